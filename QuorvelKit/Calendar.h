@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace icu {
+#include <unicode/uversion.h> // ICU's versioned namespace, for the declaration below
+
+U_NAMESPACE_BEGIN
 class Calendar;
-}
+U_NAMESPACE_END
 
 namespace QuorvelKit {
 
@@ -68,7 +70,7 @@ public:
     std::optional<Date> date(const DateComponents& components) const;
 
     Date startOfDay(Date date) const;
-    Date startOfWeek(Date date) const;  // by firstWeekday
+    Date startOfWeek(Date date) const; // by firstWeekday
     Date startOfMonth(Date date) const;
     // Calendar arithmetic that keeps the wall-clock time across DST changes;
     // adding months clamps the day (31 Jan + 1 month = 28/29 Feb).
@@ -100,6 +102,13 @@ private:
     int firstWeekday_;
     std::string locale_;
     std::unique_ptr<icu::Calendar> cal_; // not thread-safe: one Calendar per thread
+    // Recently seen days and the formatters, built lazily and reused so that
+    // converting many timestamps costs no allocation per call.
+    struct Caches;
+    std::unique_ptr<Caches> caches_;
+
+    struct Day;
+    const Day& dayOf(double millis) const;
 };
 
 } // namespace QuorvelKit
