@@ -1,0 +1,166 @@
+#include "QuorvelKit/JsonReader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace QuorvelKit {
+
+namespace {
+
+enum class IntegerRead { ok, wrongForm, outOfRange };
+
+IntegerRead readDecimal(std::string_view text, std::int64_t& out) {
+    bool negative = false;
+    std::size_t i = 0;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size()) return IntegerRead::wrongForm;
+    // Accumulate towards the negative side, which holds one more value.
+    std::int64_t value = 0;
+    bool overflow = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return IntegerRead::wrongForm;
+        if (overflow) continue;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_sub_overflow(value, c - '0', &value))
+            overflow = true;
+    }
+    if (overflow) return IntegerRead::outOfRange;
+    if (!negative) {
+        if (value == std::numeric_limits<std::int64_t>::min()) return IntegerRead::outOfRange;
+        value = -value;
+    }
+    out = value;
+    return IntegerRead::ok;
+}
+
+IntegerRead readTruncated(double d, std::int64_t& out) {
+    if (!std::isfinite(d)) return IntegerRead::outOfRange;
+    const double t = std::trunc(d);
+    // -2^63 is exact as a double; 2^63 is the first value out of range.
+    if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) return IntegerRead::outOfRange;
+    out = static_cast<std::int64_t>(t);
+    return IntegerRead::ok;
+}
+
+IntegerRead readInteger(const nlohmann::json& v, JsonReader::IntegerForms forms, std::int64_t& out) {
+    switch (v.type()) {
+    case nlohmann::json::value_t::number_integer:
+        out = v.get<std::int64_t>();
+        return IntegerRead::ok;
+    case nlohmann::json::value_t::number_unsigned: {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return IntegerRead::outOfRange;
+        out = static_cast<std::int64_t>(u);
+        return IntegerRead::ok;
+    }
+    case nlohmann::json::value_t::number_float:
+        return readTruncated(v.get<double>(), out);
+    case nlohmann::json::value_t::boolean:
+        if (!forms.bools) return IntegerRead::wrongForm;
+        out = v.get<bool>() ? 1 : 0;
+        return IntegerRead::ok;
+    case nlohmann::json::value_t::string:
+        if (!forms.digitStrings) return IntegerRead::wrongForm;
+        return readDecimal(v.get_ref<const std::string&>(), out);
+    default:
+        return IntegerRead::wrongForm;
+    }
+}
+
+} // namespace
+
+std::optional<JsonReader::Json> JsonReader::parse(std::string_view bytes) {
+    Json j = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
+                         /*ignore_comments=*/false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+std::optional<JsonReader::Json> JsonReader::parseObject(std::string_view bytes) {
+    auto j = parse(bytes);
+    if (!j || !j->is_object()) return std::nullopt;
+    return j;
+}
+
+const JsonReader::Json* JsonReader::value(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto& map = object.get_ref<const Json::object_t&>();
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+const JsonReader::Json* JsonReader::object(const Json& object, std::string_view key) {
+    const Json* v = value(object, key);
+    return v && v->is_object() ? v : nullptr;
+}
+
+bool JsonReader::isListOfObjects(const Json& v) {
+    if (!v.is_array()) return false;
+    for (const auto& e : v)
+        if (!e.is_object()) return false;
+    return true;
+}
+
+const JsonReader::Json* JsonReader::objects(const Json& object, std::string_view key) {
+    const Json* v = value(object, key);
+    return v && isListOfObjects(*v) ? v : nullptr;
+}
+
+std::optional<std::string> JsonReader::text(const Json& object, std::string_view key) {
+    const Json* v = value(object, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+std::optional<bool> JsonReader::boolean(const Json& object, std::string_view key) {
+    const Json* v = value(object, key);
+    if (!v || !v->is_boolean()) return std::nullopt;
+    return v->get<bool>();
+}
+
+std::optional<double> JsonReader::number(const Json& object, std::string_view key) {
+    const Json* v = value(object, key);
+    if (!v || !v->is_number()) return std::nullopt;
+    return v->get<double>();
+}
+
+std::optional<std::int64_t> JsonReader::integerValue(const Json& v, IntegerForms forms) {
+    std::int64_t out = 0;
+    if (readInteger(v, forms, out) != IntegerRead::ok) return std::nullopt;
+    return out;
+}
+
+bool JsonReader::integerValueOutOfRange(const Json& v, IntegerForms forms) {
+    std::int64_t out = 0;
+    return readInteger(v, forms, out) == IntegerRead::outOfRange;
+}
+
+std::optional<std::int64_t> JsonReader::integer(const Json& object, std::string_view key,
+                                                IntegerForms forms) {
+    const Json* v = value(object, key);
+    if (!v) return std::nullopt;
+    return integerValue(*v, forms);
+}
+
+bool JsonReader::integerOutOfRange(const Json& object, std::string_view key, IntegerForms forms) {
+    const Json* v = value(object, key);
+    return v && integerValueOutOfRange(*v, forms);
+}
+
+std::optional<std::int64_t> JsonReader::parseDecimalInteger(std::string_view text) {
+    std::int64_t out = 0;
+    if (readDecimal(text, out) != IntegerRead::ok) return std::nullopt;
+    return out;
+}
+
+std::optional<std::int64_t> JsonReader::truncatedInteger(double d) {
+    std::int64_t out = 0;
+    if (readTruncated(d, out) != IntegerRead::ok) return std::nullopt;
+    return out;
+}
+
+} // namespace QuorvelKit

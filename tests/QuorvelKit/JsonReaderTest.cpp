@@ -1,0 +1,104 @@
+#include "QuorvelKit/JsonReader.h"
+#include <gtest/gtest.h>
+
+using QuorvelKit::JsonReader;
+using Json = JsonReader::Json;
+
+namespace {
+
+Json object(const char* text) {
+    auto j = JsonReader::parseObject(text);
+    EXPECT_TRUE(j.has_value()) << text;
+    return j.value_or(Json::object());
+}
+
+} // namespace
+
+TEST(JsonReader, ParseKeepsTopLevelKindsApart) {
+    EXPECT_TRUE(JsonReader::parseObject(R"({"a":1})"));
+    EXPECT_FALSE(JsonReader::parseObject("[1,2]"));
+    EXPECT_FALSE(JsonReader::parseObject("\"text\""));
+    EXPECT_FALSE(JsonReader::parseObject("{\"a\":1} trailing"));
+    EXPECT_FALSE(JsonReader::parseObject("{\"a\":1 // comment\n}"));
+    EXPECT_FALSE(JsonReader::parseObject(""));
+    EXPECT_FALSE(JsonReader::parseObject("{\"a\":\"\xC3\x28\"}")); // ill-formed UTF-8
+    // A bare fragment is a value of its own for callers that want one.
+    ASSERT_TRUE(JsonReader::parse("\"a\\nb\""));
+    EXPECT_EQ(JsonReader::parse("\"a\\nb\"")->get<std::string>(), "a\nb");
+}
+
+TEST(JsonReader, IntegerRuleTable) {
+    struct Case {
+        const char* json;                    // the value under "v"
+        std::optional<std::int64_t> all;     // numbers, bools and digit strings
+        std::optional<std::int64_t> numbers; // JSON numbers only
+        bool outOfRange;                     // under the "all" forms
+    };
+    const Case cases[] = {
+        {"42", 42, 42, false},
+        {"-7", -7, -7, false},
+        {"12.9", 12, 12, false},
+        {"-12.9", -12, -12, false},
+        {"true", 1, std::nullopt, false},
+        {"false", 0, std::nullopt, false},
+        {"\"42\"", 42, std::nullopt, false},
+        {"\"+42\"", 42, std::nullopt, false},
+        {"\"-42\"", -42, std::nullopt, false},
+        {"\"\"", std::nullopt, std::nullopt, false},
+        {"\"-\"", std::nullopt, std::nullopt, false},
+        {"\"12.5\"", std::nullopt, std::nullopt, false},
+        {"\" 12\"", std::nullopt, std::nullopt, false},
+        {"\"12 \"", std::nullopt, std::nullopt, false},
+        {"\"1e3\"", std::nullopt, std::nullopt, false},
+        {"null", std::nullopt, std::nullopt, false},
+        {"{}", std::nullopt, std::nullopt, false},
+        {"[1]", std::nullopt, std::nullopt, false},
+        {"9223372036854775807", INT64_MAX, INT64_MAX, false},
+        {"-9223372036854775808", INT64_MIN, INT64_MIN, false},
+        {"\"-9223372036854775808\"", INT64_MIN, std::nullopt, false},
+        {"9223372036854775808", std::nullopt, std::nullopt, true},
+        {"\"9223372036854775808\"", std::nullopt, std::nullopt, true},
+        {"\"-9223372036854775809\"", std::nullopt, std::nullopt, true},
+        {"\"123456789012345678901234567890\"", std::nullopt, std::nullopt, true},
+        {"1e30", std::nullopt, std::nullopt, true},
+        {"-1e30", std::nullopt, std::nullopt, true},
+        {"18446744073709551615", std::nullopt, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const Json o = object((std::string(R"({"v":)") + c.json + "}").c_str());
+        EXPECT_EQ(JsonReader::integer(o, "v"), c.all) << c.json;
+        EXPECT_EQ(JsonReader::integer(o, "v", JsonReader::numbersOnly), c.numbers) << c.json;
+        EXPECT_EQ(JsonReader::integerOutOfRange(o, "v"), c.outOfRange) << c.json;
+    }
+    const Json o = object(R"({"v":true,"s":"5"})");
+    EXPECT_EQ(JsonReader::integer(o, "v", JsonReader::numbersAndDigitStrings), std::nullopt);
+    EXPECT_EQ(JsonReader::integer(o, "s", JsonReader::numbersAndDigitStrings), 5);
+    EXPECT_EQ(JsonReader::integer(o, "missing"), std::nullopt);
+    EXPECT_FALSE(JsonReader::integerOutOfRange(o, "missing"));
+}
+
+TEST(JsonReader, TypedFieldsAndNull) {
+    const Json o = object(R"({"t":"x","n":null,"num":1.5,"b":true,"o":{},"l":[{},{"a":1}],
+                             "mixed":[{},1],"empty":[]})");
+    EXPECT_EQ(JsonReader::text(o, "t"), "x");
+    EXPECT_EQ(JsonReader::text(o, "num"), std::nullopt);
+    // null is present, but of the wrong type for every rule.
+    EXPECT_TRUE(JsonReader::has(o, "n"));
+    EXPECT_FALSE(JsonReader::has(o, "absent"));
+    EXPECT_EQ(JsonReader::text(o, "n"), std::nullopt);
+    EXPECT_EQ(JsonReader::object(o, "n"), nullptr);
+    EXPECT_EQ(JsonReader::integer(o, "n"), std::nullopt);
+    EXPECT_EQ(JsonReader::number(o, "num"), 1.5);
+    EXPECT_EQ(JsonReader::number(o, "b"), std::nullopt);
+    EXPECT_EQ(JsonReader::boolean(o, "b"), true);
+    EXPECT_EQ(JsonReader::boolean(o, "num"), std::nullopt);
+    EXPECT_NE(JsonReader::object(o, "o"), nullptr);
+    EXPECT_EQ(JsonReader::object(o, "l"), nullptr);
+    ASSERT_NE(JsonReader::objects(o, "l"), nullptr);
+    EXPECT_EQ(JsonReader::objects(o, "l")->size(), 2u);
+    EXPECT_EQ(JsonReader::objects(o, "mixed"), nullptr);
+    EXPECT_NE(JsonReader::objects(o, "empty"), nullptr);
+    EXPECT_EQ(JsonReader::objects(o, "o"), nullptr);
+    // Reading a key of something that is not an object is absent, not a crash.
+    EXPECT_EQ(JsonReader::text(Json::array(), "t"), std::nullopt);
+}
