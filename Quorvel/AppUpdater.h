@@ -1,0 +1,42 @@
+#pragma once
+#include <QObject>
+
+namespace Quorvel {
+
+// Update glue for the status menu and the About page. Linux installs come
+// from the distribution or the user's own build, and no update framework is
+// bundled: the updater says so honestly. It cannot check (the menu item
+// stays dimmed), it never finds a waiting update, and it never downloads
+// or runs anything.
+class AppUpdater : public QObject {
+    Q_OBJECT
+public:
+    static AppUpdater& shared();
+
+    // Called once by the launch sequence; later calls do nothing.
+    void start();
+    bool started() const { return started_; }
+
+    // A check could start now. Always false: there is nothing to check with.
+    bool canCheck() const { return canCheck_; }
+    // A check the user did not start found an update not yet attended to.
+    bool updateWaiting() const { return updateWaiting_; }
+
+    // The status menu's "Check for Updates…": does nothing while no check
+    // can start.
+    void checkForUpdates();
+
+    // Automatic checks: read false and cannot be switched on.
+    bool automaticallyChecks() const { return false; }
+    void setAutomaticallyChecks(bool on);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool started_ = false;
+    bool canCheck_ = false;
+    bool updateWaiting_ = false;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,140 @@
+#include "Quorvel/AppHotkey.h"
+#include "Quorvel/Platform/X11HotkeyRegistrar.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <vector>
+
+// These run on the harness's Xvfb display and press keys with xdotool, the
+// way a user would in any application.
+using namespace Quorvel;
+using Key = HotkeyRegistrar::Key;
+
+namespace {
+
+struct Event {
+    Key key;
+    bool pressed;
+    bool operator==(const Event&) const = default;
+};
+
+void xdotool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    ASSERT_TRUE(p.waitForFinished(10000)) << args.join(' ').toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// Runs the event loop until `done` or a few seconds have passed.
+template <class F> bool pumpUntil(F done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+void pumpFor(int ms) {
+    pumpUntil([] { return false; }, ms);
+}
+
+} // namespace
+
+TEST(X11HotkeyIntegration, TheChordReachesTheHandlerWithAndWithoutNumLock) {
+    X11HotkeyRegistrar registrar;
+    ASSERT_TRUE(registrar.isConnected());
+    std::vector<Event> events;
+    registrar.setHandler([&](Key k, bool p) { events.push_back({k, p}); });
+    ASSERT_TRUE(registrar.grab(Key::Toggle));
+
+    xdotool({"key", "ctrl+alt+super+space"});
+    ASSERT_TRUE(pumpUntil([&] { return events.size() >= 2; }));
+    EXPECT_EQ(events, (std::vector<Event>{{Key::Toggle, true}, {Key::Toggle, false}}));
+
+    // Num Lock counts as a modifier of its own in X; the chord still works.
+    events.clear();
+    xdotool({"key", "Num_Lock"});
+    xdotool({"key", "ctrl+alt+super+space"});
+    xdotool({"key", "Num_Lock"});
+    ASSERT_TRUE(pumpUntil([&] { return events.size() >= 2; }));
+    EXPECT_EQ(events, (std::vector<Event>{{Key::Toggle, true}, {Key::Toggle, false}}));
+
+    // Space alone, or Escape while it is not grabbed, never arrives.
+    events.clear();
+    xdotool({"key", "space", "Escape", "ctrl+space"});
+    pumpFor(300);
+    EXPECT_TRUE(events.empty());
+
+    registrar.ungrab(Key::Toggle);
+    xdotool({"key", "ctrl+alt+super+space"});
+    pumpFor(300);
+    EXPECT_TRUE(events.empty()) << "released chord still delivered";
+}
+
+TEST(X11HotkeyIntegration, ASecondGrabOfTheChordIsRefusedNotFatal) {
+    X11HotkeyRegistrar first;
+    X11HotkeyRegistrar second; // stands for another application
+    ASSERT_TRUE(first.grab(Key::Toggle));
+    EXPECT_FALSE(second.grab(Key::Toggle));
+    // The refused one keeps working for other keys, and the holder keeps its chord.
+    EXPECT_TRUE(second.grab(Key::Escape));
+    std::vector<Event> events;
+    first.setHandler([&](Key k, bool p) { events.push_back({k, p}); });
+    xdotool({"key", "ctrl+alt+super+space"});
+    ASSERT_TRUE(pumpUntil([&] { return events.size() >= 2; }));
+    // Once the holder lets go, the chord can be had.
+    first.ungrab(Key::Toggle);
+    pumpFor(50);
+    EXPECT_TRUE(second.grab(Key::Toggle));
+}
+
+TEST(X11HotkeyIntegration, AHeldChordRepeatsAsPressesWithOneRelease) {
+    X11HotkeyRegistrar registrar;
+    std::vector<Event> events;
+    registrar.setHandler([&](Key k, bool p) { events.push_back({k, p}); });
+    ASSERT_TRUE(registrar.grab(Key::Toggle));
+    xdotool({"keydown", "ctrl+alt+super+space"});
+    pumpFor(1200);
+    xdotool({"keyup", "ctrl+alt+super+space"});
+    ASSERT_TRUE(pumpUntil([&] { return !events.empty() && !events.back().pressed; }));
+    // The server repeats a held key; detectable auto-repeat turns that into
+    // presses only, with one release at the end.
+    EXPECT_GT(events.size(), 2u);
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) EXPECT_TRUE(events[i].pressed) << i;
+}
+
+TEST(X11HotkeyIntegration, HoldingTheChordTogglesOnce) {
+    int toggles = 0;
+    AppHotkey hotkey(std::make_unique<X11HotkeyRegistrar>(), AppHotkey::Actions{[&] { ++toggles; }, {}, {}, {}, {}});
+    hotkey.registerToggle(true);
+    ASSERT_TRUE(hotkey.toggleRegistered());
+    // Held well past the server's auto-repeat delay.
+    xdotool({"keydown", "ctrl+alt+super+space"});
+    pumpFor(1200);
+    xdotool({"keyup", "ctrl+alt+super+space"});
+    pumpFor(300);
+    EXPECT_EQ(toggles, 1);
+
+    xdotool({"key", "ctrl+alt+super+space"});
+    ASSERT_TRUE(pumpUntil([&] { return toggles == 2; }));
+}
+
+TEST(X11HotkeyIntegration, EscapeIsDeliveredOnlyWhileGrabbed) {
+    int escapes = 0;
+    AppHotkey hotkey(std::make_unique<X11HotkeyRegistrar>(), AppHotkey::Actions{{}, [&] { ++escapes; }, {}, {}, {}});
+    xdotool({"key", "Escape"});
+    pumpFor(200);
+    EXPECT_EQ(escapes, 0);
+    hotkey.setEscapeKey(true, AppHotkey::EscapeClient::Panel);
+    ASSERT_TRUE(hotkey.escapeRegistered());
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(pumpUntil([&] { return escapes == 1; }));
+    hotkey.setEscapeKey(false, AppHotkey::EscapeClient::Panel);
+    xdotool({"key", "Escape"});
+    pumpFor(200);
+    EXPECT_EQ(escapes, 1);
+}
