@@ -1,0 +1,47 @@
+#pragma once
+// The few X11 window properties the notch window needs that Qt does not
+// offer: EWMH states, the input shape for pointer pass-through and the
+// bounding shape that keeps the desktop visible without a compositor.
+// Plain C++ on purpose: the xcb code stays in its own translation unit.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quorvel::X11 {
+
+struct ShapeRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ShapeRect&) const = default;
+};
+
+// True when the application runs on the xcb platform plugin.
+bool available();
+
+// On every workspace, above other windows, no taskbar or pager entry.
+// Works on a window that is not mapped yet (the window manager reads the
+// properties when it maps the window) and on a mapped one (client messages).
+void setupOverlayWindow(std::uint32_t window);
+
+// passThrough = true: an empty input shape, the pointer reaches the windows
+// below. false: the default input shape (the whole bounding shape).
+void setInputPassThrough(std::uint32_t window, bool passThrough);
+
+// The window's visible outline in window pixels; an empty list shows no
+// pixel at all. resetBoundingShape() makes the whole window visible again.
+void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects);
+void resetBoundingShape(std::uint32_t window);
+
+// A compositing manager owns _NET_WM_CM_S<screen>: transparent pixels of an
+// ARGB window are then blended and need no bounding shape.
+bool compositing();
+
+// For tests: the window's current shapes as the server reports them.
+std::vector<ShapeRect> inputShape(std::uint32_t window);
+std::vector<ShapeRect> boundingShape(std::uint32_t window);
+// The atoms listed in the window's _NET_WM_STATE property, by name.
+std::vector<std::string> netWmState(std::uint32_t window);
+
+} // namespace Quorvel::X11
