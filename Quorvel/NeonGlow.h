@@ -1,0 +1,50 @@
+#pragma once
+// The neon look's glow: two blurred shadows of a shape in its colour, the
+// inner one at 0.75 opacity with half the radius, the outer one at 0.35
+// with the full radius. Under the other looks nothing at all is drawn.
+// The blurred image is cached per widget and rebuilt only when the shape,
+// colour, radius or pixel ratio change, never per frame at rest.
+#include "QuorvelKit/ToolCatalogue.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace Quorvel {
+
+class NeonGlow {
+public:
+    struct Shadow {
+        QColor color;
+        double radius = 0;
+    };
+    // The shadows a glow of `color` and `radius` casts under `style`.
+    static std::vector<Shadow> shadows(const QColor& color, double radius, QuorvelKit::ThemeStyle style);
+
+    // Paints the glow under the current look behind what `paintShape`
+    // draws inside `bounds` (widget coordinates); only the coverage of what
+    // it paints counts, not its colours. `shapeKey` holds the numbers the
+    // shape depends on: while it, the bounds, colour, radius and pixel
+    // ratio stay the same, the cached image is reused.
+    void paint(QPainter& painter, const QRectF& bounds, const QColor& color, double radius,
+               std::vector<double> shapeKey, const std::function<void(QPainter&)>& paintShape);
+
+    // How many times the blurred image was built (for tests).
+    int renders() const { return renders_; }
+    void invalidate() { cached_ = QImage(); }
+
+private:
+    QImage cached_;
+    QRectF cachedBounds_;
+    QColor cachedColor_;
+    double cachedRadius_ = -1;
+    double cachedRatio_ = 0;
+    std::vector<double> cachedKey_;
+    int renders_ = 0;
+};
+
+} // namespace Quorvel

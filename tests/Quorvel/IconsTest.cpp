@@ -1,0 +1,69 @@
+#include "Quorvel/Icons.h"
+
+#include "QuorvelKit/ToolCatalogue.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+TEST(Icons, TableIsSortedAndUnique) {
+    for (size_t i = 1; i < kSymbolTable.size(); ++i)
+        EXPECT_LT(kSymbolTable[i - 1].name, kSymbolTable[i].name) << kSymbolTable[i].name;
+}
+
+TEST(Icons, FontHoldsEveryGlyphOfTheTable) {
+    ASSERT_TRUE(Icons::fontAvailable()) << "Material Icons font (fonts-material-design-icons-iconfont) missing";
+    // The code point we draw is the glyph the font's ligature of the
+    // Material name gives: shaping the name yields that one glyph.
+    const QFont font = Icons::font(14);
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const SymbolGlyph& g : kSymbolTable) {
+        QTextLayout layout(QString::fromUtf8(g.material.data(), qsizetype(g.material.size())), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1) << g.name;
+        const auto shaped = runs[0].glyphIndexes();
+        const auto direct = raw.glyphIndexesForString(QString(QChar(g.codepoint)));
+        ASSERT_EQ(direct.size(), 1);
+        EXPECT_EQ(shaped.size(), 1) << g.name << " → " << g.material << " is not a ligature of the font";
+        if (shaped.size() == 1) {
+            EXPECT_EQ(shaped[0], direct[0]) << g.name << " → " << g.material;
+        }
+    }
+}
+
+TEST(Icons, EverySymbolDrawsInk) {
+    // No blank boxes: each glyph puts pixels down, and not a full square.
+    for (const SymbolGlyph& g : kSymbolTable) {
+        const Symbol s = *Symbol::named(g.name);
+        QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        Icons::draw(p, s, QRectF(0, 0, 40, 40), 20, Qt::white);
+        p.end();
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) ink += qAlpha(img.pixel(x, y)) > 128;
+        EXPECT_GT(ink, 10) << g.name;
+        EXPECT_LT(ink, 40 * 40 * 9 / 10) << g.name;
+    }
+}
+
+TEST(Icons, RunTimeNamesAndTheToolsSymbols) {
+    for (QuorvelKit::ToolID tool : QuorvelKit::kAllTools) {
+        EXPECT_TRUE(Symbol::named(QuorvelKit::symbol(tool)).has_value()) << QuorvelKit::symbol(tool);
+    }
+    EXPECT_FALSE(Symbol::named("no.such.symbol").has_value());
+    EXPECT_EQ(Symbol::namedOrFallback("no.such.symbol").name(), "questionmark.circle");
+    constexpr Symbol note = "music.note";
+    EXPECT_EQ(note.materialName(), "music_note");
+    EXPECT_EQ(Symbol::named("music.note"), note);
+}

@@ -1,0 +1,122 @@
+#include "Quorvel/NeonGlow.h"
+#include "Quorvel/Theme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+namespace {
+struct LookGuard {
+    ThemeStyle saved = Theme::current();
+    ~LookGuard() { Theme::setCurrent(saved); }
+};
+QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+} // namespace
+
+TEST(Theme, StartsNeon) {
+    // Nothing in the test binary sets the look before this runs.
+    EXPECT_EQ(Theme::current(), ThemeStyle::neon);
+}
+
+TEST(Theme, ToolColoursPerLook) {
+    LookGuard guard;
+    struct Case {
+        ToolID tool;
+        ThemeStyle look;
+        QColor accent, tint;
+    };
+    const QColor white(Qt::white);
+    const Case cases[] = {
+        {ToolID::timers, ThemeStyle::minimal, white, rgb(0xFF, 0x6B, 0x3D)},
+        {ToolID::timers, ThemeStyle::playful, rgb(0xFF, 0x6B, 0x3D), rgb(0xFF, 0x6B, 0x3D)},
+        {ToolID::timers, ThemeStyle::neon, rgb(0xFF, 0x5A, 0x1F), rgb(0xFF, 0x5A, 0x1F)},
+        {ToolID::home, ThemeStyle::playful, rgb(0xF2, 0xF2, 0xF7), rgb(0xF2, 0xF2, 0xF7)},
+        {ToolID::home, ThemeStyle::neon, white, white},
+        {ToolID::sales, ThemeStyle::minimal, white, rgb(0x30, 0xD1, 0x58)},
+        {ToolID::shortcuts, ThemeStyle::neon, rgb(0xFF, 0x4F, 0xA3), rgb(0xFF, 0x4F, 0xA3)},
+    };
+    for (const Case& c : cases) {
+        Theme::setCurrent(c.look);
+        EXPECT_EQ(Theme::accent(c.tool), c.accent) << QuorvelKit::raw(c.tool) << " " << int(c.look);
+        EXPECT_EQ(Theme::tint(c.tool), c.tint) << QuorvelKit::raw(c.tool) << " " << int(c.look);
+        EXPECT_EQ(Theme::accent(c.tool).alphaF(), 1.0);
+    }
+    // Every tool is plain white through accent under minimal, never through tint.
+    Theme::setCurrent(ThemeStyle::minimal);
+    for (ToolID tool : QuorvelKit::kAllTools) {
+        EXPECT_EQ(Theme::accent(tool), white);
+        EXPECT_EQ(Theme::tint(tool), Theme::accent(tool, ThemeStyle::playful));
+    }
+    // Switching back and forth changes every colour at the next read.
+    Theme::setCurrent(ThemeStyle::neon);
+    const QColor neon = Theme::accent(ToolID::calendar);
+    Theme::setCurrent(ThemeStyle::playful);
+    EXPECT_NE(Theme::accent(ToolID::calendar), neon);
+    Theme::setCurrent(ThemeStyle::neon);
+    EXPECT_EQ(Theme::accent(ToolID::calendar), neon);
+}
+
+TEST(Theme, Tokens) {
+    EXPECT_EQ(Palette::text(), QColor(255, 255, 255));
+    EXPECT_NEAR(Palette::secondary().alphaF(), 0.6, 1e-4);
+    EXPECT_NEAR(Palette::tertiary().alphaF(), 0.36, 1e-4);
+    EXPECT_NEAR(Palette::divider().alphaF(), 0.08, 1e-4);
+    EXPECT_NEAR(Palette::track().alphaF(), 0.09, 1e-4);
+    EXPECT_EQ(Palette::up(), QColor(50, 215, 75));
+    EXPECT_EQ(Palette::down(), QColor(255, 69, 58));
+    EXPECT_EQ(Motion::appear, (QuorvelKit::Spring{0.36, 0.82, 0}));
+    EXPECT_EQ(Motion::press, (QuorvelKit::Spring{0.26, 0.86, 0}));
+    EXPECT_EQ(Theme::fromHex(0x635BFF), QColor(0x63, 0x5B, 0xFF));
+}
+
+TEST(NeonGlow, TwoShadowsUnderNeonOnly) {
+    const QColor c(0x39, 0xFF, 0x88);
+    EXPECT_TRUE(NeonGlow::shadows(c, 8, ThemeStyle::minimal).empty());
+    EXPECT_TRUE(NeonGlow::shadows(c, 8, ThemeStyle::playful).empty());
+    const auto s = NeonGlow::shadows(c, 8, ThemeStyle::neon);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_DOUBLE_EQ(s[0].radius, 4);
+    EXPECT_NEAR(s[0].color.alphaF(), 0.75, 1e-4);
+    EXPECT_DOUBLE_EQ(s[1].radius, 8);
+    EXPECT_NEAR(s[1].color.alphaF(), 0.35, 1e-4);
+    EXPECT_EQ(s[1].color.rgb(), c.rgb());
+}
+
+TEST(NeonGlow, PaintsAroundTheShapeAndCachesIt) {
+    LookGuard guard;
+    const QColor green(0x39, 0xFF, 0x88);
+    auto render = [&](NeonGlow& glow, std::vector<double> key, double size) {
+        QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        glow.paint(p, QRectF(20, 20, 20, 20), green, 8, key, [&](QPainter& gp) {
+            gp.fillRect(QRectF(30 - size / 2, 30 - size / 2, size, size), Qt::black);
+        });
+        return img;
+    };
+    Theme::setCurrent(ThemeStyle::playful);
+    NeonGlow glow;
+    QImage img = render(glow, {10}, 10);
+    EXPECT_EQ(glow.renders(), 0);
+    EXPECT_EQ(qAlpha(img.pixel(30, 30)), 0) << "nothing at all under playful";
+    EXPECT_EQ(qAlpha(img.pixel(22, 30)), 0);
+
+    Theme::setCurrent(ThemeStyle::neon);
+    img = render(glow, {10}, 10);
+    EXPECT_EQ(glow.renders(), 1);
+    const QColor inside = img.pixelColor(30, 30), near = img.pixelColor(22, 30), far = img.pixelColor(2, 30);
+    EXPECT_GT(inside.alphaF(), 0.6);
+    EXPECT_GT(near.alphaF(), 0.02) << "the glow reaches past the shape";
+    EXPECT_LT(near.alphaF(), inside.alphaF());
+    EXPECT_LT(far.alphaF(), near.alphaF());
+    EXPECT_GT(inside.green(), inside.red()) << "in the glow's colour";
+
+    // Same shape, nothing recomputed; a changed shape renders again.
+    render(glow, {10}, 10);
+    render(glow, {10}, 10);
+    EXPECT_EQ(glow.renders(), 1);
+    render(glow, {14}, 14);
+    EXPECT_EQ(glow.renders(), 2);
+}
