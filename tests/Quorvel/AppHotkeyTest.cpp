@@ -154,3 +154,32 @@ TEST(AppHotkey, EscapePressesActOnceAndNeverToggle) {
     EXPECT_EQ(rig.escapes, 2);
     EXPECT_EQ(rig.toggles, 0);
 }
+
+TEST(AppHotkey, HoldToTalkPathOnVirtualTime) {
+    // Not offered in this configuration, but the path stays sound: a short
+    // press toggles on release, a long one becomes a hold.
+    auto clock = std::make_shared<VirtualClock>();
+    Clock::install(clock);
+    FakeRegistrar::Log log;
+    int toggles = 0, holds = 0, holdEnds = 0;
+    AppHotkey hotkey(std::make_unique<FakeRegistrar>(log),
+                     {[&] { ++toggles; }, {}, [] { return true; }, [&] { ++holds; }, [&] { ++holdEnds; }});
+    hotkey.registerToggle(true);
+
+    log.handler(Key::Toggle, true);
+    EXPECT_EQ(toggles, 0) << "the hold path waits for the release";
+    clock->advance(0.2);
+    log.handler(Key::Toggle, false);
+    EXPECT_EQ(toggles, 1);
+    clock->advance(1);
+    EXPECT_EQ(holds, 0) << "the cancelled hold never starts";
+
+    log.handler(Key::Toggle, true);
+    clock->advance(0.31);
+    EXPECT_EQ(holds, 1);
+    log.handler(Key::Toggle, true); // repeat while held
+    log.handler(Key::Toggle, false);
+    EXPECT_EQ(holdEnds, 1);
+    EXPECT_EQ(toggles, 1);
+    Clock::install(nullptr);
+}

@@ -1,0 +1,83 @@
+#include "Quorvel/SettingsWindowController.h"
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace Quorvel {
+
+std::string_view raw(SettingsTab tab) {
+    switch (tab) {
+    case SettingsTab::general:
+        return "general";
+    case SettingsTab::notch:
+        return "notch";
+    case SettingsTab::appearance:
+        return "appearance";
+    case SettingsTab::tools:
+        return "tools";
+    case SettingsTab::agents:
+        return "agents";
+    case SettingsTab::halvo:
+        return "halvo";
+    case SettingsTab::revenue:
+        return "revenue";
+    case SettingsTab::about:
+        return "about";
+    }
+    return "general";
+}
+
+QString title(SettingsTab tab) {
+    switch (tab) {
+    case SettingsTab::general:
+        return QStringLiteral("General");
+    case SettingsTab::notch:
+        return QStringLiteral("Notch");
+    case SettingsTab::appearance:
+        return QStringLiteral("Appearance");
+    case SettingsTab::tools:
+        return QStringLiteral("Tools");
+    case SettingsTab::agents:
+        return QStringLiteral("Agents");
+    case SettingsTab::halvo:
+        return QStringLiteral("Halvo");
+    case SettingsTab::revenue:
+        return QStringLiteral("Revenue");
+    case SettingsTab::about:
+        return QStringLiteral("About");
+    }
+    return {};
+}
+
+SettingsWindowController& SettingsWindowController::shared() {
+    static SettingsWindowController instance;
+    return instance;
+}
+
+void SettingsWindowController::show(SettingsTab tab) {
+    current_ = tab;
+    if (!window_) {
+        // Closing only hides it; it lives for the rest of the run.
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("SettingsWindow"));
+        window->setWindowTitle(QStringLiteral("Quorvel Settings"));
+        window->resize(720, 480);
+        auto* layout = new QVBoxLayout(window);
+        auto* label = new QLabel(window);
+        label->setObjectName(QStringLiteral("SettingsPageTitle"));
+        QFont font = label->font();
+        font.setPointSizeF(20);
+        font.setBold(true);
+        label->setFont(font);
+        layout->addWidget(label, 0, Qt::AlignLeft | Qt::AlignTop);
+        layout->addStretch(1);
+        window_ = window;
+        pageTitle_ = label;
+    }
+    pageTitle_->setText(title(tab));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+} // namespace Quorvel
