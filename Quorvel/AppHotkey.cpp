@@ -22,7 +22,9 @@ AppHotkey& AppHotkey::shared() {
     return instance;
 }
 
-void AppHotkey::setActions(Actions actions) { actions_ = std::move(actions); }
+void AppHotkey::setActions(Actions actions) {
+    actions_ = std::move(actions);
+}
 
 void AppHotkey::registerToggle(bool hotkeyOn) {
     if (toggleGrabbed_) {

@@ -71,7 +71,7 @@ private:
     bool pressToggled_ = false; // that press already toggled
     bool holdActive_ = false;   // a hold-to-talk is running
     bool escapeDown_ = false;
-    WorkHandle holdWork_;       // the pending start of a hold
+    WorkHandle holdWork_; // the pending start of a hold
 };
 
 } // namespace Quorvel

@@ -26,7 +26,8 @@ std::optional<std::string> attribute(const fs::path& dir, const char* name) {
     const auto got = in.gcount();
     if (got <= 0 || got == std::streamsize(sizeof buffer)) return std::nullopt;
     std::string text(buffer, std::size_t(got));
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
+        text.pop_back();
     return text;
 }
 
@@ -57,13 +58,17 @@ std::optional<int> percentFor(const fs::path& dir) {
 
 } // namespace
 
-void BatteryInfo::setRoot(fs::path root) { rootOverride() = std::move(root); }
+void BatteryInfo::setRoot(fs::path root) {
+    rootOverride() = std::move(root);
+}
 
 fs::path BatteryInfo::root() {
     return rootOverride().empty() ? fs::path("/sys/class/power_supply") : rootOverride();
 }
 
-std::optional<BatteryInfo> BatteryInfo::read() { return read(root()); }
+std::optional<BatteryInfo> BatteryInfo::read() {
+    return read(root());
+}
 
 std::optional<BatteryInfo> BatteryInfo::read(const fs::path& root) {
     std::error_code ec;

@@ -13,8 +13,8 @@ namespace Quorvel {
 enum class SettingsTab { general, notch, appearance, tools, agents, halvo, revenue, about };
 
 inline constexpr std::array<SettingsTab, 8> kSettingsTabs{
-    SettingsTab::general, SettingsTab::notch,  SettingsTab::appearance, SettingsTab::tools,
-    SettingsTab::agents,  SettingsTab::halvo,  SettingsTab::revenue,    SettingsTab::about};
+    SettingsTab::general, SettingsTab::notch, SettingsTab::appearance, SettingsTab::tools,
+    SettingsTab::agents,  SettingsTab::halvo, SettingsTab::revenue,    SettingsTab::about};
 
 std::string_view raw(SettingsTab tab);
 QString title(SettingsTab tab);

@@ -28,16 +28,17 @@ StatusMenu::Item StatusMenu::turnOffItem(bool active, std::optional<QuorvelKit::
     QString title = QStringLiteral("Turn Off");
     if (endsAt) {
         const double left = endsAt->secondsSince(now);
-        const QString status =
-            left > 0 ? QString::fromStdString(QuorvelKit::AILimitText::duration(left)) + QStringLiteral(" left")
-                     : QStringLiteral("Off");
+        const QString status = left > 0 ? QString::fromStdString(QuorvelKit::AILimitText::duration(left)) +
+                                              QStringLiteral(" left")
+                                        : QStringLiteral("Off");
         title += QStringLiteral(" (") + status + QStringLiteral(")");
     }
     return {title, active};
 }
 
 StatusMenu::Item StatusMenu::updateItem(bool updateWaiting, bool canCheck) {
-    return {updateWaiting ? QStringLiteral("Update Available…") : QStringLiteral("Check for Updates…"), canCheck};
+    return {updateWaiting ? QStringLiteral("Update Available…") : QStringLiteral("Check for Updates…"),
+            canCheck};
 }
 
 StatusMenu::StatusMenu(Actions actions, QObject* parent) : QObject(parent), actions_(std::move(actions)) {
@@ -98,7 +99,9 @@ StatusMenu::~StatusMenu() {
     delete menu_;
 }
 
-QAction* StatusMenu::action(const QString& objectName) const { return menu_->findChild<QAction*>(objectName); }
+QAction* StatusMenu::action(const QString& objectName) const {
+    return menu_->findChild<QAction*>(objectName);
+}
 
 void StatusMenu::setKeepAwake(KeepAwake keepAwake) {
     keepAwake_ = std::move(keepAwake);

@@ -52,7 +52,8 @@ struct X11HotkeyRegistrar::Impl {
     void ungrabAll(Key key) {
         const auto keycode = code(key);
         if (!connection || keycode == 0) return;
-        for (auto mods : variants(key)) xcb_ungrab_key(connection, keycode, root, mods);
+        for (auto mods : variants(key))
+            xcb_ungrab_key(connection, keycode, root, mods);
         xcb_flush(connection);
     }
 
@@ -111,7 +112,9 @@ X11HotkeyRegistrar::~X11HotkeyRegistrar() {
     XCloseDisplay(d->display);
 }
 
-bool X11HotkeyRegistrar::isConnected() const { return d->connection && !xcb_connection_has_error(d->connection); }
+bool X11HotkeyRegistrar::isConnected() const {
+    return d->connection && !xcb_connection_has_error(d->connection);
+}
 
 bool X11HotkeyRegistrar::grab(Key key) {
     if (!isConnected()) return false;
@@ -140,7 +143,8 @@ bool X11HotkeyRegistrar::grab(Key key) {
     d->grabbed(key) = true;
     // Replies may have pulled events into the connection's queue without
     // the socket becoming readable again: look at them on the next turn.
-    QMetaObject::invokeMethod(this, [this] { readEvents(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { readEvents(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -150,7 +154,9 @@ void X11HotkeyRegistrar::ungrab(Key key) {
     d->ungrabAll(key);
 }
 
-void X11HotkeyRegistrar::setHandler(Handler handler) { d->handler = std::move(handler); }
+void X11HotkeyRegistrar::setHandler(Handler handler) {
+    d->handler = std::move(handler);
+}
 
 void X11HotkeyRegistrar::readEvents() {
     if (!isConnected()) {

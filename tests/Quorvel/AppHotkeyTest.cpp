@@ -103,7 +103,8 @@ TEST(AppHotkey, PressAndReleaseTable) {
     for (const auto& c : cases) {
         Rig rig;
         rig.hotkey.registerToggle(true);
-        for (const char* e = c.events; *e; ++e) rig.send(Key::Toggle, *e == 'P');
+        for (const char* e = c.events; *e; ++e)
+            rig.send(Key::Toggle, *e == 'P');
         EXPECT_EQ(rig.toggles, c.toggles) << c.events << ": " << c.why;
         EXPECT_EQ(rig.escapes, 0);
     }

@@ -18,7 +18,8 @@ public:
     fs::path root() const { return fs::path(dir_.path().toStdString()); }
     void source(const std::string& name, const std::map<std::string, std::string>& attributes) {
         fs::create_directories(root() / name);
-        for (const auto& [key, value] : attributes) std::ofstream(root() / name / key) << value << "\n";
+        for (const auto& [key, value] : attributes)
+            std::ofstream(root() / name / key) << value << "\n";
     }
 
 private:
@@ -35,13 +36,10 @@ TEST(BatteryInfo, PercentAndSymbolTable) {
         const char* symbol;
     };
     const Case cases[] = {
-        {49, 100, false, 49, "battery.50percent"},
-        {12, 100, false, 12, "battery.0percent"},
-        {13, 100, false, 13, "battery.25percent"},
-        {87, 100, false, 87, "battery.75percent"},
-        {88, 100, false, 88, "battery.100percent"},
-        {2, 3, false, 67, "battery.75percent"},
-        {1, 8, false, 13, "battery.25percent"}, // 12.5 rounds away from zero
+        {49, 100, false, 49, "battery.50percent"},    {12, 100, false, 12, "battery.0percent"},
+        {13, 100, false, 13, "battery.25percent"},    {87, 100, false, 87, "battery.75percent"},
+        {88, 100, false, 88, "battery.100percent"},   {2, 3, false, 67, "battery.75percent"},
+        {1, 8, false, 13, "battery.25percent"},       // 12.5 rounds away from zero
         {101, 100, false, 101, "battery.100percent"}, // not clamped
         {5, 100, true, 5, "battery.100percent.bolt"},
     };
@@ -79,7 +77,8 @@ TEST(BatteryInfo, UnreadableSourcesAreSkipped) {
     sys.source("BAT1", {{"type", "Battery"}, {"charge_now", "12abc"}, {"charge_full", "100"}});
     sys.source("BAT2", {{"type", "Battery"}, {"present", "0"}, {"capacity", "90"}});
     sys.source("BAT3", {{"type", "battery"}, {"capacity", "80"}}); // type is case-sensitive
-    sys.source("BAT4", {{"type", "Battery"}, {"charge_now", "3000"}, {"charge_full", "4000"}, {"status", "Full"}});
+    sys.source("BAT4",
+               {{"type", "Battery"}, {"charge_now", "3000"}, {"charge_full", "4000"}, {"status", "Full"}});
     sys.source("BAT5", {{"type", "Battery"}, {"capacity", "10"}});
     auto info = BatteryInfo::read(sys.root());
     ASSERT_TRUE(info);

@@ -24,7 +24,8 @@ TEST(SettingsWindowController, OneWindowSwitchedToTheAskedPage) {
 
 TEST(SettingsWindowController, PageNamesAndTitles) {
     QStringList titles;
-    for (auto tab : kSettingsTabs) titles << QString::fromUtf8(raw(tab).data(), int(raw(tab).size())) + "=" + title(tab);
+    for (auto tab : kSettingsTabs)
+        titles << QString::fromUtf8(raw(tab).data(), int(raw(tab).size())) + "=" + title(tab);
     EXPECT_EQ(titles, (QStringList{"general=General", "notch=Notch", "appearance=Appearance", "tools=Tools",
                                    "agents=Agents", "halvo=Halvo", "revenue=Revenue", "about=About"}));
 }

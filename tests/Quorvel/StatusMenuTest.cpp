@@ -17,13 +17,13 @@ TEST(StatusMenu, TurnOffTitles) {
         Item item;
     };
     const Case cases[] = {
-        {false, std::nullopt, {"Turn Off", false}},                  // off: dimmed
-        {true, std::nullopt, {"Turn Off", true}},                    // "Until turned off"
-        {true, 2 * 3600.0, {"Turn Off (2h left)", true}},            // "2 hours" just chosen
+        {false, std::nullopt, {"Turn Off", false}},       // off: dimmed
+        {true, std::nullopt, {"Turn Off", true}},         // "Until turned off"
+        {true, 2 * 3600.0, {"Turn Off (2h left)", true}}, // "2 hours" just chosen
         {true, 2 * 3600.0 - 0.5, {"Turn Off (2h left)", true}},
         {true, 80 * 60.0, {"Turn Off (1h 20m left)", true}},
         {true, 30.0, {"Turn Off (<1m left)", true}},
-        {true, 0.0, {"Turn Off (Off)", true}},                       // end time reached
+        {true, 0.0, {"Turn Off (Off)", true}}, // end time reached
         {false, -10.0, {"Turn Off (Off)", false}},
     };
     for (const auto& c : cases) {
@@ -45,7 +45,8 @@ TEST(StatusMenu, ItemsInOrderWithTheirActions) {
     int opened = 0, settings = 0, quits = 0, shown = 0;
     StatusMenu menu({[&] { ++opened; }, [&] { ++shown; }, [&] { ++settings; }, [&] { ++quits; }});
     QStringList titles;
-    for (QAction* a : menu.menu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : menu.menu()->actions())
+        titles << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(titles, (QStringList{"Open Quorvel", "Keep Awake", "-", "Settings…", "Check for Updates…", "-",
                                    "Quit Quorvel"}));
     EXPECT_EQ(menu.action("openSettings")->shortcut(), QKeySequence("Ctrl+,"));
@@ -91,8 +92,9 @@ TEST(StatusMenu, KeepAwakeTitlesAreRecomputedWhenTheMenuOpens) {
                        [&](int option) {
                            started.push_back(option);
                            active = true;
-                           endsAt = option == 3 ? std::nullopt
-                                                : std::optional(clock->now().adding(option == 2 ? 7200 : 1800));
+                           endsAt = option == 3
+                                        ? std::nullopt
+                                        : std::optional(clock->now().adding(option == 2 ? 7200 : 1800));
                        },
                        [&] {
                            ++stopped;

@@ -104,12 +104,14 @@ TEST(X11HotkeyIntegration, AHeldChordRepeatsAsPressesWithOneRelease) {
     // The server repeats a held key; detectable auto-repeat turns that into
     // presses only, with one release at the end.
     EXPECT_GT(events.size(), 2u);
-    for (std::size_t i = 0; i + 1 < events.size(); ++i) EXPECT_TRUE(events[i].pressed) << i;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i)
+        EXPECT_TRUE(events[i].pressed) << i;
 }
 
 TEST(X11HotkeyIntegration, HoldingTheChordTogglesOnce) {
     int toggles = 0;
-    AppHotkey hotkey(std::make_unique<X11HotkeyRegistrar>(), AppHotkey::Actions{[&] { ++toggles; }, {}, {}, {}, {}});
+    AppHotkey hotkey(std::make_unique<X11HotkeyRegistrar>(),
+                     AppHotkey::Actions{[&] { ++toggles; }, {}, {}, {}, {}});
     hotkey.registerToggle(true);
     ASSERT_TRUE(hotkey.toggleRegistered());
     // Held well past the server's auto-repeat delay.
@@ -125,7 +127,8 @@ TEST(X11HotkeyIntegration, HoldingTheChordTogglesOnce) {
 
 TEST(X11HotkeyIntegration, EscapeIsDeliveredOnlyWhileGrabbed) {
     int escapes = 0;
-    AppHotkey hotkey(std::make_unique<X11HotkeyRegistrar>(), AppHotkey::Actions{{}, [&] { ++escapes; }, {}, {}, {}});
+    AppHotkey hotkey(std::make_unique<X11HotkeyRegistrar>(),
+                     AppHotkey::Actions{{}, [&] { ++escapes; }, {}, {}, {}});
     xdotool({"key", "Escape"});
     pumpFor(200);
     EXPECT_EQ(escapes, 0);

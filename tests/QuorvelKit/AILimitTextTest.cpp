@@ -11,13 +11,19 @@ TEST(AILimitText, DurationTable) {
         const char* text;
     };
     const Case cases[] = {
-        {-5, "<1m"},        {0, "<1m"},          {45, "<1m"},        {59.9, "<1m"},     {60, "1m"},
-        {61, "2m"},         {2700, "45m"},       {3541, "1h"},       {3600, "1h"},      {3601, "1h 1m"},
-        {5400, "1h 30m"},   {7199.5, "2h"},      {7500, "2h 5m"},    {86340, "23h 59m"}, {86400, "1d"},
-        {86460, "1d"},      {90000, "1d 1h"},    {93600, "1d 2h"},   {612000, "7d 2h"},
-        {std::numeric_limits<double>::quiet_NaN(), "<1m"},
+        {-5, "<1m"},       {0, "<1m"},
+        {45, "<1m"},       {59.9, "<1m"},
+        {60, "1m"},        {61, "2m"},
+        {2700, "45m"},     {3541, "1h"},
+        {3600, "1h"},      {3601, "1h 1m"},
+        {5400, "1h 30m"},  {7199.5, "2h"},
+        {7500, "2h 5m"},   {86340, "23h 59m"},
+        {86400, "1d"},     {86460, "1d"},
+        {90000, "1d 1h"},  {93600, "1d 2h"},
+        {612000, "7d 2h"}, {std::numeric_limits<double>::quiet_NaN(), "<1m"},
     };
-    for (const auto& c : cases) EXPECT_EQ(AILimitText::duration(c.seconds), c.text) << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(AILimitText::duration(c.seconds), c.text) << c.seconds;
     // Enormous spans stay well-defined.
     EXPECT_NE(AILimitText::duration(1e300).find("d"), std::string::npos);
     EXPECT_EQ(AILimitText::duration(std::numeric_limits<double>::infinity()), "<1m");
