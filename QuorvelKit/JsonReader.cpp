@@ -93,6 +93,12 @@ const JsonReader::Json* JsonReader::value(const Json& object, std::string_view k
     return it == map.end() ? nullptr : &it->second;
 }
 
+const JsonReader::Json* JsonReader::firstPresent(const Json& object, std::string_view first,
+                                                 std::string_view second) {
+    if (const Json* v = value(object, first)) return v;
+    return value(object, second);
+}
+
 const JsonReader::Json* JsonReader::object(const Json& object, std::string_view key) {
     const Json* v = value(object, key);
     return v && v->is_object() ? v : nullptr;

@@ -36,6 +36,9 @@ struct JsonReader {
     // (null included); otherwise nullptr.
     static const Json* value(const Json& object, std::string_view key);
     static bool has(const Json& object, std::string_view key) { return value(object, key) != nullptr; }
+    // The value under `first` when that key is present (whatever it holds,
+    // null included), else the value under `second`.
+    static const Json* firstPresent(const Json& object, std::string_view first, std::string_view second);
 
     // Typed reads of the value under a key; absent when the key is missing or
     // its value has another type.

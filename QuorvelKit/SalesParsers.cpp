@@ -18,13 +18,6 @@ Json parseTop(std::string_view body) {
     return std::move(*top);
 }
 
-// The value of `first` when that key is present (whatever it holds), else
-// the value of `second`.
-const Json* firstPresent(const Json& object, std::string_view first, std::string_view second) {
-    if (const Json* v = JsonReader::value(object, first)) return v;
-    return JsonReader::value(object, second);
-}
-
 bool isSaleType(std::string_view type) {
     return type == "charge" || type == "payment";
 }
@@ -142,10 +135,10 @@ SalesPage stripe(std::string_view body) {
 
 SalesPage dodo(std::string_view body) {
     const Json top = parseTop(body);
-    const Json* listValue = firstPresent(top, "items", "data");
+    const Json* listValue = JsonReader::firstPresent(top, "items", "data");
     const Json* list = listValue && JsonReader::isListOfObjects(*listValue) ? listValue : nullptr;
     if (!list || list->empty()) {
-        const Json* message = firstPresent(top, "message", "error");
+        const Json* message = JsonReader::firstPresent(top, "message", "error");
         if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
     }
 
@@ -157,7 +150,7 @@ SalesPage dodo(std::string_view body) {
         if (!status) continue;
         const std::string word = asciiLower(*status);
         if (word != "succeeded" && word != "success" && word != "paid") continue;
-        const Json* amountValue = firstPresent(element, "total_amount", "amount");
+        const Json* amountValue = JsonReader::firstPresent(element, "total_amount", "amount");
         const auto amount = amountValue ? JsonReader::integerValue(*amountValue) : std::nullopt;
         if (!amount) continue;
         const auto currency = JsonReader::text(element, "currency");
@@ -179,7 +172,7 @@ SalesPage dodo(std::string_view body) {
 SalesPaymentDetail dodoDetail(std::string_view body) {
     const Json top = parseTop(body);
     if (!JsonReader::has(top, "payment_id")) {
-        const Json* message = firstPresent(top, "message", "error");
+        const Json* message = JsonReader::firstPresent(top, "message", "error");
         if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
         throw SalesParseError::apiError("Unexpected answer from Dodo");
     }
