@@ -1,0 +1,328 @@
+#include "Quorvel/UserDefaults.h"
+
+#include "Quorvel/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace Quorvel {
+
+Q_LOGGING_CATEGORY(lcDefaults, "quorvel.defaults")
+
+namespace {
+
+const char* typeName(UserDefaults::Type type) {
+    switch (type) {
+    case UserDefaults::Type::Bool:
+        return "bool";
+    case UserDefaults::Type::Int:
+        return "int";
+    case UserDefaults::Type::Double:
+        return "double";
+    case UserDefaults::Type::String:
+        return "string";
+    case UserDefaults::Type::Array:
+        return "array";
+    case UserDefaults::Type::Dictionary:
+        return "dictionary";
+    case UserDefaults::Type::Date:
+        return "date";
+    }
+    return "";
+}
+
+std::optional<UserDefaults::Type> typeFromName(const QString& name) {
+    using T = UserDefaults::Type;
+    for (T type : {T::Bool, T::Int, T::Double, T::String, T::Array, T::Dictionary, T::Date}) {
+        if (name == QLatin1String(typeName(type))) return type;
+    }
+    return std::nullopt;
+}
+
+// A whole number that fits qint64 (exact also beyond 2^53 for integers read
+// from the file): toInteger returns its fallback for anything else.
+std::optional<qint64> wholeNumber(const QJsonValue& value) {
+    if (!value.isDouble()) return std::nullopt;
+    qint64 a = value.toInteger(0);
+    qint64 b = value.toInteger(1);
+    if (a != b) return std::nullopt;
+    return a;
+}
+
+// The value of a typed entry as read from the file, or nothing when the
+// value does not fit its type.
+std::optional<QJsonValue> checkedValue(UserDefaults::Type type, const QJsonValue& value) {
+    using T = UserDefaults::Type;
+    switch (type) {
+    case T::Bool:
+        if (value.isBool()) return value;
+        break;
+    case T::Int:
+        if (auto whole = wholeNumber(value)) return QJsonValue(*whole);
+        break;
+    case T::Double:
+    case T::Date:
+        if (value.isDouble() && std::isfinite(value.toDouble())) return value;
+        break;
+    case T::String:
+        if (value.isString()) return value;
+        break;
+    case T::Array:
+        if (value.isArray()) return value;
+        break;
+    case T::Dictionary:
+        if (value.isObject()) return value;
+        break;
+    }
+    return std::nullopt;
+}
+
+QString configHome() {
+    QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    QString folder = QFile::decodeName(xdg);
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder)) return folder;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {
+    load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+QString UserDefaults::standardPath() {
+    return configHome() + QStringLiteral("/Quorvel/defaults.json");
+}
+
+UserDefaults& UserDefaults::standard() {
+    static auto* shared = new UserDefaults(standardPath()); // lives as long as the process
+    return *shared;
+}
+
+void UserDefaults::load() {
+    QFile file(path_);
+    if (!file.exists()) return;
+
+    auto setAside = [this](const char* why) {
+        QString moved = AtomicFile::moveAside(path_, QStringLiteral("corrupt"));
+        if (moved.isEmpty()) {
+            // Writing now would replace the user's file: keep changes in memory only.
+            persist_ = false;
+            qCWarning(lcDefaults) << "settings file" << path_ << why
+                                  << "and could not be moved aside; changes will not be saved";
+        } else {
+            qCWarning(lcDefaults) << "settings file" << path_ << why << "; moved to" << moved;
+        }
+    };
+
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAside("cannot be read");
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error{};
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        setAside("is not a JSON object");
+        return;
+    }
+
+    QJsonObject root = document.object();
+    int malformed = 0;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        QJsonObject item = it.value().toObject();
+        auto type = typeFromName(item.value(QStringLiteral("type")).toString());
+        std::optional<QJsonValue> value;
+        if (type) value = checkedValue(*type, item.value(QStringLiteral("value")));
+        if (!type || !value) {
+            ++malformed;
+            continue;
+        }
+        entries_.emplace(it.key(), Entry{*type, *value});
+    }
+    if (malformed > 0) {
+        // Keep the good entries and the whole original, side by side.
+        setAside("has malformed entries");
+        if (persist_) {
+            std::lock_guard lock(mutex_);
+            saveLocked();
+        }
+    }
+}
+
+bool UserDefaults::saveLocked() {
+    if (!persist_) return false;
+    QJsonObject root;
+    for (const auto& [key, entry] : entries_) {
+        QJsonObject item;
+        item.insert(QStringLiteral("type"), QLatin1String(typeName(entry.type)));
+        item.insert(QStringLiteral("value"), entry.value);
+        root.insert(key, item);
+    }
+    QString error;
+    lastWriteOk_ =
+        AtomicFile::write(path_, QJsonDocument(root).toJson(QJsonDocument::Indented), 0600, &error);
+    if (!lastWriteOk_) qCWarning(lcDefaults) << "could not save settings to" << path_ << ":" << error;
+    return lastWriteOk_;
+}
+
+bool UserDefaults::lastWriteSucceeded() const {
+    std::lock_guard lock(mutex_);
+    return lastWriteOk_ && persist_;
+}
+
+std::optional<UserDefaults::Entry> UserDefaults::entry(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool UserDefaults::contains(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    return entries_.count(key) > 0;
+}
+
+std::optional<UserDefaults::Type> UserDefaults::type(const QString& key) const {
+    if (auto e = entry(key)) return e->type;
+    return std::nullopt;
+}
+
+QStringList UserDefaults::keys() const {
+    std::lock_guard lock(mutex_);
+    QStringList result;
+    for (const auto& [key, entry] : entries_)
+        result.append(key);
+    return result;
+}
+
+QJsonValue UserDefaults::value(const QString& key) const {
+    if (auto e = entry(key)) return e->value;
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const {
+    auto e = entry(key);
+    if (!e || e->type != Type::Bool) return std::nullopt;
+    return e->value.toBool();
+}
+
+std::optional<qint64> UserDefaults::intValue(const QString& key) const {
+    auto e = entry(key);
+    if (!e || (e->type != Type::Int && e->type != Type::Double)) return std::nullopt;
+    return wholeNumber(e->value);
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString& key) const {
+    auto e = entry(key);
+    if (!e || (e->type != Type::Int && e->type != Type::Double)) return std::nullopt;
+    return e->value.toDouble();
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const {
+    auto e = entry(key);
+    if (!e || e->type != Type::String) return std::nullopt;
+    return e->value.toString();
+}
+
+std::optional<QJsonArray> UserDefaults::arrayValue(const QString& key) const {
+    auto e = entry(key);
+    if (!e || e->type != Type::Array) return std::nullopt;
+    return e->value.toArray();
+}
+
+std::optional<QStringList> UserDefaults::stringListValue(const QString& key) const {
+    auto array = arrayValue(key);
+    if (!array) return std::nullopt;
+    QStringList result;
+    result.reserve(array->size());
+    for (const QJsonValue& element : *array) {
+        if (!element.isString()) return std::nullopt;
+        result.append(element.toString());
+    }
+    return result;
+}
+
+std::optional<QJsonObject> UserDefaults::dictionaryValue(const QString& key) const {
+    auto e = entry(key);
+    if (!e || e->type != Type::Dictionary) return std::nullopt;
+    return e->value.toObject();
+}
+
+std::optional<QuorvelKit::Date> UserDefaults::dateValue(const QString& key) const {
+    auto e = entry(key);
+    if (!e || e->type != Type::Date) return std::nullopt;
+    return QuorvelKit::Date::fromUnix(e->value.toDouble());
+}
+
+void UserDefaults::store(const QString& key, Entry entry) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(key);
+        if (it != entries_.end() && it->second == entry) return;
+        entries_.insert_or_assign(key, std::move(entry));
+        saveLocked();
+    }
+    Q_EMIT changed(key);
+}
+
+void UserDefaults::set(const QString& key, bool value) {
+    store(key, {Type::Bool, QJsonValue(value)});
+}
+void UserDefaults::set(const QString& key, int value) {
+    store(key, {Type::Int, QJsonValue(qint64(value))});
+}
+void UserDefaults::set(const QString& key, qint64 value) {
+    store(key, {Type::Int, QJsonValue(value)});
+}
+
+void UserDefaults::set(const QString& key, double value) {
+    if (!std::isfinite(value)) {
+        qCWarning(lcDefaults) << "refused a non-finite number for" << key;
+        return;
+    }
+    store(key, {Type::Double, QJsonValue(value)});
+}
+
+void UserDefaults::set(const QString& key, const QString& value) {
+    store(key, {Type::String, QJsonValue(value)});
+}
+void UserDefaults::set(const QString& key, const char* value) {
+    set(key, QString::fromUtf8(value));
+}
+void UserDefaults::set(const QString& key, const QStringList& value) {
+    set(key, QJsonArray::fromStringList(value));
+}
+void UserDefaults::set(const QString& key, const QJsonArray& value) {
+    store(key, {Type::Array, QJsonValue(value)});
+}
+void UserDefaults::set(const QString& key, const QJsonObject& value) {
+    store(key, {Type::Dictionary, QJsonValue(value)});
+}
+
+void UserDefaults::set(const QString& key, QuorvelKit::Date value) {
+    if (!std::isfinite(value.unixSeconds)) {
+        qCWarning(lcDefaults) << "refused a non-finite date for" << key;
+        return;
+    }
+    store(key, {Type::Date, QJsonValue(value.unixSeconds)});
+}
+
+void UserDefaults::remove(const QString& key) {
+    {
+        std::lock_guard lock(mutex_);
+        if (entries_.erase(key) == 0) return;
+        saveLocked();
+    }
+    Q_EMIT changed(key);
+}
+
+} // namespace Quorvel
