@@ -1,0 +1,250 @@
+#include "Quorvel/AppSettings.h"
+
+#include "Quorvel/Platform/Autostart.h"
+#include "Quorvel/Theme.h"
+#include "Quorvel/UserDefaults.h"
+
+#include <cmath>
+#include <string>
+
+namespace Quorvel {
+
+namespace {
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QString text(std::string_view raw) {
+    return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+}
+
+template <class E> std::optional<E> storedCase(const UserDefaults& d, const char* name) {
+    auto stored = d.stringValue(key(name));
+    if (!stored) return std::nullopt;
+    return QuorvelKit::fromRaw<E>(stored->toStdString());
+}
+
+// The texts of a stored array; other elements are skipped.
+std::vector<std::string> storedTexts(const UserDefaults& d, const char* name) {
+    std::vector<std::string> result;
+    if (auto array = d.arrayValue(key(name))) {
+        for (const QJsonValue& element : *array)
+            if (element.isString()) result.push_back(element.toString().toStdString());
+    }
+    return result;
+}
+
+template <class Range> QStringList rawList(const Range& values) {
+    QStringList list;
+    for (auto value : values)
+        list.append(text(QuorvelKit::raw(value)));
+    return list;
+}
+
+bool usableDelay(double seconds) {
+    return std::isfinite(seconds) && seconds >= 0;
+}
+
+} // namespace
+
+QString AppSettings::defaultAgentEmoji() {
+    return QStringLiteral("🤖");
+}
+
+std::vector<HomeWidget> AppSettings::defaultHomeWidgets() {
+    return {QuorvelKit::kDefaultHomeWidgets.begin(), QuorvelKit::kDefaultHomeWidgets.end()};
+}
+
+std::vector<ToolID> AppSettings::defaultOrder() {
+    return {QuorvelKit::kDefaultToolOrder.begin(), QuorvelKit::kDefaultToolOrder.end()};
+}
+
+AppSettings::AppSettings(UserDefaults& defaults, std::shared_ptr<Autostart> autostart, QObject* parent)
+    : QObject(parent), defaults_(defaults), autostart_(std::move(autostart)) {
+    if (!autostart_) autostart_ = std::make_shared<Autostart>();
+    load();
+}
+
+AppSettings::~AppSettings() = default;
+
+AppSettings& AppSettings::shared() {
+    static auto* settings = new AppSettings(UserDefaults::standard());
+    return *settings;
+}
+
+void AppSettings::load() {
+    const UserDefaults& d = defaults_;
+    openMode_ = storedCase<OpenMode>(d, Keys::openMode).value_or(OpenMode::hover);
+
+    auto delay = d.doubleValue(key(Keys::hoverDelay));
+    hoverDelay_ = delay && usableDelay(*delay) ? *delay : defaultHoverDelay;
+
+    panelSize_ = storedCase<PanelSize>(d, Keys::panelSize).value_or(PanelSize::automatic);
+    display_ = storedCase<DisplayChoice>(d, Keys::display).value_or(DisplayChoice::automatic);
+
+    // Only an array of texts counts as a saved order; the merge completes it.
+    std::vector<std::string> saved;
+    if (auto list = d.stringListValue(key(Keys::toolOrder))) {
+        for (const QString& s : *list)
+            saved.push_back(s.toStdString());
+    }
+    order_ = QuorvelKit::ToolOrder::merge(saved);
+
+    hidden_.clear();
+    for (const std::string& s : storedTexts(d, Keys::hiddenTools)) {
+        if (auto tool = QuorvelKit::fromRaw<ToolID>(s)) hidden_.insert(*tool);
+    }
+
+    hotkeyOn_ = d.boolValue(key(Keys::hotkeyOn)).value_or(true);
+
+    auto last = storedCase<ToolID>(d, Keys::lastTool);
+    lastTool_ = last && !QuorvelKit::isRetired(*last) ? *last : ToolID::home;
+
+    theme_ = storedCase<ThemeStyle>(d, Keys::theme).value_or(ThemeStyle::neon);
+    closedStyle_ = storedCase<ClosedStyle>(d, Keys::closedStyle).value_or(ClosedStyle::agentRevenue);
+    agentEmoji_ = d.stringValue(key(Keys::agentEmoji)).value_or(defaultAgentEmoji());
+
+    homeWidgets_.clear();
+    for (const std::string& s : storedTexts(d, Keys::homeWidgets)) {
+        if (auto widget = QuorvelKit::fromRaw<HomeWidget>(s)) homeWidgets_.push_back(*widget);
+    }
+    if (homeWidgets_.empty()) {
+        // An empty dashboard is never what the user keeps: restore the
+        // default cards and store them so the file says what is shown.
+        homeWidgets_ = defaultHomeWidgets();
+        defaults_.set(key(Keys::homeWidgets), rawList(homeWidgets_));
+    }
+
+    Theme::setCurrent(theme_);
+}
+
+void AppSettings::setOpenMode(OpenMode mode) {
+    bool changed = mode != openMode_;
+    openMode_ = mode;
+    if (changed) Q_EMIT openModeChanged(mode);
+    defaults_.set(key(Keys::openMode), text(QuorvelKit::raw(mode)));
+}
+
+void AppSettings::setHoverDelay(double seconds) {
+    if (!usableDelay(seconds)) seconds = defaultHoverDelay;
+    bool changed = seconds != hoverDelay_;
+    hoverDelay_ = seconds;
+    if (changed) Q_EMIT hoverDelayChanged(seconds);
+    defaults_.set(key(Keys::hoverDelay), seconds);
+}
+
+void AppSettings::setPanelSize(PanelSize size) {
+    bool changed = size != panelSize_;
+    panelSize_ = size;
+    if (changed) Q_EMIT panelSizeChanged(size);
+    defaults_.set(key(Keys::panelSize), text(QuorvelKit::raw(size)));
+    Q_EMIT layoutRequested();
+}
+
+void AppSettings::setDisplay(DisplayChoice display) {
+    bool changed = display != display_;
+    display_ = display;
+    if (changed) Q_EMIT displayChanged(display);
+    defaults_.set(key(Keys::display), text(QuorvelKit::raw(display)));
+    Q_EMIT layoutRequested();
+}
+
+void AppSettings::setOrder(const std::vector<ToolID>& order) {
+    std::vector<std::string> raws;
+    raws.reserve(order.size());
+    for (ToolID tool : order)
+        raws.emplace_back(QuorvelKit::raw(tool));
+    std::vector<ToolID> complete = QuorvelKit::ToolOrder::merge(raws);
+    bool changed = complete != order_;
+    order_ = std::move(complete);
+    if (changed) Q_EMIT orderChanged();
+    defaults_.set(key(Keys::toolOrder), rawList(order_));
+}
+
+void AppSettings::setHidden(const std::set<ToolID>& hidden) {
+    bool changed = hidden != hidden_;
+    hidden_ = hidden;
+    if (changed) Q_EMIT hiddenChanged();
+    defaults_.set(key(Keys::hiddenTools), rawList(hidden_)); // declaration order: stable
+}
+
+void AppSettings::setHotkeyOn(bool on) {
+    bool changed = on != hotkeyOn_;
+    hotkeyOn_ = on;
+    if (changed) Q_EMIT hotkeyOnChanged(on);
+    defaults_.set(key(Keys::hotkeyOn), on);
+    Q_EMIT hotkeyRegistrationRequested(on);
+}
+
+void AppSettings::setLastTool(ToolID tool) {
+    bool changed = tool != lastTool_;
+    lastTool_ = tool;
+    if (changed) Q_EMIT lastToolChanged(tool);
+    defaults_.set(key(Keys::lastTool), text(QuorvelKit::raw(tool)));
+}
+
+void AppSettings::setTheme(ThemeStyle theme) {
+    bool changed = theme != theme_;
+    theme_ = theme;
+    // The look in force changes before anyone hears of it.
+    Theme::setCurrent(theme);
+    if (changed) Q_EMIT themeChanged(theme);
+    defaults_.set(key(Keys::theme), text(QuorvelKit::raw(theme)));
+}
+
+void AppSettings::setClosedStyle(ClosedStyle style) {
+    bool changed = style != closedStyle_;
+    closedStyle_ = style;
+    if (changed) Q_EMIT closedStyleChanged(style);
+    defaults_.set(key(Keys::closedStyle), text(QuorvelKit::raw(style)));
+}
+
+void AppSettings::setAgentEmoji(const QString& emoji) {
+    bool changed = emoji != agentEmoji_;
+    agentEmoji_ = emoji;
+    if (changed) Q_EMIT agentEmojiChanged(emoji);
+    defaults_.set(key(Keys::agentEmoji), emoji);
+}
+
+void AppSettings::setHomeWidgets(const std::vector<HomeWidget>& widgets) {
+    bool changed = widgets != homeWidgets_;
+    homeWidgets_ = widgets;
+    if (changed) Q_EMIT homeWidgetsChanged();
+    defaults_.set(key(Keys::homeWidgets), rawList(homeWidgets_));
+}
+
+std::vector<ToolID> AppSettings::visibleTools() const {
+    std::vector<ToolID> result;
+    for (ToolID tool : order_)
+        if (tool == ToolID::home || !hidden_.count(tool)) result.push_back(tool);
+    return result;
+}
+
+void AppSettings::resetToDefaults() {
+    setOpenMode(OpenMode::hover);
+    setHoverDelay(defaultHoverDelay);
+    // Size and screen are assigned only when they differ, so an unchanged
+    // window is not laid out again.
+    if (panelSize_ != PanelSize::automatic) setPanelSize(PanelSize::automatic);
+    if (display_ != DisplayChoice::automatic) setDisplay(DisplayChoice::automatic);
+    setOrder(defaultOrder());
+    setHidden({});
+    setHotkeyOn(true);
+    setLastTool(ToolID::home);
+    setTheme(ThemeStyle::neon);
+    setClosedStyle(ClosedStyle::agentRevenue);
+    setAgentEmoji(defaultAgentEmoji());
+    setHomeWidgets(defaultHomeWidgets());
+}
+
+bool AppSettings::launchAtLogin() const {
+    return autostart_->isEnabled();
+}
+
+void AppSettings::setLaunchAtLogin(bool on) {
+    autostart_->setEnabled(on); // a failure shows in what isEnabled() reports
+    Q_EMIT launchAtLoginChanged(autostart_->isEnabled());
+}
+
+} // namespace Quorvel
