@@ -1,0 +1,256 @@
+#include "Quorvel/Dock.h"
+#include "Quorvel/Icons.h"
+#include "Quorvel/Theme.h"
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+using QuorvelKit::ToolID;
+
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// The circle behind the selected button.
+QColor circleColour(ToolID tool) {
+    return Theme::isMinimal() ? QColor(Qt::white) : Theme::accent(tool);
+}
+
+} // namespace
+
+// MARK: DockIcon
+
+DockIcon::DockIcon(ToolID tool, QWidget* parent) : QAbstractButton(parent), tool_(tool) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setObjectName(QStringLiteral("DockIcon-") + QString::fromLatin1(QuorvelKit::raw(tool).data()));
+    const auto title = QuorvelKit::title(tool);
+    setToolTip(QString::fromUtf8(title.data(), int(title.size())));
+    setAccessibleName(toolTip());
+    setFixedSize(sizeHint());
+    hover_.setOnChange([this] { update(); });
+}
+
+QSize DockIcon::sizeHint() const {
+    return {int(side), int(side)};
+}
+
+void DockIcon::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+QColor DockIcon::iconColor() const {
+    const bool minimal = Theme::isMinimal();
+    if (selected_) return minimal ? QColor(Qt::black) : QColor::fromRgbF(0, 0, 0, 0.85f);
+    const double h = hover_.value();
+    if (minimal) return mix(Palette::secondary(), QColor(Qt::white), h);
+    const QColor tint = Theme::tint(tool_);
+    return mix(Theme::withOpacity(tint, 0.85), tint, h);
+}
+
+void DockIcon::enterEvent(QEnterEvent*) {
+    hover_.setTarget(1, Motion::press);
+}
+
+void DockIcon::leaveEvent(QEvent*) {
+    hover_.setTarget(0, Motion::press);
+}
+
+void DockIcon::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The selected button neither lifts nor grows.
+    const double h = selected_ ? 0 : hover_.value();
+    const double scale = 1 + (hoverScale - 1) * h;
+    const QRectF box(0, -hoverLift * h, side, side);
+    Icons::draw(p, Symbol::namedOrFallback(QuorvelKit::symbol(tool_)), box, glyphSize * scale, iconColor());
+}
+
+// MARK: DockPlusButton
+
+DockPlusButton::DockPlusButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("DockPlus"));
+    setToolTip(QStringLiteral("Pick tools"));
+    setAccessibleName(toolTip());
+    setFixedSize(sizeHint());
+    press_.setOnChange([this] { update(); });
+    connect(this, &QAbstractButton::pressed, this, [this] { press_.setTarget(0.95, Motion::press); });
+    connect(this, &QAbstractButton::released, this, [this] { press_.setTarget(1, Motion::press); });
+}
+
+QSize DockPlusButton::sizeHint() const {
+    return {int(DockIcon::side), int(DockIcon::side)};
+}
+
+void DockPlusButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = press_.value();
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(s, s);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    Icons::draw(p, Symbol("plus"), QRectF(rect()), 11, Palette::secondary());
+}
+
+// MARK: Dock
+
+Dock::Dock(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Dock"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    plus_ = new DockPlusButton(this);
+    connect(plus_, &QAbstractButton::clicked, this, &Dock::plusClicked);
+    circleX_.setOnChange([this] { update(); });
+    circleX_.setOnSettled([this] {
+        circleFrom_.reset();
+        update();
+    });
+}
+
+QSizeF Dock::capsuleSize(int toolCount) {
+    const int n = std::max(0, toolCount);
+    const int items = n + 2; // buttons, separator, plus
+    const double width =
+        n * DockIcon::side + separatorSlot + DockIcon::side + spacing * (items - 1) + 2 * paddingX;
+    return {width, DockIcon::side + 2 * paddingY};
+}
+
+QSize Dock::sizeHint() const {
+    const QSizeF capsule = capsuleSize(int(tools_.size()));
+    return {int(std::ceil(capsule.width() + 2 * glowMargin)),
+            int(std::ceil(capsule.height() + 2 * glowMargin))};
+}
+
+QRectF Dock::capsuleRect() const {
+    const QSizeF size = capsuleSize(int(tools_.size()));
+    return {(width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()};
+}
+
+void Dock::setTools(const std::vector<ToolID>& tools) {
+    if (tools == tools_ && icons_.size() == tools.size()) return;
+    tools_ = tools;
+    qDeleteAll(icons_);
+    icons_.clear();
+    for (ToolID tool : tools_) {
+        auto* icon = new DockIcon(tool, this);
+        icon->setSelected(tool == selected_);
+        connect(icon, &QAbstractButton::clicked, this, [this, tool] { Q_EMIT toolClicked(tool); });
+        icon->show();
+        icons_.push_back(icon);
+    }
+    // A new row has no motion to carry over.
+    circleFrom_.reset();
+    if (auto x = buttonCentreX(selected_)) circleX_.setValue(*x);
+    updateGeometry();
+    placeChildren();
+    update();
+}
+
+std::optional<double> Dock::buttonCentreX(ToolID tool) const {
+    const auto it = std::find(tools_.begin(), tools_.end(), tool);
+    if (it == tools_.end()) return std::nullopt;
+    const auto index = double(it - tools_.begin());
+    return paddingX + index * (DockIcon::side + spacing) + DockIcon::side / 2;
+}
+
+void Dock::setSelected(ToolID tool, bool animated) {
+    if (tool == selected_) return;
+    const ToolID old = selected_;
+    selected_ = tool;
+    for (DockIcon* icon : icons_)
+        icon->setSelected(icon->tool() == tool);
+    const auto from = buttonCentreX(old);
+    const auto to = buttonCentreX(tool);
+    if (to && from && animated) {
+        // Glide from wherever the circle is now, keeping its motion.
+        if (!circleX_.isAnimating()) circleX_.setValue(*from);
+        circleFrom_ = old;
+        circleFromX_ = *from;
+        circleX_.setTarget(*to, selectionSpring);
+    } else {
+        circleFrom_.reset();
+        if (to) circleX_.setValue(*to);
+    }
+    update();
+}
+
+std::optional<QPointF> Dock::selectionCentre() const {
+    if (!buttonCentreX(selected_)) return std::nullopt;
+    const QRectF capsule = capsuleRect();
+    return QPointF(capsule.left() + circleX_.value(), capsule.top() + paddingY + DockIcon::side / 2);
+}
+
+DockIcon* Dock::iconFor(ToolID tool) const {
+    for (DockIcon* icon : icons_)
+        if (icon->tool() == tool) return icon;
+    return nullptr;
+}
+
+void Dock::resizeEvent(QResizeEvent*) {
+    placeChildren();
+}
+
+void Dock::placeChildren() {
+    const QRectF capsule = capsuleRect();
+    double x = capsule.left() + paddingX;
+    const double y = capsule.top() + paddingY;
+    for (DockIcon* icon : icons_) {
+        icon->move(int(std::round(x)), int(std::round(y)));
+        x += DockIcon::side + spacing;
+    }
+    x += separatorSlot + spacing;
+    plus_->move(int(std::round(x)), int(std::round(y)));
+}
+
+void Dock::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = capsuleRect();
+    const double radius = capsule.height() / 2;
+
+    // The capsule and its inner border, both white at 6 %.
+    QPainterPath shape;
+    shape.addRoundedRect(capsule, radius, radius);
+    p.fillPath(shape, Theme::white(0.06));
+    p.setPen(QPen(Theme::white(0.06), 1));
+    const QRectF inner = capsule.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.drawRoundedRect(inner, radius - 0.5, radius - 0.5);
+
+    // The separator before the plus button.
+    const double sepX = capsule.left() + paddingX + double(tools_.size()) * (DockIcon::side + spacing) + 4;
+    p.fillRect(QRectF(sepX, capsule.center().y() - 8, 1, 16), Palette::divider());
+
+    // The selection circle, gliding between buttons; its colour follows the
+    // way from the old tool's to the new one's.
+    if (auto centre = selectionCentre()) {
+        QColor colour = circleColour(selected_);
+        if (circleFrom_) {
+            const double span = circleX_.target() - circleFromX_;
+            const double progress = std::abs(span) < 0.01 ? 1 : (circleX_.value() - circleFromX_) / span;
+            colour = mix(circleColour(*circleFrom_), colour, progress);
+        }
+        const QRectF disc(centre->x() - DockIcon::side / 2, centre->y() - DockIcon::side / 2, DockIcon::side,
+                          DockIcon::side);
+        glow_.paint(p, QRectF(rect()), Theme::accent(selected_), 7, {disc.x(), disc.y()},
+                    [disc](QPainter& q) {
+                        q.setBrush(Qt::white);
+                        q.setPen(Qt::NoPen);
+                        q.drawEllipse(disc);
+                    });
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(disc);
+    }
+}
+
+} // namespace Quorvel

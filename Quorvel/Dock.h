@@ -1,0 +1,119 @@
+#pragma once
+#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/NeonGlow.h"
+#include "QuorvelKit/ToolCatalogue.h"
+#include <QAbstractButton>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+namespace Quorvel {
+
+// One round button of the dock: the tool's glyph, lifted and grown while
+// the pointer is over it (unless it is the selected one).
+class DockIcon : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr double side = 26;
+    static constexpr double glyphSize = 11.5;
+    static constexpr double hoverScale = 1.18;
+    static constexpr double hoverLift = 2;
+
+    explicit DockIcon(QuorvelKit::ToolID tool, QWidget* parent = nullptr);
+    QuorvelKit::ToolID tool() const { return tool_; }
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    bool hovered() const { return hover_.target() > 0.5; }
+    // How far the hover has come (0 at rest, 1 fully lifted).
+    double hoverProgress() const { return hover_.value(); }
+    // The glyph's colour for the current state and look.
+    QColor iconColor() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QuorvelKit::ToolID tool_;
+    bool selected_ = false;
+    SpringValue hover_{0};
+};
+
+// The plus button after the separator: opens the Tools page of the settings.
+class DockPlusButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit DockPlusButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    SpringValue press_{1};
+};
+
+// The bottom row of the open panel: a button per docked tool in the user's
+// order, a thin separator and the plus button, on a faint capsule. The
+// selected tool's button sits on a filled circle that glides to the next
+// one when the user picks another tool.
+class Dock : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double spacing = 2;
+    static constexpr double separatorSlot = 9; // 1 point of line, 4 each side
+    static constexpr double paddingX = 6;
+    static constexpr double paddingY = 4;
+    // Room around the capsule so the neon glow of the circle is not cut.
+    static constexpr double glowMargin = 10;
+    static constexpr QuorvelKit::Spring selectionSpring{0.32, 0.78, 0};
+
+    explicit Dock(QWidget* parent = nullptr);
+
+    // The docked tools, in order (the settings' visible tools).
+    void setTools(const std::vector<QuorvelKit::ToolID>& tools);
+    const std::vector<QuorvelKit::ToolID>& tools() const { return tools_; }
+    // The tool the panel shows. `animated` glides the circle from the old
+    // button; otherwise it jumps. A tool without a button shows no circle.
+    void setSelected(QuorvelKit::ToolID tool, bool animated);
+    QuorvelKit::ToolID selected() const { return selected_; }
+
+    // The capsule's size for a number of docked tools.
+    static QSizeF capsuleSize(int toolCount);
+    QRectF capsuleRect() const;
+    DockIcon* iconFor(QuorvelKit::ToolID tool) const;
+    DockPlusButton* plusButton() const { return plus_; }
+    // Centre of the selection circle, while it shows (widget coordinates).
+    std::optional<QPointF> selectionCentre() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    // A dock button was clicked (also the selected one).
+    void toolClicked(QuorvelKit::ToolID tool);
+    void plusClicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void placeChildren();
+    std::optional<double> buttonCentreX(QuorvelKit::ToolID tool) const;
+
+    std::vector<QuorvelKit::ToolID> tools_;
+    std::vector<DockIcon*> icons_;
+    DockPlusButton* plus_ = nullptr;
+    QuorvelKit::ToolID selected_ = QuorvelKit::ToolID::home;
+    // The circle's centre x relative to the capsule's left edge, and the
+    // tool it comes from while it glides.
+    SpringValue circleX_{0, 0.05};
+    std::optional<QuorvelKit::ToolID> circleFrom_;
+    double circleFromX_ = 0;
+    NeonGlow glow_;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,167 @@
+#include "Quorvel/Dock.h"
+#include "Quorvel/Theme.h"
+#include "MotionFixture.h"
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::ToolID;
+
+namespace {
+
+std::vector<ToolID> allOffered() {
+    return {QuorvelKit::kDefaultToolOrder.begin(), QuorvelKit::kDefaultToolOrder.end()};
+}
+
+class DockTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
+    }
+    void TearDown() override {
+        Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
+        MotionFixture::TearDown();
+    }
+    // Lays the dock out at its preferred size.
+    static void place(Dock& dock) {
+        dock.resize(dock.sizeHint());
+        dock.show();
+    }
+};
+
+} // namespace
+
+TEST_F(DockTest, WidthFollowsTheDockedTools) {
+    EXPECT_EQ(Dock::capsuleSize(19), QSizeF(581, 34));
+    EXPECT_EQ(Dock::capsuleSize(1), QSizeF(77, 34)); // Home, separator, plus
+    Dock dock;
+    dock.setTools(allOffered());
+    place(dock);
+    EXPECT_EQ(dock.capsuleRect().size(), QSizeF(581, 34));
+    // Buttons sit in the given order, 28 points apart, then the plus button.
+    const QRectF capsule = dock.capsuleRect();
+    double x = capsule.left() + 6;
+    for (ToolID tool : allOffered()) {
+        DockIcon* icon = dock.iconFor(tool);
+        ASSERT_TRUE(icon);
+        EXPECT_NEAR(icon->x(), x, 0.5) << QuorvelKit::raw(tool);
+        EXPECT_EQ(icon->size(), QSize(26, 26));
+        x += 28;
+    }
+    EXPECT_NEAR(dock.plusButton()->x(), capsule.right() - 6 - 26, 0.5);
+    EXPECT_EQ(dock.plusButton()->toolTip(), "Pick tools");
+    EXPECT_EQ(dock.iconFor(ToolID::sales)->toolTip(), "Revenue");
+
+    dock.setTools({ToolID::home, ToolID::timers});
+    place(dock);
+    EXPECT_EQ(dock.capsuleRect().width(), 26 * 2 + 9 + 26 + 2 * 3 + 12);
+    EXPECT_FALSE(dock.iconFor(ToolID::sales));
+}
+
+TEST_F(DockTest, ClickingAButtonAsksForItsTool) {
+    Dock dock;
+    dock.setTools({ToolID::home, ToolID::timers, ToolID::weather});
+    place(dock);
+    QSignalSpy tools(&dock, &Dock::toolClicked);
+    QSignalSpy plus(&dock, &Dock::plusClicked);
+    QTest::mouseClick(dock.iconFor(ToolID::weather), Qt::LeftButton);
+    QTest::mouseClick(dock.iconFor(ToolID::home), Qt::LeftButton); // the selected one, too
+    QTest::mouseClick(dock.plusButton(), Qt::LeftButton);
+    ASSERT_EQ(tools.size(), 2);
+    EXPECT_EQ(tools[0][0].value<ToolID>(), ToolID::weather);
+    EXPECT_EQ(tools[1][0].value<ToolID>(), ToolID::home);
+    EXPECT_EQ(plus.size(), 1);
+}
+
+TEST_F(DockTest, TheCircleGlidesToTheNewButtonAndJumpsWhenNotAnimated) {
+    Dock dock;
+    dock.setTools({ToolID::home, ToolID::sales, ToolID::timers});
+    place(dock);
+    const auto centreOf = [&](ToolID t) { return QRectF(dock.iconFor(t)->geometry()).center(); };
+    ASSERT_TRUE(dock.selectionCentre());
+    EXPECT_NEAR(dock.selectionCentre()->x(), centreOf(ToolID::home).x(), 0.5);
+    EXPECT_TRUE(dock.iconFor(ToolID::home)->isSelected());
+
+    dock.setSelected(ToolID::timers, true);
+    EXPECT_TRUE(dock.iconFor(ToolID::timers)->isSelected());
+    EXPECT_FALSE(dock.iconFor(ToolID::home)->isSelected());
+    frames_->run(0.08);
+    const double midway = dock.selectionCentre()->x();
+    EXPECT_GT(midway, centreOf(ToolID::home).x() + 1);
+    EXPECT_LT(midway, centreOf(ToolID::timers).x() - 1);
+    frames_->run(2);
+    EXPECT_NEAR(dock.selectionCentre()->x(), centreOf(ToolID::timers).x(), 0.1);
+    EXPECT_FALSE(driver().isTicking()) << "the driver stops once the circle rests";
+
+    // A change made elsewhere (a Home card) moves it without a glide.
+    dock.setSelected(ToolID::sales, false);
+    EXPECT_NEAR(dock.selectionCentre()->x(), centreOf(ToolID::sales).x(), 0.1);
+    EXPECT_FALSE(driver().isTicking());
+}
+
+TEST_F(DockTest, AToolWithoutAButtonShowsNoCircle) {
+    Dock dock;
+    dock.setTools({ToolID::home, ToolID::timers});
+    place(dock);
+    dock.setSelected(ToolID::weather, true);
+    EXPECT_FALSE(dock.selectionCentre());
+    EXPECT_FALSE(dock.iconFor(ToolID::home)->isSelected());
+    EXPECT_FALSE(dock.iconFor(ToolID::timers)->isSelected());
+    dock.setSelected(ToolID::timers, true);
+    ASSERT_TRUE(dock.selectionCentre());
+    EXPECT_NEAR(dock.selectionCentre()->x(), QRectF(dock.iconFor(ToolID::timers)->geometry()).center().x(),
+                0.1);
+}
+
+TEST_F(DockTest, GlyphColoursByStateAndLook) {
+    Dock dock;
+    dock.setTools({ToolID::home, ToolID::timers});
+    place(dock);
+    DockIcon* selected = dock.iconFor(ToolID::home);
+    DockIcon* other = dock.iconFor(ToolID::timers);
+
+    Theme::setCurrent(QuorvelKit::ThemeStyle::minimal);
+    EXPECT_EQ(selected->iconColor(), QColor(Qt::black));
+    EXPECT_EQ(other->iconColor(), Palette::secondary());
+
+    Theme::setCurrent(QuorvelKit::ThemeStyle::playful);
+    EXPECT_NEAR(selected->iconColor().alphaF(), 0.85, 0.01);
+    EXPECT_EQ(selected->iconColor().rgb() & 0xFFFFFF, 0u);
+    const QColor tint = Theme::tint(ToolID::timers);
+    EXPECT_EQ(other->iconColor().rgb(), tint.rgb());
+    EXPECT_NEAR(other->iconColor().alphaF(), 0.85, 0.01);
+
+    // Hover springs the glyph to full colour, lifts and grows it.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(other, &enter);
+    frames_->run(1);
+    EXPECT_NEAR(other->hoverProgress(), 1, 0.01);
+    EXPECT_NEAR(other->iconColor().alphaF(), 1, 0.01);
+    // The selected one never lifts; its colour ignores the pointer.
+    QCoreApplication::sendEvent(selected, &enter);
+    frames_->run(1);
+    EXPECT_NEAR(selected->iconColor().alphaF(), 0.85, 0.01);
+}
+
+TEST_F(DockTest, SelectionCircleColourByLook) {
+    Dock dock;
+    dock.setTools({ToolID::home, ToolID::timers});
+    dock.setSelected(ToolID::timers, false);
+    place(dock);
+    const QPoint centre = dock.selectionCentre()->toPoint();
+    // Sample a point of the disc away from the glyph.
+    const QPoint probe = centre + QPoint(0, 10);
+    const auto sample = [&] {
+        QImage image(dock.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        dock.render(&image);
+        return image.pixelColor(probe);
+    };
+    Theme::setCurrent(QuorvelKit::ThemeStyle::minimal);
+    EXPECT_EQ(sample(), QColor(Qt::white));
+    Theme::setCurrent(QuorvelKit::ThemeStyle::playful);
+    EXPECT_EQ(sample().rgb(), Theme::accent(ToolID::timers).rgb());
+}
