@@ -1,0 +1,195 @@
+#pragma once
+// The ears beside the camera while the panel is closed: a 78-point ear on
+// each side, chosen by the closed-notch style. A click on an ear opens the
+// panel on the tool the ear stands for.
+#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/Clock.h"
+#include "Quorvel/NeonGlow.h"
+#include "QuorvelKit/ClosedEarRules.h"
+#include "QuorvelKit/ToolCatalogue.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace Quorvel {
+
+class LiveStatus;
+
+// What the stores behind the ears publish. Until a store exists its feed is
+// empty and its ear shows the placeholder.
+class ClosedEarFeeds : public QObject {
+    Q_OBJECT
+public:
+    // The nearest plan limit as the limit ear draws it.
+    struct Limit {
+        QString brand;   // "claude" or "codex"
+        QColor colour;   // the level's colour
+        int percent = 0; // used, may pass 100
+        QString label;   // "Claude Code 5-hour limit"
+        bool operator==(const Limit&) const = default;
+    };
+
+    static ClosedEarFeeds& shared();
+
+    // The revenue figure chosen in the Revenue settings ("$1.2k"); no value
+    // before a provider is connected and fetched.
+    std::function<std::optional<QString>()> revenueFigure;
+    std::function<std::optional<Limit>()> limitGlance;
+
+    std::optional<QString> currentRevenue() const { return revenueFigure ? revenueFigure() : std::nullopt; }
+    std::optional<Limit> currentLimit() const { return limitGlance ? limitGlance() : std::nullopt; }
+
+    // "Claude Code 5-hour limit" from a provider ("claude", "codex") and a
+    // window kind ("fiveHour", "day", "week", "month", anything else).
+    static QString limitLabel(std::string_view provider, std::string_view windowKind);
+
+Q_SIGNALS:
+    void revenueChanged();
+    void limitChanged();
+};
+
+// The countdown of a running timer: "4:05", "60:00", then "1:00:01" once
+// more than an hour is left. Whole seconds rounded up, never below zero.
+QString countdownText(double secondsLeft);
+
+// The agent's emoji, dropping into place with one bounce each time the ears
+// appear.
+class AgentBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit AgentBadge(QString emoji, QWidget* parent = nullptr);
+    QString emoji() const { return emoji_; }
+    double hopProgress() const { return hop_.value(); }
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString emoji_;
+    SpringValue hop_{0};
+    bool hopped_ = false;
+};
+
+// The revenue figure, or "$—" until there is one.
+class RevenueEar : public QWidget {
+    Q_OBJECT
+public:
+    explicit RevenueEar(QWidget* parent = nullptr);
+    void setFigure(std::optional<QString> figure);
+    QString text() const;
+    bool isPlaceholder() const { return !figure_; }
+    QColor textColour() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<QString> figure_;
+    NeonGlow glow_; // rebuilt only when the figure changes
+};
+
+// The nearest plan limit as a small ring and a percentage, or "—".
+class LimitEar : public QWidget {
+    Q_OBJECT
+public:
+    explicit LimitEar(QWidget* parent = nullptr);
+    void setLimit(std::optional<ClosedEarFeeds::Limit> limit);
+    const std::optional<ClosedEarFeeds::Limit>& limit() const { return limit_; }
+    QString text() const;
+    // The arc runs from twelve o'clock over min(percent, 100) % of the ring.
+    double arcFraction() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<ClosedEarFeeds::Limit> limit_;
+    NeonGlow glow_;
+};
+
+// The bars of the music ear, jumping to new heights four times a second
+// while on screen.
+class Equalizer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double interval = 0.25;
+    explicit Equalizer(QColor colour, QWidget* parent = nullptr);
+    ~Equalizer() override;
+    // Bar heights at a time (seconds since 1 January 2001).
+    static std::array<double, 4> barHeights(double referenceSeconds);
+    bool isTicking() const { return ticker_ && ticker_->isPending(); }
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor colour_;
+    WorkHandle ticker_;
+};
+
+// Live activity: the song's artwork or a note, or a timer glyph (left); the
+// equaliser or the timer's countdown (right). A running timer takes both
+// ears only while no music plays.
+class LiveEar : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shows { timerGlyph, artwork, musicNote, countdown, equalizer };
+    LiveEar(QuorvelKit::Ear side, LiveStatus& live, QWidget* parent = nullptr);
+    ~LiveEar() override;
+    Shows shows() const;
+    QString countdown() const;
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void refresh();
+    QuorvelKit::Ear side_;
+    LiveStatus& live_;
+    Equalizer* equalizer_ = nullptr;
+    WorkHandle ticker_; // the countdown's seconds, while it shows
+};
+
+// Both ears and the gap over the camera between them.
+class ClosedEars : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double earWidth = QuorvelKit::ClosedEarRules::earWidth;
+
+    // `closed` is the closed notch's size; the ears take 78 points either side.
+    ClosedEars(QuorvelKit::ClosedStyle style, QString agentEmoji, QSizeF closed, LiveStatus& live,
+               QWidget* parent = nullptr);
+
+    QuorvelKit::ClosedStyle style() const { return style_; }
+    QWidget* leftEar() const { return left_; }
+    QWidget* rightEar() const { return right_; }
+    QRectF earRect(QuorvelKit::Ear ear) const;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // A click on an ear (not on the gap, which belongs to the notch).
+    void earTapped(QuorvelKit::Ear ear);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QuorvelKit::ClosedStyle style_;
+    QSizeF closed_;
+    QWidget* left_ = nullptr;
+    QWidget* right_ = nullptr;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,172 @@
+#include "Quorvel/ClosedEars.h"
+#include "Quorvel/LiveStatus.h"
+#include "Quorvel/Theme.h"
+#include "MotionFixture.h"
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::ClosedStyle;
+using QuorvelKit::Date;
+using QuorvelKit::Ear;
+
+namespace {
+
+class ClosedEarsTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        clock = std::make_shared<VirtualClock>();
+        Clock::install(clock);
+        Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
+    }
+    void TearDown() override {
+        ClosedEarFeeds::shared().revenueFigure = nullptr;
+        ClosedEarFeeds::shared().limitGlance = nullptr;
+        Clock::install(nullptr);
+        MotionFixture::TearDown();
+    }
+    std::shared_ptr<VirtualClock> clock;
+    LiveStatus live;
+};
+
+template <class T> T* as(QWidget* w) {
+    return dynamic_cast<T*>(w);
+}
+
+} // namespace
+
+TEST_F(ClosedEarsTest, EachStyleBuildsItsEarsAroundTheCamera) {
+    const QSizeF closed(185, 32);
+    ClosedEars revenue(ClosedStyle::agentRevenue, "🤖", closed, live);
+    EXPECT_EQ(revenue.sizeHint(), QSize(185 + 156, 32));
+    ASSERT_TRUE(as<AgentBadge>(revenue.leftEar()));
+    EXPECT_EQ(as<AgentBadge>(revenue.leftEar())->emoji(), "🤖");
+    ASSERT_TRUE(as<RevenueEar>(revenue.rightEar()));
+    EXPECT_EQ(revenue.earRect(Ear::left), QRectF(0, 0, 78, 32));
+    EXPECT_EQ(revenue.earRect(Ear::right), QRectF(78 + 185, 0, 78, 32));
+
+    ClosedEars limit(ClosedStyle::agentLimit, "👾", closed, live);
+    EXPECT_TRUE(as<AgentBadge>(limit.leftEar()));
+    EXPECT_TRUE(as<LimitEar>(limit.rightEar()));
+
+    ClosedEars liveEars(ClosedStyle::liveActivity, "🤖", closed, live);
+    EXPECT_TRUE(as<LiveEar>(liveEars.leftEar()));
+    EXPECT_TRUE(as<LiveEar>(liveEars.rightEar()));
+}
+
+TEST_F(ClosedEarsTest, PlaceholdersUntilTheStoresPublish) {
+    ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+    auto* revenue = as<RevenueEar>(ears.rightEar());
+    EXPECT_EQ(revenue->text(), "$—");
+    EXPECT_EQ(revenue->textColour(), Palette::tertiary());
+
+    auto& feeds = ClosedEarFeeds::shared();
+    feeds.revenueFigure = [] { return std::optional<QString>("$1.2k"); };
+    Q_EMIT feeds.revenueChanged();
+    EXPECT_EQ(revenue->text(), "$1.2k");
+    EXPECT_EQ(revenue->textColour(), Theme::accent(QuorvelKit::ToolID::sales));
+    Theme::setCurrent(QuorvelKit::ThemeStyle::minimal);
+    EXPECT_EQ(revenue->textColour(), QColor(Qt::white));
+
+    ClosedEars limitEars(ClosedStyle::agentLimit, "🤖", {185, 32}, live);
+    auto* limit = as<LimitEar>(limitEars.rightEar());
+    EXPECT_EQ(limit->text(), "—");
+    EXPECT_EQ(limit->accessibleName(), "AI limit not known yet");
+}
+
+TEST_F(ClosedEarsTest, LimitRingAndTexts) {
+    LimitEar ear;
+    struct Case {
+        int percent;
+        double arc;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 0, "0%"}, Case{82, 0.82, "82%"}, Case{130, 1, "130%"}}) {
+        ear.setLimit(ClosedEarFeeds::Limit{"claude", QColor("#FFD60A"), c.percent,
+                                           ClosedEarFeeds::limitLabel("claude", "fiveHour")});
+        EXPECT_DOUBLE_EQ(ear.arcFraction(), c.arc);
+        EXPECT_EQ(ear.text(), c.text);
+    }
+    EXPECT_EQ(ear.accessibleName(), "Claude Code 5-hour limit");
+    EXPECT_EQ(ear.accessibleDescription(), "130 percent used");
+    EXPECT_EQ(ClosedEarFeeds::limitLabel("codex", "week"), "Codex weekly limit");
+    EXPECT_EQ(ClosedEarFeeds::limitLabel("codex", "day"), "Codex daily limit");
+    EXPECT_EQ(ClosedEarFeeds::limitLabel("claude", "month"), "Claude Code monthly limit");
+    EXPECT_EQ(ClosedEarFeeds::limitLabel("claude", "other"), "Claude Code plan limit");
+}
+
+TEST_F(ClosedEarsTest, LiveEarsFollowMusicAndTimer) {
+    LiveEar left(Ear::left, live), right(Ear::right, live);
+    EXPECT_EQ(left.shows(), LiveEar::Shows::musicNote);
+    EXPECT_EQ(right.shows(), LiveEar::Shows::equalizer);
+
+    // A running timer without music takes both ears.
+    live.setTimerEndsAt(clock->now().adding(4 * 60 + 5));
+    EXPECT_EQ(left.shows(), LiveEar::Shows::timerGlyph);
+    EXPECT_EQ(right.shows(), LiveEar::Shows::countdown);
+    EXPECT_EQ(right.countdown(), "4:05");
+    clock->advance(5);
+    EXPECT_EQ(right.countdown(), "4:00");
+
+    // Music starts: both ears switch to music at once.
+    live.setMusicPlaying(true);
+    EXPECT_EQ(left.shows(), LiveEar::Shows::musicNote);
+    EXPECT_EQ(right.shows(), LiveEar::Shows::equalizer);
+    QImage art(40, 30, QImage::Format_RGB32);
+    art.fill(Qt::red);
+    live.setMusicArtwork(art);
+    EXPECT_EQ(left.shows(), LiveEar::Shows::artwork);
+}
+
+TEST_F(ClosedEarsTest, CountdownTexts) {
+    EXPECT_EQ(countdownText(0), "0:00");
+    EXPECT_EQ(countdownText(-30), "0:00");
+    EXPECT_EQ(countdownText(0.2), "0:01");
+    EXPECT_EQ(countdownText(59 * 60 + 59), "59:59");
+    EXPECT_EQ(countdownText(3600), "60:00");
+    EXPECT_EQ(countdownText(3723), "1:02:03");
+    EXPECT_EQ(countdownText(std::numeric_limits<double>::quiet_NaN()), "0:00");
+}
+
+TEST_F(ClosedEarsTest, EqualizerBarsAndItsTimerOnlyWhileShown) {
+    for (double s : {0.0, 1.3, 12345.6}) {
+        for (double h : Equalizer::barHeights(s)) {
+            EXPECT_GE(h, 5);
+            EXPECT_LE(h, 14);
+        }
+    }
+    EXPECT_DOUBLE_EQ(Equalizer::barHeights(0)[0], 5);
+    EXPECT_DOUBLE_EQ(Equalizer::barHeights(0)[1], std::abs(std::sin(1.0)) * 9 + 5);
+
+    Equalizer eq(Qt::white);
+    EXPECT_FALSE(eq.isTicking());
+    eq.show();
+    EXPECT_TRUE(eq.isTicking());
+    eq.hide();
+    EXPECT_FALSE(eq.isTicking());
+    EXPECT_EQ(clock->pendingCount(), 0) << "nothing left running at rest";
+}
+
+TEST_F(ClosedEarsTest, EarClicksReportTheirSideAndTheGapFallsThrough) {
+    ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+    ears.show();
+    QSignalSpy taps(&ears, &ClosedEars::earTapped);
+    QTest::mouseClick(&ears, Qt::LeftButton, {}, QPoint(20, 16));
+    QTest::mouseClick(&ears, Qt::LeftButton, {}, QPoint(78 + 185 + 40, 16));
+    QTest::mouseClick(&ears, Qt::LeftButton, {}, QPoint(78 + 90, 16)); // over the camera
+    ASSERT_EQ(taps.size(), 2);
+    EXPECT_EQ(taps[0][0].value<Ear>(), Ear::left);
+    EXPECT_EQ(taps[1][0].value<Ear>(), Ear::right);
+}
+
+TEST_F(ClosedEarsTest, TheBadgeHopsOnceWhenItAppears) {
+    AgentBadge badge("🤖");
+    EXPECT_EQ(badge.hopProgress(), 0);
+    badge.show();
+    frames_->run(0.1);
+    EXPECT_EQ(badge.hopProgress(), 0) << "waits 0.15 s";
+    frames_->run(2);
+    EXPECT_NEAR(badge.hopProgress(), 1, 0.01);
+}
