@@ -1,0 +1,79 @@
+#include "Quorvel/TestHook.h"
+
+#include "Quorvel/AtomicFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+
+namespace Quorvel::TestHook {
+
+namespace {
+
+// Often enough for a test to wait on, rare enough to cost nothing.
+constexpr int kIntervalMs = 400;
+
+void collect(const QWidget* widget, QStringList& lines) {
+    const QString name = widget->accessibleName();
+    const QString description = widget->accessibleDescription();
+    if (!name.isEmpty() || !description.isEmpty()) {
+        QString line = name;
+        line += QLatin1Char('\t');
+        line += description;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << line;
+    }
+    for (const QObject* child : widget->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w && !w->isWindow() && w->isVisible()) collect(w, lines);
+    }
+}
+
+} // namespace
+
+QString directory() {
+    return qEnvironmentVariable(kEnvironment);
+}
+
+QStringList visibleTexts(const QWidget* root) {
+    QStringList lines;
+    if (root && root->isVisible()) collect(root, lines);
+    return lines;
+}
+
+QStringList visibleTexts() {
+    QStringList lines;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) lines << visibleTexts(window);
+    return lines;
+}
+
+namespace {
+bool write(const QString& folder, const QStringList& lines) {
+    QByteArray data = lines.join(QLatin1Char('\n')).toUtf8();
+    data += '\n';
+    return AtomicFile::write(QDir(folder).filePath(QLatin1String(kFileName)), data, 0600);
+}
+} // namespace
+
+bool writeNow(const QString& folder) {
+    return write(folder, visibleTexts());
+}
+
+void start() {
+    static bool started = false;
+    const QString folder = directory();
+    if (started || folder.isEmpty()) return;
+    started = true;
+    auto* timer = new QTimer(qApp);
+    auto last = std::make_shared<QStringList>();
+    QObject::connect(timer, &QTimer::timeout, timer, [folder, last] {
+        QStringList now = visibleTexts();
+        if (now == *last) return;
+        if (write(folder, now)) *last = std::move(now);
+    });
+    timer->start(kIntervalMs);
+}
+
+} // namespace Quorvel::TestHook

@@ -1,0 +1,34 @@
+#pragma once
+// A window on what the views show, for end-to-end tests only. When the
+// environment names a folder in QUORVEL_TEST_HOOK_DIR, the application
+// writes the accessible texts of its visible widgets to
+// "visible-texts.txt" in that folder whenever they change. Without the
+// variable nothing is started and nothing is written.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace Quorvel::TestHook {
+
+inline constexpr const char* kEnvironment = "QUORVEL_TEST_HOOK_DIR";
+inline constexpr const char* kFileName = "visible-texts.txt";
+
+// The folder from the environment, or empty.
+QString directory();
+
+// Starts the writer when the folder is set (idempotent; main thread).
+void start();
+
+// The texts of `root` and its visible descendants, in tree order: for each
+// widget with an accessible name or description, one line of the name,
+// a tab and the description.
+QStringList visibleTexts(const QWidget* root);
+
+// The texts of every visible top-level window.
+QStringList visibleTexts();
+
+// Writes the current texts now (tests of the hook).
+bool writeNow(const QString& folder);
+
+} // namespace Quorvel::TestHook
