@@ -1,7 +1,19 @@
-#include <QApplication>
+#include "Quorvel/AgentEventMode.h"
+#include "Quorvel/AppDelegate.h"
+#include "Quorvel/EntryDispatch.h"
+#include "Quorvel/VoiceKey.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    return app.exec();
+    std::vector<std::string> words(argv, argv + argc);
+    Quorvel::EntryActions actions;
+    actions.runAgentEvent = [](const std::vector<std::string>& rest) { Quorvel::runAgentEvent(rest); };
+    actions.saveVoiceKey = [](const QString& key) { return Quorvel::saveVoiceKey(key); };
+    actions.runApplication = [&] { return Quorvel::runApplication(argc, argv); };
+    return Quorvel::dispatchEntry(words, std::cin, std::cout, actions, STDIN_FILENO);
 }

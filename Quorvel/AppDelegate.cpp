@@ -1,0 +1,74 @@
+#include "Quorvel/AppDelegate.h"
+
+#include "Quorvel/AppHotkey.h"
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/AppUpdater.h"
+#include "Quorvel/UserDefaults.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace Quorvel {
+
+const QUrl& websiteURL() {
+    static const QUrl url(QStringLiteral("https://quorvel.app"));
+    return url;
+}
+
+AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
+    LaunchSteps steps;
+    steps.registerHotkey = [] {
+        auto& settings = AppSettings::shared();
+        AppHotkey::shared().registerToggle(settings.hotkeyOn());
+        // Switching the setting later grabs or releases the chord again.
+        QObject::connect(&settings, &AppSettings::hotkeyRegistrationRequested, &settings,
+                         [](bool on) { AppHotkey::shared().registerToggle(on); });
+    };
+    steps.startUpdater = [] { AppUpdater::shared().start(); };
+    return steps;
+}
+
+AppDelegate::AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent)
+    : QObject(parent), steps_(std::move(steps)), defaults_(defaults) {}
+
+AppDelegate::AppDelegate(QObject* parent)
+    : AppDelegate(defaultLaunchSteps(), UserDefaults::standard(), parent) {}
+
+bool AppDelegate::didOnboard(const UserDefaults& defaults) {
+    return defaults.boolValue(QStringLiteral("didOnboard")).value_or(false);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (launched_) return;
+    launched_ = true;
+    auto run = [](const std::function<void()>& step) {
+        if (step) step();
+    };
+    run(steps_.startNotchController);
+    run(steps_.registerHotkey);
+    run(steps_.startNowPlaying);
+    run(steps_.startClipboard);
+    run(steps_.startSalesTicker);
+    run(steps_.startAgentAlerts);
+    run(steps_.startUpdater);
+    run(steps_.buildStatusItem);
+    if (!didOnboard(defaults_) && steps_.showOnboarding) steps_.showOnboarding(0);
+    run(steps_.showWhatsNew);
+}
+
+int runApplication(int& argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    // A tray utility: closing a window (settings, onboarding) never quits;
+    // only the tray menu's Quit does.
+    app.setQuitOnLastWindowClosed(false);
+
+    AppDelegate delegate;
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return app.exec();
+}
+
+} // namespace Quorvel

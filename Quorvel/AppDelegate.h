@@ -1,0 +1,66 @@
+#pragma once
+// The notch application's start: the application object (a tray utility
+// with no window of its own and no taskbar entry) and the launch sequence
+// that starts the notch, the hot key, the services, the tray item and the
+// first-run windows, in that order.
+//
+// Text fields get the standard editing shortcuts (Ctrl+Z undo, Ctrl+Shift+Z
+// redo, Ctrl+X/C/V, Ctrl+A) from Qt's own QLineEdit and QTextEdit; the
+// application installs no shortcut or action on those keys, so nothing takes
+// them away from a focused field.
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+namespace Quorvel {
+
+class UserDefaults;
+
+// The product's web site, opened from the About page.
+const QUrl& websiteURL();
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // One function per launch step, run in this order. A step that is empty
+    // is not part of this build yet and is skipped; a step's failures are its
+    // own and never stop the sequence.
+    struct LaunchSteps {
+        std::function<void()> startNotchController; // monitors, screen observer, first layout
+        std::function<void()> registerHotkey;       // Ctrl+Alt+Super+Space when the setting is on
+        std::function<void()> startNowPlaying;
+        std::function<void()> startClipboard;
+        std::function<void()> startSalesTicker; // a refresh now, then every 300 s
+        std::function<void()> startAgentAlerts; // relayed events, hook repair, limit watch
+        std::function<void()> startUpdater;
+        std::function<void()> buildStatusItem;
+        std::function<void(int step)> showOnboarding; // when "didOnboard" is not true
+        std::function<void()> showWhatsNew;           // decides by itself, 1.2 s later
+    };
+
+    // The steps this build has.
+    static LaunchSteps defaultLaunchSteps();
+
+    explicit AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent = nullptr);
+    explicit AppDelegate(QObject* parent = nullptr); // the default steps over the standard defaults
+
+    LaunchSteps& launchSteps() { return steps_; }
+
+    // The launch sequence; runs once, later calls do nothing.
+    void applicationDidFinishLaunching();
+
+    // "didOnboard" holds true: absent or any other value means not yet.
+    static bool didOnboard(const UserDefaults& defaults);
+
+private:
+    LaunchSteps steps_;
+    UserDefaults& defaults_;
+    bool launched_ = false;
+};
+
+// Creates the application object, runs the launch sequence from the event
+// loop and returns the loop's exit status when the user quits.
+int runApplication(int& argc, char** argv);
+
+} // namespace Quorvel

@@ -1,0 +1,107 @@
+#include "Quorvel/EntryDispatch.h"
+
+#include <algorithm>
+#include <csignal>
+#include <istream>
+#include <ostream>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace Quorvel {
+
+namespace {
+const std::string agentEventFlag = "--agent-event";
+const std::string importVoiceKeyFlag = "--import-voice-key";
+} // namespace
+
+EntryMode entryMode(const std::vector<std::string>& words) {
+    if (std::find(words.begin(), words.end(), agentEventFlag) != words.end()) return EntryMode::agentEvent;
+    if (std::find(words.begin(), words.end(), importVoiceKeyFlag) != words.end())
+        return EntryMode::importVoiceKey;
+    return EntryMode::application;
+}
+
+std::string readLine(std::istream& in) {
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
+                  const EntryActions& actions, int inputFd) {
+    switch (entryMode(words)) {
+    case EntryMode::agentEvent: {
+        auto flag = std::find(words.begin(), words.end(), agentEventFlag);
+        std::vector<std::string> rest(flag + 1, words.end());
+        if (actions.runAgentEvent) actions.runAgentEvent(rest);
+        return 0;
+    }
+    case EntryMode::importVoiceKey: {
+        std::string line;
+        {
+            TerminalEchoGuard quiet(inputFd);
+            line = readLine(in);
+        }
+        QString key = QString::fromUtf8(line).trimmed();
+        bool saved = !key.isEmpty() && actions.saveVoiceKey && actions.saveVoiceKey(key);
+        out << (saved ? "Saved." : "Not saved.") << '\n';
+        out.flush();
+        return 0;
+    }
+    case EntryMode::application:
+        return actions.runApplication ? actions.runApplication() : 0;
+    }
+    return 0;
+}
+
+// MARK: - Terminal echo
+
+namespace {
+int echoFd = -1;
+termios savedTerminal{};
+struct sigaction previousActions[3];
+constexpr int restoredSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+void restoreEcho() {
+    if (echoFd >= 0) tcsetattr(echoFd, TCSANOW, &savedTerminal);
+}
+
+void restoreAndReraise(int signal) {
+    restoreEcho(); // async-signal-safe
+    for (int i = 0; i < 3; ++i)
+        if (restoredSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+    raise(signal);
+}
+} // namespace
+
+TerminalEchoGuard::TerminalEchoGuard(int fd) {
+    if (echoFd >= 0 || !isatty(fd) || tcgetattr(fd, &savedTerminal) != 0) return;
+    echoFd = fd;
+    struct sigaction action {};
+    action.sa_handler = restoreAndReraise;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i)
+        sigaction(restoredSignals[i], &action, &previousActions[i]);
+    termios quiet = savedTerminal;
+    quiet.c_lflag &= tcflag_t(~ECHO);
+    quiet.c_lflag |= ECHONL; // the Enter still moves to a new line
+    if (tcsetattr(fd, TCSANOW, &quiet) != 0) {
+        for (int i = 0; i < 3; ++i)
+            sigaction(restoredSignals[i], &previousActions[i], nullptr);
+        echoFd = -1;
+        return;
+    }
+    active_ = true;
+}
+
+TerminalEchoGuard::~TerminalEchoGuard() {
+    if (!active_) return;
+    restoreEcho();
+    for (int i = 0; i < 3; ++i)
+        sigaction(restoredSignals[i], &previousActions[i], nullptr);
+    echoFd = -1;
+}
+
+} // namespace Quorvel

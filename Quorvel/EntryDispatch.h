@@ -1,0 +1,56 @@
+#pragma once
+// What the executable does, decided from its command line before anything
+// else starts. A flag counts at any position, the program name included;
+// every other word is ignored.
+//   --agent-event       relay one coding-agent event (the words after the
+//                       first "--agent-event"), exit 0
+//   --import-voice-key  store one line of standard input as the
+//                       text-to-speech key, print "Saved." or "Not saved.",
+//                       exit 0
+//   anything else       run the notch application
+#include <QString>
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Quorvel {
+
+enum class EntryMode { agentEvent, importVoiceKey, application };
+
+EntryMode entryMode(const std::vector<std::string>& words);
+
+struct EntryActions {
+    std::function<void(const std::vector<std::string>& words)> runAgentEvent;
+    std::function<bool(const QString& key)> saveVoiceKey; // true when stored
+    std::function<int()> runApplication;                  // the exit status
+};
+
+// Runs the mode the words select. `in` is read only for the voice key, up
+// to the first line break or the end of input; `out` gets the one answer.
+// When `inputFd` (the descriptor behind `in`) is a terminal, the key is read
+// with echo off.
+int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
+                  const EntryActions& actions, int inputFd = -1);
+
+// One line of `in` without its line ending ("\n" or "\r\n"); the text read
+// so far when the input ends first; empty when there is none.
+std::string readLine(std::istream& in);
+
+// Turns terminal echo off on `fd` while it lives, when `fd` is a terminal,
+// so a pasted secret is not shown. Echo comes back on destruction and also
+// when the process is interrupted (Ctrl+C, SIGTERM, SIGHUP) meanwhile.
+class TerminalEchoGuard {
+public:
+    explicit TerminalEchoGuard(int fd);
+    ~TerminalEchoGuard();
+    TerminalEchoGuard(const TerminalEchoGuard&) = delete;
+    TerminalEchoGuard& operator=(const TerminalEchoGuard&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
+} // namespace Quorvel

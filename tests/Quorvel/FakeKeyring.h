@@ -1,0 +1,53 @@
+#pragma once
+// An in-memory keyring for unit tests: items by (service, account), with
+// labels, and counters to see whether an item was updated or added.
+#include "Quorvel/Platform/Keyring.h"
+
+#include <map>
+#include <utility>
+
+namespace QuorvelTest {
+
+class FakeKeyring : public Quorvel::KeyringBackend {
+public:
+    struct Item {
+        QString label;
+        QByteArray secret;
+    };
+    std::map<std::pair<QString, QString>, Item> items;
+    bool available = true;
+    int updates = 0;
+    int adds = 0;
+
+    std::optional<QByteArray> read(const QString& service, const QString& account, Status* status) override {
+        auto set = [&](Status s) {
+            if (status) *status = s;
+        };
+        if (!available) return set(Status::Unavailable), std::nullopt;
+        auto it = items.find({service, account});
+        if (it == items.end()) return set(Status::NotFound), std::nullopt;
+        set(Status::Ok);
+        return it->second.secret;
+    }
+    Status update(const QString& service, const QString& account, const QByteArray& secret) override {
+        if (!available) return Status::Unavailable;
+        auto it = items.find({service, account});
+        if (it == items.end()) return Status::NotFound;
+        ++updates;
+        it->second.secret = secret;
+        return Status::Ok;
+    }
+    Status add(const QString& service, const QString& account, const QString& label,
+               const QByteArray& secret) override {
+        if (!available) return Status::Unavailable;
+        ++adds;
+        items[{service, account}] = Item{label, secret};
+        return Status::Ok;
+    }
+    Status remove(const QString& service, const QString& account) override {
+        if (!available) return Status::Unavailable;
+        return items.erase({service, account}) ? Status::Ok : Status::NotFound;
+    }
+};
+
+} // namespace QuorvelTest
