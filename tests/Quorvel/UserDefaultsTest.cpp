@@ -207,6 +207,27 @@ TEST_F(UserDefaultsTest, MalformedEntriesAreSkippedAndTheOriginalIsKept) {
     EXPECT_EQ(UserDefaults(path).doubleValue(QStringLiteral("good")), 0.3);
 }
 
+TEST_F(UserDefaultsTest, SomethingUnreadableInThePlaceOfTheFileIsMovedAsideWhole) {
+    // A folder where the file should be: it cannot be read, even by root.
+    QDir().mkpath(path);
+    QFile inside(path + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("data");
+    inside.close();
+    {
+        UserDefaults d(path);
+        EXPECT_TRUE(d.keys().isEmpty());
+        d.set(QStringLiteral("fresh"), 1);
+        EXPECT_TRUE(d.lastWriteSucceeded());
+    }
+    QStringList asideFolders = QDir(dir.filePath(QStringLiteral("Quorvel")))
+                                   .entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Dirs);
+    ASSERT_EQ(asideFolders.size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Quorvel/")) + asideFolders.first() +
+                              QStringLiteral("/keep.txt")));
+    EXPECT_EQ(UserDefaults(path).intValue(QStringLiteral("fresh")), 1);
+}
+
 TEST_F(UserDefaultsTest, UnreadableFileIsNeverOverwritten) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     writeFile(R"({"keep": {"type": "bool", "value": true}})");
