@@ -3,6 +3,8 @@
 #include "Quorvel/AppHotkey.h"
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/AppUpdater.h"
+#include "Quorvel/SettingsWindowController.h"
+#include "Quorvel/StatusMenu.h"
 #include "Quorvel/UserDefaults.h"
 
 #include <QApplication>
@@ -25,6 +27,18 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
                          [](bool on) { AppHotkey::shared().registerToggle(on); });
     };
     steps.startUpdater = [] { AppUpdater::shared().start(); };
+    steps.buildStatusItem = [] {
+        // Lives as long as the application.
+        auto* menu = new StatusMenu(
+            {
+                .openNotch = {},
+                .menuShown = {},
+                .openSettings = [] { SettingsWindowController::shared().show(SettingsTab::general); },
+                .quit = [] { QCoreApplication::quit(); },
+            },
+            qApp);
+        menu->show();
+    };
     return steps;
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvel/StatusMenu.h"
 #include "Quorvel/AppUpdater.h"
 #include "Quorvel/Clock.h"
+#include "Quorvel/Icons.h"
 #include "QuorvelKit/AILimitText.h"
 #include <QAction>
 #include <QMenu>
@@ -111,6 +112,7 @@ void StatusMenu::setKeepAwake(KeepAwake keepAwake) {
 void StatusMenu::show() {
     if (!tray_) {
         tray_ = new QSystemTrayIcon;
+        tray_->setIcon(Icons::icon(Symbol("rectangle.topthird.inset.filled"), 64, Qt::white));
         tray_->setToolTip(QStringLiteral("Quorvel"));
         tray_->setContextMenu(menu_);
     }

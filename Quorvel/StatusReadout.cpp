@@ -2,10 +2,9 @@
 #include "Quorvel/Fonts.h"
 #include "Quorvel/Icons.h"
 #include "Quorvel/Theme.h"
+#include "Quorvel/UserCalendar.h"
 #include "QuorvelKit/Calendar.h"
-#include <QLocale>
 #include <QPainter>
-#include <QTimeZone>
 #include <cmath>
 
 namespace Quorvel {
@@ -31,10 +30,7 @@ StatusReadout::~StatusReadout() {
 }
 
 QString StatusReadout::timeText(QuorvelKit::Date date) {
-    // ICU wants "en_US", Qt says "en_US" too; "C" reads as ICU's root locale.
-    const QuorvelKit::Calendar calendar(QTimeZone::systemTimeZoneId().toStdString(), 1,
-                                        QLocale::system().name().toStdString());
-    return QString::fromStdString(calendar.formatShortTime(date));
+    return QString::fromStdString(userCalendar().formatShortTime(date));
 }
 
 void StatusReadout::refreshTime() {

@@ -3,6 +3,7 @@
 #include "Quorvel/StatusMenu.h"
 #include <QAction>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -138,4 +139,13 @@ TEST(AppUpdater, CannotCheckAndNeverFindsAnUpdate) {
     updater.setAutomaticallyChecks(true);
     EXPECT_FALSE(updater.automaticallyChecks());
     EXPECT_FALSE(updater.updateWaiting());
+}
+
+TEST(StatusMenu, TrayItemHasItsSymbolAndName) {
+    StatusMenu menu({});
+    menu.show();
+    ASSERT_TRUE(menu.trayIcon());
+    EXPECT_FALSE(menu.trayIcon()->icon().isNull());
+    EXPECT_EQ(menu.trayIcon()->toolTip(), "Quorvel");
+    EXPECT_EQ(menu.trayIcon()->contextMenu(), menu.menu());
 }
