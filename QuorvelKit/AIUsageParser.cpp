@@ -1,0 +1,736 @@
+#include "QuorvelKit/AIUsageParser.h"
+
+#include "QuorvelKit/ByteSearch.h"
+#include "QuorvelKit/InternetDate.h"
+#include "QuorvelKit/JsonReader.h"
+#include "QuorvelKit/JsonScan.h"
+#include "QuorvelKit/Utf8Text.h"
+
+#include <cstring>
+
+namespace QuorvelKit {
+
+namespace {
+
+using Kind = AIUsageEntry::Kind;
+using Buffers = AIUsageLineReader::Buffers;
+
+struct Needles {
+    // Line tests.
+    Needle outputTokens{"\"output_tokens\""};
+    Needle assistant{"\"type\":\"assistant\""};
+    Needle toolUseType{"\"type\":\"tool_use\""};
+    Needle toolUse{"\"type\":\"tool_use\",\"id\":\""};
+    Needle user{"\"type\":\"user\""};
+    Needle toolResult{"\"tool_use_id\""};
+    Needle isMeta{"\"isMeta\":true"};
+    Needle isSidechain{"\"isSidechain\":true"};
+    Needle tokenCount{"\"token_count\""};
+    Needle sessionMeta{"\"type\":\"session_meta\""};
+    Needle turnContext{"\"type\":\"turn_context\""};
+    Needle taskStarted{"\"type\":\"task_started\""};
+    Needle responseItem{"\"type\":\"response_item\""};
+    // Values: each ends where its value begins.
+    Needle model{"\"model\":\""};
+    Needle timestamp{"\"timestamp\":\""};
+    Needle usage{"\"usage\":"};
+    Needle messageId{"\"id\":\"msg"};
+    Needle requestId{"\"requestId\":\""};
+    Needle session{"\"sessionId\":\""};
+    Needle cwd{"\"cwd\":\""};
+};
+
+const Needles& needles() {
+    static const Needles n;
+    return n;
+}
+
+std::optional<Date> timestampDate(std::string_view text) {
+    return InternetDate::parse(text, InternetDate::Fraction::optional, InternetDate::Offset::withoutColon);
+}
+
+// --- Fast readings straight from the bytes ---------------------------------
+
+// The text value that starts at `start` and ends at the first quote that no
+// backslash escapes; none when the line ends first or escapes do not decode.
+std::optional<std::string_view> stringAt(std::string_view line, std::size_t start, std::string& scratch) {
+    const std::size_t n = line.size();
+    std::size_t i = start;
+    bool escaped = false;
+    while (i < n) {
+        const void* p = std::memchr(line.data() + i, '"', n - i);
+        const std::size_t quote = p ? static_cast<std::size_t>(static_cast<const char*>(p) - line.data()) : n;
+        const void* b = std::memchr(line.data() + i, '\\', quote - i);
+        if (!b) {
+            i = quote;
+            break;
+        }
+        escaped = true;
+        i = static_cast<std::size_t>(static_cast<const char*>(b) - line.data()) + 2;
+    }
+    if (i >= n) return std::nullopt;
+    const std::string_view bytes = line.substr(start, i - start);
+    if (!escaped) {
+        if (Utf8Text::isValid(bytes)) return bytes;
+        scratch = Utf8Text::lossy(bytes);
+        return std::string_view(scratch);
+    }
+    std::string quoted;
+    quoted.reserve(bytes.size() + 2);
+    quoted += '"';
+    quoted += bytes;
+    quoted += '"';
+    const JsonScan::Value v = JsonScan::parse(quoted);
+    if (!v.isString()) return std::nullopt;
+    scratch = JsonScan::decodeString(bytes);
+    return std::string_view(scratch);
+}
+
+std::optional<std::string_view> stringAfter(const Needle& needle, std::string_view line, std::string& scratch) {
+    const std::size_t at = needle.find(line);
+    if (at == Needle::npos) return std::nullopt;
+    return stringAt(line, at + needle.size(), scratch);
+}
+
+// The object right after the usage needle, cut by counting braces (a quote
+// met deeper than three levels abandons the reading), then validated.
+JsonScan::Value usageObject(std::string_view line) {
+    const std::size_t at = needles().usage.find(line);
+    if (at == Needle::npos) return {};
+    const std::size_t start = at + needles().usage.size();
+    if (start >= line.size() || line[start] != '{') return {};
+    int depth = 0;
+    for (std::size_t i = start; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0) {
+                const JsonScan::Value v = JsonScan::parse(line.substr(start, i - start + 1));
+                return v.isObject() ? v : JsonScan::Value{};
+            }
+        } else if (c == '"' && depth > 3) {
+            return {};
+        }
+    }
+    return {};
+}
+
+// A token count: the integer of a JSON number, 0 for a missing field or any
+// other type, none for a number outside the 64-bit range.
+std::optional<std::int64_t> tokenValue(const JsonScan::IntegerRead& r) {
+    switch (r.status) {
+    case JsonScan::IntegerRead::Status::ok: return r.value;
+    case JsonScan::IntegerRead::Status::notNumber: return 0;
+    case JsonScan::IntegerRead::Status::outOfRange: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view claudeTokenFields[] = {"input_tokens", "output_tokens", "cache_creation_input_tokens",
+                                                  "cache_read_input_tokens"};
+
+// The four token fields of a Claude usage object added up; none when one is
+// out of range or the sum does not fit.
+std::optional<std::int64_t> claudeTokensFast(const JsonScan::Value& usage) {
+    JsonScan::IntegerRead reads[4];
+    usage.forEachMember([&](std::string_view name, const JsonScan::Value& v) {
+        for (int k = 0; k < 4; ++k)
+            if (name == claudeTokenFields[k]) reads[k] = v.integer();
+    });
+    std::int64_t sum = 0;
+    for (const auto& r : reads) {
+        const auto value = tokenValue(r);
+        if (!value || __builtin_add_overflow(sum, *value, &sum)) return std::nullopt;
+    }
+    return sum;
+}
+
+// --- Documents: the same rules over a validated scan or a decoded tree -----
+
+struct Dom {
+    const nlohmann::json* j = nullptr;
+    bool exists() const { return j != nullptr; }
+    bool isObject() const { return j && j->is_object(); }
+    bool isArray() const { return j && j->is_array(); }
+    bool isString() const { return j && j->is_string(); }
+    Dom operator[](std::string_view key) const { return Dom{j ? JsonReader::value(*j, key) : nullptr}; }
+    std::optional<std::string> text() const {
+        if (!isString()) return std::nullopt;
+        return j->get<std::string>();
+    }
+    JsonScan::IntegerRead integer() const {
+        JsonScan::IntegerRead r;
+        if (!j || !j->is_number()) return r;
+        if (const auto v = JsonReader::integerValue(*j, JsonReader::numbersOnly)) {
+            r.status = JsonScan::IntegerRead::Status::ok;
+            r.value = *v;
+        } else {
+            r.status = JsonScan::IntegerRead::Status::outOfRange;
+        }
+        return r;
+    }
+    template <class Fn> void forEachElement(Fn&& fn) const {
+        if (!isArray()) return;
+        for (const auto& e : *j) fn(Dom{&e});
+    }
+};
+
+template <class J> std::optional<std::int64_t> intValue(const J& v) { return tokenValue(v.integer()); }
+
+template <class J> std::optional<std::int64_t> claudeTokens(const J& usage) {
+    std::int64_t sum = 0;
+    for (const auto field : claudeTokenFields) {
+        const auto value = intValue(usage[field]);
+        if (!value || __builtin_add_overflow(sum, *value, &sum)) return std::nullopt;
+    }
+    return sum;
+}
+
+bool textIs(const std::optional<std::string>& text, std::string_view expected) { return text && *text == expected; }
+
+template <class J> std::optional<AIUsageRecordView> claudeReplyDocument(const J& root, Buffers& b) {
+    if (!root.isObject() || !textIs(root["type"].text(), "assistant")) return std::nullopt;
+    const J message = root["message"];
+    if (!message.isObject()) return std::nullopt;
+    const J usage = message["usage"];
+    if (!usage.isObject()) return std::nullopt;
+    auto model = message["model"].text();
+    if (!model || (!model->empty() && (*model)[0] == '<')) return std::nullopt;
+    auto timestamp = root["timestamp"].text();
+    if (!timestamp) return std::nullopt;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return std::nullopt;
+    const auto tokens = claudeTokens(usage);
+    if (!tokens) return std::nullopt;
+    b.model = std::move(*model);
+    b.timestamp = std::move(*timestamp);
+    b.messageId = message["id"].text().value_or("");
+    b.requestId = root["requestId"].text().value_or("");
+    b.session = root["sessionId"].text().value_or("");
+    auto cwd = root["cwd"].text();
+    b.cwd = cwd.value_or("");
+
+    AIUsageRecordView r;
+    r.date = *date;
+    r.model = b.model;
+    r.tokens = *tokens;
+    r.session = b.session;
+    if (!b.messageId.empty() || !b.requestId.empty()) r.key = {b.messageId, ":", b.requestId, {}};
+    else r.key = {b.timestamp, ":", b.model, {}};
+    r.kind = Kind::reply;
+    r.project = AIUsageParser::projectView(b.cwd);
+    return r;
+}
+
+template <class J> void claudeToolIdsDocument(const J& root, Buffers& b) {
+    if (!root.isObject()) return;
+    const J content = root["message"]["content"];
+    if (!content.isArray()) return;
+    bool allObjects = true;
+    content.forEachElement([&](const J& item) { allObjects = allObjects && item.isObject(); });
+    if (!allObjects) return;
+    content.forEachElement([&](const J& item) {
+        if (!textIs(item["type"].text(), "tool_use")) return;
+        if (auto id = item["id"].text()) b.ids.push_back(std::move(*id));
+    });
+}
+
+// Unicode white space and line breaks, as a trim of both ends removes them.
+std::size_t leadingSpace(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D)) {
+            ++i;
+            continue;
+        }
+        const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+        if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) {
+            i += 2;
+            continue;
+        }
+        if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) {
+            i += 3;
+            continue;
+        }
+        if (c == 0xE2 && at(1) == 0x80 && (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) {
+            if (at(2) >= 0x80) {
+                i += 3;
+                continue;
+            }
+        }
+        if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) {
+            i += 3;
+            continue;
+        }
+        if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) {
+            i += 3;
+            continue;
+        }
+        break;
+    }
+    return i;
+}
+
+// A prompt's text counts when, trimmed, it is not empty and does not start
+// with "<" (commands and system notes that the agent wraps in tags).
+bool countsAsPrompt(std::string_view text) {
+    const std::size_t skip = leadingSpace(text);
+    return skip < text.size() && text[skip] != '<';
+}
+
+template <class J> std::optional<AIUsageRecordView> claudePromptDocument(const J& root, Buffers& b) {
+    if (!root.isObject() || !textIs(root["type"].text(), "user")) return std::nullopt;
+    const J message = root["message"];
+    if (!message.isObject()) return std::nullopt;
+    auto timestamp = root["timestamp"].text();
+    if (!timestamp) return std::nullopt;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return std::nullopt;
+    const J origin = root["origin"];
+    if (origin.isObject()) {
+        const auto kind = origin["kind"].text();
+        if (kind && *kind != "human") return std::nullopt;
+    }
+    const J content = message["content"];
+    std::optional<std::string> text;
+    if (content.isString()) {
+        text = content.text();
+    } else if (content.isArray()) {
+        bool allObjects = true;
+        content.forEachElement([&](const J& item) { allObjects = allObjects && item.isObject(); });
+        if (!allObjects) return std::nullopt;
+        bool toolResult = false;
+        bool seenText = false;
+        content.forEachElement([&](const J& item) {
+            if (!item.isObject()) return;
+            const auto type = item["type"].text();
+            if (textIs(type, "tool_result")) toolResult = true;
+            if (!seenText && textIs(type, "text")) {
+                seenText = true;
+                text = item["text"].text();
+            }
+        });
+        if (toolResult) return std::nullopt;
+    }
+    if (!text || !countsAsPrompt(*text)) return std::nullopt;
+
+    b.timestamp = std::move(*timestamp);
+    b.session = root["sessionId"].text().value_or("");
+    AIUsageRecordView r;
+    r.date = *date;
+    r.session = b.session;
+    if (auto uuid = root["uuid"].text()) {
+        b.keyPart = std::move(*uuid);
+        r.key = {"prompt:", b.keyPart, {}, {}};
+    } else {
+        r.key = {"prompt:", b.session, ":", b.timestamp};
+    }
+    r.kind = Kind::prompt;
+    auto cwd = root["cwd"].text();
+    b.cwd = cwd.value_or("");
+    r.project = AIUsageParser::projectView(b.cwd);
+    return r;
+}
+
+template <class J> std::optional<AICodexContext> codexContextDocument(const J& root) {
+    if (!root.isObject()) return std::nullopt;
+    const auto type = root["type"].text();
+    if (!textIs(type, "session_meta") && !textIs(type, "turn_context")) return std::nullopt;
+    const J payload = root["payload"];
+    if (!payload.isObject()) return std::nullopt;
+    AICodexContext context;
+    if (const auto cwd = payload["cwd"].text()) context.project = AIUsageParser::project(*cwd);
+    context.model = payload["model"].text();
+    return context;
+}
+
+template <class J>
+std::optional<AIUsageRecordView> codexReplyDocument(const J& root, std::string_view session, std::string_view key,
+                                                    std::string_view model, std::string_view project) {
+    if (!root.isObject()) return std::nullopt;
+    const J payload = root["payload"];
+    if (!payload.isObject() || !textIs(payload["type"].text(), "token_count")) return std::nullopt;
+    const J info = payload["info"];
+    if (!info.isObject()) return std::nullopt;
+    const J last = info["last_token_usage"];
+    if (!last.isObject()) return std::nullopt;
+    const auto timestamp = root["timestamp"].text();
+    if (!timestamp) return std::nullopt;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return std::nullopt;
+    const auto total = intValue(last["total_tokens"]);
+    if (!total) return std::nullopt;
+    std::int64_t tokens = *total;
+    if (tokens < 1) {
+        const auto input = intValue(last["input_tokens"]);
+        const auto output = intValue(last["output_tokens"]);
+        if (!input || !output || __builtin_add_overflow(*input, *output, &tokens)) return std::nullopt;
+    }
+    if (tokens < 1) return std::nullopt;
+    AIUsageRecordView r;
+    r.date = *date;
+    r.model = model;
+    r.tokens = tokens;
+    r.session = session;
+    r.key = {key, {}, {}, {}};
+    r.kind = Kind::reply;
+    r.project = project;
+    return r;
+}
+
+template <class J>
+std::optional<AIUsageRecordView> codexPromptDocument(const J& root, std::string_view session, std::string_view key,
+                                                     std::string_view project, Buffers& b) {
+    if (!root.isObject()) return std::nullopt;
+    const J payload = root["payload"];
+    if (!payload.isObject() || !textIs(payload["type"].text(), "task_started")) return std::nullopt;
+    const auto timestamp = root["timestamp"].text();
+    if (!timestamp) return std::nullopt;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return std::nullopt;
+    AIUsageRecordView r;
+    r.date = *date;
+    r.session = session;
+    if (auto turn = payload["turn_id"].text()) {
+        b.keyPart = std::move(*turn);
+        r.key = {"prompt:", b.keyPart, {}, {}};
+    } else {
+        r.key = {key, {}, {}, {}};
+    }
+    r.kind = Kind::prompt;
+    r.project = project;
+    return r;
+}
+
+template <class J>
+std::optional<AIUsageRecordView> codexToolDocument(const J& root, std::string_view session, std::string_view key,
+                                                   std::string_view project, Buffers& b) {
+    if (!root.isObject() || !textIs(root["type"].text(), "response_item")) return std::nullopt;
+    const J payload = root["payload"];
+    if (!payload.isObject()) return std::nullopt;
+    const auto type = payload["type"].text();
+    if (!type || !type->ends_with("_call")) return std::nullopt;
+    const auto timestamp = root["timestamp"].text();
+    if (!timestamp) return std::nullopt;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return std::nullopt;
+    const J callId = payload["call_id"];
+    const J id = callId.exists() ? callId : payload["id"];
+    AIUsageRecordView r;
+    r.date = *date;
+    r.session = session;
+    if (auto text = id.text()) {
+        b.keyPart = std::move(*text);
+        r.key = {"tool:", b.keyPart, {}, {}};
+    } else {
+        r.key = {key, {}, {}, {}};
+    }
+    r.kind = Kind::tool;
+    r.project = project;
+    return r;
+}
+
+// Runs a document reader over the line decoded the chosen way.
+template <class Fn> auto withDocument(std::string_view line, AIUsageReading reading, Fn&& fn) {
+    if (reading == AIUsageReading::fast) return fn(JsonScan::parse(line));
+    const auto json = JsonReader::parse(line);
+    return fn(Dom{json ? &*json : nullptr});
+}
+
+} // namespace
+
+// --- AIUsageEntry ----------------------------------------------------------
+
+std::string_view AIUsageEntry::rawValue(Kind kind) {
+    switch (kind) {
+    case Kind::reply: return "reply";
+    case Kind::prompt: return "prompt";
+    case Kind::tool: return "tool";
+    }
+    return "reply";
+}
+
+std::optional<AIUsageEntry::Kind> AIUsageEntry::kindFromRaw(std::string_view raw) {
+    if (raw == "reply") return Kind::reply;
+    if (raw == "prompt") return Kind::prompt;
+    if (raw == "tool") return Kind::tool;
+    return std::nullopt;
+}
+
+// --- AIUsageRecordView -----------------------------------------------------
+
+std::string AIUsageRecordView::keyText() const {
+    std::string k;
+    for (const auto part : key) k += part;
+    return k;
+}
+
+AIUsageEntry AIUsageRecordView::entry() const {
+    return AIUsageEntry{date, std::string(model), tokens, std::string(session), keyText(), kind, std::string(project)};
+}
+
+// --- AIUsageLineReader -----------------------------------------------------
+
+std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyFast(std::string_view line) {
+    const Needles& n = needles();
+    const auto model = stringAfter(n.model, line, buf_.model);
+    if (!model || (!model->empty() && (*model)[0] == '<')) return std::nullopt;
+    const auto timestamp = stringAfter(n.timestamp, line, buf_.timestamp);
+    if (!timestamp) return std::nullopt;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return std::nullopt;
+    const JsonScan::Value usage = usageObject(line);
+    if (!usage.isObject()) return std::nullopt;
+    const auto tokens = claudeTokensFast(usage);
+    if (!tokens) return std::nullopt;
+
+    // The needle ends with "msg", the id's first three letters: only ids
+    // that begin with them are found this way.
+    std::string_view messageId;
+    const std::size_t idAt = n.messageId.find(line);
+    if (idAt != Needle::npos) {
+        const std::size_t start = idAt + n.messageId.size();
+        if (const auto rest = stringAt(line, start, buf_.messageId)) {
+            if (rest->data() == line.data() + start) {
+                messageId = line.substr(start - 3, rest->size() + 3);
+            } else {
+                buf_.messageId.insert(0, "msg");
+                messageId = buf_.messageId;
+            }
+        }
+    }
+    const std::string_view requestId = stringAfter(n.requestId, line, buf_.requestId).value_or(std::string_view{});
+    const std::string_view session = stringAfter(n.session, line, buf_.session).value_or(std::string_view{});
+    const auto cwd = stringAfter(n.cwd, line, buf_.cwd);
+
+    AIUsageRecordView r;
+    r.date = *date;
+    r.model = *model;
+    r.tokens = *tokens;
+    r.session = session;
+    if (!messageId.empty() || !requestId.empty()) r.key = {messageId, ":", requestId, {}};
+    else r.key = {*timestamp, ":", *model, {}};
+    r.kind = Kind::reply;
+    r.project = cwd ? AIUsageParser::projectView(*cwd) : std::string_view{};
+    return r;
+}
+
+std::optional<AIUsageRecordView> AIUsageLineReader::claudeReply(std::string_view line, Reading reading) {
+    const Needles& n = needles();
+    if (!n.outputTokens.in(line) || !n.assistant.in(line)) return std::nullopt;
+    if (reading == Reading::fast) {
+        if (auto r = claudeReplyFast(line)) return r;
+    }
+    const auto json = JsonReader::parse(line);
+    if (!json) return std::nullopt;
+    return claudeReplyDocument(Dom{&*json}, buf_);
+}
+
+std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyOfTestedLine(std::string_view line) {
+    if (auto r = claudeReplyFast(line)) return r;
+    const auto json = JsonReader::parse(line);
+    if (!json) return std::nullopt;
+    return claudeReplyDocument(Dom{&*json}, buf_);
+}
+
+void AIUsageLineReader::claudeTools(std::string_view line, std::vector<AIUsageRecordView>& out, Reading reading) {
+    out.clear();
+    const Needles& n = needles();
+    if (!n.toolUseType.in(line) || !n.assistant.in(line)) return;
+    claudeToolsAfterTests(line, out, reading);
+}
+
+void AIUsageLineReader::claudeToolsOfTestedLine(std::string_view line, std::vector<AIUsageRecordView>& out) {
+    out.clear();
+    claudeToolsAfterTests(line, out, Reading::fast);
+}
+
+void AIUsageLineReader::claudeToolsAfterTests(std::string_view line, std::vector<AIUsageRecordView>& out,
+                                              Reading reading) {
+    const Needles& n = needles();
+    const auto timestamp = stringAfter(n.timestamp, line, buf_.timestamp);
+    if (!timestamp) return;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return;
+    const std::string_view session = stringAfter(n.session, line, buf_.session).value_or(std::string_view{});
+    const auto cwd = stringAfter(n.cwd, line, buf_.cwd);
+    const std::string_view project = cwd ? AIUsageParser::projectView(*cwd) : std::string_view{};
+
+    buf_.ids.clear();
+    std::vector<std::string_view> ids;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = n.toolUse.find(line, from);
+        if (at == Needle::npos) break;
+        from = at + n.toolUse.size();
+        std::string scratch;
+        const auto id = stringAt(line, from, scratch);
+        if (!id) continue;
+        if (id->data() == line.data() + from) {
+            ids.push_back(*id);
+        } else {
+            buf_.ids.push_back(std::move(scratch));
+            ids.push_back(buf_.ids.back());
+        }
+    }
+    if (ids.empty()) {
+        withDocument(line, reading, [&](const auto& root) {
+            claudeToolIdsDocument(root, buf_);
+            return 0;
+        });
+        for (const auto& id : buf_.ids) ids.push_back(id);
+    }
+    for (const auto id : ids) {
+        AIUsageRecordView r;
+        r.date = *date;
+        r.session = session;
+        r.key = {"tool:", id, {}, {}};
+        r.kind = Kind::tool;
+        r.project = project;
+        out.push_back(r);
+    }
+}
+
+std::optional<AIUsageRecordView> AIUsageLineReader::claudePrompt(std::string_view line, Reading reading) {
+    const Needles& n = needles();
+    if (!n.user.in(line) || n.toolResult.in(line) || n.isMeta.in(line) || n.isSidechain.in(line))
+        return std::nullopt;
+    return withDocument(line, reading, [&](const auto& root) { return claudePromptDocument(root, buf_); });
+}
+
+std::optional<AIUsageRecordView> AIUsageLineReader::claudePromptOfTestedLine(std::string_view line) {
+    const Needles& n = needles();
+    if (n.isMeta.in(line) || n.isSidechain.in(line)) return std::nullopt;
+    return claudePromptDocument(JsonScan::parse(line), buf_);
+}
+
+std::optional<AICodexContext> AIUsageLineReader::codexContext(std::string_view line, Reading reading) {
+    const Needles& n = needles();
+    if (!n.sessionMeta.in(line) && !n.turnContext.in(line)) return std::nullopt;
+    return withDocument(line, reading, [&](const auto& root) { return codexContextDocument(root); });
+}
+
+std::optional<AIUsageRecordView> AIUsageLineReader::codexReply(std::string_view line, std::string_view session,
+                                                               std::string_view key, std::string_view model,
+                                                               std::string_view project, Reading reading) {
+    if (!needles().tokenCount.in(line)) return std::nullopt;
+    return withDocument(line, reading,
+                        [&](const auto& root) { return codexReplyDocument(root, session, key, model, project); });
+}
+
+std::optional<AIUsageRecordView> AIUsageLineReader::codexPrompt(std::string_view line, std::string_view session,
+                                                                std::string_view key, std::string_view project,
+                                                                Reading reading) {
+    if (!needles().taskStarted.in(line)) return std::nullopt;
+    return withDocument(line, reading,
+                        [&](const auto& root) { return codexPromptDocument(root, session, key, project, buf_); });
+}
+
+std::optional<AIUsageRecordView> AIUsageLineReader::codexTool(std::string_view line, std::string_view session,
+                                                              std::string_view key, std::string_view project,
+                                                              Reading reading) {
+    if (!needles().responseItem.in(line)) return std::nullopt;
+    return withDocument(line, reading,
+                        [&](const auto& root) { return codexToolDocument(root, session, key, project, buf_); });
+}
+
+// --- AIUsageParser ---------------------------------------------------------
+
+namespace {
+std::optional<AIUsageEntry> owned(const std::optional<AIUsageRecordView>& view) {
+    if (!view) return std::nullopt;
+    return view->entry();
+}
+} // namespace
+
+std::optional<AIUsageEntry> AIUsageParser::claude(std::string_view line, Reading reading) {
+    AIUsageLineReader reader;
+    return owned(reader.claudeReply(line, reading));
+}
+
+std::optional<AIUsageEntry> AIUsageParser::claudeFastReading(std::string_view line) {
+    if (!mightBeClaudeUsage(line)) return std::nullopt;
+    AIUsageLineReader reader;
+    return owned(reader.claudeReplyFast(line));
+}
+
+std::vector<AIUsageEntry> AIUsageParser::claudeTools(std::string_view line, Reading reading) {
+    AIUsageLineReader reader;
+    std::vector<AIUsageRecordView> views;
+    reader.claudeTools(line, views, reading);
+    std::vector<AIUsageEntry> out;
+    out.reserve(views.size());
+    for (const auto& v : views) out.push_back(v.entry());
+    return out;
+}
+
+std::optional<AIUsageEntry> AIUsageParser::claudePrompt(std::string_view line, Reading reading) {
+    AIUsageLineReader reader;
+    return owned(reader.claudePrompt(line, reading));
+}
+
+bool AIUsageParser::mightBeClaudeUsage(std::string_view line) {
+    return needles().outputTokens.in(line) && needles().assistant.in(line);
+}
+
+std::optional<AICodexContext> AIUsageParser::codexContext(std::string_view line, Reading reading) {
+    AIUsageLineReader reader;
+    return reader.codexContext(line, reading);
+}
+
+std::optional<AIUsageEntry> AIUsageParser::codex(std::string_view line, std::string_view session,
+                                                 std::string_view key, std::string_view model,
+                                                 std::string_view project, Reading reading) {
+    AIUsageLineReader reader;
+    return owned(reader.codexReply(line, session, key, model, project, reading));
+}
+
+std::optional<AIUsageEntry> AIUsageParser::codexPrompt(std::string_view line, std::string_view session,
+                                                       std::string_view key, std::string_view project,
+                                                       Reading reading) {
+    AIUsageLineReader reader;
+    return owned(reader.codexPrompt(line, session, key, project, reading));
+}
+
+std::optional<AIUsageEntry> AIUsageParser::codexTool(std::string_view line, std::string_view session,
+                                                     std::string_view key, std::string_view project,
+                                                     Reading reading) {
+    AIUsageLineReader reader;
+    return owned(reader.codexTool(line, session, key, project, reading));
+}
+
+std::string_view AIUsageParser::projectView(std::string_view path) {
+    if (path.empty()) return {};
+    if (path.find("/Library/Application Support/Claude/") != std::string_view::npos) return "Claude app";
+    const std::size_t worktree = path.find("/.claude/worktrees/");
+    if (worktree != std::string_view::npos) path = path.substr(0, worktree);
+    // The last component of a file path: trailing slashes make no empty one.
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return path;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string AIUsageParser::project(std::optional<std::string_view> path) {
+    if (!path) return {};
+    return std::string(projectView(*path));
+}
+
+std::string_view AIUsageParser::codexNeedle() { return needles().tokenCount.bytes(); }
+
+} // namespace QuorvelKit
+
+std::size_t std::hash<QuorvelKit::AIUsageEntry>::operator()(const QuorvelKit::AIUsageEntry& e) const noexcept {
+    std::size_t h = 0;
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(std::hash<double>{}(e.date.unixSeconds));
+    mix(std::hash<std::string>{}(e.model));
+    mix(std::hash<std::int64_t>{}(e.tokens));
+    mix(std::hash<std::string>{}(e.session));
+    mix(std::hash<std::string>{}(e.key));
+    mix(std::hash<std::string_view>{}(QuorvelKit::AIUsageEntry::rawValue(e.kind)));
+    mix(std::hash<std::string>{}(e.project));
+    return h;
+}

@@ -1,0 +1,609 @@
+#include "QuorvelKit/AIUsageScanner.h"
+
+#include "QuorvelKit/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsageParser.h"
+#include "QuorvelKit/ByteSearch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QuorvelKit {
+
+namespace {
+
+using Kind = AIUsageEntry::Kind;
+
+// --- Keys as 128-bit digests (MurmurHash3, x64, 128-bit) ------------------
+
+inline std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+inline std::uint64_t fmix(std::uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return k;
+}
+
+struct Digest {
+    std::uint64_t a = 0, b = 0;
+    friend bool operator==(const Digest&, const Digest&) = default;
+};
+
+Digest murmur128(const unsigned char* data, std::size_t len) {
+    constexpr std::uint64_t c1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
+    std::uint64_t h1 = 0x51ed270b27a8c3a1ULL, h2 = h1;
+    const std::size_t blocks = len / 16;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint64_t k1, k2;
+        std::memcpy(&k1, data + i * 16, 8);
+        std::memcpy(&k2, data + i * 16 + 8, 8);
+        k1 *= c1;
+        k1 = rotl(k1, 31);
+        k1 *= c2;
+        h1 ^= k1;
+        h1 = rotl(h1, 27);
+        h1 += h2;
+        h1 = h1 * 5 + 0x52dce729;
+        k2 *= c2;
+        k2 = rotl(k2, 33);
+        k2 *= c1;
+        h2 ^= k2;
+        h2 = rotl(h2, 31);
+        h2 += h1;
+        h2 = h2 * 5 + 0x38495ab5;
+    }
+    const unsigned char* tail = data + blocks * 16;
+    std::uint64_t k1 = 0, k2 = 0;
+    const std::size_t rest = len & 15;
+    for (std::size_t i = rest; i > 8; --i) k2 ^= static_cast<std::uint64_t>(tail[i - 1]) << ((i - 9) * 8);
+    if (rest > 8) {
+        k2 *= c2;
+        k2 = rotl(k2, 33);
+        k2 *= c1;
+        h2 ^= k2;
+    }
+    for (std::size_t i = std::min<std::size_t>(rest, 8); i > 0; --i)
+        k1 ^= static_cast<std::uint64_t>(tail[i - 1]) << ((i - 1) * 8);
+    if (rest > 0) {
+        k1 *= c1;
+        k1 = rotl(k1, 31);
+        k1 *= c2;
+        h1 ^= k1;
+    }
+    h1 ^= len;
+    h2 ^= len;
+    h1 += h2;
+    h2 += h1;
+    h1 = fmix(h1);
+    h2 = fmix(h2);
+    h1 += h2;
+    h2 += h1;
+    return {h1, h2};
+}
+
+Digest digestOf(const std::array<std::string_view, 4>& parts, std::string& scratch) {
+    std::size_t total = 0;
+    for (const auto p : parts) total += p.size();
+    unsigned char small[256];
+    unsigned char* out = small;
+    if (total > sizeof small) {
+        scratch.resize(total);
+        out = reinterpret_cast<unsigned char*>(scratch.data());
+    }
+    std::size_t at = 0;
+    for (const auto p : parts) {
+        if (!p.empty()) std::memcpy(out + at, p.data(), p.size());
+        at += p.size();
+    }
+    return murmur128(out, total);
+}
+
+// --- Interned names ---------------------------------------------------------
+
+struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+class Interner {
+public:
+    Interner() { id(""); } // id 0 is the empty text
+    std::uint32_t id(std::string_view s) {
+        if (lastId_ != UINT32_MAX && s == last_) return lastId_;
+        auto it = ids_.find(s);
+        if (it == ids_.end()) {
+            it = ids_.emplace(std::string(s), static_cast<std::uint32_t>(names_.size())).first;
+            names_.push_back(&it->first);
+        }
+        last_ = it->first;
+        lastId_ = it->second;
+        return lastId_;
+    }
+    const std::string& name(std::uint32_t id) const { return *names_[id]; }
+    std::size_t size() const { return names_.size(); }
+
+private:
+    std::unordered_map<std::string, std::uint32_t, ViewHash, std::equal_to<>> ids_;
+    std::vector<const std::string*> names_;
+    std::string_view last_;
+    std::uint32_t lastId_ = UINT32_MAX;
+};
+
+// --- Records ----------------------------------------------------------------
+
+struct Record {
+    Digest key;
+    double date = 0;
+    std::int64_t tokens = 0;
+    std::uint32_t model = 0, session = 0, project = 0;
+    Kind kind = Kind::reply;
+};
+
+// Records in fixed-size chunks (growing never copies them) with an open
+// addressing index by key digest.
+class RecordTable {
+public:
+    std::size_t size() const { return size_; }
+    const Record& at(std::size_t i) const { return chunks_[i >> chunkBits][i & chunkMask]; }
+    Record& at(std::size_t i) { return chunks_[i >> chunkBits][i & chunkMask]; }
+
+    void put(const Record& r) {
+        if ((size_ + 1) * 2 > index_.size()) grow();
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t slot = r.key.a & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t v = index_[slot];
+            if (v == 0) {
+                append(r);
+                index_[slot] = static_cast<std::uint32_t>(size_);
+                return;
+            }
+            Record& held = at(v - 1);
+            if (held.key == r.key) {
+                held = r;
+                return;
+            }
+        }
+    }
+
+    template <class Pred> void removeIf(Pred pred) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < size_; ++i) {
+            if (pred(at(i))) continue;
+            if (kept != i) at(kept) = at(i);
+            ++kept;
+        }
+        if (kept == size_) return;
+        size_ = kept;
+        chunks_.resize((size_ + chunkMask) >> chunkBits);
+        rebuildIndex(index_.size());
+    }
+
+private:
+    static constexpr std::size_t chunkBits = 14;
+    static constexpr std::size_t chunkMask = (std::size_t{1} << chunkBits) - 1;
+
+    void append(const Record& r) {
+        if ((size_ >> chunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<Record[]>(chunkMask + 1));
+        at(size_) = r;
+        ++size_;
+    }
+    void grow() { rebuildIndex(index_.empty() ? 1024 : index_.size() * 2); }
+    void rebuildIndex(std::size_t capacity) {
+        std::vector<std::uint32_t>().swap(index_);
+        index_.assign(capacity, 0);
+        const std::size_t mask = capacity - 1;
+        for (std::size_t i = 0; i < size_; ++i) {
+            std::size_t slot = at(i).key.a & mask;
+            while (index_[slot] != 0) slot = (slot + 1) & mask;
+            index_[slot] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    std::vector<std::unique_ptr<Record[]>> chunks_;
+    std::size_t size_ = 0;
+    std::vector<std::uint32_t> index_; // record index + 1; 0 is empty
+};
+
+// --- Files ------------------------------------------------------------------
+
+struct Listed {
+    std::string path;
+    std::uint64_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct FileState {
+    std::uint64_t offset = 0; // first byte not yet consumed
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool skipping = false; // inside an over-long line: skip to its line feed
+};
+
+struct CodexContext {
+    std::string project;
+    std::string model = "codex";
+};
+
+void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& out, int depth) {
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    const int dfd = dirfd(dir);
+    while (const dirent* e = readdir(dir)) {
+        const char* name = e->d_name;
+        if (name[0] == '.') continue; // hidden items, "." and ".."
+        const std::string_view n(name);
+        const bool jsonl = n.size() > 6 && n.ends_with(".jsonl");
+        const bool maybeDir = e->d_type == DT_DIR || e->d_type == DT_UNKNOWN;
+        const bool maybeFile = jsonl && (e->d_type == DT_REG || e->d_type == DT_UNKNOWN);
+        if (!maybeDir && !maybeFile) continue;
+        struct stat st;
+        if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth >= 64) continue;
+            const int child = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) walk(child, path + "/" + name, cutoff, out, depth + 1);
+        } else if (S_ISREG(st.st_mode) && jsonl) {
+            const double modified = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+            if (modified < cutoff) continue;
+            out.push_back({path + "/" + name, static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino});
+        }
+    }
+    closedir(dir);
+}
+
+std::string hex(const Digest& d) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out = "k:";
+    for (const std::uint64_t v : {d.a, d.b})
+        for (int shift = 60; shift >= 0; shift -= 4) out += digits[(v >> shift) & 15];
+    return out;
+}
+
+struct Needles {
+    Needle outputTokens{"\"output_tokens\""};
+    Needle assistant{"\"type\":\"assistant\""};
+    Needle toolUse{"\"type\":\"tool_use\""};
+    Needle user{"\"type\":\"user\""};
+    Needle toolResult{"\"tool_use_id\""};
+    Needle tokenCount{"\"token_count\""};
+    Needle sessionMeta{"\"type\":\"session_meta\""};
+    Needle turnContext{"\"type\":\"turn_context\""};
+    Needle taskStarted{"\"type\":\"task_started\""};
+    Needle responseItem{"\"type\":\"response_item\""};
+    Needle lastUsage{"\"last_token_usage\""};
+    Needle call{"_call\""};
+};
+
+const Needles& needles() {
+    static const Needles n;
+    return n;
+}
+
+} // namespace
+
+// --- State ------------------------------------------------------------------
+
+struct AIUsageScanner::State {
+    Source source;
+    std::string root;
+    std::size_t lineCap = defaultLineCap;
+
+    std::unordered_map<std::string, FileState> files;
+    std::unordered_map<std::string, CodexContext> contexts;
+    Interner models, sessions, projects;
+    RecordTable records;
+    Statistics stats;
+
+    // Per scan.
+    AIUsageLineReader reader;
+    std::vector<AIUsageRecordView> tools;
+    std::unique_ptr<char[]> buffer; // not zero-filled: every byte used is read first
+    std::size_t bufferSize = 0;
+    void reserve(std::size_t size, std::size_t keep) {
+        if (size <= bufferSize) return;
+        auto bigger = std::make_unique_for_overwrite<char[]>(size);
+        if (keep > 0) std::memcpy(bigger.get(), buffer.get(), keep);
+        buffer = std::move(bigger);
+        bufferSize = size;
+    }
+    std::string keyBuffer, digestScratch;
+    double cutoff = 0;
+
+    void store(const AIUsageRecordView& v) {
+        if (v.date.unixSeconds < cutoff) return;
+        Record r;
+        r.key = digestOf(v.key, digestScratch);
+        r.date = v.date.unixSeconds;
+        r.tokens = v.tokens;
+        r.model = models.id(v.model);
+        r.session = sessions.id(v.session);
+        r.project = projects.id(v.project);
+        r.kind = v.kind;
+        records.put(r);
+    }
+
+    void claudeLine(std::string_view line) {
+        const Needles& n = needles();
+        if (n.outputTokens.in(line) && n.assistant.in(line)) {
+            if (const auto reply = reader.claudeReplyOfTestedLine(line)) store(*reply);
+            if (n.toolUse.in(line)) {
+                reader.claudeToolsOfTestedLine(line, tools);
+                for (const auto& t : tools) store(t);
+            }
+            return;
+        }
+        if (n.user.in(line) && !n.toolResult.in(line)) {
+            if (const auto prompt = reader.claudePromptOfTestedLine(line)) store(*prompt);
+        }
+    }
+
+    void codexLine(std::string_view line, const std::string& path, std::uint64_t offset, std::string_view session,
+                   CodexContext*& context) {
+        const Needles& n = needles();
+        static const CodexContext none;
+        const CodexContext& ctx = context ? *context : none;
+        auto key = [&]() -> std::string_view {
+            keyBuffer.assign(path);
+            keyBuffer += ':';
+            char digits[24];
+            const auto res = std::to_chars(digits, digits + sizeof digits, offset);
+            keyBuffer.append(digits, res.ptr);
+            return keyBuffer;
+        };
+        if (n.sessionMeta.in(line) || n.turnContext.in(line)) {
+            const auto found = reader.codexContext(line);
+            if (!found) return;
+            CodexContext next = ctx;
+            if (found->project) next.project = *found->project;
+            if (found->model) next.model = *found->model;
+            context = &(contexts[path] = std::move(next));
+            return;
+        }
+        if (n.tokenCount.in(line) && n.lastUsage.in(line)) {
+            if (const auto r = reader.codexReply(line, session, key(), ctx.model, ctx.project)) store(*r);
+            return;
+        }
+        if (n.taskStarted.in(line)) {
+            if (const auto r = reader.codexPrompt(line, session, key(), ctx.project)) store(*r);
+            return;
+        }
+        if (n.responseItem.in(line) && n.call.in(line)) {
+            if (const auto r = reader.codexTool(line, session, key(), ctx.project)) store(*r);
+        }
+    }
+
+    void read(const Listed& file) {
+        auto [it, created] = files.try_emplace(file.path);
+        FileState& state = it->second;
+        std::uint64_t start = 0;
+        const bool sameFile = !created && state.device == file.device && state.inode == file.inode;
+        if (sameFile && file.size == state.offset) return;
+        if (sameFile && file.size > state.offset) {
+            start = state.offset;
+        } else {
+            // New, replaced (another inode) or cut: from the first byte.
+            state = FileState{0, file.device, file.inode, false};
+            contexts.erase(file.path);
+            if (file.size == 0) return;
+        }
+
+        const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return;
+        struct stat st;
+        if (fstat(fd, &st) != 0 || st.st_dev != file.device || st.st_ino != file.inode) {
+            close(fd); // replaced since the listing: next scan
+            return;
+        }
+        ++stats.filesOpened;
+        posix_fadvise(fd, static_cast<off_t>(start), 0, POSIX_FADV_SEQUENTIAL);
+
+        std::string_view session;
+        const std::size_t slash = file.path.rfind('/');
+        std::string_view name = std::string_view(file.path).substr(slash + 1);
+        session = name.substr(0, name.rfind('.'));
+        auto contextIt = contexts.find(file.path);
+        CodexContext* context = contextIt == contexts.end() ? nullptr : &contextIt->second;
+
+        std::uint64_t position = start; // file offset of buffer[0]
+        std::uint64_t readAt = start;
+        std::size_t leftover = 0;
+        bool skipping = state.skipping;
+        for (;;) {
+            reserve(leftover + chunkSize, leftover);
+            const ssize_t got = pread(fd, buffer.get() + leftover, chunkSize, static_cast<off_t>(readAt));
+            if (got <= 0) break;
+            readAt += static_cast<std::uint64_t>(got);
+            stats.bytesRead += static_cast<std::uint64_t>(got);
+            const std::size_t total = leftover + static_cast<std::size_t>(got);
+            const char* data = buffer.get();
+            std::size_t p = 0;
+            if (skipping) {
+                const void* nl = std::memchr(data, '\n', total);
+                if (!nl) {
+                    position += total;
+                    leftover = 0;
+                    continue;
+                }
+                p = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+                skipping = false;
+            }
+            for (;;) {
+                const void* nl = std::memchr(data + p, '\n', total - p);
+                if (!nl) break;
+                const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+                if (end > p) {
+                    ++stats.linesRead;
+                    const std::string_view line(data + p, end - p);
+                    if (source == Source::claude) claudeLine(line);
+                    else codexLine(line, file.path, position + p, session, context);
+                }
+                p = end + 1;
+            }
+            const std::size_t rest = total - p;
+            if (rest > lineCap) {
+                skipping = true;
+                position += total;
+                leftover = 0;
+            } else {
+                if (rest > 0 && p > 0) std::memmove(buffer.get(), buffer.get() + p, rest);
+                position += p;
+                leftover = rest;
+            }
+        }
+        state.offset = position;
+        state.skipping = skipping;
+        close(fd);
+    }
+};
+
+// --- Scanner ----------------------------------------------------------------
+
+AIUsageScanner::AIUsageScanner(Source source, std::string home, std::optional<std::string> codexHome)
+    : state_(std::make_unique<State>()) {
+    state_->source = source;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    state_->root = source == Source::claude ? home + "/.claude/projects" : codexFolder(home, codexHome) + "/sessions";
+}
+
+AIUsageScanner::~AIUsageScanner() = default;
+AIUsageScanner::AIUsageScanner(AIUsageScanner&&) noexcept = default;
+AIUsageScanner& AIUsageScanner::operator=(AIUsageScanner&&) noexcept = default;
+
+std::optional<std::string> AIUsageScanner::codexHomeFromEnvironment() {
+    const char* value = std::getenv("CODEX_HOME");
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+std::string AIUsageScanner::codexFolder(std::string_view home, const std::optional<std::string>& codexHome) {
+    if (codexHome && !codexHome->empty()) {
+        std::string folder = *codexHome;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder;
+    }
+    std::string folder(home);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder + "/.codex";
+}
+
+AIUsageScanner::Source AIUsageScanner::source() const { return state_->source; }
+const std::string& AIUsageScanner::root() const { return state_->root; }
+std::size_t AIUsageScanner::recordCount() const { return state_->records.size(); }
+const AIUsageScanner::Statistics& AIUsageScanner::lastUpdate() const { return state_->stats; }
+void AIUsageScanner::setLineCap(std::size_t bytes) { state_->lineCap = std::max<std::size_t>(bytes, 1); }
+
+void AIUsageScanner::update(Date now) {
+    State& s = *state_;
+    s.stats = {};
+    s.cutoff = now.unixSeconds - horizon;
+    std::vector<Listed> files;
+    const int fd = open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) walk(fd, s.root, s.cutoff, files, 0);
+    s.stats.filesListed = files.size();
+    for (const auto& f : files) s.read(f);
+    // The read buffer is as large as a chunk: give it back between scans.
+    s.buffer.reset();
+    s.bufferSize = 0;
+    const double cutoff = s.cutoff;
+    s.records.removeIf([cutoff](const Record& r) { return r.date < cutoff; });
+}
+
+std::vector<AIUsageEntry> AIUsageScanner::scan(Date now) {
+    update(now);
+    const State& s = *state_;
+    std::vector<AIUsageEntry> out;
+    out.reserve(s.records.size());
+    for (std::size_t i = 0; i < s.records.size(); ++i) {
+        const Record& r = s.records.at(i);
+        out.push_back(AIUsageEntry{Date::fromUnix(r.date), s.models.name(r.model), r.tokens, s.sessions.name(r.session),
+                                   hex(r.key), r.kind, s.projects.name(r.project)});
+    }
+    return out;
+}
+
+AIUsageDays AIUsageScanner::days(const Calendar& calendar) const {
+    const State& s = *state_;
+    // Families by model id, then everything counted by interned ids; names
+    // are written out once per day at the end.
+    Interner familyNames;
+    std::vector<std::uint32_t> familyOf(s.models.size(), UINT32_MAX);
+    struct Acc {
+        AIUsageDay day; // counts and hours; the maps stay empty here
+        std::unordered_map<std::uint32_t, std::int64_t> families, projects;
+        std::unordered_set<std::uint32_t> sessions;
+    };
+    std::unordered_map<std::string, Acc> acc;
+    AIUsageAnalyzer::DayFinder finder(calendar);
+    std::string lastKey;
+    Acc* current = nullptr;
+    for (std::size_t i = 0; i < s.records.size(); ++i) {
+        const Record& r = s.records.at(i);
+        const auto found = finder.find(Date::fromUnix(r.date));
+        if (!current || *found.key != lastKey) {
+            lastKey = *found.key;
+            current = &acc[lastKey];
+        }
+        Acc& a = *current;
+        std::int64_t sink;
+        if (r.kind == Kind::reply) {
+            if (familyOf[r.model] == UINT32_MAX)
+                familyOf[r.model] = familyNames.id(AIUsageAnalyzer::family(s.models.name(r.model)));
+            const std::uint32_t family = familyOf[r.model];
+            const auto fIt = a.families.find(family);
+            const std::int64_t familyNow = fIt == a.families.end() ? 0 : fIt->second;
+            const bool hasProject = r.project != 0;
+            std::int64_t projectNow = 0;
+            if (hasProject) {
+                const auto pIt = a.projects.find(r.project);
+                projectNow = pIt == a.projects.end() ? 0 : pIt->second;
+            }
+            const int hour = found.hour;
+            if (__builtin_add_overflow(a.day.tokens, r.tokens, &sink) ||
+                __builtin_add_overflow(a.day.replies, 1, &sink) ||
+                __builtin_add_overflow(familyNow, r.tokens, &sink) ||
+                __builtin_add_overflow(projectNow, r.tokens, &sink) ||
+                __builtin_add_overflow(a.day.hours[hour], r.tokens, &sink))
+                continue;
+            a.day.tokens += r.tokens;
+            a.day.replies += 1;
+            a.families[family] = familyNow + r.tokens;
+            if (hasProject) a.projects[r.project] = projectNow + r.tokens;
+            a.day.hours[hour] += r.tokens;
+        } else if (r.kind == Kind::prompt) {
+            if (__builtin_add_overflow(a.day.prompts, 1, &sink)) continue;
+            a.day.prompts += 1;
+        } else {
+            if (__builtin_add_overflow(a.day.tools, 1, &sink)) continue;
+            a.day.tools += 1;
+        }
+        if (r.session != 0) a.sessions.insert(r.session);
+    }
+    AIUsageDays out;
+    for (auto& [key, a] : acc) {
+        if (a.day.replies == 0 && a.day.prompts == 0 && a.day.tools == 0) continue; // only dropped records
+        AIUsageDay day = a.day;
+        for (const auto& [id, tokens] : a.families) day.models[familyNames.name(id)] = tokens;
+        for (const auto& [id, tokens] : a.projects) day.projects[s.projects.name(id)] = tokens;
+        day.sessions = static_cast<std::int64_t>(a.sessions.size());
+        out.emplace(key, std::move(day));
+    }
+    return out;
+}
+
+} // namespace QuorvelKit

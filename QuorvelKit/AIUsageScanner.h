@@ -1,0 +1,77 @@
+#pragma once
+// Reads one coding agent's conversation logs from disk and keeps the usage
+// records of the last 400 days. Reading is incremental: each file is read
+// from where the previous scan stopped, lines are tested with byte needles
+// before any decoding, and records are kept once per key (a later line with
+// the same key replaces the earlier record).
+//
+// Memory: records are held compactly (names interned, keys as 128-bit
+// digests), so a year of heavy use stays within tens of megabytes.
+//
+// Not thread-safe: one scanner is used from one queue at a time.
+#include "QuorvelKit/AIUsageDay.h"
+#include "QuorvelKit/AIUsageEntry.h"
+#include "QuorvelKit/Calendar.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace QuorvelKit {
+
+class AIUsageScanner {
+public:
+    enum class Source { claude, codex };
+
+    static constexpr double horizon = 34'560'000; // 400 days
+    static constexpr std::size_t chunkSize = 8 * 1024 * 1024;
+    // A line still unfinished after this many bytes is skipped up to its
+    // line feed: no agent writes such lines, and holding one would hold
+    // unbounded memory.
+    static constexpr std::size_t defaultLineCap = 64 * 1024 * 1024;
+
+    // `home`: the user's home folder. `codexHome`: the value of CODEX_HOME
+    // (none when unset; an empty value counts as unset). Touches no file.
+    AIUsageScanner(Source source, std::string home, std::optional<std::string> codexHome = std::nullopt);
+    ~AIUsageScanner();
+    AIUsageScanner(AIUsageScanner&&) noexcept;
+    AIUsageScanner& operator=(AIUsageScanner&&) noexcept;
+
+    // CODEX_HOME from the process environment, none when unset or empty.
+    static std::optional<std::string> codexHomeFromEnvironment();
+    // The Codex folder: CODEX_HOME when set and not empty, else home/.codex.
+    static std::string codexFolder(std::string_view home, const std::optional<std::string>& codexHome);
+
+    Source source() const;
+    const std::string& root() const;
+
+    // Reads what is new in the logs and drops records older than the horizon.
+    void update(Date now);
+    // update(now), then every record held. The keys of the returned records
+    // are the digests the scanner keeps ("k:" and 32 hex digits).
+    std::vector<AIUsageEntry> scan(Date now);
+    // The records held, as day records of `calendar`; the same as
+    // AIUsageAnalyzer::days of scan()'s result, without building it.
+    AIUsageDays days(const Calendar& calendar) const;
+    std::size_t recordCount() const;
+
+    struct Statistics {
+        std::uint64_t filesListed = 0;
+        std::uint64_t filesOpened = 0;
+        std::uint64_t bytesRead = 0;
+        std::uint64_t linesRead = 0;
+    };
+    // What the last update did.
+    const Statistics& lastUpdate() const;
+
+    void setLineCap(std::size_t bytes); // tests
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace QuorvelKit

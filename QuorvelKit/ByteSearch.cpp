@@ -1,0 +1,134 @@
+#include "QuorvelKit/ByteSearch.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUORVEL_X86 1
+#endif
+
+namespace QuorvelKit {
+
+namespace {
+
+// Bytes that are common in JSON logs (quotes, letters, digits, spaces) make
+// poor filters; punctuation such as '_' or ':' is much rarer. Pick the
+// rarest byte between the first and last as the third filter position.
+int commonness(unsigned char c) {
+    if (c == '"' || c == ' ') return 6;
+    if (c >= 'a' && c <= 'z') return (c == 'e' || c == 't' || c == 'a' || c == 'o' || c == 'i' || c == 'n') ? 5 : 4;
+    if (c >= '0' && c <= '9') return 4;
+    if (c >= 'A' && c <= 'Z') return 3;
+    if (c == ',' || c == '\\') return 3;
+    return 1; // '_', ':', '{', '}' and the rest
+}
+
+std::size_t findScalar(const char* s, std::size_t len, const char* nd, std::size_t n) {
+    if (n == 0) return 0;
+    if (len < n) return Needle::npos;
+    const void* at = memmem(s, len, nd, n);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s) : Needle::npos;
+}
+
+#if QUORVEL_X86
+__attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t len, const char* nd, std::size_t n,
+                                                     std::size_t mid) {
+    if (len < n) return Needle::npos;
+    const std::size_t last = len - n; // the last possible start
+    const __m256i first = _mm256_set1_epi8(nd[0]);
+    const __m256i middle = _mm256_set1_epi8(nd[mid]);
+    const __m256i tail = _mm256_set1_epi8(nd[n - 1]);
+    std::size_t i = 0;
+    for (; i + 32 <= last + 1; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + mid));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + n - 1));
+        const __m256i eq = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
+                                            _mm256_cmpeq_epi8(c, tail));
+        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(s + i + bit, nd, n) == 0) return i + bit;
+            mask &= mask - 1;
+        }
+    }
+    for (; i <= last; ++i) {
+        if (s[i] == nd[0] && s[i + n - 1] == nd[n - 1] && std::memcmp(s + i, nd, n) == 0) return i;
+    }
+    return Needle::npos;
+}
+
+std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t n, std::size_t mid) {
+    if (len < n) return Needle::npos;
+    const std::size_t last = len - n;
+    const __m128i first = _mm_set1_epi8(nd[0]);
+    const __m128i middle = _mm_set1_epi8(nd[mid]);
+    const __m128i tail = _mm_set1_epi8(nd[n - 1]);
+    std::size_t i = 0;
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + mid));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
+        const __m128i eq =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, middle)), _mm_cmpeq_epi8(c, tail));
+        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(eq));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(s + i + bit, nd, n) == 0) return i + bit;
+            mask &= mask - 1;
+        }
+    }
+    for (; i <= last; ++i) {
+        if (s[i] == nd[0] && s[i + n - 1] == nd[n - 1] && std::memcmp(s + i, nd, n) == 0) return i;
+    }
+    return Needle::npos;
+}
+
+using FindFn = std::size_t (*)(const char*, std::size_t, const char*, std::size_t, std::size_t);
+
+FindFn chooseFind() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? findAvx2 : findSse2;
+}
+#endif
+
+} // namespace
+
+Needle::Needle(std::string_view bytes) : bytes_(bytes) {
+    const std::size_t n = bytes_.size();
+    if (n >= 3) {
+        middle_ = 1;
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            if (commonness(static_cast<unsigned char>(bytes_[k])) <
+                commonness(static_cast<unsigned char>(bytes_[middle_])))
+                middle_ = k;
+        }
+    }
+}
+
+std::size_t Needle::find(std::string_view hay, std::size_t from) const {
+    if (from > hay.size()) return npos;
+    const char* s = hay.data() + from;
+    const std::size_t len = hay.size() - from;
+    const std::size_t n = bytes_.size();
+    std::size_t at = npos;
+    if (n < 3) {
+        if (n == 1) {
+            const void* p = std::memchr(s, bytes_[0], len);
+            at = p ? static_cast<std::size_t>(static_cast<const char*>(p) - s) : npos;
+        } else {
+            at = findScalar(s, len, bytes_.data(), n);
+        }
+    } else {
+#if QUORVEL_X86
+        static const FindFn fn = chooseFind();
+        at = fn(s, len, bytes_.data(), n, middle_);
+#else
+        at = findScalar(s, len, bytes_.data(), n);
+#endif
+    }
+    return at == npos ? npos : at + from;
+}
+
+} // namespace QuorvelKit
