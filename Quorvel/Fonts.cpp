@@ -60,6 +60,19 @@ double tabularWidth(const QFont& font, const QString& text) {
     return width;
 }
 
+std::vector<double> tabularOffsets(const QFont& font, const QString& text) {
+    const QFontMetricsF fm(font);
+    const double cell = digitCell(fm);
+    std::vector<double> out;
+    out.reserve(size_t(text.size()));
+    double x = 0;
+    for (QChar c : text) {
+        out.push_back(x);
+        x += isDigit(c) ? cell : fm.horizontalAdvance(c);
+    }
+    return out;
+}
+
 void drawTabular(QPainter& painter, const QPointF& origin, const QString& text) {
     const QFontMetricsF fm(painter.font());
     const double cell = digitCell(fm);

@@ -5,6 +5,7 @@
 // notch's coordinate system (one point per device-independent pixel).
 #include <QFont>
 #include <QString>
+#include <vector>
 
 class QPainter;
 class QPointF;
@@ -32,6 +33,8 @@ void applyApplicationFont();
 // a cell as wide as the font's widest digit: a changing number keeps its
 // width and its digits stay put.
 double tabularWidth(const QFont& font, const QString& text);
+// The x offset of each character of `text` in the tabular layout.
+std::vector<double> tabularOffsets(const QFont& font, const QString& text);
 // Draws `text` with its baseline starting at `origin`.
 void drawTabular(QPainter& painter, const QPointF& origin, const QString& text);
 // Draws `text` aligned in `rect` (Qt::AlignLeft/HCenter/Right, vertically

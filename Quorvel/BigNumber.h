@@ -1,0 +1,46 @@
+#pragma once
+// A large rounded figure in the tool's colour. A new figure rolls in: the
+// digits that changed slide up into place with the appear spring.
+#include "Quorvel/Component.h"
+#include "Quorvel/NeonGlow.h"
+#include "Quorvel/Theme.h"
+
+#include <optional>
+
+namespace Quorvel {
+
+class BigNumber : public Component {
+public:
+    BigNumber(QString text, std::optional<ToolID> tool, double size, std::optional<QColor> color = std::nullopt,
+              QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return text_; }
+
+    // The explicit colour; else the tool's under playful and neon; else white.
+    static QColor resolvedColor(std::optional<ToolID> tool, std::optional<QColor> color, ThemeStyle look);
+    // The point size that fits `text` into `width`: `size`, shrunk down to
+    // half of it at most (beyond that the text is truncated).
+    static double fittedSize(const QString& text, double size, double width);
+    // The text as drawn into `width` (truncated with an ellipsis when even
+    // half the size does not fit).
+    static QString fittedText(const QString& text, double size, double width);
+
+    const NeonGlow& glow() const { return glow_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+
+private:
+    QString text_;
+    QString previous_;
+    std::optional<ToolID> tool_;
+    double size_;
+    std::optional<QColor> color_;
+    SpringValue roll_;
+    NeonGlow glow_;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,247 @@
+#include "Quorvel/Buttons.h"
+#include "Quorvel/Fonts.h"
+#include "Quorvel/Shapes.h"
+#include "Quorvel/Theme.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace Quorvel {
+
+namespace {
+QColor blackAt(double opacity) {
+    QColor c(Qt::black);
+    c.setAlphaF(float(opacity));
+    return c;
+}
+double textWidth(const QFont& f, const QString& s) { return QFontMetricsF(f).horizontalAdvance(s); }
+double textHeight(const QFont& f) { return QFontMetricsF(f).height(); }
+} // namespace
+
+// MARK: AccentButton
+
+namespace {
+QFont accentTitleFont() { return Fonts::system(12, Fonts::Weight::semibold); }
+constexpr double kAccentSymbolSize = 11;
+} // namespace
+
+AccentButton::AccentButton(QString title, std::optional<Symbol> symbol, QColor accent, std::function<void()> action,
+                           QWidget* parent)
+    : Component(parent), title_(std::move(title)), symbol_(symbol), accent_(accent) {
+    setAction(std::move(action));
+    setAccessibleName(title_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize AccentButton::sizeHint() const {
+    double w = 12 + textWidth(accentTitleFont(), title_) + 12;
+    if (symbol_) w += kAccentSymbolSize * 1.2 + kSymbolSpacing;
+    const double h = 6 + std::max(textHeight(accentTitleFont()), kAccentSymbolSize * 1.2) + 6;
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+QRectF AccentButton::symbolRect() const {
+    if (!symbol_) return {};
+    return QRectF(12, 0, kAccentSymbolSize * 1.2, height());
+}
+
+QRectF AccentButton::titleRect() const {
+    const double x = symbol_ ? symbolRect().right() + kSymbolSpacing : 12;
+    return QRectF(x, 0, textWidth(accentTitleFont(), title_), height());
+}
+
+void AccentButton::paint(QPainter& p) {
+    const QRectF r(rect());
+    const QPainterPath capsule = Shapes::capsule(r);
+    glow_.paint(p, r, accent_, 6, {r.width(), r.height()}, [&](QPainter& gp) { gp.fillPath(capsule, Qt::black); });
+    p.fillPath(capsule, accent_);
+    const QColor fg = blackAt(0.88);
+    if (symbol_) Icons::draw(p, *symbol_, symbolRect(), kAccentSymbolSize, fg);
+    p.setFont(accentTitleFont());
+    p.setPen(fg);
+    p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, title_);
+}
+
+// MARK: IconButton
+
+IconButton::IconButton(Symbol symbol, double size, QColor tint, std::optional<QString> help,
+                       std::function<void()> action, QWidget* parent)
+    : Component(parent), symbol_(symbol), size_(size), tint_(tint) {
+    setAction(std::move(action));
+    setToolTip(help.value_or(QString()));
+    setAccessibleName(help.value_or(QString::fromUtf8(symbol.name().data(), qsizetype(symbol.name().size()))));
+    const int side = int(std::lround(size * kSideFactor));
+    setFixedSize(side, side);
+}
+
+QSize IconButton::sizeHint() const {
+    const int side = int(std::lround(size_ * kSideFactor));
+    return QSize(side, side);
+}
+
+double IconButton::circleOpacity() const { return 0.06 + (0.15 - 0.06) * hoverAmount(); }
+
+void IconButton::paint(QPainter& p) {
+    const double side = size_ * kSideFactor;
+    const QRectF r(0, 0, side, side);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::white(circleOpacity()));
+    p.drawEllipse(r);
+    Icons::draw(p, symbol_, r, size_, tint_);
+}
+
+// MARK: ChipButton
+
+namespace {
+QFont chipTitleFont() { return Fonts::system(11, Fonts::Weight::medium); }
+constexpr double kChipSymbol = 10;
+} // namespace
+
+ChipButton::ChipButton(QString title, std::optional<Symbol> symbol, bool active, QColor accent,
+                       std::function<void()> action, QWidget* parent)
+    : Component(parent), title_(std::move(title)), symbol_(symbol), active_(active), accent_(accent) {
+    setAction(std::move(action));
+    setAccessibleName(title_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ChipButton::setActive(bool active) {
+    active_ = active;
+    update();
+}
+
+QColor ChipButton::fillColor() const {
+    if (active_) return accent_;
+    return Theme::white(0.08 + (0.14 - 0.08) * hoverAmount());
+}
+
+QColor ChipButton::foregroundColor() const { return active_ ? blackAt(0.85) : Palette::text(); }
+
+QSize ChipButton::sizeHint() const {
+    double w = 9 + textWidth(chipTitleFont(), title_) + 9;
+    if (symbol_) w += kChipSymbol * 1.2 + 4;
+    const double h = 5 + std::max(textHeight(chipTitleFont()), kChipSymbol * 1.2) + 5;
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+void ChipButton::paint(QPainter& p) {
+    p.setOpacity(p.opacity() * drawnOpacity());
+    const QRectF r(rect());
+    p.fillPath(Shapes::capsule(r), fillColor());
+    const QColor fg = foregroundColor();
+    double x = 9;
+    if (symbol_) {
+        Icons::draw(p, *symbol_, QRectF(x, 0, kChipSymbol * 1.2, height()), kChipSymbol, fg);
+        x += kChipSymbol * 1.2 + 4;
+    }
+    p.setFont(chipTitleFont());
+    p.setPen(fg);
+    const QFontMetricsF fm(p.font());
+    p.drawText(QRectF(x, 0, width() - x - 9 + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(title_, Qt::ElideRight, width() - x - 9 + 1));
+}
+
+// MARK: ChipPicker
+
+namespace {
+QFont pickerFont() { return Fonts::system(11, Fonts::Weight::semibold); }
+} // namespace
+
+ChipPicker::ChipPicker(std::vector<Option> options, QString selection, QColor accent,
+                       std::function<void(const QString&)> onSelect, QWidget* parent)
+    : Component(parent), options_(std::move(options)), selection_(std::move(selection)), accent_(accent),
+      onSelect_(std::move(onSelect)), hlX_(0, 0.05), hlW_(0, 0.05), hlOpacity_(0) {
+    setPressStyle(PressStyle::none());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (SpringValue* v : {&hlX_, &hlW_, &hlOpacity_}) v->setOnChange([this] { update(); });
+    moveHighlight(false);
+}
+
+std::optional<int> ChipPicker::selectedIndex() const {
+    for (size_t i = 0; i < options_.size(); ++i)
+        if (options_[i].value == selection_) return int(i);
+    return std::nullopt;
+}
+
+QRectF ChipPicker::chipRect(int index) const {
+    const QFont f = pickerFont();
+    const double h = 4 + textHeight(f) + 4;
+    double x = 2;
+    for (int i = 0; i < index && i < int(options_.size()); ++i)
+        x += 9 + textWidth(f, options_[size_t(i)].text) + 9 + 2;
+    const double w = index < int(options_.size()) ? 9 + textWidth(f, options_[size_t(index)].text) + 9 : 0;
+    return QRectF(x, 2, w, h);
+}
+
+QSize ChipPicker::sizeHint() const {
+    if (options_.empty()) return QSize(4, 4);
+    const QRectF last = chipRect(int(options_.size()) - 1);
+    return QSize(int(std::ceil(last.right() + 2)), int(std::ceil(last.bottom() + 2)));
+}
+
+void ChipPicker::moveHighlight(bool animated) {
+    const auto index = selectedIndex();
+    if (!index) {
+        hlOpacity_.setValue(0);
+        return;
+    }
+    const QRectF r = chipRect(*index);
+    if (!animated || hlOpacity_.value() == 0) {
+        hlX_.setValue(r.x());
+        hlW_.setValue(r.width());
+        hlOpacity_.setValue(1);
+        return;
+    }
+    hlX_.setTarget(r.x(), Motion::press);
+    hlW_.setTarget(r.width(), Motion::press);
+}
+
+void ChipPicker::setSelection(const QString& value) {
+    if (value == selection_) return;
+    selection_ = value;
+    moveHighlight(true);
+    update();
+}
+
+std::optional<QRectF> ChipPicker::highlightRect() const {
+    if (hlOpacity_.value() <= 0 || !selectedIndex()) return std::nullopt;
+    const QRectF any = chipRect(0);
+    return QRectF(hlX_.value(), any.y(), hlW_.value(), any.height());
+}
+
+QColor ChipPicker::textColor(int index) const {
+    const auto sel = selectedIndex();
+    return sel && *sel == index ? blackAt(0.88) : Palette::secondary();
+}
+
+void ChipPicker::clickChip(int index) {
+    if (index < 0 || index >= int(options_.size())) return;
+    const QString value = options_[size_t(index)].value;
+    setSelection(value);
+    if (onSelect_) onSelect_(value);
+}
+
+void ChipPicker::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void ChipPicker::mouseReleaseEvent(QMouseEvent* e) {
+    for (int i = 0; i < int(options_.size()); ++i) {
+        if (chipRect(i).contains(e->position())) {
+            clickChip(i);
+            break;
+        }
+    }
+    e->accept();
+}
+
+void ChipPicker::paint(QPainter& p) {
+    p.fillPath(Shapes::capsule(QRectF(rect())), Theme::white(0.07));
+    if (auto hl = highlightRect()) p.fillPath(Shapes::capsule(*hl), accent_);
+    p.setFont(pickerFont());
+    for (int i = 0; i < int(options_.size()); ++i) {
+        p.setPen(textColor(i));
+        p.drawText(chipRect(i), Qt::AlignCenter, options_[size_t(i)].text);
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,36 @@
+#pragma once
+// The translucent rounded surface behind a card, with a tinted border
+// under the neon look.
+#include "Quorvel/Theme.h"
+
+#include <QWidget>
+#include <optional>
+
+namespace Quorvel {
+
+class CardBackground : public QWidget {
+public:
+    CardBackground(std::optional<QColor> tint, bool hover, QWidget* parent = nullptr);
+    void setTint(std::optional<QColor> tint);
+    void setHover(bool hover);
+
+    static constexpr double kCornerRadius = 14;
+    // Fill opacity under a look, with the hover brightening.
+    static double fillOpacity(ThemeStyle look, bool hover);
+    // The border's plain white opacity when it has no gradient.
+    static double borderOpacity(ThemeStyle look);
+    // Whether the border is the tint's gradient.
+    static bool hasGradientBorder(ThemeStyle look, bool hasTint) { return look == ThemeStyle::neon && hasTint; }
+
+    // Draws the surface into `rect`. `hoverAmount` runs from 0 to 1.
+    static void paint(QPainter& painter, const QRectF& rect, std::optional<QColor> tint, double hoverAmount);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<QColor> tint_;
+    bool hover_;
+};
+
+} // namespace Quorvel

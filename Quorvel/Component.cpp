@@ -1,0 +1,109 @@
+#include "Quorvel/Component.h"
+#include "Quorvel/Appear.h"
+#include "Quorvel/Theme.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace Quorvel {
+
+PressStyle PressStyle::pressable() { return {0.95, Motion::press, 0}; }
+PressStyle PressStyle::springy(double scale) { return {scale, QuorvelKit::Spring{0.22, 0.55, 0}, 0.06}; }
+
+Component::Component(QWidget* parent)
+    : QWidget(parent), hoverAmount_(0), pressScale_(1, 0.0005), pressStyle_(PressStyle::pressable()) {
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    hoverAmount_.setOnChange([this] { update(); });
+    pressScale_.setOnChange([this] { update(); });
+}
+
+Component::~Component() = default;
+
+void Component::setAction(std::function<void()> action) {
+    action_ = std::move(action);
+    setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void Component::setAppearIndex(int index) {
+    delete entrance_;
+    entrance_ = Entrance::appear(this, index);
+}
+
+void Component::setStaggerIndex(int index) {
+    delete entrance_;
+    entrance_ = Entrance::staggered(this, index);
+}
+
+void Component::click() {
+    if (action_ && isEnabled()) action_();
+}
+
+void Component::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (entrance_) entrance_->apply(p);
+    const double s = pressScale_.value();
+    if (s != 1) {
+        const QPointF c = pressBounds().center();
+        p.translate(c);
+        p.scale(s, s);
+        p.translate(-c);
+    }
+    paint(p);
+}
+
+double Component::pressDarkness() const {
+    if (pressStyle_.darken <= 0 || pressStyle_.scale == 1) return 0;
+    const double amount = (1 - pressScale_.value()) / (1 - pressStyle_.scale);
+    return std::clamp(amount, 0.0, 1.0) * pressStyle_.darken;
+}
+
+void Component::setHovered(bool hover) {
+    if (hover_ == hover) return;
+    hover_ = hover;
+    hoverAmount_.setTarget(hover ? 1 : 0, Motion::press);
+    hoverChanged(hover);
+    update();
+}
+
+void Component::enterEvent(QEnterEvent*) { setHovered(true); }
+void Component::leaveEvent(QEvent*) { setHovered(false); }
+
+void Component::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !action_ || !isEnabled()) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    pressed_ = true;
+    if (pressStyle_.scale != 1) pressScale_.setTarget(pressStyle_.scale, pressStyle_.spring);
+    e->accept();
+}
+
+void Component::mouseReleaseEvent(QMouseEvent* e) {
+    if (!pressed_) {
+        QWidget::mouseReleaseEvent(e);
+        return;
+    }
+    pressed_ = false;
+    pressScale_.setTarget(1, pressStyle_.spring);
+    if (rect().contains(e->position().toPoint())) click();
+    e->accept();
+}
+
+void Component::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange) {
+        if (!isEnabled() && pressed_) {
+            pressed_ = false;
+            pressScale_.setTarget(1, pressStyle_.spring);
+        }
+        update();
+    }
+    QWidget::changeEvent(e);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,134 @@
+#pragma once
+// Self-animating figures: a ring gauge, a sparkline, a bar strip and a
+// progress bar. Each takes plain numbers and a colour, fills the space it
+// is given and animates its own entrance; the coloured part glows under
+// the neon look.
+#include "Quorvel/Component.h"
+#include "Quorvel/NeonGlow.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <optional>
+#include <vector>
+
+namespace Quorvel {
+
+class RingGauge : public Component {
+public:
+    RingGauge(double value, std::optional<QString> label, std::optional<QString> center, QColor color,
+              double lineWidth, QWidget* parent = nullptr);
+    void setValue(double value);
+    double value() const { return value_; }
+    // The fraction the arc shows now.
+    double shown() const { return shown_.value(); }
+
+    // The figure in the middle: `center`, else the rounded percentage.
+    static QString centerText(double value, const std::optional<QString>& center);
+    // How much of the circle the arc covers for a shown fraction.
+    static double arcFraction(double shown);
+    // The ring's square inside a widget of `size`.
+    static QRectF ringRect(QSizeF size, bool hasLabel);
+
+    static constexpr double kEntranceDuration = 0.9;
+    static constexpr double kChangeDuration = 0.6;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    double value_;
+    std::optional<QString> label_;
+    std::optional<QString> center_;
+    QColor color_;
+    double lineWidth_;
+    bool appeared_ = false;
+    TimedValue shown_;
+    NeonGlow glow_;
+};
+
+class Sparkline : public Component {
+public:
+    Sparkline(std::vector<double> values, QColor color, bool fill, double lineWidth, QWidget* parent = nullptr);
+    void setValues(std::vector<double> values);
+    double drawn() const { return drawn_.value(); }
+
+    // The points of the series in a w × h box; none for fewer than two values.
+    static std::vector<QPointF> points(const std::vector<double>& values, double w, double h);
+
+    QSize sizeHint() const override { return QSize(120, 36); }
+
+protected:
+    void paint(QPainter& painter) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    std::vector<double> values_;
+    QColor color_;
+    bool fill_;
+    double lineWidth_;
+    bool appeared_ = false;
+    TimedValue drawn_;
+    NeonGlow glow_;
+};
+
+class BarStrip : public Component {
+public:
+    BarStrip(std::vector<double> values, QColor color, bool highlightLast, QWidget* parent = nullptr);
+    void setValues(std::vector<double> values);
+    double grown() const { return grown_.value(); }
+
+    struct Bar {
+        QRectF rect;
+        bool highlighted = false;
+    };
+    static std::vector<Bar> bars(const std::vector<double>& values, double w, double h, double grown,
+                                 bool highlightLast);
+    static constexpr QuorvelKit::Spring kGrowSpring{0.6, 0.8, 0};
+
+    QSize sizeHint() const override { return QSize(120, 36); }
+
+protected:
+    void paint(QPainter& painter) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    std::vector<double> values_;
+    QColor color_;
+    bool highlightLast_;
+    bool appeared_ = false;
+    SpringValue grown_;
+    NeonGlow glow_;
+};
+
+class ProgressBar : public Component {
+public:
+    ProgressBar(double value, QColor color, double height, QWidget* parent = nullptr);
+    void setValue(double value);
+    double shown() const { return shown_.value(); }
+
+    // The filled capsule for a width, height and shown fraction.
+    static QRectF barRect(double width, double height, double shown);
+
+    static constexpr double kEntranceDuration = 0.8;
+    static constexpr double kChangeDuration = 0.5;
+
+    QSize sizeHint() const override { return QSize(120, int(std::ceil(barHeight_))); }
+
+protected:
+    void paint(QPainter& painter) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    double value_;
+    QColor color_;
+    double barHeight_;
+    bool appeared_ = false;
+    TimedValue shown_;
+    NeonGlow glow_;
+};
+
+} // namespace Quorvel

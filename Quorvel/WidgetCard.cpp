@@ -1,0 +1,95 @@
+#include "Quorvel/WidgetCard.h"
+#include "Quorvel/CardBackground.h"
+#include "Quorvel/Fonts.h"
+#include "Quorvel/Icons.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace Quorvel {
+
+namespace {
+QFont titleFont() { return Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7); }
+QFont trailingFont() { return Fonts::system(10, Fonts::Weight::medium); }
+} // namespace
+
+WidgetCard::WidgetCard(ToolID tool, std::optional<QString> title, std::optional<QString> trailing,
+                       std::function<void()> action, QWidget* content, QWidget* parent)
+    : Component(parent), tool_(tool), title_(std::move(title)), trailing_(std::move(trailing)), content_(content) {
+    if (action) {
+        setAction(std::move(action));
+    } else {
+        setPressStyle(PressStyle::none());
+    }
+    if (content_) content_->setParent(this);
+}
+
+QString WidgetCard::headerTitle() const {
+    const QString t = title_ ? *title_ : QString::fromUtf8(QuorvelKit::title(tool_).data(),
+                                                          qsizetype(QuorvelKit::title(tool_).size()));
+    return t.toUpper();
+}
+
+double WidgetCard::cardScale() const {
+    const double hover = hasAction() ? 1 + (kHoverScale - 1) * hoverAmount() : 1;
+    return hover * pressScale();
+}
+
+double WidgetCard::headerHeight() const { return std::ceil(QFontMetricsF(titleFont()).height()); }
+
+QRect WidgetCard::contentRect() const {
+    const int top = int(kPadding + headerHeight() + 8);
+    return QRect(int(kPadding), top, std::max(0, width() - int(2 * kPadding)), std::max(0, height() - top - int(kPadding)));
+}
+
+QSize WidgetCard::sizeHint() const {
+    const QSize c = content_ ? content_->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
+    return QSize(std::max(120, c.width() + int(2 * kPadding)), int(2 * kPadding + headerHeight() + 8) + c.height());
+}
+
+QSize WidgetCard::minimumSizeHint() const { return QSize(60, int(2 * kPadding + headerHeight())); }
+
+void WidgetCard::resizeEvent(QResizeEvent*) {
+    if (content_) content_->setGeometry(contentRect());
+}
+
+void WidgetCard::paint(QPainter& p) {
+    // Hover growth about the centre, on top of the press shrink the base
+    // class applied.
+    const double grow = hasAction() ? 1 + (kHoverScale - 1) * hoverAmount() : 1;
+    if (grow != 1) {
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        p.scale(grow, grow);
+        p.translate(-c);
+    }
+    const QColor accent = Theme::accent(tool_);
+    CardBackground::paint(p, QRectF(rect()), accent, hoverAmount());
+
+    const double h = headerHeight();
+    const QRectF header(kPadding, kPadding, width() - 2 * kPadding, h);
+    double x = header.left();
+    const auto sym = Symbol::namedOrFallback(QuorvelKit::symbol(tool_));
+    Icons::draw(p, sym, QRectF(x, header.top(), 12, h), 10, accent);
+    x += 12 + 5;
+
+    const QFont tf = trailingFont();
+    double trailingWidth = 0;
+    if (trailing_) trailingWidth = QFontMetricsF(tf).horizontalAdvance(*trailing_);
+    const double titleRight = header.right() - (trailing_ ? trailingWidth + 4 : 0);
+
+    p.setFont(titleFont());
+    p.setPen(Palette::secondary());
+    const QFontMetricsF fm(p.font());
+    const QString title = fm.elidedText(headerTitle(), Qt::ElideRight, std::max(0.0, titleRight - x));
+    p.drawText(QRectF(x, header.top(), titleRight - x, h), Qt::AlignLeft | Qt::AlignVCenter, title);
+
+    if (trailing_) {
+        p.setFont(tf);
+        p.setPen(Palette::tertiary());
+        p.drawText(QRectF(header.right() - trailingWidth, header.top(), trailingWidth, h),
+                   Qt::AlignRight | Qt::AlignVCenter, *trailing_);
+    }
+}
+
+} // namespace Quorvel

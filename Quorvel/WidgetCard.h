@@ -1,0 +1,43 @@
+#pragma once
+// A card with a header (the tool's symbol and upper-case title, an
+// optional trailing text) over any content widget. With an action the
+// whole card is a button: it grows a little on hover and shrinks while
+// pressed.
+#include "Quorvel/Component.h"
+#include "Quorvel/Theme.h"
+
+#include <optional>
+
+namespace Quorvel {
+
+class WidgetCard : public Component {
+public:
+    WidgetCard(ToolID tool, std::optional<QString> title, std::optional<QString> trailing,
+               std::function<void()> action, QWidget* content, QWidget* parent = nullptr);
+
+    QWidget* content() const { return content_; }
+    // The header title as shown: the title or the tool's, upper-cased.
+    QString headerTitle() const;
+    // The scale the card is drawn at now, hover and press together.
+    double cardScale() const;
+    QRect contentRect() const;
+
+    static constexpr double kPadding = 12;
+    static constexpr double kHoverScale = 1.012;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    double headerHeight() const;
+    ToolID tool_;
+    std::optional<QString> title_;
+    std::optional<QString> trailing_;
+    QWidget* content_;
+};
+
+} // namespace Quorvel
