@@ -1,0 +1,132 @@
+#pragma once
+// The large panels a tool shows when it has nothing to show yet or needs
+// something from the user (StateHero, with its usual art HeroGlyph), and
+// the compact minus / value / plus stepper the tools share (StepChip).
+#include "Quorvel/Component.h"
+#include "Quorvel/Icons.h"
+#include "Quorvel/NeonGlow.h"
+
+#include <array>
+#include <optional>
+
+namespace Quorvel {
+
+class AccentButton;
+class ChipButton;
+
+class HeroGlyph : public Component {
+public:
+    HeroGlyph(Symbol symbol, std::optional<Symbol> badge, QColor accent, bool busy, QWidget* parent = nullptr);
+    void setBusy(bool busy);
+
+    // The outer ring's scale and opacity now (0.93 and 1 before it
+    // breathes out to 1.03 and 0.5).
+    double outerScale() const;
+    double outerOpacity() const;
+    bool showsBadge() const { return busy_ || badge_.has_value(); }
+    bool showsSpinner() const { return busy_; }
+
+    static constexpr double kSide = 148;
+    QSize sizeHint() const override { return QSize(int(kSide), int(kSide)); }
+
+protected:
+    void paint(QPainter& painter) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    void spin();
+    Symbol symbol_;
+    std::optional<Symbol> badge_;
+    QColor accent_;
+    bool busy_;
+    bool breathed_ = false;
+    TimedValue breathe_;
+    TimedValue spinner_;
+    NeonGlow glow_;
+};
+
+struct StateHeroContent {
+    std::optional<QString> eyebrow;
+    QString title;
+    std::optional<QString> message;
+    QColor accent;
+    std::optional<QString> actionTitle;
+    std::optional<Symbol> actionSymbol;
+    std::function<void()> action;
+    std::optional<QString> secondaryTitle;
+    std::optional<Symbol> secondarySymbol;
+    std::function<void()> secondary;
+    std::optional<QString> footnote;
+    Symbol footnoteSymbol = "info.circle";
+};
+
+class StateHero : public Component {
+public:
+    // `art` (usually a HeroGlyph) is drawn on the left in a 150-point square.
+    StateHero(StateHeroContent content, QWidget* art, QWidget* parent = nullptr);
+
+    AccentButton* actionButton() const { return actionButton_; }
+    ChipButton* secondaryButton() const { return secondaryButton_; }
+    QWidget* art() const { return art_; }
+    // The eyebrow as shown (upper-cased).
+    std::optional<QString> eyebrowText() const;
+    // Whether the row of buttons is laid out (it is whenever a title for
+    // either button is given, even when no button can be shown).
+    bool hasButtonRow() const;
+
+    struct Layout {
+        QRectF art, column;
+        std::optional<QRectF> eyebrow;
+        QRectF title;
+        std::optional<QRectF> message;
+        std::optional<QRectF> buttons;
+        std::optional<QRectF> footnote;
+    };
+    Layout layout() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    Layout layoutFor(double width, double height) const;
+    double stageOpacity(int index) const;
+    double stageOffset(int index) const;
+    StateHeroContent c_;
+    QWidget* art_;
+    AccentButton* actionButton_ = nullptr;
+    ChipButton* secondaryButton_ = nullptr;
+    bool entered_ = false;
+    // Entrances of the column's rows: eyebrow and title (1), message (2),
+    // footnote (4); the art and the buttons carry their own.
+    std::array<SpringValue, 5> stages_;
+};
+
+class StepChip : public QWidget {
+public:
+    StepChip(std::optional<Symbol> symbol, QString value, QColor accent, bool canDecrease, bool canIncrease,
+             QString label, std::function<void()> decrease, std::function<void()> increase, QWidget* parent = nullptr);
+    void setValue(const QString& value);
+    void setLimits(bool canDecrease, bool canIncrease);
+
+    Component* minusButton() const { return minus_; }
+    Component* plusButton() const { return plus_; }
+    QWidget* valueView() const { return value_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    Component* minus_;
+    Component* plus_;
+    QWidget* value_;
+};
+
+} // namespace Quorvel
