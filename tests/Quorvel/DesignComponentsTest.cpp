@@ -1,0 +1,604 @@
+#include "Quorvel/Appear.h"
+#include "Quorvel/BigNumber.h"
+#include "Quorvel/Buttons.h"
+#include "Quorvel/CardBackground.h"
+#include "Quorvel/DeltaText.h"
+#include "Quorvel/EmptyState.h"
+#include "Quorvel/Fields.h"
+#include "Quorvel/Gauges.h"
+#include "Quorvel/KeyboardFocus.h"
+#include "Quorvel/Labels.h"
+#include "Quorvel/StateHero.h"
+#include "Quorvel/Theme.h"
+#include "Quorvel/WidgetCard.h"
+#include "tests/Quorvel/MotionFixture.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+namespace {
+
+struct LookGuard {
+    ThemeStyle saved = Theme::current();
+    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
+    ~LookGuard() { Theme::setCurrent(saved); }
+};
+
+void hover(QWidget* w, bool in) {
+    if (in) {
+        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+class Probe : public Component {
+public:
+    using Component::Component;
+
+protected:
+    void paint(QPainter&) override {}
+};
+
+class Design : public MotionFixture {};
+
+} // namespace
+
+TEST_F(Design, EntranceDelaysAndCaps) {
+    struct Case {
+        int index;
+        bool staggered;
+        double startsAfter; // negative: shown from the start
+    };
+    const Case cases[] = {{0, false, 0},      {4, false, 0.14},  {10, false, 0.35}, {40, false, 0.35},
+                          {0, true, 0},       {11, true, 0.385}, {12, true, -1},    {14, true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "index " << c.index << (c.staggered ? " staggered" : " appear"));
+        Probe w;
+        c.staggered ? w.setStaggerIndex(c.index) : w.setAppearIndex(c.index);
+        w.resize(20, 20);
+        w.show();
+        Entrance* e = w.entrance();
+        if (c.startsAfter < 0) {
+            EXPECT_EQ(e->opacity(), 1);
+            EXPECT_EQ(e->offsetY(), 0);
+            EXPECT_FALSE(driver().isTicking());
+            continue;
+        }
+        EXPECT_NEAR(e->delay(), c.startsAfter, 1e-12);
+        EXPECT_EQ(e->opacity(), 0);
+        EXPECT_EQ(e->offsetY(), 8) << "hidden 8 points low";
+        if (c.startsAfter > 0.02) {
+            frames_->run(c.startsAfter - 0.01, 0.005);
+            EXPECT_EQ(e->opacity(), 0) << "still waiting";
+        }
+        frames_->run(0.03, 0.005);
+        EXPECT_GT(e->opacity(), 0) << "started";
+        frames_->run(2);
+        EXPECT_EQ(e->opacity(), 1);
+        EXPECT_EQ(e->offsetY(), 0);
+        // Shown again after hiding: no second entrance.
+        w.hide();
+        w.show();
+        EXPECT_FALSE(driver().isTicking());
+        EXPECT_EQ(e->opacity(), 1);
+    }
+}
+
+TEST_F(Design, PressableShrinksWhileHeldAndSpringsBack) {
+    int runs = 0;
+    Probe w;
+    w.resize(40, 20);
+    w.setAction([&] { ++runs; });
+    w.show();
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(10, 10));
+    frames_->run(1);
+    EXPECT_NEAR(w.pressScale(), 0.95, 1e-3);
+    EXPECT_EQ(runs, 0);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(runs, 1);
+    frames_->run(1);
+    EXPECT_EQ(w.pressScale(), 1);
+    // Released outside: no action.
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(100, 10));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Design, CardBackgroundByLook) {
+    EXPECT_DOUBLE_EQ(CardBackground::fillOpacity(ThemeStyle::neon, false), 0.045);
+    EXPECT_DOUBLE_EQ(CardBackground::fillOpacity(ThemeStyle::playful, false), 0.065);
+    EXPECT_NEAR(CardBackground::fillOpacity(ThemeStyle::neon, true), 0.072, 1e-12);
+    EXPECT_NEAR(CardBackground::fillOpacity(ThemeStyle::minimal, true), 0.104, 1e-12);
+    EXPECT_FALSE(CardBackground::hasGradientBorder(ThemeStyle::playful, true));
+    EXPECT_TRUE(CardBackground::hasGradientBorder(ThemeStyle::neon, true));
+    EXPECT_FALSE(CardBackground::hasGradientBorder(ThemeStyle::neon, false));
+    EXPECT_DOUBLE_EQ(CardBackground::borderOpacity(ThemeStyle::neon), 0.06);
+    EXPECT_DOUBLE_EQ(CardBackground::borderOpacity(ThemeStyle::playful), 0.06);
+    EXPECT_DOUBLE_EQ(CardBackground::borderOpacity(ThemeStyle::minimal), 0.07);
+}
+
+TEST_F(Design, WidgetCardTitleHoverAndPress) {
+    WidgetCard plain(ToolID::timers, std::nullopt, std::nullopt, {}, new QWidget);
+    EXPECT_EQ(plain.headerTitle(), "TIMERS");
+    WidgetCard focus(ToolID::timers, QString("Focus"), QString("2 today"), {}, new QWidget);
+    EXPECT_EQ(focus.headerTitle(), "FOCUS");
+
+    plain.resize(200, 120);
+    plain.show();
+    hover(&plain, true);
+    frames_->run(1);
+    EXPECT_GT(plain.hoverAmount(), 0.99) << "the surface brightens";
+    EXPECT_EQ(plain.cardScale(), 1) << "without an action the card does not grow";
+    QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(50, 50));
+    frames_->run(1);
+    EXPECT_EQ(plain.cardScale(), 1);
+
+    int clicks = 0;
+    WidgetCard active(ToolID::sales, std::nullopt, std::nullopt, [&] { ++clicks; }, new QWidget);
+    active.resize(200, 120);
+    active.show();
+    hover(&active, true);
+    frames_->run(1);
+    EXPECT_NEAR(active.cardScale(), 1.012, 1e-4);
+    QTest::mousePress(&active, Qt::LeftButton, {}, QPoint(50, 50));
+    frames_->run(1);
+    EXPECT_NEAR(active.cardScale(), 1.012 * 0.95, 1e-3);
+    QTest::mouseRelease(&active, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(clicks, 1);
+    // The content sits under the header, inside the 12-point padding.
+    EXPECT_EQ(active.content()->geometry().left(), 12);
+    EXPECT_GT(active.content()->geometry().top(), 12 + 8);
+}
+
+TEST_F(Design, BigNumberColourAndFit) {
+    const QColor white(Qt::white), red(255, 0, 0);
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        EXPECT_EQ(BigNumber::resolvedColor(std::nullopt, std::nullopt, look), white);
+        EXPECT_EQ(BigNumber::resolvedColor(std::nullopt, red, look), red);
+        EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, red, look), red);
+    }
+    EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::minimal), white);
+    EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::playful), QColor(0x30, 0xD1, 0x58));
+    EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::neon), QColor(0x39, 0xFF, 0x88));
+
+    EXPECT_EQ(BigNumber::fittedSize("$12", 30, 500), 30);
+    const double shrunk = BigNumber::fittedSize("$12,480", 30, 60);
+    EXPECT_LT(shrunk, 30);
+    EXPECT_GE(shrunk, 15);
+    EXPECT_EQ(BigNumber::fittedSize("$1,234,567,890,123", 30, 40), 15) << "never below half";
+    EXPECT_TRUE(BigNumber::fittedText("$1,234,567,890,123", 30, 40).endsWith(QStringLiteral("…")));
+    EXPECT_EQ(BigNumber::fittedText("$12", 30, 500), "$12");
+}
+
+TEST_F(Design, BigNumberRollsAndGlowsOnlyUnderNeon) {
+    LookGuard look(ThemeStyle::neon);
+    BigNumber n("12", ToolID::sales, 30);
+    n.resize(100, 40);
+    n.show();
+    n.grab();
+    EXPECT_EQ(n.glow().renders(), 1);
+    n.grab();
+    n.grab();
+    EXPECT_EQ(n.glow().renders(), 1) << "the glow is cached while nothing changes";
+    n.setText("13");
+    EXPECT_TRUE(driver().isTicking());
+    frames_->run(2);
+    EXPECT_FALSE(driver().isTicking());
+    n.grab();
+    EXPECT_EQ(n.glow().renders(), 2);
+
+    Theme::setCurrent(ThemeStyle::playful);
+    BigNumber plain("12", ToolID::sales, 30);
+    plain.resize(100, 40);
+    plain.grab();
+    EXPECT_EQ(plain.glow().renders(), 0);
+}
+
+TEST_F(Design, DeltaTextCases) {
+    struct Case {
+        double value;
+        const char* figure;
+        const char* arrow;
+        QColor color;
+    };
+    const Case cases[] = {{12.6, "13%", "arrow.up", QColor(0x32, 0xD7, 0x4B)},
+                          {-0.4, "0%", "arrow.down", QColor(0xFF, 0x45, 0x3A)},
+                          {0, "0%", "arrow.up", QColor(0x32, 0xD7, 0x4B)},
+                          {-1234.5, "1234%", "arrow.down", QColor(0xFF, 0x45, 0x3A)},
+                          {NAN, "nan%", "arrow.down", QColor(0xFF, 0x45, 0x3A)}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeltaText::figure(c.value, "%"), c.figure) << c.value;
+        EXPECT_EQ(DeltaText::arrow(c.value).name(), c.arrow) << c.value;
+        EXPECT_EQ(DeltaText::color(c.value), c.color) << c.value;
+    }
+    EXPECT_EQ(DeltaText::figure(2.5, ""), "2") << "rounded like %.0f: the exact half goes to even";
+}
+
+TEST_F(Design, RingGaugeFiguresAndSweep) {
+    EXPECT_EQ(RingGauge::centerText(0, std::nullopt), "0");
+    EXPECT_EQ(RingGauge::centerText(-0.3, std::nullopt), "0");
+    EXPECT_EQ(RingGauge::centerText(1.4, std::nullopt), "100");
+    EXPECT_EQ(RingGauge::centerText(0.125, std::nullopt), "13");
+    EXPECT_EQ(RingGauge::centerText(NAN, std::nullopt), "0");
+    EXPECT_EQ(RingGauge::centerText(0.5, QString("5h")), "5h");
+    EXPECT_EQ(RingGauge::arcFraction(0), 0.001) << "a round dot at twelve o'clock";
+    EXPECT_EQ(RingGauge::arcFraction(-2), 0.001);
+    EXPECT_EQ(RingGauge::arcFraction(1.4), 1);
+    EXPECT_EQ(RingGauge::ringRect(QSizeF(80, 80), false), QRectF(0, 0, 80, 80));
+    const QRectF withCaption = RingGauge::ringRect(QSizeF(80, 96), true);
+    EXPECT_LT(withCaption.height(), 96);
+    EXPECT_EQ(withCaption.width(), withCaption.height());
+
+    RingGauge g(0.8, std::nullopt, std::nullopt, Qt::green, 6);
+    g.resize(80, 80);
+    EXPECT_EQ(g.shown(), 0);
+    g.show();
+    frames_->run(0.45, 0.015);
+    EXPECT_NEAR(g.shown(), 0.8 * QuorvelKit::TimingCurve::easeOut().progress(0.5), 0.02);
+    frames_->run(0.5);
+    EXPECT_EQ(g.shown(), 0.8);
+    EXPECT_FALSE(driver().isTicking());
+    g.setValue(0.2);
+    frames_->run(0.59, 0.01);
+    EXPECT_GT(g.shown(), 0.2);
+    frames_->run(0.05);
+    EXPECT_EQ(g.shown(), 0.2) << "a change takes 0.6 s";
+}
+
+TEST_F(Design, SparklinePoints) {
+    EXPECT_TRUE(Sparkline::points({}, 100, 40).empty());
+    EXPECT_TRUE(Sparkline::points({5}, 100, 40).empty());
+    const auto flat = Sparkline::points({3, 3, 3}, 100, 40);
+    ASSERT_EQ(flat.size(), 3u);
+    for (const QPointF& p : flat) EXPECT_EQ(p.y(), 38) << "2 points above the bottom";
+    const auto two = Sparkline::points({1, 2}, 100, 40);
+    EXPECT_EQ(two[0], QPointF(0, 38));
+    EXPECT_EQ(two[1], QPointF(100, 2));
+    const auto some = Sparkline::points({4, 0, 8, 2}, 90, 40);
+    EXPECT_EQ(some[1], QPointF(30, 38));
+    EXPECT_EQ(some[2], QPointF(60, 2));
+    EXPECT_NEAR(some[0].y(), 38 - 0.5 * 36, 1e-9);
+
+    Sparkline s({1, 2, 3}, Qt::green, true, 2);
+    s.resize(100, 40);
+    s.show();
+    frames_->run(1);
+    EXPECT_EQ(s.drawn(), 1);
+    s.setValues({3, 2, 1});
+    EXPECT_FALSE(driver().isTicking()) << "a new series is drawn at once";
+    EXPECT_EQ(s.drawn(), 1);
+}
+
+TEST_F(Design, BarStripBars) {
+    EXPECT_TRUE(BarStrip::bars({}, 100, 40, 1, true).empty());
+    for (const auto& b : BarStrip::bars({0, 0, -2}, 100, 40, 1, true)) EXPECT_EQ(b.rect.height(), 3);
+    const auto bars = BarStrip::bars({2, 4, 1}, 100, 40, 1, true);
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_NEAR(bars[0].rect.width(), (100 - 8) / 3.0, 1e-9);
+    EXPECT_NEAR(bars[1].rect.x(), (100 - 8) / 3.0 + 4, 1e-9);
+    EXPECT_EQ(bars[1].rect.height(), 40);
+    EXPECT_EQ(bars[0].rect.height(), 20);
+    EXPECT_EQ(bars[1].rect.bottom(), 40);
+    EXPECT_FALSE(bars[0].highlighted);
+    EXPECT_TRUE(bars[2].highlighted);
+    for (const auto& b : BarStrip::bars({2, 4, 1}, 100, 40, 1, false)) EXPECT_FALSE(b.highlighted);
+    EXPECT_EQ(BarStrip::bars({2, 4}, 100, 40, 0, true)[1].rect.height(), 3) << "grows from the 3-point floor";
+    EXPECT_EQ(BarStrip::bars({2, 4}, 100, 40, 0.5, true)[1].rect.height(), 20);
+}
+
+TEST_F(Design, ProgressBarGeometry) {
+    EXPECT_EQ(ProgressBar::barRect(200, 6, 0), QRectF(0, 0, 6, 6)) << "a circle as wide as the bar is tall";
+    EXPECT_EQ(ProgressBar::barRect(200, 6, 1.5), QRectF(0, 0, 200, 6));
+    EXPECT_EQ(ProgressBar::barRect(200, 6, -1), QRectF(0, 0, 6, 6));
+    EXPECT_EQ(ProgressBar::barRect(200, 6, NAN), QRectF(0, 0, 6, 6));
+    EXPECT_EQ(ProgressBar::barRect(200, 6, 0.5), QRectF(0, 0, 100, 6));
+    ProgressBar bar(0.5, Qt::blue, 6);
+    bar.resize(200, 6);
+    bar.show();
+    frames_->run(0.81);
+    EXPECT_EQ(bar.shown(), 0.5);
+    bar.setValue(1);
+    frames_->run(0.51);
+    EXPECT_EQ(bar.shown(), 1);
+}
+
+TEST_F(Design, GaugesCastNoShadowOutsideNeon) {
+    for (ThemeStyle look : {ThemeStyle::minimal, ThemeStyle::playful}) {
+        LookGuard guard(look);
+        RingGauge ring(0.5, std::nullopt, std::nullopt, Qt::green, 6);
+        ring.resize(60, 60);
+        ring.show();
+        frames_->run(1);
+        // Outside the ring's stroke nothing but the widget's own background.
+        const QImage img = ring.grab().toImage();
+        EXPECT_EQ(img.pixelColor(30, 30 - 20).alpha(), img.pixelColor(30, 30).alpha());
+    }
+}
+
+TEST_F(Design, ButtonRules) {
+    AccentButton bare("Connect", std::nullopt, Qt::green, [] {});
+    EXPECT_FALSE(bare.hasSymbol());
+    EXPECT_EQ(bare.titleRect().left(), 12);
+    AccentButton withSymbol("Connect", Symbol("link"), Qt::green, [] {});
+    withSymbol.resize(withSymbol.sizeHint());
+    EXPECT_NEAR(withSymbol.titleRect().left() - withSymbol.symbolRect().right(), 5, 1e-9);
+    EXPECT_GT(withSymbol.sizeHint().width(), bare.sizeHint().width());
+
+    IconButton icon("xmark", 10, Qt::white, std::nullopt, [] {});
+    EXPECT_EQ(icon.size(), QSize(22, 22));
+    EXPECT_TRUE(icon.toolTip().isEmpty());
+    IconButton helped("arrow.clockwise", 10, Qt::white, QString("Refresh"), [] {});
+    EXPECT_EQ(helped.toolTip(), "Refresh");
+    icon.show();
+    EXPECT_NEAR(icon.circleOpacity(), 0.06, 1e-9);
+    hover(&icon, true);
+    EXPECT_TRUE(driver().isTicking()) << "brightens with the press spring";
+    frames_->run(1);
+    EXPECT_NEAR(icon.circleOpacity(), 0.15, 1e-9);
+    hover(&icon, false);
+    frames_->run(1);
+    EXPECT_NEAR(icon.circleOpacity(), 0.06, 1e-9);
+}
+
+TEST_F(Design, ChipButtonStates) {
+    int runs = 0;
+    ChipButton active("Clear all?", Symbol("trash"), true, Palette::down(), [&] { ++runs; });
+    active.resize(active.sizeHint());
+    active.show();
+    hover(&active, true);
+    frames_->run(1);
+    EXPECT_TRUE(active.isHovered());
+    EXPECT_EQ(active.fillColor(), Palette::down()) << "active ignores hover for its fill";
+    EXPECT_NEAR(active.foregroundColor().alphaF(), 0.85, 1e-3);
+
+    ChipButton quiet("Today", std::nullopt, false, Qt::green, [&] { ++runs; });
+    quiet.resize(quiet.sizeHint());
+    quiet.show();
+    EXPECT_NEAR(quiet.fillColor().alphaF(), 0.08, 1e-3);
+    hover(&quiet, true);
+    frames_->run(1);
+    EXPECT_NEAR(quiet.fillColor().alphaF(), 0.14, 1e-3);
+    EXPECT_LT(quiet.sizeHint().width(), active.sizeHint().width());
+
+    QWidget parent;
+    auto* inside = new ChipButton("Pin", std::nullopt, false, Qt::green, [&] { ++runs; }, &parent);
+    inside->resize(inside->sizeHint());
+    parent.setEnabled(false); // the enclosing view disables it
+    EXPECT_EQ(inside->drawnOpacity(), 0.4);
+    QTest::mouseClick(inside, Qt::LeftButton, {}, QPoint(5, 5));
+    inside->click();
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(Design, ChipPickerSelection) {
+    std::vector<QString> picked;
+    ChipPicker picker({{"day", "Day"}, {"week", "Week"}, {"month", "Month"}}, "year", Qt::green,
+                      [&](const QString& v) { picked.push_back(v); });
+    picker.resize(picker.sizeHint());
+    picker.show();
+    EXPECT_FALSE(picker.selectedIndex());
+    EXPECT_FALSE(picker.highlightRect()) << "no option holds the value: no highlight";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(picker.textColor(i), Palette::secondary());
+
+    picker.clickChip(1);
+    EXPECT_EQ(picked, std::vector<QString>{"week"});
+    ASSERT_TRUE(picker.highlightRect());
+    EXPECT_EQ(*picker.highlightRect(), picker.chipRect(1));
+    EXPECT_NEAR(picker.textColor(1).alphaF(), 0.88, 1e-3);
+    EXPECT_EQ(picker.textColor(1).rgb() & 0xFFFFFF, 0u);
+
+    // The already selected chip writes its value again and nothing moves.
+    picker.clickChip(1);
+    EXPECT_EQ(picked.size(), 2u);
+    EXPECT_FALSE(driver().isTicking());
+
+    // Another chip: the highlight slides there with the press spring.
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.chipRect(2).center().toPoint());
+    EXPECT_EQ(picked.back(), "month");
+    EXPECT_TRUE(driver().isTicking());
+    frames_->advance(0.05);
+    const QRectF mid = *picker.highlightRect();
+    EXPECT_GT(mid.x(), picker.chipRect(1).x());
+    EXPECT_LT(mid.x(), picker.chipRect(2).x());
+    frames_->run(2);
+    EXPECT_NEAR(picker.highlightRect()->x(), picker.chipRect(2).x(), 0.05);
+    EXPECT_EQ(picker.textColor(1), Palette::secondary());
+}
+
+TEST_F(Design, SearchFieldClearButtonAndFocus) {
+    int requests = 0, releases = 0;
+    KeyboardFocus::setHandler([&](bool take) { take ? ++requests : ++releases; });
+    std::vector<QString> seen;
+    int submits = 0;
+    SearchField field("Search clipboard", "", Qt::green, "magnifyingglass",
+                      [&](const QString& t) { seen.push_back(t); }, [&] { ++submits; });
+    field.resize(220, 28);
+    field.show();
+    EXPECT_FALSE(field.clearButtonShown());
+    EXPECT_EQ(field.height(), 28);
+
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(100, 14));
+    EXPECT_EQ(requests, 1) << "a click asks for the keyboard";
+    QTest::keyClick(field.editor(), Qt::Key_A);
+    EXPECT_EQ(seen, std::vector<QString>{"a"});
+    EXPECT_TRUE(field.clearButtonShown());
+    frames_->run(1);
+    EXPECT_EQ(field.clearButtonOpacity(), 1);
+
+    QTest::keyClick(field.editor(), Qt::Key_Return);
+    EXPECT_EQ(submits, 1);
+
+    field.clickClear();
+    EXPECT_EQ(field.text(), "");
+    EXPECT_EQ(seen.back(), "");
+    EXPECT_FALSE(field.clearButtonShown());
+    frames_->run(1);
+    EXPECT_EQ(field.clearButtonOpacity(), 0);
+    KeyboardFocus::setHandler(nullptr);
+}
+
+TEST_F(Design, SearchFieldRimByLook) {
+    SearchField field("Search", "", Qt::green, "magnifyingglass", {});
+    {
+        LookGuard look(ThemeStyle::minimal);
+        EXPECT_NEAR(field.rimColor().alphaF(), 0.07, 1e-3);
+    }
+    for (ThemeStyle l : {ThemeStyle::playful, ThemeStyle::neon}) {
+        LookGuard look(l);
+        EXPECT_NEAR(field.rimColor().alphaF(), 0.06, 1e-3);
+    }
+    EXPECT_EQ(field.symbolColor(), Palette::tertiary());
+    EXPECT_NEAR(field.fillOpacity(), 0.065, 1e-9);
+}
+
+TEST_F(Design, GlassFieldSubmitsOnceAndAsksForTheKeyboard) {
+    int requests = 0;
+    KeyboardFocus::setHandler([&](bool take) { requests += take; });
+    int submits = 0;
+    QString copy;
+    GlassField field("Add a symbol", "", [&](const QString& t) { copy = t; }, [&] { ++submits; });
+    field.resize(200, 30);
+    field.show();
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(requests, 1);
+    QTest::keyClicks(field.editor(), "TSLA");
+    QTest::keyClick(field.editor(), Qt::Key_Return);
+    EXPECT_EQ(copy, "TSLA");
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(field.text(), "TSLA") << "the field keeps its text";
+    KeyboardFocus::setHandler(nullptr);
+}
+
+TEST_F(Design, SectionLabelAndIconTile) {
+    SectionLabel zero("Pinned", 0, Qt::green);
+    EXPECT_EQ(zero.titleText(), "PINNED");
+    EXPECT_EQ(zero.countText(), QString("0"));
+    SectionLabel none("Recent", std::nullopt, Qt::green);
+    EXPECT_FALSE(none.countText());
+    EXPECT_LT(none.sizeHint().width(), SectionLabel("Recent", 12, Qt::green).sizeHint().width());
+
+    EXPECT_NEAR(IconTile::cornerRadius(32), 8.96, 1e-9);
+    EXPECT_NEAR(IconTile::symbolSize(32), 13.44, 1e-9);
+    IconTile outlined("link", Qt::yellow, 32, false);
+    EXPECT_EQ(outlined.symbolColor(), QColor(Qt::yellow));
+    EXPECT_NEAR(outlined.fillColor().alphaF(), 0.15, 1e-3);
+    EXPECT_EQ(outlined.rimOpacity(), 0.22);
+    IconTile filled("link", Qt::yellow, 32, true);
+    EXPECT_EQ(filled.fillColor(), QColor(Qt::yellow));
+    EXPECT_NEAR(filled.symbolColor().alphaF(), 0.82, 1e-3);
+    EXPECT_EQ(filled.rimOpacity(), 0);
+}
+
+TEST_F(Design, EmptyStateButtonRulesAndSettle) {
+    EmptyState bare("doc.on.clipboard", "Nothing copied yet", std::nullopt, Qt::yellow, std::nullopt, {});
+    EXPECT_EQ(bare.button(), nullptr);
+    EmptyState titleOnly("doc", "T", std::nullopt, Qt::yellow, QString("Open"), {});
+    EXPECT_EQ(titleOnly.button(), nullptr) << "no action, no button";
+    EmptyState actionOnly("doc", "T", std::nullopt, Qt::yellow, std::nullopt, [] {});
+    EXPECT_EQ(actionOnly.button(), nullptr);
+    int runs = 0;
+    EmptyState full("doc", "T", QString(200, QChar(u'x')).replace(QString("xxxxx"), QString("word ")), Qt::yellow,
+                    QString("Open"), [&] { ++runs; });
+    ASSERT_NE(full.button(), nullptr);
+    full.resize(600, 400);
+    full.show();
+    EXPECT_EQ(full.badgeOffset(), 6) << "starts 6 points low";
+    ASSERT_TRUE(full.messageRect());
+    EXPECT_LE(full.messageRect()->width(), 360);
+    EXPECT_GT(full.messageRect()->height(), 20) << "a long message wraps";
+    EXPECT_NEAR(full.messageRect()->center().x(), 300, 1);
+    // Settles with a little overshoot, then rests in place.
+    double lowest = 6;
+    for (int i = 0; i < 120; ++i) {
+        frames_->advance(1.0 / 60);
+        lowest = std::min(lowest, full.badgeOffset());
+    }
+    EXPECT_LT(lowest, -0.1) << "springs up past its place";
+    frames_->run(2);
+    EXPECT_EQ(full.badgeOffset(), 0);
+    full.button()->click();
+    EXPECT_EQ(runs, 1);
+    // Centred in its area.
+    bare.resize(400, 300);
+    EXPECT_NEAR(bare.titleRect().center().x(), 200, 1);
+    EXPECT_NEAR((bare.badgeRect().top() + bare.titleRect().bottom()) / 2, 150, 6);
+}
+
+TEST_F(Design, StateHeroRows) {
+    StateHeroContent onlyTitle;
+    onlyTitle.title = "Nothing playing";
+    onlyTitle.accent = Qt::red;
+    StateHero a(onlyTitle, new HeroGlyph("music.note", std::nullopt, Qt::red, false));
+    a.resize(600, 300);
+    auto l = a.layout();
+    EXPECT_FALSE(l.eyebrow);
+    EXPECT_FALSE(l.message);
+    EXPECT_FALSE(l.buttons);
+    EXPECT_FALSE(l.footnote);
+    EXPECT_EQ(l.art.size(), QSizeF(150, 150));
+    EXPECT_EQ(l.column.left() - l.art.right(), 28);
+
+    StateHeroContent noAction = onlyTitle;
+    noAction.eyebrow = "Calendar";
+    noAction.actionTitle = "Allow";
+    StateHero b(noAction, new HeroGlyph("calendar", std::nullopt, Qt::red, false));
+    b.resize(600, 300);
+    EXPECT_EQ(b.actionButton(), nullptr);
+    EXPECT_TRUE(b.hasButtonRow());
+    EXPECT_TRUE(b.layout().buttons) << "the row is laid out, empty";
+    EXPECT_EQ(b.eyebrowText(), QString("CALENDAR"));
+    EXPECT_LE(b.layout().column.width(), 340);
+}
+
+TEST_F(Design, HeroGlyphBadgeSpinnerAndBreath) {
+    HeroGlyph both("camera.fill", Symbol("lock.fill"), Qt::red, true);
+    EXPECT_TRUE(both.showsSpinner());
+    HeroGlyph none("camera.fill", std::nullopt, Qt::red, false);
+    EXPECT_FALSE(none.showsBadge());
+    EXPECT_EQ(none.sizeHint(), QSize(148, 148));
+    EXPECT_NEAR(none.outerScale(), 0.93, 1e-9);
+    EXPECT_EQ(none.outerOpacity(), 1);
+    none.show();
+    frames_->run(1);
+    EXPECT_NEAR(none.outerScale(), 1.03, 1e-9);
+    EXPECT_NEAR(none.outerOpacity(), 0.5, 1e-9);
+    EXPECT_FALSE(driver().isTicking()) << "breathes once";
+    // A busy glyph spins only while on screen.
+    both.show();
+    frames_->run(3);
+    EXPECT_TRUE(driver().isTicking());
+    both.hide();
+    EXPECT_FALSE(driver().isTicking());
+}
+
+TEST_F(Design, StepChipLimitsAndLabels) {
+    int dec = 0, inc = 0;
+    StepChip chip(Symbol("timer"), "25m", Qt::red, false, true, "Duration", [&] { ++dec; }, [&] { ++inc; });
+    chip.resize(chip.sizeHint());
+    chip.show();
+    EXPECT_EQ(chip.minusButton()->accessibleName(), "Decrease Duration");
+    EXPECT_EQ(chip.plusButton()->accessibleName(), "Increase Duration");
+    EXPECT_EQ(chip.valueView()->accessibleName(), "Duration");
+    EXPECT_EQ(chip.valueView()->accessibleDescription(), "25m");
+    EXPECT_GE(chip.valueView()->width(), 44);
+    QTest::mouseClick(chip.minusButton(), Qt::LeftButton, {}, QPoint(11, 11));
+    QTest::mouseClick(chip.plusButton(), Qt::LeftButton, {}, QPoint(11, 11));
+    EXPECT_EQ(dec, 0);
+    EXPECT_EQ(inc, 1);
+    // Springy press: squashed to 0.85 while held.
+    QTest::mousePress(chip.plusButton(), Qt::LeftButton, {}, QPoint(11, 11));
+    frames_->run(1);
+    EXPECT_NEAR(chip.plusButton()->pressScale(), 0.85, 1e-3);
+    EXPECT_GT(chip.plusButton()->pressDarkness(), 0.05);
+    QTest::mouseRelease(chip.plusButton(), Qt::LeftButton, {}, QPoint(11, 11));
+    frames_->run(2);
+    EXPECT_EQ(chip.plusButton()->pressScale(), 1);
+}
