@@ -3,6 +3,8 @@
 #include "Quorvel/AppHotkey.h"
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/AppUpdater.h"
+#include "Quorvel/Fonts.h"
+#include "Quorvel/Platform/MotionPreference.h"
 #include "Quorvel/SettingsWindowController.h"
 #include "Quorvel/StatusMenu.h"
 #include "Quorvel/UserDefaults.h"
@@ -79,6 +81,10 @@ int runApplication(int& argc, char** argv) {
     // A tray utility: closing a window (settings, onboarding) never quits;
     // only the tray menu's Quit does.
     app.setQuitOnLastWindowClosed(false);
+    // Qt's default font here is DejaVu Sans: every view draws with Inter,
+    // falling back to Noto Color Emoji. Reduce Motion follows the desktop.
+    Fonts::applyApplicationFont();
+    MotionPreference::start();
 
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
