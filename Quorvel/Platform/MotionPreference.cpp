@@ -52,7 +52,7 @@ void MotionPreference::start() {
     if (!bus.isConnected()) return;
     instance = new MotionPreference(QCoreApplication::instance());
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), instance,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onSettingChanged(QDBusMessage)));
     instance->read(gnomeInterface, gnomeKey);
     instance->read(kdeGlobals, kdeKey);
 }
@@ -72,9 +72,10 @@ void MotionPreference::read(const QString& nameSpace, const QString& key) {
     });
 }
 
-void MotionPreference::onSettingChanged(const QString& nameSpace, const QString& key,
-                                        const QDBusVariant& value) {
-    if (auto reduce = reduceMotionFrom(nameSpace, key, value.variant()))
+void MotionPreference::onSettingChanged(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    if (args.size() != 3) return;
+    if (auto reduce = reduceMotionFrom(args[0].toString(), args[1].toString(), args[2]))
         AnimationDriver::shared().setReduceMotion(*reduce);
 }
 

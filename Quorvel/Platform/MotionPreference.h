@@ -3,6 +3,7 @@
 // through the XDG settings portal (GNOME's enable-animations, KDE's
 // animation duration factor), followed while the program runs. Without a
 // portal, animations stay on.
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 #include <QVariant>
@@ -23,7 +24,7 @@ public:
                                                 const QVariant& value);
 
 private Q_SLOTS:
-    void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     explicit MotionPreference(QObject* parent);
