@@ -32,6 +32,8 @@ AccentButton::AccentButton(QString title, std::optional<Symbol> symbol, QColor a
     setAction(std::move(action));
     setAccessibleName(title_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The glow surrounds the capsule, outside the widget.
+    setGraphicsEffect(new NeonGlowEffect(accent_, 6, this));
 }
 
 QSize AccentButton::sizeHint() const {
@@ -54,7 +56,6 @@ QRectF AccentButton::titleRect() const {
 void AccentButton::paint(QPainter& p) {
     const QRectF r(rect());
     const QPainterPath capsule = Shapes::capsule(r);
-    glow_.paint(p, r, accent_, 6, {r.width(), r.height()}, [&](QPainter& gp) { gp.fillPath(capsule, Qt::black); });
     p.fillPath(capsule, accent_);
     const QColor fg = blackAt(0.88);
     if (symbol_) Icons::draw(p, *symbol_, symbolRect(), kAccentSymbolSize, fg);

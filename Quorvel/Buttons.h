@@ -33,7 +33,6 @@ private:
     QString title_;
     std::optional<Symbol> symbol_;
     QColor accent_;
-    NeonGlow glow_;
 };
 
 class IconButton : public Component {

@@ -243,6 +243,8 @@ ProgressBar::ProgressBar(double value, QColor color, double height, QWidget* par
     setFixedHeight(int(std::ceil(height)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     shown_.setOnChange([this] { update(); });
+    // The bar fills the widget's height: its glow lies outside the widget.
+    setGraphicsEffect(new NeonGlowEffect(color_, 4, this));
 }
 
 void ProgressBar::setValue(double value) {
@@ -268,11 +270,6 @@ void ProgressBar::paint(QPainter& p) {
     p.setBrush(Palette::track());
     p.drawPath(Shapes::capsule(QRectF(0, 0, w, h)));
     const QRectF bar = barRect(w, h, shown_.value());
-    glow_.paint(p, bar, color_, 4, {bar.width(), h}, [&](QPainter& gp) {
-        gp.setPen(Qt::NoPen);
-        gp.setBrush(Qt::black);
-        gp.drawPath(Shapes::capsule(bar));
-    });
     p.setBrush(color_);
     p.drawPath(Shapes::capsule(bar));
 }

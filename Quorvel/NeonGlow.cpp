@@ -20,7 +20,8 @@ std::vector<float> blur(const std::vector<float>& src, int w, int h, double sigm
         kernel[size_t(i + reach)] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
         sum += kernel[size_t(i + reach)];
     }
-    for (float& k : kernel) k /= sum;
+    for (float& k : kernel)
+        k /= sum;
     std::vector<float> tmp(src.size(), 0.f), out(src.size(), 0.f);
     for (int y = 0; y < h; ++y) {
         const float* row = &src[size_t(y) * size_t(w)];
@@ -28,7 +29,8 @@ std::vector<float> blur(const std::vector<float>& src, int w, int h, double sigm
         for (int x = 0; x < w; ++x) {
             float acc = 0;
             const int lo = std::max(0, x - reach), hi = std::min(w - 1, x + reach);
-            for (int i = lo; i <= hi; ++i) acc += row[i] * kernel[size_t(i - x + reach)];
+            for (int i = lo; i <= hi; ++i)
+                acc += row[i] * kernel[size_t(i - x + reach)];
             dst[x] = acc;
         }
     }
@@ -36,18 +38,56 @@ std::vector<float> blur(const std::vector<float>& src, int w, int h, double sigm
         for (int y = 0; y < h; ++y) {
             float acc = 0;
             const int lo = std::max(0, y - reach), hi = std::min(h - 1, y + reach);
-            for (int i = lo; i <= hi; ++i) acc += tmp[size_t(i) * size_t(w) + size_t(x)] * kernel[size_t(i - y + reach)];
+            for (int i = lo; i <= hi; ++i)
+                acc += tmp[size_t(i) * size_t(w) + size_t(x)] * kernel[size_t(i - y + reach)];
             out[size_t(y) * size_t(w) + size_t(x)] = acc;
         }
     }
     return out;
 }
 
+// The two shadows of what `mask` covers, outer first and the inner one over it.
+QImage renderGlow(const QImage& mask, const std::vector<NeonGlow::Shadow>& list, double ratio) {
+    const int w = mask.width(), h = mask.height();
+    std::vector<float> alpha(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[size_t(y) * size_t(w) + size_t(x)] = float(qAlpha(line[x])) / 255.f;
+    }
+    QImage glow(w, h, QImage::Format_ARGB32_Premultiplied);
+    glow.fill(Qt::transparent);
+    // Outer shadow first, then the inner one over it ("source over").
+    std::vector<float> planes[2];
+    for (int i = 0; i < 2; ++i)
+        planes[i] = blur(alpha, w, h, list[size_t(1 - i)].radius / 2 * ratio);
+    const QColor outer = list[1].color, inner = list[0].color;
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(glow.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            const float ao = planes[0][i] * float(outer.alphaF());
+            const float ai = planes[1][i] * float(inner.alphaF());
+            const float a = ai + ao * (1 - ai);
+            if (a <= 0) continue;
+            const float r = float(inner.redF()) * ai + float(outer.redF()) * ao * (1 - ai);
+            const float g = float(inner.greenF()) * ai + float(outer.greenF()) * ao * (1 - ai);
+            const float b = float(inner.blueF()) * ai + float(outer.blueF()) * ao * (1 - ai);
+            line[x] =
+                qRgba(int(std::lround(std::min(1.f, r) * 255)), int(std::lround(std::min(1.f, g) * 255)),
+                      int(std::lround(std::min(1.f, b) * 255)), int(std::lround(std::min(1.f, a) * 255)));
+        }
+    }
+    return glow;
+}
+
 } // namespace
 
-std::vector<NeonGlow::Shadow> NeonGlow::shadows(const QColor& color, double radius, QuorvelKit::ThemeStyle style) {
+std::vector<NeonGlow::Shadow> NeonGlow::shadows(const QColor& color, double radius,
+                                                QuorvelKit::ThemeStyle style) {
     if (style != QuorvelKit::ThemeStyle::neon) return {};
-    return {Shadow{Theme::withOpacity(color, 0.75), radius / 2}, Shadow{Theme::withOpacity(color, 0.35), radius}};
+    return {Shadow{Theme::withOpacity(color, 0.75), radius / 2},
+            Shadow{Theme::withOpacity(color, 0.35), radius}};
 }
 
 void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& color, double radius,
@@ -71,32 +111,7 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
             mp.translate(-area.topLeft());
             paintShape(mp);
         }
-        std::vector<float> alpha(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = 0; x < w; ++x) alpha[size_t(y) * size_t(w) + size_t(x)] = float(qAlpha(line[x])) / 255.f;
-        }
-        QImage glow(w, h, QImage::Format_ARGB32_Premultiplied);
-        glow.fill(Qt::transparent);
-        // Outer shadow first, then the inner one over it ("source over").
-        std::vector<float> planes[2];
-        for (int i = 0; i < 2; ++i) planes[i] = blur(alpha, w, h, list[size_t(1 - i)].radius / 2 * ratio);
-        const QColor outer = list[1].color, inner = list[0].color;
-        for (int y = 0; y < h; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(glow.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const size_t i = size_t(y) * size_t(w) + size_t(x);
-                const float ao = planes[0][i] * float(outer.alphaF());
-                const float ai = planes[1][i] * float(inner.alphaF());
-                const float a = ai + ao * (1 - ai);
-                if (a <= 0) continue;
-                const float r = float(inner.redF()) * ai + float(outer.redF()) * ao * (1 - ai);
-                const float g = float(inner.greenF()) * ai + float(outer.greenF()) * ao * (1 - ai);
-                const float b = float(inner.blueF()) * ai + float(outer.blueF()) * ao * (1 - ai);
-                line[x] = qRgba(int(std::lround(std::min(1.f, r) * 255)), int(std::lround(std::min(1.f, g) * 255)),
-                                int(std::lround(std::min(1.f, b) * 255)), int(std::lround(std::min(1.f, a) * 255)));
-            }
-        }
+        QImage glow = renderGlow(mask, list, ratio);
         glow.setDevicePixelRatio(ratio);
         cached_ = std::move(glow);
         cachedBounds_ = bounds;
@@ -107,6 +122,51 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
         ++renders_;
     }
     painter.drawImage(area.topLeft(), cached_);
+}
+
+NeonGlowEffect::NeonGlowEffect(QColor color, double radius, QObject* parent)
+    : QGraphicsEffect(parent), color_(color), radius_(radius) {}
+
+void NeonGlowEffect::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+QRectF NeonGlowEffect::boundingRectFor(const QRectF& rect) const {
+    if (!Theme::isNeon()) return rect;
+    const double m = std::ceil(radius_ * 1.6);
+    return rect.adjusted(-m, -m, m, m);
+}
+
+void NeonGlowEffect::draw(QPainter* painter) {
+    const auto list = NeonGlow::shadows(color_, radius_, Theme::current());
+    if (list.empty()) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap source =
+        sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (source.isNull()) return;
+    const QImage mask = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A cheap fingerprint of the drawn pixels decides whether to blur again.
+    size_t hash = std::hash<double>{}(radius_) ^ (size_t(color_.rgba()) << 1);
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (qsizetype i = 0; i < mask.bytesPerLine(); i += 4)
+            hash = hash * 1099511628211ULL ^ line[i + 3];
+    }
+    hash ^= size_t(mask.width()) << 40 ^ size_t(mask.height()) << 20;
+    if (cached_.isNull() || hash != cachedHash_) {
+        cached_ = renderGlow(mask, list, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+        cachedHash_ = hash;
+        ++renders_;
+    }
+    const QTransform saved = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(offset, cached_);
+    painter->drawPixmap(offset, source);
+    painter->setWorldTransform(saved);
 }
 
 } // namespace Quorvel

@@ -7,6 +7,7 @@
 #include "QuorvelKit/ToolCatalogue.h"
 
 #include <QColor>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QRectF>
 #include <functional>
@@ -44,6 +45,29 @@ private:
     double cachedRadius_ = -1;
     double cachedRatio_ = 0;
     std::vector<double> cachedKey_;
+    int renders_ = 0;
+};
+
+// The same glow as a graphics effect, for widgets whose glowing shape fills
+// them (a capsule button, a progress bar): an effect may draw outside the
+// widget, where the glow lies. It glows whatever the widget draws, under
+// the neon look only, and rebuilds the blur only when the drawn pixels,
+// colour or radius change.
+class NeonGlowEffect : public QGraphicsEffect {
+public:
+    NeonGlowEffect(QColor color, double radius, QObject* parent = nullptr);
+    void setColor(const QColor& color);
+    int renders() const { return renders_; }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
+    void draw(QPainter* painter) override;
+
+private:
+    QColor color_;
+    double radius_;
+    QImage cached_;
+    size_t cachedHash_ = 0;
     int renders_ = 0;
 };
 

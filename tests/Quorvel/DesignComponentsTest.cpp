@@ -602,3 +602,25 @@ TEST_F(Design, StepChipLimitsAndLabels) {
     frames_->run(2);
     EXPECT_EQ(chip.plusButton()->pressScale(), 1);
 }
+
+TEST_F(Design, AccentButtonGlowsAroundItsCapsuleOnlyUnderNeon) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        QWidget parent;
+        parent.setAutoFillBackground(true);
+        QPalette pal = parent.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        parent.setPalette(pal);
+        parent.resize(200, 80);
+        auto* button = new AccentButton("Connect", std::nullopt, QColor(0x39, 0xFF, 0x88), [] {}, &parent);
+        button->setGeometry(QRect(QPoint(50, 25), button->sizeHint()));
+        parent.show();
+        const QImage img = parent.grab().toImage();
+        // Two points beside the capsule, outside the button.
+        const QColor beside = img.pixelColor(button->geometry().center().x(), button->geometry().top() - 2);
+        if (look == ThemeStyle::neon)
+            EXPECT_GT(beside.green(), 20) << "the glow lies outside the button";
+        else
+            EXPECT_EQ(beside.rgb(), QColor(Qt::black).rgb()) << int(look);
+    }
+}
