@@ -1,0 +1,75 @@
+#pragma once
+// A year of work with one coding agent: a header with the agent's mark,
+// this week's tokens and a legend (or the figures of the day under the
+// pointer), over a heat grid of one column per week and one row per
+// weekday. The grid is painted in one pass, hit-tested by arithmetic and
+// sweeps in from the left when the card first shows.
+#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/Component.h"
+#include "Quorvel/BrandMarks.h"
+#include "QuorvelKit/AIUsageSummary.h"
+#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/HeatGrid.h"
+
+#include <QColor>
+#include <optional>
+
+namespace Quorvel {
+
+// The grid canvas: draws the drawn days of `usage.heat` into `area`.
+struct AIUsageHeatGrid {
+    static void paint(QPainter& painter, const QRectF& area, const QuorvelKit::AIUsageSummary& usage,
+                      const QuorvelKit::HeatLayout& layout, const QColor& tint, std::optional<int> hover,
+                      double reveal);
+    // The fill of a level's cells and swatches.
+    static QColor shade(int level, const QColor& tint);
+};
+
+class AIUsageConsistencyCard : public Component {
+public:
+    // `brand` is the mark of the agent (claude or codex).
+    AIUsageConsistencyCard(QuorvelKit::AIUsageSummary usage, bool loaded, QColor tint, Brand brand,
+                           QWidget* parent = nullptr);
+
+    // New figures at a refresh; the sweep does not play again.
+    void setValues(QuorvelKit::AIUsageSummary usage, bool loaded, QColor tint);
+
+    const QuorvelKit::AIUsageSummary& usage() const { return usage_; }
+    std::optional<int> hover() const { return hover_; }
+    double reveal() const { return reveal_.value(); }
+    // The grid area in widget coordinates and its layout now.
+    QRectF gridArea() const;
+    QuorvelKit::HeatLayout layout() const;
+    // The texts of the header as drawn now.
+    QString weekText() const;
+    // The hovered day's figures joined by spaces, or empty while the legend shows.
+    QString hoverText() const;
+
+    static constexpr double kSweepDelay = 0.2;
+    static constexpr double kSweepDuration = 0.9;
+
+    QSize sizeHint() const override { return QSize(600, 120); }
+    QSize minimumSizeHint() const override { return QSize(120, 60); }
+
+protected:
+    void paint(QPainter& painter) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    void setHover(std::optional<int> hover);
+    void updateAccessibility();
+    double headerHeight() const;
+
+    QuorvelKit::AIUsageSummary usage_;
+    bool loaded_;
+    QColor tint_;
+    std::optional<int> hover_;
+    TimedValue reveal_;
+    bool swept_ = false;
+    BrandLogo* logo_ = nullptr;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,47 @@
+#include "Quorvel/TextFit.h"
+
+#include "Quorvel/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace Quorvel::TextFit {
+
+Line line(QFont font, const QString& text, double width, double minScale, bool tabular) {
+    auto measure = [&](const QFont& f, const QString& t) {
+        return tabular ? Fonts::tabularWidth(f, t) : QFontMetricsF(f).horizontalAdvance(t);
+    };
+    const double natural = measure(font, text);
+    if (natural <= width || natural <= 0) return {font, text};
+    const double size = font.pointSizeF();
+    font.setPointSizeF(
+        std::max(size * std::clamp(minScale, 0.1, 1.0), size * std::max(width, 0.0) / natural));
+    if (measure(font, text) <= width + 0.5) return {font, text};
+    QString t = text;
+    const QString ellipsis = QStringLiteral("…");
+    while (!t.isEmpty() && measure(font, t + ellipsis) > width)
+        t.chop(1);
+    return {font, t + ellipsis};
+}
+
+double wrappedHeight(const QFont& font, double width, const QString& text) {
+    if (text.isEmpty()) return 0;
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text)
+        .height();
+}
+
+double drawWrapped(QPainter& p, const QRectF& rect, const QFont& font, const QColor& color,
+                   const QString& text) {
+    const double h = wrappedHeight(font, rect.width(), text);
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRectF(rect.left(), rect.top(), rect.width(), h + 1), Qt::TextWordWrap | Qt::AlignLeft, text);
+    p.restore();
+    return h;
+}
+
+} // namespace Quorvel::TextFit
