@@ -72,7 +72,9 @@ AnimationDriver& AnimationDriver::shared() {
     return *driver;
 }
 
-AnimationDriver::AnimationDriver() { installFrameSource(nullptr); }
+AnimationDriver::AnimationDriver() {
+    installFrameSource(nullptr);
+}
 
 void AnimationDriver::installFrameSource(std::unique_ptr<FrameSource> source) {
     const std::vector<Animation*> moving = active_;
@@ -142,8 +144,12 @@ Animation::~Animation() {
     if (active_) AnimationDriver::shared().deactivate(this);
 }
 
-void Animation::startTicking() { driver().activate(this); }
-void Animation::stopTicking() { driver().deactivate(this); }
+void Animation::startTicking() {
+    driver().activate(this);
+}
+void Animation::stopTicking() {
+    driver().deactivate(this);
+}
 
 // MARK: SpringValue
 
@@ -221,8 +227,10 @@ void SpringValue::setValue(double value) {
 void SpringValue::addVelocity(double v) {
     if (!std::isfinite(v) || v == 0) return;
     if (driver().reduceMotion()) return;
-    if (isAnimating()) advanceTo(driver().now());
-    else lastTime_ = driver().now();
+    if (isAnimating())
+        advanceTo(driver().now());
+    else
+        lastTime_ = driver().now();
     velocity_ += v;
     startTicking();
 }

@@ -24,8 +24,12 @@ Entrance::Entrance(QWidget* widget, double delay, bool startShown)
     if (!startShown && widget->isVisible()) start();
 }
 
-double Entrance::opacity() const { return std::clamp(progress_.value(), 0.0, 1.0); }
-double Entrance::offsetY() const { return 8 * (1 - progress_.value()); }
+double Entrance::opacity() const {
+    return std::clamp(progress_.value(), 0.0, 1.0);
+}
+double Entrance::offsetY() const {
+    return 8 * (1 - progress_.value());
+}
 
 void Entrance::apply(QPainter& painter) const {
     painter.setOpacity(painter.opacity() * opacity());

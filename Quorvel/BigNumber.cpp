@@ -7,7 +7,9 @@
 namespace Quorvel {
 
 namespace {
-QFont figureFont(double size) { return Fonts::system(size, Fonts::Weight::bold, Fonts::Design::rounded); }
+QFont figureFont(double size) {
+    return Fonts::system(size, Fonts::Weight::bold, Fonts::Design::rounded);
+}
 } // namespace
 
 BigNumber::BigNumber(QString text, std::optional<ToolID> tool, double size, std::optional<QColor> color,
@@ -47,7 +49,8 @@ QString BigNumber::fittedText(const QString& text, double size, double width) {
     if (Fonts::tabularWidth(font, text) <= width + 0.5) return text;
     QString t = text;
     const QString ellipsis = QStringLiteral("…");
-    while (!t.isEmpty() && Fonts::tabularWidth(font, t + ellipsis) > width) t.chop(1);
+    while (!t.isEmpty() && Fonts::tabularWidth(font, t + ellipsis) > width)
+        t.chop(1);
     return t + ellipsis;
 }
 
@@ -104,7 +107,8 @@ void BigNumber::paint(QPainter& p) {
     const double base = p.opacity();
     const QFontMetricsF cellMetrics(font);
     double cell = 0;
-    for (char c = '0'; c <= '9'; ++c) cell = std::max(cell, cellMetrics.horizontalAdvance(QChar(c)));
+    for (char c = '0'; c <= '9'; ++c)
+        cell = std::max(cell, cellMetrics.horizontalAdvance(QChar(c)));
     auto glyphX = [&](QChar c, double offset) {
         return c.isDigit() ? offset + (cell - cellMetrics.horizontalAdvance(c)) / 2 : offset;
     };

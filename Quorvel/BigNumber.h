@@ -11,8 +11,8 @@ namespace Quorvel {
 
 class BigNumber : public Component {
 public:
-    BigNumber(QString text, std::optional<ToolID> tool, double size, std::optional<QColor> color = std::nullopt,
-              QWidget* parent = nullptr);
+    BigNumber(QString text, std::optional<ToolID> tool, double size,
+              std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QString text() const { return text_; }

@@ -80,7 +80,8 @@ QLinearGradient verticalGradient(const QRectF& r, std::initializer_list<std::uin
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     const int n = int(stops.size());
     int i = 0;
-    for (std::uint32_t hex : stops) g.setColorAt(n == 1 ? 0 : double(i++) / (n - 1), Theme::fromHex(hex));
+    for (std::uint32_t hex : stops)
+        g.setColorAt(n == 1 ? 0 : double(i++) / (n - 1), Theme::fromHex(hex));
     return g;
 }
 } // namespace
@@ -91,13 +92,17 @@ std::span<const SVGPathData::Segment> BrandShape::segments(Brand brand) {
     auto it = cache.find(brand);
     if (it == cache.end()) {
         ++parses;
-        it = cache.emplace(brand, SVGPathData::parse(glyphText(brand)).value_or(std::vector<SVGPathData::Segment>{}))
+        it = cache
+                 .emplace(brand,
+                          SVGPathData::parse(glyphText(brand)).value_or(std::vector<SVGPathData::Segment>{}))
                  .first;
     }
     return it->second;
 }
 
-int BrandShape::parseCount() { return parses; }
+int BrandShape::parseCount() {
+    return parses;
+}
 
 QPainterPath BrandShape::replay(std::span<const SVGPathData::Segment> segs, double s, QPointF o) {
     QPainterPath path;
@@ -142,7 +147,9 @@ BrandLogo::BrandLogo(Brand brand, double size, Style style, bool themed, QWidget
     setAccessibleName(brandSpokenName(brand));
 }
 
-QSize BrandLogo::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
+QSize BrandLogo::sizeHint() const {
+    return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
+}
 
 BrandLogo::TileGeometry BrandLogo::tileGeometry(Brand brand, double size) {
     TileGeometry g;
@@ -223,7 +230,9 @@ GoogleGLogo::GoogleGLogo(double size, QWidget* parent) : Component(parent), size
     setAccessibleName(QStringLiteral("Google"));
 }
 
-QSize GoogleGLogo::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
+QSize GoogleGLogo::sizeHint() const {
+    return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
+}
 
 const std::vector<GoogleGLogo::Piece>& GoogleGLogo::pieces() {
     static const std::vector<Piece> list = [] {
@@ -241,7 +250,8 @@ const std::vector<GoogleGLogo::Piece>& GoogleGLogo::pieces() {
 void GoogleGLogo::paint(QPainter& p) {
     p.translate((width() - size_) / 2, (height() - size_) / 2);
     p.scale(size_ / 24, size_ / 24);
-    for (const Piece& piece : pieces()) p.fillPath(piece.path, piece.color);
+    for (const Piece& piece : pieces())
+        p.fillPath(piece.path, piece.color);
 }
 
 } // namespace Quorvel

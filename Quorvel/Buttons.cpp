@@ -15,19 +15,25 @@ QColor blackAt(double opacity) {
     c.setAlphaF(float(opacity));
     return c;
 }
-double textWidth(const QFont& f, const QString& s) { return QFontMetricsF(f).horizontalAdvance(s); }
-double textHeight(const QFont& f) { return QFontMetricsF(f).height(); }
+double textWidth(const QFont& f, const QString& s) {
+    return QFontMetricsF(f).horizontalAdvance(s);
+}
+double textHeight(const QFont& f) {
+    return QFontMetricsF(f).height();
+}
 } // namespace
 
 // MARK: AccentButton
 
 namespace {
-QFont accentTitleFont() { return Fonts::system(12, Fonts::Weight::semibold); }
+QFont accentTitleFont() {
+    return Fonts::system(12, Fonts::Weight::semibold);
+}
 constexpr double kAccentSymbolSize = 11;
 } // namespace
 
-AccentButton::AccentButton(QString title, std::optional<Symbol> symbol, QColor accent, std::function<void()> action,
-                           QWidget* parent)
+AccentButton::AccentButton(QString title, std::optional<Symbol> symbol, QColor accent,
+                           std::function<void()> action, QWidget* parent)
     : Component(parent), title_(std::move(title)), symbol_(symbol), accent_(accent) {
     setAction(std::move(action));
     setAccessibleName(title_);
@@ -71,7 +77,8 @@ IconButton::IconButton(Symbol symbol, double size, QColor tint, std::optional<QS
     : Component(parent), symbol_(symbol), size_(size), tint_(tint) {
     setAction(std::move(action));
     setToolTip(help.value_or(QString()));
-    setAccessibleName(help.value_or(QString::fromUtf8(symbol.name().data(), qsizetype(symbol.name().size()))));
+    setAccessibleName(
+        help.value_or(QString::fromUtf8(symbol.name().data(), qsizetype(symbol.name().size()))));
     const int side = int(std::lround(size * kSideFactor));
     setFixedSize(side, side);
 }
@@ -81,7 +88,9 @@ QSize IconButton::sizeHint() const {
     return QSize(side, side);
 }
 
-double IconButton::circleOpacity() const { return 0.06 + (0.15 - 0.06) * hoverAmount(); }
+double IconButton::circleOpacity() const {
+    return 0.06 + (0.15 - 0.06) * hoverAmount();
+}
 
 void IconButton::paint(QPainter& p) {
     const double side = size_ * kSideFactor;
@@ -95,7 +104,9 @@ void IconButton::paint(QPainter& p) {
 // MARK: ChipButton
 
 namespace {
-QFont chipTitleFont() { return Fonts::system(11, Fonts::Weight::medium); }
+QFont chipTitleFont() {
+    return Fonts::system(11, Fonts::Weight::medium);
+}
 constexpr double kChipSymbol = 10;
 } // namespace
 
@@ -117,7 +128,9 @@ QColor ChipButton::fillColor() const {
     return Theme::white(0.08 + (0.14 - 0.08) * hoverAmount());
 }
 
-QColor ChipButton::foregroundColor() const { return active_ ? blackAt(0.85) : Palette::text(); }
+QColor ChipButton::foregroundColor() const {
+    return active_ ? blackAt(0.85) : Palette::text();
+}
 
 QSize ChipButton::sizeHint() const {
     double w = 9 + textWidth(chipTitleFont(), title_) + 9;
@@ -146,7 +159,9 @@ void ChipButton::paint(QPainter& p) {
 // MARK: ChipPicker
 
 namespace {
-QFont pickerFont() { return Fonts::system(11, Fonts::Weight::semibold); }
+QFont pickerFont() {
+    return Fonts::system(11, Fonts::Weight::semibold);
+}
 } // namespace
 
 ChipPicker::ChipPicker(std::vector<Option> options, QString selection, QColor accent,
@@ -155,7 +170,8 @@ ChipPicker::ChipPicker(std::vector<Option> options, QString selection, QColor ac
       onSelect_(std::move(onSelect)), hlX_(0, 0.05), hlW_(0, 0.05), hlOpacity_(0) {
     setPressStyle(PressStyle::none());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    for (SpringValue* v : {&hlX_, &hlW_, &hlOpacity_}) v->setOnChange([this] { update(); });
+    for (SpringValue* v : {&hlX_, &hlW_, &hlOpacity_})
+        v->setOnChange([this] { update(); });
     moveHighlight(false);
 }
 
@@ -223,7 +239,9 @@ void ChipPicker::clickChip(int index) {
     if (onSelect_) onSelect_(value);
 }
 
-void ChipPicker::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void ChipPicker::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+}
 
 void ChipPicker::mouseReleaseEvent(QMouseEvent* e) {
     for (int i = 0; i < int(options_.size()); ++i) {

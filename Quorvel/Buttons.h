@@ -37,8 +37,8 @@ private:
 
 class IconButton : public Component {
 public:
-    IconButton(Symbol symbol, double size, QColor tint, std::optional<QString> help, std::function<void()> action,
-               QWidget* parent = nullptr);
+    IconButton(Symbol symbol, double size, QColor tint, std::optional<QString> help,
+               std::function<void()> action, QWidget* parent = nullptr);
     Symbol symbol() const { return symbol_; }
     // The circle's opacity now: 0.06 at rest, 0.15 hovered, sprung between.
     double circleOpacity() const;
@@ -57,8 +57,8 @@ private:
 
 class ChipButton : public Component {
 public:
-    ChipButton(QString title, std::optional<Symbol> symbol, bool active, QColor accent, std::function<void()> action,
-               QWidget* parent = nullptr);
+    ChipButton(QString title, std::optional<Symbol> symbol, bool active, QColor accent,
+               std::function<void()> action, QWidget* parent = nullptr);
     void setActive(bool active);
     bool isActive() const { return active_; }
     // The capsule's fill now: the accent when active, else white at

@@ -26,7 +26,9 @@ double CardBackground::fillOpacity(ThemeStyle look, bool hover) {
     return hover ? base * 1.6 : base;
 }
 
-double CardBackground::borderOpacity(ThemeStyle look) { return look == ThemeStyle::minimal ? 0.07 : 0.06; }
+double CardBackground::borderOpacity(ThemeStyle look) {
+    return look == ThemeStyle::minimal ? 0.07 : 0.06;
+}
 
 void CardBackground::paint(QPainter& p, const QRectF& rect, std::optional<QColor> tint, double hoverAmount) {
     const ThemeStyle look = Theme::current();

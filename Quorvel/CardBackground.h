@@ -20,7 +20,9 @@ public:
     // The border's plain white opacity when it has no gradient.
     static double borderOpacity(ThemeStyle look);
     // Whether the border is the tint's gradient.
-    static bool hasGradientBorder(ThemeStyle look, bool hasTint) { return look == ThemeStyle::neon && hasTint; }
+    static bool hasGradientBorder(ThemeStyle look, bool hasTint) {
+        return look == ThemeStyle::neon && hasTint;
+    }
 
     // Draws the surface into `rect`. `hoverAmount` runs from 0 to 1.
     static void paint(QPainter& painter, const QRectF& rect, std::optional<QColor> tint, double hoverAmount);

@@ -9,8 +9,12 @@
 
 namespace Quorvel {
 
-PressStyle PressStyle::pressable() { return {0.95, Motion::press, 0}; }
-PressStyle PressStyle::springy(double scale) { return {scale, QuorvelKit::Spring{0.22, 0.55, 0}, 0.06}; }
+PressStyle PressStyle::pressable() {
+    return {0.95, Motion::press, 0};
+}
+PressStyle PressStyle::springy(double scale) {
+    return {scale, QuorvelKit::Spring{0.22, 0.55, 0}, 0.06};
+}
 
 Component::Component(QWidget* parent)
     : QWidget(parent), hoverAmount_(0), pressScale_(1, 0.0005), pressStyle_(PressStyle::pressable()) {
@@ -71,8 +75,12 @@ void Component::setHovered(bool hover) {
     update();
 }
 
-void Component::enterEvent(QEnterEvent*) { setHovered(true); }
-void Component::leaveEvent(QEvent*) { setHovered(false); }
+void Component::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
+void Component::leaveEvent(QEvent*) {
+    setHovered(false);
+}
 
 void Component::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !action_ || !isEnabled()) {

@@ -15,9 +15,9 @@ class Entrance;
 
 // How a pressed component answers.
 struct PressStyle {
-    double scale = 1;           // label scale while pressed
-    QuorvelKit::Spring spring;  // how it springs
-    double darken = 0;          // brightness taken off while pressed
+    double scale = 1;          // label scale while pressed
+    QuorvelKit::Spring spring; // how it springs
+    double darken = 0;         // brightness taken off while pressed
     // The shared button style: 0.95 with the press spring.
     static PressStyle pressable();
     // The springy style of the state panels: a given scale, a bouncy

@@ -12,8 +12,12 @@ namespace Quorvel {
 namespace {
 constexpr double kArrowWidth = 9;
 constexpr double kSpacing = 3;
-QFont figureFont() { return Fonts::system(11, Fonts::Weight::semibold); }
-QFont noteFont() { return Fonts::system(11); }
+QFont figureFont() {
+    return Fonts::system(11, Fonts::Weight::semibold);
+}
+QFont noteFont() {
+    return Fonts::system(11);
+}
 } // namespace
 
 DeltaText::DeltaText(double value, QString suffix, std::optional<QString> note, QWidget* parent)
@@ -22,9 +26,13 @@ DeltaText::DeltaText(double value, QString suffix, std::optional<QString> note, 
     setAccessibleName(figure(value_, suffix_));
 }
 
-bool DeltaText::rises(double value) { return value >= 0; } // false for NaN
+bool DeltaText::rises(double value) {
+    return value >= 0;
+} // false for NaN
 
-Symbol DeltaText::arrow(double value) { return rises(value) ? Symbol("arrow.up") : Symbol("arrow.down"); }
+Symbol DeltaText::arrow(double value) {
+    return rises(value) ? Symbol("arrow.up") : Symbol("arrow.down");
+}
 
 QString DeltaText::figure(double value, const QString& suffix) {
     // Correctly rounded to no decimals, like "%.0f", without the locale.
@@ -33,7 +41,9 @@ QString DeltaText::figure(double value, const QString& suffix) {
     return QString::fromLatin1(buf, qsizetype(res.ptr - buf)) + suffix;
 }
 
-QColor DeltaText::color(double value) { return rises(value) ? Palette::up() : Palette::down(); }
+QColor DeltaText::color(double value) {
+    return rises(value) ? Palette::up() : Palette::down();
+}
 
 QSize DeltaText::sizeHint() const {
     double w = kArrowWidth + kSpacing + Fonts::tabularWidth(figureFont(), figure(value_, suffix_));

@@ -10,7 +10,8 @@ namespace Quorvel {
 
 class DeltaText : public Component {
 public:
-    DeltaText(double value, QString suffix, std::optional<QString> note = std::nullopt, QWidget* parent = nullptr);
+    DeltaText(double value, QString suffix, std::optional<QString> note = std::nullopt,
+              QWidget* parent = nullptr);
 
     // Zero and above rise; below zero or not a number falls.
     static bool rises(double value);

@@ -9,16 +9,20 @@
 namespace Quorvel {
 
 namespace {
-QFont titleFont() { return Fonts::system(14, Fonts::Weight::semibold); }
-QFont messageFont() { return Fonts::system(12); }
+QFont titleFont() {
+    return Fonts::system(14, Fonts::Weight::semibold);
+}
+QFont messageFont() {
+    return Fonts::system(12);
+}
 constexpr double kBadge = 54;
 constexpr double kSpacing = 8;
 } // namespace
 
 EmptyState::EmptyState(Symbol symbol, QString title, std::optional<QString> message, QColor accent,
                        std::optional<QString> actionTitle, std::function<void()> action, QWidget* parent)
-    : Component(parent), symbol_(symbol), title_(std::move(title)), message_(std::move(message)), accent_(accent),
-      float_(0) {
+    : Component(parent), symbol_(symbol), title_(std::move(title)), message_(std::move(message)),
+      accent_(accent), float_(0) {
     setPressStyle(PressStyle::none());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     float_.setOnChange([this] { update(); });
@@ -43,8 +47,8 @@ EmptyState::Layout EmptyState::layout(double w, double h) const {
     QRectF msg;
     if (message_) {
         const double mw = std::min(kMessageWidth, std::max(40.0, w - 24));
-        msg = QFontMetricsF(messageFont()).boundingRect(QRectF(0, 0, mw, 10000), Qt::AlignHCenter | Qt::TextWordWrap,
-                                                         *message_);
+        msg = QFontMetricsF(messageFont())
+                  .boundingRect(QRectF(0, 0, mw, 10000), Qt::AlignHCenter | Qt::TextWordWrap, *message_);
         msg.setWidth(mw);
         total += kSpacing + msg.height();
     }
@@ -69,9 +73,15 @@ EmptyState::Layout EmptyState::layout(double w, double h) const {
     return l;
 }
 
-QRectF EmptyState::badgeRect() const { return layout(width(), height()).badge.translated(0, badgeOffset()); }
-QRectF EmptyState::titleRect() const { return layout(width(), height()).title; }
-std::optional<QRectF> EmptyState::messageRect() const { return layout(width(), height()).message; }
+QRectF EmptyState::badgeRect() const {
+    return layout(width(), height()).badge.translated(0, badgeOffset());
+}
+QRectF EmptyState::titleRect() const {
+    return layout(width(), height()).title;
+}
+std::optional<QRectF> EmptyState::messageRect() const {
+    return layout(width(), height()).message;
+}
 
 QSize EmptyState::sizeHint() const {
     const Layout l = layout(420, 0);
@@ -89,8 +99,9 @@ void EmptyState::paint(QPainter& p) {
     p.setBrush(Theme::withOpacity(accent_, 0.12));
     p.drawEllipse(badge);
     glow_.paint(p, badge, accent_, 8, {badge.width()}, [&](QPainter& gp) {
-        Icons::draw(gp, symbol_, QRectF(badge.x() - badge.left(), 0, badge.width(), badge.height())
-                                     .translated(badge.left(), badge.top()),
+        Icons::draw(gp, symbol_,
+                    QRectF(badge.x() - badge.left(), 0, badge.width(), badge.height())
+                        .translated(badge.left(), badge.top()),
                     24, Qt::black);
     });
     Icons::draw(p, symbol_, badge, 24, accent_);

@@ -58,13 +58,17 @@ GlassField::GlassField(QString placeholder, QString text, std::function<void(con
 void GlassField::setText(const QString& text) {
     if (edit_->text() != text) edit_->setText(text);
 }
-QString GlassField::text() const { return edit_->text(); }
+QString GlassField::text() const {
+    return edit_->text();
+}
 
 QSize GlassField::sizeHint() const {
     return QSize(200, int(std::ceil(7 + QFontMetricsF(edit_->font()).height() + 7)));
 }
 
-void GlassField::resizeEvent(QResizeEvent*) { edit_->setGeometry(rect().adjusted(10, 7, -10, -7)); }
+void GlassField::resizeEvent(QResizeEvent*) {
+    edit_->setGeometry(rect().adjusted(10, 7, -10, -7));
+}
 
 void GlassField::mousePressEvent(QMouseEvent* e) {
     takeKeyboard(edit_);
@@ -79,7 +83,9 @@ bool GlassField::eventFilter(QObject* watched, QEvent* event) {
     return Component::eventFilter(watched, event);
 }
 
-void GlassField::paint(QPainter& p) { p.fillPath(Shapes::roundedRect(QRectF(rect()), 9), Theme::white(0.08)); }
+void GlassField::paint(QPainter& p) {
+    p.fillPath(Shapes::roundedRect(QRectF(rect()), 9), Theme::white(0.08));
+}
 
 // MARK: SearchField
 
@@ -112,7 +118,9 @@ void SearchField::setText(const QString& text) {
     clearShown_.setTarget(text.isEmpty() ? 0 : 1, Motion::press);
 }
 
-QString SearchField::text() const { return edit_->text(); }
+QString SearchField::text() const {
+    return edit_->text();
+}
 
 void SearchField::textEdited(const QString& t) {
     clearShown_.setTarget(t.isEmpty() ? 0 : 1, Motion::press);
@@ -120,7 +128,9 @@ void SearchField::textEdited(const QString& t) {
     if (onChange_) onChange_(t);
 }
 
-bool SearchField::clearButtonShown() const { return !edit_->text().isEmpty(); }
+bool SearchField::clearButtonShown() const {
+    return !edit_->text().isEmpty();
+}
 
 QRectF SearchField::clearButtonRect() const {
     return QRectF(width() - 9 - kSymbolBox, (height() - kSymbolBox) / 2, kSymbolBox, kSymbolBox);
@@ -138,7 +148,9 @@ void SearchField::setFocused(bool focused) {
     focus_.setTarget(focused ? 1 : 0, Motion::press);
 }
 
-double SearchField::fillOpacity() const { return 0.065 + (0.1 - 0.065) * std::clamp(focus_.value(), 0.0, 1.0); }
+double SearchField::fillOpacity() const {
+    return 0.065 + (0.1 - 0.065) * std::clamp(focus_.value(), 0.0, 1.0);
+}
 
 QColor SearchField::rimColor() const {
     const QColor rest = Theme::white(Theme::isMinimal() ? 0.07 : 0.06);
@@ -147,15 +159,20 @@ QColor SearchField::rimColor() const {
     if (t <= 0) return rest;
     if (t >= 1) return lit;
     QColor c;
-    c.setRgbF(rest.redF() + (lit.redF() - rest.redF()) * float(t), rest.greenF() + (lit.greenF() - rest.greenF()) * float(t),
+    c.setRgbF(rest.redF() + (lit.redF() - rest.redF()) * float(t),
+              rest.greenF() + (lit.greenF() - rest.greenF()) * float(t),
               rest.blueF() + (lit.blueF() - rest.blueF()) * float(t),
               rest.alphaF() + (lit.alphaF() - rest.alphaF()) * float(t));
     return c;
 }
 
-QColor SearchField::symbolColor() const { return focused_ ? accent_ : Palette::tertiary(); }
+QColor SearchField::symbolColor() const {
+    return focused_ ? accent_ : Palette::tertiary();
+}
 
-QSize SearchField::sizeHint() const { return QSize(220, int(kHeight)); }
+QSize SearchField::sizeHint() const {
+    return QSize(220, int(kHeight));
+}
 
 void SearchField::resizeEvent(QResizeEvent*) {
     const double left = 9 + kSymbolBox + 6;
@@ -163,7 +180,9 @@ void SearchField::resizeEvent(QResizeEvent*) {
     edit_->setGeometry(QRect(int(left), 0, std::max(0, int(width() - left - right)), height()));
 }
 
-void SearchField::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void SearchField::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+}
 
 void SearchField::mouseReleaseEvent(QMouseEvent* e) {
     if (clearButtonShown() && clearButtonRect().adjusted(-3, -3, 3, 3).contains(e->position())) {
@@ -200,7 +219,8 @@ void SearchField::paint(QPainter& p) {
     p.setPen(QPen(rimColor(), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(Shapes::roundedRect(Shapes::inset(r, 0.5), 8.5));
-    Icons::draw(p, symbol_, QRectF(9, (height() - kSymbolBox) / 2, kSymbolBox, kSymbolBox), kSymbolPt, symbolColor());
+    Icons::draw(p, symbol_, QRectF(9, (height() - kSymbolBox) / 2, kSymbolBox, kSymbolBox), kSymbolPt,
+                symbolColor());
     const double shown = std::clamp(clearShown_.value(), 0.0, 1.0);
     if (shown > 0.001) {
         const QRectF c = clearButtonRect();

@@ -68,8 +68,12 @@ void setCapacity(int capacity) {
     cache().capacity = std::max(1, capacity);
     cache().trim();
 }
-int size() { return int(cache().order.size()); }
-int lookups() { return cache().lookups; }
+int size() {
+    return int(cache().order.size());
+}
+int lookups() {
+    return cache().lookups;
+}
 void clear() {
     cache().order.clear();
     cache().index.clear();

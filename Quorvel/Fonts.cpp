@@ -27,19 +27,22 @@ int qtWeight(Weight w, Design d) {
     return QFont::Normal;
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 double digitCell(const QFontMetricsF& fm) {
     double widest = 0;
-    for (char c = '0'; c <= '9'; ++c) widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
+    for (char c = '0'; c <= '9'; ++c)
+        widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
     return widest;
 }
 } // namespace
 
 QFont system(double size, Weight weight, Design design, double tracking) {
     QFont font;
-    font.setFamilies({design == Design::rounded ? QString(kRounded) : QString(kSans), QString(kSans),
-                      QString(kEmoji)});
+    font.setFamilies(
+        {design == Design::rounded ? QString(kRounded) : QString(kSans), QString(kSans), QString(kEmoji)});
     // Sizes are device-independent pixels: QFont::setPixelSize only takes
     // whole pixels, so convert to points at the reference 96 dpi that Qt
     // uses for images and for screens without a scale.
@@ -50,13 +53,16 @@ QFont system(double size, Weight weight, Design design, double tracking) {
     return font;
 }
 
-void applyApplicationFont() { QApplication::setFont(system(13)); }
+void applyApplicationFont() {
+    QApplication::setFont(system(13));
+}
 
 double tabularWidth(const QFont& font, const QString& text) {
     const QFontMetricsF fm(font);
     const double cell = digitCell(fm);
     double width = 0;
-    for (QChar c : text) width += isDigit(c) ? cell : fm.horizontalAdvance(c);
+    for (QChar c : text)
+        width += isDigit(c) ? cell : fm.horizontalAdvance(c);
     return width;
 }
 
@@ -89,7 +95,8 @@ void drawTabular(QPainter& painter, const QPointF& origin, const QString& text) 
             continue;
         }
         int j = i;
-        while (j < text.size() && !isDigit(text[j])) ++j;
+        while (j < text.size() && !isDigit(text[j]))
+            ++j;
         const QString run = text.mid(i, j - i);
         painter.drawText(QPointF(x, origin.y()), run);
         x += fm.horizontalAdvance(run);

@@ -14,10 +14,16 @@
 namespace Quorvel {
 
 namespace {
-double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+double clamp01(double v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+}
 
-QFont ringFigureFont() { return Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded); }
-QFont captionFont() { return Fonts::system(8, Fonts::Weight::bold, Fonts::Design::standard, 0.6); }
+QFont ringFigureFont() {
+    return Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+QFont captionFont() {
+    return Fonts::system(8, Fonts::Weight::bold, Fonts::Design::standard, 0.6);
+}
 constexpr double kCaptionSpacing = 4;
 } // namespace
 
@@ -94,14 +100,16 @@ void RingGauge::paint(QPainter& p) {
         p.setFont(captionFont());
         p.setPen(Palette::tertiary());
         const double top = ring.bottom() + kCaptionSpacing;
-        p.drawText(QRectF(0, top, width(), height() - top), Qt::AlignHCenter | Qt::AlignTop, label_->toUpper());
+        p.drawText(QRectF(0, top, width(), height() - top), Qt::AlignHCenter | Qt::AlignTop,
+                   label_->toUpper());
     }
 }
 
 // MARK: Sparkline
 
 Sparkline::Sparkline(std::vector<double> values, QColor color, bool fill, double lineWidth, QWidget* parent)
-    : Component(parent), values_(std::move(values)), color_(color), fill_(fill), lineWidth_(lineWidth), drawn_(0) {
+    : Component(parent), values_(std::move(values)), color_(color), fill_(fill), lineWidth_(lineWidth),
+      drawn_(0) {
     setPressStyle(PressStyle::none());
     drawn_.setOnChange([this] { update(); });
 }
@@ -140,7 +148,8 @@ void Sparkline::paint(QPainter& p) {
     QPainterPath line;
     line.moveTo(pts[0]);
     double total = 0;
-    for (size_t i = 1; i < pts.size(); ++i) total += QLineF(pts[i - 1], pts[i]).length();
+    for (size_t i = 1; i < pts.size(); ++i)
+        total += QLineF(pts[i - 1], pts[i]).length();
     double left = total * drawn;
     for (size_t i = 1; i < pts.size() && left > 0; ++i) {
         const QLineF seg(pts[i - 1], pts[i]);
@@ -155,7 +164,8 @@ void Sparkline::paint(QPainter& p) {
     QPainterPath area;
     if (fill_) {
         area.moveTo(pts.front().x(), h);
-        for (const QPointF& pt : pts) area.lineTo(pt);
+        for (const QPointF& pt : pts)
+            area.lineTo(pt);
         area.lineTo(pts.back().x(), h);
         area.closeSubpath();
     }
@@ -223,8 +233,8 @@ void BarStrip::paint(QPainter& p) {
     p.setPen(Qt::NoPen);
     for (const Bar& bar : list) {
         if (bar.highlighted) {
-            glow_.paint(p, bar.rect, color_, 5, {bar.rect.x(), bar.rect.y(), bar.rect.width(), bar.rect.height()},
-                        [&](QPainter& gp) {
+            glow_.paint(p, bar.rect, color_, 5,
+                        {bar.rect.x(), bar.rect.y(), bar.rect.width(), bar.rect.height()}, [&](QPainter& gp) {
                             gp.setPen(Qt::NoPen);
                             gp.setBrush(Qt::black);
                             gp.drawPath(Shapes::roundedRect(bar.rect, 3));

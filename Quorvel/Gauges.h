@@ -52,7 +52,8 @@ private:
 
 class Sparkline : public Component {
 public:
-    Sparkline(std::vector<double> values, QColor color, bool fill, double lineWidth, QWidget* parent = nullptr);
+    Sparkline(std::vector<double> values, QColor color, bool fill, double lineWidth,
+              QWidget* parent = nullptr);
     void setValues(std::vector<double> values);
     double drawn() const { return drawn_.value(); }
 

@@ -9,7 +9,9 @@ Handler& handler() {
 }
 } // namespace
 
-void setHandler(Handler h) { handler() = std::move(h); }
+void setHandler(Handler h) {
+    handler() = std::move(h);
+}
 
 void request() {
     if (handler()) handler()(true);

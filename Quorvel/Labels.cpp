@@ -9,8 +9,12 @@
 namespace Quorvel {
 
 namespace {
-QFont sectionFont() { return Fonts::system(9.5, Fonts::Weight::bold, Fonts::Design::standard, 0.8); }
-QFont countFont() { return Fonts::system(9.5, Fonts::Weight::bold); }
+QFont sectionFont() {
+    return Fonts::system(9.5, Fonts::Weight::bold, Fonts::Design::standard, 0.8);
+}
+QFont countFont() {
+    return Fonts::system(9.5, Fonts::Weight::bold);
+}
 } // namespace
 
 SectionLabel::SectionLabel(QString title, std::optional<qint64> count, QColor accent, QWidget* parent)
@@ -63,9 +67,13 @@ QColor IconTile::symbolColor() const {
     return c;
 }
 
-QColor IconTile::fillColor() const { return filled_ ? color_ : Theme::withOpacity(color_, 0.15); }
+QColor IconTile::fillColor() const {
+    return filled_ ? color_ : Theme::withOpacity(color_, 0.15);
+}
 
-QSize IconTile::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
+QSize IconTile::sizeHint() const {
+    return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
+}
 
 void IconTile::paint(QPainter& p) {
     const QRectF r(0, 0, size_, size_);

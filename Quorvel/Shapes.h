@@ -16,9 +16,13 @@ inline QPainterPath roundedRect(const QRectF& r, double radius) {
 }
 
 // Fully rounded ends.
-inline QPainterPath capsule(const QRectF& r) { return roundedRect(r, std::min(r.width(), r.height()) / 2); }
+inline QPainterPath capsule(const QRectF& r) {
+    return roundedRect(r, std::min(r.width(), r.height()) / 2);
+}
 
 // A rectangle inset on every side.
-inline QRectF inset(const QRectF& r, double by) { return r.adjusted(by, by, -by, -by); }
+inline QRectF inset(const QRectF& r, double by) {
+    return r.adjusted(by, by, -by, -by);
+}
 
 } // namespace Quorvel::Shapes

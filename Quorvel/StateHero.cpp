@@ -16,7 +16,8 @@ namespace Quorvel {
 // MARK: HeroGlyph
 
 HeroGlyph::HeroGlyph(Symbol symbol, std::optional<Symbol> badge, QColor accent, bool busy, QWidget* parent)
-    : Component(parent), symbol_(symbol), badge_(badge), accent_(accent), busy_(busy), breathe_(0), spinner_(0) {
+    : Component(parent), symbol_(symbol), badge_(badge), accent_(accent), busy_(busy), breathe_(0),
+      spinner_(0) {
     setPressStyle(PressStyle::none());
     setMinimumSize(int(kSide), int(kSide));
     breathe_.setOnChange([this] { update(); });
@@ -46,10 +47,16 @@ void HeroGlyph::showEvent(QShowEvent*) {
     spin();
 }
 
-void HeroGlyph::hideEvent(QHideEvent*) { spinner_.setValue(0); }
+void HeroGlyph::hideEvent(QHideEvent*) {
+    spinner_.setValue(0);
+}
 
-double HeroGlyph::outerScale() const { return 0.93 + (1.03 - 0.93) * breathe_.value(); }
-double HeroGlyph::outerOpacity() const { return 1 - 0.5 * breathe_.value(); }
+double HeroGlyph::outerScale() const {
+    return 0.93 + (1.03 - 0.93) * breathe_.value();
+}
+double HeroGlyph::outerOpacity() const {
+    return 1 - 0.5 * breathe_.value();
+}
 
 void HeroGlyph::paint(QPainter& p) {
     const QPointF c = QRectF(rect()).center();
@@ -82,7 +89,8 @@ void HeroGlyph::paint(QPainter& p) {
     p.drawEllipse(Shapes::inset(circle(86), 0.5));
     // The symbol.
     const QRectF glyph = circle(60);
-    glow_.paint(p, glyph, accent_, 10, {}, [&](QPainter& gp) { Icons::draw(gp, symbol_, glyph, 32, Qt::black); });
+    glow_.paint(p, glyph, accent_, 10, {},
+                [&](QPainter& gp) { Icons::draw(gp, symbol_, glyph, 32, Qt::black); });
     Icons::draw(p, symbol_, glyph, 32, accent_);
     // Badge or spinner.
     if (!showsBadge()) return;
@@ -106,10 +114,18 @@ void HeroGlyph::paint(QPainter& p) {
 // MARK: StateHero
 
 namespace {
-QFont eyebrowFont() { return Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.8); }
-QFont heroTitleFont() { return Fonts::system(19, Fonts::Weight::bold, Fonts::Design::rounded); }
-QFont heroMessageFont() { return Fonts::system(12.5); }
-QFont footnoteFont() { return Fonts::system(10.5, Fonts::Weight::medium); }
+QFont eyebrowFont() {
+    return Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.8);
+}
+QFont heroTitleFont() {
+    return Fonts::system(19, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+QFont heroMessageFont() {
+    return Fonts::system(12.5);
+}
+QFont footnoteFont() {
+    return Fonts::system(10.5, Fonts::Weight::medium);
+}
 constexpr double kArt = 150;
 constexpr double kGap = 28;
 constexpr double kColumnMax = 340;
@@ -156,7 +172,8 @@ StateHero::StateHero(StateHeroContent content, QWidget* art, QWidget* parent)
     : Component(parent), c_(std::move(content)), art_(art) {
     setPressStyle(PressStyle::none());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    for (SpringValue& s : stages_) s.setOnChange([this] { update(); });
+    for (SpringValue& s : stages_)
+        s.setOnChange([this] { update(); });
     if (art_) {
         art_->setParent(this);
         if (auto* comp = dynamic_cast<Component*>(art_)) comp->setAppearIndex(0);
@@ -178,7 +195,9 @@ std::optional<QString> StateHero::eyebrowText() const {
     return c_.eyebrow->toUpper();
 }
 
-bool StateHero::hasButtonRow() const { return c_.actionTitle.has_value() || c_.secondaryTitle.has_value(); }
+bool StateHero::hasButtonRow() const {
+    return c_.actionTitle.has_value() || c_.secondaryTitle.has_value();
+}
 
 StateHero::Layout StateHero::layoutFor(double w, double h) const {
     Layout l;
@@ -191,7 +210,8 @@ StateHero::Layout StateHero::layoutFor(double w, double h) const {
     };
     if (c_.eyebrow) l.eyebrow = row(QFontMetricsF(eyebrowFont()).height());
     l.title = row(wrappedHeight(heroTitleFont(), c_.title, column, 0));
-    if (c_.message) l.message = row(wrappedHeight(heroMessageFont(), *c_.message, column, kMessageLineSpacing));
+    if (c_.message)
+        l.message = row(wrappedHeight(heroMessageFont(), *c_.message, column, kMessageLineSpacing));
     if (hasButtonRow()) {
         double bh = 0;
         if (actionButton_) bh = std::max(bh, double(actionButton_->sizeHint().height()));
@@ -222,7 +242,9 @@ StateHero::Layout StateHero::layoutFor(double w, double h) const {
     return l;
 }
 
-StateHero::Layout StateHero::layout() const { return layoutFor(width(), height()); }
+StateHero::Layout StateHero::layout() const {
+    return layoutFor(width(), height());
+}
 
 QSize StateHero::sizeHint() const {
     const Layout l = layoutFor(kArt + kGap + kColumnMax + 40, 0);
@@ -237,7 +259,8 @@ void StateHero::resizeEvent(QResizeEvent*) {
         for (QWidget* b : {static_cast<QWidget*>(actionButton_), static_cast<QWidget*>(secondaryButton_)}) {
             if (!b) continue;
             const QSize s = b->sizeHint();
-            b->setGeometry(QRect(int(x), int(l.buttons->center().y() - s.height() / 2.0), s.width(), s.height()));
+            b->setGeometry(
+                QRect(int(x), int(l.buttons->center().y() - s.height() / 2.0), s.width(), s.height()));
             x += s.width() + 8;
         }
     }
@@ -250,8 +273,12 @@ void StateHero::showEvent(QShowEvent*) {
         stages_[size_t(i)].setTarget(1, Motion::appear, QuorvelKit::Stagger::appearDelay(i));
 }
 
-double StateHero::stageOpacity(int i) const { return std::clamp(stages_[size_t(i)].value(), 0.0, 1.0); }
-double StateHero::stageOffset(int i) const { return 8 * (1 - stages_[size_t(i)].value()); }
+double StateHero::stageOpacity(int i) const {
+    return std::clamp(stages_[size_t(i)].value(), 0.0, 1.0);
+}
+double StateHero::stageOffset(int i) const {
+    return 8 * (1 - stages_[size_t(i)].value());
+}
 
 void StateHero::paint(QPainter& p) {
     const Layout l = layout();
@@ -282,8 +309,9 @@ void StateHero::paint(QPainter& p) {
     if (l.footnote) {
         stage(4, [&] {
             const double s = 10.5 * 1.2;
-            Icons::draw(p, c_.footnoteSymbol, QRectF(l.footnote->left(), l.footnote->top(), s, l.footnote->height()),
-                        10.5, Palette::tertiary());
+            Icons::draw(p, c_.footnoteSymbol,
+                        QRectF(l.footnote->left(), l.footnote->top(), s, l.footnote->height()), 10.5,
+                        Palette::tertiary());
             p.setFont(footnoteFont());
             p.setPen(Palette::tertiary());
             p.drawText(l.footnote->adjusted(s + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, *c_.footnote);
@@ -296,7 +324,8 @@ void StateHero::paint(QPainter& p) {
 namespace {
 class StepButton : public Component {
 public:
-    StepButton(Symbol symbol, bool enabled, QString accessibleLabel, std::function<void()> action, QWidget* parent)
+    StepButton(Symbol symbol, bool enabled, QString accessibleLabel, std::function<void()> action,
+               QWidget* parent)
         : Component(parent), symbol_(symbol) {
         setAction(std::move(action));
         setPressStyle(PressStyle::springy(0.85));
@@ -363,11 +392,14 @@ private:
 };
 } // namespace
 
-StepChip::StepChip(std::optional<Symbol> symbol, QString value, QColor accent, bool canDecrease, bool canIncrease,
-                   QString label, std::function<void()> decrease, std::function<void()> increase, QWidget* parent)
+StepChip::StepChip(std::optional<Symbol> symbol, QString value, QColor accent, bool canDecrease,
+                   bool canIncrease, QString label, std::function<void()> decrease,
+                   std::function<void()> increase, QWidget* parent)
     : QWidget(parent) {
-    minus_ = new StepButton("minus", canDecrease, QStringLiteral("Decrease ") + label, std::move(decrease), this);
-    plus_ = new StepButton("plus", canIncrease, QStringLiteral("Increase ") + label, std::move(increase), this);
+    minus_ =
+        new StepButton("minus", canDecrease, QStringLiteral("Decrease ") + label, std::move(decrease), this);
+    plus_ =
+        new StepButton("plus", canIncrease, QStringLiteral("Increase ") + label, std::move(increase), this);
     value_ = new StepValue(symbol, std::move(value), accent, label, this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -383,7 +415,9 @@ void StepChip::setLimits(bool canDecrease, bool canIncrease) {
     plus_->setEnabled(canIncrease);
 }
 
-QSize StepChip::sizeHint() const { return QSize(2 + 22 + 2 + value_->sizeHint().width() + 2 + 22 + 2, 26); }
+QSize StepChip::sizeHint() const {
+    return QSize(2 + 22 + 2 + value_->sizeHint().width() + 2 + 22 + 2, 26);
+}
 
 void StepChip::resizeEvent(QResizeEvent*) {
     const int vw = value_->sizeHint().width();

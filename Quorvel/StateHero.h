@@ -16,7 +16,8 @@ class ChipButton;
 
 class HeroGlyph : public Component {
 public:
-    HeroGlyph(Symbol symbol, std::optional<Symbol> badge, QColor accent, bool busy, QWidget* parent = nullptr);
+    HeroGlyph(Symbol symbol, std::optional<Symbol> badge, QColor accent, bool busy,
+              QWidget* parent = nullptr);
     void setBusy(bool busy);
 
     // The outer ring's scale and opacity now (0.93 and 1 before it
@@ -109,7 +110,8 @@ private:
 class StepChip : public QWidget {
 public:
     StepChip(std::optional<Symbol> symbol, QString value, QColor accent, bool canDecrease, bool canIncrease,
-             QString label, std::function<void()> decrease, std::function<void()> increase, QWidget* parent = nullptr);
+             QString label, std::function<void()> decrease, std::function<void()> increase,
+             QWidget* parent = nullptr);
     void setValue(const QString& value);
     void setLimits(bool canDecrease, bool canIncrease);
 

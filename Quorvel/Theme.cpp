@@ -11,11 +11,19 @@ ThemeStyle currentStyle = ThemeStyle::neon;
 
 namespace Theme {
 
-ThemeStyle current() { return currentStyle; }
-void setCurrent(ThemeStyle style) { currentStyle = style; }
+ThemeStyle current() {
+    return currentStyle;
+}
+void setCurrent(ThemeStyle style) {
+    currentStyle = style;
+}
 
-QColor fromHex(std::uint32_t hex) { return fromRgb(QuorvelKit::Rgb::fromHex(hex)); }
-QColor fromRgb(QuorvelKit::Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+QColor fromHex(std::uint32_t hex) {
+    return fromRgb(QuorvelKit::Rgb::fromHex(hex));
+}
+QColor fromRgb(QuorvelKit::Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
 
 QColor white(double opacity) {
     QColor c(Qt::white);

@@ -20,8 +20,12 @@ ThemeStyle current();
 // Only the settings store writes it: once when it loads and on each change.
 void setCurrent(ThemeStyle style);
 
-inline bool isNeon() { return current() == ThemeStyle::neon; }
-inline bool isMinimal() { return current() == ThemeStyle::minimal; }
+inline bool isNeon() {
+    return current() == ThemeStyle::neon;
+}
+inline bool isMinimal() {
+    return current() == ThemeStyle::minimal;
+}
 
 // An opaque sRGB colour from 0xRRGGBB.
 QColor fromHex(std::uint32_t hex);
@@ -36,8 +40,12 @@ QColor withOpacity(QColor color, double factor);
 QColor accent(ToolID tool, ThemeStyle style);
 // As accent, but minimal borrows the playful table: never plain white.
 QColor tint(ToolID tool, ThemeStyle style);
-inline QColor accent(ToolID tool) { return accent(tool, current()); }
-inline QColor tint(ToolID tool) { return tint(tool, current()); }
+inline QColor accent(ToolID tool) {
+    return accent(tool, current());
+}
+inline QColor tint(ToolID tool) {
+    return tint(tool, current());
+}
 } // namespace Theme
 
 // Shared colour tokens.

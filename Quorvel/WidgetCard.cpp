@@ -9,13 +9,18 @@
 namespace Quorvel {
 
 namespace {
-QFont titleFont() { return Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7); }
-QFont trailingFont() { return Fonts::system(10, Fonts::Weight::medium); }
+QFont titleFont() {
+    return Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7);
+}
+QFont trailingFont() {
+    return Fonts::system(10, Fonts::Weight::medium);
+}
 } // namespace
 
 WidgetCard::WidgetCard(ToolID tool, std::optional<QString> title, std::optional<QString> trailing,
                        std::function<void()> action, QWidget* content, QWidget* parent)
-    : Component(parent), tool_(tool), title_(std::move(title)), trailing_(std::move(trailing)), content_(content) {
+    : Component(parent), tool_(tool), title_(std::move(title)), trailing_(std::move(trailing)),
+      content_(content) {
     if (action) {
         setAction(std::move(action));
     } else {
@@ -25,8 +30,9 @@ WidgetCard::WidgetCard(ToolID tool, std::optional<QString> title, std::optional<
 }
 
 QString WidgetCard::headerTitle() const {
-    const QString t = title_ ? *title_ : QString::fromUtf8(QuorvelKit::title(tool_).data(),
-                                                          qsizetype(QuorvelKit::title(tool_).size()));
+    const QString t = title_ ? *title_
+                             : QString::fromUtf8(QuorvelKit::title(tool_).data(),
+                                                 qsizetype(QuorvelKit::title(tool_).size()));
     return t.toUpper();
 }
 
@@ -35,19 +41,25 @@ double WidgetCard::cardScale() const {
     return hover * pressScale();
 }
 
-double WidgetCard::headerHeight() const { return std::ceil(QFontMetricsF(titleFont()).height()); }
+double WidgetCard::headerHeight() const {
+    return std::ceil(QFontMetricsF(titleFont()).height());
+}
 
 QRect WidgetCard::contentRect() const {
     const int top = int(kPadding + headerHeight() + 8);
-    return QRect(int(kPadding), top, std::max(0, width() - int(2 * kPadding)), std::max(0, height() - top - int(kPadding)));
+    return QRect(int(kPadding), top, std::max(0, width() - int(2 * kPadding)),
+                 std::max(0, height() - top - int(kPadding)));
 }
 
 QSize WidgetCard::sizeHint() const {
     const QSize c = content_ ? content_->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
-    return QSize(std::max(120, c.width() + int(2 * kPadding)), int(2 * kPadding + headerHeight() + 8) + c.height());
+    return QSize(std::max(120, c.width() + int(2 * kPadding)),
+                 int(2 * kPadding + headerHeight() + 8) + c.height());
 }
 
-QSize WidgetCard::minimumSizeHint() const { return QSize(60, int(2 * kPadding + headerHeight())); }
+QSize WidgetCard::minimumSizeHint() const {
+    return QSize(60, int(2 * kPadding + headerHeight()));
+}
 
 void WidgetCard::resizeEvent(QResizeEvent*) {
     if (content_) content_->setGeometry(contentRect());

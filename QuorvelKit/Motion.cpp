@@ -19,12 +19,16 @@ double safeDamping(double fraction) {
 }
 } // namespace
 
-double Spring::angularFrequency() const { return 2 * std::numbers::pi / safeResponse(response); }
+double Spring::angularFrequency() const {
+    return 2 * std::numbers::pi / safeResponse(response);
+}
 double Spring::stiffness() const {
     const double w = angularFrequency();
     return w * w;
 }
-double Spring::damping() const { return 2 * safeDamping(dampingFraction) * angularFrequency(); }
+double Spring::damping() const {
+    return 2 * safeDamping(dampingFraction) * angularFrequency();
+}
 
 Spring::State Spring::evaluate(double x0, double v0, double t) const {
     if (!(t > 0)) return {x0, v0};
@@ -104,7 +108,9 @@ double TimingCurve::progress(double t) const {
 }
 
 namespace Stagger {
-double appearDelay(int index) { return std::clamp(index, 0, 10) * step; }
+double appearDelay(int index) {
+    return std::clamp(index, 0, 10) * step;
+}
 
 std::optional<double> staggeredDelay(int index) {
     if (index >= 12) return std::nullopt;

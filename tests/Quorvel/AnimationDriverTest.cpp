@@ -160,7 +160,8 @@ TEST_F(MotionFixture, SettledCallbackMayStartAgain) {
         if (++settles == 1) v.setTarget(0, appear); // bounce back once
     });
     v.setTarget(1, appear);
-    for (int i = 0; i < 300 && settles == 0; ++i) frames_->advance(1.0 / 60);
+    for (int i = 0; i < 300 && settles == 0; ++i)
+        frames_->advance(1.0 / 60);
     EXPECT_EQ(settles, 1);
     EXPECT_EQ(v.value(), 1);
     EXPECT_TRUE(driver().isTicking()) << "restarted from its own settled callback";
@@ -186,7 +187,8 @@ TEST(AnimationDriverTimer, RealFramesStopWhenSettled) {
     EXPECT_TRUE(driver.isTicking());
     QElapsedTimer waited;
     waited.start();
-    while (driver.isTicking() && waited.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (driver.isTicking() && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_FALSE(driver.isTicking());
     EXPECT_EQ(v.value(), 1);
     EXPECT_LT(waited.elapsed(), 2000);

@@ -14,7 +14,8 @@ TEST(BrandMarks, RawValuesColoursAndNames) {
     EXPECT_EQ(brandFromRaw("dodo"), Brand::dodo);
     EXPECT_FALSE(brandFromRaw("Dodo"));
     EXPECT_FALSE(brandFromRaw("paypal"));
-    for (Brand b : kAllBrands) EXPECT_EQ(brandFromRaw(raw(b)), b);
+    for (Brand b : kAllBrands)
+        EXPECT_EQ(brandFromRaw(raw(b)), b);
     EXPECT_EQ(brandColor(Brand::stripe), QColor(0x63, 0x5B, 0xFF));
     EXPECT_EQ(brandColor(Brand::dodo), QColor(0xC6, 0xFE, 0x1E));
     EXPECT_EQ(brandColor(Brand::claude), QColor(0xD9, 0x77, 0x57));
@@ -36,16 +37,20 @@ TEST(BrandMarks, ShapeIsScaledToTheShorterSideAndCentred) {
 }
 
 TEST(BrandMarks, EachTextIsParsedOnce) {
-    for (Brand b : kAllBrands) BrandShape::segments(b);
+    for (Brand b : kAllBrands)
+        BrandShape::segments(b);
     const int parsed = BrandShape::parseCount();
     EXPECT_LE(parsed, 4);
     for (int i = 0; i < 50; ++i)
-        for (Brand b : kAllBrands) BrandShape::path(b, QRectF(0, 0, 40, 40));
+        for (Brand b : kAllBrands)
+            BrandShape::path(b, QRectF(0, 0, 40, 40));
     EXPECT_EQ(BrandShape::parseCount(), parsed);
-    for (Brand b : kAllBrands) EXPECT_GT(BrandShape::segments(b).size(), 4u) << raw(b);
+    for (Brand b : kAllBrands)
+        EXPECT_GT(BrandShape::segments(b).size(), 4u) << raw(b);
     ASSERT_EQ(GoogleGLogo::pieces().size(), 4u);
     EXPECT_EQ(GoogleGLogo::pieces()[0].color, QColor(0xEA, 0x43, 0x35));
-    for (const auto& piece : GoogleGLogo::pieces()) EXPECT_FALSE(piece.path.isEmpty());
+    for (const auto& piece : GoogleGLogo::pieces())
+        EXPECT_FALSE(piece.path.isEmpty());
 }
 
 TEST(BrandMarks, TileGeometry) {
@@ -79,7 +84,8 @@ TEST(BrandMarks, StripeTileDrawsAWhiteMarkOnItsColour) {
     EXPECT_EQ(img.pixelColor(3, 20).rgb(), QColor(0x63, 0x5B, 0xFF).rgb()) << "tile";
     int white = 0;
     for (int y = 8; y < 32; ++y)
-        for (int x = 8; x < 32; ++x) white += img.pixelColor(x, y) == QColor(Qt::white);
+        for (int x = 8; x < 32; ++x)
+            white += img.pixelColor(x, y) == QColor(Qt::white);
     EXPECT_GT(white, 100) << "the S";
 }
 

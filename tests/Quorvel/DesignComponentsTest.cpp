@@ -57,8 +57,8 @@ TEST_F(Design, EntranceDelaysAndCaps) {
         bool staggered;
         double startsAfter; // negative: shown from the start
     };
-    const Case cases[] = {{0, false, 0},      {4, false, 0.14},  {10, false, 0.35}, {40, false, 0.35},
-                          {0, true, 0},       {11, true, 0.385}, {12, true, -1},    {14, true, -1}};
+    const Case cases[] = {{0, false, 0}, {4, false, 0.14},  {10, false, 0.35}, {40, false, 0.35},
+                          {0, true, 0},  {11, true, 0.385}, {12, true, -1},    {14, true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << (c.staggered ? " staggered" : " appear"));
         Probe w;
@@ -142,7 +142,8 @@ TEST_F(Design, WidgetCardTitleHoverAndPress) {
     EXPECT_EQ(plain.cardScale(), 1);
 
     int clicks = 0;
-    WidgetCard active(ToolID::sales, std::nullopt, std::nullopt, [&] { ++clicks; }, new QWidget);
+    WidgetCard active(
+        ToolID::sales, std::nullopt, std::nullopt, [&] { ++clicks; }, new QWidget);
     active.resize(200, 120);
     active.show();
     hover(&active, true);
@@ -166,8 +167,10 @@ TEST_F(Design, BigNumberColourAndFit) {
         EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, red, look), red);
     }
     EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::minimal), white);
-    EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::playful), QColor(0x30, 0xD1, 0x58));
-    EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::neon), QColor(0x39, 0xFF, 0x88));
+    EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::playful),
+              QColor(0x30, 0xD1, 0x58));
+    EXPECT_EQ(BigNumber::resolvedColor(ToolID::sales, std::nullopt, ThemeStyle::neon),
+              QColor(0x39, 0xFF, 0x88));
 
     EXPECT_EQ(BigNumber::fittedSize("$12", 30, 500), 30);
     const double shrunk = BigNumber::fittedSize("$12,480", 30, 60);
@@ -258,7 +261,8 @@ TEST_F(Design, SparklinePoints) {
     EXPECT_TRUE(Sparkline::points({5}, 100, 40).empty());
     const auto flat = Sparkline::points({3, 3, 3}, 100, 40);
     ASSERT_EQ(flat.size(), 3u);
-    for (const QPointF& p : flat) EXPECT_EQ(p.y(), 38) << "2 points above the bottom";
+    for (const QPointF& p : flat)
+        EXPECT_EQ(p.y(), 38) << "2 points above the bottom";
     const auto two = Sparkline::points({1, 2}, 100, 40);
     EXPECT_EQ(two[0], QPointF(0, 38));
     EXPECT_EQ(two[1], QPointF(100, 2));
@@ -279,7 +283,8 @@ TEST_F(Design, SparklinePoints) {
 
 TEST_F(Design, BarStripBars) {
     EXPECT_TRUE(BarStrip::bars({}, 100, 40, 1, true).empty());
-    for (const auto& b : BarStrip::bars({0, 0, -2}, 100, 40, 1, true)) EXPECT_EQ(b.rect.height(), 3);
+    for (const auto& b : BarStrip::bars({0, 0, -2}, 100, 40, 1, true))
+        EXPECT_EQ(b.rect.height(), 3);
     const auto bars = BarStrip::bars({2, 4, 1}, 100, 40, 1, true);
     ASSERT_EQ(bars.size(), 3u);
     EXPECT_NEAR(bars[0].rect.width(), (100 - 8) / 3.0, 1e-9);
@@ -289,7 +294,8 @@ TEST_F(Design, BarStripBars) {
     EXPECT_EQ(bars[1].rect.bottom(), 40);
     EXPECT_FALSE(bars[0].highlighted);
     EXPECT_TRUE(bars[2].highlighted);
-    for (const auto& b : BarStrip::bars({2, 4, 1}, 100, 40, 1, false)) EXPECT_FALSE(b.highlighted);
+    for (const auto& b : BarStrip::bars({2, 4, 1}, 100, 40, 1, false))
+        EXPECT_FALSE(b.highlighted);
     EXPECT_EQ(BarStrip::bars({2, 4}, 100, 40, 0, true)[1].rect.height(), 3) << "grows from the 3-point floor";
     EXPECT_EQ(BarStrip::bars({2, 4}, 100, 40, 0.5, true)[1].rect.height(), 20);
 }
@@ -369,7 +375,8 @@ TEST_F(Design, ChipButtonStates) {
     EXPECT_LT(quiet.sizeHint().width(), active.sizeHint().width());
 
     QWidget parent;
-    auto* inside = new ChipButton("Pin", std::nullopt, false, Qt::green, [&] { ++runs; }, &parent);
+    auto* inside = new ChipButton(
+        "Pin", std::nullopt, false, Qt::green, [&] { ++runs; }, &parent);
     inside->resize(inside->sizeHint());
     parent.setEnabled(false); // the enclosing view disables it
     EXPECT_EQ(inside->drawnOpacity(), 0.4);
@@ -386,7 +393,8 @@ TEST_F(Design, ChipPickerSelection) {
     picker.show();
     EXPECT_FALSE(picker.selectedIndex());
     EXPECT_FALSE(picker.highlightRect()) << "no option holds the value: no highlight";
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(picker.textColor(i), Palette::secondary());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(picker.textColor(i), Palette::secondary());
 
     picker.clickChip(1);
     EXPECT_EQ(picked, std::vector<QString>{"week"});
@@ -418,8 +426,9 @@ TEST_F(Design, SearchFieldClearButtonAndFocus) {
     KeyboardFocus::setHandler([&](bool take) { take ? ++requests : ++releases; });
     std::vector<QString> seen;
     int submits = 0;
-    SearchField field("Search clipboard", "", Qt::green, "magnifyingglass",
-                      [&](const QString& t) { seen.push_back(t); }, [&] { ++submits; });
+    SearchField field(
+        "Search clipboard", "", Qt::green, "magnifyingglass", [&](const QString& t) { seen.push_back(t); },
+        [&] { ++submits; });
     field.resize(220, 28);
     field.show();
     EXPECT_FALSE(field.clearButtonShown());
@@ -464,7 +473,8 @@ TEST_F(Design, GlassFieldSubmitsOnceAndAsksForTheKeyboard) {
     KeyboardFocus::setHandler([&](bool take) { requests += take; });
     int submits = 0;
     QString copy;
-    GlassField field("Add a symbol", "", [&](const QString& t) { copy = t; }, [&] { ++submits; });
+    GlassField field(
+        "Add a symbol", "", [&](const QString& t) { copy = t; }, [&] { ++submits; });
     field.resize(200, 30);
     field.show();
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(3, 3));
@@ -505,8 +515,8 @@ TEST_F(Design, EmptyStateButtonRulesAndSettle) {
     EmptyState actionOnly("doc", "T", std::nullopt, Qt::yellow, std::nullopt, [] {});
     EXPECT_EQ(actionOnly.button(), nullptr);
     int runs = 0;
-    EmptyState full("doc", "T", QString(200, QChar(u'x')).replace(QString("xxxxx"), QString("word ")), Qt::yellow,
-                    QString("Open"), [&] { ++runs; });
+    EmptyState full("doc", "T", QString(200, QChar(u'x')).replace(QString("xxxxx"), QString("word ")),
+                    Qt::yellow, QString("Open"), [&] { ++runs; });
     ASSERT_NE(full.button(), nullptr);
     full.resize(600, 400);
     full.show();
@@ -581,7 +591,8 @@ TEST_F(Design, HeroGlyphBadgeSpinnerAndBreath) {
 
 TEST_F(Design, StepChipLimitsAndLabels) {
     int dec = 0, inc = 0;
-    StepChip chip(Symbol("timer"), "25m", Qt::red, false, true, "Duration", [&] { ++dec; }, [&] { ++inc; });
+    StepChip chip(
+        Symbol("timer"), "25m", Qt::red, false, true, "Duration", [&] { ++dec; }, [&] { ++inc; });
     chip.resize(chip.sizeHint());
     chip.show();
     EXPECT_EQ(chip.minusButton()->accessibleName(), "Decrease Duration");
@@ -612,7 +623,8 @@ TEST_F(Design, AccentButtonGlowsAroundItsCapsuleOnlyUnderNeon) {
         pal.setColor(QPalette::Window, Qt::black);
         parent.setPalette(pal);
         parent.resize(200, 80);
-        auto* button = new AccentButton("Connect", std::nullopt, QColor(0x39, 0xFF, 0x88), [] {}, &parent);
+        auto* button = new AccentButton(
+            "Connect", std::nullopt, QColor(0x39, 0xFF, 0x88), [] {}, &parent);
         button->setGeometry(QRect(QPoint(50, 25), button->sizeHint()));
         parent.show();
         const QImage img = parent.grab().toImage();

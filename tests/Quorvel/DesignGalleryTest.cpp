@@ -51,9 +51,12 @@ std::unique_ptr<QWidget> buildGallery() {
 
     // Row 1: cards and figures.
     auto* big = new BigNumber("$12,480", ToolID::sales, 30);
-    auto* card = new WidgetCard(ToolID::sales, std::nullopt, QString("Today"), [] {}, big);
+    auto* card = new WidgetCard(
+        ToolID::sales, std::nullopt, QString("Today"), [] {}, big);
     place(root, card, 16, 16, 220, 110);
-    place(root, new WidgetCard(ToolID::timers, QString("Focus"), std::nullopt, {}, new BigNumber("24:59", ToolID::timers, 26)),
+    place(root,
+          new WidgetCard(ToolID::timers, QString("Focus"), std::nullopt, {},
+                         new BigNumber("24:59", ToolID::timers, 26)),
           252, 16, 200, 110);
     place(root, new DeltaText(12.6, "%", QString("vs yesterday")), 470, 24);
     place(root, new DeltaText(-0.4, "%"), 470, 46);
@@ -65,9 +68,12 @@ std::unique_ptr<QWidget> buildGallery() {
     place(root, new BigNumber("1234567890123", std::nullopt, 28), 620, 76, 150, 40);
 
     // Row 2: gauges and charts.
-    place(root, new RingGauge(0.72, QString("cpu"), std::nullopt, Theme::accent(ToolID::system), 6), 16, 150, 80, 96);
-    place(root, new RingGauge(0, std::nullopt, std::nullopt, Theme::accent(ToolID::aiUsage), 6), 110, 150, 80, 80);
-    place(root, new RingGauge(1.4, std::nullopt, QString("5h"), Theme::accent(ToolID::weather), 8), 204, 150, 80, 80);
+    place(root, new RingGauge(0.72, QString("cpu"), std::nullopt, Theme::accent(ToolID::system), 6), 16, 150,
+          80, 96);
+    place(root, new RingGauge(0, std::nullopt, std::nullopt, Theme::accent(ToolID::aiUsage), 6), 110, 150, 80,
+          80);
+    place(root, new RingGauge(1.4, std::nullopt, QString("5h"), Theme::accent(ToolID::weather), 8), 204, 150,
+          80, 80);
     place(root, new Sparkline({3, 5, 4, 8, 6, 9, 12, 10, 14}, sales, true, 2), 300, 150, 180, 60);
     place(root, new Sparkline({5, 5, 5, 5}, timers, true, 2), 300, 220, 180, 30);
     place(root, new BarStrip({2, 4, 3, 6, 5, 7, 9}, Theme::accent(ToolID::stocks), true), 500, 150, 180, 60);
@@ -86,12 +92,14 @@ std::unique_ptr<QWidget> buildGallery() {
     auto* disabled = new ChipButton("Disabled", Symbol("pin.fill"), false, sales, [] {});
     place(root, disabled, 510, 270);
     disabled->setEnabled(false);
-    place(root, new ChipPicker({{"day", "Day"}, {"week", "Week"}, {"month", "Month"}}, "week", sales,
-                               [](const QString&) {}),
+    place(root,
+          new ChipPicker({{"day", "Day"}, {"week", "Week"}, {"month", "Month"}}, "week", sales,
+                         [](const QString&) {}),
           620, 270);
     place(root, new GlassField("Add a symbol", "AAPL", {}, {}), 16, 310, 220);
     place(root, new SearchField("Search clipboard", "", sales, "magnifyingglass", {}), 252, 310, 220);
-    place(root, new SearchField("Search emoji", "smile", Theme::accent(ToolID::emoji), "magnifyingglass", {}), 488, 310, 220);
+    place(root, new SearchField("Search emoji", "smile", Theme::accent(ToolID::emoji), "magnifyingglass", {}),
+          488, 310, 220);
     place(root, new SectionLabel("Pinned", 3, sales), 724, 312);
     place(root, new SectionLabel("Recent", std::nullopt, sales), 724, 330);
     place(root, new IconTile("doc.on.clipboard.fill", Theme::tint(ToolID::clipboard), 32, false), 820, 306);
@@ -105,14 +113,21 @@ std::unique_ptr<QWidget> buildGallery() {
         x += 104;
     }
     place(root, new GoogleGLogo(40), x, 360);
-    place(root, new StepChip(Symbol("timer"), "25m", timers, true, true, "Duration", [] {}, [] {}), x + 60, 366);
-    place(root, new StepChip(std::nullopt, "1.0×", timers, false, true, "Speed", [] {}, [] {}), x + 200, 366);
+    place(root,
+          new StepChip(
+              Symbol("timer"), "25m", timers, true, true, "Duration", [] {}, [] {}),
+          x + 60, 366);
+    place(root,
+          new StepChip(
+              std::nullopt, "1.0×", timers, false, true, "Speed", [] {}, [] {}),
+          x + 200, 366);
 
     // Row 5: empty state and state heroes.
-    place(root, new EmptyState("doc.on.clipboard", "Nothing copied yet",
-                               QString("Copy text, links or images and they show up here. Pinned entries stay "
-                                       "at the top until you unpin them."),
-                               Theme::accent(ToolID::clipboard), QString("Open Settings"), [] {}),
+    place(root,
+          new EmptyState("doc.on.clipboard", "Nothing copied yet",
+                         QString("Copy text, links or images and they show up here. Pinned entries stay "
+                                 "at the top until you unpin them."),
+                         Theme::accent(ToolID::clipboard), QString("Open Settings"), [] {}),
           16, 420, 420, 250);
     StateHeroContent hero;
     hero.eyebrow = "Calendar";
@@ -127,16 +142,17 @@ std::unique_ptr<QWidget> buildGallery() {
     hero.secondary = [] {};
     hero.footnote = "You can change this later in system settings.";
     hero.footnoteSymbol = "info.circle";
-    place(root, new StateHero(hero, new HeroGlyph("calendar", Symbol("lock.fill"), hero.accent, false)), 440, 420,
-          510, 250);
+    place(root, new StateHero(hero, new HeroGlyph("calendar", Symbol("lock.fill"), hero.accent, false)), 440,
+          420, 510, 250);
     StateHeroContent busy;
     busy.title = "Looking for a camera";
     busy.message = "Connect a camera to use the mirror.";
     busy.accent = Theme::accent(ToolID::mirror);
-    place(root, new StateHero(busy, new HeroGlyph("camera.fill", std::nullopt, busy.accent, true)), 16, 690, 520,
-          200);
-    place(root, new EmptyState("star.square.fill", "No to-dos", std::nullopt, Theme::accent(ToolID::todos),
-                               std::nullopt, {}),
+    place(root, new StateHero(busy, new HeroGlyph("camera.fill", std::nullopt, busy.accent, true)), 16, 690,
+          520, 200);
+    place(root,
+          new EmptyState("star.square.fill", "No to-dos", std::nullopt, Theme::accent(ToolID::todos),
+                         std::nullopt, {}),
           540, 690, 400, 200);
     return panel;
 }
@@ -155,14 +171,16 @@ TEST_F(DesignGallery, EveryComponentInEveryLook) {
         gallery->show();
         frames_->run(2.0);
         const QImage shot = gallery->grab().toImage();
-        const QString file = dir + QStringLiteral("/gallery-") +
-                             QString::fromUtf8(QuorvelKit::raw(look).data(), qsizetype(QuorvelKit::raw(look).size())) +
-                             QStringLiteral(".png");
+        const QString file =
+            dir + QStringLiteral("/gallery-") +
+            QString::fromUtf8(QuorvelKit::raw(look).data(), qsizetype(QuorvelKit::raw(look).size())) +
+            QStringLiteral(".png");
         ASSERT_TRUE(shot.save(file)) << file.toStdString();
         // Something was drawn: the picture is not all black.
         int lit = 0;
         for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4) lit += qGray(shot.pixel(x, y)) > 40;
+            for (int x = 0; x < shot.width(); x += 4)
+                lit += qGray(shot.pixel(x, y)) > 40;
         EXPECT_GT(lit, 1000);
     }
     Theme::setCurrent(saved);

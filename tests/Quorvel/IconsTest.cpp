@@ -18,7 +18,8 @@ TEST(Icons, TableIsSortedAndUnique) {
 }
 
 TEST(Icons, FontHoldsEveryGlyphOfTheTable) {
-    ASSERT_TRUE(Icons::fontAvailable()) << "Material Icons font (fonts-material-design-icons-iconfont) missing";
+    ASSERT_TRUE(Icons::fontAvailable())
+        << "Material Icons font (fonts-material-design-icons-iconfont) missing";
     // The code point we draw is the glyph the font's ligature of the
     // Material name gives: shaping the name yields that one glyph.
     const QFont font = Icons::font(14);
@@ -51,7 +52,8 @@ TEST(Icons, EverySymbolDrawsInk) {
         p.end();
         int ink = 0;
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 40; ++x) ink += qAlpha(img.pixel(x, y)) > 128;
+            for (int x = 0; x < 40; ++x)
+                ink += qAlpha(img.pixel(x, y)) > 128;
         EXPECT_GT(ink, 10) << g.name;
         EXPECT_LT(ink, 40 * 40 * 9 / 10) << g.name;
     }

@@ -12,7 +12,9 @@ struct LookGuard {
     ThemeStyle saved = Theme::current();
     ~LookGuard() { Theme::setCurrent(saved); }
 };
-QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+QColor rgb(int r, int g, int b) {
+    return QColor(r, g, b);
+}
 } // namespace
 
 TEST(Theme, StartsNeon) {

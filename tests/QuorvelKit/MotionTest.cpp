@@ -72,7 +72,8 @@ TEST(Spring, KnownValuesOfTheThreeCases) {
 
     // Over-damped from rest never crosses the rest position.
     const Spring slow{0.4, 1.6};
-    for (double t = 0.01; t < 3; t += 0.01) EXPECT_GT(slow.evaluate(1, 0, t).displacement, 0);
+    for (double t = 0.01; t < 3; t += 0.01)
+        EXPECT_GT(slow.evaluate(1, 0, t).displacement, 0);
 
     // Just off critical damping agrees with the critical form.
     for (double z : {1 - 1e-7, 1 + 1e-7}) {
@@ -150,8 +151,8 @@ TEST(Stagger, DelaysAndCaps) {
         double appear;
         std::optional<double> staggered;
     };
-    const Case cases[] = {{0, 0, 0},          {4, 0.14, 0.14},           {10, 0.35, 0.35},
-                          {11, 0.35, 0.385},  {12, 0.35, std::nullopt},  {40, 0.35, std::nullopt},
+    const Case cases[] = {{0, 0, 0},         {4, 0.14, 0.14},          {10, 0.35, 0.35},
+                          {11, 0.35, 0.385}, {12, 0.35, std::nullopt}, {40, 0.35, std::nullopt},
                           {-2, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(Stagger::appearDelay(c.index), c.appear, 1e-12) << c.index;
