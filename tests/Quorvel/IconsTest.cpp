@@ -2,7 +2,10 @@
 
 #include "QuorvelKit/ToolCatalogue.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -68,4 +71,25 @@ TEST(Icons, RunTimeNamesAndTheToolsSymbols) {
     constexpr Symbol note = "music.note";
     EXPECT_EQ(note.materialName(), "music_note");
     EXPECT_EQ(Symbol::named("music.note"), note);
+}
+
+// Names written as Symbol("…") are checked by the compiler; names handed to
+// the run-time lookups as literals are checked here, over every source.
+TEST(Icons, EveryLiteralNameInTheSourcesMaps) {
+    QDirIterator it(QStringLiteral(QUORVEL_SOURCE_DIR "/Quorvel"), {"*.cpp", "*.h"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QRegularExpression call(QStringLiteral(R"re(Symbol::named(?:OrFallback)?\(\s*"([^"]+)")re"));
+    int files = 0;
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        ++files;
+        for (auto m = call.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            EXPECT_TRUE(Symbol::named(name.toStdString()).has_value())
+                << name.toStdString() << " in " << it.fileName().toStdString();
+        }
+    }
+    EXPECT_GT(files, 10);
 }
