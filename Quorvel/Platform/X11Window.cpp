@@ -23,7 +23,7 @@ constexpr std::uint32_t netWmStateAdd = 1;
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
 void sendRootMessage(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::uint32_t d0,
-                     std::uint32_t d1 = 0, std::uint32_t d2 = 0) {
+                     std::uint32_t d1 = 0, std::uint32_t d2 = 0, std::uint32_t d3 = 1) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -32,7 +32,7 @@ void sendRootMessage(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, 
     event.data.data32[0] = d0;
     event.data.data32[1] = d1;
     event.data.data32[2] = d2;
-    event.data.data32[3] = 1; // source: a normal application
+    event.data.data32[3] = d3; // for window states: the request comes from an application
     xcb_send_event(c, 0, rootWindow(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
@@ -102,7 +102,8 @@ void setInputPassThrough(std::uint32_t window, bool passThrough) {
     xcb_flush(c);
 }
 
-void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects) {
+namespace {
+void setShape(std::uint32_t window, xcb_shape_kind_t kind, const std::vector<ShapeRect>& rects) {
     xcb_connection_t* c = connection();
     if (!c || window == XCB_WINDOW_NONE || !hasShape(c)) return;
     std::vector<xcb_rectangle_t> list;
@@ -114,9 +115,18 @@ void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects)
                         static_cast<uint16_t>(std::min(r.width, 65535)),
                         static_cast<uint16_t>(std::min(r.height, 65535))});
     }
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
                          static_cast<uint32_t>(list.size()), list.data());
     xcb_flush(c);
+}
+} // namespace
+
+void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects) {
+    setShape(window, XCB_SHAPE_SK_BOUNDING, rects);
+}
+
+void setInputShape(std::uint32_t window, const std::vector<ShapeRect>& rects) {
+    setShape(window, XCB_SHAPE_SK_INPUT, rects);
 }
 
 void resetBoundingShape(std::uint32_t window) {
@@ -133,6 +143,23 @@ bool compositing() {
     if (selection == XCB_ATOM_NONE) return false;
     auto r = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return r && r->owner != XCB_WINDOW_NONE;
+}
+
+std::uint32_t activeWindow() {
+    xcb_connection_t* c = connection();
+    if (!c) return 0;
+    auto r = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, rootWindow(), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+}
+
+void requestActivation(std::uint32_t window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == XCB_WINDOW_NONE) return;
+    // Source 2: a pager-like request the window manager honours at once.
+    sendRootMessage(c, window, atom("_NET_ACTIVE_WINDOW"), 2, XCB_CURRENT_TIME, 0);
+    xcb_flush(c);
 }
 
 std::vector<ShapeRect> inputShape(std::uint32_t window) {

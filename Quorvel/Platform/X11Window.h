@@ -29,6 +29,9 @@ void setupOverlayWindow(std::uint32_t window);
 // below. false: the default input shape (the whole bounding shape).
 void setInputPassThrough(std::uint32_t window, bool passThrough);
 
+// The part of the window that takes the pointer, in window pixels.
+void setInputShape(std::uint32_t window, const std::vector<ShapeRect>& rects);
+
 // The window's visible outline in window pixels; an empty list shows no
 // pixel at all. resetBoundingShape() makes the whole window visible again.
 void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects);
@@ -37,6 +40,11 @@ void resetBoundingShape(std::uint32_t window);
 // A compositing manager owns _NET_WM_CM_S<screen>: transparent pixels of an
 // ARGB window are then blended and need no bounding shape.
 bool compositing();
+
+// The window the window manager reports as active (_NET_ACTIVE_WINDOW), 0
+// when none; and a request to the window manager to activate a window.
+std::uint32_t activeWindow();
+void requestActivation(std::uint32_t window);
 
 // For tests: the window's current shapes as the server reports them.
 std::vector<ShapeRect> inputShape(std::uint32_t window);

@@ -1,0 +1,331 @@
+#include "Quorvel/NotchController.h"
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/LiveStatus.h"
+#include "Quorvel/NotchAppearance.h"
+#include "Quorvel/Platform/X11NotchPlatform.h"
+
+#include <algorithm>
+
+namespace Quorvel {
+
+using QuorvelKit::NotchGeometry;
+using QuorvelKit::Point;
+using QuorvelKit::Rect;
+using QuorvelKit::ScreenInfo;
+using QuorvelKit::Size;
+
+NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, QObject* parent)
+    : QObject(parent), platform_(std::move(platform)) {
+    dragChangeCount_ = platform_->dragChangeCount();
+}
+
+NotchController::~NotchController() {
+    cancelHover();
+    cancelClose();
+}
+
+NotchController& NotchController::shared() {
+    // Lives for the whole run, like the window it owns.
+    static auto* controller = new NotchController(std::make_unique<X11NotchPlatform>());
+    return *controller;
+}
+
+void NotchController::start() {
+    layout();
+    QPointer<NotchController> self(this);
+    platform_->start({
+        .pointer =
+            [self](PointerEvent event) {
+                if (self) self->handlePointerEvent(event);
+            },
+        .escape = [self] { return self && self->handleEscape(); },
+        .screensChanged =
+            [self] {
+                if (self) self->layout();
+            },
+    });
+    AppSettings& settings = AppSettings::shared();
+    connect(&settings, &AppSettings::panelSizeChanged, this, &NotchController::layout);
+    connect(&settings, &AppSettings::displayChanged, this, &NotchController::layout);
+}
+
+// MARK: - Screens and layout
+
+std::optional<ScreenDescription> NotchController::screen() const {
+    const std::vector<ScreenDescription> screens = platform_->screens();
+    if (screens.empty()) return std::nullopt;
+    switch (AppSettings::shared().display()) {
+    case QuorvelKit::DisplayChoice::automatic: {
+        auto notched = std::find_if(screens.begin(), screens.end(),
+                                    [](const ScreenDescription& s) { return s.safeAreaTop > 0; });
+        return notched != screens.end() ? *notched : screens.front();
+    }
+    case QuorvelKit::DisplayChoice::main:
+        return screens.front();
+    case QuorvelKit::DisplayChoice::mouse: {
+        const Point p = platform_->pointer();
+        auto under = std::find_if(screens.begin(), screens.end(),
+                                  [&](const ScreenDescription& s) { return s.frame.contains(p); });
+        return under != screens.end() ? *under : screens.front();
+    }
+    }
+    return screens.front();
+}
+
+ScreenInfo NotchController::screenInfo(const ScreenDescription& s) {
+    return {s.frame, s.safeAreaTop, s.auxiliaryLeftWidth, s.auxiliaryRightWidth,
+            std::max(s.frame.maxY() - s.visibleFrame.maxY(), 0.0)};
+}
+
+void NotchController::layout() {
+    const std::optional<ScreenDescription> s = screen();
+    if (!s) return;
+    screenInfo_ = screenInfo(*s);
+    const QuorvelKit::NotchMetrics metrics = NotchGeometry::notch(screenInfo_, simulate);
+    state_.setClosed(metrics.closed);
+    state_.setHardware(metrics.hardware);
+    state_.setPanel(NotchGeometry::panel(screenInfo_, AppSettings::shared().panelSize()));
+    if (!platform_->hasWindow()) platform_->createWindow(*this);
+    platform_->placeWindow(windowFrame());
+}
+
+// MARK: - Rectangles
+
+Rect NotchController::windowFrame() const {
+    const Size panel = state_.panel();
+    const double width = panel.width + 2 * margin;
+    const double height = panel.height + margin;
+    const Rect& f = screenInfo_.frame;
+    return {f.midX() - width / 2, f.maxY() - height, width, height};
+}
+
+Rect NotchController::panelRect() const {
+    const Size panel = state_.panel();
+    const Rect& f = screenInfo_.frame;
+    return {f.midX() - panel.width / 2 - 12, f.maxY() - panel.height - 14, panel.width + 24, panel.height + 14};
+}
+
+Rect NotchController::hotZone() const {
+    Size size = state_.closed();
+    if (NotchAppearance::earsShown(AppSettings::shared().closedStyle(), LiveStatus::shared().hasLive()))
+        size.width += NotchAppearance::earsWidth;
+    return NotchGeometry::hotZone(screenInfo_, size);
+}
+
+std::optional<NotchCardSource::Card> NotchController::voiceCard() const {
+    if (!voice_) return std::nullopt;
+    return voice_->card(state_.closed(), state_.panel());
+}
+
+std::optional<NotchCardSource::Card> NotchController::alertCard() const {
+    if (!alerts_) return std::nullopt;
+    return alerts_->card(state_.closed(), state_.panel());
+}
+
+std::optional<Rect> NotchController::interactiveRect() const {
+    if (state_.open()) return std::nullopt;
+    std::optional<NotchCardSource::Card> card = voiceCard();
+    if (!card) card = alertCard();
+    if (!card) return std::nullopt;
+    const Rect& f = screenInfo_.frame;
+    return Rect{f.midX() - card->size.width / 2, f.maxY() - card->size.height, card->size.width,
+                card->size.height};
+}
+
+// MARK: - Opening and closing
+
+void NotchController::setOpen(bool open) {
+    cancelHover();
+    cancelClose();
+    if (open) {
+        if (AppSettings::shared().display() == QuorvelKit::DisplayChoice::mouse) {
+            // Follow the pointer to its screen before opening there.
+            if (auto s = screen(); s && screenInfo(*s) != screenInfo_) layout();
+        }
+        if (alerts_ && alertCard()) alerts_->panelOpened();
+    }
+    state_.setOpen(open);
+    if (!open) {
+        state_.setPinned(false);
+        heldUntilEntered_ = false;
+        if (platform_->hasWindow()) platform_->resignKey();
+    }
+    // An open panel takes the pointer; a closed one lets it through until
+    // the pointer tracking says otherwise.
+    setTakesMouse(open);
+    // Escape reaches us from any application while the panel is open: the
+    // window never takes the focus when the pointer opens it.
+    if (escapeWanted_ != open) {
+        escapeWanted_ = open;
+        platform_->setEscapeWanted(open);
+    }
+}
+
+void NotchController::toggle() {
+    setOpen(!state_.open());
+    if (state_.open()) {
+        heldUntilEntered_ = !panelRect().contains(platform_->pointer());
+        if (platform_->hasWindow()) platform_->makeKey();
+    }
+}
+
+void NotchController::menuWillOpen() { menuSawOpen_ = state_.open(); }
+
+void NotchController::openFromMenu() {
+    const bool wasOpen = menuSawOpen_.value_or(state_.open());
+    menuSawOpen_.reset();
+    if (wasOpen) {
+        if (state_.open()) setOpen(false);
+    } else if (!state_.open()) {
+        toggle();
+    }
+}
+
+void NotchController::notchTapped() {
+    if (state_.open() || voiceCard() || alertCard()) return;
+    setOpen(true);
+}
+
+bool NotchController::handleEscape() {
+    if (voice_ && voiceCard()) {
+        voice_->escape();
+        return true;
+    }
+    if (state_.open()) {
+        setOpen(false);
+        return true;
+    }
+    return false;
+}
+
+// MARK: - Cards
+
+void NotchController::setSource(QPointer<NotchCardSource>& slot, NotchCardSource* source,
+                                void (NotchController::*changed)()) {
+    if (slot) disconnect(slot, nullptr, this, nullptr);
+    slot = source;
+    if (source) {
+        connect(source, &NotchCardSource::changed, this, [this, changed] {
+            updateMousePassThrough();
+            Q_EMIT(this->*changed)();
+        });
+    }
+    updateMousePassThrough();
+    Q_EMIT(this->*changed)();
+}
+
+void NotchController::setVoiceSource(NotchCardSource* source) {
+    setSource(voice_, source, &NotchController::voiceCardChanged);
+}
+void NotchController::setAlertSource(NotchCardSource* source) {
+    setSource(alerts_, source, &NotchController::alertCardChanged);
+}
+
+void NotchController::updateMousePassThrough() {
+    if (state_.open()) return;
+    const Rect area = interactiveRect().value_or(hotZone());
+    setTakesMouse(area.contains(platform_->pointer()));
+}
+
+// MARK: - Pointer
+
+void NotchController::handlePointerEvent(PointerEvent event) {
+    const Point p = platform_->pointer();
+    switch (event) {
+    case PointerEvent::leftDragged: {
+        // Something was put on the drag selection since the button went
+        // down: a file (or other content) is being dragged, not text
+        // selected. Near the closed notch it opens the file shelf.
+        Rect near = hotZone();
+        near.x -= 30;
+        near.width += 60;
+        near.y -= 20;
+        near.height += 40;
+        if (platform_->dragChangeCount() != dragChangeCount_ && !state_.open() && near.contains(p)) {
+            state_.setTool(QuorvelKit::ToolID::shelf);
+            setOpen(true);
+        }
+        trackMouse(p);
+        break;
+    }
+    case PointerEvent::leftUp:
+        mouseIsDown_ = false;
+        break;
+    case PointerEvent::leftDown:
+        mouseIsDown_ = true;
+        // A click on the notch is left to the root view's tap.
+        if (!state_.open() && hotZone().contains(p)) cancelHover();
+        dragChangeCount_ = platform_->dragChangeCount();
+        if (state_.open() && !state_.pinned() && !panelRect().contains(p)) setOpen(false);
+        break;
+    case PointerEvent::moved:
+        trackMouse(p);
+        break;
+    }
+}
+
+void NotchController::trackMouse(Point p) {
+    if (const std::optional<Rect> card = interactiveRect()) {
+        // The hot zone and the hover flag are left alone while a card shows.
+        setTakesMouse(card->contains(p));
+        cancelHover();
+        return;
+    }
+    const bool inZone = hotZone().contains(p);
+    state_.setHovering(inZone);
+
+    if (state_.open()) {
+        const bool inside = panelRect().contains(p);
+        setTakesMouse(inside);
+        if (inside) {
+            heldUntilEntered_ = false;
+            cancelClose();
+            return;
+        }
+        if (heldUntilEntered_ || state_.pinned() || AppSettings::shared().openMode() == QuorvelKit::OpenMode::click) {
+            cancelClose();
+            return;
+        }
+        if (closeWork_ || mouseIsDown_) return; // a pending close keeps its time
+        QPointer<NotchController> self(this);
+        closeWork_ = MainQueue::after(closeDelay, [self] {
+            if (!self) return;
+            self->closeWork_.reset();
+            // The pointer may have come back without moving since.
+            if (!self->panelRect().contains(self->platform_->pointer())) self->setOpen(false);
+        });
+        return;
+    }
+
+    setTakesMouse(inZone);
+    if (inZone && AppSettings::shared().openMode() == QuorvelKit::OpenMode::hover && !mouseIsDown_) {
+        if (hoverWork_) return; // moving inside the zone does not restart the delay
+        QPointer<NotchController> self(this);
+        hoverWork_ = MainQueue::after(AppSettings::shared().hoverDelay(), [self] {
+            if (!self) return;
+            self->hoverWork_.reset();
+            // Leaving the zone before now has cancelled this.
+            self->setOpen(true);
+        });
+    } else {
+        cancelHover();
+    }
+}
+
+void NotchController::setTakesMouse(bool takes) {
+    if (!platform_->hasWindow()) return;
+    if (platform_->ignoresMouse() == !takes) return; // written only when it changes
+    platform_->setIgnoresMouse(!takes);
+}
+
+void NotchController::cancelHover() {
+    if (hoverWork_) hoverWork_->cancel();
+    hoverWork_.reset();
+}
+
+void NotchController::cancelClose() {
+    if (closeWork_) closeWork_->cancel();
+    closeWork_.reset();
+}
+
+} // namespace Quorvel

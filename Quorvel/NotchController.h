@@ -1,0 +1,122 @@
+#pragma once
+// The one owner of the notch on screen. It picks the screen, computes the
+// notch's sizes, creates and places the notch window, watches the pointer
+// and Escape, and decides when the notch opens and closes: after the pointer
+// rests on the closed notch, on a click, when a file is dragged onto it, by
+// the hot key or the status menu, and when the pointer leaves, a click lands
+// outside or Escape is pressed. Pointer move by pointer move it also decides
+// whether the window takes the pointer or lets it through to the
+// applications below. Everyone else opens, closes or re-places the notch
+// only through these operations.
+//
+// Geometry is in global points, y up (see NotchPlatform.h).
+#ifndef Q_MOC_RUN // moc cannot parse the standard headers Clock.h pulls in
+#include "Quorvel/Clock.h"
+#endif
+#include "Quorvel/NotchCardSource.h"
+#include "Quorvel/NotchState.h"
+#include "Quorvel/Platform/NotchPlatform.h"
+#include "QuorvelKit/NotchGeometry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+namespace Quorvel {
+
+class NotchController : public QObject {
+    Q_OBJECT
+public:
+    // Transparent room around the panel inside the window.
+    static constexpr double margin = 30;
+    // How long after the pointer left the open panel it closes (hover mode).
+    static constexpr double closeDelay = 0.4;
+
+    explicit NotchController(std::unique_ptr<NotchPlatform> platform, QObject* parent = nullptr);
+    ~NotchController() override;
+
+    // The one instance, over the desktop's platform, created on first use.
+    static NotchController& shared();
+
+    NotchState& state() { return state_; }
+    const NotchState& state() const { return state_; }
+    NotchPlatform& platform() { return *platform_; }
+
+    // Once at launch: first layout, then the pointer, Escape and screen
+    // monitors.
+    void start();
+    // Picks the screen, recomputes the sizes and places the window; creates
+    // the window the first time a screen is found. No screen: nothing.
+    void layout();
+    void setOpen(bool open);
+    void toggle();
+    // The status menu's open item. menuWillOpen() runs when the menu opens;
+    // openFromMenu() then closes the panel if it was open at that moment and
+    // opens it otherwise. The click that opened the menu may already have
+    // closed an unpinned panel, so toggling at choice time would reopen it.
+    void menuWillOpen();
+    void openFromMenu();
+    // A card came or went: the window takes the pointer over the card, or
+    // over the hot zone when there is none.
+    void updateMousePassThrough();
+    // A click on the closed notch (the root view's tap).
+    void notchTapped();
+    // Escape: cancels the voice assistant first, else closes the open panel.
+    // True when Escape was used.
+    bool handleEscape();
+
+    // The voice assistant and the alert centre hang their cards here; the
+    // voice card wins over an alert card.
+    void setVoiceSource(NotchCardSource* source);
+    void setAlertSource(NotchCardSource* source);
+    NotchCardSource* voiceSource() const { return voice_; }
+    NotchCardSource* alertSource() const { return alerts_; }
+    std::optional<NotchCardSource::Card> voiceCard() const;
+    std::optional<NotchCardSource::Card> alertCard() const;
+
+    const QuorvelKit::ScreenInfo& screenInfo() const { return screenInfo_; }
+    QuorvelKit::Rect windowFrame() const;
+    QuorvelKit::Rect panelRect() const;
+    QuorvelKit::Rect hotZone() const;
+    // The card hanging from the closed notch, if any.
+    std::optional<QuorvelKit::Rect> interactiveRect() const;
+
+    bool heldUntilEntered() const { return heldUntilEntered_; }
+    bool hoverPending() const { return hoverWork_ != nullptr; }
+    bool closePending() const { return closeWork_ != nullptr; }
+
+    // The monitors' entry points (public for the platform and tests).
+    void handlePointerEvent(PointerEvent event);
+    void trackMouse(QuorvelKit::Point p);
+
+Q_SIGNALS:
+    // A card source was set, or its card came, went or changed.
+    void voiceCardChanged();
+    void alertCardChanged();
+
+private:
+    std::optional<ScreenDescription> screen() const;
+    static QuorvelKit::ScreenInfo screenInfo(const ScreenDescription& screen);
+    void setTakesMouse(bool takes);
+    void cancelHover();
+    void cancelClose();
+    void setSource(QPointer<NotchCardSource>& slot, NotchCardSource* source, void (NotchController::*changed)());
+
+    std::unique_ptr<NotchPlatform> platform_;
+    NotchState state_;
+    QuorvelKit::ScreenInfo screenInfo_{{}, 0, std::nullopt, std::nullopt, 24};
+    WorkHandle hoverWork_;
+    WorkHandle closeWork_;
+    int dragChangeCount_ = 0;
+    bool mouseIsDown_ = false;
+    bool heldUntilEntered_ = false;
+    bool escapeWanted_ = false;
+    std::optional<bool> menuSawOpen_;
+    QPointer<NotchCardSource> voice_;
+    QPointer<NotchCardSource> alerts_;
+    // Ask the geometry for a simulated camera notch on screens without one.
+    static constexpr bool simulate = false;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,113 @@
+#include "Quorvel/NotchPanelWindow.h"
+#include "Quorvel/Platform/X11Window.h"
+#include "Quorvel/ThemedRoot.h"
+
+#include <QPalette>
+#include <QWindow>
+
+namespace Quorvel {
+
+namespace {
+
+std::vector<X11::ShapeRect> rects(const QRegion& region, qreal ratio) {
+    std::vector<X11::ShapeRect> out;
+    for (const QRect& r : region) {
+        const QRect px((QPointF(r.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+        out.push_back({px.x(), px.y(), px.width(), px.height()});
+    }
+    return out;
+}
+
+} // namespace
+
+NotchPanelWindow::NotchPanelWindow(NotchController& controller)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
+    setObjectName("notchWindow");
+    setWindowTitle("Quorvel");
+    // With a compositor the window is translucent and its transparent
+    // pixels are blended. Without one they could only show black, so the
+    // window takes the screen's own depth, a black background and a bounding
+    // shape cut to what is drawn: no translucent window for the server to
+    // redirect and copy on every frame.
+    composited_ = !X11::available() || X11::compositing();
+    if (composited_) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        QPalette black = palette();
+        black.setColor(QPalette::Window, Qt::black);
+        setPalette(black);
+        setAutoFillBackground(true);
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    root_ = new ThemedRoot(controller, this);
+    connect(root_, &ThemedRoot::visibleRegionChanged, this, [this](const QRegion& region) {
+        visible_ = region;
+        applyShapes();
+    });
+    // The window exists natively before it is shown, so the window manager
+    // finds the states when it maps it.
+    winId();
+    X11::setupOverlayWindow(static_cast<std::uint32_t>(winId()));
+    // A reparenting window manager copies the shape to its frame when it is
+    // told of a change; one made before it took the window over can be
+    // missed, leaving the whole frame black. Say it again once it shows.
+    windowHandle()->installEventFilter(this);
+}
+
+bool NotchPanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) applyShapes();
+    return QWidget::eventFilter(watched, event);
+}
+
+NotchPanelWindow::~NotchPanelWindow() = default;
+
+void NotchPanelWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    X11::setupOverlayWindow(static_cast<std::uint32_t>(winId()));
+    applyShapes();
+}
+
+void NotchPanelWindow::resizeEvent(QResizeEvent*) { root_->setGeometry(rect()); }
+
+void NotchPanelWindow::setIgnoresMouse(bool ignores) {
+    if (ignoresMouse_ == ignores) return;
+    ignoresMouse_ = ignores;
+    applyShapes();
+}
+
+void NotchPanelWindow::applyShapes() {
+    if (!X11::available() || !testAttribute(Qt::WA_WState_Created)) return;
+    const auto xid = static_cast<std::uint32_t>(winId());
+    const std::vector<X11::ShapeRect> drawn = rects(visible_, devicePixelRatio());
+    // With a compositor the transparent pixels are blended; without one they
+    // would show black, so the window is cut to what is drawn.
+    if (!composited_) X11::setBoundingShape(xid, drawn);
+    if (ignoresMouse_)
+        X11::setInputPassThrough(xid, true);
+    else
+        X11::setInputShape(xid, drawn);
+}
+
+void NotchPanelWindow::makeKey() {
+    if (key_) return;
+    key_ = true;
+    if (X11::available()) previousActive_ = X11::activeWindow();
+    if (QWindow* w = windowHandle()) {
+        w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        w->requestActivate();
+    }
+}
+
+void NotchPanelWindow::resignKey() {
+    if (!key_) return;
+    key_ = false;
+    if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    const auto xid = static_cast<std::uint32_t>(winId());
+    if (X11::available() && previousActive_ != 0 && previousActive_ != xid && X11::activeWindow() == xid)
+        X11::requestActivation(previousActive_);
+    previousActive_ = 0;
+}
+
+} // namespace Quorvel

@@ -1,0 +1,52 @@
+#pragma once
+// The notch's one window: frameless, above other windows on every
+// workspace, never in a taskbar, never resized between open and closed (its
+// frame has room for the open panel and margins; the views draw the closed
+// notch or the panel at its top centre). The pointer goes through it to the
+// applications below unless the controller says otherwise, and only its
+// drawn pixels are part of it, so without a compositor the desktop stays
+// visible around the notch.
+#include <QRegion>
+#include <QWidget>
+#include <cstdint>
+
+namespace Quorvel {
+
+class NotchController;
+class ThemedRoot;
+
+class NotchPanelWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotchPanelWindow(NotchController& controller);
+    ~NotchPanelWindow() override;
+
+    ThemedRoot* root() const { return root_; }
+
+    // Pointer pass-through: true lets every event through, false takes the
+    // pointer over the drawn pixels.
+    void setIgnoresMouse(bool ignores);
+    bool ignoresMouse() const { return ignoresMouse_; }
+    // Takes the keyboard focus, remembering who had it; resignKey() hands it
+    // back. The window can become key but is never a main window.
+    void makeKey();
+    void resignKey();
+    bool isKey() const { return key_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyShapes();
+
+    ThemedRoot* root_;
+    QRegion visible_;
+    bool composited_ = false; // a compositing manager ran when the window was made
+    bool ignoresMouse_ = true;
+    bool key_ = false;
+    std::uint32_t previousActive_ = 0;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,338 @@
+#include "Quorvel/NotchRootView.h"
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/Fonts.h"
+#include "Quorvel/LiveStatus.h"
+#include "Quorvel/NotchController.h"
+#include "Quorvel/Theme.h"
+#include "Quorvel/ToolContent.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Quorvel {
+
+using QuorvelKit::OpenMode;
+
+namespace {
+
+std::array<NotchRootView::ContentFactory, 5>& factories() {
+    static std::array<NotchRootView::ContentFactory, 5> table = [] {
+        std::array<NotchRootView::ContentFactory, 5> t;
+        t[size_t(NotchAppearance::Content::panel)] = [](NotchController& c, QWidget* parent) -> QWidget* {
+            return new ToolContentHost(c.state(), parent);
+        };
+        t[size_t(NotchAppearance::Content::voice)] = [](NotchController& c, QWidget* parent) -> QWidget* {
+            return c.voiceSource() ? c.voiceSource()->makeView(parent) : nullptr;
+        };
+        t[size_t(NotchAppearance::Content::alert)] = [](NotchController& c, QWidget* parent) -> QWidget* {
+            return c.alertSource() ? c.alertSource()->makeView(parent) : nullptr;
+        };
+        return t;
+    }();
+    return table;
+}
+
+double seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+QFont pillFont() { return Fonts::system(11, Fonts::Weight::semibold); }
+
+} // namespace
+
+void NotchRootView::setContentFactory(Content content, ContentFactory factory) {
+    factories()[size_t(content)] = std::move(factory);
+}
+
+NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller), state_(controller.state()), width_(0, 0.25),
+      height_(0, 0.25), topRadius_(0, 0.05), bottomRadius_(0, 0.05), openness_(0, 0.002), pill_(0, 0.002) {
+    setObjectName("notchRootView");
+    setAttribute(Qt::WA_TranslucentBackground);
+    stats_.enabled = std::getenv("QUORVEL_FRAME_STATS") != nullptr;
+
+    appearance_ = NotchAppearance::of(appearanceInput());
+    width_.setValue(appearance_.size.width);
+    height_.setValue(appearance_.size.height);
+    topRadius_.setValue(appearance_.topRadius);
+    bottomRadius_.setValue(appearance_.bottomRadius);
+    openness_.setValue(state_.open() ? 1 : 0);
+    glowTo_ = glowColor();
+    glowFrom_ = glowTo_;
+    glowBlend_.setValue(1);
+    contentOpacity_.setValue(1);
+    if (auto flash = LiveStatus::shared().flash(); flash && !state_.open()) {
+        pillText_ = *flash;
+        pill_.setValue(1);
+    }
+
+    for (Animation* a : std::initializer_list<Animation*>{&width_, &height_, &topRadius_, &bottomRadius_,
+                                                          &openness_, &pill_, &contentOpacity_, &glowBlend_})
+        a->setOnChange([this] { framed(); });
+
+    connect(&state_, &NotchState::openChanged, this, [this] { refresh(Trigger::open); });
+    connect(&state_, &NotchState::hoveringChanged, this, [this] { refresh(Trigger::appear); });
+    connect(&state_, &NotchState::sizesChanged, this, [this] { refresh(Trigger::sizes); });
+    connect(&state_, &NotchState::toolChanged, this, &NotchRootView::toolChanged);
+    AppSettings& settings = AppSettings::shared();
+    connect(&settings, &AppSettings::closedStyleChanged, this, [this] { refresh(Trigger::appear); });
+    connect(&settings, &AppSettings::openModeChanged, this, [this] { refresh(Trigger::appear); });
+    LiveStatus& live = LiveStatus::shared();
+    connect(&live, &LiveStatus::flashChanged, this, &NotchRootView::flashChanged);
+    connect(&live, &LiveStatus::musicPlayingChanged, this, [this] { refresh(Trigger::appear); });
+    connect(&live, &LiveStatus::timerEndsAtChanged, this, [this] { refresh(Trigger::appear); });
+    connect(&controller_, &NotchController::voiceCardChanged, this, [this] { refresh(Trigger::voice); });
+    connect(&controller_, &NotchController::alertCardChanged, this, [this] { refresh(Trigger::alert); });
+
+    refresh(Trigger::sizes);
+}
+
+NotchRootView::~NotchRootView() = default;
+
+NotchAppearance::Input NotchRootView::appearanceInput() const {
+    const AppSettings& settings = AppSettings::shared();
+    return {
+        .open = state_.open(),
+        .closed = state_.closed(),
+        .panel = state_.panel(),
+        .hardware = state_.hardware(),
+        .hovering = state_.hovering(),
+        .openMode = settings.openMode(),
+        .closedStyle = settings.closedStyle(),
+        .hasLive = LiveStatus::shared().hasLive(),
+        .voice = controller_.voiceCard(),
+        .alert = controller_.alertCard(),
+    };
+}
+
+void NotchRootView::refresh(Trigger trigger) {
+    appearance_ = NotchAppearance::of(appearanceInput());
+    const QuorvelKit::Size size = appearance_.size;
+    if (trigger == Trigger::sizes) {
+        // A new screen or panel size: the body takes it at once.
+        width_.setValue(size.width);
+        height_.setValue(size.height);
+        topRadius_.setValue(appearance_.topRadius);
+        bottomRadius_.setValue(appearance_.bottomRadius);
+    } else {
+        QuorvelKit::Spring spring = Motion::appear;
+        if (trigger == Trigger::open) spring = openSpring;
+        if (trigger == Trigger::voice) spring = voiceSpring;
+        if (trigger == Trigger::alert) spring = alertSpring;
+        width_.setTarget(size.width, spring);
+        height_.setTarget(size.height, spring);
+        topRadius_.setTarget(appearance_.topRadius, spring);
+        bottomRadius_.setTarget(appearance_.bottomRadius, spring);
+    }
+    if (trigger == Trigger::open) {
+        openness_.setTarget(state_.open() ? 1 : 0, openSpring);
+        stats_.frames = 0;
+    }
+    // The flash shows in the panel header while the panel is open.
+    const bool pillWanted = !state_.open() && LiveStatus::shared().flash().has_value();
+    if ((pill_.target() > 0.5) != pillWanted) pill_.setTarget(pillWanted ? 1 : 0, Motion::appear);
+
+    // The content: a new kind, or a new card, builds a new view.
+    QString key;
+    if (auto card = controller_.voiceCard(); card && appearance_.content == Content::voice) key = card->key;
+    if (auto card = controller_.alertCard(); card && appearance_.content == Content::alert) key = card->key;
+    if (appearance_.content != contentKind_ || key != contentKey_ || (!content_ && trigger == Trigger::sizes)) {
+        if (content_) {
+            content_->hide();
+            delete content_;
+            contentEffect_ = nullptr;
+        }
+        contentKind_ = appearance_.content;
+        contentKey_ = key;
+        if (const ContentFactory& make = factories()[size_t(contentKind_)]) content_ = make(controller_, this);
+        if (content_) {
+            contentEffect_ = new QGraphicsOpacityEffect(content_);
+            contentEffect_->setOpacity(0);
+            content_->setGraphicsEffect(contentEffect_);
+            contentOpacity_.setValue(0);
+            // The panel fades in once the body has started to grow.
+            const bool panel = contentKind_ == Content::panel;
+            contentOpacity_.animateTo(1, panel ? 0.18 : 0.2, QuorvelKit::TimingCurve::easeOut(), panel ? 0.06 : 0);
+            content_->show();
+        }
+    }
+    placeContent();
+    framed();
+}
+
+void NotchRootView::toolChanged() {
+    // The glow under the panel changes colour smoothly with the tool.
+    const double t = glowBlend_.value();
+    QColor from = glowFrom_;
+    from.setRgbF(glowFrom_.redF() + (glowTo_.redF() - glowFrom_.redF()) * t,
+                 glowFrom_.greenF() + (glowTo_.greenF() - glowFrom_.greenF()) * t,
+                 glowFrom_.blueF() + (glowTo_.blueF() - glowFrom_.blueF()) * t,
+                 glowFrom_.alphaF() + (glowTo_.alphaF() - glowFrom_.alphaF()) * t);
+    glowFrom_ = from;
+    glowTo_ = glowColor();
+    glowBlend_.setValue(0);
+    glowBlend_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut());
+}
+
+QColor NotchRootView::glowColor() const {
+    QColor c = Theme::accent(state_.tool());
+    c.setAlphaF(Theme::isNeon() ? 0.2 : 0.1);
+    return c;
+}
+
+void NotchRootView::flashChanged() {
+    if (auto flash = LiveStatus::shared().flash()) pillText_ = *flash; // kept while it fades out
+    refresh(Trigger::appear);
+}
+
+QRectF NotchRootView::bodyRect() const {
+    const double w = std::max(width_.value(), 0.0);
+    const double h = std::max(height_.value(), 0.0);
+    return {(width() - w) / 2, 0, w, h};
+}
+
+NotchShape NotchRootView::shape() const {
+    return {std::max(topRadius_.value(), 0.0), std::max(bottomRadius_.value(), 0.0)};
+}
+
+std::optional<QRectF> NotchRootView::pillRect() const {
+    const double shown = std::clamp(pill_.value(), 0.0, 1.0);
+    if (shown <= 0.001 || pillText_.isEmpty()) return std::nullopt;
+    const QFontMetricsF metrics(pillFont());
+    const double w = metrics.horizontalAdvance(pillText_) + 20;
+    const double h = metrics.height() + 8;
+    const double top = bodyRect().bottom() + 4 - (1 - shown) * (h + 4); // slides down from the notch
+    return QRectF((width() - w) / 2, top, w, h);
+}
+
+bool NotchRootView::isAnimating() const {
+    return width_.isAnimating() || height_.isAnimating() || topRadius_.isAnimating() ||
+           bottomRadius_.isAnimating() || openness_.isAnimating() || pill_.isAnimating() ||
+           contentOpacity_.isAnimating() || glowBlend_.isAnimating();
+}
+
+void NotchRootView::placeContent() {
+    if (!content_) return;
+    const QuorvelKit::Size size = appearance_.size;
+    const QRectF target((width() - size.width) / 2, 0, size.width, size.height);
+    content_->setGeometry(target.toAlignedRect());
+}
+
+void NotchRootView::framed() {
+    if (content_) {
+        // While the body grows, the content never shows outside it.
+        if (width_.isAnimating() || height_.isAnimating())
+            content_->setMask(QRegion(bodyRect().toAlignedRect().translated(-content_->pos())));
+        else
+            content_->clearMask();
+        if (contentEffect_) {
+            const double opacity = std::clamp(contentOpacity_.value(), 0.0, 1.0);
+            contentEffect_->setOpacity(opacity);
+            // Rendering through the effect costs a buffer: only while fading.
+            contentEffect_->setEnabled(opacity < 1);
+        }
+    }
+    QRegion region(shape().path(bodyRect()).toFillPolygon().toPolygon(), Qt::WindingFill);
+    if (auto pill = pillRect()) region += pill->toAlignedRect();
+    if (region != visibleRegion_) {
+        visibleRegion_ = region;
+        Q_EMIT visibleRegionChanged(visibleRegion_);
+    }
+    update();
+}
+
+void NotchRootView::resizeEvent(QResizeEvent*) {
+    placeContent();
+    framed();
+}
+
+void NotchRootView::paintEvent(QPaintEvent*) {
+    const double paintStart = stats_.enabled ? seconds() : 0;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = bodyRect();
+    const QPainterPath path = shape().path(body);
+    p.fillPath(path, Qt::black);
+
+    const double open = std::clamp(openness_.value(), 0.0, 1.0);
+    if (open > 0.001) {
+        const double t = std::clamp(glowBlend_.value(), 0.0, 1.0);
+        QColor glow;
+        glow.setRgbF(glowFrom_.redF() + (glowTo_.redF() - glowFrom_.redF()) * t,
+                     glowFrom_.greenF() + (glowTo_.greenF() - glowFrom_.greenF()) * t,
+                     glowFrom_.blueF() + (glowTo_.blueF() - glowFrom_.blueF()) * t,
+                     (glowFrom_.alphaF() + (glowTo_.alphaF() - glowFrom_.alphaF()) * t) * open);
+        const QPointF centre(body.center().x(), body.bottom());
+        QRadialGradient gradient(centre, std::max(state_.panel().width * 0.55, 5.0), centre, 4);
+        gradient.setColorAt(0, glow);
+        gradient.setColorAt(1, QColor(glow.red(), glow.green(), glow.blue(), 0));
+        p.fillPath(path, gradient);
+        p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.drawPath(path);
+    }
+
+    if (auto pill = pillRect()) {
+        p.setOpacity(std::clamp(pill_.value(), 0.0, 1.0));
+        QPainterPath capsule;
+        capsule.addRoundedRect(*pill, pill->height() / 2, pill->height() / 2);
+        p.fillPath(capsule, Qt::black);
+        p.setFont(pillFont());
+        p.setPen(Qt::white);
+        p.drawText(*pill, Qt::AlignCenter, pillText_);
+        p.setOpacity(1);
+    }
+
+    if (stats_.enabled) {
+        const double now = seconds();
+        const double paint = now - paintStart;
+        if (stats_.frames > 0) stats_.maxInterval = std::max(stats_.maxInterval, paintStart - stats_.lastAt);
+        if (stats_.frames == 0) stats_ = {true, 0, paintStart, paintStart, 0, 0, 0};
+        ++stats_.frames;
+        stats_.lastAt = paintStart;
+        stats_.paintTotal += paint;
+        stats_.paintMax = std::max(stats_.paintMax, paint);
+        if (!isAnimating() && stats_.frames > 1) {
+            const double span = stats_.lastAt - stats_.firstAt;
+            auto ms = [](double s, int digits) { return QString::number(s * 1000, 'f', digits); };
+            const QString line =
+                QString("quorvel-frames: %1 frames over %2 ms, mean interval %3 ms, max interval %4 ms, "
+                        "mean paint %5 ms, max paint %6 ms\n")
+                    .arg(stats_.frames)
+                    .arg(ms(span, 1), ms(span / (stats_.frames - 1), 2), ms(stats_.maxInterval, 2),
+                         ms(stats_.paintTotal / stats_.frames, 3), ms(stats_.paintMax, 3));
+            std::fputs(line.toUtf8().constData(), stderr);
+            stats_.frames = 0;
+        }
+    }
+}
+
+void NotchRootView::mousePressEvent(QMouseEvent* event) {
+    if (!bodyRect().contains(event->position())) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true;
+    pressAt_ = event->position().toPoint();
+    pressTimer_.start();
+}
+
+void NotchRootView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_) return;
+    pressed_ = false;
+    // A press of 0.35 s or more is a long press (hold-to-talk), which starts
+    // nothing in this configuration; only a short click opens the notch.
+    const bool longPress = pressTimer_.elapsed() >= 350;
+    const bool moved = (event->position().toPoint() - pressAt_).manhattanLength() > 40;
+    if (longPress || moved || !bodyRect().contains(event->position())) return;
+    if (appearance_.content == Content::bare || appearance_.content == Content::ears) controller_.notchTapped();
+}
+
+} // namespace Quorvel

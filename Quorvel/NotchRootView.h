@@ -1,0 +1,112 @@
+#pragma once
+// The one view of the notch window. It draws a single black body in the
+// notch outline at the top centre of the window and decides from the notch
+// state, the cards and the settings what that body is now: the bare closed
+// notch, the notch with its ears, a card dropping out of it, the voice
+// assistant's view or the open panel. Size and radii follow with springs, so
+// the notch visibly grows into each of these and shrinks back. Below the
+// closed notch it shows the live status's flash text as a small pill.
+#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/NotchAppearance.h"
+#include "Quorvel/NotchShape.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+
+class QGraphicsOpacityEffect;
+
+namespace Quorvel {
+
+class NotchController;
+class NotchState;
+
+class NotchRootView : public QWidget {
+    Q_OBJECT
+public:
+    using Content = NotchAppearance::Content;
+    // Builds the view shown inside the body for a kind of content. The open
+    // panel defaults to the tool area, the voice and alert cards to their
+    // sources' views; the ears show nothing until their view is registered.
+    using ContentFactory = std::function<QWidget*(NotchController& controller, QWidget* parent)>;
+    static void setContentFactory(Content content, ContentFactory factory);
+
+    // Springs of the watched values.
+    static constexpr QuorvelKit::Spring openSpring{0.4, 0.82, 0};
+    static constexpr QuorvelKit::Spring alertSpring{0.48, 0.74, 0};
+    static constexpr QuorvelKit::Spring voiceSpring{0.45, 0.8, 0};
+
+    explicit NotchRootView(NotchController& controller, QWidget* parent = nullptr);
+    ~NotchRootView() override;
+
+    // What the body is now (the targets of the springs).
+    const NotchAppearance& appearance() const { return appearance_; }
+    NotchAppearance::Input appearanceInput() const;
+    // The body's frame as drawn at this moment, in view coordinates.
+    QRectF bodyRect() const;
+    NotchShape shape() const;
+    // The flash pill's frame while it shows.
+    std::optional<QRectF> pillRect() const;
+    QWidget* content() const { return content_; }
+    // Every pixel drawn: the body and the pill. The window follows it with
+    // its X11 shapes.
+    QRegion visibleRegion() const { return visibleRegion_; }
+    bool isAnimating() const;
+
+Q_SIGNALS:
+    void visibleRegionChanged(const QRegion& region);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Trigger { open, voice, alert, appear, sizes };
+    void refresh(Trigger trigger);
+    void toolChanged();
+    void flashChanged();
+    void placeContent();
+    void framed();
+    void settledCheck();
+    QColor glowColor() const;
+
+    NotchController& controller_;
+    NotchState& state_;
+    NotchAppearance appearance_;
+
+    SpringValue width_;
+    SpringValue height_;
+    SpringValue topRadius_;
+    SpringValue bottomRadius_;
+    SpringValue openness_;     // 0 closed, 1 open: the glow and the hairline edge
+    SpringValue pill_;         // 0 hidden, 1 shown
+    TimedValue contentOpacity_;
+    TimedValue glowBlend_;     // from glowFrom_ to the tool's colour
+    QColor glowFrom_;
+    QColor glowTo_;
+    QString pillText_;
+
+    QPointer<QWidget> content_;
+    Content contentKind_ = Content::bare;
+    QString contentKey_;
+    QGraphicsOpacityEffect* contentEffect_ = nullptr;
+    QRegion visibleRegion_;
+
+    QPoint pressAt_;
+    QElapsedTimer pressTimer_;
+    bool pressed_ = false;
+
+    // QUORVEL_FRAME_STATS=1: frame intervals and paint times of each
+    // animation, printed when it settles.
+    struct FrameStats {
+        bool enabled = false;
+        int frames = 0;
+        double firstAt = 0, lastAt = 0, maxInterval = 0, paintTotal = 0, paintMax = 0;
+    } stats_;
+};
+
+} // namespace Quorvel

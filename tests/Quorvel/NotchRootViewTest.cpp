@@ -1,0 +1,193 @@
+// The notch root view offscreen: the body it draws, its springs, the open
+// panel's content, the flash pill, taps and the look change.
+#include "FakeNotchPlatform.h"
+#include "MotionFixture.h"
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/LiveStatus.h"
+#include "Quorvel/NotchController.h"
+#include "Quorvel/NotchRootView.h"
+#include "Quorvel/ThemedRoot.h"
+#include "Quorvel/ToolContent.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace Quorvel;
+using QuorvelKit::ClosedStyle;
+using QuorvelKit::OpenMode;
+
+namespace {
+
+class NotchRootViewTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        AppSettings::shared().setClosedStyle(ClosedStyle::plain);
+        AppSettings::shared().setOpenMode(OpenMode::hover);
+        Clock::install(clock);
+        auto fake = std::make_unique<FakePlatform>();
+        platform = fake.get();
+        controller = std::make_unique<NotchController>(std::move(fake));
+        controller->layout(); // 190 × 30 closed, 690 × 375 panel, window 750 × 405
+        view = std::make_unique<NotchRootView>(*controller);
+        view->resize(750, 405);
+        settle();
+    }
+    void TearDown() override {
+        view.reset();
+        controller.reset();
+        Clock::install(nullptr);
+        MotionFixture::TearDown();
+    }
+    void settle() { frames_->run(2.0); }
+    QImage render() {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    FakePlatform* platform = nullptr;
+    std::unique_ptr<NotchController> controller;
+    std::unique_ptr<NotchRootView> view;
+};
+
+TEST_F(NotchRootViewTest, ClosedNotchIsABlackBodyAtTheTopCentre) {
+    EXPECT_EQ(view->bodyRect(), QRectF(280, 0, 190, 30));
+    EXPECT_EQ(view->shape(), (NotchShape{6, 12}));
+    const QImage image = render();
+    EXPECT_EQ(image.pixelColor(375, 15), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(375, 40).alpha(), 0); // below the notch: nothing
+    EXPECT_EQ(image.pixelColor(200, 5).alpha(), 0);  // beside it: nothing
+    EXPECT_EQ(view->content(), nullptr);
+    // The visible region is the body and nothing else (the flares' thin
+    // tips, less than half a pixel, are left out).
+    const QRect visible = view->visibleRegion().boundingRect();
+    EXPECT_TRUE(QRect(280, 0, 190, 30).contains(visible));
+    EXPECT_GE(visible.width(), 184);
+    EXPECT_EQ(visible.height(), 30);
+    EXPECT_FALSE(driver().isTicking()); // idle: no frames
+}
+
+TEST_F(NotchRootViewTest, OpeningGrowsTheBodyWithItsSpringAndFadesThePanelIn) {
+    controller->setOpen(true);
+    frames_->run(0.05);
+    const QRectF early = view->bodyRect();
+    EXPECT_GT(early.width(), 190);
+    EXPECT_LT(early.width(), 690); // passes through the sizes between
+    EXPECT_GT(view->shape().topRadius, 6);
+    EXPECT_LT(view->shape().bottomRadius, 28);
+    ASSERT_NE(view->content(), nullptr);
+    auto* host = qobject_cast<ToolContentHost*>(view->content());
+    ASSERT_NE(host, nullptr);
+
+    settle();
+    EXPECT_EQ(view->bodyRect(), QRectF(30, 0, 690, 375));
+    EXPECT_EQ(view->shape(), (NotchShape{14, 28}));
+    EXPECT_EQ(view->content()->geometry(), QRect(30, 0, 690, 375));
+    EXPECT_FALSE(driver().isTicking());
+    const QImage image = render();
+    // The glow rises from the bottom middle; the top stays black.
+    const QColor bottom = image.pixelColor(375, 370);
+    EXPECT_GT(bottom.red(), 0);
+    EXPECT_LT(image.pixelColor(375, 3).red(), 8);
+    // The hairline edge shows while open.
+    const QColor edge = image.pixelColor(45, 200);
+    EXPECT_GT(edge.red(), 0);
+    EXPECT_LT(edge.red(), 40);
+
+    controller->setOpen(false);
+    settle();
+    EXPECT_EQ(view->bodyRect(), QRectF(280, 0, 190, 30));
+    EXPECT_EQ(view->content(), nullptr);
+}
+
+TEST_F(NotchRootViewTest, HoverGrowsTheNotchOnlyInClickMode) {
+    controller->state().setHovering(true);
+    settle();
+    EXPECT_EQ(view->bodyRect().size(), QSizeF(190, 30));
+    AppSettings::shared().setOpenMode(OpenMode::click);
+    settle();
+    EXPECT_EQ(view->bodyRect().size(), QSizeF(200, 33));
+    controller->state().setHovering(false);
+    AppSettings::shared().setOpenMode(OpenMode::hover);
+}
+
+TEST_F(NotchRootViewTest, CardsDropOutAndEachNewCardGetsItsOwnView) {
+    FakeCards alerts;
+    controller->setAlertSource(&alerts);
+    alerts.show({{500, 114}, NotchCardSource::Shape::card, "sale|1"});
+    settle();
+    EXPECT_EQ(view->bodyRect(), QRectF(125, 0, 500, 114));
+    EXPECT_EQ(view->shape(), (NotchShape{14, 24}));
+    ASSERT_NE(view->content(), nullptr);
+    EXPECT_EQ(view->content()->objectName(), "sale|1");
+    QWidget* first = view->content();
+    alerts.show({{500, 114}, NotchCardSource::Shape::card, "sale|2"});
+    settle();
+    EXPECT_NE(view->content(), first);
+    EXPECT_EQ(view->content()->objectName(), "sale|2");
+
+    // A tap while a card hangs does not open the panel.
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(375, 20));
+    EXPECT_FALSE(controller->state().open());
+
+    // Opening while the card shows: the panel wins, the card gave way.
+    controller->setOpen(true);
+    settle();
+    EXPECT_EQ(view->appearance().content, NotchAppearance::Content::panel);
+    EXPECT_EQ(alerts.opened, 1);
+    controller->setAlertSource(nullptr);
+}
+
+TEST_F(NotchRootViewTest, AClickOnTheNotchOpensItButALongPressDoesNothing) {
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(200, 10)); // beside the notch
+    EXPECT_FALSE(controller->state().open());
+
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(375, 10));
+    QTest::qWait(400);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(375, 10));
+    EXPECT_FALSE(controller->state().open());
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(375, 10));
+    EXPECT_TRUE(controller->state().open());
+}
+
+TEST_F(NotchRootViewTest, FlashShowsAsAPillBelowTheClosedNotchOnly) {
+    LiveStatus::shared().showFlash("Copied");
+    settle();
+    const std::optional<QRectF> pill = view->pillRect();
+    ASSERT_TRUE(pill.has_value());
+    EXPECT_DOUBLE_EQ(pill->top(), 34); // 4 points below the notch
+    EXPECT_NEAR(pill->center().x(), 375, 0.5);
+    EXPECT_TRUE(view->visibleRegion().contains(pill->center().toPoint()));
+    const QImage image = render();
+    EXPECT_EQ(image.pixelColor(int(pill->left()) + 4, int(pill->center().y())), QColor(Qt::black));
+
+    controller->setOpen(true);
+    settle();
+    EXPECT_FALSE(view->pillRect().has_value()); // the header shows it while open
+    controller->setOpen(false);
+    settle();
+    EXPECT_TRUE(view->pillRect().has_value());
+    clock->advance(1.4); // the live status clears it
+    settle();
+    EXPECT_FALSE(view->pillRect().has_value());
+}
+
+TEST_F(NotchRootViewTest, LookChangeRebuildsTheViewsButKeepsThePanelOpen) {
+    ThemedRoot root(*controller);
+    root.resize(750, 405);
+    controller->setOpen(true);
+    settle();
+    QPointer<NotchRootView> before = root.rootView();
+    AppSettings::shared().setTheme(QuorvelKit::ThemeStyle::minimal);
+    EXPECT_TRUE(before.isNull());
+    ASSERT_NE(root.rootView(), nullptr);
+    EXPECT_TRUE(controller->state().open());
+    EXPECT_EQ(root.rootView()->appearance().content, NotchAppearance::Content::panel);
+    AppSettings::shared().setTheme(QuorvelKit::ThemeStyle::neon);
+}
+
+} // namespace
