@@ -4,6 +4,7 @@
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/AppUpdater.h"
 #include "Quorvel/Fonts.h"
+#include "Quorvel/NotchController.h"
 #include "Quorvel/Platform/MotionPreference.h"
 #include "Quorvel/SettingsWindowController.h"
 #include "Quorvel/StatusMenu.h"
@@ -21,6 +22,16 @@ const QUrl& websiteURL() {
 
 AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
     LaunchSteps steps;
+    steps.startNotchController = [] {
+        NotchController& notch = NotchController::shared();
+        notch.start();
+        // The system-wide keys act on the notch: the chord toggles it, and
+        // Escape (grabbed while the panel is open or the assistant listens)
+        // goes through the notch's Escape order.
+        AppHotkey::Actions& keys = AppHotkey::shared().actions();
+        keys.toggle = [] { NotchController::shared().toggle(); };
+        keys.escape = [] { NotchController::shared().handleEscape(); };
+    };
     steps.registerHotkey = [] {
         auto& settings = AppSettings::shared();
         AppHotkey::shared().registerToggle(settings.hotkeyOn());
@@ -33,8 +44,10 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
         // Lives as long as the application.
         auto* menu = new StatusMenu(
             {
-                .openNotch = {},
-                .menuShown = {},
+                // Decided from the notch as it was when the menu opened: the
+                // click on the tray icon may already have closed the panel.
+                .openNotch = [] { NotchController::shared().openFromMenu(); },
+                .menuShown = [] { NotchController::shared().menuWillOpen(); },
                 .openSettings = [] { SettingsWindowController::shared().show(SettingsTab::general); },
                 .quit = [] { QCoreApplication::quit(); },
             },

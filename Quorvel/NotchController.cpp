@@ -44,9 +44,8 @@ void NotchController::start() {
                 if (self) self->layout();
             },
     });
-    AppSettings& settings = AppSettings::shared();
-    connect(&settings, &AppSettings::panelSizeChanged, this, &NotchController::layout);
-    connect(&settings, &AppSettings::displayChanged, this, &NotchController::layout);
+    // Every assignment of the panel size or the display lays out again.
+    connect(&AppSettings::shared(), &AppSettings::layoutRequested, this, &NotchController::layout);
 }
 
 // MARK: - Screens and layout
@@ -102,7 +101,8 @@ Rect NotchController::windowFrame() const {
 Rect NotchController::panelRect() const {
     const Size panel = state_.panel();
     const Rect& f = screenInfo_.frame;
-    return {f.midX() - panel.width / 2 - 12, f.maxY() - panel.height - 14, panel.width + 24, panel.height + 14};
+    return {f.midX() - panel.width / 2 - 12, f.maxY() - panel.height - 14, panel.width + 24,
+            panel.height + 14};
 }
 
 Rect NotchController::hotZone() const {
@@ -169,7 +169,9 @@ void NotchController::toggle() {
     }
 }
 
-void NotchController::menuWillOpen() { menuSawOpen_ = state_.open(); }
+void NotchController::menuWillOpen() {
+    menuSawOpen_ = state_.open();
+}
 
 void NotchController::openFromMenu() {
     const bool wasOpen = menuSawOpen_.value_or(state_.open());
@@ -282,7 +284,8 @@ void NotchController::trackMouse(Point p) {
             cancelClose();
             return;
         }
-        if (heldUntilEntered_ || state_.pinned() || AppSettings::shared().openMode() == QuorvelKit::OpenMode::click) {
+        if (heldUntilEntered_ || state_.pinned() ||
+            AppSettings::shared().openMode() == QuorvelKit::OpenMode::click) {
             cancelClose();
             return;
         }

@@ -101,7 +101,8 @@ private:
     void setTakesMouse(bool takes);
     void cancelHover();
     void cancelClose();
-    void setSource(QPointer<NotchCardSource>& slot, NotchCardSource* source, void (NotchController::*changed)());
+    void setSource(QPointer<NotchCardSource>& slot, NotchCardSource* source,
+                   void (NotchController::*changed)());
 
     std::unique_ptr<NotchPlatform> platform_;
     NotchState state_;

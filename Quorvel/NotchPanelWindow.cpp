@@ -69,7 +69,9 @@ void NotchPanelWindow::showEvent(QShowEvent* event) {
     applyShapes();
 }
 
-void NotchPanelWindow::resizeEvent(QResizeEvent*) { root_->setGeometry(rect()); }
+void NotchPanelWindow::resizeEvent(QResizeEvent*) {
+    root_->setGeometry(rect());
+}
 
 void NotchPanelWindow::setIgnoresMouse(bool ignores) {
     if (ignoresMouse_ == ignores) return;

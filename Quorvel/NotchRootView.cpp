@@ -1,5 +1,6 @@
 #include "Quorvel/NotchRootView.h"
 #include "Quorvel/AppSettings.h"
+#include "Quorvel/ClosedEars.h"
 #include "Quorvel/Fonts.h"
 #include "Quorvel/LiveStatus.h"
 #include "Quorvel/NotchController.h"
@@ -28,6 +29,19 @@ std::array<NotchRootView::ContentFactory, 5>& factories() {
         t[size_t(NotchAppearance::Content::panel)] = [](NotchController& c, QWidget* parent) -> QWidget* {
             return new ToolContentHost(c.state(), parent);
         };
+        t[size_t(NotchAppearance::Content::ears)] = [](NotchController& c, QWidget* parent) -> QWidget* {
+            const AppSettings& settings = AppSettings::shared();
+            const QuorvelKit::ClosedStyle style = settings.closedStyle();
+            const QuorvelKit::Size closed = c.state().closed();
+            auto* ears = new ClosedEars(style, settings.agentEmoji(), QSizeF(closed.width, closed.height),
+                                        LiveStatus::shared(), parent);
+            QObject::connect(ears, &ClosedEars::earTapped, ears, [&c, style](QuorvelKit::Ear ear) {
+                // An ear opens the panel on the tool it stands for.
+                c.state().setTool(QuorvelKit::ClosedEarRules::tap(style, ear).tool);
+                c.setOpen(true);
+            });
+            return ears;
+        };
         t[size_t(NotchAppearance::Content::voice)] = [](NotchController& c, QWidget* parent) -> QWidget* {
             return c.voiceSource() ? c.voiceSource()->makeView(parent) : nullptr;
         };
@@ -44,7 +58,9 @@ double seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-QFont pillFont() { return Fonts::system(11, Fonts::Weight::semibold); }
+QFont pillFont() {
+    return Fonts::system(11, Fonts::Weight::semibold);
+}
 
 } // namespace
 
@@ -53,8 +69,8 @@ void NotchRootView::setContentFactory(Content content, ContentFactory factory) {
 }
 
 NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller), state_(controller.state()), width_(0, 0.25),
-      height_(0, 0.25), topRadius_(0, 0.05), bottomRadius_(0, 0.05), openness_(0, 0.002), pill_(0, 0.002) {
+    : QWidget(parent), controller_(controller), state_(controller.state()), width_(0, 0.25), height_(0, 0.25),
+      topRadius_(0, 0.05), bottomRadius_(0, 0.05), openness_(0, 0.002), pill_(0, 0.002) {
     setObjectName("notchRootView");
     setAttribute(Qt::WA_TranslucentBackground);
     stats_.enabled = std::getenv("QUORVEL_FRAME_STATS") != nullptr;
@@ -85,10 +101,10 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
     AppSettings& settings = AppSettings::shared();
     connect(&settings, &AppSettings::closedStyleChanged, this, [this] { refresh(Trigger::appear); });
     connect(&settings, &AppSettings::openModeChanged, this, [this] { refresh(Trigger::appear); });
+    connect(&settings, &AppSettings::agentEmojiChanged, this, [this] { refresh(Trigger::appear); });
     LiveStatus& live = LiveStatus::shared();
     connect(&live, &LiveStatus::flashChanged, this, &NotchRootView::flashChanged);
-    connect(&live, &LiveStatus::musicPlayingChanged, this, [this] { refresh(Trigger::appear); });
-    connect(&live, &LiveStatus::timerEndsAtChanged, this, [this] { refresh(Trigger::appear); });
+    connect(&live, &LiveStatus::hasLiveChanged, this, [this] { refresh(Trigger::appear); });
     connect(&controller_, &NotchController::voiceCardChanged, this, [this] { refresh(Trigger::voice); });
     connect(&controller_, &NotchController::alertCardChanged, this, [this] { refresh(Trigger::alert); });
 
@@ -144,7 +160,14 @@ void NotchRootView::refresh(Trigger trigger) {
     QString key;
     if (auto card = controller_.voiceCard(); card && appearance_.content == Content::voice) key = card->key;
     if (auto card = controller_.alertCard(); card && appearance_.content == Content::alert) key = card->key;
-    if (appearance_.content != contentKind_ || key != contentKey_ || (!content_ && trigger == Trigger::sizes)) {
+    if (appearance_.content == Content::ears) {
+        // Another style or emoji builds the ears afresh.
+        const AppSettings& settings = AppSettings::shared();
+        const std::string_view style = QuorvelKit::raw(settings.closedStyle());
+        key = QString::fromUtf8(style.data(), int(style.size())) + '|' + settings.agentEmoji();
+    }
+    if (appearance_.content != contentKind_ || key != contentKey_ ||
+        (!content_ && trigger == Trigger::sizes)) {
         if (content_) {
             content_->hide();
             delete content_;
@@ -152,7 +175,8 @@ void NotchRootView::refresh(Trigger trigger) {
         }
         contentKind_ = appearance_.content;
         contentKey_ = key;
-        if (const ContentFactory& make = factories()[size_t(contentKind_)]) content_ = make(controller_, this);
+        if (const ContentFactory& make = factories()[size_t(contentKind_)])
+            content_ = make(controller_, this);
         if (content_) {
             contentEffect_ = new QGraphicsOpacityEffect(content_);
             contentEffect_->setOpacity(0);
@@ -160,7 +184,8 @@ void NotchRootView::refresh(Trigger trigger) {
             contentOpacity_.setValue(0);
             // The panel fades in once the body has started to grow.
             const bool panel = contentKind_ == Content::panel;
-            contentOpacity_.animateTo(1, panel ? 0.18 : 0.2, QuorvelKit::TimingCurve::easeOut(), panel ? 0.06 : 0);
+            contentOpacity_.animateTo(1, panel ? 0.18 : 0.2, QuorvelKit::TimingCurve::easeOut(),
+                                      panel ? 0.06 : 0);
             content_->show();
         }
     }
@@ -332,7 +357,8 @@ void NotchRootView::mouseReleaseEvent(QMouseEvent* event) {
     const bool longPress = pressTimer_.elapsed() >= 350;
     const bool moved = (event->position().toPoint() - pressAt_).manhattanLength() > 40;
     if (longPress || moved || !bodyRect().contains(event->position())) return;
-    if (appearance_.content == Content::bare || appearance_.content == Content::ears) controller_.notchTapped();
+    if (appearance_.content == Content::bare || appearance_.content == Content::ears)
+        controller_.notchTapped();
 }
 
 } // namespace Quorvel

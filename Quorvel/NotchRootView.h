@@ -82,10 +82,10 @@ private:
     SpringValue height_;
     SpringValue topRadius_;
     SpringValue bottomRadius_;
-    SpringValue openness_;     // 0 closed, 1 open: the glow and the hairline edge
-    SpringValue pill_;         // 0 hidden, 1 shown
+    SpringValue openness_; // 0 closed, 1 open: the glow and the hairline edge
+    SpringValue pill_;     // 0 hidden, 1 shown
     TimedValue contentOpacity_;
-    TimedValue glowBlend_;     // from glowFrom_ to the tool's colour
+    TimedValue glowBlend_; // from glowFrom_ to the tool's colour
     QColor glowFrom_;
     QColor glowTo_;
     QString pillText_;

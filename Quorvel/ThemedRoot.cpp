@@ -4,13 +4,16 @@
 
 namespace Quorvel {
 
-ThemedRoot::ThemedRoot(NotchController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+ThemedRoot::ThemedRoot(NotchController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&AppSettings::shared(), &AppSettings::themeChanged, this, &ThemedRoot::rebuild);
     rebuild();
 }
 
-NotchRootView* ThemedRoot::rootView() const { return root_; }
+NotchRootView* ThemedRoot::rootView() const {
+    return root_;
+}
 
 void ThemedRoot::rebuild() {
     delete root_;

@@ -80,7 +80,9 @@ private:
 
 } // namespace
 
-void ToolContent::setBuilder(ToolID tool, Builder builder) { builders()[size_t(tool)] = std::move(builder); }
+void ToolContent::setBuilder(ToolID tool, Builder builder) {
+    builders()[size_t(tool)] = std::move(builder);
+}
 
 ViewerCount& ToolContent::nowPlayingWatchers() {
     static auto* count = new ViewerCount; // for the whole run, like the service

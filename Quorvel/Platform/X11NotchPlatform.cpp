@@ -16,7 +16,9 @@ namespace Quorvel {
 
 namespace {
 
-QScreen* primary() { return QGuiApplication::primaryScreen(); }
+QScreen* primary() {
+    return QGuiApplication::primaryScreen();
+}
 
 int primaryBottom() {
     QScreen* p = primary();
@@ -59,17 +61,14 @@ void X11NotchPlatform::start(Handlers handlers) {
             },
         .leftButton =
             [this](bool down) {
-                if (handlers_.pointer) handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
+                if (handlers_.pointer)
+                    handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
             },
     });
     dragCounter_ = X11::DragCounter::start();
     if (!pointerMonitor_ && X11::available())
         qWarning("quorvel: the display has no XInput 2; the notch opens only by click and hot key");
 
-    // Escape from any application while the notch asks for it.
-    AppHotkey::shared().actions().escape = [this] {
-        if (handlers_.escape) handlers_.escape();
-    };
     // Escape typed into the application's own windows.
     qApp->installEventFilter(this);
 
@@ -84,7 +83,8 @@ void X11NotchPlatform::start(Handlers handlers) {
     connect(app, &QGuiApplication::primaryScreenChanged, this, [this] {
         if (handlers_.screensChanged) handlers_.screensChanged();
     });
-    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
 }
 
 void X11NotchPlatform::watchScreen(QScreen* screen) {
@@ -127,11 +127,17 @@ QuorvelKit::Point X11NotchPlatform::pointer() const {
     return toNotch(logical, primaryBottom());
 }
 
-int X11NotchPlatform::dragChangeCount() const { return dragCounter_ ? dragCounter_->changeCount() : 0; }
+int X11NotchPlatform::dragChangeCount() const {
+    return dragCounter_ ? dragCounter_->changeCount() : 0;
+}
 
-NotchPanelWindow* X11NotchPlatform::window() const { return window_; }
+NotchPanelWindow* X11NotchPlatform::window() const {
+    return window_;
+}
 
-bool X11NotchPlatform::hasWindow() const { return window_ != nullptr; }
+bool X11NotchPlatform::hasWindow() const {
+    return window_ != nullptr;
+}
 
 void X11NotchPlatform::createWindow(NotchController& controller) {
     window_ = new NotchPanelWindow(controller);
@@ -146,7 +152,9 @@ void X11NotchPlatform::placeWindow(const QuorvelKit::Rect& frame) {
     window_->raise();
 }
 
-bool X11NotchPlatform::ignoresMouse() const { return ignoresMouse_; }
+bool X11NotchPlatform::ignoresMouse() const {
+    return ignoresMouse_;
+}
 
 void X11NotchPlatform::setIgnoresMouse(bool ignores) {
     ignoresMouse_ = ignores;

@@ -34,50 +34,86 @@ TEST(NotchAppearance, OneThingAtATimeWithItsSizeAndRadii) {
     } cases[] = {
         {"bare floating notch", [](auto&) {}, Content::bare, {190, 30}, 6, 12},
         {"bare camera notch", [](auto& in) { in.hardware = true; }, Content::bare, {190, 30}, 6, 10},
-        {"ears", [](auto& in) { in.closedStyle = ClosedStyle::agentRevenue; }, Content::ears, {346, 30}, 6, 12},
+        {"ears",
+         [](auto& in) { in.closedStyle = ClosedStyle::agentRevenue; },
+         Content::ears,
+         {346, 30},
+         6,
+         12},
         {"ears on a camera notch",
          [](auto& in) {
              in.closedStyle = ClosedStyle::agentLimit;
              in.hardware = true;
          },
-         Content::ears, {346, 30}, 6, 10},
-        {"live style without anything live", [](auto& in) { in.closedStyle = ClosedStyle::liveActivity; },
-         Content::bare, {190, 30}, 6, 12},
+         Content::ears,
+         {346, 30},
+         6,
+         10},
+        {"live style without anything live",
+         [](auto& in) { in.closedStyle = ClosedStyle::liveActivity; },
+         Content::bare,
+         {190, 30},
+         6,
+         12},
         {"live style with music",
          [](auto& in) {
              in.closedStyle = ClosedStyle::liveActivity;
              in.hasLive = true;
          },
-         Content::ears, {346, 30}, 6, 12},
+         Content::ears,
+         {346, 30},
+         6,
+         12},
         {"plain never shows ears", [](auto& in) { in.hasLive = true; }, Content::bare, {190, 30}, 6, 12},
-        {"hovered in hover mode keeps its size", [](auto& in) { in.hovering = true; }, Content::bare, {190, 30},
-         6, 12},
+        {"hovered in hover mode keeps its size",
+         [](auto& in) { in.hovering = true; },
+         Content::bare,
+         {190, 30},
+         6,
+         12},
         {"hovered in click mode grows",
          [](auto& in) {
              in.hovering = true;
              in.openMode = OpenMode::click;
          },
-         Content::bare, {200, 33}, 6, 12},
+         Content::bare,
+         {200, 33},
+         6,
+         12},
         {"hovered ears in click mode",
          [](auto& in) {
              in.hovering = true;
              in.openMode = OpenMode::click;
              in.closedStyle = ClosedStyle::agentRevenue;
          },
-         Content::ears, {356, 33}, 6, 12},
+         Content::ears,
+         {356, 33},
+         6,
+         12},
         {"alert card hides the ears",
          [](auto& in) {
              in.closedStyle = ClosedStyle::agentRevenue;
              in.alert = alert;
          },
-         Content::alert, {500, 114}, 14, 24},
+         Content::alert,
+         {500, 114},
+         14,
+         24},
         {"voice strip hides the alert",
          [](auto& in) {
              in.alert = alert;
              in.voice = strip;
          },
-         Content::voice, {386, 64}, 14, 18},
-        {"voice answer is card shaped", [](auto& in) { in.voice = answer; }, Content::voice, {500, 150}, 14, 24},
+         Content::voice,
+         {386, 64},
+         14,
+         18},
+        {"voice answer is card shaped",
+         [](auto& in) { in.voice = answer; },
+         Content::voice,
+         {500, 150},
+         14,
+         24},
         {"open panel wins over everything",
          [](auto& in) {
              in.open = true;
@@ -87,7 +123,10 @@ TEST(NotchAppearance, OneThingAtATimeWithItsSizeAndRadii) {
              in.hovering = true;
              in.openMode = OpenMode::click;
          },
-         Content::panel, {690, 375}, 14, 28},
+         Content::panel,
+         {690, 375},
+         14,
+         28},
     };
     for (const Case& c : cases) {
         NotchAppearance::Input in = base();

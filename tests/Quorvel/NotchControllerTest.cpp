@@ -110,10 +110,10 @@ TEST_F(NotchControllerTest, ScreenChoiceFollowsTheDisplaySetting) {
         Point pointer;
         double expectedMidX;
     } cases[] = {
-        {DisplayChoice::automatic, away, 2400},     // the notched screen
-        {DisplayChoice::main, {2000, 500}, 720},    // the first (primary) screen
-        {DisplayChoice::mouse, {2000, 500}, 2400},  // the screen under the pointer
-        {DisplayChoice::mouse, {-50, -50}, 720},    // pointer on no screen: the main one
+        {DisplayChoice::automatic, away, 2400},    // the notched screen
+        {DisplayChoice::main, {2000, 500}, 720},   // the first (primary) screen
+        {DisplayChoice::mouse, {2000, 500}, 2400}, // the screen under the pointer
+        {DisplayChoice::mouse, {-50, -50}, 720},   // pointer on no screen: the main one
     };
     for (const Case& c : cases) {
         platform->pointerAt = c.pointer;
@@ -570,9 +570,11 @@ TEST_F(NotchControllerTest, PassThroughAndHoverAreWrittenOnlyWhenTheyChange) {
     const int before = platform->ignoreWrites;
     int hoverSignals = 0;
     QObject::connect(&state(), &NotchState::hoveringChanged, [&] { ++hoverSignals; });
-    for (int i = 0; i < 20; ++i) moveTo({100.0 + i, 100});
+    for (int i = 0; i < 20; ++i)
+        moveTo({100.0 + i, 100});
     EXPECT_EQ(platform->ignoreWrites, before);
-    for (int i = 0; i < 20; ++i) moveTo({700.0 + i, 890});
+    for (int i = 0; i < 20; ++i)
+        moveTo({700.0 + i, 890});
     EXPECT_EQ(platform->ignoreWrites, before + 1);
     EXPECT_EQ(hoverSignals, 1);
     moveTo(away);

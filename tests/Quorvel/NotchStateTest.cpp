@@ -1,5 +1,6 @@
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/NotchState.h"
+#include "Quorvel/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,24 @@ using namespace Quorvel;
 using QuorvelKit::ToolID;
 
 TEST(NotchState, StartsOnTheLastToolAndStoresEveryToolShown) {
-    AppSettings::shared().setLastTool(ToolID::weather);
+    AppSettings& settings = AppSettings::shared();
+    UserDefaults& defaults = UserDefaults::standard();
+    settings.setLastTool(ToolID::weather);
     NotchState state;
     EXPECT_EQ(state.tool(), ToolID::weather);
     EXPECT_FALSE(state.open());
     EXPECT_EQ(state.closed(), (QuorvelKit::Size{190, 30}));
     EXPECT_EQ(state.panel(), (QuorvelKit::Size{640, 320}));
 
-    int lastToolWrites = 0;
-    QObject::connect(&AppSettings::shared(), &AppSettings::lastToolChanged, [&] { ++lastToolWrites; });
     state.setTool(ToolID::timers); // while closed: stored at once, does not open
-    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::timers);
+    EXPECT_EQ(settings.lastTool(), ToolID::timers);
+    EXPECT_EQ(defaults.stringValue("lastTool"), QString("timers"));
     EXPECT_FALSE(state.open());
-    state.setTool(ToolID::timers); // the same tool is still written
-    EXPECT_EQ(lastToolWrites, 2);
-    AppSettings::shared().setLastTool(ToolID::home);
+
+    // The same tool again still writes the key (here over a value changed
+    // behind the store's back).
+    defaults.set("lastTool", QString("home"));
+    state.setTool(ToolID::timers);
+    EXPECT_EQ(defaults.stringValue("lastTool"), QString("timers"));
+    settings.setLastTool(ToolID::home);
 }

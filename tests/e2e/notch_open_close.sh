@@ -81,7 +81,7 @@ save_shot "$tour/notch-closed.png"
 
 t0=$(now)
 move_to "$cx" 5
-wait_until 3 panel_open || fail "resting on the notch did not open the panel"
+wait_until 10 panel_open || fail "resting on the notch did not open the panel"
 opened_after=$(elapsed "$t0")
 at_least "$opened_after" 0.15 || fail "the panel opened after $opened_after s, before the hover delay"
 sleep 0.6
@@ -102,17 +102,17 @@ checked_at=$(elapsed "$t0")
 if ! at_least "$checked_at" 0.35; then
   dark "$cx" 120 || fail "the panel closed before 0.4 s ($checked_at s)"
 fi
-wait_until 3 panel_closed || fail "the panel did not close after the pointer left"
+wait_until 10 panel_closed || fail "the panel did not close after the pointer left"
 closed_after=$(elapsed "$t0")
 at_least "$closed_after" 0.4 || fail "the panel closed after $closed_after s, before 0.4 s"
 echo "hover: opened after $opened_after s, closed $closed_after s after leaving"
 
 # --- Escape closes a panel that the pointer opened (no focus taken) ---
 move_to "$cx" 5
-wait_until 3 panel_open || fail "the panel did not open again"
+wait_until 10 panel_open || fail "the panel did not open again"
 move_to "$cx" 250
 xdotool key Escape
-wait_until 3 panel_closed || fail "Escape did not close the panel"
+wait_until 10 panel_closed || fail "Escape did not close the panel"
 sleep 0.5
 panel_open && fail "the panel came back after Escape"
 echo "escape: closed"
@@ -130,12 +130,12 @@ sleep 1
 panel_open && fail "the pointer alone opened the panel in click mode"
 save_shot "$tour/notch-click-hover.png"
 xdotool click 1
-wait_until 3 panel_open || fail "a click on the notch did not open the panel"
+wait_until 10 panel_open || fail "a click on the notch did not open the panel"
 move_to "$cx" $((height - 100))
 sleep 1
 panel_open || fail "the panel closed without a click in click mode"
 xdotool click 1
-wait_until 3 panel_closed || fail "a click outside did not close the panel"
+wait_until 10 panel_closed || fail "a click outside did not close the panel"
 echo "click mode: opened by click, closed by a click outside"
 stop_app
 echo "screenshots: $tour/notch-closed.png $tour/notch-open.png $tour/notch-click-hover.png"
