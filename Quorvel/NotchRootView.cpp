@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -148,10 +149,7 @@ void NotchRootView::refresh(Trigger trigger) {
         topRadius_.setTarget(appearance_.topRadius, spring);
         bottomRadius_.setTarget(appearance_.bottomRadius, spring);
     }
-    if (trigger == Trigger::open) {
-        openness_.setTarget(state_.open() ? 1 : 0, openSpring);
-        stats_.frames = 0;
-    }
+    if (trigger == Trigger::open) openness_.setTarget(state_.open() ? 1 : 0, openSpring);
     // The flash shows in the panel header while the panel is open.
     const bool pillWanted = !state_.open() && LiveStatus::shared().flash().has_value();
     if ((pill_.target() > 0.5) != pillWanted) pill_.setTarget(pillWanted ? 1 : 0, Motion::appear);
@@ -190,6 +188,13 @@ void NotchRootView::refresh(Trigger trigger) {
         }
     }
     placeContent();
+    if (stats_.enabled && !stats_.active && isAnimating()) {
+        static const char* const names[] = {"open", "voice card", "alert card", "appear", "sizes"};
+        stats_.active = true;
+        stats_.what = trigger == Trigger::open && !state_.open() ? "close" : names[int(trigger)];
+        stats_.frames = 0;
+        stats_.maxInterval = stats_.paintTotal = stats_.paintMax = 0;
+    }
     framed();
 }
 
@@ -211,6 +216,27 @@ QColor NotchRootView::glowColor() const {
     QColor c = Theme::accent(state_.tool());
     c.setAlphaF(Theme::isNeon() ? 0.2 : 0.1);
     return c;
+}
+
+const QImage& NotchRootView::glowImage(const QColor& color) {
+    const QuorvelKit::Size panel = state_.panel();
+    const QSize size(std::max(1, int(std::ceil(panel.width))), std::max(1, int(std::ceil(panel.height))));
+    const qreal ratio = devicePixelRatioF();
+    if (glowImage_.size() != size * ratio || glowImageColor_ != color) {
+        glowImage_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        glowImage_.setDevicePixelRatio(ratio);
+        glowImage_.fill(Qt::transparent);
+        QPainter p(&glowImage_);
+        // From the bottom middle: the colour at 4 points, gone at 0.55 of
+        // the panel's width.
+        const QPointF centre(size.width() / 2.0, size.height());
+        QRadialGradient gradient(centre, std::max(panel.width * 0.55, 5.0), centre, 4);
+        gradient.setColorAt(0, color);
+        gradient.setColorAt(1, QColor(color.red(), color.green(), color.blue(), 0));
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), gradient);
+        glowImageColor_ = color;
+    }
+    return glowImage_;
 }
 
 void NotchRootView::flashChanged() {
@@ -294,12 +320,25 @@ void NotchRootView::paintEvent(QPaintEvent*) {
         glow.setRgbF(glowFrom_.redF() + (glowTo_.redF() - glowFrom_.redF()) * t,
                      glowFrom_.greenF() + (glowTo_.greenF() - glowFrom_.greenF()) * t,
                      glowFrom_.blueF() + (glowTo_.blueF() - glowFrom_.blueF()) * t,
-                     (glowFrom_.alphaF() + (glowTo_.alphaF() - glowFrom_.alphaF()) * t) * open);
-        const QPointF centre(body.center().x(), body.bottom());
-        QRadialGradient gradient(centre, std::max(state_.panel().width * 0.55, 5.0), centre, 4);
-        gradient.setColorAt(0, glow);
-        gradient.setColorAt(1, QColor(glow.red(), glow.green(), glow.blue(), 0));
-        p.fillPath(path, gradient);
+                     glowFrom_.alphaF() + (glowTo_.alphaF() - glowFrom_.alphaF()) * t);
+        // The gradient is drawn once per colour and panel size; each frame
+        // only places it at the body's bottom middle.
+        // Drawn into the body between its sides (inset by the top radius);
+        // only the rounded bottom corners' few pixels take a trace of it,
+        // where it has faded to nearly nothing.
+        const QImage& image = glowImage(glow);
+        const double ratio = image.devicePixelRatio();
+        const QRectF imageRect(body.center().x() - image.width() / ratio / 2,
+                               body.bottom() - image.height() / ratio, image.width() / ratio,
+                               image.height() / ratio);
+        const double inset = shape().topRadius;
+        const QRectF target = imageRect.intersected(body.adjusted(inset, 0, -inset, 0));
+        if (!target.isEmpty()) {
+            p.setOpacity(open);
+            p.drawImage(target, image,
+                        QRectF((target.topLeft() - imageRect.topLeft()) * ratio, target.size() * ratio));
+            p.setOpacity(1);
+        }
         p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         p.drawPath(path);
     }
@@ -315,26 +354,26 @@ void NotchRootView::paintEvent(QPaintEvent*) {
         p.setOpacity(1);
     }
 
-    if (stats_.enabled) {
-        const double now = seconds();
-        const double paint = now - paintStart;
+    if (stats_.active) {
+        const double paint = seconds() - paintStart;
+        if (stats_.frames == 0) stats_.firstAt = paintStart;
         if (stats_.frames > 0) stats_.maxInterval = std::max(stats_.maxInterval, paintStart - stats_.lastAt);
-        if (stats_.frames == 0) stats_ = {true, 0, paintStart, paintStart, 0, 0, 0};
         ++stats_.frames;
         stats_.lastAt = paintStart;
         stats_.paintTotal += paint;
         stats_.paintMax = std::max(stats_.paintMax, paint);
-        if (!isAnimating() && stats_.frames > 1) {
+        if (!isAnimating()) {
+            stats_.active = false;
             const double span = stats_.lastAt - stats_.firstAt;
             auto ms = [](double s, int digits) { return QString::number(s * 1000, 'f', digits); };
             const QString line =
-                QString("quorvel-frames: %1 frames over %2 ms, mean interval %3 ms, max interval %4 ms, "
-                        "mean paint %5 ms, max paint %6 ms\n")
+                QString("quorvel-frames: %1: %2 frames over %3 ms, mean interval %4 ms, max "
+                        "interval %5 ms, mean paint %6 ms, max paint %7 ms\n")
+                    .arg(stats_.what)
                     .arg(stats_.frames)
-                    .arg(ms(span, 1), ms(span / (stats_.frames - 1), 2), ms(stats_.maxInterval, 2),
+                    .arg(ms(span, 1), ms(span / std::max(stats_.frames - 1, 1), 2), ms(stats_.maxInterval, 2),
                          ms(stats_.paintTotal / stats_.frames, 3), ms(stats_.paintMax, 3));
             std::fputs(line.toUtf8().constData(), stderr);
-            stats_.frames = 0;
         }
     }
 }

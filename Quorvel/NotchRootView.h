@@ -11,6 +11,7 @@
 #include "Quorvel/NotchShape.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -73,6 +74,7 @@ private:
     void framed();
     void settledCheck();
     QColor glowColor() const;
+    const QImage& glowImage(const QColor& color);
 
     NotchController& controller_;
     NotchState& state_;
@@ -89,6 +91,8 @@ private:
     QColor glowFrom_;
     QColor glowTo_;
     QString pillText_;
+    QImage glowImage_;
+    QColor glowImageColor_;
 
     QPointer<QWidget> content_;
     Content contentKind_ = Content::bare;
@@ -101,9 +105,12 @@ private:
     bool pressed_ = false;
 
     // QUORVEL_FRAME_STATS=1: frame intervals and paint times of each
-    // animation, printed when it settles.
+    // change the body animates (opening, closing, a card...), printed to
+    // standard error when it settles.
     struct FrameStats {
         bool enabled = false;
+        bool active = false;
+        QString what;
         int frames = 0;
         double firstAt = 0, lastAt = 0, maxInterval = 0, paintTotal = 0, paintMax = 0;
     } stats_;
