@@ -31,6 +31,7 @@ X11NotchPlatform::X11NotchPlatform() = default;
 
 X11NotchPlatform::~X11NotchPlatform() {
     if (qApp) qApp->removeEventFilter(this);
+    delete window_; // the shared controller's platform lives for the whole run; others go with their window
 }
 
 QuorvelKit::Rect X11NotchPlatform::toNotch(const QRect& r, int bottom) {

@@ -8,6 +8,7 @@ set -euo pipefail
 bin=$1
 tour=$2
 mkdir -p "$tour"
+rm -f "$tour/notch-failure.png"
 work=$(mktemp -d)
 app=""
 stop_app() {

@@ -1,0 +1,94 @@
+// The notch controller over the real desktop platform on the harness's X
+// display: where the window goes, what of it is visible, where it takes the
+// pointer, and the hover-open and Escape routes with real input.
+#include "Quorvel/AppHotkey.h"
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/NotchController.h"
+#include "Quorvel/NotchPanelWindow.h"
+#include "Quorvel/Platform/X11NotchPlatform.h"
+#include "Quorvel/Platform/X11Window.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <algorithm>
+
+using namespace Quorvel;
+
+namespace {
+
+void xdotool(const QStringList& args) {
+    ASSERT_EQ(QProcess::execute("xdotool", args), 0);
+}
+// A warp, then one pixel of real motion that the raw-event monitor sees.
+void moveTo(int x, int y) {
+    xdotool({"mousemove", QString::number(x - 1), QString::number(y), "mousemove_relative", "1", "0"});
+}
+
+bool hasState(std::uint32_t xid, const std::string& name) {
+    const auto states = X11::netWmState(xid);
+    return std::find(states.begin(), states.end(), name) != states.end();
+}
+
+TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenAsked) {
+    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    AppSettings& settings = AppSettings::shared();
+    settings.setOpenMode(QuorvelKit::OpenMode::hover);
+    settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+    settings.setPanelSize(QuorvelKit::PanelSize::small);
+
+    auto owned = std::make_unique<X11NotchPlatform>();
+    X11NotchPlatform* platform = owned.get();
+    NotchController controller(std::move(owned));
+    AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
+    moveTo(100, 600);
+    controller.start();
+
+    NotchPanelWindow* window = platform->window();
+    ASSERT_NE(window, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // 640 × 350 panel, 30 points of margin on each side and below.
+    EXPECT_EQ(window->geometry(), QRect(screen.center().x() + 1 - 350, 0, 700, 380));
+    const auto xid = static_cast<std::uint32_t>(window->winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return hasState(xid, "_NET_WM_STATE_ABOVE") && hasState(xid, "_NET_WM_STATE_SKIP_TASKBAR") &&
+               hasState(xid, "_NET_WM_STATE_SKIP_PAGER");
+    }));
+
+    // Closed: only the notch is part of the window, and the pointer passes.
+    const QSize closed(int(controller.state().closed().width), int(controller.state().closed().height));
+    const auto bounds = X11::boundingShape(xid);
+    ASSERT_FALSE(bounds.empty());
+    int left = 10000, right = 0, bottom = 0;
+    for (const auto& r : bounds) {
+        left = std::min(left, r.x);
+        right = std::max(right, r.x + r.width);
+        bottom = std::max(bottom, r.y + r.height);
+    }
+    EXPECT_NEAR(right - left, closed.width(), 6);
+    EXPECT_EQ(bottom, closed.height());
+    EXPECT_TRUE(X11::inputShape(xid).empty());
+
+    // On the notch: the window takes the pointer, then opens after the delay.
+    moveTo(screen.center().x() + 1, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }));
+    EXPECT_FALSE(X11::inputShape(xid).empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+
+    // Escape closes it although the window never took the focus.
+    moveTo(screen.center().x() + 1, 200);
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
+    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+    QTest::qWait(50);
+    EXPECT_TRUE(X11::inputShape(xid).empty());
+
+    AppHotkey::shared().actions().escape = {};
+    settings.setPanelSize(QuorvelKit::PanelSize::automatic);
+    settings.setClosedStyle(QuorvelKit::ClosedStyle::agentRevenue);
+}
+
+} // namespace
