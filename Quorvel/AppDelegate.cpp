@@ -5,9 +5,11 @@
 #include "Quorvel/AppUpdater.h"
 #include "Quorvel/Fonts.h"
 #include "Quorvel/NotchController.h"
+#include "Quorvel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"
 #include "Quorvel/SettingsWindowController.h"
 #include "Quorvel/StatusMenu.h"
+#include "Quorvel/TestHook.h"
 #include "Quorvel/UserDefaults.h"
 
 #include <QApplication>
@@ -99,6 +101,9 @@ int runApplication(int& argc, char** argv) {
     Fonts::applyApplicationFont();
     MotionPreference::start();
 
+    // The panel, the ears and Home take their places in the notch before it shows.
+    OpenPanel::install();
+    TestHook::start(); // only when an end-to-end test asks for it
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();

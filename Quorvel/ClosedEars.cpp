@@ -1,4 +1,8 @@
 #include "Quorvel/ClosedEars.h"
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/BrandMarks.h"
+#include "Quorvel/NotchController.h"
+#include "Quorvel/NotchState.h"
 #include "Quorvel/Fonts.h"
 #include "Quorvel/Icons.h"
 #include "Quorvel/LiveStatus.h"
@@ -109,12 +113,22 @@ void AgentBadge::paintEvent(QPaintEvent*) {
 RevenueEar::RevenueEar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RevenueEar"));
     setAccessibleName(text());
+    change_.setOnChange([this] { update(); });
+    change_.setOnSettled([this] {
+        previous_.reset();
+        update();
+    });
 }
 
 void RevenueEar::setFigure(std::optional<QString> figure) {
     if (figure == figure_) return;
+    // The old text rolls up and out while the new one rolls in.
+    previous_ = text();
+    previousWasFigure_ = figure_.has_value();
     figure_ = std::move(figure);
     setAccessibleName(text());
+    change_.setValue(0);
+    change_.setTarget(1, Motion::appear);
     update();
 }
 
@@ -126,16 +140,30 @@ QColor RevenueEar::textColour() const {
     return figure_ ? Theme::accent(ToolID::sales) : Palette::tertiary();
 }
 
+void RevenueEar::drawText(QPainter& p, const QString& text, bool figure, double opacity, double dy) {
+    if (opacity <= 0.001) return;
+    const QRectF box = QRectF(rect()).adjusted(earPadding, 0, -earPadding, 0).translated(0, dy);
+    const QFont font = Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
+    const QColor colour = figure ? Theme::accent(ToolID::sales) : Palette::tertiary();
+    p.setOpacity(opacity);
+    if (figure && Theme::isNeon()) {
+        glow_.paint(p, QRectF(rect()), colour, 5, {double(qHash(text)), box.width(), dy},
+                    [&](QPainter& q) { drawFittedText(q, box, font, text, Qt::white, true); });
+    }
+    drawFittedText(p, box, font, text, colour, figure);
+    p.setOpacity(1);
+}
+
 void RevenueEar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(earPadding, 0, -earPadding, 0);
-    const QFont font = Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
-    if (figure_ && Theme::isNeon()) {
-        glow_.paint(p, QRectF(rect()), textColour(), 5, {double(qHash(*figure_)), box.width()},
-                    [&](QPainter& q) { drawFittedText(q, box, font, *figure_, Qt::white, true); });
+    const double t = std::clamp(change_.value(), 0.0, 1.0);
+    if (previous_ && t < 1) {
+        drawText(p, *previous_, previousWasFigure_, 1 - t, -8 * t);
+        drawText(p, text(), figure_.has_value(), t, 8 * (1 - t));
+    } else {
+        drawText(p, text(), figure_.has_value(), 1, 0);
     }
-    drawFittedText(p, box, font, text(), textColour(), figure_.has_value());
 }
 
 // MARK: LimitEar
@@ -146,6 +174,7 @@ LimitEar::LimitEar(QWidget* parent) : QWidget(parent) {
 }
 
 void LimitEar::setLimit(std::optional<ClosedEarFeeds::Limit> limit) {
+    const bool newMark = !limit_ || !limit || limit_->brand != limit->brand;
     limit_ = std::move(limit);
     if (limit_) {
         setAccessibleName(limit_->label);
@@ -154,6 +183,18 @@ void LimitEar::setLimit(std::optional<ClosedEarFeeds::Limit> limit) {
         setAccessibleName(QStringLiteral("AI limit not known yet"));
         setAccessibleDescription({});
     }
+    if (newMark) {
+        delete mark_;
+        mark_ = nullptr;
+        if (limit_) {
+            if (auto brand = brandFromRaw(limit_->brand.toStdString())) {
+                mark_ = new BrandLogo(*brand, 8, BrandLogo::Style::glyph, true, this);
+                mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+                mark_->show();
+            }
+        }
+    }
+    placeMark();
     update();
 }
 
@@ -165,32 +206,58 @@ double LimitEar::arcFraction() const {
     return limit_ ? std::clamp(limit_->percent, 0, 100) / 100.0 : 0.0;
 }
 
+namespace {
+constexpr double ringSide = 17, ringGap = 5;
+QFont earFont() {
+    return Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+} // namespace
+
+double LimitEar::textWidth() const {
+    const double room = width() - 2 * earPadding - ringSide - ringGap;
+    return std::max(0.0, std::min(Fonts::tabularWidth(earFont(), text()), room));
+}
+
+QRectF LimitEar::ringRect() const {
+    const double x0 = width() / 2.0 - (ringSide + ringGap + textWidth()) / 2;
+    return {x0, height() / 2.0 - ringSide / 2, ringSide, ringSide};
+}
+
+void LimitEar::placeMark() {
+    if (!mark_) return;
+    const QSize s = mark_->sizeHint();
+    const QPointF c = ringRect().center();
+    mark_->setGeometry(int(std::round(c.x() - s.width() / 2.0)), int(std::round(c.y() - s.height() / 2.0)),
+                       s.width(), s.height());
+}
+
+void LimitEar::resizeEvent(QResizeEvent*) {
+    placeMark();
+}
+
 void LimitEar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(earPadding, 0, -earPadding, 0);
-    const QFont font = Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
+    const QFont font = earFont();
     if (!limit_) {
         drawFittedText(p, box, font, text(), Palette::tertiary(), false);
         return;
     }
     const QColor c = limit_->colour;
-    const double ring = 17, gap = 5;
-    const QString label = text();
-    const double textWidth = std::min(Fonts::tabularWidth(font, label), box.width() - ring - gap);
-    const double x0 = box.center().x() - (ring + gap + textWidth) / 2;
-    const QRectF ringRect(x0 + 1, box.center().y() - ring / 2 + 1, ring - 2, ring - 2);
+    const QRectF ring = ringRect().adjusted(1, 1, -1, -1);
     p.setPen(QPen(Palette::track(), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ringRect);
+    p.drawEllipse(ring);
     if (limit_->percent > 0) {
         QPen arc(c, 2);
         arc.setCapStyle(Qt::RoundCap);
         p.setPen(arc);
         // Qt's angles run counter-clockwise from three o'clock in 1/16°.
-        p.drawArc(ringRect, 90 * 16, -int(std::round(arcFraction() * 360 * 16)));
+        p.drawArc(ring, 90 * 16, -int(std::round(arcFraction() * 360 * 16)));
     }
-    const QRectF textRect(x0 + ring + gap, box.top(), textWidth, box.height());
+    const QString label = text();
+    const QRectF textRect(ringRect().right() + ringGap, box.top(), textWidth(), box.height());
     if (Theme::isNeon()) {
         glow_.paint(p, QRectF(rect()), c, 5, {double(limit_->percent), textRect.x()},
                     [&](QPainter& q) { drawFittedText(q, textRect, font, label, Qt::white, true); });
@@ -271,7 +338,9 @@ void LiveEar::refresh() {
     if (wantsEqualizer && !equalizer_) {
         equalizer_ = new Equalizer(Theme::accent(ToolID::nowPlaying), this);
         equalizer_->move((width() - equalizer_->width()) / 2, (height() - equalizer_->height()) / 2);
-        equalizer_->setVisible(isVisible());
+        // A child shows with its parent; one added to a shown parent must be
+        // shown by hand (hiding it here would keep it hidden for good).
+        if (isVisible()) equalizer_->show();
     } else if (!wantsEqualizer && equalizer_) {
         delete equalizer_;
         equalizer_ = nullptr;
@@ -340,13 +409,18 @@ void LiveEar::paintEvent(QPaintEvent*) {
 
 ClosedEars::ClosedEars(ClosedStyle style, QString agentEmoji, QSizeF closed, LiveStatus& live,
                        QWidget* parent)
-    : QWidget(parent), style_(style), closed_(closed) {
+    : QWidget(parent), style_(style), closed_(closed), live_(live) {
     setObjectName(QStringLiteral("ClosedEars"));
+    build(agentEmoji);
+    resize(sizeHint());
+}
+
+void ClosedEars::build(const QString& agentEmoji) {
     using QuorvelKit::ClosedEarRules;
     using QuorvelKit::EarContent;
     auto& feeds = ClosedEarFeeds::shared();
     const auto make = [&](Ear ear) -> QWidget* {
-        switch (ClosedEarRules::content(style, ear)) {
+        switch (ClosedEarRules::content(style_, ear)) {
         case EarContent::agentBadge:
             return new AgentBadge(agentEmoji, this);
         case EarContent::revenue: {
@@ -364,15 +438,32 @@ ClosedEars::ClosedEars(ClosedStyle style, QString agentEmoji, QSizeF closed, Liv
             return limit;
         }
         case EarContent::liveLeft:
-            return new LiveEar(Ear::left, live, this);
+            return new LiveEar(Ear::left, live_, this);
         case EarContent::liveRight:
-            return new LiveEar(Ear::right, live, this);
+            return new LiveEar(Ear::right, live_, this);
         }
         return nullptr;
     };
     left_ = make(Ear::left);
     right_ = make(Ear::right);
-    resize(sizeHint());
+}
+
+ClosedEars* ClosedEars::create(NotchController& controller, AppSettings& settings, LiveStatus& live,
+                               QWidget* parent) {
+    const auto closed = controller.state().closed();
+    auto* ears = new ClosedEars(settings.closedStyle(), settings.agentEmoji(),
+                                QSizeF(closed.width, closed.height), live, parent);
+    connect(ears, &ClosedEars::earTapped, ears,
+            [ears, &controller](Ear ear) { performTap(controller, ears->style(), ear); });
+    return ears;
+}
+
+void ClosedEars::performTap(NotchController& controller, ClosedStyle style, Ear ear) {
+    const auto tap = QuorvelKit::ClosedEarRules::tap(style, ear);
+    if (tap.withLimitProvider && ClosedEarFeeds::shared().chooseLimitProvider)
+        ClosedEarFeeds::shared().chooseLimitProvider();
+    controller.state().setTool(tap.tool);
+    if (!controller.state().open()) controller.setOpen(true);
 }
 
 QSize ClosedEars::sizeHint() const {
@@ -380,7 +471,8 @@ QSize ClosedEars::sizeHint() const {
 }
 
 QRectF ClosedEars::earRect(Ear ear) const {
-    const double x = ear == Ear::left ? 0 : earWidth + closed_.width();
+    // The gap between the ears is whatever the body gives the camera.
+    const double x = ear == Ear::left ? 0 : std::max(earWidth, width() - earWidth);
     return {x, 0, earWidth, double(height())};
 }
 

@@ -17,7 +17,9 @@
 
 namespace Quorvel {
 
+class AppSettings;
 class LiveStatus;
+class NotchController;
 
 // What the stores behind the ears publish. Until a store exists its feed is
 // empty and its ear shows the placeholder.
@@ -39,6 +41,9 @@ public:
     // before a provider is connected and fetched.
     std::function<std::optional<QString>()> revenueFigure;
     std::function<std::optional<Limit>()> limitGlance;
+    // Before the limit ear opens AI Usage: makes the tool show the provider
+    // of the limit the ear shows (or its default without one).
+    std::function<void()> chooseLimitProvider;
 
     std::optional<QString> currentRevenue() const { return revenueFigure ? revenueFigure() : std::nullopt; }
     std::optional<Limit> currentLimit() const { return limitGlance ? limitGlance() : std::nullopt; }
@@ -84,12 +89,18 @@ public:
     QString text() const;
     bool isPlaceholder() const { return !figure_; }
     QColor textColour() const;
+    // How far a change of the text has come (1 at rest).
+    double changeProgress() const { return change_.value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void drawText(QPainter& p, const QString& text, bool figure, double opacity, double dy);
     std::optional<QString> figure_;
+    std::optional<QString> previous_; // the text leaving while a change runs
+    bool previousWasFigure_ = false;
+    SpringValue change_{1, 0.002};
     NeonGlow glow_; // rebuilt only when the figure changes
 };
 
@@ -103,12 +114,19 @@ public:
     QString text() const;
     // The arc runs from twelve o'clock over min(percent, 100) % of the ring.
     double arcFraction() const;
+    // The 17-point ring, with the provider's mark in its middle.
+    QRectF ringRect() const;
+    QWidget* mark() const { return mark_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
+    double textWidth() const;
+    void placeMark();
     std::optional<ClosedEarFeeds::Limit> limit_;
+    QWidget* mark_ = nullptr;
     NeonGlow glow_;
 };
 
@@ -169,6 +187,12 @@ public:
     // `closed` is the closed notch's size; the ears take 78 points either side.
     ClosedEars(QuorvelKit::ClosedStyle style, QString agentEmoji, QSizeF closed, LiveStatus& live,
                QWidget* parent = nullptr);
+    // The ears of the notch in the settings' closed style, with the agent's
+    // emoji; a click opens the panel on the ear's tool.
+    static ClosedEars* create(NotchController& controller, AppSettings& settings, LiveStatus& live,
+                              QWidget* parent);
+    // Shows `tool` (Home for a retired one) and opens the panel when closed.
+    static void performTap(NotchController& controller, QuorvelKit::ClosedStyle style, QuorvelKit::Ear ear);
 
     QuorvelKit::ClosedStyle style() const { return style_; }
     QWidget* leftEar() const { return left_; }
@@ -186,8 +210,10 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void build(const QString& agentEmoji);
     QuorvelKit::ClosedStyle style_;
     QSizeF closed_;
+    LiveStatus& live_;
     QWidget* left_ = nullptr;
     QWidget* right_ = nullptr;
 };

@@ -1,7 +1,12 @@
+#include "Quorvel/AppSettings.h"
 #include "Quorvel/ClosedEars.h"
+#include "Quorvel/NotchController.h"
+#include "FakeNotchPlatform.h"
 #include "Quorvel/LiveStatus.h"
 #include "Quorvel/Theme.h"
 #include "MotionFixture.h"
+#include <QDir>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,6 +15,7 @@ using namespace Quorvel;
 using QuorvelKit::ClosedStyle;
 using QuorvelKit::Date;
 using QuorvelKit::Ear;
+using QuorvelKit::ToolID;
 
 namespace {
 
@@ -169,4 +175,91 @@ TEST_F(ClosedEarsTest, TheBadgeHopsOnceWhenItAppears) {
     EXPECT_EQ(badge.hopProgress(), 0) << "waits 0.15 s";
     frames_->run(2);
     EXPECT_NEAR(badge.hopProgress(), 1, 0.01);
+}
+
+TEST_F(ClosedEarsTest, TourPictures) {
+    // For people to look at: each style's ears on the notch's black, with
+    // and without the stores' values.
+    QDir().mkpath(QUORVEL_TOUR_DIR);
+    const auto save = [&](ClosedEars& ears, const QString& name) {
+        ears.resize(ears.sizeHint());
+        ears.show();
+        frames_->run(1.5);
+        QImage image(ears.size() * 3, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(3);
+        image.fill(Qt::black);
+        ears.render(&image, {}, {}, QWidget::DrawChildren);
+        EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR) + "/ears-" + name + ".png"));
+    };
+    {
+        ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+        save(ears, "revenue-placeholder");
+    }
+    auto& feeds = ClosedEarFeeds::shared();
+    feeds.revenueFigure = [] { return std::optional<QString>("$1,284"); };
+    feeds.limitGlance = [] {
+        return std::optional(ClosedEarFeeds::Limit{"claude", QColor("#FFD60A"), 82,
+                                                   ClosedEarFeeds::limitLabel("claude", "fiveHour")});
+    };
+    {
+        ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+        save(ears, "revenue");
+    }
+    {
+        ClosedEars ears(ClosedStyle::agentLimit, "👾", {185, 32}, live);
+        save(ears, "limit");
+    }
+    live.setTimerEndsAt(clock->now().adding(25 * 60));
+    {
+        ClosedEars ears(ClosedStyle::liveActivity, "🤖", {185, 32}, live);
+        save(ears, "live-timer");
+    }
+    live.setMusicPlaying(true);
+    {
+        ClosedEars ears(ClosedStyle::liveActivity, "🤖", {185, 32}, live);
+        save(ears, "live-music");
+    }
+}
+
+TEST_F(ClosedEarsTest, EarTapsOpenThePanelOnTheirTool) {
+    auto fake = std::make_unique<FakePlatform>();
+    NotchController controller(std::move(fake));
+    controller.start();
+    controller.state().setTool(ToolID::home);
+
+    ClosedEars::performTap(controller, ClosedStyle::agentRevenue, Ear::right);
+    EXPECT_EQ(controller.state().tool(), ToolID::sales);
+    EXPECT_TRUE(controller.state().open());
+    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::sales);
+
+    // Already open: the tool changes, the panel stays as it is.
+    controller.state().setPinned(true);
+    ClosedEars::performTap(controller, ClosedStyle::liveActivity, Ear::right);
+    EXPECT_EQ(controller.state().tool(), ToolID::timers);
+    EXPECT_TRUE(controller.state().pinned());
+    controller.setOpen(false);
+
+    // The limit ear first hands AI Usage the provider of the limit it shows.
+    int chosen = 0;
+    ClosedEarFeeds::shared().chooseLimitProvider = [&] { ++chosen; };
+    ClosedEars::performTap(controller, ClosedStyle::agentLimit, Ear::right);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(controller.state().tool(), ToolID::aiUsage);
+    ClosedEars::performTap(controller, ClosedStyle::agentLimit, Ear::left);
+    EXPECT_EQ(chosen, 1) << "the badge opens AI Usage as it is";
+    ClosedEarFeeds::shared().chooseLimitProvider = nullptr;
+    ClosedEars::performTap(controller, ClosedStyle::plain, Ear::left);
+    EXPECT_EQ(controller.state().tool(), ToolID::nowPlaying);
+}
+
+TEST_F(ClosedEarsTest, ANewFigureRollsIn) {
+    RevenueEar ear;
+    ear.show();
+    ear.setFigure(QString("$12"));
+    EXPECT_LT(ear.changeProgress(), 0.01);
+    frames_->run(1.5);
+    EXPECT_NEAR(ear.changeProgress(), 1, 0.01);
+    EXPECT_FALSE(driver().isTicking()) << "at rest nothing ticks";
+    ear.setFigure(QString("$12")); // the same text changes nothing
+    EXPECT_FALSE(driver().isTicking());
 }

@@ -1,0 +1,157 @@
+#pragma once
+// The Home dashboard: today's date, an "Edit widgets" button and up to six
+// cards that each sum up another tool; in edit mode the cards give way to
+// the widget picker.
+#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/Component.h"
+#include "Quorvel/HomeWatch.h"
+#include "Quorvel/WidgetCard.h"
+#include "QuorvelKit/SettingsChoices.h"
+
+#include <QScrollArea>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+
+namespace Quorvel {
+
+class AppSettings;
+class LiveStatus;
+
+// The bodies of the Home cards. Each card view registers its builder when
+// it exists; a card without one shows its header over an empty body.
+namespace HomeCards {
+using Builder = std::function<QWidget*(QWidget* parent)>;
+void setBuilder(QuorvelKit::HomeWidget widget, Builder builder);
+QWidget* body(QuorvelKit::HomeWidget widget, QWidget* parent);
+// The chosen weather place's name for the weather card's header.
+void setWeatherPlace(std::function<std::optional<QString>()> place);
+std::optional<QString> weatherPlace();
+} // namespace HomeCards
+
+// One card of the grid.
+class HomeWidgetView : public WidgetCard {
+public:
+    HomeWidgetView(QuorvelKit::HomeWidget widget, int index, std::function<void()> open, QWidget* parent);
+    QuorvelKit::HomeWidget widget() const { return widget_; }
+    int index() const { return index_; }
+
+private:
+    QuorvelKit::HomeWidget widget_;
+    int index_;
+};
+
+// "Edit widgets" / "Done".
+class HomeEditButton : public Component {
+public:
+    HomeEditButton(std::function<void()> action, QWidget* parent);
+    void setEditing(bool editing);
+    bool editing() const { return editing_; }
+    QString text() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+
+private:
+    bool editing_ = false;
+};
+
+// A row of the picker: the tool's glyph, the card's name and a tick.
+class WidgetPickerRow : public Component {
+public:
+    WidgetPickerRow(QuorvelKit::HomeWidget widget, bool on, std::function<void()> toggle, QWidget* parent);
+    void setOn(bool on);
+    bool isOn() const { return on_; }
+    QuorvelKit::HomeWidget widget() const { return widget_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+
+private:
+    QuorvelKit::HomeWidget widget_;
+    bool on_;
+};
+
+// All ten widgets in their own order, each ticked when chosen, and the
+// caption "2 of 6 cards. …".
+class WidgetPicker : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr double minColumnWidth = 120;
+    static constexpr double spacing = 8;
+
+    explicit WidgetPicker(AppSettings& settings, QWidget* parent = nullptr);
+    const std::vector<WidgetPickerRow*>& rows() const { return rows_; }
+    QString caption() const;
+    // Picks or removes a widget: at most six, a new one goes last.
+    void toggle(QuorvelKit::HomeWidget widget);
+    // How many columns of at least 120 points fit into `width`.
+    static int columnsFor(double width);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void refresh();
+    void place();
+
+    AppSettings& settings_;
+    QWidget* body_ = nullptr;
+    std::vector<WidgetPickerRow*> rows_;
+    QLabel* caption_ = nullptr;
+};
+
+class HomeTool : public QWidget {
+    Q_OBJECT
+public:
+    using ShowTool = std::function<void(QuorvelKit::ToolID)>;
+    static constexpr double headerSpacing = 8;
+
+    HomeTool(AppSettings& settings, LiveStatus& live, ShowTool showTool, QWidget* parent = nullptr);
+    ~HomeTool() override;
+
+    // Shows a tool in the notch panel, opening the panel when closed.
+    static void showInPanel(QuorvelKit::ToolID tool);
+
+    bool isEditing() const { return editing_; }
+    void toggleEditing();
+    QString dateText() const;
+    const std::vector<HomeWidgetView*>& cards() const { return cards_; }
+    WidgetPicker* picker() const { return picker_; }
+    HomeEditButton* editButton() const { return edit_; }
+    const HomeWatch& watch() const { return watch_; }
+    // The grid's room (below the header row).
+    QRectF gridRect() const;
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void rebuildCards();
+    void place();
+    void applyEditAmount();
+
+    AppSettings& settings_;
+    ShowTool showTool_;
+    HomeWatch watch_;
+    bool editing_ = false;
+    QString date_;
+    HomeEditButton* edit_ = nullptr;
+    QWidget* grid_ = nullptr;
+    QGraphicsOpacityEffect* gridFade_ = nullptr;
+    WidgetPicker* picker_ = nullptr;
+    QGraphicsOpacityEffect* pickerFade_ = nullptr;
+    std::vector<HomeWidgetView*> cards_;
+    SpringValue editAmount_{0, 0.002};
+};
+
+} // namespace Quorvel

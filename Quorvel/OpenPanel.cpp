@@ -1,0 +1,146 @@
+#include "Quorvel/OpenPanel.h"
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/ClosedEars.h"
+#include "Quorvel/Dock.h"
+#include "Quorvel/HomeTool.h"
+#include "Quorvel/LiveStatus.h"
+#include "Quorvel/NotchController.h"
+#include "Quorvel/NotchRootView.h"
+#include "Quorvel/NotchState.h"
+#include "Quorvel/PanelHeader.h"
+#include "Quorvel/ToolContent.h"
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <cmath>
+
+namespace Quorvel {
+
+using QuorvelKit::ToolID;
+
+void openSettingsWindow(SettingsTab tab) {
+    openSettingsWindow(NotchController::shared(), tab);
+}
+
+void openSettingsWindow(NotchController& controller, SettingsTab tab) {
+    controller.setOpen(false);
+    SettingsWindowController::shared().show(tab);
+}
+
+OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveStatus& live, QWidget* parent)
+    : QWidget(parent), controller_(controller), settings_(settings) {
+    setObjectName(QStringLiteral("OpenPanel"));
+    NotchState& state = controller_.state();
+
+    header_ =
+        new PanelHeader(state, live,
+                        {.openSettings = [this] { openSettingsWindow(controller_, SettingsTab::general); },
+                         .close = [this] { controller_.setOpen(false); }},
+                        this);
+
+    // Snapshot the old tool view before the tool area replaces it.
+    connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolWillChange);
+    tools_ = new ToolContentHost(state, this);
+    connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolDidChange);
+    toolFade_ = new QGraphicsOpacityEffect(tools_);
+    toolFade_->setEnabled(false);
+    tools_->setGraphicsEffect(toolFade_);
+
+    dock_ = new Dock(this);
+    dock_->setTools(settings_.visibleTools());
+    dock_->setSelected(state.tool(), false);
+    connect(dock_, &Dock::toolClicked, this, [this](ToolID tool) {
+        // The circle glides with the selection spring; the tool is stored
+        // as the last tool even when it is already shown.
+        dock_->setSelected(tool, true);
+        controller_.state().setTool(tool);
+    });
+    connect(dock_, &Dock::plusClicked, this, [this] { openSettingsWindow(controller_, SettingsTab::tools); });
+    const auto retool = [this] {
+        dock_->setTools(settings_.visibleTools());
+        place();
+    };
+    connect(&settings_, &AppSettings::orderChanged, this, retool);
+    connect(&settings_, &AppSettings::hiddenChanged, this, retool);
+
+    switchOut_.setOnChange([this] { update(leavingRect_); });
+    switchOut_.setOnSettled([this] {
+        leaving_ = QPixmap();
+        update();
+    });
+    switchIn_.setOnChange([this] { place(); });
+    switchIn_.setOnSettled([this] {
+        toolFade_->setEnabled(false); // no offscreen buffer at rest
+        place();
+    });
+}
+
+QRectF OpenPanel::toolAreaRect() const {
+    const double headerBottom = header_->rowHeight() + 4;
+    const double top = headerBottom + 2;
+    const double bottom =
+        height() - dockBottom - Dock::capsuleSize(int(dock_->tools().size())).height() - dockTop;
+    return {inset + toolInset, top, std::max(0.0, width() - 2 * (inset + toolInset)),
+            std::max(0.0, bottom - top)};
+}
+
+void OpenPanel::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void OpenPanel::place() {
+    header_->setGeometry(int(inset), 0, int(std::max(0.0, width() - 2 * inset)),
+                         int(std::ceil(header_->rowHeight())));
+    const QRectF area = toolAreaRect();
+    const double rise = 6 * (1 - std::clamp(switchIn_.value(), 0.0, 1.0));
+    tools_->setGeometry(QRectF(area.x(), area.y() + rise, area.width(), area.height()).toRect());
+    if (toolFade_->isEnabled()) toolFade_->setOpacity(std::clamp(switchIn_.value(), 0.0, 1.0));
+
+    const QSize dock = dock_->sizeHint();
+    const double capsuleBottom = height() - dockBottom;
+    const double dockY =
+        capsuleBottom - Dock::capsuleSize(int(dock_->tools().size())).height() - Dock::glowMargin;
+    dock_->setGeometry(int(std::round((width() - dock.width()) / 2.0)), int(std::round(dockY)), dock.width(),
+                       dock.height());
+}
+
+void OpenPanel::toolWillChange() {
+    if (tools_ && tools_->isVisible() && tools_->current() && !tools_->size().isEmpty()) {
+        leaving_ = tools_->grab();
+        leavingRect_ = tools_->geometry();
+        switchOut_.setValue(1);
+        switchOut_.animateTo(0, 0.08, QuorvelKit::TimingCurve::easeOut());
+    }
+}
+
+void OpenPanel::toolDidChange() {
+    toolFade_->setEnabled(true);
+    toolFade_->setOpacity(0);
+    switchIn_.setValue(0);
+    switchIn_.animateTo(1, 0.2, QuorvelKit::TimingCurve::easeOut());
+    dock_->setSelected(controller_.state().tool(), false);
+    place();
+}
+
+void OpenPanel::paintEvent(QPaintEvent*) {
+    if (leaving_.isNull()) return;
+    QPainter p(this);
+    p.setOpacity(std::clamp(switchOut_.value(), 0.0, 1.0));
+    p.drawPixmap(leavingRect_.topLeft(), leaving_);
+}
+
+void OpenPanel::install() {
+    using Content = NotchRootView::Content;
+    NotchRootView::setContentFactory(
+        Content::panel, [](NotchController& controller, QWidget* parent) -> QWidget* {
+            return new OpenPanel(controller, AppSettings::shared(), LiveStatus::shared(), parent);
+        });
+    NotchRootView::setContentFactory(
+        Content::ears, [](NotchController& controller, QWidget* parent) -> QWidget* {
+            return ClosedEars::create(controller, AppSettings::shared(), LiveStatus::shared(), parent);
+        });
+    ToolContent::setBuilder(ToolID::home, [](QWidget* parent) -> QWidget* {
+        return new HomeTool(AppSettings::shared(), LiveStatus::shared(), HomeTool::showInPanel, parent);
+    });
+}
+
+} // namespace Quorvel

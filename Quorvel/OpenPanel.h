@@ -1,0 +1,72 @@
+#pragma once
+// The open panel: the header, the chosen tool's view and the dock, in one
+// column inside the black notch body.
+#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/SettingsWindowController.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+
+namespace Quorvel {
+
+class AppSettings;
+class Dock;
+class LiveStatus;
+class NotchController;
+class PanelHeader;
+class ToolContentHost;
+
+// The one way from the open notch into the settings window: closes the
+// notch, then opens the settings at `tab`.
+void openSettingsWindow(SettingsTab tab);
+void openSettingsWindow(NotchController& controller, SettingsTab tab);
+
+class OpenPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double inset = 14;      // the column's sides
+    static constexpr double toolInset = 14;  // the tool view, inside the column
+    static constexpr double dockTop = 8;     // above the dock
+    static constexpr double dockBottom = 12; // below it
+
+    OpenPanel(NotchController& controller, AppSettings& settings, LiveStatus& live,
+              QWidget* parent = nullptr);
+
+    // Registers the panel, the ears and Home with the notch's root view and
+    // the tool switch. Once, before the notch is shown.
+    static void install();
+
+    PanelHeader* header() const { return header_; }
+    ToolContentHost* toolArea() const { return tools_; }
+    Dock* dock() const { return dock_; }
+    QRectF toolAreaRect() const;
+    // Whether the new tool's view is still fading in.
+    bool isSwitching() const { return switchIn_.isAnimating(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void place();
+    void toolWillChange();
+    void toolDidChange();
+
+    NotchController& controller_;
+    AppSettings& settings_;
+    PanelHeader* header_ = nullptr;
+    ToolContentHost* tools_ = nullptr;
+    Dock* dock_ = nullptr;
+    // The switch between tool views: the old one fades out from a snapshot
+    // in 0.08 s, the new one rises 6 points into place while it fades in.
+    QPixmap leaving_;
+    QRect leavingRect_;
+    TimedValue switchOut_{0};
+    TimedValue switchIn_{1};
+    QGraphicsOpacityEffect* toolFade_ = nullptr;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,167 @@
+// The open panel over a notch controller on a fake desktop: the header's
+// pin, settings and close, the dock's order and selection, the switch
+// between tool views and the settings route.
+#include "Quorvel/AppSettings.h"
+#include "Quorvel/Buttons.h"
+#include "Quorvel/Dock.h"
+#include "Quorvel/LiveStatus.h"
+#include "Quorvel/NotchController.h"
+#include "Quorvel/OpenPanel.h"
+#include "Quorvel/PanelHeader.h"
+#include "Quorvel/SettingsWindowController.h"
+#include "Quorvel/Theme.h"
+#include "Quorvel/ToolContent.h"
+#include "FakeNotchPlatform.h"
+#include "MotionFixture.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::ToolID;
+
+namespace {
+
+class OpenPanelTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        Clock::install(clock);
+        AppSettings& s = AppSettings::shared();
+        s.setOrder(AppSettings::defaultOrder());
+        s.setHidden({});
+        s.setTheme(QuorvelKit::ThemeStyle::neon);
+        auto fake = std::make_unique<FakePlatform>();
+        platform = fake.get();
+        controller = std::make_unique<NotchController>(std::move(fake));
+        controller->start();
+        controller->state().setTool(ToolID::home);
+        controller->setOpen(true);
+        panel = std::make_unique<OpenPanel>(*controller, AppSettings::shared(), live);
+        panel->resize(690, 375);
+        panel->show();
+    }
+    void TearDown() override {
+        panel.reset();
+        controller.reset();
+        AppSettings::shared().setHidden({});
+        if (auto* w = SettingsWindowController::shared().window()) w->close();
+        Clock::install(nullptr);
+        MotionFixture::TearDown();
+    }
+    NotchState& state() { return controller->state(); }
+
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    FakePlatform* platform = nullptr;
+    std::unique_ptr<NotchController> controller;
+    LiveStatus live;
+    std::unique_ptr<OpenPanel> panel;
+};
+
+} // namespace
+
+TEST_F(OpenPanelTest, ColumnLayout) {
+    // Header across the top, 14 points in; the tool view 28 points in; the
+    // dock's capsule 12 points above the bottom, centred.
+    EXPECT_EQ(panel->header()->geometry().x(), 14);
+    EXPECT_EQ(panel->header()->height(), 30);
+    const QRectF tools = panel->toolAreaRect();
+    EXPECT_EQ(tools.x(), 28);
+    EXPECT_EQ(tools.width(), 690 - 56);
+    EXPECT_EQ(tools.top(), 30 + 4 + 2);
+    const QRectF capsule = panel->dock()->capsuleRect().translated(panel->dock()->pos());
+    EXPECT_NEAR(capsule.bottom(), 375 - 12, 0.5);
+    EXPECT_NEAR(capsule.center().x(), 345, 0.5);
+    EXPECT_NEAR(tools.bottom(), capsule.top() - 8, 0.5);
+}
+
+TEST_F(OpenPanelTest, DockFollowsTheVisibleToolsWithHomeAlwaysThere) {
+    EXPECT_EQ(panel->dock()->tools(), AppSettings::shared().visibleTools());
+    EXPECT_EQ(panel->dock()->capsuleRect().width(), 581);
+    AppSettings::shared().setHidden({ToolID::home, ToolID::sales, ToolID::weather});
+    const auto& tools = panel->dock()->tools();
+    EXPECT_EQ(tools.front(), ToolID::home) << "home stays even when hidden";
+    EXPECT_EQ(std::count(tools.begin(), tools.end(), ToolID::sales), 0);
+    EXPECT_EQ(tools.size(), 17u);
+    EXPECT_EQ(panel->dock()->capsuleRect().width(), 581 - 2 * 28);
+
+    std::vector<ToolID> order = AppSettings::defaultOrder();
+    std::swap(order[1], order[2]);
+    AppSettings::shared().setOrder(order);
+    EXPECT_EQ(panel->dock()->tools()[1], ToolID::aiUsage);
+}
+
+TEST_F(OpenPanelTest, ClickingADockButtonShowsTheToolAndStoresIt) {
+    QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
+    EXPECT_EQ(state().tool(), ToolID::timers);
+    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::timers);
+    EXPECT_TRUE(state().open()) << "the panel stays open";
+    EXPECT_TRUE(panel->dock()->iconFor(ToolID::timers)->isSelected());
+    EXPECT_EQ(panel->header()->title()->tool(), ToolID::timers);
+
+    // The new view rises into place while it fades in, then rests.
+    EXPECT_TRUE(panel->isSwitching());
+    frames_->run(0.5);
+    EXPECT_FALSE(panel->isSwitching());
+    EXPECT_EQ(panel->toolArea()->geometry().top(), int(panel->toolAreaRect().top()));
+
+    // The button of the tool on show stores it again.
+    AppSettings::shared().setLastTool(ToolID::home);
+    QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
+    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::timers);
+}
+
+TEST_F(OpenPanelTest, AToolChosenElsewhereMovesTheSelection) {
+    state().setTool(ToolID::weather); // a Home card, an alert, …
+    EXPECT_EQ(panel->dock()->selected(), ToolID::weather);
+    EXPECT_EQ(panel->header()->title()->tool(), ToolID::weather);
+    AppSettings::shared().setHidden({ToolID::weather});
+    EXPECT_FALSE(panel->dock()->selectionCentre()) << "no button, no circle";
+}
+
+TEST_F(OpenPanelTest, PinGlyphAndColourFollowThePin) {
+    state().setTool(ToolID::timers);
+    IconButton* pin = panel->header()->pinButton();
+    EXPECT_EQ(pin->symbol(), Symbol("pin"));
+    pin->click();
+    EXPECT_TRUE(state().pinned());
+    pin = panel->header()->pinButton();
+    EXPECT_EQ(pin->symbol(), Symbol("pin.fill"));
+    EXPECT_EQ(pin->toolTip(), "Keep open");
+    pin->click();
+    EXPECT_FALSE(state().pinned());
+    EXPECT_EQ(panel->header()->pinButton()->symbol(), Symbol("pin"));
+}
+
+TEST_F(OpenPanelTest, CloseButtonClosesAndUnpins) {
+    state().setPinned(true);
+    panel->header()->closeButton()->click();
+    EXPECT_FALSE(state().open());
+    EXPECT_FALSE(state().pinned());
+}
+
+TEST_F(OpenPanelTest, SettingsButtonClosesTheNotchThenOpensGeneral) {
+    state().setTool(ToolID::stocks);
+    SettingsWindowController::shared().show(SettingsTab::about);
+    panel->header()->settingsButton()->click();
+    EXPECT_FALSE(state().open());
+    EXPECT_EQ(SettingsWindowController::shared().currentTab(), SettingsTab::general);
+    EXPECT_TRUE(SettingsWindowController::shared().window()->isVisible());
+}
+
+TEST_F(OpenPanelTest, PlusButtonOpensTheToolsPage) {
+    QTest::mouseClick(panel->dock()->plusButton(), Qt::LeftButton);
+    EXPECT_FALSE(state().open());
+    EXPECT_EQ(SettingsWindowController::shared().currentTab(), SettingsTab::tools);
+}
+
+TEST_F(OpenPanelTest, FlashShowsAsAPillRightOfTheTitle) {
+    live.showFlash("Copied");
+    EXPECT_EQ(panel->header()->title()->flash(), std::optional<QString>("Copied"));
+    frames_->run(1);
+    EXPECT_NEAR(panel->header()->title()->pillAmount(), 1, 0.02);
+    clock->advance(1.5);
+    EXPECT_FALSE(panel->header()->title()->flash());
+    frames_->run(1);
+    EXPECT_NEAR(panel->header()->title()->pillAmount(), 0, 0.02);
+}
