@@ -2,14 +2,17 @@
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/ClosedEars.h"
 #include "Quorvel/Dock.h"
+#include "Quorvel/Fonts.h"
 #include "Quorvel/HomeTool.h"
 #include "Quorvel/LiveStatus.h"
 #include "Quorvel/NotchController.h"
 #include "Quorvel/NotchRootView.h"
 #include "Quorvel/NotchState.h"
 #include "Quorvel/PanelHeader.h"
+#include "Quorvel/Theme.h"
 #include "Quorvel/ToolContent.h"
 #include <QGraphicsOpacityEffect>
+#include <QToolTip>
 #include <QPainter>
 #include <cmath>
 
@@ -129,6 +132,14 @@ void OpenPanel::paintEvent(QPaintEvent*) {
 }
 
 void OpenPanel::install() {
+    // Tooltips (the dock's tool names, the header's buttons) in the panel's
+    // dark instead of the toolkit's pale yellow.
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, QColor(0x1C, 0x1C, 0x1E));
+    tips.setColor(QPalette::ToolTipText, Theme::white(0.9));
+    QToolTip::setPalette(tips);
+    QToolTip::setFont(Fonts::system(11, Fonts::Weight::medium));
+
     using Content = NotchRootView::Content;
     NotchRootView::setContentFactory(
         Content::panel, [](NotchController& controller, QWidget* parent) -> QWidget* {
