@@ -4,7 +4,6 @@
 #include "Quorvel/Clock.h"
 #include "Quorvel/Fonts.h"
 #include "Quorvel/Icons.h"
-#include "Quorvel/LiveStatus.h"
 #include "Quorvel/NotchController.h"
 #include "Quorvel/NotchState.h"
 #include "Quorvel/Theme.h"
@@ -278,7 +277,7 @@ void HomeTool::showInPanel(ToolID tool) {
     if (!controller.state().open()) controller.setOpen(true);
 }
 
-HomeTool::HomeTool(AppSettings& settings, LiveStatus&, ShowTool showTool, QWidget* parent)
+HomeTool::HomeTool(AppSettings& settings, ShowTool showTool, QWidget* parent)
     : QWidget(parent), settings_(settings), showTool_(std::move(showTool)) {
     setObjectName(QStringLiteral("HomeTool"));
     date_ = QString::fromStdString(userCalendar().format(Clock::shared().now(), "EEEEMMMMd"));

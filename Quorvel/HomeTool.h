@@ -19,7 +19,6 @@ class QLabel;
 namespace Quorvel {
 
 class AppSettings;
-class LiveStatus;
 
 // The bodies of the Home cards. Each card view registers its builder when
 // it exists; a card without one shows its header over an empty body.
@@ -113,7 +112,7 @@ public:
     using ShowTool = std::function<void(QuorvelKit::ToolID)>;
     static constexpr double headerSpacing = 8;
 
-    HomeTool(AppSettings& settings, LiveStatus& live, ShowTool showTool, QWidget* parent = nullptr);
+    HomeTool(AppSettings& settings, ShowTool showTool, QWidget* parent = nullptr);
     ~HomeTool() override;
 
     // Shows a tool in the notch panel, opening the panel when closed.

@@ -150,7 +150,7 @@ void OpenPanel::install() {
             return ClosedEars::create(controller, AppSettings::shared(), LiveStatus::shared(), parent);
         });
     ToolContent::setBuilder(ToolID::home, [](QWidget* parent) -> QWidget* {
-        return new HomeTool(AppSettings::shared(), LiveStatus::shared(), HomeTool::showInPanel, parent);
+        return new HomeTool(AppSettings::shared(), HomeTool::showInPanel, parent);
     });
 }
 

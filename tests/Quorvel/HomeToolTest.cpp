@@ -2,7 +2,6 @@
 // leads, the picker with its limit of six, and the viewers it counts.
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/HomeTool.h"
-#include "Quorvel/LiveStatus.h"
 #include "MotionFixture.h"
 
 #include <QDir>
@@ -39,8 +38,7 @@ protected:
     }
     void make(std::vector<W> widgets, QSize size = {634, 260}) {
         AppSettings::shared().setHomeWidgets(widgets);
-        home =
-            std::make_unique<HomeTool>(AppSettings::shared(), live, [this](ToolID t) { shown.push_back(t); });
+        home = std::make_unique<HomeTool>(AppSettings::shared(), [this](ToolID t) { shown.push_back(t); });
         home->resize(size);
         home->show();
     }
@@ -48,7 +46,6 @@ protected:
     std::vector<W> saved;
     HomeStoreHooks hooks;
     int systemViewers = 0, aiViewers = 0;
-    LiveStatus live;
     std::vector<ToolID> shown;
     std::unique_ptr<HomeTool> home;
 };
