@@ -12,6 +12,7 @@ namespace QuorvelKit {
 
 namespace {
 
+constexpr std::size_t npos = std::string_view::npos;
 using Kind = AIUsageEntry::Kind;
 using Buffers = AIUsageLineReader::Buffers;
 
@@ -38,6 +39,7 @@ struct Needles {
     Needle requestId{"\"requestId\":\""};
     Needle session{"\"sessionId\":\""};
     Needle cwd{"\"cwd\":\""};
+    Needle typeKey{"\"type\":\""};
 };
 
 const Needles& needles() {
@@ -86,16 +88,10 @@ std::optional<std::string_view> stringAt(std::string_view line, std::size_t star
     return std::string_view(scratch);
 }
 
-std::optional<std::string_view> stringAfter(const Needle& needle, std::string_view line, std::string& scratch) {
-    const std::size_t at = needle.find(line);
-    if (at == Needle::npos) return std::nullopt;
-    return stringAt(line, at + needle.size(), scratch);
-}
 
 // The object right after the usage needle, cut by counting braces (a quote
 // met deeper than three levels abandons the reading), then validated.
-JsonScan::Value usageObject(std::string_view line) {
-    const std::size_t at = needles().usage.find(line);
+JsonScan::Value usageObject(std::string_view line, std::size_t at) {
     if (at == Needle::npos) return {};
     const std::size_t start = at + needles().usage.size();
     if (start >= line.size() || line[start] != '{') return {};
@@ -159,6 +155,10 @@ struct Dom {
         if (!isString()) return std::nullopt;
         return j->get<std::string>();
     }
+    std::optional<std::string_view> textView(std::string&) const {
+        if (!isString()) return std::nullopt;
+        return std::string_view(j->get_ref<const std::string&>());
+    }
     JsonScan::IntegerRead integer() const {
         JsonScan::IntegerRead r;
         if (!j || !j->is_number()) return r;
@@ -187,10 +187,23 @@ template <class J> std::optional<std::int64_t> claudeTokens(const J& usage) {
     return sum;
 }
 
-bool textIs(const std::optional<std::string>& text, std::string_view expected) { return text && *text == expected; }
+// A text of a decoded value without copying it when it holds no escape.
+std::optional<std::string_view> textView(const JsonScan::Value& v, std::string& scratch) {
+    if (!v.isString()) return std::nullopt;
+    if (const auto plain = v.plainText()) return plain;
+    scratch = *v.text();
+    return std::string_view(scratch);
+}
+std::optional<std::string_view> textView(const Dom& v, std::string& scratch) { return v.textView(scratch); }
+
+template <class J> bool textIs(const J& v, std::string_view expected) {
+    std::string scratch;
+    const auto text = textView(v, scratch);
+    return text && *text == expected;
+}
 
 template <class J> std::optional<AIUsageRecordView> claudeReplyDocument(const J& root, Buffers& b) {
-    if (!root.isObject() || !textIs(root["type"].text(), "assistant")) return std::nullopt;
+    if (!root.isObject() || !textIs(root["type"], "assistant")) return std::nullopt;
     const J message = root["message"];
     if (!message.isObject()) return std::nullopt;
     const J usage = message["usage"];
@@ -231,7 +244,7 @@ template <class J> void claudeToolIdsDocument(const J& root, Buffers& b) {
     content.forEachElement([&](const J& item) { allObjects = allObjects && item.isObject(); });
     if (!allObjects) return;
     content.forEachElement([&](const J& item) {
-        if (!textIs(item["type"].text(), "tool_use")) return;
+        if (!textIs(item["type"], "tool_use")) return;
         if (auto id = item["id"].text()) b.ids.push_back(std::move(*id));
     });
 }
@@ -281,7 +294,7 @@ bool countsAsPrompt(std::string_view text) {
 }
 
 template <class J> std::optional<AIUsageRecordView> claudePromptDocument(const J& root, Buffers& b) {
-    if (!root.isObject() || !textIs(root["type"].text(), "user")) return std::nullopt;
+    if (!root.isObject() || !textIs(root["type"], "user")) return std::nullopt;
     const J message = root["message"];
     if (!message.isObject()) return std::nullopt;
     auto timestamp = root["timestamp"].text();
@@ -294,9 +307,10 @@ template <class J> std::optional<AIUsageRecordView> claudePromptDocument(const J
         if (kind && *kind != "human") return std::nullopt;
     }
     const J content = message["content"];
-    std::optional<std::string> text;
+    std::string scratch;
+    std::optional<std::string_view> text;
     if (content.isString()) {
-        text = content.text();
+        text = textView(content, scratch);
     } else if (content.isArray()) {
         bool allObjects = true;
         content.forEachElement([&](const J& item) { allObjects = allObjects && item.isObject(); });
@@ -305,11 +319,11 @@ template <class J> std::optional<AIUsageRecordView> claudePromptDocument(const J
         bool seenText = false;
         content.forEachElement([&](const J& item) {
             if (!item.isObject()) return;
-            const auto type = item["type"].text();
+            const J type = item["type"];
             if (textIs(type, "tool_result")) toolResult = true;
             if (!seenText && textIs(type, "text")) {
                 seenText = true;
-                text = item["text"].text();
+                text = textView(item["text"], scratch);
             }
         });
         if (toolResult) return std::nullopt;
@@ -336,7 +350,7 @@ template <class J> std::optional<AIUsageRecordView> claudePromptDocument(const J
 
 template <class J> std::optional<AICodexContext> codexContextDocument(const J& root) {
     if (!root.isObject()) return std::nullopt;
-    const auto type = root["type"].text();
+    const J type = root["type"];
     if (!textIs(type, "session_meta") && !textIs(type, "turn_context")) return std::nullopt;
     const J payload = root["payload"];
     if (!payload.isObject()) return std::nullopt;
@@ -351,12 +365,13 @@ std::optional<AIUsageRecordView> codexReplyDocument(const J& root, std::string_v
                                                     std::string_view model, std::string_view project) {
     if (!root.isObject()) return std::nullopt;
     const J payload = root["payload"];
-    if (!payload.isObject() || !textIs(payload["type"].text(), "token_count")) return std::nullopt;
+    if (!payload.isObject() || !textIs(payload["type"], "token_count")) return std::nullopt;
     const J info = payload["info"];
     if (!info.isObject()) return std::nullopt;
     const J last = info["last_token_usage"];
     if (!last.isObject()) return std::nullopt;
-    const auto timestamp = root["timestamp"].text();
+    std::string scratch;
+    const auto timestamp = textView(root["timestamp"], scratch);
     if (!timestamp) return std::nullopt;
     const auto date = timestampDate(*timestamp);
     if (!date) return std::nullopt;
@@ -385,8 +400,9 @@ std::optional<AIUsageRecordView> codexPromptDocument(const J& root, std::string_
                                                      std::string_view project, Buffers& b) {
     if (!root.isObject()) return std::nullopt;
     const J payload = root["payload"];
-    if (!payload.isObject() || !textIs(payload["type"].text(), "task_started")) return std::nullopt;
-    const auto timestamp = root["timestamp"].text();
+    if (!payload.isObject() || !textIs(payload["type"], "task_started")) return std::nullopt;
+    std::string scratch;
+    const auto timestamp = textView(root["timestamp"], scratch);
     if (!timestamp) return std::nullopt;
     const auto date = timestampDate(*timestamp);
     if (!date) return std::nullopt;
@@ -407,12 +423,13 @@ std::optional<AIUsageRecordView> codexPromptDocument(const J& root, std::string_
 template <class J>
 std::optional<AIUsageRecordView> codexToolDocument(const J& root, std::string_view session, std::string_view key,
                                                    std::string_view project, Buffers& b) {
-    if (!root.isObject() || !textIs(root["type"].text(), "response_item")) return std::nullopt;
+    if (!root.isObject() || !textIs(root["type"], "response_item")) return std::nullopt;
     const J payload = root["payload"];
     if (!payload.isObject()) return std::nullopt;
-    const auto type = payload["type"].text();
+    std::string scratch, typeScratch;
+    const auto type = textView(payload["type"], typeScratch);
     if (!type || !type->ends_with("_call")) return std::nullopt;
-    const auto timestamp = root["timestamp"].text();
+    const auto timestamp = textView(root["timestamp"], scratch);
     if (!timestamp) return std::nullopt;
     const auto date = timestampDate(*timestamp);
     if (!date) return std::nullopt;
@@ -473,15 +490,78 @@ AIUsageEntry AIUsageRecordView::entry() const {
 
 // --- AIUsageLineReader -----------------------------------------------------
 
-std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyFast(std::string_view line) {
+// The first occurrence of each value needle of a Claude Code line, found in
+// one pass: every one of those needles holds a quote directly followed by a
+// colon at a fixed place, so looking at each such pair of the line finds
+// every occurrence, in order.
+void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
+    ClaudeKeys& k = keys_;
+    std::vector<std::size_t> toolUse = std::move(k.toolUse);
+    k = ClaudeKeys{};
+    k.toolUse = std::move(toolUse);
+    k.toolUse.clear();
+    pairs_.clear();
+    findPairs(line, '"', ':', pairs_);
     const Needles& n = needles();
-    const auto model = stringAfter(n.model, line, buf_.model);
+    auto at = [&](std::size_t start, const Needle& needle) {
+        const std::string_view b = needle.bytes();
+        return start + b.size() <= line.size() && std::memcmp(line.data() + start, b.data(), b.size()) == 0;
+    };
+    std::size_t toolEnd = 0;
+    for (const std::uint32_t q : pairs_) {
+        if (q == 0) continue;
+        switch (line[q - 1]) {
+        case 'l':
+            if (k.model == npos && q >= 6 && at(q - 6, n.model)) k.model = q - 6;
+            break;
+        case 'p':
+            if (k.timestamp == npos && q >= 10 && at(q - 10, n.timestamp)) k.timestamp = q - 10;
+            break;
+        case 'e':
+            if (k.usage == npos && q >= 6 && at(q - 6, n.usage)) {
+                k.usage = q - 6;
+            } else if (q >= 5 && line[q - 5] == '"' && at(q - 5, n.typeKey)) {
+                const std::size_t start = q - 5;
+                if (!k.assistant && at(start, n.assistant)) {
+                    k.assistant = true;
+                } else if (at(start, n.toolUseType)) {
+                    k.toolUseType = true;
+                    if (start >= toolEnd && at(start, n.toolUse)) {
+                        k.toolUse.push_back(start);
+                        toolEnd = start + n.toolUse.size();
+                    }
+                }
+            }
+            break;
+        case 'd':
+            if (k.messageId == npos && q >= 3 && at(q - 3, n.messageId)) k.messageId = q - 3;
+            else if (k.requestId == npos && q >= 10 && at(q - 10, n.requestId)) k.requestId = q - 10;
+            else if (k.session == npos && q >= 10 && at(q - 10, n.session)) k.session = q - 10;
+            else if (k.cwd == npos && q >= 4 && at(q - 4, n.cwd)) k.cwd = q - 4;
+            break;
+        default: break;
+        }
+    }
+}
+
+namespace {
+std::optional<std::string_view> valueAt(std::string_view line, std::size_t needleAt, const Needle& needle,
+                                        std::string& scratch) {
+    if (needleAt == std::string_view::npos) return std::nullopt;
+    return stringAt(line, needleAt + needle.size(), scratch);
+}
+} // namespace
+
+std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyOfScannedLine(std::string_view line) {
+    const Needles& n = needles();
+    const ClaudeKeys& k = keys_;
+    const auto model = valueAt(line, k.model, n.model, buf_.model);
     if (!model || (!model->empty() && (*model)[0] == '<')) return std::nullopt;
-    const auto timestamp = stringAfter(n.timestamp, line, buf_.timestamp);
+    const auto timestamp = valueAt(line, k.timestamp, n.timestamp, buf_.timestamp);
     if (!timestamp) return std::nullopt;
     const auto date = timestampDate(*timestamp);
     if (!date) return std::nullopt;
-    const JsonScan::Value usage = usageObject(line);
+    const JsonScan::Value usage = usageObject(line, k.usage);
     if (!usage.isObject()) return std::nullopt;
     const auto tokens = claudeTokensFast(usage);
     if (!tokens) return std::nullopt;
@@ -489,9 +569,8 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyFast(std::string_
     // The needle ends with "msg", the id's first three letters: only ids
     // that begin with them are found this way.
     std::string_view messageId;
-    const std::size_t idAt = n.messageId.find(line);
-    if (idAt != Needle::npos) {
-        const std::size_t start = idAt + n.messageId.size();
+    if (k.messageId != npos) {
+        const std::size_t start = k.messageId + n.messageId.size();
         if (const auto rest = stringAt(line, start, buf_.messageId)) {
             if (rest->data() == line.data() + start) {
                 messageId = line.substr(start - 3, rest->size() + 3);
@@ -501,9 +580,10 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyFast(std::string_
             }
         }
     }
-    const std::string_view requestId = stringAfter(n.requestId, line, buf_.requestId).value_or(std::string_view{});
-    const std::string_view session = stringAfter(n.session, line, buf_.session).value_or(std::string_view{});
-    const auto cwd = stringAfter(n.cwd, line, buf_.cwd);
+    const std::string_view requestId =
+        valueAt(line, k.requestId, n.requestId, buf_.requestId).value_or(std::string_view{});
+    const std::string_view session = valueAt(line, k.session, n.session, buf_.session).value_or(std::string_view{});
+    const auto cwd = valueAt(line, k.cwd, n.cwd, buf_.cwd);
 
     AIUsageRecordView r;
     r.date = *date;
@@ -517,9 +597,14 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyFast(std::string_
     return r;
 }
 
+std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyFast(std::string_view line) {
+    scanClaudeKeys(line);
+    return claudeReplyOfScannedLine(line);
+}
+
 std::optional<AIUsageRecordView> AIUsageLineReader::claudeReply(std::string_view line, Reading reading) {
     const Needles& n = needles();
-    if (!n.outputTokens.in(line) || !n.assistant.in(line)) return std::nullopt;
+    if (!n.outputTokens.inFromEnd(line) || !n.assistant.inFromEnd(line)) return std::nullopt;
     if (reading == Reading::fast) {
         if (auto r = claudeReplyFast(line)) return r;
     }
@@ -528,43 +613,44 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReply(std::string_view
     return claudeReplyDocument(Dom{&*json}, buf_);
 }
 
-std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyOfTestedLine(std::string_view line) {
-    if (auto r = claudeReplyFast(line)) return r;
-    const auto json = JsonReader::parse(line);
-    if (!json) return std::nullopt;
-    return claudeReplyDocument(Dom{&*json}, buf_);
+std::optional<AIUsageRecordView> AIUsageLineReader::claudeAssistantReply(std::string_view line) {
+    scanClaudeKeys(line);
+    if (auto r = claudeReplyOfScannedLine(line)) return r;
+    // The whole line, decoded by the validating reader (the same rules as a
+    // decoder that builds a tree, without the tree).
+    return claudeReplyDocument(JsonScan::parse(line), buf_);
 }
 
 void AIUsageLineReader::claudeTools(std::string_view line, std::vector<AIUsageRecordView>& out, Reading reading) {
     out.clear();
     const Needles& n = needles();
-    if (!n.toolUseType.in(line) || !n.assistant.in(line)) return;
-    claudeToolsAfterTests(line, out, reading);
+    if (!n.toolUseType.in(line) || !n.assistant.inFromEnd(line)) return;
+    scanClaudeKeys(line);
+    claudeToolsOfScannedLine(line, out, reading);
 }
 
-void AIUsageLineReader::claudeToolsOfTestedLine(std::string_view line, std::vector<AIUsageRecordView>& out) {
+bool AIUsageLineReader::scannedLineHasToolUse() const { return keys_.toolUseType; }
+
+void AIUsageLineReader::claudeToolsOfScannedLine(std::string_view line, std::vector<AIUsageRecordView>& out,
+                                                 Reading reading) {
     out.clear();
-    claudeToolsAfterTests(line, out, Reading::fast);
-}
-
-void AIUsageLineReader::claudeToolsAfterTests(std::string_view line, std::vector<AIUsageRecordView>& out,
-                                              Reading reading) {
     const Needles& n = needles();
-    const auto timestamp = stringAfter(n.timestamp, line, buf_.timestamp);
+    const ClaudeKeys& k = keys_;
+    // Buffers of their own: the reply of the same line may still be in use.
+    const auto timestamp = valueAt(line, k.timestamp, n.timestamp, buf_.toolTimestamp);
     if (!timestamp) return;
     const auto date = timestampDate(*timestamp);
     if (!date) return;
-    const std::string_view session = stringAfter(n.session, line, buf_.session).value_or(std::string_view{});
-    const auto cwd = stringAfter(n.cwd, line, buf_.cwd);
+    const std::string_view session =
+        valueAt(line, k.session, n.session, buf_.toolSession).value_or(std::string_view{});
+    const auto cwd = valueAt(line, k.cwd, n.cwd, buf_.toolCwd);
     const std::string_view project = cwd ? AIUsageParser::projectView(*cwd) : std::string_view{};
 
     buf_.ids.clear();
-    std::vector<std::string_view> ids;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = n.toolUse.find(line, from);
-        if (at == Needle::npos) break;
-        from = at + n.toolUse.size();
+    std::vector<std::string_view>& ids = idViews_;
+    ids.clear();
+    for (const std::size_t at : k.toolUse) {
+        const std::size_t from = at + n.toolUse.size();
         std::string scratch;
         const auto id = stringAt(line, from, scratch);
         if (!id) continue;

@@ -53,10 +53,14 @@ public:
     std::optional<AIUsageRecordView> claudeReply(std::string_view line, Reading reading = Reading::fast);
     // The fast reading alone: none whenever it would fall back.
     std::optional<AIUsageRecordView> claudeReplyFast(std::string_view line);
-    // For a caller that has already found the line's needles (the scanner):
-    // the same readings without testing them again.
-    std::optional<AIUsageRecordView> claudeReplyOfTestedLine(std::string_view line);
-    void claudeToolsOfTestedLine(std::string_view line, std::vector<AIUsageRecordView>& out);
+    // For a caller that has already found the line's output-tokens and
+    // assistant needles (the scanner): the reply, reading the line's keys
+    // once; then, when scannedLineHasToolUse(), the tool calls of the same
+    // line from the same reading. The reply's texts stay valid meanwhile.
+    std::optional<AIUsageRecordView> claudeAssistantReply(std::string_view line);
+    bool scannedLineHasToolUse() const;
+    void claudeToolsOfScannedLine(std::string_view line, std::vector<AIUsageRecordView>& out,
+                                  Reading reading = Reading::fast);
     // The user and tool-result needles tested; the meta and sidechain ones not.
     std::optional<AIUsageRecordView> claudePromptOfTestedLine(std::string_view line);
     // The tool calls of an assistant line, in line order (`out` is replaced).
@@ -77,12 +81,26 @@ public:
     // Buffers for decoded texts (public for the document readers only).
     struct Buffers {
         std::string model, timestamp, messageId, requestId, session, cwd, keyPart, project;
+        std::string toolTimestamp, toolSession, toolCwd;
         std::deque<std::string> ids;
     };
 
 private:
-    void claudeToolsAfterTests(std::string_view line, std::vector<AIUsageRecordView>& out, Reading reading);
+    // Where the value needles of a Claude Code line first occur.
+    struct ClaudeKeys {
+        static constexpr std::size_t none = std::string_view::npos;
+        std::size_t model = none, timestamp = none, usage = none, messageId = none, requestId = none,
+                    session = none, cwd = none;
+        bool assistant = false, toolUseType = false;
+        std::vector<std::size_t> toolUse; // tool-call needles, as successive searches find them
+    };
+    void scanClaudeKeys(std::string_view line);
+    std::optional<AIUsageRecordView> claudeReplyOfScannedLine(std::string_view line);
+
     Buffers buf_;
+    ClaudeKeys keys_;
+    std::vector<std::uint32_t> pairs_;
+    std::vector<std::string_view> idViews_;
 };
 
 struct AIUsageParser {

@@ -11,9 +11,11 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,37 +143,98 @@ private:
     std::uint32_t lastId_ = UINT32_MAX;
 };
 
-// --- Records ----------------------------------------------------------------
+// --- Memory -----------------------------------------------------------------
 
-struct Record {
-    Digest key;
-    double date = 0;
-    std::int64_t tokens = 0;
-    std::uint32_t model = 0, session = 0, project = 0;
-    Kind kind = Kind::reply;
+// Zero-filled memory for large arrays, in whole 2 MiB pages where the system
+// offers them: touching fresh memory costs a page fault per page, which is
+// much of a first scan's time in 4 KiB pages (far more so in a virtual
+// machine).
+class Block {
+public:
+    static constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+    Block() = default;
+    explicit Block(std::size_t bytes) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const bool huge = bytes >= hugePage / 2;
+        const std::size_t align = huge ? hugePage : page;
+        size_ = (bytes + align - 1) / align * align;
+        const std::size_t mapped = size_ + (huge ? hugePage : 0);
+        void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) throw std::bad_alloc();
+        auto* start = static_cast<char*>(base);
+        auto* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + align - 1) / align * align);
+        if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
+        const std::size_t tail = mapped - static_cast<std::size_t>(aligned - start) - size_;
+        if (tail > 0) munmap(aligned + size_, tail);
+        if (huge) madvise(aligned, size_, MADV_HUGEPAGE);
+        data_ = aligned;
+    }
+    ~Block() {
+        if (data_) munmap(data_, size_);
+    }
+    Block(Block&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    Block& operator=(Block&& other) noexcept {
+        if (this != &other) {
+            if (data_) munmap(data_, size_);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    char* data() const { return static_cast<char*>(data_); }
+    std::size_t size() const { return size_; }
+    template <class T> T* as() const { return static_cast<T*>(data_); }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
-// Records in fixed-size chunks (growing never copies them) with an open
-// addressing index by key digest.
+// --- Records ----------------------------------------------------------------
+
+struct Record { // a plain aggregate: it lives in raw pages
+    Digest key;
+    double date;
+    std::int64_t tokens;
+    std::uint32_t model, session, project;
+    Kind kind;
+};
+
+// Records in chunks of one huge page each (growing never copies them) with
+// an open-addressing index by key digest.
 class RecordTable {
 public:
     std::size_t size() const { return size_; }
-    const Record& at(std::size_t i) const { return chunks_[i >> chunkBits][i & chunkMask]; }
-    Record& at(std::size_t i) { return chunks_[i >> chunkBits][i & chunkMask]; }
+    const Record& at(std::size_t i) const { return chunks_[i / perChunk].as<Record>()[i % perChunk]; }
+    Record& at(std::size_t i) { return chunks_[i / perChunk].as<Record>()[i % perChunk]; }
 
     void put(const Record& r) {
-        if ((size_ + 1) * 2 > index_.size()) grow();
-        const std::size_t mask = index_.size() - 1;
+        // A message streamed over several lines repeats its key on
+        // consecutive lines: replace it without a look-up.
+        if (last_ < size_ && at(last_).key == r.key) {
+            at(last_) = r;
+            return;
+        }
+        if ((size_ + 1) * 2 > capacity_) grow();
+        const std::size_t mask = capacity_ - 1;
+        std::uint64_t* index = index_.as<std::uint64_t>();
+        const std::uint64_t tag = r.key.b >> 32 << 32;
         for (std::size_t slot = r.key.a & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t v = index_[slot];
+            const std::uint64_t v = index[slot];
             if (v == 0) {
                 append(r);
-                index_[slot] = static_cast<std::uint32_t>(size_);
+                index[slot] = tag | size_;
+                last_ = size_ - 1;
                 return;
             }
-            Record& held = at(v - 1);
+            // The slot's tag saves a visit to a record that cannot match.
+            if ((v >> 32 << 32) != tag) continue;
+            const std::size_t i = (v & 0xFFFFFFFFu) - 1;
+            Record& held = at(i);
             if (held.key == r.key) {
                 held = r;
+                last_ = i;
                 return;
             }
         }
@@ -186,34 +249,39 @@ public:
         }
         if (kept == size_) return;
         size_ = kept;
-        chunks_.resize((size_ + chunkMask) >> chunkBits);
-        rebuildIndex(index_.size());
+        last_ = SIZE_MAX;
+        chunks_.resize((size_ + perChunk - 1) / perChunk);
+        rebuildIndex(capacity_);
     }
 
 private:
-    static constexpr std::size_t chunkBits = 14;
-    static constexpr std::size_t chunkMask = (std::size_t{1} << chunkBits) - 1;
+    static constexpr std::size_t perChunk = Block::hugePage / sizeof(Record);
 
     void append(const Record& r) {
-        if ((size_ >> chunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<Record[]>(chunkMask + 1));
+        if (size_ / perChunk >= chunks_.size()) chunks_.emplace_back(perChunk * sizeof(Record));
         at(size_) = r;
         ++size_;
     }
-    void grow() { rebuildIndex(index_.empty() ? 1024 : index_.size() * 2); }
+    void grow() { rebuildIndex(capacity_ == 0 ? 1024 : capacity_ * 2); }
     void rebuildIndex(std::size_t capacity) {
-        std::vector<std::uint32_t>().swap(index_);
-        index_.assign(capacity, 0);
+        index_ = Block(); // fresh pages come zero-filled
+        index_ = Block(capacity * sizeof(std::uint64_t));
+        capacity_ = capacity;
+        std::uint64_t* index = index_.as<std::uint64_t>();
         const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < size_; ++i) {
-            std::size_t slot = at(i).key.a & mask;
-            while (index_[slot] != 0) slot = (slot + 1) & mask;
-            index_[slot] = static_cast<std::uint32_t>(i + 1);
+            const Record& r = at(i);
+            std::size_t slot = r.key.a & mask;
+            while (index[slot] != 0) slot = (slot + 1) & mask;
+            index[slot] = (r.key.b >> 32 << 32) | (i + 1);
         }
     }
 
-    std::vector<std::unique_ptr<Record[]>> chunks_;
+    std::vector<Block> chunks_;
     std::size_t size_ = 0;
-    std::vector<std::uint32_t> index_; // record index + 1; 0 is empty
+    Block index_; // per slot: high 32 bits of the key's second half, record index + 1; 0 is empty
+    std::size_t capacity_ = 0;
+    std::size_t last_ = SIZE_MAX; // the record put last
 };
 
 // --- Files ------------------------------------------------------------------
@@ -313,21 +381,22 @@ struct AIUsageScanner::State {
     // Per scan.
     AIUsageLineReader reader;
     std::vector<AIUsageRecordView> tools;
-    std::unique_ptr<char[]> buffer; // not zero-filled: every byte used is read first
-    std::size_t bufferSize = 0;
+    // The read buffer: one chunk plus the unfinished line carried over. It
+    // is kept between scans while it has its usual size, so that a small
+    // incremental scan touches no fresh memory.
+    Block buffer;
     void reserve(std::size_t size, std::size_t keep) {
-        if (size <= bufferSize) return;
-        auto bigger = std::make_unique_for_overwrite<char[]>(size);
-        if (keep > 0) std::memcpy(bigger.get(), buffer.get(), keep);
+        if (size <= buffer.size()) return;
+        Block bigger(std::max(size, std::size_t{2} * chunkSize));
+        if (keep > 0) std::memcpy(bigger.data(), buffer.data(), keep);
         buffer = std::move(bigger);
-        bufferSize = size;
     }
     std::string keyBuffer, digestScratch;
     double cutoff = 0;
 
     void store(const AIUsageRecordView& v) {
         if (v.date.unixSeconds < cutoff) return;
-        Record r;
+        Record r{};
         r.key = digestOf(v.key, digestScratch);
         r.date = v.date.unixSeconds;
         r.tokens = v.tokens;
@@ -340,10 +409,11 @@ struct AIUsageScanner::State {
 
     void claudeLine(std::string_view line) {
         const Needles& n = needles();
-        if (n.outputTokens.in(line) && n.assistant.in(line)) {
-            if (const auto reply = reader.claudeReplyOfTestedLine(line)) store(*reply);
-            if (n.toolUse.in(line)) {
-                reader.claudeToolsOfTestedLine(line, tools);
+        // Both stand near the end of an assistant line.
+        if (n.outputTokens.inFromEnd(line) && n.assistant.inFromEnd(line)) {
+            if (const auto reply = reader.claudeAssistantReply(line)) store(*reply);
+            if (reader.scannedLineHasToolUse()) {
+                reader.claudeToolsOfScannedLine(line, tools);
                 for (const auto& t : tools) store(t);
             }
             return;
@@ -426,12 +496,12 @@ struct AIUsageScanner::State {
         bool skipping = state.skipping;
         for (;;) {
             reserve(leftover + chunkSize, leftover);
-            const ssize_t got = pread(fd, buffer.get() + leftover, chunkSize, static_cast<off_t>(readAt));
+            const ssize_t got = pread(fd, buffer.data() + leftover, chunkSize, static_cast<off_t>(readAt));
             if (got <= 0) break;
             readAt += static_cast<std::uint64_t>(got);
             stats.bytesRead += static_cast<std::uint64_t>(got);
             const std::size_t total = leftover + static_cast<std::size_t>(got);
-            const char* data = buffer.get();
+            const char* data = buffer.data();
             std::size_t p = 0;
             if (skipping) {
                 const void* nl = std::memchr(data, '\n', total);
@@ -461,7 +531,7 @@ struct AIUsageScanner::State {
                 position += total;
                 leftover = 0;
             } else {
-                if (rest > 0 && p > 0) std::memmove(buffer.get(), buffer.get() + p, rest);
+                if (rest > 0 && p > 0) std::memmove(buffer.data(), buffer.data() + p, rest);
                 position += p;
                 leftover = rest;
             }
@@ -517,9 +587,8 @@ void AIUsageScanner::update(Date now) {
     if (fd >= 0) walk(fd, s.root, s.cutoff, files, 0);
     s.stats.filesListed = files.size();
     for (const auto& f : files) s.read(f);
-    // The read buffer is as large as a chunk: give it back between scans.
-    s.buffer.reset();
-    s.bufferSize = 0;
+    // A buffer grown for a long line is given back.
+    if (s.buffer.size() > 2 * chunkSize) s.buffer = Block();
     const double cutoff = s.cutoff;
     s.records.removeIf([cutoff](const Record& r) { return r.date < cutoff; });
 }

@@ -27,7 +27,9 @@ public:
     enum class Source { claude, codex };
 
     static constexpr double horizon = 34'560'000; // 400 days
-    static constexpr std::size_t chunkSize = 8 * 1024 * 1024;
+    // Bytes read at a time: small enough that a chunk is still in the CPU's
+    // cache when its lines are tested.
+    static constexpr std::size_t chunkSize = 256 * 1024;
     // A line still unfinished after this many bytes is skipped up to its
     // line feed: no agent writes such lines, and holding one would hold
     // unbounded memory.

@@ -24,6 +24,24 @@ int commonness(unsigned char c) {
     return 1; // '_', ':', '{', '}' and the rest
 }
 
+// Equality of two short byte runs without a library call.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+    while (n >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    while (n > 0) {
+        if (*a++ != *b++) return false;
+        --n;
+    }
+    return true;
+}
+
 std::size_t findScalar(const char* s, std::size_t len, const char* nd, std::size_t n) {
     if (n == 0) return 0;
     if (len < n) return Needle::npos;
@@ -49,7 +67,7 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t 
         auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
-            if (std::memcmp(s + i + bit, nd, n) == 0) return i + bit;
+            if (sameBytes(s + i + bit, nd, n)) return i + bit;
             mask &= mask - 1;
         }
     }
@@ -75,7 +93,7 @@ std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t
         auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(eq));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
-            if (std::memcmp(s + i + bit, nd, n) == 0) return i + bit;
+            if (sameBytes(s + i + bit, nd, n)) return i + bit;
             mask &= mask - 1;
         }
     }
@@ -85,13 +103,90 @@ std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t
     return Needle::npos;
 }
 
+__attribute__((target("avx2"))) std::size_t findLastAvx2(const char* s, std::size_t len, const char* nd,
+                                                         std::size_t n, std::size_t mid) {
+    if (len < n) return Needle::npos;
+    const __m256i first = _mm256_set1_epi8(nd[0]);
+    const __m256i middle = _mm256_set1_epi8(nd[mid]);
+    const __m256i tail = _mm256_set1_epi8(nd[n - 1]);
+    std::size_t end = len - n + 1; // candidate starts below `end` remain
+    while (end >= 32) {
+        const std::size_t i = end - 32;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + mid));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + n - 1));
+        const __m256i eq = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
+                                            _mm256_cmpeq_epi8(c, tail));
+        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
+        while (mask != 0) {
+            const int bit = 31 - __builtin_clz(mask);
+            if (sameBytes(s + i + bit, nd, n)) return i + bit;
+            mask &= ~(1u << bit);
+        }
+        end = i;
+    }
+    while (end > 0) {
+        --end;
+        if (s[end] == nd[0] && std::memcmp(s + end, nd, n) == 0) return end;
+    }
+    return Needle::npos;
+}
+
+__attribute__((target("avx2"))) void pairsAvx2(const char* s, std::size_t len, char a, char b,
+                                               std::vector<std::uint32_t>& out) {
+    if (len < 2) return;
+    const __m256i va = _mm256_set1_epi8(a);
+    const __m256i vb = _mm256_set1_epi8(b);
+    std::size_t i = 0;
+    for (; i + 33 <= len; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+        auto mask = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb))));
+        while (mask != 0) {
+            out.push_back(static_cast<std::uint32_t>(i + __builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+    for (; i + 1 < len; ++i)
+        if (s[i] == a && s[i + 1] == b) out.push_back(static_cast<std::uint32_t>(i));
+}
+
+void pairsSse2(const char* s, std::size_t len, char a, char b, std::vector<std::uint32_t>& out) {
+    if (len < 2) return;
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    std::size_t i = 0;
+    for (; i + 17 <= len; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        auto mask =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
+        while (mask != 0) {
+            out.push_back(static_cast<std::uint32_t>(i + __builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+    for (; i + 1 < len; ++i)
+        if (s[i] == a && s[i + 1] == b) out.push_back(static_cast<std::uint32_t>(i));
+}
+
+bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 using FindFn = std::size_t (*)(const char*, std::size_t, const char*, std::size_t, std::size_t);
 
-FindFn chooseFind() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? findAvx2 : findSse2;
-}
+FindFn chooseFind() { return hasAvx2() ? findAvx2 : findSse2; }
 #endif
+
+std::size_t findLastScalar(const char* s, std::size_t len, const char* nd, std::size_t n) {
+    if (len < n) return Needle::npos;
+    for (std::size_t i = len - n + 1; i > 0; --i)
+        if (std::memcmp(s + i - 1, nd, n) == 0) return i - 1;
+    return Needle::npos;
+}
 
 } // namespace
 
@@ -129,6 +224,29 @@ std::size_t Needle::find(std::string_view hay, std::size_t from) const {
 #endif
     }
     return at == npos ? npos : at + from;
+}
+
+std::size_t Needle::findLast(std::string_view hay) const {
+    const std::size_t n = bytes_.size();
+    if (n == 0) return hay.size();
+#if QUORVEL_X86
+    if (n >= 3) {
+        static const bool avx2 = hasAvx2();
+        if (avx2) return findLastAvx2(hay.data(), hay.size(), bytes_.data(), n, middle_);
+    }
+#endif
+    return findLastScalar(hay.data(), hay.size(), bytes_.data(), n);
+}
+
+void findPairs(std::string_view hay, char first, char second, std::vector<std::uint32_t>& out) {
+#if QUORVEL_X86
+    static const bool avx2 = hasAvx2();
+    if (avx2) pairsAvx2(hay.data(), hay.size(), first, second, out);
+    else pairsSse2(hay.data(), hay.size(), first, second, out);
+#else
+    for (std::size_t i = 0; i + 1 < hay.size(); ++i)
+        if (hay[i] == first && hay[i + 1] == second) out.push_back(static_cast<std::uint32_t>(i));
+#endif
 }
 
 } // namespace QuorvelKit

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 namespace QuorvelKit {
 
@@ -20,6 +22,10 @@ public:
     // Offset of the first occurrence in `hay` at or after `from`, or npos.
     std::size_t find(std::string_view hay, std::size_t from = 0) const;
     bool in(std::string_view hay) const { return find(hay) != npos; }
+    // Offset of the last occurrence, or npos. For presence tests of needles
+    // that usually stand near the end of a line.
+    std::size_t findLast(std::string_view hay) const;
+    bool inFromEnd(std::string_view hay) const { return findLast(hay) != npos; }
 
 private:
     std::string bytes_;
@@ -27,5 +33,14 @@ private:
     // the first byte, `middle_` and the last byte.
     std::size_t middle_ = 0;
 };
+
+// True when `hay` holds `needle` at `at`.
+inline bool bytesAt(std::string_view hay, std::size_t at, std::string_view needle) {
+    return at + needle.size() <= hay.size() && hay.compare(at, needle.size(), needle) == 0;
+}
+
+// Appends to `out` the offset of every byte `first` that is directly
+// followed by `second`, in order (hay shorter than 4 GiB).
+void findPairs(std::string_view hay, char first, char second, std::vector<std::uint32_t>& out);
 
 } // namespace QuorvelKit

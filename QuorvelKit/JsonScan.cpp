@@ -1,6 +1,9 @@
 #include "QuorvelKit/JsonScan.h"
 
 #include <charconv>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -75,17 +78,42 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i) {
     return need + 1;
 }
 
+// Skips the bytes that need no look (printable ASCII other than the quote
+// and the backslash) and returns where the first other byte stands.
+#if defined(__x86_64__)
+std::size_t skipPlain(const char* s, std::size_t i, std::size_t n) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i slash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Signed: bytes of 0x80 and above compare below 0x20 too.
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, slash)), _mm_cmplt_epi8(x, space));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+    return i;
+}
+#else
+std::size_t skipPlain(const char* s, std::size_t i, std::size_t n) {
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (hasSpecial(w)) break;
+        i += 8;
+    }
+    return i;
+}
+#endif
+
 // s[i] is the opening quote; on success i is just past the closing quote.
 bool validateString(std::string_view s, std::size_t& i) {
     ++i;
     const std::size_t n = s.size();
     for (;;) {
-        while (i + 8 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            if (hasSpecial(w)) break;
-            i += 8;
-        }
+        i = skipPlain(s.data(), i, n);
         if (i >= n) return false;
         const auto c = static_cast<unsigned char>(s[i]);
         if (c == '"') {
