@@ -29,4 +29,20 @@ std::string AILimitText::duration(double seconds) {
     return text;
 }
 
+std::optional<std::string> AILimitText::reset(const AILimitWindow& window, Date now) {
+    if (!window.resetsAt) return std::nullopt;
+    if (now >= *window.resetsAt) return "Reset";
+    return "Resets in " + duration(window.resetsAt->secondsSince(now));
+}
+
+std::string AILimitText::ago(Date date, Date now) {
+    const double x = now.secondsSince(date);
+    if (!(x > 0)) return "0s ago";
+    auto whole = [](double v) { return std::to_string(static_cast<std::int64_t>(std::min(v, 1e15))); };
+    if (x < 60) return whole(x) + "s ago";
+    if (x < 3600) return whole(x / 60) + "m ago";
+    if (x < 86400) return whole(x / 3600) + "h ago";
+    return whole(x / 86400) + "d ago";
+}
+
 } // namespace QuorvelKit

@@ -1,4 +1,7 @@
 #pragma once
+#include "QuorvelKit/AILimits.h"
+
+#include <optional>
 #include <string>
 
 namespace QuorvelKit {
@@ -9,6 +12,12 @@ struct AILimitText {
     // as "45m", "2h", "2h 5m", "3d", "3d 4h" (minutes dropped from a day on).
     // Non-finite input reads as "<1m"; absurdly long spans are capped.
     static std::string duration(double seconds);
+    // "Resets in " and the duration left, "Reset" once the reset time has
+    // come, none for a window without one.
+    static std::optional<std::string> reset(const AILimitWindow& window, Date now);
+    // How long ago: "45s ago", "1m ago", "2h ago", "2d ago", whole units cut
+    // towards zero; a time in the future reads "0s ago".
+    static std::string ago(Date date, Date now);
 };
 
 } // namespace QuorvelKit

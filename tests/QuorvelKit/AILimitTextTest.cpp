@@ -1,4 +1,5 @@
 #include "QuorvelKit/AILimitText.h"
+#include "QuorvelKit/AILimits.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -27,4 +28,19 @@ TEST(AILimitText, DurationTable) {
     // Enormous spans stay well-defined.
     EXPECT_NE(AILimitText::duration(1e300).find("d"), std::string::npos);
     EXPECT_EQ(AILimitText::duration(std::numeric_limits<double>::infinity()), "<1m");
+}
+
+using QuorvelKit::AILimitWindow;
+using QuorvelKit::Date;
+using Kind = AILimitWindow::Kind;
+
+TEST(AILimitText, ResetAndAgeTexts) {
+    const Date now = Date::fromUnix(2'000'000);
+    EXPECT_FALSE(AILimitText::reset(AILimitWindow(Kind::week, 1), now));
+    EXPECT_EQ(AILimitText::reset(AILimitWindow(Kind::week, 1, now.adding(30)), now), "Resets in <1m");
+    EXPECT_EQ(AILimitText::reset(AILimitWindow(Kind::week, 1, now), now), "Reset");
+
+    const std::pair<double, const char*> ages[] = {
+        {45, "45s ago"}, {119, "1m ago"}, {7200, "2h ago"}, {200000, "2d ago"}, {-30, "0s ago"}};
+    for (const auto& [ago, text] : ages) EXPECT_EQ(AILimitText::ago(now.adding(-ago), now), text) << ago;
 }

@@ -1,0 +1,225 @@
+#include "Quorvel/AIUsageStore.h"
+
+#include "Quorvel/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Quorvel;
+using QuorvelKit::AIProvider;
+using QuorvelKit::Date;
+using Status = QuorvelKit::AILimitSnapshot::Status;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct AIUsageStoreTest : ::testing::Test {
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(Date::fromUnix(1'700'000'000)); // 2023-11-14
+    std::string root;
+    std::unique_ptr<AIUsageStore> store;
+
+    void SetUp() override {
+        Clock::install(clock);
+        char tmpl[] = "/tmp/quorvel-aistore-XXXXXX";
+        root = mkdtemp(tmpl);
+        store = makeStore();
+    }
+    void TearDown() override {
+        store.reset();
+        Clock::install(nullptr);
+        fs::remove_all(root);
+    }
+    std::unique_ptr<AIUsageStore> makeStore(std::optional<std::string> codexHome = std::nullopt) {
+        AIUsageStore::Places places;
+        places.home = root + "/home";
+        places.support = root + "/data/Quorvel";
+        places.codexHome = std::move(codexHome);
+        places.calendar = [] { return QuorvelKit::Calendar("UTC"); };
+        return std::make_unique<AIUsageStore>(places);
+    }
+    std::string history() const { return root + "/data/Quorvel/ai-usage-history.json"; }
+    void scanAndWait(bool force = true) {
+        store->scanUsage(force);
+        store->waitForBackgroundWork();
+    }
+    void claudeLine(const std::string& msg, int tokens, const std::string& timestamp = "2023-11-14T20:00:00Z") {
+        fs::create_directories(root + "/home/.claude/projects/p");
+        std::ofstream(root + "/home/.claude/projects/p/s.jsonl", std::ios::app)
+            << R"({"cwd":"/w/app","sessionId":"s","message":{"id":")" << msg
+            << R"(","model":"claude-opus-4-1","usage":{"input_tokens":)" << tokens
+            << R"(,"output_tokens":0}},"requestId":"r","type":"assistant","timestamp":")" << timestamp << "\"}\n";
+    }
+};
+
+} // namespace
+
+TEST_F(AIUsageStoreTest, WatchersDriveTheTimer) {
+    EXPECT_EQ(store->snapshot(AIProvider::claude).status, Status::waiting);
+    store->unwatch(true); // without a watch: nothing goes below zero
+    EXPECT_EQ(store->visible(), 0);
+    store->watch(true); // the AI Usage tool
+    store->watch(false); // and the Home card
+    EXPECT_EQ(store->visible(), 2);
+    EXPECT_EQ(store->detailVisible(), 1);
+    EXPECT_TRUE(store->hasTimer());
+    EXPECT_TRUE(store->scanning());
+    EXPECT_TRUE(store->reading());
+    store->waitForBackgroundWork();
+    EXPECT_TRUE(store->loaded());
+    EXPECT_TRUE(store->usageLoaded());
+
+    store->unwatch(true); // the tool closes: reads go on, scans stop
+    EXPECT_TRUE(store->hasTimer());
+    clock->advance(60);
+    EXPECT_TRUE(store->reading());
+    EXPECT_FALSE(store->scanning());
+    store->waitForBackgroundWork();
+    store->unwatch(false);
+    EXPECT_FALSE(store->hasTimer());
+    clock->advance(60);
+    EXPECT_FALSE(store->reading());
+}
+
+TEST_F(AIUsageStoreTest, ScansAreThrottledAndNeverDoubled) {
+    scanAndWait(false);
+    EXPECT_TRUE(store->usageLoaded());
+    store->scanUsage(true);
+    EXPECT_TRUE(store->scanning());
+    store->scanUsage(true); // ignored while one runs
+    store->waitForBackgroundWork();
+    clock->advance(44);
+    store->scanUsage(false);
+    EXPECT_FALSE(store->scanning());
+    clock->advance(1);
+    store->scanUsage(false);
+    EXPECT_TRUE(store->scanning());
+    store->waitForBackgroundWork();
+}
+
+TEST_F(AIUsageStoreTest, HistoryIsWrittenOnChangeAndKeepsPastDays) {
+    scanAndWait();
+    const auto empty = nlohmann::json::parse(readText(history()));
+    EXPECT_EQ(empty, (nlohmann::json{{"version", 1}, {"days", nlohmann::json::object()}}));
+    fs::remove(history());
+    scanAndWait();
+    EXPECT_FALSE(fs::exists(history())); // nothing changed, nothing written
+
+    claudeLine("m1", 500);
+    QSignalSpy usage(store.get(), &AIUsageStore::usageChanged);
+    scanAndWait();
+    EXPECT_EQ(usage.count(), 1);
+    EXPECT_EQ(store->summary(AIProvider::claude).todayTokens, 500);
+    EXPECT_TRUE(store->summary(AIProvider::codex).isEmpty());
+    const auto saved = nlohmann::json::parse(readText(history()));
+    EXPECT_EQ(saved["days"]["claude"]["2023-11-14"]["tokens"], 500);
+
+    // The agent deletes its logs: a new process keeps the day from the file.
+    fs::remove_all(root + "/home/.claude/projects");
+    store = makeStore();
+    scanAndWait();
+    EXPECT_EQ(store->summary(AIProvider::claude).allTimeTokens, 500);
+}
+
+TEST_F(AIUsageStoreTest, UndecodableHistoryIsMovedAsideNotOverwritten) {
+    const std::string old = R"({"days":{"claude":{"2023-01-01":{"tokens":9}}},"note":"no version"})";
+    writeText(history(), old);
+    claudeLine("m1", 7);
+    scanAndWait();
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(root + "/data/Quorvel"))
+        if (e.path().filename().string().starts_with("ai-usage-history.json.unreadable-")) kept = readText(e.path()) == old;
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(nlohmann::json::parse(readText(history()))["days"]["claude"]["2023-11-14"]["tokens"], 7);
+
+    // A provider the file does not know is dropped at the next save.
+    writeText(history(), R"({"version":1,"days":{"gemini":{"2023-01-01":{}},"codex":{"2023-01-02":{"tokens":3,"hours":[1,2]}}}})");
+    store = makeStore();
+    claudeLine("m2", 1);
+    scanAndWait();
+    const auto saved = nlohmann::json::parse(readText(history()));
+    EXPECT_FALSE(saved["days"].contains("gemini"));
+    EXPECT_EQ(saved["days"]["codex"]["2023-01-02"]["hours"].size(), 24u);
+}
+
+TEST_F(AIUsageStoreTest, UnreadableHistoryIsNeverWrittenOver) {
+    fs::create_directories(history()); // something that cannot be read as a file
+    claudeLine("m1", 7);
+    scanAndWait();
+    EXPECT_TRUE(fs::is_directory(history()));
+    EXPECT_EQ(store->summary(AIProvider::claude).todayTokens, 7);
+}
+
+TEST_F(AIUsageStoreTest, LimitsPollsAndTheBridge) {
+    // Codex: a rollout of today with a limit line.
+    const std::string codex = root + "/codex";
+    writeText(codex + "/sessions/2023/11/14/rollout-a.jsonl",
+              R"({"timestamp":"2023-11-14T21:00:00Z","type":"event_msg","payload":{"type":"token_count","rate_limits":{"plan_type":"plus","primary":{"used_percent":40,"window_minutes":300}}}})"
+              "\n");
+    store = makeStore(codex);
+    store->pollLimits(clock->now()); // before the first read: a full read
+    EXPECT_TRUE(store->reading());
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->snapshot(AIProvider::codex).status, Status::connected);
+    EXPECT_EQ(store->snapshot(AIProvider::codex).plan, "Plus");
+    EXPECT_EQ(store->snapshot(AIProvider::claude).status, Status::notInstalled);
+
+    store->watch(false);
+    store->waitForBackgroundWork();
+    store->pollLimits(clock->now()); // a view watches: its own refresh reads
+    EXPECT_FALSE(store->reading());
+    store->unwatch(false);
+
+    // Claude Code: connecting fails on an unreadable settings file, then works.
+    writeText(root + "/home/.claude/settings.json", "{not json");
+    store->setConfirmingBridge(true);
+    store->connectClaude();
+    EXPECT_FALSE(store->confirmingBridge());
+    EXPECT_EQ(store->bridgeError(), QString("~/.claude/settings.json is not valid JSON, so Quorvel left it untouched."));
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->snapshot(AIProvider::claude).status, Status::needsConnect);
+    writeText(root + "/home/.claude/settings.json", "{}");
+    store->connectClaude();
+    EXPECT_FALSE(store->bridgeError());
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->installation(), AIUsageStore::Installation::quorvel);
+    const auto waiting = store->snapshot(AIProvider::claude);
+    EXPECT_EQ(waiting.status, Status::waiting);
+    EXPECT_EQ(waiting.source, "Status line \xC2\xB7 Quorvel bridge");
+
+    // A report arrives; the poll sees the folder change and publishes it.
+    writeText(store->bridgeDirectory() + "/limits.json", R"({"rate_limits":{"five_hour":{"used_percentage":64}}})");
+    const timespec t[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    utimensat(AT_FDCWD, (store->bridgeDirectory() + "/limits.json").c_str(), t, 0);
+    store->pollLimits(clock->now());
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->snapshot(AIProvider::claude).status, Status::connected);
+    EXPECT_EQ(store->snapshot(AIProvider::claude).windows.at(0).usedPercent, 64);
+}
+
+TEST_F(AIUsageStoreTest, CodexHomeThatDoesNotExistIsNotInstalled) {
+    fs::create_directories(root + "/home/.codex/sessions");
+    store = makeStore(root + "/nowhere");
+    store->refresh();
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->snapshot(AIProvider::codex).status, Status::notInstalled);
+}
