@@ -72,7 +72,7 @@ for size in "${sizes[@]}"; do
     echo "| $label | Quorvel full scan, 1 thread | $wall | $cpu | $rss |"
 
     # The incremental scan appends to a log and puts it back afterwards.
-    target=$(find "$home/.claude/projects" -name '*.jsonl' | sort | head -1)
+    target=$(find "$home/.claude/projects" -name '*.jsonl' | LC_ALL=C sort | sed -n 1p)
     size_before=$(stat -c %s "$target")
     "$build/bench/scan-logs" "$home" --now "$now" --only claude --append "$corpora/append-1M.jsonl" "$target" \
         >"$corpora/incremental.json"
