@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 #include <algorithm>
 
 using namespace Quorvel;
@@ -85,6 +86,30 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
     QTest::qWait(50);
     EXPECT_TRUE(X11::inputShape(xid).empty());
+
+    // A file dragged from another application onto the closed notch opens
+    // the shelf: the drag source takes the drag-and-drop selection after the
+    // button went down.
+    controller.state().setTool(QuorvelKit::ToolID::home);
+    moveTo(300, 600);
+    xdotool({"mousedown", "1"});
+    QTest::qWait(100);
+    xcb_connection_t* source = xcb_connect(nullptr, nullptr);
+    const xcb_window_t sourceWindow = xcb_generate_id(source);
+    xcb_create_window(source, XCB_COPY_FROM_PARENT, sourceWindow,
+                      xcb_setup_roots_iterator(xcb_get_setup(source)).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    auto* atomReply = xcb_intern_atom_reply(source, xcb_intern_atom(source, 0, 13, "XdndSelection"), nullptr);
+    xcb_set_selection_owner(source, sourceWindow, atomReply->atom, XCB_CURRENT_TIME);
+    free(atomReply);
+    xcb_flush(source);
+    QTest::qWait(100);
+    moveTo(screen.center().x() + 1, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    EXPECT_EQ(controller.state().tool(), QuorvelKit::ToolID::shelf);
+    xdotool({"mouseup", "1"});
+    xcb_disconnect(source);
+    controller.setOpen(false);
 
     AppHotkey::shared().actions().escape = {};
     settings.setPanelSize(QuorvelKit::PanelSize::automatic);
