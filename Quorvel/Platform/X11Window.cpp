@@ -178,4 +178,15 @@ std::vector<std::string> netWmState(std::uint32_t window) {
     return names;
 }
 
+bool onAllDesktops(std::uint32_t window) {
+    xcb_connection_t* c = connection();
+    if (!c) return false;
+    const std::vector<std::string> states = netWmState(window);
+    if (std::find(states.begin(), states.end(), "_NET_WM_STATE_STICKY") != states.end()) return true;
+    auto r = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return false;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())) == allDesktops;
+}
+
 } // namespace Quorvel::X11

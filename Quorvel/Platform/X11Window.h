@@ -51,5 +51,7 @@ std::vector<ShapeRect> inputShape(std::uint32_t window);
 std::vector<ShapeRect> boundingShape(std::uint32_t window);
 // The atoms listed in the window's _NET_WM_STATE property, by name.
 std::vector<std::string> netWmState(std::uint32_t window);
+// Sticky, or on desktop 0xFFFFFFFF (window managers say it either way).
+bool onAllDesktops(std::uint32_t window);
 
 } // namespace Quorvel::X11

@@ -55,7 +55,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     const auto xid = static_cast<std::uint32_t>(window->winId());
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return hasState(xid, "_NET_WM_STATE_ABOVE") && hasState(xid, "_NET_WM_STATE_SKIP_TASKBAR") &&
-               hasState(xid, "_NET_WM_STATE_SKIP_PAGER");
+               hasState(xid, "_NET_WM_STATE_SKIP_PAGER") && X11::onAllDesktops(xid);
     }));
 
     // Closed: only the notch is part of the window, and the pointer passes.
@@ -108,6 +108,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_EQ(controller.state().tool(), QuorvelKit::ToolID::shelf);
     xdotool({"mouseup", "1"});
+    QTest::qWait(200); // the release is handled here, not by the next test
     xcb_disconnect(source);
     controller.setOpen(false);
 

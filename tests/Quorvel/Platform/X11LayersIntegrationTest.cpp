@@ -54,13 +54,15 @@ TEST_F(X11LayersIntegration, OverlayWindowIsOnAllDesktopsAboveAndOffTheTaskbar) 
     window.show();
     X11::setupOverlayWindow(static_cast<std::uint32_t>(window.winId()));
     const auto xid = static_cast<std::uint32_t>(window.winId());
-    const std::vector<std::string> wanted = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",
-                                             "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    // The window manager may keep "sticky" as "on every desktop" instead.
+    const std::vector<std::string> wanted = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                             "_NET_WM_STATE_SKIP_PAGER"};
     const bool all = QTest::qWaitFor([&] {
         const auto states = X11::netWmState(xid);
-        return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& s) {
-            return std::find(states.begin(), states.end(), s) != states.end();
-        });
+        return X11::onAllDesktops(xid) &&
+               std::all_of(wanted.begin(), wanted.end(), [&](const std::string& s) {
+                   return std::find(states.begin(), states.end(), s) != states.end();
+               });
     });
     EXPECT_TRUE(all);
 }
@@ -109,6 +111,7 @@ TEST_F(X11LayersIntegration, PointerMovesAreCoalescedAndLeftButtonIsReported) {
     EXPECT_EQ(p.y, 40);
     EXPECT_FALSE(p.leftDown);
 
+    buttons.clear(); // only what this test does
     xdotool({"mousedown", "1"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return buttons.size() == 1; }));
     EXPECT_TRUE(X11::queryPointer().leftDown);
