@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <algorithm>
@@ -111,6 +112,21 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     QTest::qWait(200); // the release is handled here, not by the next test
     xcb_disconnect(source);
     controller.setOpen(false);
+
+    // The hot key opens it with the keyboard focus, and closing hands the
+    // focus back to the window that had it.
+    QWidget editor;
+    editor.setWindowTitle("editor");
+    editor.setGeometry(100, 500, 300, 200);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
+    moveTo(100, 900);
+    controller.toggle();
+    EXPECT_TRUE(controller.heldUntilEntered());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
+    controller.toggle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
 
     AppHotkey::shared().actions().escape = {};
     settings.setPanelSize(QuorvelKit::PanelSize::automatic);
