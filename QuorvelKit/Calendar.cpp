@@ -283,6 +283,12 @@ int Calendar::weekday(Date date) const {
     return dayOf(toMillis(date)).weekday;
 }
 
+bool Calendar::isWeekend(Date date) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const bool weekend = cal_->isWeekend(toMillis(date), status);
+    return U_SUCCESS(status) && weekend;
+}
+
 int Calendar::weekdayIndex(Date date) const {
     return (weekday(date) - firstWeekday_ + 7) % 7;
 }

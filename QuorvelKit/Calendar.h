@@ -77,6 +77,9 @@ public:
     Date addingDays(Date date, int days) const;
     Date addingMonths(Date date, int months) const;
     int weekday(Date date) const; // 1 = Sunday ... 7 = Saturday
+    // Whether the locale counts the date's day as a weekend day (Saturday and
+    // Sunday in en_US, Friday and Saturday in some locales).
+    bool isWeekend(Date date) const;
     // 0 for the week's first day ... 6 for its last, by firstWeekday.
     int weekdayIndex(Date date) const;
     int daysInMonth(Date date) const;
