@@ -96,6 +96,8 @@ int runApplication(int& argc, char** argv) {
     // A tray utility: closing a window (settings, onboarding) never quits;
     // only the tray menu's Quit does.
     app.setQuitOnLastWindowClosed(false);
+    // End-to-end tests read what the views show; off unless they ask.
+    TestHook::start();
     // Qt's default font here is DejaVu Sans: every view draws with Inter,
     // falling back to Noto Color Emoji. Reduce Motion follows the desktop.
     Fonts::applyApplicationFont();

@@ -1,0 +1,85 @@
+#include "Quorvel/AIUsageBoardView.h"
+
+#include "Quorvel/AIUsageCards.h"
+#include "Quorvel/AIUsageColors.h"
+#include "Quorvel/AIUsageConsistencyCard.h"
+#include "Quorvel/AIUsageLimitsCard.h"
+#include "Quorvel/UserCalendar.h"
+#include "QuorvelKit/AIUsageBoard.h"
+
+#include <QLocale>
+
+namespace Quorvel {
+
+using QuorvelKit::AIUsageBoard;
+
+namespace {
+std::string localeId() {
+    return QLocale().name().toStdString();
+}
+} // namespace
+
+AIUsageBoardView::AIUsageBoardView(QuorvelKit::AIProvider provider, Values values,
+                                   std::function<void()> connect, QWidget* parent)
+    : QWidget(parent), provider_(provider), values_(std::move(values)) {
+    const QColor accent = providerAccent(provider_);
+    streak_ = new AIUsageStreakCard(values_.usage, values_.loaded, accent, this);
+    tokens_ = new AIUsageTokensCard(values_.usage, values_.loaded, accent, currentHour(), this);
+    limits_ = new AIUsageLimitsCard(values_.snapshot, values_.now, accent, std::move(connect), this);
+    const auto stats = AIUsageBoard::stats(values_.usage, values_.loaded, localeId());
+    for (size_t i = 0; i < stats.size(); ++i)
+        stats_[i] = new AIUsageStat(stats[i], accent, this);
+    consistency_ = new AIUsageConsistencyCard(
+        values_.usage, values_.loaded, accent,
+        provider_ == QuorvelKit::AIProvider::claude ? Brand::claude : Brand::codex, this);
+
+    // Staggered entrance: streak 0, tokens 1, limits 2, figures 3, consistency 4.
+    appearTogether(streak_, 0);
+    appearTogether(tokens_, 1);
+    appearTogether(limits_, 2);
+    for (auto* stat : stats_)
+        appearTogether(stat, 3);
+    appearTogether(consistency_, 4);
+}
+
+int AIUsageBoardView::currentHour() const {
+    return userCalendar().components(values_.now).hour;
+}
+
+void AIUsageBoardView::setValues(Values values) {
+    values_ = std::move(values);
+    const QColor accent = providerAccent(provider_);
+    streak_->setValues(values_.usage, values_.loaded, accent);
+    tokens_->setValues(values_.usage, values_.loaded, accent, currentHour());
+    limits_->setValues(values_.snapshot, values_.now, accent);
+    const auto stats = AIUsageBoard::stats(values_.usage, values_.loaded, localeId());
+    for (size_t i = 0; i < stats.size(); ++i)
+        stats_[i]->setValues(stats[i], accent);
+    consistency_->setValues(values_.usage, values_.loaded, accent);
+}
+
+void AIUsageBoardView::resizeEvent(QResizeEvent*) {
+    const double w = width();
+    const double h = height();
+    const auto rows = AIUsageBoard::rows(h);
+    const double limitsWidth = AIUsageBoard::limitsWidth(w);
+    const double cardWidth = std::max(0.0, (w - limitsWidth - 2 * kSpacing) / 2);
+    auto place = [](QWidget* widget, double x, double y, double width, double height) {
+        widget->setGeometry(int(std::lround(x)), int(std::lround(y)),
+                            int(std::lround(x + width) - std::lround(x)),
+                            int(std::lround(y + height) - std::lround(y)));
+    };
+    place(streak_, 0, 0, cardWidth, rows.top);
+    place(tokens_, cardWidth + kSpacing, 0, cardWidth, rows.top);
+    place(limits_, w - limitsWidth, 0, limitsWidth, rows.top);
+
+    const double figuresTop = rows.top + kSpacing;
+    const double statWidth = std::max(0.0, (w - 4 * kSpacing) / 5);
+    for (size_t i = 0; i < stats_.size(); ++i)
+        place(stats_[i], double(i) * (statWidth + kSpacing), figuresTop, statWidth, rows.figures);
+
+    const double consistencyTop = figuresTop + rows.figures + kSpacing;
+    place(consistency_, 0, consistencyTop, w, std::max(0.0, h - consistencyTop));
+}
+
+} // namespace Quorvel

@@ -1,0 +1,93 @@
+#include "QuorvelKit/AIUsageLimits.h"
+
+#include "QuorvelKit/AILimitText.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace QuorvelKit {
+
+namespace {
+
+std::string number(std::int64_t value) {
+    return std::to_string(value);
+}
+
+// Half away from zero, held inside the 64-bit range.
+std::int64_t roundedWhole(double value) {
+    if (!std::isfinite(value)) return 0;
+    const double r = std::round(value);
+    if (r >= 9.2e18) return INT64_MAX;
+    if (r <= -9.2e18) return INT64_MIN;
+    return static_cast<std::int64_t>(r);
+}
+
+} // namespace
+
+// --- Limits ----------------------------------------------------------------
+
+std::optional<AILimitWindow> AIUsageLimits::primary(const AILimitSnapshot& snapshot) {
+    const auto& windows = snapshot.windows;
+    if (windows.empty()) return std::nullopt;
+    for (const auto& w : windows)
+        if (w.kind == AILimitWindow::Kind::fiveHour) return w;
+    return windows.front();
+}
+
+std::optional<AILimitWindow> AIUsageLimits::secondary(const AILimitSnapshot& snapshot) {
+    const auto first = primary(snapshot);
+    if (!first) return std::nullopt;
+    if (first->kind != AILimitWindow::Kind::week)
+        for (const auto& w : snapshot.windows)
+            if (w.kind == AILimitWindow::Kind::week) return w;
+    for (const auto& w : snapshot.windows)
+        if (w.kind != first->kind) return w;
+    return std::nullopt;
+}
+
+AIUsageLimits::Content AIUsageLimits::content(const AILimitSnapshot& snapshot) {
+    if (snapshot.status == AILimitSnapshot::Status::needsConnect) return Content::connect;
+    if (snapshot.status == AILimitSnapshot::Status::connected && primary(snapshot)) return Content::windows;
+    return Content::message;
+}
+
+std::string AIUsageLimits::message(const AILimitSnapshot& snapshot) {
+    return snapshot.message ? *snapshot.message : std::string(kWaiting);
+}
+
+std::string_view AIUsageLimits::name(AILimitWindow::Kind kind) {
+    switch (kind) {
+    case AILimitWindow::Kind::fiveHour:
+        return "5-hour";
+    case AILimitWindow::Kind::day:
+        return "Daily";
+    case AILimitWindow::Kind::week:
+        return "Weekly";
+    case AILimitWindow::Kind::month:
+        return "Monthly";
+    case AILimitWindow::Kind::other:
+        return "Limit";
+    }
+    return "Limit";
+}
+
+AIUsageLimits::Row AIUsageLimits::row(const AILimitWindow& window, Date now) {
+    Row row;
+    row.name = std::string(name(window.kind));
+    row.used = window.used(now);
+    row.level = window.level(now);
+    row.percent = roundedWhole(row.used);
+    row.percentText = number(row.percent) + "%";
+    if (!window.resetsAt)
+        row.resetText = "—";
+    else if (now >= *window.resetsAt)
+        row.resetText = "Reset";
+    else
+        row.resetText = AILimitText::duration(window.resetsAt->secondsSince(now));
+    row.accessibilityLabel = row.name + " limit";
+    row.accessibilityValue = number(row.percent) + " percent used. ";
+    if (auto reset = AILimitText::reset(window, now)) row.accessibilityValue += *reset;
+    return row;
+}
+
+} // namespace QuorvelKit

@@ -1,0 +1,132 @@
+// Pictures of the AI Usage tool for people to look at, written to
+// build/tour/ai-usage/: an empty history, a month and a full year of
+// generated history under each look, and the connect, failure and
+// no-agent states. Each picture also checks what it shows.
+#include "Quorvel/AIUsageBoardView.h"
+#include "Quorvel/AIUsageCards.h"
+#include "Quorvel/AIUsageConsistencyCard.h"
+#include "Quorvel/AIUsageLimitsCard.h"
+#include "Quorvel/BigNumber.h"
+#include "Quorvel/Buttons.h"
+#include "Quorvel/Theme.h"
+#include "tests/Quorvel/AIUsageToolFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::AIUsageAnalyzer;
+
+namespace {
+
+struct LookGuard {
+    ThemeStyle saved = Theme::current();
+    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
+    ~LookGuard() { Theme::setCurrent(saved); }
+};
+
+// The tool on the panel's black, at one pixel a point as on the screen
+// (Qt renders a child's graphics effect, the buttons' neon glow, at the
+// wrong place into an image of another pixel ratio).
+void save(QWidget& tool, const QString& name) {
+    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/ai-usage");
+    QDir().mkpath(folder);
+    const int margin = 16;
+    QImage image(tool.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    // Rendered on its own first: the glow is also misplaced when the
+    // painter is translated.
+    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
+    content.fill(Qt::black);
+    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+    {
+        QPainter p(&image);
+        p.drawImage(QPoint(margin, margin), content);
+    }
+    ASSERT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+}
+
+QString lookName(ThemeStyle look) {
+    const auto raw = QuorvelKit::raw(look);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+class AIUsageTour : public AIUsageToolFixture {};
+
+} // namespace
+
+TEST_F(AIUsageTour, HistoriesInEveryLook) {
+    struct History {
+        const char* name;
+        int days;
+    };
+    const History histories[] = {{"empty", 0}, {"month", 30}, {"year", 400}};
+    claudeReport(42, 67);
+    codexReport();
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        for (const auto& history : histories) {
+            LookGuard guard(look);
+            tool.reset();
+            store.reset();
+            std::filesystem::remove(support() + "/ai-usage-history.json");
+            if (history.days > 0) claudeHistory(history.days);
+            auto& t = showTool(660, 300);
+            ASSERT_EQ(t.mode(), AIUsageTool::Mode::board);
+            ASSERT_EQ(t.shown(), QuorvelKit::AIProvider::claude);
+            const auto expected = AIUsageHistory::summary(history.days);
+            EXPECT_EQ(t.board()->tokensCard()->number()->text(),
+                      QString::fromStdString(AIUsageAnalyzer::compact(expected.todayTokens)));
+            EXPECT_EQ(t.board()->consistencyCard()->usage().heat.size(), expected.heat.size());
+            EXPECT_EQ(t.board()->limitsCard()->rows().size(), 2u);
+            if (history.days == 0) {
+                EXPECT_EQ(t.board()->tokensCard()->caption(), "Nothing logged yet");
+            }
+            // Hover the busiest day of the year picture, so its figures show.
+            if (history.days == 400) {
+                auto* card = t.board()->consistencyCard();
+                const int index = int(expected.heat.size()) - 9;
+                const auto r = card->layout().cellRect(index);
+                const QPointF at(card->gridArea().left() + r.midX(), card->gridArea().top() + r.midY());
+                QMouseEvent move(QEvent::MouseMove, at, card->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(card, &move);
+                EXPECT_EQ(card->hover(), index);
+            }
+            save(t, lookName(look) + "-" + history.name);
+        }
+    }
+}
+
+TEST_F(AIUsageTour, ConnectFailureAndNoAgent) {
+    LookGuard guard(ThemeStyle::neon);
+    // Claude Code installed without the bridge: the connect prompt.
+    installClaude();
+    claudeHistory(30);
+    auto& t = showTool(660, 300);
+    ASSERT_EQ(t.board()->limitsCard()->content(), QuorvelKit::AIUsageLimits::Content::connect);
+    save(t, "neon-needs-connect");
+
+    // The confirm card.
+    t.board()->limitsCard()->connectButton()->click();
+    settle();
+    ASSERT_EQ(t.mode(), AIUsageTool::Mode::confirming);
+    save(t, "neon-confirm");
+
+    // Connect against a broken settings file: the failure in the header.
+    writeText(home() + "/.claude/settings.json", "{ broken");
+    t.confirmButton()->click();
+    settle();
+    ASSERT_TRUE(t.statusItem()->error());
+    save(t, "neon-bridge-failed");
+
+    // Nothing installed at all.
+    tool.reset();
+    store.reset();
+    std::filesystem::remove_all(home() + "/.claude");
+    auto& empty = showTool(660, 300);
+    ASSERT_EQ(empty.mode(), AIUsageTool::Mode::empty);
+    save(empty, "neon-no-agents");
+}

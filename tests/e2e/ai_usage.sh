@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# AI Usage end to end: a Claude Code log with today's replies in a fresh
+# HOME, the panel opened on the AI Usage tool, and today's token figure read
+# back from what the tool shows (the test hook lists the visible widgets'
+# accessible texts).
+# Usage (inside the session harness): ai_usage.sh QUORVEL_BINARY TOUR_DIR
+set -euo pipefail
+bin=$1
+tour=$2
+out="$tour/ai-usage"
+mkdir -p "$out"
+
+: "${HOME:?}" "${XDG_CONFIG_HOME:?}"
+
+# Two replies today: 1000 + 2345 + 0 + 9000 = 12345 and 1000 + 500 + 0 + 0 =
+# 1500 tokens, so today's figure reads 13.8k.
+project="$HOME/.claude/projects/-home-tester-quorvel"
+mkdir -p "$project"
+now=$(date -u +%Y-%m-%dT%H:%M:%S.000Z)
+cwd="$HOME/src/quorvel"
+cat >"$project/e2e-session.jsonl" <<EOF
+{"type":"user","timestamp":"$now","sessionId":"e2e-session","cwd":"$cwd","uuid":"u-1","message":{"role":"user","content":"count my tokens"}}
+{"type":"assistant","timestamp":"$now","sessionId":"e2e-session","cwd":"$cwd","requestId":"req_1","message":{"id":"msg_e2e1","model":"claude-opus-4-1","usage":{"input_tokens":1000,"output_tokens":2345,"cache_creation_input_tokens":0,"cache_read_input_tokens":9000}}}
+{"type":"assistant","timestamp":"$now","sessionId":"e2e-session","cwd":"$cwd","requestId":"req_2","message":{"id":"msg_e2e2","model":"claude-opus-4-1","usage":{"input_tokens":1000,"output_tokens":500,"cache_creation_input_tokens":0,"cache_read_input_tokens":0}}}
+EOF
+expected="13.8k"
+
+# Open on the AI Usage tool.
+mkdir -p "$XDG_CONFIG_HOME/Quorvel"
+cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<'EOF'
+{"lastTool": {"type": "string", "value": "aiUsage"}}
+EOF
+
+hook=$(mktemp -d)
+export QUORVEL_TEST_HOOK_DIR="$hook"
+"$bin" >"$out/e2e.log" 2>&1 &
+app=$!
+cleanup() {
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  rm -rf "$hook"
+}
+trap cleanup EXIT
+
+texts="$hook/visible-texts.txt"
+# Waits up to $1 tenths of a second for the hook file to hold a line
+# matching the fixed string $2.
+wait_for() {
+  for _ in $(seq 1 "$1"); do
+    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
+    if ! kill -0 "$app" 2>/dev/null; then
+      echo "ai_usage: quorvel exited early" >&2
+      cat "$out/e2e.log" >&2 || true
+      return 1
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
+cx=$((width / 2))
+# xdotool's absolute move is a warp no input device reports; the one-pixel
+# step after it is real motion, as a mouse would make.
+move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
+
+# Rest on the notch until the panel opens, then keep the pointer inside it.
+move_to $((cx + 500)) 600
+sleep 1.5
+opened=""
+for _ in 1 2 3; do
+  move_to "$cx" 5
+  if wait_for 80 "Local files only"; then opened=1; break; fi
+  move_to $((cx + 500)) 600
+  sleep 0.5
+done
+move_to "$cx" 200
+if [ -z "$opened" ]; then
+  echo "ai_usage: the panel did not show the AI Usage tool" >&2
+  [ -f "$texts" ] && cat "$texts" >&2
+  import -window root "$out/e2e-failed.png" || true
+  exit 1
+fi
+
+# The tokens card's accessibility value starts with today's figure.
+if ! wait_for 150 "Tokens today	$expected. "; then
+  echo "ai_usage: today's figure $expected not on screen" >&2
+  cat "$texts" >&2 || true
+  import -window root "$out/e2e-failed.png" || true
+  exit 1
+fi
+grep -F "Tokens today" "$texts"
+sleep 1.5 # let the entrance and the heat sweep finish for the picture
+import -window root "$out/e2e-panel.png" || true
+echo "ai_usage: today's figure $expected is on screen"
