@@ -5,6 +5,7 @@
 #include "Quorvel/AIUsageCards.h"
 #include "QuorvelKit/AIUsageProviders.h"
 #include "Quorvel/AIUsageStore.h"
+#include "Quorvel/Appear.h"
 #include "Quorvel/Buttons.h"
 #include "Quorvel/EmptyState.h"
 #include "Quorvel/Fonts.h"
@@ -32,6 +33,16 @@ QFont statusFont() {
 // The system orange of a dark appearance.
 QColor orange() {
     return Theme::fromHex(0xFF9F0A);
+}
+
+// Plain widgets inside the confirm card fade and rise with the card's own
+// entrance, so the card comes in as one piece.
+void applyCardEntrance(QPainter& p, const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (const auto* card = dynamic_cast<const Component*>(w); card && card->entrance()) {
+            card->entrance()->apply(p);
+            return;
+        }
 }
 
 // The confirm card's body: the explanation, then Cancel and Connect.
@@ -68,6 +79,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
+        applyCardEntrance(p, this);
         p.setFont(textFont());
         p.setPen(Palette::secondary());
         p.drawText(QRectF(0, 0, width(), textHeight(width()) + 1), Qt::TextWordWrap | Qt::AlignLeft,
@@ -98,6 +110,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
+        applyCardEntrance(p, this);
         p.setFont(font());
         p.setPen(isDown() ? Palette::tertiary() : Palette::secondary());
         p.drawText(rect(), Qt::AlignCenter, text());

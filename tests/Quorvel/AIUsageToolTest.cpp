@@ -1,6 +1,8 @@
 #include "Quorvel/AIProviderSwitch.h"
 #include "Quorvel/AIUsageBoardView.h"
 #include "Quorvel/AIUsageCards.h"
+#include "Quorvel/AIUsageConsistencyCard.h"
+#include "Quorvel/Appear.h"
 #include "Quorvel/AIUsageLimitsCard.h"
 #include "Quorvel/BigNumber.h"
 #include "Quorvel/Buttons.h"
@@ -9,6 +11,7 @@
 #include "Quorvel/WidgetCard.h"
 #include "tests/Quorvel/AIUsageToolFixture.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,6 +146,21 @@ TEST_F(AIUsageToolTest, ConfirmCardAsksBeforeConnectingAndCancelLeavesEverything
     EXPECT_FALSE(t.board()->isVisible());
     EXPECT_FALSE(std::filesystem::exists(home() + "/.claude/settings.json"))
         << "nothing is written before Connect";
+    // The card and its text come in together.
+    auto brightest = [&] {
+        QImage image(t.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        t.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int most = 0;
+        const QRect text = t.confirmCard()->content()->geometry().translated(t.confirmCard()->pos());
+        for (int y = text.top(); y < text.top() + 30; ++y)
+            for (int x = text.left(); x < text.right(); ++x)
+                most = std::max(most, qGray(image.pixel(x, y)));
+        return most;
+    };
+    EXPECT_LT(brightest(), 40) << "the text waits for the card's entrance";
+    frames_->run(1.0);
+    EXPECT_GT(brightest(), 120);
 
     static_cast<QPushButton*>(t.cancelButton())->click();
     QApplication::processEvents();
@@ -215,6 +233,14 @@ TEST_F(AIUsageToolTest, WatchesAndTicksOnlyWhileOnScreen) {
     ASSERT_EQ(t.board()->limitsCard()->rows().size(), 2u);
     EXPECT_EQ(t.board()->limitsCard()->rows()[0]->row().resetText, "2h 14m");
 
+    // The board enters in a stagger: streak, tokens, limits, figures, consistency.
+    const AIUsageBoardView* board = t.board();
+    EXPECT_DOUBLE_EQ(board->streakCard()->entrance()->delay(), 0);
+    EXPECT_DOUBLE_EQ(board->tokensCard()->entrance()->delay(), 0.035);
+    EXPECT_DOUBLE_EQ(board->limitsCard()->entrance()->delay(), 0.07);
+    EXPECT_DOUBLE_EQ(board->stats()[4]->entrance()->delay(), 0.105);
+    EXPECT_DOUBLE_EQ(board->consistencyCard()->entrance()->delay(), 0.14);
+
     // The board's "now" moves on in 30-second steps.
     const auto start = t.now();
     clock->advance(29);
@@ -224,6 +250,7 @@ TEST_F(AIUsageToolTest, WatchesAndTicksOnlyWhileOnScreen) {
     clock->advance(60 * 60);
     settle();
     EXPECT_EQ(t.board()->limitsCard()->rows()[0]->row().resetText, "1h 14m");
+    EXPECT_EQ(t.board(), board) << "ticks update the board in place: no new entrance";
 
     t.hide();
     EXPECT_EQ(store->visible(), 0);
