@@ -287,12 +287,20 @@ void AIUsageMiniRing::paint(QPainter& p) {
 // --- Small figure ----------------------------------------------------------
 
 AIUsageStat::AIUsageStat(const AIUsageBoard::Stat& stat, QColor tint, QWidget* parent)
-    : Component(parent), stat_(stat), tint_(tint) {
+    : Component(parent), stat_(stat), tint_(tint), roll_(1) {
     setPressStyle(PressStyle::none());
+    roll_.setOnChange([this] { update(); });
     setValues(stat, tint);
 }
 
 void AIUsageStat::setValues(const AIUsageBoard::Stat& stat, QColor tint) {
+    // A changed figure counts up: the old value leaves upwards while the
+    // new one rises into place.
+    if (stat.value != stat_.value && isVisible()) {
+        previous_ = qs(stat_.value);
+        roll_.setValue(0);
+        roll_.animateTo(1, kRollDuration, QuorvelKit::TimingCurve::easeOut());
+    }
     stat_ = stat;
     tint_ = tint;
     setAccessibleName(qs(stat.title));
@@ -323,7 +331,23 @@ void AIUsageStat::paint(QPainter& p) {
     const double baseline = top + tm.height() + 1 + vm.ascent();
     p.setFont(value.font);
     p.setPen(Palette::text());
-    Fonts::drawTabular(p, QPointF(kPadX, baseline), value.text);
+    const double t = std::clamp(roll_.value(), 0.0, 1.0);
+    if (t < 1 && !previous_.isEmpty()) {
+        const double rise = vm.height() * 0.5;
+        const auto old = TextFit::line(valueFont, previous_, std::max(0.0, w - noteWidth), 0.7, true);
+        const double base = p.opacity();
+        p.save();
+        p.setClipRect(QRectF(0, baseline - vm.ascent(), width(), vm.height()));
+        p.setOpacity(base * (1 - t));
+        p.setFont(old.font);
+        Fonts::drawTabular(p, QPointF(kPadX, baseline - rise * t), old.text);
+        p.setOpacity(base * t);
+        p.setFont(value.font);
+        Fonts::drawTabular(p, QPointF(kPadX, baseline + rise * (1 - t)), value.text);
+        p.restore();
+    } else {
+        Fonts::drawTabular(p, QPointF(kPadX, baseline), value.text);
+    }
     if (!note.isEmpty()) {
         const double x = kPadX + Fonts::tabularWidth(value.font, value.text) + 4;
         p.setFont(noteFont);

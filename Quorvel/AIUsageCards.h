@@ -132,15 +132,20 @@ public:
     AIUsageStat(const QuorvelKit::AIUsageBoard::Stat& stat, QColor tint, QWidget* parent = nullptr);
     void setValues(const QuorvelKit::AIUsageBoard::Stat& stat, QColor tint);
     const QuorvelKit::AIUsageBoard::Stat& stat() const { return stat_; }
+    // 0 … 1 while a changed value rolls in from below, 1 at rest.
+    double roll() const { return roll_.value(); }
 
     static constexpr double kPadX = 10;
+    static constexpr double kRollDuration = 0.35;
 
 protected:
     void paint(QPainter& painter) override;
 
 private:
     QuorvelKit::AIUsageBoard::Stat stat_;
+    QString previous_; // the value rolling out
     QColor tint_;
+    TimedValue roll_;
 };
 
 } // namespace Quorvel

@@ -15,6 +15,7 @@
 #include "Quorvel/WidgetCard.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -34,6 +35,28 @@ QFont statusFont() {
 QColor orange() {
     return Theme::fromHex(0xFF9F0A);
 }
+
+// The board of the agent shown before: it fades out under the new board
+// and then goes. Under Reduce Motion it goes at once.
+class BoardFadeOut : public QObject {
+public:
+    static constexpr double kDuration = 0.25;
+    explicit BoardFadeOut(QWidget* board) : QObject(board), board_(board), opacity_(1) {
+        board->setAttribute(Qt::WA_TransparentForMouseEvents);
+        board->setAccessibleName(QString());
+        effect_ = new QGraphicsOpacityEffect(board);
+        board->setGraphicsEffect(effect_);
+        opacity_.setOnChange([this] { effect_->setOpacity(opacity_.value()); });
+        opacity_.setOnSettled([this] { board_->deleteLater(); });
+        opacity_.animateTo(0, kDuration, QuorvelKit::TimingCurve::easeOut());
+        if (!opacity_.isAnimating()) board->deleteLater();
+    }
+
+private:
+    QWidget* board_;
+    QGraphicsOpacityEffect* effect_;
+    TimedValue opacity_;
+};
 
 // Plain widgets inside the confirm card fade and rise with the card's own
 // entrance, so the card comes in as one piece.
@@ -260,9 +283,9 @@ void AIUsageTool::rebuild() {
         AIUsageBoardView::Values values{store_.snapshot(*shown_), store_.summary(*shown_),
                                         store_.usageLoaded(), now_};
         if (board_ && board_->provider() != *shown_) {
-            // Another agent: a new board, whose entrance plays again.
-            board_->hide();
-            board_->deleteLater();
+            // Another agent: a new board, whose entrance plays again, over
+            // the old one fading out.
+            new BoardFadeOut(board_);
             board_ = nullptr;
         }
         if (!board_) {

@@ -27,8 +27,13 @@ public:
         timer_->start();
     }
     void stop() override {
-        // Called from inside the timer's own timeout: let Qt finish with it.
-        if (timer_) timer_.release()->deleteLater();
+        // Called from inside the timer's own timeout: let Qt finish with it,
+        // but silence it now, so it neither fires again before it is gone
+        // nor calls back into a source that was replaced meanwhile.
+        if (!timer_) return;
+        timer_->stop();
+        timer_->disconnect();
+        timer_.release()->deleteLater();
     }
     bool isRunning() const override { return timer_ != nullptr; }
 

@@ -113,6 +113,24 @@ TEST_F(UsageCards, MiniRingFillsOnAppearanceAndFollowsChanges) {
     EXPECT_EQ(ring.text(), "80%");
 }
 
+TEST_F(UsageCards, SmallFigureCountsUpToANewValueAndThenRests) {
+    AIUsageStat stat({"Prompts", "12", false, std::nullopt}, accent);
+    stat.resize(120, 40);
+    stat.show();
+    frames_->run(1.0);
+    EXPECT_EQ(stat.roll(), 1);
+    stat.setValues({"Prompts", "12", false, std::nullopt}, accent); // unchanged: no roll
+    EXPECT_FALSE(driver().isTicking());
+    stat.setValues({"Prompts", "13", false, std::nullopt}, accent);
+    EXPECT_EQ(stat.roll(), 0);
+    frames_->run(0.1);
+    EXPECT_GT(stat.roll(), 0);
+    EXPECT_LT(stat.roll(), 1);
+    frames_->run(0.5);
+    EXPECT_EQ(stat.roll(), 1);
+    EXPECT_FALSE(driver().isTicking());
+}
+
 TEST_F(UsageCards, SmallFigureSpeaksItsTexts) {
     AIUsageStat stat({"Model · 7d", "Opus", true, "62%"}, accent);
     EXPECT_EQ(stat.accessibleName(), "Model · 7d");

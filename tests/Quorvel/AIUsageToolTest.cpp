@@ -12,6 +12,7 @@
 #include "tests/Quorvel/AIUsageToolFixture.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST_F(AIUsageToolTest, TappingAChipStoresTheChoiceAndReplacesTheBoard) {
     codexReport();
     auto& t = showTool();
     ASSERT_EQ(t.shown(), AIProvider::claude);
-    const AIUsageBoardView* claudeBoard = t.board();
+    QPointer<AIUsageBoardView> claudeBoard = t.board();
     const QRectF before = t.providerSwitch()->highlightRect();
     t.providerSwitch()->chips()[1]->click();
     QApplication::processEvents();
@@ -128,6 +129,9 @@ TEST_F(AIUsageToolTest, TappingAChipStoresTheChoiceAndReplacesTheBoard) {
     EXPECT_NEAR(t.providerSwitch()->highlightRect().x(), t.providerSwitch()->chips()[1]->x(), 0.1);
     EXPECT_TRUE(t.providerSwitch()->chips()[1]->isChecked());
     EXPECT_FALSE(t.providerSwitch()->chips()[0]->isChecked());
+    // The old board faded out and went.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(claudeBoard.isNull());
 }
 
 TEST_F(AIUsageToolTest, ConfirmCardAsksBeforeConnectingAndCancelLeavesEverythingAsItWas) {
