@@ -14,7 +14,7 @@ namespace {
 // Often enough for a test to wait on, rare enough to cost nothing.
 constexpr int kIntervalMs = 400;
 
-void collect(const QWidget* widget, QStringList& lines) {
+void collect(const QWidget* widget, QStringList& lines, bool geometry) {
     const QString name = widget->accessibleName();
     const QString description = widget->accessibleDescription();
     if (!name.isEmpty() || !description.isEmpty()) {
@@ -22,12 +22,28 @@ void collect(const QWidget* widget, QStringList& lines) {
         line += QLatin1Char('\t');
         line += description;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (geometry) {
+            // Where it is on the screen, so a test can point at it.
+            const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+            line += QStringLiteral("\t@%1,%2,%3,%4")
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(widget->width())
+                        .arg(widget->height());
+        }
         lines << line;
     }
     for (const QObject* child : widget->children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
-        if (w && !w->isWindow() && w->isVisible()) collect(w, lines);
+        if (w && !w->isWindow() && w->isVisible()) collect(w, lines, geometry);
     }
+}
+
+QStringList collectAll(bool geometry) {
+    QStringList lines;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) collect(window, lines, geometry);
+    return lines;
 }
 
 } // namespace
@@ -38,15 +54,12 @@ QString directory() {
 
 QStringList visibleTexts(const QWidget* root) {
     QStringList lines;
-    if (root && root->isVisible()) collect(root, lines);
+    if (root && root->isVisible()) collect(root, lines, false);
     return lines;
 }
 
 QStringList visibleTexts() {
-    QStringList lines;
-    for (const QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible()) lines << visibleTexts(window);
-    return lines;
+    return collectAll(false);
 }
 
 namespace {
@@ -58,7 +71,7 @@ bool write(const QString& folder, const QStringList& lines) {
 } // namespace
 
 bool writeNow(const QString& folder) {
-    return write(folder, visibleTexts());
+    return write(folder, collectAll(true));
 }
 
 void start() {
@@ -69,7 +82,7 @@ void start() {
     auto* timer = new QTimer(qApp);
     auto last = std::make_shared<QStringList>();
     QObject::connect(timer, &QTimer::timeout, timer, [folder, last] {
-        QStringList now = visibleTexts();
+        QStringList now = collectAll(true);
         if (now == *last) return;
         if (write(folder, now)) *last = std::move(now);
     });

@@ -2,8 +2,10 @@
 // A window on what the views show, for end-to-end tests only. When the
 // environment names a folder in QUORVEL_TEST_HOOK_DIR, the application
 // writes the accessible texts of its visible widgets to
-// "visible-texts.txt" in that folder whenever they change. Without the
-// variable nothing is started and nothing is written.
+// "visible-texts.txt" in that folder whenever they change: one line per
+// widget, its name, a tab, its description, a tab and "@x,y,w,h", its
+// place on the screen. Without the variable nothing is started and
+// nothing is written.
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +30,7 @@ QStringList visibleTexts(const QWidget* root);
 // The texts of every visible top-level window.
 QStringList visibleTexts();
 
-// Writes the current texts now (tests of the hook).
+// Writes the current texts with their places now (tests of the hook).
 bool writeNow(const QString& folder);
 
 } // namespace Quorvel::TestHook

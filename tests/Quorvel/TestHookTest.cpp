@@ -34,7 +34,12 @@ TEST(TestHook, ListsTheAccessibleTextsOfVisibleWidgetsOnly) {
     ASSERT_TRUE(TestHook::writeNow(folder.path()));
     QFile file(folder.filePath(TestHook::kFileName));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("Tokens today\t12.3k. 1.2M since Mar 7\n"));
+    const QByteArray written = file.readAll();
+    const QPoint at = shown->mapToGlobal(QPoint(0, 0));
+    const QString place =
+        QString("@%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(shown->width()).arg(shown->height());
+    EXPECT_TRUE(written.contains(("Tokens today\t12.3k. 1.2M since Mar 7\t" + place + "\n").toUtf8()))
+        << written.toStdString();
 }
 
 TEST(TestHook, IsOffWithoutTheEnvironment) {

@@ -2,7 +2,9 @@
 # AI Usage end to end: a Claude Code log with today's replies in a fresh
 # HOME, the panel opened on the AI Usage tool, and today's token figure read
 # back from what the tool shows (the test hook lists the visible widgets'
-# accessible texts).
+# accessible texts and places); then Claude Code is connected through the
+# confirm card, its status line reports limits through the bridge, and the
+# limits show after a refresh.
 # Usage (inside the session harness): ai_usage.sh QUORVEL_BINARY TOUR_DIR
 set -euo pipefail
 bin=$1
@@ -93,3 +95,47 @@ grep -F "Tokens today" "$texts"
 sleep 1.5 # let the entrance and the heat sweep finish for the picture
 import -window root "$out/e2e-panel.png" || true
 echo "ai_usage: today's figure $expected is on screen"
+
+# Clicks the centre of the first visible widget whose line starts with $1.
+click_on() {
+  local place
+  place=$(grep -F -- "$1" "$texts" | head -1 | sed -n 's/.*	@\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p')
+  [ -n "$place" ] || { echo "ai_usage: no '$1' on screen" >&2; cat "$texts" >&2; return 1; }
+  read -r x y w h <<<"$place"
+  move_to $((x + w / 2)) $((y + h / 2))
+  sleep 0.2
+  xdotool click 1
+}
+
+# Connect Claude Code: the limits card's button asks first, the confirm
+# card's button installs the status-line bridge into ~/.claude/settings.json.
+click_on "Connect	"
+wait_for 50 "Cancel	" || { echo "ai_usage: no confirm card" >&2; cat "$texts" >&2; exit 1; }
+import -window root "$out/e2e-confirm.png" || true
+click_on "Connect	"
+if ! wait_for 80 "Plan limits	Claude Code reports its limits after its next reply."; then
+  echo "ai_usage: the bridge was not connected" >&2
+  cat "$texts" >&2
+  exit 1
+fi
+grep -q "quorvel-claude-bridge" "$HOME/.claude/settings.json" || {
+  echo "ai_usage: settings.json does not run the bridge" >&2
+  exit 1
+}
+
+# Claude Code runs its status line with its limits; a refresh shows them.
+bridge="${XDG_DATA_HOME:-$HOME/.local/share}/Quorvel/claude/bin/quorvel-claude-bridge"
+resets=$(($(date +%s) + 2 * 3600 + 14 * 60))
+line=$(printf '{"session_id":"e2e-session","rate_limits":{"five_hour":{"used_percentage":42,"resets_at":%s},"seven_day":{"used_percentage":67,"resets_at":%s}}}' \
+  "$resets" "$((resets + 86400))" | "$bridge")
+[ "$line" = "5h 42% · week 67%" ] || { echo "ai_usage: bridge printed '$line'" >&2; exit 1; }
+click_on "Refresh	"
+if ! wait_for 80 "5-hour limit	42 percent used. Resets in 2h 1"; then
+  echo "ai_usage: the plan limits did not show" >&2
+  cat "$texts" >&2
+  exit 1
+fi
+grep -F "limit	" "$texts"
+sleep 1.2 # the rings fill
+import -window root "$out/e2e-limits.png" || true
+echo "ai_usage: connected, limits on screen"
