@@ -1,4 +1,5 @@
 #include "QuorvelKit/JsonScan.h"
+#include "QuorvelKit/Utf8Text.h"
 
 #include <charconv>
 #if defined(__x86_64__)
@@ -52,31 +53,6 @@ inline bool hasSpecial(std::uint64_t w) {
     return (zeroQuote | zeroSlash | control | (w & high)) != 0;
 }
 
-// Length of a well-formed UTF-8 sequence at s[i] (a lead byte >= 0x80), or 0.
-std::size_t utf8Sequence(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + need >= s.size()) return 0;
-    for (std::size_t k = 1; k <= need; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
-    }
-    return need + 1;
-}
 
 // Skips the bytes that need no look (printable ASCII other than the quote
 // and the backslash) and returns where the first other byte stands.
@@ -144,7 +120,9 @@ bool validateString(std::string_view s, std::size_t& i) {
         }
         if (c < 0x20) return false;
         if (c >= 0x80) {
-            const std::size_t len = utf8Sequence(s, i);
+            std::size_t ill = 0;
+            const std::size_t len = Utf8Text::sequenceAt(reinterpret_cast<const unsigned char*>(s.data()) + i,
+                                                         s.size() - i, ill);
             if (len == 0) return false;
             i += len;
             continue;

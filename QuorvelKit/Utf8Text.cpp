@@ -7,9 +7,20 @@ namespace QuorvelKit::Utf8Text {
 
 namespace {
 
-// Length of the well-formed sequence at `p` (1...4), or 0 when it is
-// ill-formed; `sub` receives the length of the maximal ill-formed subpart
-// (at least 1) in that case.
+bool asciiOnly(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] & 0x80) return false;
+    return true;
+}
+
+} // namespace
+
 std::size_t sequenceAt(const unsigned char* p, std::size_t avail, std::size_t& sub) {
     const unsigned char c = p[0];
     sub = 1;
@@ -40,19 +51,6 @@ std::size_t sequenceAt(const unsigned char* p, std::size_t avail, std::size_t& s
     return need + 1;
 }
 
-bool asciiOnly(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ULL) return false;
-    }
-    for (; i < n; ++i)
-        if (p[i] & 0x80) return false;
-    return true;
-}
-
-} // namespace
 
 bool isValid(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

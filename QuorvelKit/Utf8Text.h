@@ -5,6 +5,11 @@
 
 namespace QuorvelKit::Utf8Text {
 
+// Length (1...4) of the well-formed sequence at `p`, with `avail` bytes
+// readable from there, or 0 when it is ill-formed or cut short; `sub`
+// receives the length of the maximal ill-formed subpart (at least 1).
+std::size_t sequenceAt(const unsigned char* p, std::size_t avail, std::size_t& sub);
+
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool isValid(std::string_view bytes);
 
