@@ -1,4 +1,5 @@
 #include "QuorvelKit/AIUsageAnalyzer.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,13 +14,6 @@
 namespace QuorvelKit {
 
 namespace {
-
-// Totals shown to the user stop at the largest value instead of wrapping.
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t out;
-    if (!__builtin_add_overflow(a, b, &out)) return out;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
 
 bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });

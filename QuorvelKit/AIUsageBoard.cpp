@@ -1,4 +1,5 @@
 #include "QuorvelKit/AIUsageBoard.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 #include "QuorvelKit/AIUsageAnalyzer.h"
 
@@ -12,22 +13,6 @@
 
 namespace QuorvelKit {
 
-namespace {
-
-std::string number(std::int64_t value) {
-    return std::to_string(value);
-}
-
-// Half away from zero, held inside the 64-bit range.
-std::int64_t roundedWhole(double value) {
-    if (!std::isfinite(value)) return 0;
-    const double r = std::round(value);
-    if (r >= 9.2e18) return INT64_MAX;
-    if (r <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(r);
-}
-
-} // namespace
 
 // --- Board -----------------------------------------------------------------
 
@@ -37,7 +22,7 @@ AIUsageBoard::Rows AIUsageBoard::rows(double height) {
 }
 
 std::string AIUsageBoard::streakNumber(const AIUsageSummary& usage, bool loaded) {
-    return loaded ? number(usage.streak) : std::string(kMissing);
+    return loaded ? std::to_string(usage.streak) : std::string(kMissing);
 }
 
 std::string_view AIUsageBoard::streakUnit(std::int64_t streak) {
@@ -45,18 +30,18 @@ std::string_view AIUsageBoard::streakUnit(std::int64_t streak) {
 }
 
 std::optional<std::string> AIUsageBoard::streakTrailing(const AIUsageSummary& usage) {
-    if (usage.streak < usage.bestStreak) return "best " + number(usage.bestStreak);
+    if (usage.streak < usage.bestStreak) return "best " + std::to_string(usage.bestStreak);
     return std::nullopt;
 }
 
 std::string AIUsageBoard::streakCaption(const AIUsageSummary& usage, bool loaded) {
     if (!loaded) return std::string(kReading);
-    return number(usage.activeDays) + (usage.activeDays == 1 ? " active day" : " active days") + " all told";
+    return std::to_string(usage.activeDays) + (usage.activeDays == 1 ? " active day" : " active days") + " all told";
 }
 
 std::string AIUsageBoard::streakAccessibilityValue(const AIUsageSummary& usage) {
-    return number(usage.streak) + " days. Best " + number(usage.bestStreak) + ". " +
-           number(usage.activeDays) + " active days.";
+    return std::to_string(usage.streak) + " days. Best " + std::to_string(usage.bestStreak) + ". " +
+           std::to_string(usage.activeDays) + " active days.";
 }
 
 std::string AIUsageBoard::tokensNumber(const AIUsageSummary& usage, bool loaded) {
@@ -68,7 +53,7 @@ std::optional<std::string> AIUsageBoard::tokensTrailing(const AIUsageSummary& us
     const int hour = std::clamp(*usage.busiestHour, 0, 23);
     std::string text = "peak ";
     if (hour < 10) text += '0';
-    return text + number(hour) + ":00";
+    return text + std::to_string(hour) + ":00";
 }
 
 std::string AIUsageBoard::totalLine(const AIUsageSummary& usage, bool loaded, const Calendar& english) {
@@ -115,7 +100,7 @@ std::string AIUsageBoard::grouped(std::int64_t value, const std::string& localeI
                 .precision(icu::number::Precision::integer()));
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = formatter->formatInt(value, status).toString(status);
-    if (U_FAILURE(status)) return number(value);
+    if (U_FAILURE(status)) return std::to_string(value);
     std::string out;
     return text.toUTF8String(out);
 }
@@ -130,12 +115,12 @@ std::array<AIUsageBoard::Stat, 5> AIUsageBoard::stats(const AIUsageSummary& usag
             sum += static_cast<double>(share.tokens);
         if (sum < 1) sum = 1;
         model.value = usage.models.front().name;
-        model.note = number(roundedWhole(static_cast<double>(usage.models.front().tokens) / sum * 100)) + "%";
+        model.note = std::to_string(roundedHalfAwayOrZero(static_cast<double>(usage.models.front().tokens) / sum * 100)) + "%";
     }
     return {
         Stat{"Prompts", loaded ? grouped(usage.promptsToday, localeId) : missing, false, std::nullopt},
         Stat{"Tool calls", loaded ? grouped(usage.toolsToday, localeId) : missing, false, std::nullopt},
-        Stat{"Sessions", loaded ? number(usage.sessionsToday) : missing, false, std::nullopt},
+        Stat{"Sessions", loaded ? std::to_string(usage.sessionsToday) : missing, false, std::nullopt},
         Stat{"Project", usage.topProject ? usage.topProject->name : missing, true, std::nullopt},
         model,
     };
@@ -149,7 +134,7 @@ std::string AIUsageConsistency::weekText(const AIUsageSummary& usage, bool loade
 }
 
 std::string AIUsageConsistency::accessibilityValue(const AIUsageSummary& usage) {
-    return number(usage.activeDays) + " active days, " + AIUsageAnalyzer::compact(usage.thisWeekTokens) +
+    return std::to_string(usage.activeDays) + " active days, " + AIUsageAnalyzer::compact(usage.thisWeekTokens) +
            " tokens this week";
 }
 
@@ -160,7 +145,7 @@ AIUsageConsistency::hovered(const AIUsageSummary& usage, std::optional<int> hove
     DayFigures figures;
     figures.date = english.format(day.date, "EEEMMMd");
     figures.tokens = day.tokens < 1 ? "No activity" : AIUsageAnalyzer::compact(day.tokens) + " tokens";
-    if (day.prompts >= 1) figures.prompts = "· " + number(day.prompts) + " prompts";
+    if (day.prompts >= 1) figures.prompts = "· " + std::to_string(day.prompts) + " prompts";
     return figures;
 }
 

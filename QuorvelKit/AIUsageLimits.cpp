@@ -1,4 +1,5 @@
 #include "QuorvelKit/AIUsageLimits.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 #include "QuorvelKit/AILimitText.h"
 
@@ -6,23 +7,6 @@
 #include <cstdint>
 
 namespace QuorvelKit {
-
-namespace {
-
-std::string number(std::int64_t value) {
-    return std::to_string(value);
-}
-
-// Half away from zero, held inside the 64-bit range.
-std::int64_t roundedWhole(double value) {
-    if (!std::isfinite(value)) return 0;
-    const double r = std::round(value);
-    if (r >= 9.2e18) return INT64_MAX;
-    if (r <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(r);
-}
-
-} // namespace
 
 // --- Limits ----------------------------------------------------------------
 
@@ -76,8 +60,8 @@ AIUsageLimits::Row AIUsageLimits::row(const AILimitWindow& window, Date now) {
     row.name = std::string(name(window.kind));
     row.used = window.used(now);
     row.level = window.level(now);
-    row.percent = roundedWhole(row.used);
-    row.percentText = number(row.percent) + "%";
+    row.percent = roundedHalfAwayOrZero(row.used);
+    row.percentText = std::to_string(row.percent) + "%";
     if (!window.resetsAt)
         row.resetText = "—";
     else if (now >= *window.resetsAt)
@@ -85,7 +69,7 @@ AIUsageLimits::Row AIUsageLimits::row(const AILimitWindow& window, Date now) {
     else
         row.resetText = AILimitText::duration(window.resetsAt->secondsSince(now));
     row.accessibilityLabel = row.name + " limit";
-    row.accessibilityValue = number(row.percent) + " percent used. ";
+    row.accessibilityValue = std::to_string(row.percent) + " percent used. ";
     if (auto reset = AILimitText::reset(window, now)) row.accessibilityValue += *reset;
     return row;
 }

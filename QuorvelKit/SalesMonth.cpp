@@ -1,4 +1,5 @@
 #include "QuorvelKit/SalesMonth.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +14,6 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t r = 0;
-    if (__builtin_add_overflow(a, b, &r)) return b < 0 ? kMin : kMax;
-    return r;
-}
-
-std::int64_t roundedHalfAway(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775807.0) return kMax;
-    if (value <= -9223372036854775808.0) return kMin;
-    return static_cast<std::int64_t>(std::llround(value));
-}
 
 std::vector<std::int64_t> runningSums(const std::vector<std::int64_t>& daily) {
     std::vector<std::int64_t> out;

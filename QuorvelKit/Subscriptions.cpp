@@ -6,19 +6,11 @@
 #include <map>
 
 #include "QuorvelKit/SalesEntry.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 namespace QuorvelKit {
 
 namespace {
-
-// Nearest integer, halves away from zero; values past the 64-bit range
-// saturate rather than wrap.
-std::int64_t roundedMinor(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(std::llround(value));
-}
 
 std::int64_t negated(std::int64_t value) {
     return value == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
@@ -130,7 +122,7 @@ std::int64_t mrr(const std::vector<SubscriptionRecord>& records, Date t) {
     double sum = 0;
     for (const auto& r : records)
         if (r.paying(t)) sum += r.monthly();
-    return roundedMinor(sum);
+    return roundedHalfAway(sum);
 }
 
 std::optional<SubscriptionSummary> summary(const std::vector<SubscriptionRecord>& records, Date now,
@@ -186,7 +178,7 @@ std::optional<SubscriptionSummary> summary(const std::vector<SubscriptionRecord>
         auto [it, added] = planIndex.emplace(key, s.plans.size());
         if (added) s.plans.push_back({r.plan, r.provider, 0, 0});
         auto& plan = s.plans[it->second];
-        const std::int64_t monthly = roundedMinor(r.monthly());
+        const std::int64_t monthly = roundedHalfAway(r.monthly());
         if (__builtin_add_overflow(plan.mrr, monthly, &plan.mrr))
             plan.mrr = monthly < 0 ? std::numeric_limits<std::int64_t>::min()
                                    : std::numeric_limits<std::int64_t>::max();
@@ -200,7 +192,7 @@ std::optional<SubscriptionSummary> summary(const std::vector<SubscriptionRecord>
 
     const Date since = calendar.addingDays(now, -30);
     for (const auto& r : list) {
-        const std::int64_t monthly = roundedMinor(r.monthly());
+        const std::int64_t monthly = roundedHalfAway(r.monthly());
         if (r.createdAt >= since && r.status != SubscriptionRecord::Status::pending)
             s.changes.push_back(
                 {SubscriptionSummary::Change::Kind::new_, r.id, r.provider, r.plan, monthly, r.createdAt});
