@@ -8,59 +8,16 @@ set -euo pipefail
 bin=$1
 tour=$2
 mkdir -p "$tour"
-work=$(mktemp -d)
-app=""
-stop_app() {
-  if [ -n "$app" ]; then
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-    app=""
-  fi
-}
-trap 'stop_app; rm -rf "$work"' EXIT
+failure_shot=hotkey-dock-failure.png
+# shellcheck source=lib/screen.bash
+source "$(dirname "$0")/lib/screen.bash"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log" >&2
-  [ -f "$work/screen.miff" ] && convert "$work/screen.miff" "$tour/hotkey-dock-failure.png"
-  exit 1
-}
-
-read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
-cx=$((width / 2))
-
-move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
-at_least() { awk -v v="$1" -v m="$2" 'BEGIN { exit !(v >= m) }'; }
-shot() { import -window root "$work/screen.miff"; }
-save_shot() { convert "$work/screen.miff" "$1"; }
-pixel() { convert "$work/screen.miff" -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $3 }'; }
-dark() {
-  local c
-  c=$(pixel "$1" "$2")
-  [ "$((16#${c:1:2}))" -lt 48 ] && [ "$((16#${c:3:2}))" -lt 48 ] && [ "$((16#${c:5:2}))" -lt 48 ]
-}
-grey() { [ "$(pixel "$1" "$2")" = "#808080" ]; }
-panel_open() { shot && dark "$cx" 120; }
-panel_closed() { shot && grey "$cx" 120; }
-notch_shown() { shot && [ "$(pixel "$cx" 5)" = "#000000" ]; }
 # Near a colour: every channel within 40 of #RRGGBB.
 near() {
   local c=$1 want=$2 i
   for i in 1 3 5; do
     local d=$((16#${c:$i:2} - 16#${want:$i:2}))
     [ "${d#-}" -le 40 ] || return 1
-  done
-}
-wait_until() {
-  local limit=$1
-  shift
-  local start
-  start=$(now)
-  until "$@"; do
-    at_least "$(elapsed "$start")" "$limit" && return 1
-    sleep 0.02
   done
 }
 
@@ -75,12 +32,6 @@ JSON
 last_tool() {
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["lastTool"]["value"])' \
     "$XDG_CONFIG_HOME/Quorvel/defaults.json"
-}
-
-start_app() {
-  "$bin" >"$work/app.log" 2>&1 &
-  app=$!
-  wait_until 15 notch_shown || fail "the closed notch never appeared"
 }
 
 # The dock's row: the panel's bottom edge is where the black body ends
