@@ -9,15 +9,7 @@ using IssueKind = SalesIssue::Kind;
 
 namespace {
 
-SalesParseError parseError(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const SalesParseError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no SalesParseError thrown";
-    return SalesParseError::apiError("<none>");
-}
+using RevenueFixtures::parseError;
 
 const Date kMarch9 = Date::fromUnix(1741529100); // 2025-03-09T14:05:00Z
 

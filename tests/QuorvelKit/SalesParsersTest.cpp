@@ -9,15 +9,7 @@ using Kind = SalesEntry::Kind;
 
 namespace {
 
-SalesParseError parseError(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const SalesParseError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no SalesParseError thrown";
-    return SalesParseError::apiError("<none>");
-}
+using RevenueFixtures::parseError;
 
 std::string stripePage(const std::string& element) {
     return R"({"data":[)" + element + "]}";

@@ -9,15 +9,7 @@ using Interval = SubscriptionRecord::Interval;
 
 namespace {
 
-SalesParseError parseError(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const SalesParseError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no SalesParseError thrown";
-    return SalesParseError::apiError("<none>");
-}
+using RevenueFixtures::parseError;
 
 Date unix(double s) {
     return Date::fromUnix(s);
