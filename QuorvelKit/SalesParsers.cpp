@@ -8,15 +8,33 @@
 
 namespace QuorvelKit {
 
-namespace {
+namespace SalesReply {
 
-using Json = JsonReader::Json;
-
-Json parseTop(std::string_view body) {
+nlohmann::json parseTop(std::string_view body) {
     auto top = JsonReader::parseObject(body);
     if (!top) throw SalesParseError::notJSON();
     return std::move(*top);
 }
+
+void throwMessage(const nlohmann::json& top) {
+    const auto* message = JsonReader::firstPresent(top, "message", "error");
+    if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
+}
+
+const nlohmann::json* dodoList(const nlohmann::json& top) {
+    const auto* listValue = JsonReader::firstPresent(top, "items", "data");
+    const auto* list = listValue && JsonReader::isListOfObjects(*listValue) ? listValue : nullptr;
+    if (!list || list->empty()) throwMessage(top);
+    return list;
+}
+
+} // namespace SalesReply
+
+namespace {
+
+using Json = JsonReader::Json;
+
+using SalesReply::parseTop;
 
 bool isSaleType(std::string_view type) {
     return type == "charge" || type == "payment";
@@ -135,12 +153,7 @@ SalesPage stripe(std::string_view body) {
 
 SalesPage dodo(std::string_view body) {
     const Json top = parseTop(body);
-    const Json* listValue = JsonReader::firstPresent(top, "items", "data");
-    const Json* list = listValue && JsonReader::isListOfObjects(*listValue) ? listValue : nullptr;
-    if (!list || list->empty()) {
-        const Json* message = JsonReader::firstPresent(top, "message", "error");
-        if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
-    }
+    const Json* list = SalesReply::dodoList(top);
 
     SalesPage page;
     if (!list) return page;
@@ -172,8 +185,7 @@ SalesPage dodo(std::string_view body) {
 SalesPaymentDetail dodoDetail(std::string_view body) {
     const Json top = parseTop(body);
     if (!JsonReader::has(top, "payment_id")) {
-        const Json* message = JsonReader::firstPresent(top, "message", "error");
-        if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
+        SalesReply::throwMessage(top);
         throw SalesParseError::apiError("Unexpected answer from Dodo");
     }
 

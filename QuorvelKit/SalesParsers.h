@@ -42,6 +42,18 @@ private:
     std::string message_;
 };
 
+// The envelope rules the provider reply readers share.
+namespace SalesReply {
+// The reply's top-level object; throws notJSON when it is none.
+nlohmann::json parseTop(std::string_view body);
+// The provider's own error text ("message", else "error"), thrown as an
+// apiError when the reply carries one as a string.
+void throwMessage(const nlohmann::json& top);
+// Dodo's list of objects under "items" (or "data"), or null when there is
+// none; a missing or empty list throws the reply's error text if it has one.
+const nlohmann::json* dodoList(const nlohmann::json& top);
+} // namespace SalesReply
+
 // One parsed page of money movements.
 struct SalesPage {
     CurrencyTotals totals;             // signed sums per upper-case code over every counted item

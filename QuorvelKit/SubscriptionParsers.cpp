@@ -10,11 +10,7 @@ using Json = JsonReader::Json;
 using Status = SubscriptionRecord::Status;
 using Interval = SubscriptionRecord::Interval;
 
-Json parseTop(std::string_view body) {
-    auto top = JsonReader::parseObject(body);
-    if (!top) throw SalesParseError::notJSON();
-    return std::move(*top);
-}
+using SalesReply::parseTop;
 
 Status stripeStatus(const std::optional<std::string>& word) {
     if (!word) return Status::pending;
@@ -151,12 +147,7 @@ SubscriptionPage stripe(std::string_view body) {
 
 SubscriptionPage dodo(std::string_view body, const std::map<std::string, std::string>& names) {
     const Json top = parseTop(body);
-    const Json* listValue = JsonReader::firstPresent(top, "items", "data");
-    const Json* list = listValue && JsonReader::isListOfObjects(*listValue) ? listValue : nullptr;
-    if (!list || list->empty()) {
-        const Json* message = JsonReader::firstPresent(top, "message", "error");
-        if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
-    }
+    const Json* list = SalesReply::dodoList(top);
 
     SubscriptionPage page;
     if (!list) return page;
