@@ -60,16 +60,10 @@ std::optional<SalesIssue> disputeItem(const Json& item) {
 }
 
 template <typename Rule> std::vector<SalesIssue> readDodoList(std::string_view body, Rule rule) {
-    const auto top = JsonReader::parseObject(body);
-    if (!top) throw SalesParseError::notJSON();
-    const Json* listValue = JsonReader::firstPresent(*top, "items", "data");
-    const Json* list = listValue && JsonReader::isListOfObjects(*listValue) ? listValue : nullptr;
+    const Json top = SalesReply::parseTop(body);
+    const Json* list = SalesReply::dodoList(top);
     std::vector<SalesIssue> issues;
-    if (!list || list->empty()) {
-        const Json* message = JsonReader::firstPresent(*top, "message", "error");
-        if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
-        return issues;
-    }
+    if (!list) return issues;
     for (const Json& item : *list)
         if (auto issue = rule(item)) issues.push_back(std::move(*issue));
     return issues;
