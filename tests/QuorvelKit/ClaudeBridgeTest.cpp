@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestFiles.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,17 +31,8 @@ private:
     std::string path_;
 };
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using TestFiles::readText;
+using TestFiles::writeText;
 
 unsigned modeOf(const std::string& path) {
     struct stat st;
