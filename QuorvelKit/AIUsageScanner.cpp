@@ -3,9 +3,11 @@
 #include "QuorvelKit/AIUsageAnalyzer.h"
 #include "QuorvelKit/AIUsageParser.h"
 #include "QuorvelKit/ByteSearch.h"
+#include "QuorvelKit/FolderWatch.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -305,27 +307,34 @@ struct CodexContext {
     std::string model = "codex";
 };
 
-void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& out, int depth) {
+constexpr int maxDepth = 64;
+
+bool isLogName(std::string_view n) { return n.size() > 6 && n.front() != '.' && n.ends_with(".jsonl"); }
+
+// Lists the logs under one folder; with a watch, each folder is watched
+// before its entries are read, so nothing written meanwhile is missed.
+void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& out, int depth, FolderWatch* watch) {
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
         return;
     }
+    if (watch) watch->add(path, depth);
     const int dfd = dirfd(dir);
     while (const dirent* e = readdir(dir)) {
         const char* name = e->d_name;
         if (name[0] == '.') continue; // hidden items, "." and ".."
         const std::string_view n(name);
-        const bool jsonl = n.size() > 6 && n.ends_with(".jsonl");
+        const bool jsonl = isLogName(n);
         const bool maybeDir = e->d_type == DT_DIR || e->d_type == DT_UNKNOWN;
         const bool maybeFile = jsonl && (e->d_type == DT_REG || e->d_type == DT_UNKNOWN);
         if (!maybeDir && !maybeFile) continue;
         struct stat st;
         if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (depth >= 64) continue;
+            if (depth >= maxDepth) continue;
             const int child = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) walk(child, path + "/" + name, cutoff, out, depth + 1);
+            if (child >= 0) walk(child, path + "/" + name, cutoff, out, depth + 1, watch);
         } else if (S_ISREG(st.st_mode) && jsonl) {
             const double modified = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
             if (modified < cutoff) continue;
@@ -333,6 +342,17 @@ void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& o
         }
     }
     closedir(dir);
+}
+
+// One file named by a change notice, when it is a log to read.
+void look(const std::string& path, double cutoff, std::vector<Listed>& out) {
+    const std::size_t slash = path.rfind('/');
+    if (!isLogName(std::string_view(path).substr(slash + 1))) return;
+    struct stat st;
+    if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+    const double modified = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+    if (modified < cutoff) return;
+    out.push_back({path, static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino});
 }
 
 std::string hex(const Digest& d) {
@@ -373,6 +393,9 @@ struct AIUsageScanner::State {
     std::size_t lineCap = defaultLineCap;
 
     std::unordered_map<std::string, FileState> files;
+    // Change notices, so that an update looks only at the files that changed.
+    FolderWatch watch;
+    double lastFullListing = 0;
     std::unordered_map<std::string, CodexContext> contexts;
     Interner models, sessions, projects;
     RecordTable records;
@@ -583,8 +606,29 @@ void AIUsageScanner::update(Date now) {
     s.stats = {};
     s.cutoff = now.unixSeconds - horizon;
     std::vector<Listed> files;
-    const int fd = open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) walk(fd, s.root, s.cutoff, files, 0);
+    FolderWatch* watch = s.watch.usable() ? &s.watch : nullptr;
+    bool listAll = !s.watch.complete() || std::abs(now.unixSeconds - s.lastFullListing) >= fullListingInterval;
+    if (!listAll) {
+        const FolderWatch::Changes changes = s.watch.drain();
+        listAll = changes.relist;
+        if (!listAll) {
+            for (const auto& [folder, depth] : changes.folders) {
+                if (depth > maxDepth) continue;
+                const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (fd >= 0) walk(fd, folder, s.cutoff, files, depth, watch);
+            }
+            for (const auto& path : changes.files) look(path, s.cutoff, files);
+        }
+    }
+    if (listAll) {
+        files.clear();
+        s.watch.restart();
+        watch = s.watch.usable() ? &s.watch : nullptr;
+        const int fd = open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) walk(fd, s.root, s.cutoff, files, 0, watch);
+        s.lastFullListing = now.unixSeconds;
+    }
+    s.stats.listedAll = listAll;
     s.stats.filesListed = files.size();
     for (const auto& f : files) s.read(f);
     // A buffer grown for a long line is given back.

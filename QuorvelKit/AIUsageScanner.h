@@ -1,7 +1,8 @@
 #pragma once
 // Reads one coding agent's conversation logs from disk and keeps the usage
 // records of the last 400 days. Reading is incremental: each file is read
-// from where the previous scan stopped, lines are tested with byte needles
+// from where the previous scan stopped, between full listings only the
+// files the kernel reports as changed are looked at, lines are tested with byte needles
 // before any decoding, and records are kept once per key (a later line with
 // the same key replaces the earlier record).
 //
@@ -34,6 +35,10 @@ public:
     // line feed: no agent writes such lines, and holding one would hold
     // unbounded memory.
     static constexpr std::size_t defaultLineCap = 64 * 1024 * 1024;
+    // Between full listings an update looks only at the files the kernel
+    // said changed; everything is listed again at least this often (seconds
+    // of `now`), for file systems whose changes go unnoticed (network homes).
+    static constexpr double fullListingInterval = 300;
 
     // `home`: the user's home folder. `codexHome`: the value of CODEX_HOME
     // (none when unset; an empty value counts as unset). Touches no file.
@@ -61,7 +66,8 @@ public:
     std::size_t recordCount() const;
 
     struct Statistics {
-        std::uint64_t filesListed = 0;
+        bool listedAll = false;        // every folder was listed, not only the changes
+        std::uint64_t filesListed = 0; // files looked at
         std::uint64_t filesOpened = 0;
         std::uint64_t bytesRead = 0;
         std::uint64_t linesRead = 0;

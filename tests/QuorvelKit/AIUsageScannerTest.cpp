@@ -213,3 +213,65 @@ TEST(AIUsageScanner, DaysMatchTheAnalyzerOverTheSameRecords) {
         EXPECT_EQ(scanner.days(calendar), AIUsageAnalyzer::days(entries, calendar)) << zone;
     }
 }
+
+TEST(AIUsageScanner, BetweenFullListingsOnlyChangedFilesAreLookedAt) {
+    TempHome home;
+    const std::string root = home.path() + "/.claude/projects/";
+    write(root + "p/a.jsonl", reply("msg_1", 1));
+    write(root + "q/b.jsonl", reply("msg_2", 2));
+    AIUsageScanner scanner(AIUsageScanner::Source::claude, home.path());
+    ASSERT_EQ(scanner.scan(kNow).size(), 2u);
+    EXPECT_TRUE(scanner.lastUpdate().listedAll);
+    EXPECT_EQ(scanner.lastUpdate().filesListed, 2u);
+
+    // Nothing changed: no file is even looked at.
+    scanner.update(kNow);
+    EXPECT_FALSE(scanner.lastUpdate().listedAll);
+    EXPECT_EQ(scanner.lastUpdate().filesListed, 0u);
+
+    // An append, a new file, a file in a new nested folder (Codex keeps one
+    // per day) and a folder moved in with a log already inside.
+    append(root + "p/a.jsonl", reply("msg_3", 4));
+    write(root + "p/c.jsonl", reply("msg_4", 8));
+    write(root + "r/2025/03/08/d.jsonl", reply("msg_5", 16));
+    write(home.path() + "/outside/e.jsonl", reply("msg_6", 32));
+    fs::rename(home.path() + "/outside", root + "s");
+    write(root + "p/notes.txt", "not a log");
+    auto entries = scanner.scan(kNow);
+    EXPECT_FALSE(scanner.lastUpdate().listedAll);
+    EXPECT_EQ(entries.size(), 6u);
+    EXPECT_EQ(tokensOf(entries), 63);
+    // The new nested folders are watched too.
+    append(root + "r/2025/03/08/d.jsonl", reply("msg_7", 64));
+    EXPECT_EQ(tokensOf(scanner.scan(kNow)), 127);
+    EXPECT_FALSE(scanner.lastUpdate().listedAll);
+    EXPECT_EQ(scanner.lastUpdate().filesListed, 1u);
+
+    // A watched folder moved away leaves stale paths: everything is listed
+    // again, and what was read stays.
+    fs::rename(root + "q", root + "q2");
+    entries = scanner.scan(kNow);
+    EXPECT_TRUE(scanner.lastUpdate().listedAll);
+    EXPECT_EQ(tokensOf(entries), 127);
+    append(root + "q2/b.jsonl", reply("msg_8", 128));
+    EXPECT_EQ(tokensOf(scanner.scan(kNow)), 255);
+    EXPECT_FALSE(scanner.lastUpdate().listedAll);
+
+    // Changes no notice reports (a network home) are found by the periodic
+    // full listing.
+    scanner.update(Date::fromUnix(kNow.unixSeconds + AIUsageScanner::fullListingInterval));
+    EXPECT_TRUE(scanner.lastUpdate().listedAll);
+}
+
+TEST(AIUsageScanner, ALogsFolderCreatedAfterTheFirstScanIsFound) {
+    TempHome home;
+    AIUsageScanner scanner(AIUsageScanner::Source::claude, home.path());
+    EXPECT_TRUE(scanner.scan(kNow).empty());
+    write(home.path() + "/.claude/projects/p/a.jsonl", reply("msg_1", 5));
+    EXPECT_EQ(tokensOf(scanner.scan(kNow)), 5);
+    // Removing the whole folder and starting over is noticed as well.
+    fs::remove_all(home.path() + "/.claude");
+    scanner.update(kNow);
+    write(home.path() + "/.claude/projects/p/b.jsonl", reply("msg_2", 6));
+    EXPECT_EQ(tokensOf(scanner.scan(kNow)), 11);
+}
