@@ -66,6 +66,7 @@ AIUsageCard::AIUsageCard(AIUsageStore& store, QWidget* parent) : QWidget(parent)
     caption_ = new QLabel(this);
     styleLabel(caption_, Fonts::system(11), Palette::secondary());
     caption_->setTextFormat(Qt::PlainText);
+    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // cut to the card, never widen it
     column->addWidget(figure_);
     column->addWidget(caption_);
     column->addStretch(1);
@@ -91,10 +92,20 @@ AIUsageCard::AIUsageCard(AIUsageStore& store, QWidget* parent) : QWidget(parent)
 void AIUsageCard::update() {
     shown_ = texts(store_.snapshot(AIProvider::claude), Clock::shared().now());
     figure_->setText(shown_.figure);
-    caption_->setText(caption_->fontMetrics().elidedText(shown_.caption, Qt::ElideRight, std::max(width(), 120)));
+    elideCaption();
     weekRow_->setVisible(shown_.weekFraction.has_value());
     if (shown_.weekFraction) weekBar_->setValue(*shown_.weekFraction);
     weekValue_->setText(shown_.weekText);
+}
+
+// One line, cut at the end to the card's width.
+void AIUsageCard::elideCaption() {
+    caption_->setText(caption_->fontMetrics().elidedText(shown_.caption, Qt::ElideRight, std::max(width(), 40)));
+}
+
+void AIUsageCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elideCaption();
 }
 
 } // namespace Quorvel

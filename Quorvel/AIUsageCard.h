@@ -33,7 +33,12 @@ public:
     void update();
     const Texts& shown() const { return shown_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void elideCaption();
+
     AIUsageStore& store_;
     Texts shown_;
     BigNumber* figure_ = nullptr;

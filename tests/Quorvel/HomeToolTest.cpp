@@ -1,10 +1,13 @@
 // The Home dashboard: its cards by position, their heights, where a tap
 // leads, the picker with its limit of six, and the viewers it counts.
+#include "Quorvel/AIUsageCard.h"
+#include "Quorvel/AIUsageStore.h"
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/HomeTool.h"
 #include "MotionFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -160,15 +163,37 @@ TEST_F(HomeToolTest, ViewersAreReleasedExactlyAsCounted) {
     EXPECT_EQ(aiViewers, 0);
 }
 
+TEST_F(HomeToolTest, TheAIUsageCardReadsTheSharedStore) {
+    // The status-line bridge's last report, where the shared store reads it
+    // (after any read that earlier cards started has finished).
+    AIUsageStore::shared().waitForBackgroundWork();
+    const QString bridge = QString::fromStdString(AIUsageStore::shared().bridgeDirectory());
+    QDir().mkpath(bridge);
+    QFile limits(bridge + "/limits.json");
+    ASSERT_TRUE(limits.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    limits.write(R"({"rate_limits":{"five_hour":{"used_percentage":41.5},"seven_day":{"used_percentage":12}}})");
+    limits.close();
+    AIUsageStore::shared().refresh();
+    AIUsageStore::shared().waitForBackgroundWork();
+
+    make({W::aiUsage});
+    auto* card = home->cards()[0]->findChild<AIUsageCard*>();
+    ASSERT_NE(card, nullptr) << "the AI usage widget shows the AI usage card";
+    EXPECT_EQ(card->shown().figure, "42%");
+    EXPECT_EQ(card->shown().weekText, "12%");
+}
+
 TEST_F(HomeToolTest, TourPictures) {
     // For people to look at: the grid and the picker on the panel's black.
-    // The size Home gets in the panel on a 1920 × 1080 screen.
+    // The size Home gets in the panel on a 1920 × 1080 screen (the AI usage
+    // card shows the limits of the test above when it ran first).
     make({W::revenue, W::aiUsage, W::system, W::nowPlaying, W::today, W::weather}, {754, 300});
     QDir().mkpath(QUORVEL_TOUR_DIR);
     const auto save = [&](const QString& name) {
         frames_->run(1.5);
-        QImage image(home->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
+        // One pixel per point: QWidget::render misplaces graphics-effect
+        // glows at other ratios (on screen they sit right).
+        QImage image(home->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         home->render(&image, {}, {}, QWidget::DrawChildren);
         EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR) + "/" + name));
