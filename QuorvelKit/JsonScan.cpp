@@ -459,25 +459,13 @@ Value parse(std::string_view text) {
 
 Value Value::operator[](std::string_view name) const {
     if (type_ != Type::object) return {};
-    const std::string_view s = raw_;
-    std::size_t i = 1;
-    Value found;
-    for (;;) {
-        skipWs(s, i);
-        if (i >= s.size() || s[i] != '"') return found; // '}' or end
-        const std::size_t keyEnd = skipString(s, i);
-        const std::string_view key = s.substr(i + 1, keyEnd - i - 2);
-        i = keyEnd;
-        skipWs(s, i);
-        ++i; // ':'
-        skipWs(s, i);
-        const std::size_t valueEnd = skipValue(s, i);
-        const bool match = key.find('\\') == std::string_view::npos ? key == name : decodeString(key) == name;
-        if (match) found = Value(typeOf(s[i]), s.substr(i, valueEnd - i));
-        i = valueEnd;
-        skipWs(s, i);
-        if (i < s.size() && s[i] == ',') ++i;
-    }
+    std::size_t at = 1;
+    std::string scratch;
+    std::string_view key;
+    Value member, found;
+    while ((at = nextMember(at, key, scratch, member)) != npos)
+        if (key == name) found = member;
+    return found;
 }
 
 std::size_t Value::nextMember(std::size_t i, std::string_view& name, std::string& scratch, Value& out) const {
