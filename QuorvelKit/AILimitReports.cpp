@@ -31,29 +31,27 @@ std::optional<AILimitWindow> claudeWindow(const Json& limits, std::string_view k
     return AILimitWindow(kind, *used, resetsAt);
 }
 
-// An out-of-range length drops the window rather than guessing one.
-enum class Read { ok, absent, invalid };
-
-Read codexWindow(const Json& limits, std::string_view key, AILimitWindow::Kind fallback, Date observedAt,
-                 std::optional<AILimitWindow>& out) {
+// A window of a Codex report; none when it is absent or its length is out
+// of range (the window is dropped rather than given a guessed length).
+std::optional<AILimitWindow> codexWindow(const Json& limits, std::string_view key, AILimitWindow::Kind fallback,
+                                         Date observedAt) {
     const Json* w = JsonReader::object(limits, key);
-    if (!w) return Read::absent;
+    if (!w) return std::nullopt;
     const auto used = number(*w, "used_percent");
-    if (!used) return Read::absent;
+    if (!used) return std::nullopt;
     std::optional<std::int64_t> minutes;
     if (const Json* m = member(*w, "window_minutes"); m && m->is_number()) {
         minutes = JsonReader::integerValue(*m, JsonReader::numbersOnly);
-        if (!minutes || *minutes > 1'000'000'000 || *minutes < -1'000'000'000) return Read::invalid;
+        if (!minutes || *minutes > 1'000'000'000 || *minutes < -1'000'000'000) return std::nullopt;
     }
     std::optional<Date> resetsAt;
     if (const auto r = number(*w, "resets_at")) resetsAt = Date::fromUnix(*r);
     else if (const auto in = number(*w, "resets_in_seconds")) resetsAt = observedAt.adding(*in);
     if (minutes) {
-        out = AILimitWindow(AILimitWindow::kindOf(*minutes), *used, resetsAt, static_cast<double>(*minutes) * 60);
-    } else {
-        out = AILimitWindow(fallback, *used, resetsAt);
+        return AILimitWindow(AILimitWindow::kindOf(*minutes), *used, resetsAt,
+                             static_cast<double>(*minutes) * 60);
     }
-    return Read::ok;
+    return AILimitWindow(fallback, *used, resetsAt);
 }
 
 const Needle& codexNeedle() {
@@ -129,11 +127,10 @@ std::optional<CodexLimitReport> CodexLimitReport::parse(std::string_view line, D
             report.dated = true;
         }
     }
-    std::optional<AILimitWindow> primary, secondary;
-    codexWindow(*limits, "primary", AILimitWindow::Kind::fiveHour, report.observedAt, primary);
-    codexWindow(*limits, "secondary", AILimitWindow::Kind::week, report.observedAt, secondary);
-    if (primary) report.windows.push_back(*primary);
-    if (secondary) report.windows.push_back(*secondary);
+    if (auto w = codexWindow(*limits, "primary", AILimitWindow::Kind::fiveHour, report.observedAt))
+        report.windows.push_back(*w);
+    if (auto w = codexWindow(*limits, "secondary", AILimitWindow::Kind::week, report.observedAt))
+        report.windows.push_back(*w);
     if (report.windows.empty()) return std::nullopt;
     report.plan = JsonReader::text(*limits, "plan_type");
     return report;
@@ -147,8 +144,7 @@ std::optional<CodexLimitReport> CodexLimitReport::latest(std::string_view block,
         if (end == std::string_view::npos) end = block.size();
         const std::string_view line = block.substr(i, end - i);
         i = end + 1;
-        if (line.empty() || !codexNeedle().in(line)) continue;
-        auto report = parse(line, now);
+        auto report = parse(line, now); // tests the needle before decoding anything
         if (!report) continue;
         const bool replaces = !chosen || (report->dated && !chosen->dated) ||
                               (report->dated == chosen->dated && report->observedAt >= chosen->observedAt);
