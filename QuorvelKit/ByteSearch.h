@@ -34,11 +34,6 @@ private:
     std::size_t middle_ = 0;
 };
 
-// True when `hay` holds `needle` at `at`.
-inline bool bytesAt(std::string_view hay, std::size_t at, std::string_view needle) {
-    return at + needle.size() <= hay.size() && hay.compare(at, needle.size(), needle) == 0;
-}
-
 // Appends to `out` the offset of every byte `first` that is directly
 // followed by `second`, in order (hay shorter than 4 GiB).
 void findPairs(std::string_view hay, char first, char second, std::vector<std::uint32_t>& out);
