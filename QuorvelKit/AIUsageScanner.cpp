@@ -366,7 +366,6 @@ std::string hex(const Digest& d) {
 struct Needles {
     Needle outputTokens{"\"output_tokens\""};
     Needle assistant{"\"type\":\"assistant\""};
-    Needle toolUse{"\"type\":\"tool_use\""};
     Needle user{"\"type\":\"user\""};
     Needle toolResult{"\"tool_use_id\""};
     Needle tokenCount{"\"token_count\""};
