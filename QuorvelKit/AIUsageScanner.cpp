@@ -311,6 +311,15 @@ constexpr int maxDepth = 64;
 
 bool isLogName(std::string_view n) { return n.size() > 6 && n.front() != '.' && n.ends_with(".jsonl"); }
 
+// Files last changed before the horizon are not listed.
+bool changedSince(const struct stat& st, double cutoff) {
+    return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9 >= cutoff;
+}
+
+Listed listed(std::string path, const struct stat& st) {
+    return {std::move(path), static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino};
+}
+
 // Lists the logs under one folder; with a watch, each folder is watched
 // before its entries are read, so nothing written meanwhile is missed.
 void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& out, int depth, FolderWatch* watch) {
@@ -335,10 +344,8 @@ void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& o
             if (depth >= maxDepth) continue;
             const int child = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child >= 0) walk(child, path + "/" + name, cutoff, out, depth + 1, watch);
-        } else if (S_ISREG(st.st_mode) && jsonl) {
-            const double modified = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
-            if (modified < cutoff) continue;
-            out.push_back({path + "/" + name, static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino});
+        } else if (S_ISREG(st.st_mode) && jsonl && changedSince(st, cutoff)) {
+            out.push_back(listed(path + "/" + name, st));
         }
     }
     closedir(dir);
@@ -350,9 +357,7 @@ void look(const std::string& path, double cutoff, std::vector<Listed>& out) {
     if (!isLogName(std::string_view(path).substr(slash + 1))) return;
     struct stat st;
     if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
-    const double modified = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
-    if (modified < cutoff) return;
-    out.push_back({path, static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino});
+    if (changedSince(st, cutoff)) out.push_back(listed(path, st));
 }
 
 std::string hex(const Digest& d) {
