@@ -387,6 +387,11 @@ const Needles& needles() {
     return n;
 }
 
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 } // namespace
 
 // --- State ------------------------------------------------------------------
@@ -510,10 +515,8 @@ struct AIUsageScanner::State {
         ++stats.filesOpened;
         posix_fadvise(fd, static_cast<off_t>(start), 0, POSIX_FADV_SEQUENTIAL);
 
-        std::string_view session;
-        const std::size_t slash = file.path.rfind('/');
-        std::string_view name = std::string_view(file.path).substr(slash + 1);
-        session = name.substr(0, name.rfind('.'));
+        const std::string_view name = std::string_view(file.path).substr(file.path.rfind('/') + 1);
+        const std::string_view session = name.substr(0, name.rfind('.')); // Codex: the rollout's name
         auto contextIt = contexts.find(file.path);
         CodexContext* context = contextIt == contexts.end() ? nullptr : &contextIt->second;
 
@@ -574,8 +577,8 @@ struct AIUsageScanner::State {
 AIUsageScanner::AIUsageScanner(Source source, std::string home, std::optional<std::string> codexHome)
     : state_(std::make_unique<State>()) {
     state_->source = source;
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    state_->root = source == Source::claude ? home + "/.claude/projects" : codexFolder(home, codexHome) + "/sessions";
+    state_->root = source == Source::claude ? withoutTrailingSlashes(std::move(home)) + "/.claude/projects"
+                                            : codexFolder(home, codexHome) + "/sessions";
 }
 
 AIUsageScanner::~AIUsageScanner() = default;
@@ -589,14 +592,8 @@ std::optional<std::string> AIUsageScanner::codexHomeFromEnvironment() {
 }
 
 std::string AIUsageScanner::codexFolder(std::string_view home, const std::optional<std::string>& codexHome) {
-    if (codexHome && !codexHome->empty()) {
-        std::string folder = *codexHome;
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return folder;
-    }
-    std::string folder(home);
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder + "/.codex";
+    if (codexHome && !codexHome->empty()) return withoutTrailingSlashes(*codexHome);
+    return withoutTrailingSlashes(std::string(home)) + "/.codex";
 }
 
 AIUsageScanner::Source AIUsageScanner::source() const { return state_->source; }
@@ -625,7 +622,6 @@ void AIUsageScanner::update(Date now) {
         }
     }
     if (listAll) {
-        files.clear();
         s.watch.restart();
         watch = s.watch.usable() ? &s.watch : nullptr;
         const int fd = open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
