@@ -1,6 +1,7 @@
 #include "QuorvelKit/LimitAlerts.h"
+#include "QuorvelKit/SaturatingMath.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace QuorvelKit {
 
@@ -27,11 +28,9 @@ std::int64_t wholeMinutes(const std::optional<double>& length) {
     return m >= 9e15 ? static_cast<std::int64_t>(9e15) : static_cast<std::int64_t>(m);
 }
 
-// Nearest whole number, halves away from zero.
-int roundedPercent(double value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<int>(std::round(std::clamp(value, -1e9, 1e9)));
-}
+// Nearest whole number, halves away from zero (NaN reads as 0), held within
+// the range of an int.
+int roundedPercent(double value) { return static_cast<int>(roundedHalfAway(std::clamp(value, -1e9, 1e9))); }
 
 } // namespace
 
