@@ -318,12 +318,16 @@ AIUsageSummary AIUsageAnalyzer::summary(const AIUsageDays& days, Date now, const
         if (s.hours[h] > s.hours[best]) best = h;
     if (s.hours[best] > 0) s.busiestHour = best;
 
+    // Each stored key is read back into a date once: it goes through the
+    // calendar, which is the costly part of a summary.
+    const Date weekStart = calendar.startOfWeek(today);
     std::vector<Date> active;
     for (const auto& [key, day] : days) {
         s.allTimeTokens = saturatingAdd(s.allTimeTokens, day.tokens);
-        if (!day.isActive()) continue;
         const auto d = date(key, calendar);
-        if (d && *d <= today) active.push_back(*d);
+        if (!d || *d > today) continue;
+        if (*d >= weekStart) s.thisWeekTokens = saturatingAdd(s.thisWeekTokens, day.tokens);
+        if (day.isActive()) active.push_back(*d);
     }
     std::sort(active.begin(), active.end());
     s.activeDays = static_cast<std::int64_t>(active.size());
@@ -352,12 +356,6 @@ AIUsageSummary AIUsageAnalyzer::summary(const AIUsageDays& days, Date now, const
         ++averageCount;
     }
     s.dailyAverage = averageCount > 0 ? averageSum / averageCount : 0;
-
-    const Date weekStart = calendar.startOfWeek(today);
-    for (const auto& [key, day] : days) {
-        const auto d = date(key, calendar);
-        if (d && *d >= weekStart && *d <= today) s.thisWeekTokens = saturatingAdd(s.thisWeekTokens, day.tokens);
-    }
 
     Date cursor = calendar.addingDays(weekStart, -7 * (heatWeeks - 1));
     std::vector<std::int64_t> lit;
