@@ -128,42 +128,6 @@ AIUsageAnalyzer::DayFinder::Found AIUsageAnalyzer::DayFinder::find(Date date) {
 
 // --- Records to days -------------------------------------------------------
 
-bool AIUsageAnalyzer::add(AIUsageDay& day, AIUsageEntry::Kind kind, std::int64_t tokens, std::string_view family,
-                          std::string_view project, int hour) {
-    std::int64_t sink;
-    switch (kind) {
-    case AIUsageEntry::Kind::reply: {
-        const auto modelIt = day.models.find(std::string(family));
-        const std::int64_t modelNow = modelIt == day.models.end() ? 0 : modelIt->second;
-        std::int64_t projectNow = 0;
-        if (!project.empty()) {
-            const auto p = day.projects.find(std::string(project));
-            projectNow = p == day.projects.end() ? 0 : p->second;
-        }
-        hour = std::clamp(hour, 0, 23);
-        if (__builtin_add_overflow(day.tokens, tokens, &sink) || __builtin_add_overflow(day.replies, 1, &sink) ||
-            __builtin_add_overflow(modelNow, tokens, &sink) || __builtin_add_overflow(projectNow, tokens, &sink) ||
-            __builtin_add_overflow(day.hours[hour], tokens, &sink))
-            return false;
-        day.tokens += tokens;
-        day.replies += 1;
-        day.models[std::string(family)] = modelNow + tokens;
-        if (!project.empty()) day.projects[std::string(project)] = projectNow + tokens;
-        day.hours[hour] += tokens;
-        return true;
-    }
-    case AIUsageEntry::Kind::prompt:
-        if (__builtin_add_overflow(day.prompts, 1, &sink)) return false;
-        day.prompts += 1;
-        return true;
-    case AIUsageEntry::Kind::tool:
-        if (__builtin_add_overflow(day.tools, 1, &sink)) return false;
-        day.tools += 1;
-        return true;
-    }
-    return false;
-}
-
 AIUsageDays AIUsageAnalyzer::days(const std::vector<AIUsageEntry>& entries, const Calendar& calendar) {
     AIUsageDays out;
     std::unordered_map<std::string, std::set<std::string>> sessions;
@@ -175,7 +139,9 @@ AIUsageDays AIUsageAnalyzer::days(const std::vector<AIUsageEntry>& entries, cons
         auto [it, created] = out.try_emplace(key);
         auto familyIt = families.find(e.model);
         if (familyIt == families.end()) familyIt = families.emplace(e.model, family(e.model)).first;
-        if (!add(it->second, e.kind, e.tokens, familyIt->second, e.project, found.hour)) {
+        AIUsageDay& day = it->second;
+        if (!add(day, day.models, day.projects, e.kind, e.tokens, familyIt->second,
+                 e.project.empty() ? nullptr : &e.project, found.hour)) {
             if (created) out.erase(it);
             continue;
         }

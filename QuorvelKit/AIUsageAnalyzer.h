@@ -7,6 +7,7 @@
 #include "QuorvelKit/AIUsageSummary.h"
 #include "QuorvelKit/Calendar.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,51 @@ struct AIUsageAnalyzer {
         std::size_t last_ = 0;
     };
 
-    // Adds one record to a day; false (and the day unchanged) when a count
-    // would overflow. `family` is the record's model family.
-    static bool add(AIUsageDay& day, AIUsageEntry::Kind kind, std::int64_t tokens, std::string_view family,
-                    std::string_view project, int hour);
+    // Adds one record to a day's counts and, for a reply, to the tallies of
+    // its model family and of its project (none when `project` is null);
+    // false, with nothing changed, when a count would overflow. The tallies
+    // are the day's own maps, or a caller's maps by interned ids.
+    template <class Tally>
+    static bool add(AIUsageDay& day, Tally& families, Tally& projects, AIUsageEntry::Kind kind,
+                    std::int64_t tokens, const typename Tally::key_type& family,
+                    const typename Tally::key_type* project, int hour);
 };
+
+template <class Tally>
+bool AIUsageAnalyzer::add(AIUsageDay& day, Tally& families, Tally& projects, AIUsageEntry::Kind kind,
+                          std::int64_t tokens, const typename Tally::key_type& family,
+                          const typename Tally::key_type* project, int hour) {
+    std::int64_t sink;
+    switch (kind) {
+    case AIUsageEntry::Kind::reply: {
+        auto countOf = [](const Tally& tally, const typename Tally::key_type& key) -> std::int64_t {
+            const auto it = tally.find(key);
+            return it == tally.end() ? 0 : it->second;
+        };
+        const std::int64_t familyNow = countOf(families, family);
+        const std::int64_t projectNow = project ? countOf(projects, *project) : 0;
+        hour = std::clamp(hour, 0, 23);
+        if (__builtin_add_overflow(day.tokens, tokens, &sink) || __builtin_add_overflow(day.replies, 1, &sink) ||
+            __builtin_add_overflow(familyNow, tokens, &sink) || __builtin_add_overflow(projectNow, tokens, &sink) ||
+            __builtin_add_overflow(day.hours[hour], tokens, &sink))
+            return false;
+        day.tokens += tokens;
+        day.replies += 1;
+        families[family] = familyNow + tokens;
+        if (project) projects[*project] = projectNow + tokens;
+        day.hours[hour] += tokens;
+        return true;
+    }
+    case AIUsageEntry::Kind::prompt:
+        if (__builtin_add_overflow(day.prompts, 1, &sink)) return false;
+        day.prompts += 1;
+        return true;
+    case AIUsageEntry::Kind::tool:
+        if (__builtin_add_overflow(day.tools, 1, &sink)) return false;
+        day.tools += 1;
+        return true;
+    }
+    return false;
+}
 
 } // namespace QuorvelKit

@@ -673,38 +673,15 @@ AIUsageDays AIUsageScanner::days(const Calendar& calendar) const {
             current = &acc[lastKey];
         }
         Acc& a = *current;
-        std::int64_t sink;
+        std::uint32_t family = 0;
         if (r.kind == Kind::reply) {
             if (familyOf[r.model] == UINT32_MAX)
                 familyOf[r.model] = familyNames.id(AIUsageAnalyzer::family(s.models.name(r.model)));
-            const std::uint32_t family = familyOf[r.model];
-            const auto fIt = a.families.find(family);
-            const std::int64_t familyNow = fIt == a.families.end() ? 0 : fIt->second;
-            const bool hasProject = r.project != 0;
-            std::int64_t projectNow = 0;
-            if (hasProject) {
-                const auto pIt = a.projects.find(r.project);
-                projectNow = pIt == a.projects.end() ? 0 : pIt->second;
-            }
-            const int hour = found.hour;
-            if (__builtin_add_overflow(a.day.tokens, r.tokens, &sink) ||
-                __builtin_add_overflow(a.day.replies, 1, &sink) ||
-                __builtin_add_overflow(familyNow, r.tokens, &sink) ||
-                __builtin_add_overflow(projectNow, r.tokens, &sink) ||
-                __builtin_add_overflow(a.day.hours[hour], r.tokens, &sink))
-                continue;
-            a.day.tokens += r.tokens;
-            a.day.replies += 1;
-            a.families[family] = familyNow + r.tokens;
-            if (hasProject) a.projects[r.project] = projectNow + r.tokens;
-            a.day.hours[hour] += r.tokens;
-        } else if (r.kind == Kind::prompt) {
-            if (__builtin_add_overflow(a.day.prompts, 1, &sink)) continue;
-            a.day.prompts += 1;
-        } else {
-            if (__builtin_add_overflow(a.day.tools, 1, &sink)) continue;
-            a.day.tools += 1;
+            family = familyOf[r.model];
         }
+        if (!AIUsageAnalyzer::add(a.day, a.families, a.projects, r.kind, r.tokens, family,
+                                  r.project != 0 ? &r.project : nullptr, found.hour))
+            continue;
         if (r.session != 0) a.sessions.insert(r.session);
     }
     AIUsageDays out;
