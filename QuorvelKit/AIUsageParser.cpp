@@ -267,13 +267,10 @@ std::size_t leadingSpace(std::string_view s) {
             i += 3;
             continue;
         }
-        if (c == 0xE2 && at(1) == 0x80 && (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) {
-            if (at(2) >= 0x80) {
-                i += 3;
-                continue;
-            }
-        }
-        if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) {
+        // U+2000...U+200A, U+2028, U+2029, U+202F and U+205F.
+        const bool e280 = c == 0xE2 && at(1) == 0x80 &&
+                          ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF);
+        if (e280 || (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F)) {
             i += 3;
             continue;
         }
