@@ -1,5 +1,6 @@
 // How fast timestamps turn into day keys and wall-clock fields: the usage
-// scanner does this for every line of every log.
+// history asks the calendar for each distinct day of its records (the log
+// scanner itself reads no calendar), and the views format dates.
 #include "QuorvelKit/Calendar.h"
 
 #include <benchmark/benchmark.h>
