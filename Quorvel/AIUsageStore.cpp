@@ -218,18 +218,39 @@ bool ranksAbove(const CodexLimitReport& a, const std::optional<CodexLimitReport>
     return a.observedAt > kept->observedAt;
 }
 
-AILimitSnapshot readCodexLimits(const AIUsageStore::Places& places, Date now, const Calendar& calendar) {
+// The full read's memory of the rollout files it read last time. A file
+// whose stamp is unchanged holds the same tail, so its report is taken from
+// here rather than read and parsed again on every 30-second refresh. A
+// report timed by `now` (a line without a time) moves with every read and
+// is never kept.
+using CodexReports = std::vector<std::pair<AIUsageStore::RolloutStamp, std::optional<CodexLimitReport>>>;
+
+AILimitSnapshot readCodexLimits(const AIUsageStore::Places& places, Date now, const Calendar& calendar,
+                                CodexReports& memory) {
     const auto home = codexHome(places);
-    if (!home) return AILimitSnapshot(AIProvider::codex, Status::notInstalled);
+    if (!home) {
+        memory.clear();
+        return AILimitSnapshot(AIProvider::codex, Status::notInstalled);
+    }
     auto stamps = rolloutStamps(*home, now, calendar);
     std::stable_sort(stamps.begin(), stamps.end(), [](const auto& a, const auto& b) { return a.modified > b.modified; });
+    CodexReports seen;
     std::optional<CodexLimitReport> kept;
     for (std::size_t i = 0; i < stamps.size() && i < 4; ++i) {
-        const auto bytes = readTail(stamps[i].path, 512 * 1024);
-        if (!bytes) continue;
-        auto report = CodexLimitReport::latest(*bytes, now);
+        const auto known = std::find_if(memory.begin(), memory.end(),
+                                        [&](const auto& file) { return file.first == stamps[i]; });
+        std::optional<CodexLimitReport> report;
+        if (known != memory.end()) {
+            report = known->second;
+        } else {
+            const auto bytes = readTail(stamps[i].path, 512 * 1024);
+            if (!bytes) continue;
+            report = CodexLimitReport::latest(*bytes, now);
+        }
+        if (!report || report->dated) seen.emplace_back(stamps[i], report);
         if (report && ranksAbove(*report, kept)) kept = std::move(report);
     }
+    memory = std::move(seen);
     if (!kept)
         return AILimitSnapshot(AIProvider::codex, Status::waiting, {}, std::nullopt, std::nullopt, kCodexSource,
                                kCodexWaiting);
@@ -260,6 +281,10 @@ struct AIUsageStore::ScanState {
         : claude(AIUsageScanner::Source::claude, p.home), codex(AIUsageScanner::Source::codex, p.home, p.codexHome) {}
 };
 
+struct AIUsageStore::CodexReads {
+    CodexReports files;
+};
+
 struct AIUsageStore::LimitResult {
     Installation installation = Installation::none;
     std::map<AIProvider, Snapshot> snapshots;
@@ -288,6 +313,7 @@ AIUsageStore& AIUsageStore::shared() {
 AIUsageStore::AIUsageStore(Places places, QObject* parent)
     : QObject(parent), places_(std::move(places)), scan_(std::make_shared<ScanState>(places_)),
       scanQueue_(std::make_unique<SerialQueue>("app.quorvel.aiusage.scan")),
+      codexReads_(std::make_shared<CodexReads>()),
       limitQueue_(std::make_unique<SerialQueue>("app.quorvel.aiusage.limits")) {
     if (!places_.calendar) places_.calendar = [] { return Calendar(); };
 }
@@ -412,12 +438,14 @@ void AIUsageStore::scanUsage(bool force) {
 void AIUsageStore::readLimits() {
     const Places places = places_;
     const Date now = Clock::shared().now();
+    auto codexReads = codexReads_;
     limitQueue_->async(
-        [places, now]() {
+        [places, now, codexReads]() {
             LimitResult r;
             r.installation = ClaudeBridge::installation(ClaudeBridge::settingsPath(places.home));
             r.snapshots[AIProvider::claude] = claudeSnapshot(places, r.installation, now);
-            r.snapshots[AIProvider::codex] = readCodexLimits(places, now, places.calendar());
+            r.snapshots[AIProvider::codex] =
+                readCodexLimits(places, now, places.calendar(), codexReads->files);
             return r;
         },
         this,

@@ -101,6 +101,7 @@ Q_SIGNALS:
 private:
     struct ScanState;
     struct LimitResult;
+    struct CodexReads;
     void readLimits();
     void publishSnapshots(std::map<AIProvider, Snapshot> snapshots);
 
@@ -125,6 +126,7 @@ private:
 
     std::shared_ptr<ScanState> scan_; // touched on the scan queue only
     std::unique_ptr<SerialQueue> scanQueue_;
+    std::shared_ptr<CodexReads> codexReads_; // the full limit read's memory; touched on the limit queue only
     std::unique_ptr<SerialQueue> limitQueue_;
 };
 

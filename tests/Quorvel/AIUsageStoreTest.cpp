@@ -216,3 +216,46 @@ TEST_F(AIUsageStoreTest, CodexHomeThatDoesNotExistIsNotInstalled) {
     store->waitForBackgroundWork();
     EXPECT_EQ(store->snapshot(AIProvider::codex).status, Status::notInstalled);
 }
+
+TEST_F(AIUsageStoreTest, FullReadReadsARolloutFileAgainOnlyWhenItChanged) {
+    const std::string codex = root + "/codex";
+    const std::string dated = codex + "/sessions/2023/11/14/rollout-a.jsonl";
+    const std::string undated = codex + "/sessions/2023/11/13/rollout-b.jsonl";
+    auto line = [](const std::string& timestamp, int used) {
+        return R"({)" + timestamp +
+               R"("type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":)" +
+               std::to_string(used) + R"(,"window_minutes":300}}}})" + "\n";
+    };
+    auto stamp = [](const std::string& path, long seconds) {
+        const timespec t[2] = {{seconds, 0}, {seconds, 0}};
+        utimensat(AT_FDCWD, path.c_str(), t, 0);
+    };
+    auto read = [&] {
+        store->refresh();
+        store->waitForBackgroundWork();
+        return store->snapshot(AIProvider::codex);
+    };
+    writeText(dated, line(R"("timestamp":"2023-11-14T21:00:00Z",)", 40));
+    stamp(dated, 1'699'990'000);
+    store = makeStore(codex);
+    EXPECT_EQ(read().windows.at(0).usedPercent, 40);
+
+    // Same path, time and size: the file is taken as read, not opened again.
+    writeText(dated, line(R"("timestamp":"2023-11-14T21:00:00Z",)", 41));
+    stamp(dated, 1'699'990'000);
+    EXPECT_EQ(read().windows.at(0).usedPercent, 40);
+    // Written again: read again.
+    stamp(dated, 1'699'990'001);
+    EXPECT_EQ(read().windows.at(0).usedPercent, 41);
+
+    // A line without a time is timed by the read itself, so every read
+    // looks at it anew.
+    fs::remove(dated);
+    writeText(undated, line("", 7));
+    stamp(undated, 1'699'900'000);
+    EXPECT_EQ(read().updatedAt, clock->now());
+    clock->advance(30);
+    const auto later = read();
+    EXPECT_EQ(later.updatedAt, clock->now());
+    EXPECT_EQ(later.windows.at(0).usedPercent, 7);
+}
