@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
-#include <fstream>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -382,17 +381,18 @@ void AIUsageStore::scanUsage(bool force) {
     scanQueue_->async(
         [state, places, path, now]() {
             const Calendar calendar = places.calendar();
-            History old;
-            if (state->history) {
-                old = *state->history;
-            } else {
-                switch (loadHistory(path, old)) {
+            // The file is read once, by the first scan; later scans start
+            // from the history kept in memory.
+            History loaded;
+            if (!state->history) {
+                switch (loadHistory(path, loaded)) {
                 case HistoryRead::ok:
                 case HistoryRead::missing: break;
                 case HistoryRead::unreadable: state->saveBlocked = true; break;
                 case HistoryRead::undecodable: state->moveAsideFirst = true; break;
                 }
             }
+            const History& old = state->history ? *state->history : loaded;
             History working;
             for (const AIProvider provider : allAIProviders) {
                 AIUsageScanner& scanner = provider == AIProvider::claude ? state->claude : state->codex;
@@ -401,7 +401,6 @@ void AIUsageStore::scanUsage(bool force) {
                 working[provider] = AIUsageAnalyzer::merge(saved == old.end() ? AIUsageDays{} : saved->second,
                                                            scanner.days(calendar));
             }
-            state->history = working;
             if (working != old && !state->saveBlocked) {
                 bool clear = true;
                 if (state->moveAsideFirst) {
@@ -418,6 +417,7 @@ void AIUsageStore::scanUsage(bool force) {
             }
             std::map<AIProvider, AIUsageSummary> summaries;
             for (const auto& [provider, days] : working) summaries[provider] = AIUsageAnalyzer::summary(days, now, calendar);
+            state->history = std::move(working);
             return summaries;
         },
         this,
