@@ -81,10 +81,14 @@ void AIProviderSwitch::setValues(std::vector<AIProvider> list, AIProvider select
         updateGeometry();
         adjustSize();
     } else if (selectionChanged) {
-        for (auto* chip : chips_)
-            chip->setChecked(chip->provider() == selection_);
+        checkSelectedChip();
         moveHighlight(true);
     }
+}
+
+void AIProviderSwitch::checkSelectedChip() {
+    for (auto* chip : chips_)
+        chip->setChecked(chip->provider() == selection_);
 }
 
 void AIProviderSwitch::rebuildChips() {
@@ -95,15 +99,12 @@ void AIProviderSwitch::rebuildChips() {
         auto* chip = new AIProviderChip(provider, this);
         chip->setChecked(provider == selection_);
         connect(chip, &QAbstractButton::clicked, this, [this, provider] {
-            // A chip is never unchecked by its own tap: the selection decides.
-            for (auto* c : chips_)
-                c->setChecked(c->provider() == selection_);
             if (provider != selection_) {
                 selection_ = provider;
-                for (auto* c : chips_)
-                    c->setChecked(c->provider() == selection_);
                 moveHighlight(true);
             }
+            // A chip is never unchecked by its own tap: the selection decides.
+            checkSelectedChip();
             if (onSelect_) onSelect_(provider);
         });
         chip->show();

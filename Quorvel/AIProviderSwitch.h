@@ -61,6 +61,7 @@ protected:
 
 private:
     void rebuildChips();
+    void checkSelectedChip();
     void layoutChips();
     void moveHighlight(bool animated);
     QRectF chipRect(QuorvelKit::AIProvider provider) const;
