@@ -113,6 +113,23 @@ void AIBoardCard::paint(QPainter& p) {
     paintContent(p, contentRect());
 }
 
+void AIBoardCard::placeFigure(BigNumber* number) const {
+    const QRectF c = contentRect();
+    const QSize hint = number->sizeHint();
+    number->setGeometry(int(c.left()), int(c.top()), std::min(hint.width(), int(c.width())), hint.height());
+}
+
+void AIBoardCard::paintCaption(QPainter& p, const QRectF& c, const BigNumber* number, const QString& caption,
+                               double minScale) const {
+    const QFont captionFont = Fonts::system(10);
+    const QFontMetricsF fm(captionFont);
+    const double top = number->geometry().bottom() + 1 + 2;
+    const auto line = TextFit::line(captionFont, caption, c.width(), minScale, false);
+    p.setFont(line.font);
+    p.setPen(Palette::tertiary());
+    p.drawText(QRectF(c.left(), top, c.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+}
+
 // --- Streak ----------------------------------------------------------------
 
 AIUsageStreakCard::AIUsageStreakCard(const AIUsageSummary& usage, bool loaded, QColor accent, QWidget* parent)
@@ -136,9 +153,7 @@ void AIUsageStreakCard::setValues(const AIUsageSummary& usage, bool loaded, QCol
 }
 
 void AIUsageStreakCard::resizeEvent(QResizeEvent*) {
-    const QRectF c = contentRect();
-    const QSize hint = number_->sizeHint();
-    number_->setGeometry(int(c.left()), int(c.top()), std::min(hint.width(), int(c.width())), hint.height());
+    placeFigure(number_);
 }
 
 void AIUsageStreakCard::paintContent(QPainter& p, const QRectF& c) {
@@ -168,13 +183,7 @@ void AIUsageStreakCard::paintContent(QPainter& p, const QRectF& c) {
         }
     }
 
-    const QFont captionFont = Fonts::system(10);
-    const QFontMetricsF fm(captionFont);
-    const double top = number_->geometry().bottom() + 1 + 2;
-    const auto line = TextFit::line(captionFont, caption_, c.width(), 1, false);
-    p.setFont(line.font);
-    p.setPen(Palette::tertiary());
-    p.drawText(QRectF(c.left(), top, c.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+    paintCaption(p, c, number_, caption_, 1);
 }
 
 // --- Tokens ----------------------------------------------------------------
@@ -205,9 +214,7 @@ QRectF AIUsageTokensCard::chartRect() const {
 }
 
 void AIUsageTokensCard::resizeEvent(QResizeEvent*) {
-    const QRectF c = contentRect();
-    const QSize hint = number_->sizeHint();
-    number_->setGeometry(int(c.left()), int(c.top()), std::min(hint.width(), int(c.width())), hint.height());
+    placeFigure(number_);
 }
 
 void AIUsageTokensCard::paintContent(QPainter& p, const QRectF& c) {
@@ -223,13 +230,7 @@ void AIUsageTokensCard::paintContent(QPainter& p, const QRectF& c) {
             p.drawPath(Shapes::capsule(r));
         }
     }
-    const QFont captionFont = Fonts::system(10);
-    const QFontMetricsF fm(captionFont);
-    const double top = number_->geometry().bottom() + 1 + 2;
-    const auto line = TextFit::line(captionFont, caption_, c.width(), 0.85, false);
-    p.setFont(line.font);
-    p.setPen(Palette::tertiary());
-    p.drawText(QRectF(c.left(), top, c.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+    paintCaption(p, c, number_, caption_, 0.85);
 }
 
 // --- Mini ring -------------------------------------------------------------

@@ -43,6 +43,11 @@ protected:
     virtual void paintContent(QPainter&, const QRectF&) {}
     double headerHeight() const;
     QColor tint() const { return tint_; }
+    // The big figure at the top left of the content, as wide as it asks.
+    void placeFigure(BigNumber* number) const;
+    // The caption line under the figure: shrinks down to `minScale`, then is cut.
+    void paintCaption(QPainter& painter, const QRectF& content, const BigNumber* number,
+                      const QString& caption, double minScale) const;
 
 private:
     QString title_;
