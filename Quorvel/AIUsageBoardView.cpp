@@ -17,20 +17,23 @@ namespace {
 std::string localeId() {
     return QLocale().name().toStdString();
 }
+int currentHour(QuorvelKit::Date now) {
+    return userCalendar().components(now).hour;
+}
 } // namespace
 
 AIUsageBoardView::AIUsageBoardView(QuorvelKit::AIProvider provider, Values values,
                                    std::function<void()> connect, QWidget* parent)
-    : QWidget(parent), provider_(provider), values_(std::move(values)) {
+    : QWidget(parent), provider_(provider) {
     const QColor accent = providerAccent(provider_);
-    streak_ = new AIUsageStreakCard(values_.usage, values_.loaded, accent, this);
-    tokens_ = new AIUsageTokensCard(values_.usage, values_.loaded, accent, currentHour(), this);
-    limits_ = new AIUsageLimitsCard(values_.snapshot, values_.now, accent, std::move(connect), this);
-    const auto stats = AIUsageBoard::stats(values_.usage, values_.loaded, localeId());
+    streak_ = new AIUsageStreakCard(values.usage, values.loaded, accent, this);
+    tokens_ = new AIUsageTokensCard(values.usage, values.loaded, accent, currentHour(values.now), this);
+    limits_ = new AIUsageLimitsCard(values.snapshot, values.now, accent, std::move(connect), this);
+    const auto stats = AIUsageBoard::stats(values.usage, values.loaded, localeId());
     for (size_t i = 0; i < stats.size(); ++i)
         stats_[i] = new AIUsageStat(stats[i], accent, this);
     consistency_ = new AIUsageConsistencyCard(
-        values_.usage, values_.loaded, accent,
+        std::move(values.usage), values.loaded, accent,
         provider_ == QuorvelKit::AIProvider::claude ? Brand::claude : Brand::codex, this);
 
     // Staggered entrance: streak 0, tokens 1, limits 2, figures 3, consistency 4.
@@ -42,20 +45,15 @@ AIUsageBoardView::AIUsageBoardView(QuorvelKit::AIProvider provider, Values value
     appearTogether(consistency_, 4);
 }
 
-int AIUsageBoardView::currentHour() const {
-    return userCalendar().components(values_.now).hour;
-}
-
 void AIUsageBoardView::setValues(Values values) {
-    values_ = std::move(values);
     const QColor accent = providerAccent(provider_);
-    streak_->setValues(values_.usage, values_.loaded, accent);
-    tokens_->setValues(values_.usage, values_.loaded, accent, currentHour());
-    limits_->setValues(values_.snapshot, values_.now, accent);
-    const auto stats = AIUsageBoard::stats(values_.usage, values_.loaded, localeId());
+    streak_->setValues(values.usage, values.loaded, accent);
+    tokens_->setValues(values.usage, values.loaded, accent, currentHour(values.now));
+    limits_->setValues(values.snapshot, values.now, accent);
+    const auto stats = AIUsageBoard::stats(values.usage, values.loaded, localeId());
     for (size_t i = 0; i < stats.size(); ++i)
         stats_[i]->setValues(stats[i], accent);
-    consistency_->setValues(values_.usage, values_.loaded, accent);
+    consistency_->setValues(std::move(values.usage), values.loaded, accent);
 }
 
 void AIUsageBoardView::resizeEvent(QResizeEvent*) {

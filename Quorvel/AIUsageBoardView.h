@@ -47,10 +47,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    int currentHour() const;
-
     QuorvelKit::AIProvider provider_;
-    Values values_;
     AIUsageStreakCard* streak_;
     AIUsageTokensCard* tokens_;
     AIUsageLimitsCard* limits_;
