@@ -85,11 +85,11 @@ AIUsageCard::AIUsageCard(AIUsageStore& store, QWidget* parent) : QWidget(parent)
     row->addWidget(weekValue_, 0, Qt::AlignVCenter);
     column->addWidget(weekRow_);
 
-    connect(&store_, &AIUsageStore::snapshotsChanged, this, [this] { update(); });
-    update();
+    connect(&store_, &AIUsageStore::snapshotsChanged, this, [this] { showSnapshot(); });
+    showSnapshot();
 }
 
-void AIUsageCard::update() {
+void AIUsageCard::showSnapshot() {
     shown_ = texts(store_.snapshot(AIProvider::claude), Clock::shared().now());
     figure_->setText(shown_.figure);
     elideCaption();

@@ -30,13 +30,15 @@ public:
     };
     static Texts texts(const QuorvelKit::AILimitSnapshot& snapshot, QuorvelKit::Date now);
 
-    void update();
     const Texts& shown() const { return shown_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Takes the store's Claude Code snapshot as it is now. (Not `update`:
+    // that name is QWidget's repaint request.)
+    void showSnapshot();
     void elideCaption();
 
     AIUsageStore& store_;
