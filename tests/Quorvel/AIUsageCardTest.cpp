@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TestFiles.h"
+
 #include <filesystem>
 
 using namespace Quorvel;
@@ -46,10 +48,8 @@ TEST(AIUsageCard, ShowsTheStoresClaudeSnapshot) {
         AIUsageCard card(store);
         card.resize(160, 120);
         EXPECT_EQ(card.shown().figure, QStringLiteral("\u2014"));
-        std::filesystem::create_directories(places.support + "/claude");
-        FILE* f = std::fopen((places.support + "/claude/limits.json").c_str(), "w");
-        std::fputs(R"({"rate_limits":{"five_hour":{"used_percentage":64},"seven_day":{"used_percentage":20}}})", f);
-        std::fclose(f);
+        TestFiles::writeText(places.support + "/claude/limits.json",
+                             R"({"rate_limits":{"five_hour":{"used_percentage":64},"seven_day":{"used_percentage":20}}})");
         store.refresh();
         store.waitForBackgroundWork();
         EXPECT_EQ(card.shown().figure, "64%");

@@ -8,6 +8,7 @@
 #include "Quorvel/UserDefaults.h"
 #include "tests/Quorvel/AIUsageHistory.h"
 #include "tests/Quorvel/MotionFixture.h"
+#include "tests/TestFiles.h"
 
 #include <QApplication>
 
@@ -42,8 +43,7 @@ protected:
     std::string codexHome() const { return root + "/codex"; }
 
     static void writeText(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
+        TestFiles::writeText(path, text);
     }
 
     // Claude Code is installed (its folder exists), without the bridge.

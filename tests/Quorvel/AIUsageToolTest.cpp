@@ -214,8 +214,8 @@ TEST_F(AIUsageToolTest, AFailedConnectionShowsItsTextInTheHeader) {
     EXPECT_EQ(t.statusItem()->error(), failure);
     EXPECT_EQ(t.statusItem()->accessibleName(), failure);
     EXPECT_TRUE(t.refreshButton()->isVisible());
-    std::ifstream in(home() + "/.claude/settings.json");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ this is not json") << "left untouched";
+    EXPECT_EQ(TestFiles::readText(home() + "/.claude/settings.json"), "{ this is not json")
+        << "left untouched";
 
     // A later success clears it.
     writeText(home() + "/.claude/settings.json", "{}");
