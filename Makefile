@@ -1,5 +1,9 @@
 # The two commands a fresh Debian 12 machine needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
+# Every target compiles against a precompiled header, and ccache refuses to
+# cache such a compile unless told that the header's macros and time stamps
+# may be trusted: without this every build compiles everything again.
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: run test build bootstrap
 
