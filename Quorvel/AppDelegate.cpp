@@ -105,7 +105,6 @@ int runApplication(int& argc, char** argv) {
 
     // The panel, the ears and Home take their places in the notch before it shows.
     OpenPanel::install();
-    TestHook::start(); // only when an end-to-end test asks for it
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();
