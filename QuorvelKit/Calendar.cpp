@@ -199,13 +199,11 @@ const Calendar::Day& Calendar::dayOf(double ms) const {
         // Not cacheable (never seen in real zones); answer for this instant only.
         d.start = ms;
         d.end = ms;
-        d.uniform = false;
         c.scratch = d;
         return c.scratch;
     }
     d.start = *start;
     d.end = *end;
-    d.uniform = false;
     if (auto* zone = dynamic_cast<const icu::BasicTimeZone*>(&cal_->getTimeZone())) {
         icu::TimeZoneTransition transition;
         bool changes = zone->getNextTransition(d.start, false, transition) && transition.getTime() < d.end;
@@ -261,22 +259,26 @@ Date Calendar::startOfMonth(Date date) const {
     return fromMillis(start ? *start : d.start);
 }
 
-Date Calendar::addingDays(Date date, int days) const {
+namespace {
+
+// Calendar arithmetic on one field; the date unchanged when ICU fails.
+Date adding(icu::Calendar& cal, Date date, UCalendarDateFields field, int amount) {
     UErrorCode status = U_ZERO_ERROR;
-    cal_->setTime(toMillis(date), status);
-    cal_->add(UCAL_DATE, days, status);
-    double ms = cal_->getTime(status);
+    cal.setTime(toMillis(date), status);
+    cal.add(field, amount, status);
+    double ms = cal.getTime(status);
     if (U_FAILURE(status)) return date;
     return fromMillis(std::clamp(ms, -kMaxMillis, kMaxMillis));
 }
 
+} // namespace
+
+Date Calendar::addingDays(Date date, int days) const {
+    return adding(*cal_, date, UCAL_DATE, days);
+}
+
 Date Calendar::addingMonths(Date date, int months) const {
-    UErrorCode status = U_ZERO_ERROR;
-    cal_->setTime(toMillis(date), status);
-    cal_->add(UCAL_MONTH, months, status);
-    double ms = cal_->getTime(status);
-    if (U_FAILURE(status)) return date;
-    return fromMillis(std::clamp(ms, -kMaxMillis, kMaxMillis));
+    return adding(*cal_, date, UCAL_MONTH, months);
 }
 
 int Calendar::weekday(Date date) const {
