@@ -12,4 +12,8 @@ namespace Quorvel {
 
 QString appSupportDirectory();
 
+// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute; read
+// again on every call and never created here.
+QString configHomeDirectory();
+
 } // namespace Quorvel

@@ -1,8 +1,8 @@
 #include "Quorvel/UserDefaults.h"
 
+#include "Quorvel/AppSupport.h"
 #include "Quorvel/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -82,13 +82,6 @@ std::optional<QJsonValue> checkedValue(UserDefaults::Type type, const QJsonValue
     return std::nullopt;
 }
 
-QString configHome() {
-    QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    QString folder = QFile::decodeName(xdg);
-    if (!folder.isEmpty() && QDir::isAbsolutePath(folder)) return folder;
-    return QDir::homePath() + QStringLiteral("/.config");
-}
-
 } // namespace
 
 UserDefaults::UserDefaults(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {
@@ -98,7 +91,7 @@ UserDefaults::UserDefaults(QString path, QObject* parent) : QObject(parent), pat
 UserDefaults::~UserDefaults() = default;
 
 QString UserDefaults::standardPath() {
-    return configHome() + QStringLiteral("/Quorvel/defaults.json");
+    return configHomeDirectory() + QStringLiteral("/Quorvel/defaults.json");
 }
 
 UserDefaults& UserDefaults::standard() {

@@ -1,5 +1,6 @@
 #include "Quorvel/Platform/Autostart.h"
 
+#include "Quorvel/AppSupport.h"
 #include "Quorvel/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -22,9 +23,7 @@ Autostart::Autostart(QString folder, QString executable)
 Autostart::Autostart() : Autostart(defaultFolder(), runningExecutable()) {}
 
 QString Autostart::defaultFolder() {
-    QString base = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/autostart");
+    return configHomeDirectory() + QStringLiteral("/autostart");
 }
 
 QString Autostart::runningExecutable() {
