@@ -76,26 +76,19 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, mode_t mode,
         if (fd < 0 && errno != EEXIST) return fail(errnoText("open"));
     }
     if (fd < 0) return fail(QStringLiteral("Couldn't create a temporary file"));
+    // Drops the temporary file, keeping the reason from before the clean-up.
+    auto abandon = [&](const char* what, bool stillOpen) {
+        QString reason = errnoText(what);
+        if (stillOpen) ::close(fd);
+        ::unlink(temp.constData());
+        return fail(reason);
+    };
     // open() applies the umask; the file gets exactly the mode asked for.
     ::fchmod(fd, mode);
-    if (!writeAll(fd, data)) {
-        QString reason = errnoText("write");
-        ::close(fd);
-        ::unlink(temp.constData());
-        return fail(reason);
-    }
-    if (::fsync(fd) != 0) {
-        QString reason = errnoText("fsync");
-        ::close(fd);
-        ::unlink(temp.constData());
-        return fail(reason);
-    }
+    if (!writeAll(fd, data)) return abandon("write", true);
+    if (::fsync(fd) != 0) return abandon("fsync", true);
     ::close(fd);
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        QString reason = errnoText("rename");
-        ::unlink(temp.constData());
-        return fail(reason);
-    }
+    if (::rename(temp.constData(), target.constData()) != 0) return abandon("rename", false);
     syncFolder(QFile::encodeName(folder));
     return true;
 }
