@@ -1,7 +1,7 @@
 #include "QuorvelKit/AIUsageBoard.h"
-#include "QuorvelKit/SaturatingMath.h"
 
 #include "QuorvelKit/AIUsageAnalyzer.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -12,7 +12,6 @@
 #include <memory>
 
 namespace QuorvelKit {
-
 
 // --- Board -----------------------------------------------------------------
 
@@ -36,7 +35,8 @@ std::optional<std::string> AIUsageBoard::streakTrailing(const AIUsageSummary& us
 
 std::string AIUsageBoard::streakCaption(const AIUsageSummary& usage, bool loaded) {
     if (!loaded) return std::string(kReading);
-    return std::to_string(usage.activeDays) + (usage.activeDays == 1 ? " active day" : " active days") + " all told";
+    return std::to_string(usage.activeDays) + (usage.activeDays == 1 ? " active day" : " active days") +
+           " all told";
 }
 
 std::string AIUsageBoard::streakAccessibilityValue(const AIUsageSummary& usage) {
@@ -115,7 +115,9 @@ std::array<AIUsageBoard::Stat, 5> AIUsageBoard::stats(const AIUsageSummary& usag
             sum += static_cast<double>(share.tokens);
         if (sum < 1) sum = 1;
         model.value = usage.models.front().name;
-        model.note = std::to_string(roundedHalfAwayOrZero(static_cast<double>(usage.models.front().tokens) / sum * 100)) + "%";
+        model.note = std::to_string(roundedHalfAwayOrZero(static_cast<double>(usage.models.front().tokens) /
+                                                          sum * 100)) +
+                     "%";
     }
     return {
         Stat{"Prompts", loaded ? grouped(usage.promptsToday, localeId) : missing, false, std::nullopt},
@@ -134,8 +136,8 @@ std::string AIUsageConsistency::weekText(const AIUsageSummary& usage, bool loade
 }
 
 std::string AIUsageConsistency::accessibilityValue(const AIUsageSummary& usage) {
-    return std::to_string(usage.activeDays) + " active days, " + AIUsageAnalyzer::compact(usage.thisWeekTokens) +
-           " tokens this week";
+    return std::to_string(usage.activeDays) + " active days, " +
+           AIUsageAnalyzer::compact(usage.thisWeekTokens) + " tokens this week";
 }
 
 std::optional<AIUsageConsistency::DayFigures>
