@@ -42,6 +42,13 @@ template <class Range> QStringList rawList(const Range& values) {
     return list;
 }
 
+// Stores `value` in `member`; true when that changed it.
+template <class T> bool assign(T& member, T value) {
+    const bool changed = member != value;
+    member = std::move(value);
+    return changed;
+}
+
 bool usableDelay(double seconds) {
     return std::isfinite(seconds) && seconds >= 0;
 }
@@ -120,32 +127,24 @@ void AppSettings::load() {
 }
 
 void AppSettings::setOpenMode(OpenMode mode) {
-    bool changed = mode != openMode_;
-    openMode_ = mode;
-    if (changed) Q_EMIT openModeChanged(mode);
+    if (assign(openMode_, mode)) Q_EMIT openModeChanged(mode);
     defaults_.set(key(Keys::openMode), text(QuorvelKit::raw(mode)));
 }
 
 void AppSettings::setHoverDelay(double seconds) {
     if (!usableDelay(seconds)) seconds = defaultHoverDelay;
-    bool changed = seconds != hoverDelay_;
-    hoverDelay_ = seconds;
-    if (changed) Q_EMIT hoverDelayChanged(seconds);
+    if (assign(hoverDelay_, seconds)) Q_EMIT hoverDelayChanged(seconds);
     defaults_.set(key(Keys::hoverDelay), seconds);
 }
 
 void AppSettings::setPanelSize(PanelSize size) {
-    bool changed = size != panelSize_;
-    panelSize_ = size;
-    if (changed) Q_EMIT panelSizeChanged(size);
+    if (assign(panelSize_, size)) Q_EMIT panelSizeChanged(size);
     defaults_.set(key(Keys::panelSize), text(QuorvelKit::raw(size)));
     Q_EMIT layoutRequested();
 }
 
 void AppSettings::setDisplay(DisplayChoice display) {
-    bool changed = display != display_;
-    display_ = display;
-    if (changed) Q_EMIT displayChanged(display);
+    if (assign(display_, display)) Q_EMIT displayChanged(display);
     defaults_.set(key(Keys::display), text(QuorvelKit::raw(display)));
     Q_EMIT layoutRequested();
 }
@@ -155,38 +154,28 @@ void AppSettings::setOrder(const std::vector<ToolID>& order) {
     raws.reserve(order.size());
     for (ToolID tool : order)
         raws.emplace_back(QuorvelKit::raw(tool));
-    std::vector<ToolID> complete = QuorvelKit::ToolOrder::merge(raws);
-    bool changed = complete != order_;
-    order_ = std::move(complete);
-    if (changed) Q_EMIT orderChanged();
+    if (assign(order_, QuorvelKit::ToolOrder::merge(raws))) Q_EMIT orderChanged();
     defaults_.set(key(Keys::toolOrder), rawList(order_));
 }
 
 void AppSettings::setHidden(const std::set<ToolID>& hidden) {
-    bool changed = hidden != hidden_;
-    hidden_ = hidden;
-    if (changed) Q_EMIT hiddenChanged();
+    if (assign(hidden_, hidden)) Q_EMIT hiddenChanged();
     defaults_.set(key(Keys::hiddenTools), rawList(hidden_)); // declaration order: stable
 }
 
 void AppSettings::setHotkeyOn(bool on) {
-    bool changed = on != hotkeyOn_;
-    hotkeyOn_ = on;
-    if (changed) Q_EMIT hotkeyOnChanged(on);
+    if (assign(hotkeyOn_, on)) Q_EMIT hotkeyOnChanged(on);
     defaults_.set(key(Keys::hotkeyOn), on);
     Q_EMIT hotkeyRegistrationRequested(on);
 }
 
 void AppSettings::setLastTool(ToolID tool) {
-    bool changed = tool != lastTool_;
-    lastTool_ = tool;
-    if (changed) Q_EMIT lastToolChanged(tool);
+    if (assign(lastTool_, tool)) Q_EMIT lastToolChanged(tool);
     defaults_.set(key(Keys::lastTool), text(QuorvelKit::raw(tool)));
 }
 
 void AppSettings::setTheme(ThemeStyle theme) {
-    bool changed = theme != theme_;
-    theme_ = theme;
+    const bool changed = assign(theme_, theme);
     // The look in force changes before anyone hears of it.
     Theme::setCurrent(theme);
     if (changed) Q_EMIT themeChanged(theme);
@@ -194,23 +183,17 @@ void AppSettings::setTheme(ThemeStyle theme) {
 }
 
 void AppSettings::setClosedStyle(ClosedStyle style) {
-    bool changed = style != closedStyle_;
-    closedStyle_ = style;
-    if (changed) Q_EMIT closedStyleChanged(style);
+    if (assign(closedStyle_, style)) Q_EMIT closedStyleChanged(style);
     defaults_.set(key(Keys::closedStyle), text(QuorvelKit::raw(style)));
 }
 
 void AppSettings::setAgentEmoji(const QString& emoji) {
-    bool changed = emoji != agentEmoji_;
-    agentEmoji_ = emoji;
-    if (changed) Q_EMIT agentEmojiChanged(emoji);
+    if (assign(agentEmoji_, emoji)) Q_EMIT agentEmojiChanged(emoji);
     defaults_.set(key(Keys::agentEmoji), emoji);
 }
 
 void AppSettings::setHomeWidgets(const std::vector<HomeWidget>& widgets) {
-    bool changed = widgets != homeWidgets_;
-    homeWidgets_ = widgets;
-    if (changed) Q_EMIT homeWidgetsChanged();
+    if (assign(homeWidgets_, widgets)) Q_EMIT homeWidgetsChanged();
     defaults_.set(key(Keys::homeWidgets), rawList(homeWidgets_));
 }
 
