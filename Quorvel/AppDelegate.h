@@ -45,8 +45,6 @@ public:
     explicit AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent = nullptr);
     explicit AppDelegate(QObject* parent = nullptr); // the default steps over the standard defaults
 
-    LaunchSteps& launchSteps() { return steps_; }
-
     // The launch sequence; runs once, later calls do nothing.
     void applicationDidFinishLaunching();
 
