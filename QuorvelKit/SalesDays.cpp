@@ -113,10 +113,7 @@ std::string mainCurrency(const std::vector<SalesEntry>& entries) {
 }
 
 double major(std::int64_t minor, std::string_view currency) {
-    double value = static_cast<double>(minor);
-    for (int i = SalesTotals::minorDigits(currency); i > 0; --i)
-        value /= 10;
-    return value;
+    return SalesTotals::majorValue(minor, currency).toDouble();
 }
 
 std::vector<SalesEntry> sample(Date now, const Calendar& calendar) {
