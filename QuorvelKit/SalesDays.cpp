@@ -1,9 +1,7 @@
 #include "QuorvelKit/SalesDays.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <map>
 
 #include "QuorvelKit/DemoSequence.h"
 #include "QuorvelKit/SalesTotals.h"
@@ -15,10 +13,7 @@ namespace {
 // Adds an entry to totals and paid count; false (and nothing changed) when
 // its currency's sum would leave the 64-bit range.
 bool count(CurrencyTotals& totals, std::int64_t& paid, const SalesEntry& entry) {
-    auto it = totals.find(entry.currency);
-    std::int64_t sum = it == totals.end() ? 0 : it->second;
-    if (!SalesTotals::add(sum, entry.amount)) return false;
-    totals[entry.currency] = sum;
+    if (!SalesTotals::add(totals, entry.currency, entry.amount)) return false;
     if (entry.paid) ++paid;
     return true;
 }

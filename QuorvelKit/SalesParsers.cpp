@@ -50,16 +50,6 @@ std::optional<std::int64_t> negatedMagnitude(std::int64_t amount) {
     return amount < 0 ? amount : -amount;
 }
 
-// Adds an item's amount to the page totals; false when the sum would leave
-// the 64-bit range, in which case the item is dropped and the totals stay.
-bool addToTotals(CurrencyTotals& totals, const std::string& code, std::int64_t amount) {
-    auto it = totals.find(code);
-    std::int64_t sum = it == totals.end() ? 0 : it->second;
-    if (!SalesTotals::add(sum, amount)) return false;
-    totals[code] = sum;
-    return true;
-}
-
 std::optional<std::int64_t> storedInteger(const Json& value) {
     if (value.is_number_float()) {
         const double d = value.get<double>();
@@ -118,7 +108,7 @@ SalesPage stripe(std::string_view body) {
             if (!signedAmount) continue;
 
             const std::string code = asciiUpper(*currency);
-            if (!addToTotals(page.totals, code, *signedAmount)) continue;
+            if (!add(page.totals, code, *signedAmount)) continue; // the item is dropped, the totals stay
 
             const auto created = JsonReader::integer(element, "created");
             if (!created) continue;
@@ -169,7 +159,7 @@ SalesPage dodo(std::string_view body) {
         const auto currency = JsonReader::text(element, "currency");
         if (!currency) continue;
         const std::string code = asciiUpper(*currency);
-        if (!addToTotals(page.totals, code, *amount)) continue;
+        if (!add(page.totals, code, *amount)) continue;
 
         const auto createdText = JsonReader::text(element, "created_at");
         const auto created = createdText ? providerTime(*createdText) : std::nullopt;

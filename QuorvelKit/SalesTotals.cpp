@@ -121,11 +121,16 @@ std::vector<std::string> sortedCurrencies(const CurrencyTotals& totals) {
     return codes;
 }
 
+bool add(CurrencyTotals& totals, const std::string& code, std::int64_t amount) {
+    const auto [it, added] = totals.try_emplace(code, amount);
+    return added || add(it->second, amount);
+}
+
 CurrencyTotals merge(const std::vector<CurrencyTotals>& list) {
     CurrencyTotals result;
     for (const auto& totals : list)
         for (const auto& [code, amount] : totals)
-            add(result[code], amount);
+            add(result, code, amount);
     return result;
 }
 

@@ -53,6 +53,11 @@ inline bool add(std::int64_t& sum, std::int64_t amount) {
     return true;
 }
 
+// Adds `amount` to the sum of `code` (a new code starts at 0, so it is
+// present even when its amounts sum to 0); false (and `totals` unchanged)
+// when that sum would leave the 64-bit range.
+bool add(CurrencyTotals& totals, const std::string& code, std::int64_t amount);
+
 // The plain decimal text of an integer ("-1234"), independent of any locale.
 std::string decimal(std::int64_t value);
 
