@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "QuorvelKit/DemoSequence.h"
 #include "QuorvelKit/SalesDays.h"

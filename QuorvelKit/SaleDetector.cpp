@@ -1,7 +1,6 @@
 #include "QuorvelKit/SaleDetector.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "QuorvelKit/JsonReader.h"
 #include "QuorvelKit/SalesTotals.h"

@@ -1,19 +1,15 @@
 #include "QuorvelKit/SalesMonth.h"
-#include "QuorvelKit/SaturatingMath.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 
 #include "QuorvelKit/SalesTotals.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 namespace QuorvelKit {
 
 namespace {
-
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 std::vector<std::int64_t> runningSums(const std::vector<std::int64_t>& daily) {
     std::vector<std::int64_t> out;
@@ -33,12 +29,9 @@ std::vector<SalesBreakdown::Line> group(const std::vector<SalesEntry>& entries, 
         const auto& name = key(e);
         if (!name && !fallback) continue;
         const std::string label = name ? *name : std::string(*fallback);
-        const auto it = lines.find(label);
-        std::int64_t total = it == lines.end() ? 0 : it->second.total;
-        if (!SalesTotals::add(total, e.amount)) continue; // an amount that cannot be added is left out
-        auto& line = it == lines.end() ? lines.emplace(label, SalesBreakdown::Line{label, 0, 0}).first->second
-                                       : it->second;
-        line.total = total;
+        // A first amount always fits; a later one that cannot be added is left out.
+        auto& line = lines.try_emplace(label, SalesBreakdown::Line{label, 0, 0}).first->second;
+        if (!SalesTotals::add(line.total, e.amount)) continue;
         ++line.count;
     }
     std::vector<SalesBreakdown::Line> out;

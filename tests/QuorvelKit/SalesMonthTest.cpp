@@ -149,6 +149,19 @@ TEST(SalesBreakdown, ProductsAndCountries) {
     EXPECT_EQ(SalesBreakdown::products({}, "USD", "Other"), std::vector<Line>{});
 }
 
+TEST(SalesBreakdown, AmountThatWouldOverflowALineIsLeftOut) {
+    const Date d = at(2025, 4, 1);
+    const auto pro = [&](std::int64_t amount) {
+        return SalesEntry{d,    "USD", amount, true, std::nullopt, SalesEntry::Kind::sale, std::nullopt,
+                          "DE", "Pro"};
+    };
+    using Line = SalesBreakdown::Line;
+    EXPECT_EQ(SalesBreakdown::products({pro(INT64_MAX), pro(1), pro(-5)}, "USD", "Other"),
+              (std::vector<Line>{{"Pro", 2, INT64_MAX - 5}}));
+    EXPECT_EQ(SalesBreakdown::countries({pro(INT64_MAX), pro(1)}, "USD"),
+              (std::vector<Line>{{"DE", 1, INT64_MAX}}));
+}
+
 TEST(SalesBreakdown, Net) {
     const Date d = at(2025, 4, 1);
     std::vector<SalesEntry> entries{{d, "USD", 1000, true, std::nullopt, std::nullopt, 900},
