@@ -5,6 +5,7 @@
 
 #include "QuorvelKit/JsonReader.h"
 #include "QuorvelKit/SalesParsers.h"
+#include "QuorvelKit/SaturatingMath.h"
 
 namespace QuorvelKit {
 
@@ -27,15 +28,10 @@ std::optional<std::int64_t> issueAmount(const Json& item) {
     return amount;
 }
 
-std::optional<Date> issueDate(const Json& item) {
-    const auto text = JsonReader::text(item, "created_at");
-    return text ? SalesTotals::providerTime(*text) : std::nullopt;
-}
-
 std::optional<SalesIssue> refundItem(const Json& item) {
     const auto id = JsonReader::text(item, "refund_id");
     if (!id) return std::nullopt;
-    const auto date = issueDate(item);
+    const auto date = SalesReply::timeAt(item, "created_at");
     if (!date) return std::nullopt;
     const auto status = JsonReader::text(item, "status");
     if (!status || (*status != "succeeded" && *status != "pending" && *status != "review"))
@@ -50,7 +46,7 @@ std::optional<SalesIssue> refundItem(const Json& item) {
 std::optional<SalesIssue> disputeItem(const Json& item) {
     const auto id = JsonReader::text(item, "dispute_id");
     if (!id) return std::nullopt;
-    const auto date = issueDate(item);
+    const auto date = SalesReply::timeAt(item, "created_at");
     if (!date) return std::nullopt;
     const auto amount = issueAmount(item);
     if (!amount) return std::nullopt;
@@ -80,10 +76,8 @@ std::optional<SalesIssue::Kind> SalesIssue::kindFromRaw(std::string_view raw) {
 SalesIssue::SalesIssue(std::string id, std::string provider, Kind kind, std::int64_t amount,
                        std::string_view currency, Date date, std::optional<std::string> note)
     : id(std::move(id)), provider(std::move(provider)), kind(kind),
-      amount(amount >= 0                                          ? amount
-             : amount == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
-                                                                  : -amount),
-      currency(asciiUpper(currency)), date(date), note(std::move(note)) {}
+      amount(amount >= 0 ? amount : saturatingNegate(amount)), currency(asciiUpper(currency)), date(date),
+      note(std::move(note)) {}
 
 std::vector<SalesIssue> SalesIssue::stripe(const std::vector<SalesEntry>& entries) {
     std::vector<SalesIssue> issues;

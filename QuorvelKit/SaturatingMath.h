@@ -21,6 +21,12 @@ inline std::int64_t roundedHalfAwayOrZero(double value) {
     return std::isfinite(value) ? roundedHalfAway(value) : 0;
 }
 
+// Minus the value; INT64_MIN, whose negation has no 64-bit form, gives INT64_MAX.
+inline std::int64_t saturatingNegate(std::int64_t value) {
+    return value == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
+                                                             : -value;
+}
+
 inline std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     std::int64_t r = 0;
     if (__builtin_add_overflow(a, b, &r))

@@ -10,15 +10,6 @@
 
 namespace QuorvelKit {
 
-namespace {
-
-std::int64_t negated(std::int64_t value) {
-    return value == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
-                                                             : -value;
-}
-
-} // namespace
-
 std::string_view SubscriptionRecord::rawValue(Status status) {
     switch (status) {
     case Status::active:
@@ -178,10 +169,7 @@ std::optional<SubscriptionSummary> summary(const std::vector<SubscriptionRecord>
         auto [it, added] = planIndex.emplace(key, s.plans.size());
         if (added) s.plans.push_back({r.plan, r.provider, 0, 0});
         auto& plan = s.plans[it->second];
-        const std::int64_t monthly = roundedHalfAway(r.monthly());
-        if (__builtin_add_overflow(plan.mrr, monthly, &plan.mrr))
-            plan.mrr = monthly < 0 ? std::numeric_limits<std::int64_t>::min()
-                                   : std::numeric_limits<std::int64_t>::max();
+        plan.mrr = saturatingAdd(plan.mrr, roundedHalfAway(r.monthly()));
         ++plan.count;
     }
     std::sort(s.plans.begin(), s.plans.end(), [](const auto& a, const auto& b) {
@@ -198,7 +186,7 @@ std::optional<SubscriptionSummary> summary(const std::vector<SubscriptionRecord>
                 {SubscriptionSummary::Change::Kind::new_, r.id, r.provider, r.plan, monthly, r.createdAt});
         if (r.cancelledAt && since <= *r.cancelledAt && *r.cancelledAt <= now)
             s.changes.push_back({SubscriptionSummary::Change::Kind::cancelled, r.id, r.provider, r.plan,
-                                 negated(monthly), *r.cancelledAt});
+                                 saturatingNegate(monthly), *r.cancelledAt});
     }
     std::stable_sort(s.changes.begin(), s.changes.end(),
                      [](const auto& a, const auto& b) { return a.date > b.date; });

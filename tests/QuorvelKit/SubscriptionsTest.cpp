@@ -127,6 +127,26 @@ TEST(SubscriptionSummary, RoundingPlansAndRunRate) {
     EXPECT_TRUE(s->changes.empty());
 }
 
+TEST(SubscriptionSummary, PlanTotalsAndCancellationsSaturate) {
+    const Calendar cal("UTC");
+    const Date now = at(cal, 2025, 3, 15);
+    const Date created = at(cal, 2024, 1, 1);
+    const auto s = SalesSubscriptions::summary(
+        {monthly("a", INT64_MAX, created), monthly("b", INT64_MAX, created),
+         monthly("c", INT64_MIN, created, Status::active, {}, "USD", "Refunds"),
+         monthly("d", INT64_MIN, created, Status::active, {}, "USD", "Refunds"),
+         monthly("e", INT64_MIN, created, Status::cancelled, at(cal, 2025, 3, 14), "USD", "Gone")},
+        now, cal);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->plans.size(), 2u);
+    EXPECT_EQ(s->plans[0], (SubscriptionSummary::Plan{"Pro", "stripe", INT64_MAX, 2}));
+    EXPECT_EQ(s->plans[1], (SubscriptionSummary::Plan{"Refunds", "stripe", INT64_MIN, 2}));
+    // A cancellation shows minus the monthly value; INT64_MIN has none and shows INT64_MAX.
+    ASSERT_EQ(s->changes.size(), 1u);
+    EXPECT_EQ(s->changes[0].kind, ChangeKind::cancelled);
+    EXPECT_EQ(s->changes[0].mrr, INT64_MAX);
+}
+
 TEST(SubscriptionSummary, MonthCountsChurnAndChanges) {
     const Calendar cal("Europe/Berlin");
     const Date now = at(cal, 2025, 3, 15, 12);
