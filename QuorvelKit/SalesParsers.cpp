@@ -16,6 +16,13 @@ nlohmann::json parseTop(std::string_view body) {
     return std::move(*top);
 }
 
+nlohmann::json stripeTop(std::string_view body) {
+    auto top = parseTop(body);
+    if (const auto* error = JsonReader::object(top, "error"))
+        throw SalesParseError::apiError(JsonReader::text(*error, "message").value_or("Stripe error"));
+    return top;
+}
+
 void throwMessage(const nlohmann::json& top) {
     const auto* message = JsonReader::firstPresent(top, "message", "error");
     if (message && message->is_string()) throw SalesParseError::apiError(message->get<std::string>());
@@ -26,6 +33,11 @@ const nlohmann::json* dodoList(const nlohmann::json& top) {
     const auto* list = listValue && JsonReader::isListOfObjects(*listValue) ? listValue : nullptr;
     if (!list || list->empty()) throwMessage(top);
     return list;
+}
+
+std::optional<Date> timeAt(const nlohmann::json& object, std::string_view key) {
+    const auto text = JsonReader::text(object, key);
+    return text ? SalesTotals::providerTime(*text) : std::nullopt;
 }
 
 } // namespace SalesReply
@@ -75,9 +87,7 @@ std::optional<Date> providerTime(std::string_view text) {
 }
 
 SalesPage stripe(std::string_view body) {
-    const Json top = parseTop(body);
-    if (const Json* error = JsonReader::object(top, "error"))
-        throw SalesParseError::apiError(JsonReader::text(*error, "message").value_or("Stripe error"));
+    const Json top = SalesReply::stripeTop(body);
 
     SalesPage page;
     const Json* list = JsonReader::objects(top, "data");
@@ -148,7 +158,6 @@ SalesPage dodo(std::string_view body) {
     SalesPage page;
     if (!list) return page;
     for (const Json& element : *list) {
-        if (element.empty()) continue;
         const auto status = JsonReader::text(element, "status");
         if (!status) continue;
         const std::string word = asciiLower(*status);
@@ -161,8 +170,7 @@ SalesPage dodo(std::string_view body) {
         const std::string code = asciiUpper(*currency);
         if (!add(page.totals, code, *amount)) continue;
 
-        const auto createdText = JsonReader::text(element, "created_at");
-        const auto created = createdText ? providerTime(*createdText) : std::nullopt;
+        const auto created = SalesReply::timeAt(element, "created_at");
         if (!created) continue;
         page.entries.emplace_back(*created, code, *amount, true, JsonReader::text(element, "payment_id"),
                                   SalesEntry::Kind::sale);

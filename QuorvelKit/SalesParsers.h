@@ -46,12 +46,18 @@ private:
 namespace SalesReply {
 // The reply's top-level object; throws notJSON when it is none.
 nlohmann::json parseTop(std::string_view body);
+// As parseTop for a Stripe reply, which also throws an "error" object's
+// "message" (else "Stripe error") as an apiError.
+nlohmann::json stripeTop(std::string_view body);
 // The provider's own error text ("message", else "error"), thrown as an
 // apiError when the reply carries one as a string.
 void throwMessage(const nlohmann::json& top);
 // Dodo's list of objects under "items" (or "data"), or null when there is
 // none; a missing or empty list throws the reply's error text if it has one.
 const nlohmann::json* dodoList(const nlohmann::json& top);
+// The provider time (SalesTotals::providerTime) written under `key`; none
+// when the key is missing, holds no text, or its text is no such time.
+std::optional<Date> timeAt(const nlohmann::json& object, std::string_view key);
 } // namespace SalesReply
 
 // One parsed page of money movements.

@@ -10,8 +10,6 @@ using Json = JsonReader::Json;
 using Status = SubscriptionRecord::Status;
 using Interval = SubscriptionRecord::Interval;
 
-using SalesReply::parseTop;
-
 Status stripeStatus(const std::optional<std::string>& word) {
     if (!word) return Status::pending;
     if (*word == "active") return Status::active;
@@ -96,8 +94,7 @@ std::optional<SubscriptionRecord> stripeRecord(const Json& entry) {
 std::optional<SubscriptionRecord> dodoRecord(const Json& entry,
                                              const std::map<std::string, std::string>& names) {
     const auto id = JsonReader::text(entry, "subscription_id");
-    const auto createdText = JsonReader::text(entry, "created_at");
-    const auto created = createdText ? SalesTotals::providerTime(*createdText) : std::nullopt;
+    const auto created = SalesReply::timeAt(entry, "created_at");
     if (!id || !created) return std::nullopt;
 
     const Status status = dodoStatus(JsonReader::text(entry, "status"));
@@ -130,9 +127,7 @@ std::optional<SubscriptionRecord> dodoRecord(const Json& entry,
 namespace SalesSubscriptions {
 
 SubscriptionPage stripe(std::string_view body) {
-    const Json top = parseTop(body);
-    if (const Json* error = JsonReader::object(top, "error"))
-        throw SalesParseError::apiError(JsonReader::text(*error, "message").value_or("Stripe error"));
+    const Json top = SalesReply::stripeTop(body);
 
     SubscriptionPage page;
     if (const Json* list = JsonReader::objects(top, "data")) {
@@ -146,7 +141,7 @@ SubscriptionPage stripe(std::string_view body) {
 }
 
 SubscriptionPage dodo(std::string_view body, const std::map<std::string, std::string>& names) {
-    const Json top = parseTop(body);
+    const Json top = SalesReply::parseTop(body);
     const Json* list = SalesReply::dodoList(top);
 
     SubscriptionPage page;
