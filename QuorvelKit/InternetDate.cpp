@@ -1,5 +1,6 @@
 #include "QuorvelKit/InternetDate.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace QuorvelKit {
@@ -18,25 +19,6 @@ bool digits(std::string_view text, std::size_t at, std::size_t count, int& out) 
     return true;
 }
 
-bool isLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysIn(int y, int m) {
-    static constexpr int table[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : table[m - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 } // namespace
 
 std::optional<Date> InternetDate::parse(std::string_view s, Fraction fraction, Offset offset) {
@@ -45,9 +27,11 @@ std::optional<Date> InternetDate::parse(std::string_view s, Fraction fraction, O
         !digits(s, 8, 2, day) || s[10] != 'T' || !digits(s, 11, 2, hour) || s[13] != ':' ||
         !digits(s, 14, 2, minute) || s[16] != ':' || !digits(s, 17, 2, second))
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > daysIn(year, month) || hour > 23 || minute > 59 ||
-        second > 59)
-        return std::nullopt;
+    // Proleptic Gregorian, as the days since 1970 below.
+    const std::chrono::year_month_day date{std::chrono::year(year),
+                                           std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
 
     std::size_t i = 19;
     double frac = 0;
@@ -89,7 +73,7 @@ std::optional<Date> InternetDate::parse(std::string_view s, Fraction fraction, O
     }
     if (i != s.size()) return std::nullopt;
 
-    const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
     const std::int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
     return Date::fromUnix(static_cast<double>(secs) + frac);
 }
