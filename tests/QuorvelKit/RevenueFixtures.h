@@ -2,21 +2,20 @@
 // Small helpers shared by the revenue tests: fixtures and dates.
 #include "QuorvelKit/SalesParsers.h"
 
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/TestFiles.h"
+
 namespace RevenueFixtures {
 
 inline std::string read(const std::string& name) {
-    std::ifstream in(std::string(QUORVEL_FIXTURES) + "/revenue/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    const std::string path = std::string(QUORVEL_FIXTURES) + "/revenue/" + name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name;
+    return TestFiles::readText(path);
 }
 
 // The error a parser throws for a rejected reply; a test failure when it
