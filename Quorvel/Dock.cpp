@@ -12,13 +12,6 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(
-        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // The circle behind the selected button.
 QColor circleColour(ToolID tool) {
     return Theme::isMinimal() ? QColor(Qt::white) : Theme::accent(tool);
@@ -53,9 +46,9 @@ QColor DockIcon::iconColor() const {
     const bool minimal = Theme::isMinimal();
     if (selected_) return minimal ? QColor(Qt::black) : QColor::fromRgbF(0, 0, 0, 0.85f);
     const double h = hover_.value();
-    if (minimal) return mix(Palette::secondary(), QColor(Qt::white), h);
+    if (minimal) return Theme::mix(Palette::secondary(), QColor(Qt::white), h);
     const QColor tint = Theme::tint(tool_);
-    return mix(Theme::withOpacity(tint, 0.85), tint, h);
+    return Theme::mix(Theme::withOpacity(tint, 0.85), tint, h);
 }
 
 void DockIcon::enterEvent(QEnterEvent*) {
@@ -237,7 +230,7 @@ void Dock::paintEvent(QPaintEvent*) {
         if (circleFrom_) {
             const double span = circleX_.target() - circleFromX_;
             const double progress = std::abs(span) < 0.01 ? 1 : (circleX_.value() - circleFromX_) / span;
-            colour = mix(circleColour(*circleFrom_), colour, progress);
+            colour = Theme::mix(circleColour(*circleFrom_), colour, progress);
         }
         const QRectF disc(centre->x() - DockIcon::side / 2, centre->y() - DockIcon::side / 2, DockIcon::side,
                           DockIcon::side);

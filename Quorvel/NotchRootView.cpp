@@ -200,13 +200,7 @@ void NotchRootView::refresh(Trigger trigger) {
 
 void NotchRootView::toolChanged() {
     // The glow under the panel changes colour smoothly with the tool.
-    const double t = glowBlend_.value();
-    QColor from = glowFrom_;
-    from.setRgbF(glowFrom_.redF() + (glowTo_.redF() - glowFrom_.redF()) * t,
-                 glowFrom_.greenF() + (glowTo_.greenF() - glowFrom_.greenF()) * t,
-                 glowFrom_.blueF() + (glowTo_.blueF() - glowFrom_.blueF()) * t,
-                 glowFrom_.alphaF() + (glowTo_.alphaF() - glowFrom_.alphaF()) * t);
-    glowFrom_ = from;
+    glowFrom_ = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
     glowTo_ = glowColor();
     glowBlend_.setValue(0);
     glowBlend_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut());
@@ -315,12 +309,7 @@ void NotchRootView::paintEvent(QPaintEvent*) {
 
     const double open = std::clamp(openness_.value(), 0.0, 1.0);
     if (open > 0.001) {
-        const double t = std::clamp(glowBlend_.value(), 0.0, 1.0);
-        QColor glow;
-        glow.setRgbF(glowFrom_.redF() + (glowTo_.redF() - glowFrom_.redF()) * t,
-                     glowFrom_.greenF() + (glowTo_.greenF() - glowFrom_.greenF()) * t,
-                     glowFrom_.blueF() + (glowTo_.blueF() - glowFrom_.blueF()) * t,
-                     glowFrom_.alphaF() + (glowTo_.alphaF() - glowFrom_.alphaF()) * t);
+        const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
         // The gradient is drawn once per colour and panel size; each frame
         // only places it at the body's bottom middle.
         // Drawn into the body between its sides (inset by the top radius);

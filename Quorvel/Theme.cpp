@@ -36,6 +36,13 @@ QColor withOpacity(QColor color, double factor) {
     return color;
 }
 
+QColor mix(const QColor& a, const QColor& b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 QColor accent(ToolID tool, ThemeStyle style) {
     switch (style) {
     case ThemeStyle::minimal:
