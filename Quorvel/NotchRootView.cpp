@@ -31,17 +31,7 @@ std::array<NotchRootView::ContentFactory, 5>& factories() {
             return new ToolContentHost(c.state(), parent);
         };
         t[size_t(NotchAppearance::Content::ears)] = [](NotchController& c, QWidget* parent) -> QWidget* {
-            const AppSettings& settings = AppSettings::shared();
-            const QuorvelKit::ClosedStyle style = settings.closedStyle();
-            const QuorvelKit::Size closed = c.state().closed();
-            auto* ears = new ClosedEars(style, settings.agentEmoji(), QSizeF(closed.width, closed.height),
-                                        LiveStatus::shared(), parent);
-            QObject::connect(ears, &ClosedEars::earTapped, ears, [&c, style](QuorvelKit::Ear ear) {
-                // An ear opens the panel on the tool it stands for.
-                c.state().setTool(QuorvelKit::ClosedEarRules::tap(style, ear).tool);
-                c.setOpen(true);
-            });
-            return ears;
+            return ClosedEars::create(c, AppSettings::shared(), LiveStatus::shared(), parent);
         };
         t[size_t(NotchAppearance::Content::voice)] = [](NotchController& c, QWidget* parent) -> QWidget* {
             return c.voiceSource() ? c.voiceSource()->makeView(parent) : nullptr;

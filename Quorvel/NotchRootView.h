@@ -29,8 +29,8 @@ class NotchRootView : public QWidget {
 public:
     using Content = NotchAppearance::Content;
     // Builds the view shown inside the body for a kind of content. The open
-    // panel defaults to the tool area, the voice and alert cards to their
-    // sources' views; the ears show nothing until their view is registered.
+    // panel defaults to the tool area, the ears to the closed ears of the
+    // settings' style, the voice and alert cards to their sources' views.
     using ContentFactory = std::function<QWidget*(NotchController& controller, QWidget* parent)>;
     static void setContentFactory(Content content, ContentFactory factory);
 

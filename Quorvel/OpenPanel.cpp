@@ -1,6 +1,5 @@
 #include "Quorvel/OpenPanel.h"
 #include "Quorvel/AppSettings.h"
-#include "Quorvel/ClosedEars.h"
 #include "Quorvel/Dock.h"
 #include "Quorvel/Fonts.h"
 #include "Quorvel/HomeTool.h"
@@ -144,10 +143,6 @@ void OpenPanel::install() {
     NotchRootView::setContentFactory(
         Content::panel, [](NotchController& controller, QWidget* parent) -> QWidget* {
             return new OpenPanel(controller, AppSettings::shared(), LiveStatus::shared(), parent);
-        });
-    NotchRootView::setContentFactory(
-        Content::ears, [](NotchController& controller, QWidget* parent) -> QWidget* {
-            return ClosedEars::create(controller, AppSettings::shared(), LiveStatus::shared(), parent);
         });
     ToolContent::setBuilder(ToolID::home, [](QWidget* parent) -> QWidget* {
         return new HomeTool(AppSettings::shared(), HomeTool::showInPanel, parent);

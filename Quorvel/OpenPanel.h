@@ -35,8 +35,8 @@ public:
     OpenPanel(NotchController& controller, AppSettings& settings, LiveStatus& live,
               QWidget* parent = nullptr);
 
-    // Registers the panel, the ears and Home with the notch's root view and
-    // the tool switch. Once, before the notch is shown.
+    // Registers the panel and Home with the notch's root view and the tool
+    // switch. Once, before the notch is shown.
     static void install();
 
     PanelHeader* header() const { return header_; }
