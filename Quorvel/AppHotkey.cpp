@@ -22,10 +22,6 @@ AppHotkey& AppHotkey::shared() {
     return instance;
 }
 
-void AppHotkey::setActions(Actions actions) {
-    actions_ = std::move(actions);
-}
-
 void AppHotkey::registerToggle(bool hotkeyOn) {
     if (toggleGrabbed_) {
         registrar_->ungrab(Key::Toggle);

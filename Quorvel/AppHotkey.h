@@ -36,7 +36,6 @@ public:
     // The process-wide instance over the session's registrar.
     static AppHotkey& shared();
 
-    void setActions(Actions actions);
     Actions& actions() { return actions_; }
 
     // Brings the toggle key in line with the setting: always releases it

@@ -13,14 +13,4 @@ void AppUpdater::start() {
     // No update framework to create or observe: canCheck stays false.
 }
 
-void AppUpdater::checkForUpdates() {
-    if (!canCheck_) return;
-    updateWaiting_ = false;
-    Q_EMIT changed();
-}
-
-void AppUpdater::setAutomaticallyChecks(bool) {
-    // Nothing can check automatically; the switch keeps reading false.
-}
-
 } // namespace Quorvel

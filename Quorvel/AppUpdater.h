@@ -18,25 +18,21 @@ public:
     bool started() const { return started_; }
 
     // A check could start now. Always false: there is nothing to check with.
-    bool canCheck() const { return canCheck_; }
+    bool canCheck() const { return false; }
     // A check the user did not start found an update not yet attended to.
-    bool updateWaiting() const { return updateWaiting_; }
+    // Never: nothing checks.
+    bool updateWaiting() const { return false; }
 
-    // The status menu's "Check for Updates…": does nothing while no check
-    // can start.
-    void checkForUpdates();
+    // The status menu's "Check for Updates…": does nothing, as no check can
+    // start.
+    void checkForUpdates() {}
 
     // Automatic checks: read false and cannot be switched on.
     bool automaticallyChecks() const { return false; }
-    void setAutomaticallyChecks(bool on);
-
-Q_SIGNALS:
-    void changed();
+    void setAutomaticallyChecks(bool) {}
 
 private:
     bool started_ = false;
-    bool canCheck_ = false;
-    bool updateWaiting_ = false;
 };
 
 } // namespace Quorvel
