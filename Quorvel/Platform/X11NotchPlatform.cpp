@@ -25,6 +25,14 @@ int primaryBottom() {
     return p ? p->geometry().y() + p->geometry().height() : 0;
 }
 
+QuorvelKit::Point notchPointer(const X11::PointerState& p) {
+    if (!p.valid) return X11NotchPlatform::toNotch(QCursor::pos(), primaryBottom());
+    // The server reports device pixels; the notch works in Qt's points.
+    const double ratio = primary() ? primary()->devicePixelRatio() : 1.0;
+    const QPoint logical(int(std::floor(p.x / ratio)), int(std::floor(p.y / ratio)));
+    return X11NotchPlatform::toNotch(logical, primaryBottom());
+}
+
 } // namespace
 
 X11NotchPlatform::X11NotchPlatform() = default;
@@ -58,7 +66,9 @@ void X11NotchPlatform::start(Handlers handlers) {
             [this] {
                 if (!handlers_.pointer) return;
                 const X11::PointerState p = X11::queryPointer();
+                movePointer_ = notchPointer(p);
                 handlers_.pointer(p.leftDown ? PointerEvent::leftDragged : PointerEvent::moved);
+                movePointer_.reset();
             },
         .leftButton =
             [this](bool down) {
@@ -120,12 +130,7 @@ std::vector<ScreenDescription> X11NotchPlatform::screens() const {
 }
 
 QuorvelKit::Point X11NotchPlatform::pointer() const {
-    const X11::PointerState p = X11::queryPointer();
-    if (!p.valid) return toNotch(QCursor::pos(), primaryBottom());
-    // The server reports device pixels; the notch works in Qt's points.
-    const double ratio = primary() ? primary()->devicePixelRatio() : 1.0;
-    const QPoint logical(int(std::floor(p.x / ratio)), int(std::floor(p.y / ratio)));
-    return toNotch(logical, primaryBottom());
+    return movePointer_ ? *movePointer_ : notchPointer(X11::queryPointer());
 }
 
 int X11NotchPlatform::dragChangeCount() const {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QScreen;
 
@@ -59,6 +60,10 @@ private:
     std::unique_ptr<X11::PointerMonitor> pointerMonitor_;
     std::unique_ptr<X11::DragCounter> dragCounter_;
     bool ignoresMouse_ = true;
+    // The pointer read for the move being handled: the controller asks for
+    // it again while it handles the move, and gets it without a second
+    // round trip to the server.
+    std::optional<QuorvelKit::Point> movePointer_;
 };
 
 } // namespace Quorvel
