@@ -146,9 +146,7 @@ bool X11NotchPlatform::hasWindow() const {
 }
 
 void X11NotchPlatform::createWindow(NotchController& controller) {
-    window_ = new NotchPanelWindow(controller);
-    ignoresMouse_ = true;
-    window_->setIgnoresMouse(true);
+    window_ = new NotchPanelWindow(controller); // lets the pointer through until told otherwise
 }
 
 void X11NotchPlatform::placeWindow(const QuorvelKit::Rect& frame) {
@@ -159,11 +157,10 @@ void X11NotchPlatform::placeWindow(const QuorvelKit::Rect& frame) {
 }
 
 bool X11NotchPlatform::ignoresMouse() const {
-    return ignoresMouse_;
+    return !window_ || window_->ignoresMouse();
 }
 
 void X11NotchPlatform::setIgnoresMouse(bool ignores) {
-    ignoresMouse_ = ignores;
     if (window_) window_->setIgnoresMouse(ignores);
 }
 

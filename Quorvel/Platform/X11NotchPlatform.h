@@ -59,7 +59,6 @@ private:
     QPointer<NotchPanelWindow> window_;
     std::unique_ptr<X11::PointerMonitor> pointerMonitor_;
     std::unique_ptr<X11::DragCounter> dragCounter_;
-    bool ignoresMouse_ = true;
     // The pointer read for the move being handled: the controller asks for
     // it again while it handles the move, and gets it without a second
     // round trip to the server.
