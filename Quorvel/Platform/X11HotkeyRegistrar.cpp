@@ -32,7 +32,6 @@ struct X11HotkeyRegistrar::Impl {
     xcb_keycode_t escapeCode = 0;
     std::uint16_t superMask = XCB_MOD_MASK_4;
     std::uint16_t numLockMask = XCB_MOD_MASK_2;
-    bool detectableRepeat = false;
     bool toggleGrabbed = false;
     bool escapeGrabbed = false;
 
@@ -93,9 +92,10 @@ X11HotkeyRegistrar::X11HotkeyRegistrar(const QByteArray& displayName) : d(std::m
     d->root = xcb_setup_roots_iterator(xcb_get_setup(d->connection)).data->root;
 
     // A held key then sends presses and one release instead of
-    // release-press pairs, so holding the chord reads as one press.
+    // release-press pairs, so holding the chord reads as one press. Where
+    // the server cannot, readEvents() drops the pairs itself.
     Bool supported = False;
-    d->detectableRepeat = XkbSetDetectableAutoRepeat(d->display, True, &supported) && supported;
+    XkbSetDetectableAutoRepeat(d->display, True, &supported);
     d->spaceCode = XKeysymToKeycode(d->display, XK_space);
     d->escapeCode = XKeysymToKeycode(d->display, XK_Escape);
     d->readModifierMap();
