@@ -24,6 +24,12 @@ namespace {
 
 constexpr double earPadding = 6;
 constexpr double minimumScale = 0.6;
+constexpr double ringSide = 17, ringGap = 5;
+
+// The revenue figure and the limit percentage.
+QFont earFont() {
+    return Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
+}
 
 // Draws one line of text centred in `rect`, shrinking it down to 0.6 of its
 // size before it would be cut, and eliding only beyond that.
@@ -143,7 +149,7 @@ QColor RevenueEar::textColour() const {
 void RevenueEar::drawText(QPainter& p, const QString& text, bool figure, double opacity, double dy) {
     if (opacity <= 0.001) return;
     const QRectF box = QRectF(rect()).adjusted(earPadding, 0, -earPadding, 0).translated(0, dy);
-    const QFont font = Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
+    const QFont font = earFont();
     const QColor colour = figure ? Theme::accent(ToolID::sales) : Palette::tertiary();
     p.setOpacity(opacity);
     if (figure && Theme::isNeon()) {
@@ -205,13 +211,6 @@ QString LimitEar::text() const {
 double LimitEar::arcFraction() const {
     return limit_ ? std::clamp(limit_->percent, 0, 100) / 100.0 : 0.0;
 }
-
-namespace {
-constexpr double ringSide = 17, ringGap = 5;
-QFont earFont() {
-    return Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
-}
-} // namespace
 
 double LimitEar::textWidth() const {
     const double room = width() - 2 * earPadding - ringSide - ringGap;
