@@ -67,14 +67,23 @@ public:
         return *hub;
     }
 
+    // Runs for every event Qt reads, pointer moves anywhere on the display
+    // included: no copy of the list per event.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t" || listeners_.empty()) return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
-        // A listener may add or remove listeners while it runs.
-        const auto snapshot = listeners_;
-        for (const auto& [id, listener] : snapshot)
-            if (listener(event)) return true;
-        return false;
+        // A listener may add or remove listeners while it runs: one added
+        // now waits for the next event, one removed now is not called again.
+        const std::size_t count = listeners_.size();
+        ++dispatching_;
+        bool consumed = false;
+        for (std::size_t i = 0; i < count && !consumed; ++i) {
+            // A copy, as add() may move the list while the listener runs.
+            const EventListener listener = listeners_[i].second;
+            if (listener) consumed = listener(event);
+        }
+        if (--dispatching_ == 0) compact();
+        return consumed;
     }
 
     int add(EventListener listener) {
@@ -82,12 +91,20 @@ public:
         return lastId_;
     }
     void remove(int id) {
-        std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+        for (auto& [entryId, listener] : listeners_)
+            if (entryId == id) listener = nullptr;
+        if (dispatching_ == 0) compact();
     }
 
 private:
+    // Drops removed entries; never while a dispatch walks the list by index.
+    void compact() {
+        std::erase_if(listeners_, [](const auto& entry) { return !entry.second; });
+    }
+
     std::vector<std::pair<int, EventListener>> listeners_;
     int lastId_ = 0;
+    int dispatching_ = 0;
 };
 
 } // namespace
