@@ -2,7 +2,6 @@
 
 #include "Quorvel/AppSupport.h"
 #include "Quorvel/AtomicFile.h"
-#include "Quorvel/HomeWatch.h"
 #include "Quorvel/UserCalendar.h"
 #include "QuorvelKit/AIUsageAnalyzer.h"
 #include "QuorvelKit/AIUsageScanner.h"
@@ -299,13 +298,7 @@ AIUsageStore::Places AIUsageStore::Places::system() {
 }
 
 AIUsageStore& AIUsageStore::shared() {
-    static AIUsageStore* store = [] {
-        auto* s = new AIUsageStore(Places::system());
-        auto& hooks = HomeStoreHooks::shared();
-        hooks.aiUsageWatch = [] { AIUsageStore::shared().watch(false); };
-        hooks.aiUsageUnwatch = [] { AIUsageStore::shared().unwatch(false); };
-        return s;
-    }();
+    static AIUsageStore* store = new AIUsageStore(Places::system());
     return *store;
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvel/AIUsageTool.h"
 
 #include "Quorvel/AIProviderSwitch.h"
+#include "Quorvel/AIUsageCard.h"
 #include "Quorvel/AIUsageBoardView.h"
 #include "Quorvel/AIUsageCards.h"
 #include "QuorvelKit/AIUsageProviders.h"
@@ -9,8 +10,11 @@
 #include "Quorvel/Buttons.h"
 #include "Quorvel/EmptyState.h"
 #include "Quorvel/Fonts.h"
+#include "Quorvel/HomeTool.h"
+#include "Quorvel/HomeWatch.h"
 #include "Quorvel/Icons.h"
 #include "Quorvel/Theme.h"
+#include "Quorvel/ToolContent.h"
 #include "Quorvel/UserDefaults.h"
 #include "Quorvel/WidgetCard.h"
 
@@ -411,6 +415,17 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
     p.drawEllipse(r);
     p.setPen(QPen(Palette::secondary(), 2, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(r, int(-angle_ * 16), 100 * 16);
+}
+
+void AIUsageTool::install() {
+    ToolContent::setBuilder(QuorvelKit::ToolID::aiUsage, [](QWidget* parent) -> QWidget* {
+        return new AIUsageTool(AIUsageStore::shared(), UserDefaults::standard(), parent);
+    });
+    HomeCards::setBuilder(QuorvelKit::HomeWidget::aiUsage,
+                          [](QWidget* parent) -> QWidget* { return new AIUsageCard(AIUsageStore::shared(), parent); });
+    auto& hooks = HomeStoreHooks::shared();
+    hooks.aiUsageWatch = [] { AIUsageStore::shared().watch(false); };
+    hooks.aiUsageUnwatch = [] { AIUsageStore::shared().unwatch(false); };
 }
 
 } // namespace Quorvel

@@ -35,6 +35,10 @@ public:
     AIUsageTool(AIUsageStore& store, UserDefaults& defaults, QWidget* parent = nullptr);
     ~AIUsageTool() override;
 
+    // Puts AI usage in the panel at launch: this view for the tool, the card
+    // for Home's AI usage widget, and Home's watch of the shared store.
+    static void install();
+
     enum class Mode { loading, confirming, empty, board };
     Mode mode() const { return mode_; }
 

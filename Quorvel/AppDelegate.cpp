@@ -1,5 +1,6 @@
 #include "Quorvel/AppDelegate.h"
 
+#include "Quorvel/AIUsageTool.h"
 #include "Quorvel/AppHotkey.h"
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/AppUpdater.h"
@@ -105,6 +106,7 @@ int runApplication(int& argc, char** argv) {
 
     // The panel, the ears and Home take their places in the notch before it shows.
     OpenPanel::install();
+    AIUsageTool::install();
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();

@@ -1,6 +1,4 @@
 #include "Quorvel/HomeTool.h"
-#include "Quorvel/AIUsageCard.h"
-#include "Quorvel/AIUsageStore.h"
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/CardBackground.h"
 #include "Quorvel/Clock.h"
@@ -33,13 +31,7 @@ QString qs(std::string_view text) {
 }
 
 std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()>& cardBuilders() {
-    static std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()> table = [] {
-        std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()> t;
-        t[size_t(HomeWidget::aiUsage)] = [](QWidget* parent) -> QWidget* {
-            return new AIUsageCard(AIUsageStore::shared(), parent);
-        };
-        return t;
-    }();
+    static std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()> table;
     return table;
 }
 

@@ -1,11 +1,8 @@
 #include "Quorvel/ToolContent.h"
-#include "Quorvel/AIUsageStore.h"
-#include "Quorvel/AIUsageTool.h"
 #include "Quorvel/Fonts.h"
 #include "Quorvel/Icons.h"
 #include "Quorvel/NotchState.h"
 #include "Quorvel/Theme.h"
-#include "Quorvel/UserDefaults.h"
 #include "Quorvel/ViewerCount.h"
 
 #include <QEvent>
@@ -19,13 +16,7 @@ using QuorvelKit::ToolID;
 namespace {
 
 std::array<ToolContent::Builder, QuorvelKit::kAllTools.size()>& builders() {
-    static std::array<ToolContent::Builder, QuorvelKit::kAllTools.size()> table = [] {
-        std::array<ToolContent::Builder, QuorvelKit::kAllTools.size()> t;
-        t[size_t(ToolID::aiUsage)] = [](QWidget* parent) -> QWidget* {
-            return new AIUsageTool(AIUsageStore::shared(), UserDefaults::standard(), parent);
-        };
-        return t;
-    }();
+    static std::array<ToolContent::Builder, QuorvelKit::kAllTools.size()> table;
     return table;
 }
 

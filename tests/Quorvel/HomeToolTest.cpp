@@ -2,8 +2,10 @@
 // leads, the picker with its limit of six, and the viewers it counts.
 #include "Quorvel/AIUsageCard.h"
 #include "Quorvel/AIUsageStore.h"
+#include "Quorvel/AIUsageTool.h"
 #include "Quorvel/AppSettings.h"
 #include "Quorvel/HomeTool.h"
+#include "Quorvel/ToolContent.h"
 #include "MotionFixture.h"
 
 #include <QDir>
@@ -25,6 +27,10 @@ protected:
         MotionFixture::SetUp();
         saved = AppSettings::shared().homeWidgets();
         hooks = HomeStoreHooks::shared();
+        fakeHooks();
+    }
+    // Viewer counts kept by the test instead of the stores.
+    void fakeHooks() {
         HomeStoreHooks::shared() = {[this] { ++systemViewers; },
                                     [this] { --systemViewers; },
                                     [this] { ++aiViewers; },
@@ -164,6 +170,18 @@ TEST_F(HomeToolTest, ViewersAreReleasedExactlyAsCounted) {
 }
 
 TEST_F(HomeToolTest, TheAIUsageCardReadsTheSharedStore) {
+    // As at launch: AI usage registers its tool view, its Home card and
+    // Home's watch of the shared store.
+    AIUsageTool::install();
+    std::unique_ptr<QWidget> tool(ToolContent::view(ToolID::aiUsage));
+    EXPECT_NE(dynamic_cast<AIUsageTool*>(tool.get()), nullptr);
+    tool.reset();
+    const int watching = AIUsageStore::shared().visible();
+    HomeStoreHooks::shared().aiUsageWatch();
+    EXPECT_EQ(AIUsageStore::shared().visible(), watching + 1);
+    HomeStoreHooks::shared().aiUsageUnwatch();
+    EXPECT_EQ(AIUsageStore::shared().visible(), watching);
+    fakeHooks(); // the test counts Home's viewers itself from here on
     // The status-line bridge's last report, where the shared store reads it
     // (after any read that earlier cards started has finished).
     AIUsageStore::shared().waitForBackgroundWork();
@@ -187,6 +205,8 @@ TEST_F(HomeToolTest, TourPictures) {
     // For people to look at: the grid and the picker on the panel's black.
     // The size Home gets in the panel on a 1920 × 1080 screen (the AI usage
     // card shows the limits of the test above when it ran first).
+    AIUsageTool::install();
+    fakeHooks();
     make({W::revenue, W::aiUsage, W::system, W::nowPlaying, W::today, W::weather}, {754, 300});
     QDir().mkpath(QUORVEL_TOUR_DIR);
     const auto save = [&](const QString& name) {
