@@ -32,18 +32,35 @@ QuorvelKit::Calendar currentCalendar(const QString& localeId) {
                                 icuLocale(localeId.isEmpty() ? QLocale().name() : localeId));
 }
 
+namespace {
+int calendarsMade = 0;
+}
+
 const QuorvelKit::Calendar& userCalendar(const QString& localeId) {
-    static std::map<QString, QuorvelKit::Calendar> cache;
+    // Kept by what was asked for, not by what the calendar reports: a zone
+    // ICU does not know reads as "UTC" there, and comparing with that would
+    // make a new calendar on every call.
+    struct Kept {
+        std::string zone;
+        int weekday = 0;
+        std::string locale;
+        QuorvelKit::Calendar calendar;
+    };
+    static std::map<QString, Kept> cache;
     const std::string zone = systemZone();
     const int weekday = firstWeekday();
     const std::string locale = icuLocale(localeId.isEmpty() ? QLocale().name() : localeId);
     auto it = cache.find(localeId);
-    if (it == cache.end() || it->second.timeZoneId() != zone || it->second.firstWeekday() != weekday ||
-        it->second.localeId() != locale) {
-        cache.erase(localeId);
-        it = cache.emplace(localeId, QuorvelKit::Calendar(zone, weekday, locale)).first;
+    if (it == cache.end() || it->second.zone != zone || it->second.weekday != weekday || it->second.locale != locale) {
+        ++calendarsMade;
+        it = cache.insert_or_assign(localeId, Kept{zone, weekday, locale, QuorvelKit::Calendar(zone, weekday, locale)})
+                 .first;
     }
-    return it->second;
+    return it->second.calendar;
+}
+
+int userCalendarsMade() {
+    return calendarsMade;
 }
 
 const QuorvelKit::Calendar& userCalendar() {

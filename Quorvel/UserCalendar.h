@@ -16,5 +16,7 @@ QuorvelKit::Calendar currentCalendar(const QString& localeId = QString());
 // locale changed.
 const QuorvelKit::Calendar& userCalendar();
 const QuorvelKit::Calendar& userCalendar(const QString& localeId);
+// For tests: how many calendars userCalendar has made so far.
+int userCalendarsMade();
 
 } // namespace Quorvel
