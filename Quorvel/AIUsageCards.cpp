@@ -18,16 +18,9 @@ using QuorvelKit::AIUsageSummary;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 std::optional<QString> optionalText(const std::optional<std::string>& s) {
     if (!s) return std::nullopt;
-    return qs(*s);
+    return QString::fromUtf8(*s);
 }
 
 QFont headerFont() {
@@ -141,13 +134,13 @@ AIUsageStreakCard::AIUsageStreakCard(const AIUsageSummary& usage, bool loaded, Q
 void AIUsageStreakCard::setValues(const AIUsageSummary& usage, bool loaded, QColor accent) {
     setColors(Theme::fromHex(0xFF9F0A), accent);
     setTrailing(optionalText(AIUsageBoard::streakTrailing(usage)));
-    number_->setText(qs(AIUsageBoard::streakNumber(usage, loaded)));
-    unit_ = qs(AIUsageBoard::streakUnit(usage.streak));
-    caption_ = qs(AIUsageBoard::streakCaption(usage, loaded));
+    number_->setText(QString::fromUtf8(AIUsageBoard::streakNumber(usage, loaded)));
+    unit_ = QString::fromUtf8(AIUsageBoard::streakUnit(usage.streak));
+    caption_ = QString::fromUtf8(AIUsageBoard::streakCaption(usage, loaded));
     dots_.clear();
     for (auto tokens : usage.days)
         dots_.push_back(tokens > 0);
-    setAccessibleDescription(qs(AIUsageBoard::streakAccessibilityValue(usage)));
+    setAccessibleDescription(QString::fromUtf8(AIUsageBoard::streakAccessibilityValue(usage)));
     if (isVisible()) resizeEvent(nullptr);
     update();
 }
@@ -198,11 +191,11 @@ AIUsageTokensCard::AIUsageTokensCard(const AIUsageSummary& usage, bool loaded, Q
 void AIUsageTokensCard::setValues(const AIUsageSummary& usage, bool loaded, QColor accent, int currentHour) {
     setColors(accent, accent);
     setTrailing(optionalText(AIUsageBoard::tokensTrailing(usage)));
-    number_->setText(qs(AIUsageBoard::tokensNumber(usage, loaded)));
+    number_->setText(QString::fromUtf8(AIUsageBoard::tokensNumber(usage, loaded)));
     const auto& english = userCalendar(QStringLiteral("en_US"));
-    caption_ = qs(AIUsageBoard::totalLine(usage, loaded, english));
+    caption_ = QString::fromUtf8(AIUsageBoard::totalLine(usage, loaded, english));
     bars_ = AIUsageBoard::hourBars(usage.hours, currentHour, kChartHeight);
-    setAccessibleDescription(qs(AIUsageBoard::tokensAccessibilityValue(usage, loaded, english)));
+    setAccessibleDescription(QString::fromUtf8(AIUsageBoard::tokensAccessibilityValue(usage, loaded, english)));
     if (isVisible()) resizeEvent(nullptr);
     update();
 }
@@ -298,15 +291,15 @@ void AIUsageStat::setValues(const AIUsageBoard::Stat& stat, QColor tint) {
     // A changed figure counts up: the old value leaves upwards while the
     // new one rises into place.
     if (stat.value != stat_.value && isVisible()) {
-        previous_ = qs(stat_.value);
+        previous_ = QString::fromUtf8(stat_.value);
         roll_.setValue(0);
         roll_.animateTo(1, kRollDuration, QuorvelKit::TimingCurve::easeOut());
     }
     stat_ = stat;
     tint_ = tint;
-    setAccessibleName(qs(stat.title));
-    QString value = qs(stat.value);
-    if (stat.note) value += ' ' + qs(*stat.note);
+    setAccessibleName(QString::fromUtf8(stat.title));
+    QString value = QString::fromUtf8(stat.value);
+    if (stat.note) value += ' ' + QString::fromUtf8(*stat.note);
     setAccessibleDescription(value);
     update();
 }
@@ -317,11 +310,11 @@ void AIUsageStat::paint(QPainter& p) {
     const QFont titleFont = Fonts::system(8.5, Fonts::Weight::bold, Fonts::Design::standard, 0.6);
     const QFont valueFont = Fonts::system(stat_.text ? 13 : 15, Fonts::Weight::bold, Fonts::Design::rounded);
     const QFont noteFont = Fonts::system(10, Fonts::Weight::semibold);
-    const QString note = stat_.note ? qs(*stat_.note) : QString();
+    const QString note = stat_.note ? QString::fromUtf8(*stat_.note) : QString();
     const double noteWidth = note.isEmpty() ? 0 : Fonts::tabularWidth(noteFont, note) + 4;
 
-    const auto title = TextFit::line(titleFont, qs(stat_.title).toUpper(), w, 1, false);
-    const auto value = TextFit::line(valueFont, qs(stat_.value), std::max(0.0, w - noteWidth), 0.7, true);
+    const auto title = TextFit::line(titleFont, QString::fromUtf8(stat_.title).toUpper(), w, 1, false);
+    const auto value = TextFit::line(valueFont, QString::fromUtf8(stat_.value), std::max(0.0, w - noteWidth), 0.7, true);
     const QFontMetricsF tm(title.font), vm(value.font);
     const double h = tm.height() + 1 + vm.height();
     const double top = (height() - h) / 2;

@@ -27,10 +27,6 @@ constexpr double kSpacing = 7;
 constexpr double kLogo = 11;
 constexpr double kHeaderGap = 6;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 QFont captionFont() {
     return Fonts::system(9.5, Fonts::Weight::bold, Fonts::Design::standard, 0.7);
 }
@@ -103,7 +99,7 @@ AIUsageConsistencyCard::AIUsageConsistencyCard(AIUsageSummary usage, bool loaded
     logo_ = new BrandLogo(brand, kLogo, BrandLogo::Style::glyph, true, this);
     // The card is one element for assistive technology.
     logo_->setAccessibleName(QString());
-    setAccessibleName(qs(std::string(AIUsageConsistency::kLabel)));
+    setAccessibleName(QString::fromUtf8(AIUsageConsistency::kLabel));
     updateAccessibility();
 }
 
@@ -117,7 +113,7 @@ void AIUsageConsistencyCard::setValues(AIUsageSummary usage, bool loaded, QColor
 }
 
 void AIUsageConsistencyCard::updateAccessibility() {
-    setAccessibleDescription(qs(AIUsageConsistency::accessibilityValue(usage_)));
+    setAccessibleDescription(QString::fromUtf8(AIUsageConsistency::accessibilityValue(usage_)));
 }
 
 double AIUsageConsistencyCard::headerHeight() const {
@@ -136,14 +132,14 @@ HeatLayout AIUsageConsistencyCard::layout() const {
 }
 
 QString AIUsageConsistencyCard::weekText() const {
-    return qs(AIUsageConsistency::weekText(usage_, loaded_));
+    return QString::fromUtf8(AIUsageConsistency::weekText(usage_, loaded_));
 }
 
 QString AIUsageConsistencyCard::hoverText() const {
     const auto figures = AIUsageConsistency::hovered(usage_, hover_, userCalendar(QStringLiteral("en_US")));
     if (!figures) return {};
-    QString text = qs(figures->date) + ' ' + qs(figures->tokens);
-    if (figures->prompts) text += ' ' + qs(*figures->prompts);
+    QString text = QString::fromUtf8(figures->date) + ' ' + QString::fromUtf8(figures->tokens);
+    if (figures->prompts) text += ' ' + QString::fromUtf8(*figures->prompts);
     return text;
 }
 
@@ -205,8 +201,8 @@ void AIUsageConsistencyCard::paint(QPainter& p) {
     if (figures) {
         const QFont f = hoverFont();
         trailingWidth =
-            Fonts::tabularWidth(f, qs(figures->date)) + 5 + Fonts::tabularWidth(f, qs(figures->tokens));
-        if (figures->prompts) trailingWidth += 5 + Fonts::tabularWidth(f, qs(*figures->prompts));
+            Fonts::tabularWidth(f, QString::fromUtf8(figures->date)) + 5 + Fonts::tabularWidth(f, QString::fromUtf8(figures->tokens));
+        if (figures->prompts) trailingWidth += 5 + Fonts::tabularWidth(f, QString::fromUtf8(*figures->prompts));
         double tx = std::max(x, right - trailingWidth);
         p.save();
         p.setClipRect(QRectF(x, top, right - x, h));
@@ -217,9 +213,9 @@ void AIUsageConsistencyCard::paint(QPainter& p) {
             Fonts::drawTabular(p, QRectF(tx, top, w, h), Qt::AlignLeft, text);
             tx += w + 5;
         };
-        part(qs(figures->date), Palette::secondary());
-        part(qs(figures->tokens), Palette::text());
-        if (figures->prompts) part(qs(*figures->prompts), Palette::tertiary());
+        part(QString::fromUtf8(figures->date), Palette::secondary());
+        part(QString::fromUtf8(figures->tokens), Palette::text());
+        if (figures->prompts) part(QString::fromUtf8(*figures->prompts), Palette::tertiary());
         p.restore();
     } else {
         const QFont f = legendFont();

@@ -13,15 +13,6 @@ namespace Quorvel {
 
 using QuorvelKit::AIUsageLimits;
 
-namespace {
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-} // namespace
-
 // --- Limit row -------------------------------------------------------------
 
 namespace {
@@ -32,15 +23,15 @@ constexpr double kRingGap = 7;
 AIUsageLimitRow::AIUsageLimitRow(const AIUsageLimits::Row& row, QColor color, QWidget* parent)
     : Component(parent), row_(row) {
     setPressStyle(PressStyle::none());
-    ring_ = new AIUsageMiniRing(row.used / 100, color, qs(row.percentText), this);
+    ring_ = new AIUsageMiniRing(row.used / 100, color, QString::fromUtf8(row.percentText), this);
     setRow(row, color);
 }
 
 void AIUsageLimitRow::setRow(const AIUsageLimits::Row& row, QColor color) {
     row_ = row;
-    ring_->setValues(row.used / 100, color, qs(row.percentText));
-    setAccessibleName(qs(row.accessibilityLabel));
-    setAccessibleDescription(qs(row.accessibilityValue));
+    ring_->setValues(row.used / 100, color, QString::fromUtf8(row.percentText));
+    setAccessibleName(QString::fromUtf8(row.accessibilityLabel));
+    setAccessibleDescription(QString::fromUtf8(row.accessibilityValue));
     update();
 }
 
@@ -51,8 +42,8 @@ void AIUsageLimitRow::resizeEvent(QResizeEvent*) {
 void AIUsageLimitRow::paint(QPainter& p) {
     const double x = kRing + kRingGap;
     const double w = std::max(0.0, width() - x);
-    const auto name = TextFit::line(Fonts::system(11, Fonts::Weight::semibold), qs(row_.name), w, 0.8, false);
-    const auto reset = TextFit::line(Fonts::system(10), qs(row_.resetText), w, 0.8, true);
+    const auto name = TextFit::line(Fonts::system(11, Fonts::Weight::semibold), QString::fromUtf8(row_.name), w, 0.8, false);
+    const auto reset = TextFit::line(Fonts::system(10), QString::fromUtf8(row_.resetText), w, 0.8, true);
     const double h1 = QFontMetricsF(name.font).height();
     const double h2 = QFontMetricsF(reset.font).height();
     const double top = (height() - (h1 + 1 + h2)) / 2;
@@ -82,7 +73,7 @@ AIUsageLimitsCard::AIUsageLimitsCard(const QuorvelKit::AILimitSnapshot& snapshot
 void AIUsageLimitsCard::setValues(const QuorvelKit::AILimitSnapshot& snapshot, QuorvelKit::Date now,
                                   QColor tint) {
     setColors(tint, tint);
-    setTrailing(snapshot.plan ? std::optional<QString>(qs(*snapshot.plan)) : std::nullopt);
+    setTrailing(snapshot.plan ? std::optional<QString>(QString::fromUtf8(*snapshot.plan)) : std::nullopt);
     rebuild(snapshot, now);
     layoutChildren();
     update();
@@ -125,13 +116,13 @@ void AIUsageLimitsCard::rebuild(const QuorvelKit::AILimitSnapshot& snapshot, Quo
     content_ = content;
     switch (content) {
     case AIUsageLimits::Content::connect:
-        message_ = qs(AIUsageLimits::kConnectPrompt);
+        message_ = QString::fromUtf8(AIUsageLimits::kConnectPrompt);
         break;
     case AIUsageLimits::Content::windows:
         message_.clear();
         break;
     case AIUsageLimits::Content::message:
-        message_ = qs(AIUsageLimits::message(snapshot));
+        message_ = QString::fromUtf8(AIUsageLimits::message(snapshot));
         break;
     }
     setAccessibleDescription(message_);

@@ -26,7 +26,7 @@ DockIcon::DockIcon(ToolID tool, QWidget* parent) : QAbstractButton(parent), tool
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("DockIcon-") + QString::fromLatin1(QuorvelKit::raw(tool).data()));
     const auto title = QuorvelKit::title(tool);
-    setToolTip(QString::fromUtf8(title.data(), int(title.size())));
+    setToolTip(QString::fromUtf8(title));
     setAccessibleName(toolTip());
     setFixedSize(sizeHint());
     hover_.setOnChange([this] { update(); });

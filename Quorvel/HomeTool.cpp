@@ -26,9 +26,6 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()>& cardBuilders() {
     static std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()> table;
@@ -73,11 +70,11 @@ std::optional<QString> trailingFor(HomeWidget widget) {
 } // namespace
 
 HomeWidgetView::HomeWidgetView(HomeWidget widget, int index, std::function<void()> open, QWidget* parent)
-    : WidgetCard(QuorvelKit::tool(widget), qs(HomeGrid::title(widget)), trailingFor(widget), std::move(open),
+    : WidgetCard(QuorvelKit::tool(widget), QString::fromUtf8(HomeGrid::title(widget)), trailingFor(widget), std::move(open),
                  HomeCards::body(widget, nullptr), parent),
       widget_(widget), index_(index) {
     setObjectName(QStringLiteral("HomeCard%1").arg(index));
-    setAccessibleName(qs(HomeGrid::title(widget)));
+    setAccessibleName(QString::fromUtf8(HomeGrid::title(widget)));
     setAppearIndex(index);
 }
 
@@ -140,10 +137,10 @@ constexpr double rowGlyph = 12;
 
 WidgetPickerRow::WidgetPickerRow(HomeWidget widget, bool on, std::function<void()> toggle, QWidget* parent)
     : Component(parent), widget_(widget), on_(on) {
-    setObjectName(QStringLiteral("PickerRow-") + qs(QuorvelKit::raw(widget)));
+    setObjectName(QStringLiteral("PickerRow-") + QString::fromUtf8(QuorvelKit::raw(widget)));
     setAction(std::move(toggle));
     setPressStyle(PressStyle::pressable());
-    setAccessibleName(qs(HomeGrid::title(widget)));
+    setAccessibleName(QString::fromUtf8(HomeGrid::title(widget)));
     setAccessibleDescription(on ? QStringLiteral("chosen") : QString());
 }
 
@@ -177,7 +174,7 @@ void WidgetPickerRow::paint(QPainter& p) {
                       mark.left() - 8 - (inner.left() + glyphWidth + 8), inner.height());
     p.drawText(
         name, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(rowFont()).elidedText(qs(HomeGrid::title(widget_)), Qt::ElideRight, name.width()));
+        QFontMetricsF(rowFont()).elidedText(QString::fromUtf8(HomeGrid::title(widget_)), Qt::ElideRight, name.width()));
 }
 
 // MARK: WidgetPicker

@@ -152,7 +152,7 @@ void NotchRootView::refresh(Trigger trigger) {
         // Another style or emoji builds the ears afresh.
         const AppSettings& settings = AppSettings::shared();
         const std::string_view style = QuorvelKit::raw(settings.closedStyle());
-        key = QString::fromUtf8(style.data(), int(style.size())) + '|' + settings.agentEmoji();
+        key = QString::fromUtf8(style) + '|' + settings.agentEmoji();
     }
     if (appearance_.content != contentKind_ || key != contentKey_ ||
         (!content_ && trigger == Trigger::sizes)) {

@@ -22,8 +22,7 @@ constexpr double glyphSize = 11;
 constexpr double groupSpacing = 6;
 
 QString titleOf(ToolID tool) {
-    const auto t = QuorvelKit::title(tool);
-    return QString::fromUtf8(t.data(), int(t.size()));
+    return QString::fromUtf8(QuorvelKit::title(tool));
 }
 
 QFont titleFont() {

@@ -39,7 +39,7 @@ protected:
         p.setPen(Palette::text());
         const std::string_view title = QuorvelKit::title(tool_);
         p.drawText(QRectF(0, icon.bottom() + 8, width(), 22), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::fromUtf8(title.data(), int(title.size())));
+                   QString::fromUtf8(title));
     }
 
 private:
