@@ -82,10 +82,7 @@ AnimationDriver::AnimationDriver() {
 }
 
 void AnimationDriver::installFrameSource(std::unique_ptr<FrameSource> source) {
-    const std::vector<Animation*> moving = active_;
-    for (Animation* a : moving) {
-        if (a && a->active_) a->finishNow();
-    }
+    finishAll();
     if (source_) source_->stop();
     source_ = source ? std::move(source) : std::make_unique<TimerFrameSource>();
     source_->setFrameCallback([this] { tick(); });
@@ -98,7 +95,11 @@ int AnimationDriver::activeCount() const {
 void AnimationDriver::setReduceMotion(bool on) {
     if (reduceMotion_ == on) return;
     reduceMotion_ = on;
-    if (!on) return;
+    if (on) finishAll();
+}
+
+void AnimationDriver::finishAll() {
+    // A copy: each finishNow() takes its animation out of the list.
     const std::vector<Animation*> moving = active_;
     for (Animation* a : moving) {
         if (a && a->active_) a->finishNow();
@@ -172,29 +173,26 @@ void SpringValue::advanceTo(double t) {
     lastTime_ = t;
 }
 
+void SpringValue::catchUp(double t) {
+    if (pending_ && t >= pendingAt_) {
+        // The delayed target took over at its own time, not at `t`.
+        advanceTo(pendingAt_);
+        target_ = pendingTarget_;
+        spring_ = pendingSpring_;
+        pending_ = false;
+    }
+    advanceTo(t);
+}
+
 void SpringValue::setTarget(double target, QuorvelKit::Spring spring, double delay) {
     if (!std::isfinite(target)) return;
     if (driver().reduceMotion()) {
-        pending_ = false;
-        target_ = pendingTarget_ = target;
-        const bool moved = value_ != target || velocity_ != 0;
-        value_ = target;
-        velocity_ = 0;
-        stopTicking();
-        if (moved) changed();
+        setValue(target);
         return;
     }
     const double now = driver().now();
-    if (isAnimating()) {
-        // Bring the motion up to this instant so its velocity carries over.
-        if (pending_ && now >= pendingAt_) {
-            advanceTo(pendingAt_);
-            target_ = pendingTarget_;
-            spring_ = pendingSpring_;
-            pending_ = false;
-        }
-        advanceTo(now);
-    }
+    // Bring the motion up to this instant so its velocity carries over.
+    if (isAnimating()) catchUp(now);
     lastTime_ = now;
     if (delay > 0) {
         // Until the delay is over the value goes on with what it was doing.
@@ -209,11 +207,7 @@ void SpringValue::setTarget(double target, QuorvelKit::Spring spring, double del
     target_ = pendingTarget_ = target;
     spring_ = spring;
     if (QuorvelKit::Spring::isSettled(value_ - target_, velocity_, epsilon_)) {
-        const bool moved = value_ != target_;
-        value_ = target_;
-        velocity_ = 0;
-        stopTicking();
-        if (moved) changed();
+        setValue(target);
         return;
     }
     startTicking();
@@ -241,13 +235,7 @@ void SpringValue::addVelocity(double v) {
 }
 
 bool SpringValue::step(double now) {
-    if (pending_ && now >= pendingAt_) {
-        advanceTo(pendingAt_);
-        target_ = pendingTarget_;
-        spring_ = pendingSpring_;
-        pending_ = false;
-    }
-    advanceTo(now);
+    catchUp(now);
     if (!pending_ && QuorvelKit::Spring::isSettled(value_ - target_, velocity_, epsilon_)) {
         value_ = target_;
         velocity_ = 0;

@@ -80,6 +80,8 @@ private:
     void activate(Animation* a);
     void deactivate(Animation* a);
     void tick();
+    // Every animation in flight jumps to its target.
+    void finishAll();
 
     std::unique_ptr<FrameSource> source_;
     std::vector<Animation*> active_;
@@ -150,6 +152,8 @@ private:
     bool step(double now) override;
     void finishNow() override;
     void advanceTo(double t);
+    // advanceTo(t), handing over to a delayed target whose time has come.
+    void catchUp(double t);
 
     double value_;
     double target_;

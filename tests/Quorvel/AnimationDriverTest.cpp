@@ -86,6 +86,29 @@ TEST_F(MotionFixture, DelayedTargetHoldsUntilItsTime) {
     EXPECT_FALSE(driver().isTicking());
 }
 
+TEST_F(MotionFixture, RetargetAfterADelayedTargetFellDueBetweenFrames) {
+    SpringValue v(0);
+    v.setTarget(1, appear, 0.1);
+    frames_->run(0.05);
+    ASSERT_EQ(v.value(), 0);
+    // The delayed target's time passes with no frame; a new target arrives.
+    frames_->advanceTime(0.06);
+    const double since = driver().now() - 0.1;
+    const auto expected = appear.evaluate(-1, 0, since);
+    const Spring press{0.26, 0.86};
+    v.setTarget(2, press);
+    EXPECT_NEAR(v.value(), 1 + expected.displacement, 1e-9) << "moved towards 1 since it fell due";
+    EXPECT_NEAR(v.velocity(), expected.velocity, 1e-9);
+    EXPECT_GT(v.velocity(), 0);
+
+    frames_->advance(1.0 / 60);
+    const auto after = press.evaluate(1 + expected.displacement - 2, expected.velocity, 1.0 / 60);
+    EXPECT_NEAR(v.value(), 2 + after.displacement, 1e-9) << "then follows the new target";
+    frames_->run(3);
+    EXPECT_EQ(v.value(), 2);
+    EXPECT_FALSE(driver().isTicking());
+}
+
 TEST_F(MotionFixture, TimedValueEasesOutAndStops) {
     TimedValue v(0);
     v.animateTo(0.8, 0.9);
