@@ -132,9 +132,9 @@ constexpr double kColumnMax = 340;
 constexpr double kRowSpacing = 7;
 constexpr double kMessageLineSpacing = 2;
 
-// Height of a wrapped text with extra space between lines.
-double wrappedHeight(const QFont& font, const QString& text, double width, double lineSpacing) {
-    QTextLayout layout(text, font);
+// Lays `text` out wrapped at `width` with extra space between lines;
+// returns the height it takes.
+double layOutWrapped(QTextLayout& layout, double width, double lineSpacing) {
     QTextOption opt;
     opt.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(opt);
@@ -151,19 +151,14 @@ double wrappedHeight(const QFont& font, const QString& text, double width, doubl
     return lines ? y - lineSpacing : 0;
 }
 
+double wrappedHeight(const QFont& font, const QString& text, double width, double lineSpacing) {
+    QTextLayout layout(text, font);
+    return layOutWrapped(layout, width, lineSpacing);
+}
+
 void drawWrapped(QPainter& p, const QFont& font, const QString& text, const QRectF& r, double lineSpacing) {
     QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    double y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(r.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height() + lineSpacing;
-    }
-    layout.endLayout();
+    layOutWrapped(layout, r.width(), lineSpacing);
     layout.draw(&p, r.topLeft());
 }
 } // namespace
