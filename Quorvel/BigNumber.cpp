@@ -43,15 +43,12 @@ double BigNumber::fittedSize(const QString& text, double size, double width) {
     return std::max(size / 2, size * width / natural);
 }
 
+TextFit::Line BigNumber::fitted(const QString& text, double size, double width) {
+    return TextFit::line(figureFont(size), text, width, 0.5, true);
+}
+
 QString BigNumber::fittedText(const QString& text, double size, double width) {
-    const double fitted = fittedSize(text, size, width);
-    const QFont font = figureFont(fitted);
-    if (Fonts::tabularWidth(font, text) <= width + 0.5) return text;
-    QString t = text;
-    const QString ellipsis = QStringLiteral("…");
-    while (!t.isEmpty() && Fonts::tabularWidth(font, t + ellipsis) > width)
-        t.chop(1);
-    return t + ellipsis;
+    return fitted(text, size, width).text;
 }
 
 QSize BigNumber::sizeHint() const {
@@ -63,9 +60,9 @@ QSize BigNumber::sizeHint() const {
 void BigNumber::paint(QPainter& p) {
     const QColor color = resolvedColor(tool_, color_, Theme::current());
     const double w = width();
-    const double size = fittedSize(text_, size_, w);
-    const QString shown = fittedText(text_, size_, w);
-    const QFont font = figureFont(size);
+    const TextFit::Line fit = fitted(text_, size_, w);
+    const QFont& font = fit.font;
+    const QString& shown = fit.text;
     const QFontMetricsF fm(font);
     const double baseline = (height() + fm.capHeight()) / 2;
     const double t = roll_.value();
@@ -83,7 +80,7 @@ void BigNumber::paint(QPainter& p) {
     // The glow follows the figure at rest; while digits roll it is left
     // out rather than rebuilt every frame.
     if (!rolling) {
-        glow_.paint(p, QRectF(0, 0, w, height()), color, 8, {size, w, double(qHash(shown))},
+        glow_.paint(p, QRectF(0, 0, w, height()), color, 8, {font.pointSizeF(), w, double(qHash(shown))},
                     [&](QPainter& gp) { drawFigure(gp, shown, 0, 1); });
         drawFigure(p, shown, 0, 1);
         return;
@@ -105,24 +102,18 @@ void BigNumber::paint(QPainter& p) {
     p.setFont(font);
     p.setPen(color);
     const double base = p.opacity();
-    const QFontMetricsF cellMetrics(font);
-    double cell = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        cell = std::max(cell, cellMetrics.horizontalAdvance(QChar(c)));
-    auto glyphX = [&](QChar c, double offset) {
-        return c.isDigit() ? offset + (cell - cellMetrics.horizontalAdvance(c)) / 2 : offset;
-    };
+    // Each character in its tabular cell (a digit centred in it).
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const size_t k = size_t(i);
         if (shown[i] == old[i]) {
             p.setOpacity(base);
-            p.drawText(QPointF(glyphX(shown[i], offsets[k]), baseline), QString(shown[i]));
+            Fonts::drawTabular(p, QPointF(offsets[k], baseline), QString(shown[i]));
             continue;
         }
         p.setOpacity(base * (1 - in));
-        p.drawText(QPointF(glyphX(old[i], oldOffsets[k]), baseline - rise * t), QString(old[i]));
+        Fonts::drawTabular(p, QPointF(oldOffsets[k], baseline - rise * t), QString(old[i]));
         p.setOpacity(base * in);
-        p.drawText(QPointF(glyphX(shown[i], offsets[k]), baseline + rise * (1 - t)), QString(shown[i]));
+        Fonts::drawTabular(p, QPointF(offsets[k], baseline + rise * (1 - t)), QString(shown[i]));
     }
     p.restore();
 }

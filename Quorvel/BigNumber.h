@@ -3,6 +3,7 @@
 // digits that changed slide up into place with the appear spring.
 #include "Quorvel/Component.h"
 #include "Quorvel/NeonGlow.h"
+#include "Quorvel/TextFit.h"
 #include "Quorvel/Theme.h"
 
 #include <optional>
@@ -34,6 +35,9 @@ protected:
     void paint(QPainter& painter) override;
 
 private:
+    // The figure's font and text fitted into `width`.
+    static TextFit::Line fitted(const QString& text, double size, double width);
+
     QString text_;
     QString previous_;
     std::optional<ToolID> tool_;
