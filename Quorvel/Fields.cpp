@@ -154,16 +154,7 @@ double SearchField::fillOpacity() const {
 
 QColor SearchField::rimColor() const {
     const QColor rest = Theme::white(Theme::isMinimal() ? 0.07 : 0.06);
-    const QColor lit = Theme::withOpacity(accent_, 0.55);
-    const double t = std::clamp(focus_.value(), 0.0, 1.0);
-    if (t <= 0) return rest;
-    if (t >= 1) return lit;
-    QColor c;
-    c.setRgbF(rest.redF() + (lit.redF() - rest.redF()) * float(t),
-              rest.greenF() + (lit.greenF() - rest.greenF()) * float(t),
-              rest.blueF() + (lit.blueF() - rest.blueF()) * float(t),
-              rest.alphaF() + (lit.alphaF() - rest.alphaF()) * float(t));
-    return c;
+    return Theme::mix(rest, Theme::withOpacity(accent_, 0.55), focus_.value());
 }
 
 QColor SearchField::symbolColor() const {

@@ -34,8 +34,8 @@ QColor fromRgb(QuorvelKit::Rgb rgb);
 QColor white(double opacity);
 // Any colour with its opacity multiplied by `factor`.
 QColor withOpacity(QColor color, double factor);
-// The colour `t` of the way from `a` to `b`, channel by channel with the
-// opacity; `t` is held to 0...1.
+// The colour `t` of the way from `a` to `b` (t clamped to 0…1, not a
+// number counts as 0), opacity included.
 QColor mix(const QColor& a, const QColor& b, double t);
 
 // The tool's colour under a look: white under minimal, the playful table

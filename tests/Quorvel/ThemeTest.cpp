@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -71,6 +72,21 @@ TEST(Theme, Tokens) {
     EXPECT_EQ(Motion::appear, (QuorvelKit::Spring{0.36, 0.82, 0}));
     EXPECT_EQ(Motion::press, (QuorvelKit::Spring{0.26, 0.86, 0}));
     EXPECT_EQ(Theme::fromHex(0x635BFF), QColor(0x63, 0x5B, 0xFF));
+}
+
+TEST(Theme, MixRunsFromOneColourToTheOther) {
+    const QColor a = Theme::fromHex(0x32D74B), b = Theme::withOpacity(Theme::fromHex(0xFF453A), 0.5);
+    struct Case {
+        double t;
+        QRgb expected;
+    };
+    const Case cases[] = {{0, a.rgba()}, {-1, a.rgba()}, {1, b.rgba()}, {INFINITY, b.rgba()}, {NAN, a.rgba()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Theme::mix(a, b, c.t).rgba(), c.expected) << c.t;
+    const QColor half = Theme::mix(a, b, 0.5);
+    EXPECT_NEAR(half.redF(), (a.redF() + b.redF()) / 2, 1e-4);
+    EXPECT_NEAR(half.greenF(), (a.greenF() + b.greenF()) / 2, 1e-4);
+    EXPECT_NEAR(half.alphaF(), 0.75, 1e-3) << "opacity too";
 }
 
 TEST(NeonGlow, TwoShadowsUnderNeonOnly) {
