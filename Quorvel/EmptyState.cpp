@@ -98,12 +98,8 @@ void EmptyState::paint(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withOpacity(accent_, 0.12));
     p.drawEllipse(badge);
-    glow_.paint(p, badge, accent_, 8, {badge.width()}, [&](QPainter& gp) {
-        Icons::draw(gp, symbol_,
-                    QRectF(badge.x() - badge.left(), 0, badge.width(), badge.height())
-                        .translated(badge.left(), badge.top()),
-                    24, Qt::black);
-    });
+    glow_.paint(p, badge, accent_, 8, {badge.width()},
+                [&](QPainter& gp) { Icons::draw(gp, symbol_, badge, 24, Qt::black); });
     Icons::draw(p, symbol_, badge, 24, accent_);
 
     p.setFont(titleFont());

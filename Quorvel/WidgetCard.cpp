@@ -36,9 +36,12 @@ QString WidgetCard::headerTitle() const {
     return t.toUpper();
 }
 
+double WidgetCard::hoverGrowth() const {
+    return hasAction() ? 1 + (kHoverScale - 1) * hoverAmount() : 1;
+}
+
 double WidgetCard::cardScale() const {
-    const double hover = hasAction() ? 1 + (kHoverScale - 1) * hoverAmount() : 1;
-    return hover * pressScale();
+    return hoverGrowth() * pressScale();
 }
 
 double WidgetCard::headerHeight() const {
@@ -68,7 +71,7 @@ void WidgetCard::resizeEvent(QResizeEvent*) {
 void WidgetCard::paint(QPainter& p) {
     // Hover growth about the centre, on top of the press shrink the base
     // class applied.
-    const double grow = hasAction() ? 1 + (kHoverScale - 1) * hoverAmount() : 1;
+    const double grow = hoverGrowth();
     if (grow != 1) {
         const QPointF c = QRectF(rect()).center();
         p.translate(c);

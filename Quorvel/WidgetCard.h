@@ -34,6 +34,8 @@ protected:
 
 private:
     double headerHeight() const;
+    // The hover part of the card's scale (1 without an action).
+    double hoverGrowth() const;
     ToolID tool_;
     std::optional<QString> title_;
     std::optional<QString> trailing_;
