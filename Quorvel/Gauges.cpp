@@ -25,6 +25,10 @@ QFont captionFont() {
     return Fonts::system(8, Fonts::Weight::bold, Fonts::Design::standard, 0.6);
 }
 constexpr double kCaptionSpacing = 4;
+// The caption line under a ring and the space above it.
+double captionHeight(bool hasLabel) {
+    return hasLabel ? QFontMetricsF(captionFont()).height() + kCaptionSpacing : 0;
+}
 } // namespace
 
 // MARK: RingGauge
@@ -62,15 +66,14 @@ double RingGauge::arcFraction(double shown) {
 }
 
 QRectF RingGauge::ringRect(QSizeF size, bool hasLabel) {
-    const double caption = hasLabel ? QFontMetricsF(captionFont()).height() + kCaptionSpacing : 0;
+    const double caption = captionHeight(hasLabel);
     const double side = std::max(0.0, std::min(size.width(), size.height() - caption));
     const double total = side + caption;
     return QRectF((size.width() - side) / 2, (size.height() - total) / 2, side, side);
 }
 
 QSize RingGauge::sizeHint() const {
-    const double caption = label_ ? QFontMetricsF(captionFont()).height() + kCaptionSpacing : 0;
-    return QSize(64, int(std::ceil(64 + caption)));
+    return QSize(64, int(std::ceil(64 + captionHeight(label_.has_value()))));
 }
 
 void RingGauge::paint(QPainter& p) {

@@ -357,20 +357,14 @@ public:
         updateGeometry();
         update();
     }
-    QSize sizeHint() const override {
-        double w = Fonts::tabularWidth(font(), value_);
-        if (symbol_) w += 9 * 1.2 + 4;
-        return QSize(std::max(44, int(std::ceil(w)) + 2), 22);
-    }
+    QSize sizeHint() const override { return QSize(std::max(44, int(std::ceil(contentWidth())) + 2), 22); }
     static QFont font() { return Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        double w = Fonts::tabularWidth(font(), value_);
-        if (symbol_) w += 9 * 1.2 + 4;
-        double x = (width() - w) / 2;
+        double x = (width() - contentWidth()) / 2;
         if (symbol_) {
             Icons::draw(p, *symbol_, QRectF(x, 0, 9 * 1.2, height()), 9, accent_);
             x += 9 * 1.2 + 4;
@@ -381,6 +375,11 @@ protected:
     }
 
 private:
+    // The symbol and the figure side by side.
+    double contentWidth() const {
+        const double figure = Fonts::tabularWidth(font(), value_);
+        return symbol_ ? figure + 9 * 1.2 + 4 : figure;
+    }
     std::optional<Symbol> symbol_;
     QString value_;
     QColor accent_;
