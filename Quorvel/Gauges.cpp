@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace Quorvel {
 

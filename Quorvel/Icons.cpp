@@ -1,7 +1,6 @@
 #include "Quorvel/Icons.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>

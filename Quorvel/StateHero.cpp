@@ -1,5 +1,4 @@
 #include "Quorvel/StateHero.h"
-#include "Quorvel/Appear.h"
 #include "Quorvel/Buttons.h"
 #include "Quorvel/Fonts.h"
 #include "Quorvel/Shapes.h"

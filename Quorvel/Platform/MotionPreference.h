@@ -4,7 +4,6 @@
 // animation duration factor), followed while the program runs. Without a
 // portal, animations stay on.
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QObject>
 #include <QVariant>
 #include <optional>
