@@ -10,11 +10,6 @@
 namespace Quorvel {
 
 namespace {
-QColor blackAt(double opacity) {
-    QColor c(Qt::black);
-    c.setAlphaF(float(opacity));
-    return c;
-}
 double textWidth(const QFont& f, const QString& s) {
     return QFontMetricsF(f).horizontalAdvance(s);
 }
@@ -63,7 +58,7 @@ void AccentButton::paint(QPainter& p) {
     const QRectF r(rect());
     const QPainterPath capsule = Shapes::capsule(r);
     p.fillPath(capsule, accent_);
-    const QColor fg = blackAt(0.88);
+    const QColor fg = Theme::withOpacity(Qt::black, 0.88);
     if (symbol_) Icons::draw(p, *symbol_, symbolRect(), kAccentSymbolSize, fg);
     p.setFont(accentTitleFont());
     p.setPen(fg);
@@ -129,7 +124,7 @@ QColor ChipButton::fillColor() const {
 }
 
 QColor ChipButton::foregroundColor() const {
-    return active_ ? blackAt(0.85) : Palette::text();
+    return active_ ? Theme::withOpacity(Qt::black, 0.85) : Palette::text();
 }
 
 QSize ChipButton::sizeHint() const {
@@ -229,7 +224,7 @@ std::optional<QRectF> ChipPicker::highlightRect() const {
 
 QColor ChipPicker::textColor(int index) const {
     const auto sel = selectedIndex();
-    return sel && *sel == index ? blackAt(0.88) : Palette::secondary();
+    return sel && *sel == index ? Theme::withOpacity(Qt::black, 0.88) : Palette::secondary();
 }
 
 void ChipPicker::clickChip(int index) {

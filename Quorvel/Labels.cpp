@@ -21,12 +21,16 @@ SectionLabel::SectionLabel(QString title, std::optional<qint64> count, QColor ac
     : Component(parent), title_(std::move(title)), count_(count), accent_(accent) {
     setPressStyle(PressStyle::none());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateAccessibleName();
+}
+
+void SectionLabel::updateAccessibleName() {
     setAccessibleName(titleText() + (count_ ? QLatin1Char(' ') + *countText() : QString()));
 }
 
 void SectionLabel::setCount(std::optional<qint64> count) {
     count_ = count;
-    setAccessibleName(titleText() + (count_ ? QLatin1Char(' ') + *countText() : QString()));
+    updateAccessibleName();
     updateGeometry();
     update();
 }
@@ -61,10 +65,7 @@ IconTile::IconTile(Symbol symbol, QColor color, double size, bool filled, QWidge
 }
 
 QColor IconTile::symbolColor() const {
-    if (!filled_) return color_;
-    QColor c(Qt::black);
-    c.setAlphaF(0.82f);
-    return c;
+    return filled_ ? Theme::withOpacity(Qt::black, 0.82) : color_;
 }
 
 QColor IconTile::fillColor() const {

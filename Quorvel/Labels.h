@@ -21,6 +21,7 @@ protected:
     void paint(QPainter& painter) override;
 
 private:
+    void updateAccessibleName();
     QString title_;
     std::optional<qint64> count_;
     QColor accent_;
