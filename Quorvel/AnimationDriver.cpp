@@ -223,17 +223,6 @@ void SpringValue::setValue(double value) {
     if (moved) changed();
 }
 
-void SpringValue::addVelocity(double v) {
-    if (!std::isfinite(v) || v == 0) return;
-    if (driver().reduceMotion()) return;
-    if (isAnimating())
-        advanceTo(driver().now());
-    else
-        lastTime_ = driver().now();
-    velocity_ += v;
-    startTicking();
-}
-
 bool SpringValue::step(double now) {
     catchUp(now);
     if (!pending_ && QuorvelKit::Spring::isSettled(value_ - target_, velocity_, epsilon_)) {

@@ -63,7 +63,6 @@ public:
     // targets first, so no value is left half-way on the old time line.
     // nullptr restores the screen-refresh timer.
     void installFrameSource(std::unique_ptr<FrameSource> source);
-    FrameSource& frameSource() { return *source_; }
 
     double now() const { return source_->now(); }
     bool isTicking() const { return source_->isRunning(); }
@@ -145,8 +144,6 @@ public:
     void setTarget(double target, QuorvelKit::Spring spring, double delay = 0);
     // Jumps to `value` and stops.
     void setValue(double value);
-    // Adds velocity (units per second), e.g. a flick.
-    void addVelocity(double v);
 
 private:
     bool step(double now) override;

@@ -53,7 +53,7 @@ void Component::paintEvent(QPaintEvent*) {
     if (entrance_) entrance_->apply(p);
     const double s = pressScale_.value();
     if (s != 1) {
-        const QPointF c = pressBounds().center();
+        const QPointF c = QRectF(rect()).center();
         p.translate(c);
         p.scale(s, s);
         p.translate(-c);
@@ -71,7 +71,6 @@ void Component::setHovered(bool hover) {
     if (hover_ == hover) return;
     hover_ = hover;
     hoverAmount_.setTarget(hover ? 1 : 0, Motion::press);
-    hoverChanged(hover);
     update();
 }
 

@@ -57,9 +57,6 @@ protected:
     // Draws the component; the painter is already antialiased and carries
     // the entrance and the press transform.
     virtual void paint(QPainter& painter) = 0;
-    // The region the press scale is anchored on (the whole widget).
-    virtual QRectF pressBounds() const { return QRectF(rect()); }
-    virtual void hoverChanged(bool) {}
 
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;

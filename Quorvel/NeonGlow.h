@@ -36,7 +36,6 @@ public:
 
     // How many times the blurred image was built (for tests).
     int renders() const { return renders_; }
-    void invalidate() { cached_ = QImage(); }
 
 private:
     QImage cached_;
