@@ -5,6 +5,7 @@
 #include "Quorvel/DeltaText.h"
 #include "Quorvel/EmptyState.h"
 #include "Quorvel/Fields.h"
+#include "Quorvel/Fonts.h"
 #include "Quorvel/Gauges.h"
 #include "Quorvel/KeyboardFocus.h"
 #include "Quorvel/Labels.h"
@@ -205,6 +206,31 @@ TEST_F(Design, BigNumberRollsAndGlowsOnlyUnderNeon) {
     EXPECT_EQ(plain.glow().renders(), 0);
 }
 
+TEST_F(Design, BigNumberRollMovesOnlyTheDigitsThatChanged) {
+    LookGuard look(ThemeStyle::playful);
+    BigNumber n("12", std::nullopt, 30);
+    n.resize(100, 40);
+    n.show();
+    n.setText("13");
+    frames_->advance(0.08);
+    ASSERT_TRUE(driver().isTicking());
+    const QImage rolling = n.grab().toImage();
+    frames_->run(2);
+    const QImage settled = n.grab().toImage();
+
+    const QFont font = Fonts::system(30, Fonts::Weight::bold, Fonts::Design::rounded);
+    const int cell = int(Fonts::tabularWidth(font, "0"));
+    int sameFirst = 0, differentSecond = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < cell - 1; ++x)
+            sameFirst += rolling.pixel(x, y) == settled.pixel(x, y);
+        for (int x = cell + 1; x < 2 * cell - 1; ++x)
+            differentSecond += rolling.pixel(x, y) != settled.pixel(x, y);
+    }
+    EXPECT_EQ(sameFirst, (cell - 1) * 40) << "the unchanged 1 stays in its tabular place";
+    EXPECT_GT(differentSecond, 20) << "the new 3 is still sliding in";
+}
+
 TEST_F(Design, DeltaTextCases) {
     struct Case {
         double value;
@@ -317,15 +343,20 @@ TEST_F(Design, ProgressBarGeometry) {
 }
 
 TEST_F(Design, GaugesCastNoShadowOutsideNeon) {
-    for (ThemeStyle look : {ThemeStyle::minimal, ThemeStyle::playful}) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         RingGauge ring(0.5, std::nullopt, std::nullopt, Qt::green, 6);
         ring.resize(60, 60);
         ring.show();
         frames_->run(1);
-        // Outside the ring's stroke nothing but the widget's own background.
+        // Just inside the ring's stroke, against the plain background in
+        // the corner: only the neon glow reaches there.
         const QImage img = ring.grab().toImage();
-        EXPECT_EQ(img.pixelColor(30, 30 - 20).alpha(), img.pixelColor(30, 30).alpha());
+        const QColor inside = img.pixelColor(30, 30 - 20), background = img.pixelColor(0, 0);
+        if (look == ThemeStyle::neon)
+            EXPECT_NE(inside.rgb(), background.rgb()) << "the glow lies inside the ring";
+        else
+            EXPECT_EQ(inside.rgb(), background.rgb()) << int(look);
     }
 }
 
