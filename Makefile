@@ -4,6 +4,9 @@ JOBS ?= $(shell nproc)
 # cache such a compile unless told that the header's macros and time stamps
 # may be trusted: without this every build compiles everything again.
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Paths under the checkout are hashed relative to it, so another clone or
+# worktree of the project reuses the same cache entries.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: run test build bootstrap
 

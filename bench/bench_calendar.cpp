@@ -1,7 +1,7 @@
 // How fast timestamps turn into day keys and wall-clock fields: the usage
 // history asks the calendar for each distinct day of its records (the log
 // scanner itself reads no calendar), and the views format dates.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <benchmark/benchmark.h>
 

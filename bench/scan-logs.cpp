@@ -9,7 +9,7 @@
 // carry theirs in truth.json). --append: after the full scans, append the
 // bytes of SRC to the log file DEST and scan Claude Code again; the second
 // object for it has "scan": "incremental".
-#include "QuorvelKit/AIUsageScanner.h"
+#include "QuorvelKit/AIUsage/AIUsageScanner.h"
 
 #include <nlohmann/json.hpp>
 

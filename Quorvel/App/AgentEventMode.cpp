@@ -1,4 +1,4 @@
-#include "Quorvel/AgentEventMode.h"
+#include "Quorvel/App/AgentEventMode.h"
 
 namespace Quorvel {
 

@@ -2,7 +2,7 @@
 // The short-lived command-line mode the coding agents' hooks start with
 // "--agent-event": it relays one agent event to the running application and
 // exits, printing nothing.
-#include "QuorvelKit/AgentHooks.h"
+#include "QuorvelKit/Agents/AgentHooks.h"
 
 #include <string>
 #include <vector>

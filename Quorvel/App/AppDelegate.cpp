@@ -1,17 +1,21 @@
-#include "Quorvel/AppDelegate.h"
+#include "Quorvel/App/AppDelegate.h"
 
-#include "Quorvel/AIUsageTool.h"
-#include "Quorvel/AppHotkey.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/AppUpdater.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/OpenPanel.h"
+#include "Quorvel/App/ToolList.h"
+#include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/AppUpdater.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"
-#include "Quorvel/SettingsWindowController.h"
-#include "Quorvel/StatusMenu.h"
-#include "Quorvel/TestHook.h"
-#include "Quorvel/UserDefaults.h"
+#include "Quorvel/Platform/X11/X11NotchPlatform.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
+#include "Quorvel/Shell/StatusMenu.h"
+#include "Quorvel/App/TestHook.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -42,6 +46,9 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
         QObject::connect(&settings, &AppSettings::hotkeyRegistrationRequested, &settings,
                          [](bool on) { AppHotkey::shared().registerToggle(on); });
     };
+    // Each tool's own launch step (the music service, the clipboard
+    // watcher, the sales ticker), in the tool list's order.
+    steps.startTools = [] { ToolRegistry::shared().launchAll(); };
     steps.startUpdater = [] { AppUpdater::shared().start(); };
     steps.buildStatusItem = [] {
         // Lives as long as the application.
@@ -51,7 +58,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
                 // click on the tray icon may already have closed the panel.
                 .openNotch = [] { NotchController::shared().openFromMenu(); },
                 .menuShown = [] { NotchController::shared().menuWillOpen(); },
-                .openSettings = [] { SettingsWindowController::shared().show(SettingsTab::general); },
+                .openSettings = [] { SettingsRoute::open(SettingsTab::general); },
                 .quit = [] { QCoreApplication::quit(); },
             },
             qApp);
@@ -78,9 +85,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     run(steps_.startNotchController);
     run(steps_.registerHotkey);
-    run(steps_.startNowPlaying);
-    run(steps_.startClipboard);
-    run(steps_.startSalesTicker);
+    run(steps_.startTools);
     run(steps_.startAgentAlerts);
     run(steps_.startUpdater);
     run(steps_.buildStatusItem);
@@ -102,11 +107,21 @@ int runApplication(int& argc, char** argv) {
     // Qt's default font here is DejaVu Sans: every view draws with Inter,
     // falling back to Noto Color Emoji. Reduce Motion follows the desktop.
     Fonts::applyApplicationFont();
-    MotionPreference::start();
+    if (MotionPreference* motion = MotionPreference::start())
+        QObject::connect(motion, &MotionPreference::reduceMotionChanged, motion,
+                         [](bool reduce) { AnimationDriver::shared().setReduceMotion(reduce); });
 
-    // The panel, the ears and Home take their places in the notch before it shows.
+    // The notch on the X11 desktop; Escape is grabbed through the hot-key
+    // service while the notch asks for it. Both live for the whole run.
+    NotchController::setShared(new NotchController(
+        std::make_unique<X11NotchPlatform>(
+            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel); }),
+        AppSettings::shared()));
+    // The panel and the tools take their places in the notch before it shows.
+    SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();
-    AIUsageTool::install();
+    installTools(ToolRegistry::shared());
+    ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();

@@ -1,4 +1,4 @@
-#include "Quorvel/EntryDispatch.h"
+#include "Quorvel/App/EntryDispatch.h"
 
 #include <algorithm>
 #include <csignal>

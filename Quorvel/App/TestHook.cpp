@@ -1,6 +1,6 @@
-#include "Quorvel/TestHook.h"
+#include "Quorvel/App/TestHook.h"
 
-#include "Quorvel/AtomicFile.h"
+#include "Quorvel/Foundation/AtomicFile.h"
 
 #include <QApplication>
 #include <QDir>

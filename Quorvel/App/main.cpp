@@ -1,7 +1,7 @@
-#include "Quorvel/AgentEventMode.h"
-#include "Quorvel/AppDelegate.h"
-#include "Quorvel/EntryDispatch.h"
-#include "Quorvel/VoiceKey.h"
+#include "Quorvel/App/AgentEventMode.h"
+#include "Quorvel/App/AppDelegate.h"
+#include "Quorvel/App/EntryDispatch.h"
+#include "Quorvel/Features/Voice/VoiceKey.h"
 
 #include <iostream>
 #include <string>

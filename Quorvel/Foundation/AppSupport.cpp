@@ -1,6 +1,6 @@
-#include "Quorvel/AppSupport.h"
+#include "Quorvel/Foundation/AppSupport.h"
 
-#include "Quorvel/AtomicFile.h"
+#include "Quorvel/Foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

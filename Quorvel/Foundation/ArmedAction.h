@@ -2,7 +2,7 @@
 // The two-step confirmation behind destructive "clear" buttons: the first
 // press arms, a second press within three seconds acts, and an armed button
 // falls back by itself three seconds after arming. Main thread only.
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "Quorvel/AtomicFile.h"
+#include "Quorvel/Foundation/AtomicFile.h"
 
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // Everything that waits goes through a Clock, so tests run on virtual time
 // and never sleep. The application uses the system clock (QTimer on the main
 // thread); tests install a VirtualClock and advance it by hand.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 #include <functional>
 #include <memory>
 

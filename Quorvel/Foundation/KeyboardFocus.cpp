@@ -1,4 +1,4 @@
-#include "Quorvel/KeyboardFocus.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 
 namespace Quorvel::KeyboardFocus {
 

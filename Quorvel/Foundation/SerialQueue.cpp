@@ -1,4 +1,4 @@
-#include "Quorvel/SerialQueue.h"
+#include "Quorvel/Foundation/SerialQueue.h"
 
 #include <pthread.h>
 

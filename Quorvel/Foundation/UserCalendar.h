@@ -1,7 +1,7 @@
 #pragma once
 // The user's calendar for the logic library: the system time zone, the
 // first weekday of the user's locale and that locale, read from Qt.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <QString>
 

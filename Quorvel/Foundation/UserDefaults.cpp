@@ -1,7 +1,7 @@
-#include "Quorvel/UserDefaults.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 
-#include "Quorvel/AppSupport.h"
-#include "Quorvel/AtomicFile.h"
+#include "Quorvel/Foundation/AppSupport.h"
+#include "Quorvel/Foundation/AtomicFile.h"
 
 #include <QFile>
 #include <QJsonDocument>

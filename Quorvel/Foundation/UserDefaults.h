@@ -19,7 +19,7 @@
 // cannot be read or parsed is moved aside as "defaults.json.corrupt-<UTC
 // time>" and the store starts empty; an entry that is malformed is skipped,
 // and the file is first copied aside the same way so nothing is lost.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

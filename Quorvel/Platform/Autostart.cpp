@@ -1,7 +1,7 @@
 #include "Quorvel/Platform/Autostart.h"
 
-#include "Quorvel/AppSupport.h"
-#include "Quorvel/AtomicFile.h"
+#include "Quorvel/Foundation/AppSupport.h"
+#include "Quorvel/Foundation/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

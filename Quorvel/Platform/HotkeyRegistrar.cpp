@@ -1,5 +1,5 @@
 #include "Quorvel/Platform/HotkeyRegistrar.h"
-#include "Quorvel/Platform/X11HotkeyRegistrar.h"
+#include "Quorvel/Platform/X11/X11HotkeyRegistrar.h"
 #include <QGuiApplication>
 
 namespace Quorvel {

@@ -1,5 +1,4 @@
 #include "Quorvel/Platform/MotionPreference.h"
-#include "Quorvel/AnimationDriver.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -45,16 +44,17 @@ std::optional<bool> MotionPreference::reduceMotionFrom(const QString& nameSpace,
 
 MotionPreference::MotionPreference(QObject* parent) : QObject(parent) {}
 
-void MotionPreference::start() {
+MotionPreference* MotionPreference::start() {
     static MotionPreference* instance = nullptr;
-    if (instance || !QCoreApplication::instance()) return;
+    if (instance || !QCoreApplication::instance()) return instance;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
+    if (!bus.isConnected()) return nullptr;
     instance = new MotionPreference(QCoreApplication::instance());
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), instance,
                 SLOT(onSettingChanged(QDBusMessage)));
     instance->read(gnomeInterface, gnomeKey);
     instance->read(kdeGlobals, kdeKey);
+    return instance;
 }
 
 void MotionPreference::read(const QString& nameSpace, const QString& key) {
@@ -63,12 +63,12 @@ void MotionPreference::read(const QString& nameSpace, const QString& key) {
     call << nameSpace << key;
     // NoAutoStart is not wanted: the portal is a D-Bus activated service.
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [nameSpace, key](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, nameSpace, key](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<QDBusVariant> reply = *w;
         if (reply.isError()) return; // no portal or no such setting: keep animations on
         if (auto reduce = reduceMotionFrom(nameSpace, key, reply.value().variant()))
-            AnimationDriver::shared().setReduceMotion(*reduce);
+            Q_EMIT reduceMotionChanged(*reduce);
     });
 }
 
@@ -76,7 +76,7 @@ void MotionPreference::onSettingChanged(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();
     if (args.size() != 3) return;
     if (auto reduce = reduceMotionFrom(args[0].toString(), args[1].toString(), args[2]))
-        AnimationDriver::shared().setReduceMotion(*reduce);
+        Q_EMIT reduceMotionChanged(*reduce);
 }
 
 } // namespace Quorvel

@@ -7,7 +7,9 @@
 // All geometry is in the window system's global coordinates as the notch
 // logic speaks them: points, origin at the bottom left of the primary
 // screen, y growing upwards (a screen's top edge is its frame's maxY).
-#include "QuorvelKit/Geometry.h"
+#include "QuorvelKit/Base/Geometry.h"
+
+class QWidget;
 
 #include <functional>
 #include <optional>
@@ -15,7 +17,20 @@
 
 namespace Quorvel {
 
-class NotchController;
+// The one notch window as the platform places it. The shell makes it (the
+// platform never names the shell's types) and the platform moves it.
+class NotchSurface {
+public:
+    virtual ~NotchSurface() = default;
+    virtual QWidget* widget() = 0;
+    // Pointer pass-through: true lets every event through.
+    virtual bool ignoresMouse() const = 0;
+    virtual void setIgnoresMouse(bool ignores) = 0;
+    // Takes the keyboard focus, remembering who had it; resignKey() hands
+    // it back.
+    virtual void makeKey() = 0;
+    virtual void resignKey() = 0;
+};
 
 struct ScreenDescription {
     QuorvelKit::Rect frame;
@@ -51,9 +66,9 @@ public:
     // Bumped every time a drag starts anywhere on the display.
     virtual int dragChangeCount() const = 0;
 
-    // The notch window: created once, then only moved.
+    // The notch window: created once through `make`, then only moved.
     virtual bool hasWindow() const = 0;
-    virtual void createWindow(NotchController& controller) = 0;
+    virtual void createWindow(const std::function<NotchSurface*()>& make) = 0;
     // Sets the frame and brings the window to the front.
     virtual void placeWindow(const QuorvelKit::Rect& frame) = 0;
     virtual bool ignoresMouse() const = 0;

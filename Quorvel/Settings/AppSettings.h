@@ -7,9 +7,9 @@
 // key (also when the value is unchanged) and performs its side effect, and
 // the change signal fires only when the value really changed. Absent, wrongly
 // typed and unknown stored values read as the defaults. Main thread only.
-#include "QuorvelKit/NotchGeometry.h"
-#include "QuorvelKit/SettingsChoices.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Notch/NotchGeometry.h"
+#include "QuorvelKit/Catalogue/SettingsChoices.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QObject>
 #include <QString>

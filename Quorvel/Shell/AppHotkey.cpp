@@ -1,4 +1,4 @@
-#include "Quorvel/AppHotkey.h"
+#include "Quorvel/Shell/AppHotkey.h"
 
 namespace Quorvel {
 

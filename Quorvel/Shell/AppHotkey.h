@@ -1,5 +1,5 @@
 #pragma once
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Platform/HotkeyRegistrar.h"
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Quorvel/AppUpdater.h"
+#include "Quorvel/Shell/AppUpdater.h"
 
 namespace Quorvel {
 

@@ -1,6 +1,6 @@
-#include "Quorvel/LiveStatus.h"
+#include "Quorvel/Shell/LiveStatus.h"
 
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 // a moment in the panel header, the playing song's artwork and playing flag,
 // and when the earliest running timer ends. One instance for the process;
 // main thread only. Each field's signal fires only on a real change.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "Quorvel/NotchAppearance.h"
+#include "Quorvel/Shell/NotchAppearance.h"
 
 namespace Quorvel {
 

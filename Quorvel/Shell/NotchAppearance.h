@@ -4,10 +4,10 @@
 // The notch shows one thing at a time, in this order of precedence: the open
 // panel, the voice assistant, an alert card, the closed notch's ears, the
 // bare notch.
-#include "Quorvel/NotchCardSource.h"
-#include "QuorvelKit/Geometry.h"
-#include "QuorvelKit/SettingsChoices.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "Quorvel/Shell/NotchCardSource.h"
+#include "QuorvelKit/Base/Geometry.h"
+#include "QuorvelKit/Catalogue/SettingsChoices.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <optional>
 

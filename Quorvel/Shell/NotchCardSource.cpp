@@ -1,4 +1,4 @@
-#include "Quorvel/NotchCardSource.h"
+#include "Quorvel/Shell/NotchCardSource.h"
 #include <algorithm>
 
 namespace Quorvel {

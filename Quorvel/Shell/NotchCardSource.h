@@ -4,7 +4,7 @@
 // register a source with the notch controller; the controller sizes the
 // window's pointer area from it and the root view draws the card it builds,
 // at the same size, so the pointer is taken exactly over the card shown.
-#include "QuorvelKit/Geometry.h"
+#include "QuorvelKit/Base/Geometry.h"
 
 #include <QObject>
 #include <QString>

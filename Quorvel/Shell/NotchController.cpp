@@ -1,8 +1,8 @@
-#include "Quorvel/NotchController.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/LiveStatus.h"
-#include "Quorvel/NotchAppearance.h"
-#include "Quorvel/Platform/X11NotchPlatform.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/NotchAppearance.h"
+#include "Quorvel/Shell/NotchPanelWindow.h"
 
 #include <algorithm>
 
@@ -14,8 +14,8 @@ using QuorvelKit::Rect;
 using QuorvelKit::ScreenInfo;
 using QuorvelKit::Size;
 
-NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, QObject* parent)
-    : QObject(parent), platform_(std::move(platform)) {
+NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings, QObject* parent)
+    : QObject(parent), platform_(std::move(platform)), settings_(settings) {
     dragChangeCount_ = platform_->dragChangeCount();
 }
 
@@ -24,10 +24,21 @@ NotchController::~NotchController() {
     cancelClose();
 }
 
+namespace {
+NotchController*& sharedController() {
+    static NotchController* controller = nullptr;
+    return controller;
+}
+} // namespace
+
 NotchController& NotchController::shared() {
-    // Lives for the whole run, like the window it owns.
-    static auto* controller = new NotchController(std::make_unique<X11NotchPlatform>());
+    NotchController* controller = sharedController();
+    if (!controller) qFatal("NotchController::shared() before the application installed one");
     return *controller;
+}
+
+void NotchController::setShared(NotchController* controller) {
+    sharedController() = controller;
 }
 
 void NotchController::start() {
@@ -45,7 +56,7 @@ void NotchController::start() {
             },
     });
     // Every assignment of the panel size or the display lays out again.
-    connect(&AppSettings::shared(), &AppSettings::layoutRequested, this, &NotchController::layout);
+    connect(&settings_, &AppSettings::layoutRequested, this, &NotchController::layout);
 }
 
 // MARK: - Screens and layout
@@ -53,7 +64,7 @@ void NotchController::start() {
 std::optional<ScreenDescription> NotchController::screen() const {
     const std::vector<ScreenDescription> screens = platform_->screens();
     if (screens.empty()) return std::nullopt;
-    switch (AppSettings::shared().display()) {
+    switch (settings_.display()) {
     case QuorvelKit::DisplayChoice::automatic: {
         auto notched = std::find_if(screens.begin(), screens.end(),
                                     [](const ScreenDescription& s) { return s.safeAreaTop > 0; });
@@ -83,8 +94,8 @@ void NotchController::layout() {
     const QuorvelKit::NotchMetrics metrics = NotchGeometry::notch(screenInfo_, simulate);
     state_.setClosed(metrics.closed);
     state_.setHardware(metrics.hardware);
-    state_.setPanel(NotchGeometry::panel(screenInfo_, AppSettings::shared().panelSize()));
-    if (!platform_->hasWindow()) platform_->createWindow(*this);
+    state_.setPanel(NotchGeometry::panel(screenInfo_, settings_.panelSize()));
+    if (!platform_->hasWindow()) platform_->createWindow([this]() -> NotchSurface* { return new NotchPanelWindow(*this); });
     platform_->placeWindow(windowFrame());
 }
 
@@ -107,7 +118,7 @@ Rect NotchController::panelRect() const {
 
 Rect NotchController::hotZone() const {
     Size size = state_.closed();
-    if (NotchAppearance::earsShown(AppSettings::shared().closedStyle(), LiveStatus::shared().hasLive()))
+    if (NotchAppearance::earsShown(settings_.closedStyle(), LiveStatus::shared().hasLive()))
         size.width += NotchAppearance::earsWidth;
     return NotchGeometry::hotZone(screenInfo_, size);
 }
@@ -138,7 +149,7 @@ void NotchController::setOpen(bool open) {
     cancelHover();
     cancelClose();
     if (open) {
-        if (AppSettings::shared().display() == QuorvelKit::DisplayChoice::mouse) {
+        if (settings_.display() == QuorvelKit::DisplayChoice::mouse) {
             // Follow the pointer to its screen before opening there.
             if (auto s = screen(); s && screenInfo(*s) != screenInfo_) layout();
         }
@@ -285,7 +296,7 @@ void NotchController::trackMouse(Point p) {
             return;
         }
         if (heldUntilEntered_ || state_.pinned() ||
-            AppSettings::shared().openMode() == QuorvelKit::OpenMode::click) {
+            settings_.openMode() == QuorvelKit::OpenMode::click) {
             cancelClose();
             return;
         }
@@ -301,10 +312,10 @@ void NotchController::trackMouse(Point p) {
     }
 
     setTakesMouse(inZone);
-    if (inZone && AppSettings::shared().openMode() == QuorvelKit::OpenMode::hover && !mouseIsDown_) {
+    if (inZone && settings_.openMode() == QuorvelKit::OpenMode::hover && !mouseIsDown_) {
         if (hoverWork_) return; // moving inside the zone does not restart the delay
         QPointer<NotchController> self(this);
-        hoverWork_ = MainQueue::after(AppSettings::shared().hoverDelay(), [self] {
+        hoverWork_ = MainQueue::after(settings_.hoverDelay(), [self] {
             if (!self) return;
             self->hoverWork_.reset();
             // Leaving the zone before now has cancelled this.

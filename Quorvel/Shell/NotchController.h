@@ -11,12 +11,12 @@
 //
 // Geometry is in global points, y up (see NotchPlatform.h).
 #ifndef Q_MOC_RUN // moc cannot parse the standard headers Clock.h pulls in
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 #endif
-#include "Quorvel/NotchCardSource.h"
-#include "Quorvel/NotchState.h"
+#include "Quorvel/Shell/NotchCardSource.h"
+#include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Platform/NotchPlatform.h"
-#include "QuorvelKit/NotchGeometry.h"
+#include "QuorvelKit/Notch/NotchGeometry.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +24,8 @@
 #include <optional>
 
 namespace Quorvel {
+
+class AppSettings;
 
 class NotchController : public QObject {
     Q_OBJECT
@@ -33,11 +35,13 @@ public:
     // How long after the pointer left the open panel it closes (hover mode).
     static constexpr double closeDelay = 0.4;
 
-    explicit NotchController(std::unique_ptr<NotchPlatform> platform, QObject* parent = nullptr);
+    NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings, QObject* parent = nullptr);
     ~NotchController() override;
 
     // The one instance, over the desktop's platform, created on first use.
+    // The application's controller, installed once at launch.
     static NotchController& shared();
+    static void setShared(NotchController* controller);
 
     NotchState& state() { return state_; }
     const NotchState& state() const { return state_; }
@@ -105,6 +109,7 @@ private:
                    void (NotchController::*changed)());
 
     std::unique_ptr<NotchPlatform> platform_;
+    AppSettings& settings_;
     NotchState state_;
     QuorvelKit::ScreenInfo screenInfo_{{}, 0, std::nullopt, std::nullopt, 24};
     WorkHandle hoverWork_;

@@ -1,6 +1,6 @@
-#include "Quorvel/NotchPanelWindow.h"
-#include "Quorvel/Platform/X11Window.h"
-#include "Quorvel/ThemedRoot.h"
+#include "Quorvel/Shell/NotchPanelWindow.h"
+#include "Quorvel/Platform/OverlayWindow.h"
+#include "Quorvel/Shell/ThemedRoot.h"
 
 #include <QPalette>
 #include <QWindow>
@@ -9,8 +9,8 @@ namespace Quorvel {
 
 namespace {
 
-std::vector<X11::ShapeRect> rects(const QRegion& region, qreal ratio) {
-    std::vector<X11::ShapeRect> out;
+std::vector<OverlayWindow::ShapeRect> rects(const QRegion& region, qreal ratio) {
+    std::vector<OverlayWindow::ShapeRect> out;
     for (const QRect& r : region) {
         const QRect px((QPointF(r.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
         out.push_back({px.x(), px.y(), px.width(), px.height()});
@@ -30,7 +30,7 @@ NotchPanelWindow::NotchPanelWindow(NotchController& controller)
     // window takes the screen's own depth, a black background and a bounding
     // shape cut to what is drawn: no translucent window for the server to
     // redirect and copy on every frame.
-    composited_ = !X11::available() || X11::compositing();
+    composited_ = !OverlayWindow::available() || OverlayWindow::compositing();
     if (composited_) {
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
@@ -49,7 +49,7 @@ NotchPanelWindow::NotchPanelWindow(NotchController& controller)
     // The window exists natively before it is shown, so the window manager
     // finds the states when it maps it.
     winId();
-    X11::setupOverlayWindow(static_cast<std::uint32_t>(winId()));
+    OverlayWindow::setup(static_cast<std::uint32_t>(winId()));
     // A reparenting window manager copies the shape to its frame when it is
     // told of a change; one made before it took the window over can be
     // missed, leaving the whole frame black. Say it again once it shows.
@@ -65,7 +65,7 @@ NotchPanelWindow::~NotchPanelWindow() = default;
 
 void NotchPanelWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    X11::setupOverlayWindow(static_cast<std::uint32_t>(winId()));
+    OverlayWindow::setup(static_cast<std::uint32_t>(winId()));
     applyShapes();
 }
 
@@ -80,22 +80,22 @@ void NotchPanelWindow::setIgnoresMouse(bool ignores) {
 }
 
 void NotchPanelWindow::applyShapes() {
-    if (!X11::available() || !testAttribute(Qt::WA_WState_Created)) return;
+    if (!OverlayWindow::available() || !testAttribute(Qt::WA_WState_Created)) return;
     const auto xid = static_cast<std::uint32_t>(winId());
-    const std::vector<X11::ShapeRect> drawn = rects(visible_, devicePixelRatio());
+    const std::vector<OverlayWindow::ShapeRect> drawn = rects(visible_, devicePixelRatio());
     // With a compositor the transparent pixels are blended; without one they
     // would show black, so the window is cut to what is drawn.
-    if (!composited_) X11::setBoundingShape(xid, drawn);
+    if (!composited_) OverlayWindow::setBoundingShape(xid, drawn);
     if (ignoresMouse_)
-        X11::setInputPassThrough(xid, true);
+        OverlayWindow::setInputPassThrough(xid, true);
     else
-        X11::setInputShape(xid, drawn);
+        OverlayWindow::setInputShape(xid, drawn);
 }
 
 void NotchPanelWindow::makeKey() {
     if (key_) return;
     key_ = true;
-    if (X11::available()) previousActive_ = X11::activeWindow();
+    if (OverlayWindow::available()) previousActive_ = OverlayWindow::activeWindow();
     if (QWindow* w = windowHandle()) {
         w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
         w->requestActivate();
@@ -107,8 +107,8 @@ void NotchPanelWindow::resignKey() {
     key_ = false;
     if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     const auto xid = static_cast<std::uint32_t>(winId());
-    if (X11::available() && previousActive_ != 0 && previousActive_ != xid && X11::activeWindow() == xid)
-        X11::requestActivation(previousActive_);
+    if (OverlayWindow::available() && previousActive_ != 0 && previousActive_ != xid && OverlayWindow::activeWindow() == xid)
+        OverlayWindow::requestActivation(previousActive_);
     previousActive_ = 0;
 }
 

@@ -6,6 +6,8 @@
 // applications below unless the controller says otherwise, and only its
 // drawn pixels are part of it, so without a compositor the desktop stays
 // visible around the notch.
+#include "Quorvel/Platform/NotchPlatform.h"
+
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
@@ -15,7 +17,7 @@ namespace Quorvel {
 class NotchController;
 class ThemedRoot;
 
-class NotchPanelWindow : public QWidget {
+class NotchPanelWindow : public QWidget, public NotchSurface {
     Q_OBJECT
 public:
     explicit NotchPanelWindow(NotchController& controller);
@@ -25,12 +27,13 @@ public:
 
     // Pointer pass-through: true lets every event through, false takes the
     // pointer over the drawn pixels.
-    void setIgnoresMouse(bool ignores);
-    bool ignoresMouse() const { return ignoresMouse_; }
+    QWidget* widget() override { return this; }
+    void setIgnoresMouse(bool ignores) override;
+    bool ignoresMouse() const override { return ignoresMouse_; }
     // Takes the keyboard focus, remembering who had it; resignKey() hands it
     // back. The window can become key but is never a main window.
-    void makeKey();
-    void resignKey();
+    void makeKey() override;
+    void resignKey() override;
     bool isKey() const { return key_; }
 
 protected:

@@ -1,11 +1,12 @@
-#include "Quorvel/NotchRootView.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/ClosedEars.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/LiveStatus.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/ToolContent.h"
+#include "Quorvel/Shell/NotchRootView.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/Closed/ClosedEars.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Shell/Panel/ToolContent.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -28,7 +29,7 @@ std::array<NotchRootView::ContentFactory, 5>& factories() {
     static std::array<NotchRootView::ContentFactory, 5> table = [] {
         std::array<NotchRootView::ContentFactory, 5> t;
         t[size_t(NotchAppearance::Content::panel)] = [](NotchController& c, QWidget* parent) -> QWidget* {
-            return new ToolContentHost(c.state(), parent);
+            return new ToolContentHost(c.state(), ToolRegistry::shared(), parent);
         };
         t[size_t(NotchAppearance::Content::ears)] = [](NotchController& c, QWidget* parent) -> QWidget* {
             return ClosedEars::create(c, AppSettings::shared(), LiveStatus::shared(), parent);

@@ -6,9 +6,9 @@
 // assistant's view or the open panel. Size and radii follow with springs, so
 // the notch visibly grows into each of these and shrinks back. Below the
 // closed notch it shows the live status's flash text as a small pill.
-#include "Quorvel/AnimationDriver.h"
-#include "Quorvel/NotchAppearance.h"
-#include "Quorvel/NotchShape.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Shell/NotchAppearance.h"
+#include "Quorvel/Shell/NotchShape.h"
 
 #include <QElapsedTimer>
 #include <QImage>

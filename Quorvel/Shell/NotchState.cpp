@@ -1,5 +1,5 @@
-#include "Quorvel/NotchState.h"
-#include "Quorvel/AppSettings.h"
+#include "Quorvel/Shell/NotchState.h"
+#include "Quorvel/Settings/AppSettings.h"
 
 namespace Quorvel {
 

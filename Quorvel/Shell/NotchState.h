@@ -3,9 +3,9 @@
 // controller is the only writer of `open` and of the sizes; the dock, the
 // Home cards, the alert centre and others set `tool`; the panel header
 // toggles `pinned`.
-#include "QuorvelKit/Geometry.h"
-#include "QuorvelKit/NotchGeometry.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Base/Geometry.h"
+#include "QuorvelKit/Notch/NotchGeometry.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QObject>
 

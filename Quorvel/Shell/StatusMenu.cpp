@@ -1,8 +1,8 @@
-#include "Quorvel/StatusMenu.h"
-#include "Quorvel/AppUpdater.h"
-#include "Quorvel/Clock.h"
-#include "Quorvel/Icons.h"
-#include "QuorvelKit/AILimitText.h"
+#include "Quorvel/Shell/StatusMenu.h"
+#include "Quorvel/Shell/AppUpdater.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "QuorvelKit/Agents/AILimitText.h"
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>

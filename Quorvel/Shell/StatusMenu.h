@@ -1,6 +1,6 @@
 #pragma once
 #ifndef Q_MOC_RUN // moc cannot parse the standard headers Calendar.h pulls in
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 #endif
 #include <QObject>
 #include <QString>

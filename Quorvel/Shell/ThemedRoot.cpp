@@ -1,6 +1,6 @@
-#include "Quorvel/ThemedRoot.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/NotchRootView.h"
+#include "Quorvel/Shell/ThemedRoot.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchRootView.h"
 
 namespace Quorvel {
 

@@ -1,5 +1,5 @@
-#include "QuorvelKit/AIUsageAnalyzer.h"
-#include "QuorvelKit/SaturatingMath.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
+#include "QuorvelKit/Base/SaturatingMath.h"
 
 #include <algorithm>
 #include <charconv>

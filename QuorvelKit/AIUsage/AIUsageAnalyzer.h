@@ -2,10 +2,10 @@
 // Usage records to day records, the merge with the saved history, and the
 // figures of a provider's summary. Pure: the caller passes `now` and the
 // user's calendar; every day is a day of that calendar.
-#include "QuorvelKit/AIUsageDay.h"
-#include "QuorvelKit/AIUsageEntry.h"
-#include "QuorvelKit/AIUsageSummary.h"
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/AIUsage/AIUsageDay.h"
+#include "QuorvelKit/AIUsage/AIUsageEntry.h"
+#include "QuorvelKit/AIUsage/AIUsageSummary.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
-#include "QuorvelKit/AIUsageBoard.h"
+#include "QuorvelKit/AIUsage/AIUsageBoard.h"
 
-#include "QuorvelKit/AIUsageAnalyzer.h"
-#include "QuorvelKit/SaturatingMath.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
+#include "QuorvelKit/Base/SaturatingMath.h"
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>

@@ -2,8 +2,8 @@
 // What the AI usage board shows, worked out from the usage summary: the
 // board's row heights, the cards' figures, captions and accessibility texts,
 // and the consistency card's texts. The views only draw these values.
-#include "QuorvelKit/AIUsageSummary.h"
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/AIUsage/AIUsageSummary.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "QuorvelKit/AIUsageDay.h"
+#include "QuorvelKit/AIUsage/AIUsageDay.h"
 
-#include "QuorvelKit/JsonReader.h"
+#include "QuorvelKit/Base/JsonReader.h"
 
 namespace QuorvelKit {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One usage event of a coding agent: a reply of the model with its token
 // count, a prompt typed by the user, or a tool call made by the agent.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "QuorvelKit/AIUsageLimits.h"
-#include "QuorvelKit/SaturatingMath.h"
+#include "QuorvelKit/AIUsage/AIUsageLimits.h"
+#include "QuorvelKit/Base/SaturatingMath.h"
 
-#include "QuorvelKit/AILimitText.h"
+#include "QuorvelKit/Agents/AILimitText.h"
 
 #include <cmath>
 #include <cstdint>

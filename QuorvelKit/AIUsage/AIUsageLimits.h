@@ -2,8 +2,8 @@
 // The plan-limits card of the AI usage board: which two windows it shows,
 // what each row says at a moment, and what stands in their place when there
 // are none.
-#include "QuorvelKit/AILimits.h"
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Agents/AILimits.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <cstdint>
 #include <optional>

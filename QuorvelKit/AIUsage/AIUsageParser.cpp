@@ -1,10 +1,10 @@
-#include "QuorvelKit/AIUsageParser.h"
+#include "QuorvelKit/AIUsage/AIUsageParser.h"
 
-#include "QuorvelKit/ByteSearch.h"
-#include "QuorvelKit/InternetDate.h"
-#include "QuorvelKit/JsonReader.h"
-#include "QuorvelKit/JsonScan.h"
-#include "QuorvelKit/Utf8Text.h"
+#include "QuorvelKit/Base/ByteSearch.h"
+#include "QuorvelKit/Base/InternetDate.h"
+#include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/Base/JsonScan.h"
+#include "QuorvelKit/Base/Utf8Text.h"
 
 #include <cstring>
 

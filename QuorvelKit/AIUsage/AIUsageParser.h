@@ -5,7 +5,7 @@
 // then read straight from the bytes ("fast reading") and decoded in full
 // only when that fails. A line that does not qualify yields no record;
 // nothing is reported.
-#include "QuorvelKit/AIUsageEntry.h"
+#include "QuorvelKit/AIUsage/AIUsageEntry.h"
 
 #include <array>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/AIUsageProviders.h"
+#include "QuorvelKit/AIUsage/AIUsageProviders.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Which coding agent the AI Usage tool offers and shows.
-#include "QuorvelKit/AILimits.h"
+#include "QuorvelKit/Agents/AILimits.h"
 
 #include <functional>
 #include <optional>

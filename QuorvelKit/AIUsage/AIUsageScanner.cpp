@@ -1,9 +1,9 @@
-#include "QuorvelKit/AIUsageScanner.h"
+#include "QuorvelKit/AIUsage/AIUsageScanner.h"
 
-#include "QuorvelKit/AIUsageAnalyzer.h"
-#include "QuorvelKit/AIUsageParser.h"
-#include "QuorvelKit/ByteSearch.h"
-#include "QuorvelKit/FolderWatch.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsage/AIUsageParser.h"
+#include "QuorvelKit/Base/ByteSearch.h"
+#include "QuorvelKit/IO/FolderWatch.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,9 +10,9 @@
 // digests), so a year of heavy use stays within tens of megabytes.
 //
 // Not thread-safe: one scanner is used from one queue at a time.
-#include "QuorvelKit/AIUsageDay.h"
-#include "QuorvelKit/AIUsageEntry.h"
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/AIUsage/AIUsageDay.h"
+#include "QuorvelKit/AIUsage/AIUsageEntry.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // One provider's usage figures at one moment, as the AI Usage tool, the
 // Home card and the assistant show them.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/HeatGrid.h"
+#include "QuorvelKit/AIUsage/HeatGrid.h"
 
 #include <algorithm>
 #include <cmath>

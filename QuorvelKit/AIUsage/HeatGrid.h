@@ -4,7 +4,7 @@
 // brought each column, and how a level is shaded. One column per week, one
 // row per weekday; the grid always ends with the current week and drops the
 // oldest weeks that do not fit.
-#include "QuorvelKit/Geometry.h"
+#include "QuorvelKit/Base/Geometry.h"
 
 #include <optional>
 

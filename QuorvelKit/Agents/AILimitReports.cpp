@@ -1,8 +1,8 @@
-#include "QuorvelKit/AILimitReports.h"
+#include "QuorvelKit/Agents/AILimitReports.h"
 
-#include "QuorvelKit/ByteSearch.h"
-#include "QuorvelKit/InternetDate.h"
-#include "QuorvelKit/JsonReader.h"
+#include "QuorvelKit/Base/ByteSearch.h"
+#include "QuorvelKit/Base/InternetDate.h"
+#include "QuorvelKit/Base/JsonReader.h"
 
 #include <cmath>
 

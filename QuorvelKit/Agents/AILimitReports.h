@@ -2,7 +2,7 @@
 // Plan-limit reports as the coding agents write them: Claude Code's
 // status-line JSON saved by the bridge script, and Codex's token-count
 // events in its session logs. Pure: bytes and times in, reports out.
-#include "QuorvelKit/AILimits.h"
+#include "QuorvelKit/Agents/AILimits.h"
 
 #include <optional>
 #include <string>

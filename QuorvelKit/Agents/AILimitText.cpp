@@ -1,4 +1,4 @@
-#include "QuorvelKit/AILimitText.h"
+#include "QuorvelKit/Agents/AILimitText.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

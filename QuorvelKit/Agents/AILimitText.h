@@ -1,5 +1,5 @@
 #pragma once
-#include "QuorvelKit/AILimits.h"
+#include "QuorvelKit/Agents/AILimits.h"
 
 #include <optional>
 #include <string>

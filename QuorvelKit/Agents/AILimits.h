@@ -2,7 +2,7 @@
 // Plan limits of the coding agents: the providers, the capped windows of a
 // plan, how close a window is to its cap, what is known of one provider's
 // limits, and the short texts they are shown with.
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/AgentHooks.h"
+#include "QuorvelKit/Agents/AgentHooks.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/AgentSettingsFile.h"
+#include "QuorvelKit/Agents/AgentSettingsFile.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
-#include "QuorvelKit/ClaudeBridge.h"
+#include "QuorvelKit/Agents/ClaudeBridge.h"
 
-#include "QuorvelKit/AgentSettingsFile.h"
-#include "QuorvelKit/JsonReader.h"
+#include "QuorvelKit/Agents/AgentSettingsFile.h"
+#include "QuorvelKit/Base/JsonReader.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,8 +3,8 @@
 // runs as its status line. It saves the plan-limit figures of the JSON it is
 // given into report files, then runs the user's previous status-line
 // command with the same input (or prints a short line of its own).
-#include "QuorvelKit/AILimitReports.h"
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Agents/AILimitReports.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
-#include "QuorvelKit/LimitAlerts.h"
-#include "QuorvelKit/SaturatingMath.h"
+#include "QuorvelKit/Agents/LimitAlerts.h"
+#include "QuorvelKit/Base/SaturatingMath.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // When a plan limit deserves a card, which limit the closed notch shows, and
 // the words of those cards. The tracker is a plain value its caller owns.
-#include "QuorvelKit/AILimits.h"
+#include "QuorvelKit/Agents/AILimits.h"
 
 #include <map>
 #include <optional>

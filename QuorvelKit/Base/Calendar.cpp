@@ -1,4 +1,4 @@
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <array>
 #include <charconv>

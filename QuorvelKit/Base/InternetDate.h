@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 namespace QuorvelKit {
 

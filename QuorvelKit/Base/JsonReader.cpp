@@ -1,4 +1,4 @@
-#include "QuorvelKit/JsonReader.h"
+#include "QuorvelKit/Base/JsonReader.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
-#include "QuorvelKit/JsonScan.h"
-#include "QuorvelKit/Utf8Text.h"
+#include "QuorvelKit/Base/JsonScan.h"
+#include "QuorvelKit/Base/Utf8Text.h"
 
 #include <charconv>
 #if defined(__x86_64__)

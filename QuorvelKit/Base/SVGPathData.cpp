@@ -1,4 +1,4 @@
-#include "QuorvelKit/SVGPathData.h"
+#include "QuorvelKit/Base/SVGPathData.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "QuorvelKit/Geometry.h"
+#include "QuorvelKit/Base/Geometry.h"
 
 namespace QuorvelKit {
 

@@ -1,4 +1,4 @@
-#include "QuorvelKit/StableHash.h"
+#include "QuorvelKit/Base/StableHash.h"
 
 namespace QuorvelKit {
 

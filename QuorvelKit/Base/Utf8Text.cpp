@@ -1,4 +1,4 @@
-#include "QuorvelKit/Utf8Text.h"
+#include "QuorvelKit/Base/Utf8Text.h"
 
 #include <cstdint>
 #include <cstring>

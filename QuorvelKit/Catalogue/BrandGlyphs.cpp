@@ -6,7 +6,7 @@
 // Codex and the Google G: @lobehub/icons-static-svg 1.107.0, MIT,
 // Copyright (c) LobeHub.
 // The marks themselves are their owners' trademarks.
-#include "QuorvelKit/BrandGlyphs.h"
+#include "QuorvelKit/Catalogue/BrandGlyphs.h"
 
 namespace QuorvelKit::BrandGlyphs {
 

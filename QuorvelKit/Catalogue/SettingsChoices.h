@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "QuorvelKit/RawValue.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Base/RawValue.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 namespace QuorvelKit {
 

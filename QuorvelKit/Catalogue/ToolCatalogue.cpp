@@ -1,4 +1,4 @@
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <bitset>
 #include <charconv>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "QuorvelKit/RawValue.h"
-#include "QuorvelKit/Rgb.h"
+#include "QuorvelKit/Base/RawValue.h"
+#include "QuorvelKit/Base/Rgb.h"
 
 namespace QuorvelKit {
 

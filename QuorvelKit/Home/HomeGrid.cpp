@@ -1,4 +1,4 @@
-#include "QuorvelKit/HomeGrid.h"
+#include "QuorvelKit/Home/HomeGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 // The Home dashboard's rules: which cards it shows and how they share the
 // room, how the picker adds and removes cards, and where a card leads.
-#include "QuorvelKit/Geometry.h"
-#include "QuorvelKit/SettingsChoices.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Base/Geometry.h"
+#include "QuorvelKit/Catalogue/SettingsChoices.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <optional>
 #include <span>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/FolderWatch.h"
+#include "QuorvelKit/IO/FolderWatch.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/ClosedEarRules.h"
+#include "QuorvelKit/Notch/ClosedEarRules.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the ears beside the closed notch show and where a click on them
 // leads, by the closed-notch style.
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "QuorvelKit/NotchGeometry.h"
+#include "QuorvelKit/Notch/NotchGeometry.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "QuorvelKit/Geometry.h"
-#include "QuorvelKit/RawValue.h"
+#include "QuorvelKit/Base/Geometry.h"
+#include "QuorvelKit/Base/RawValue.h"
 
 namespace QuorvelKit {
 

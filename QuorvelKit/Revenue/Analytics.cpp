@@ -1,4 +1,4 @@
-#include "QuorvelKit/Analytics.h"
+#include "QuorvelKit/Revenue/Analytics.h"
 
 namespace QuorvelKit {
 

@@ -1,11 +1,11 @@
-#include "QuorvelKit/DemoSales.h"
+#include "QuorvelKit/Revenue/DemoSales.h"
 
 #include <algorithm>
 #include <array>
 
-#include "QuorvelKit/DemoSequence.h"
-#include "QuorvelKit/SalesDays.h"
-#include "QuorvelKit/SalesTotals.h"
+#include "QuorvelKit/Revenue/DemoSequence.h"
+#include "QuorvelKit/Revenue/SalesDays.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
 
 namespace QuorvelKit {
 

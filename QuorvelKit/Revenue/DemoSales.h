@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "QuorvelKit/Analytics.h"
-#include "QuorvelKit/Calendar.h"
-#include "QuorvelKit/SalesEntry.h"
-#include "QuorvelKit/Subscriptions.h"
+#include "QuorvelKit/Revenue/Analytics.h"
+#include "QuorvelKit/Base/Calendar.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
+#include "QuorvelKit/Revenue/Subscriptions.h"
 
 namespace QuorvelKit {
 

@@ -1,6 +1,6 @@
-#include "QuorvelKit/RevenueProvider.h"
+#include "QuorvelKit/Revenue/RevenueProvider.h"
 
-#include "QuorvelKit/SalesParsers.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
-#include "QuorvelKit/SaleDetector.h"
+#include "QuorvelKit/Revenue/SaleDetector.h"
 
 #include <algorithm>
 
-#include "QuorvelKit/JsonReader.h"
-#include "QuorvelKit/SalesTotals.h"
+#include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
 
 namespace QuorvelKit {
 

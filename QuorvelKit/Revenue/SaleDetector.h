@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QuorvelKit/SalesEntry.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
 
 namespace QuorvelKit {
 

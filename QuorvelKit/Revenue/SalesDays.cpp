@@ -1,10 +1,10 @@
-#include "QuorvelKit/SalesDays.h"
+#include "QuorvelKit/Revenue/SalesDays.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "QuorvelKit/DemoSequence.h"
-#include "QuorvelKit/SalesTotals.h"
+#include "QuorvelKit/Revenue/DemoSequence.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
 
 namespace QuorvelKit {
 

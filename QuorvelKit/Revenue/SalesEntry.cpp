@@ -1,4 +1,4 @@
-#include "QuorvelKit/SalesEntry.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
 
 namespace QuorvelKit {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 namespace QuorvelKit {
 

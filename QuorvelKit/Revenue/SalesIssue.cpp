@@ -1,11 +1,11 @@
-#include "QuorvelKit/SalesIssue.h"
+#include "QuorvelKit/Revenue/SalesIssue.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "QuorvelKit/JsonReader.h"
-#include "QuorvelKit/SalesParsers.h"
-#include "QuorvelKit/SaturatingMath.h"
+#include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
+#include "QuorvelKit/Base/SaturatingMath.h"
 
 namespace QuorvelKit {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "QuorvelKit/Calendar.h"
-#include "QuorvelKit/SalesEntry.h"
+#include "QuorvelKit/Base/Calendar.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
 
 namespace QuorvelKit {
 

@@ -1,11 +1,11 @@
-#include "QuorvelKit/SalesMonth.h"
+#include "QuorvelKit/Revenue/SalesMonth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "QuorvelKit/SalesTotals.h"
-#include "QuorvelKit/SaturatingMath.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
+#include "QuorvelKit/Base/SaturatingMath.h"
 
 namespace QuorvelKit {
 

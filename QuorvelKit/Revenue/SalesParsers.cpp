@@ -1,10 +1,10 @@
-#include "QuorvelKit/SalesParsers.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
 
 #include <cmath>
 
-#include "QuorvelKit/InternetDate.h"
-#include "QuorvelKit/JsonReader.h"
-#include "QuorvelKit/SalesTotals.h"
+#include "QuorvelKit/Base/InternetDate.h"
+#include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
 
 namespace QuorvelKit {
 

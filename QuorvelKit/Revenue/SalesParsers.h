@@ -13,7 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "QuorvelKit/SalesEntry.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
 
 namespace QuorvelKit {
 

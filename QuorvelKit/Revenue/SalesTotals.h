@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "QuorvelKit/SalesEntry.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
 
 namespace QuorvelKit {
 

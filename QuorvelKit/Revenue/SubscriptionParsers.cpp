@@ -1,6 +1,6 @@
-#include "QuorvelKit/SubscriptionParsers.h"
+#include "QuorvelKit/Revenue/SubscriptionParsers.h"
 
-#include "QuorvelKit/JsonReader.h"
+#include "QuorvelKit/Base/JsonReader.h"
 
 namespace QuorvelKit {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "QuorvelKit/SalesParsers.h"
-#include "QuorvelKit/Subscriptions.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
+#include "QuorvelKit/Revenue/Subscriptions.h"
 
 namespace QuorvelKit {
 

@@ -1,12 +1,12 @@
-#include "QuorvelKit/Subscriptions.h"
+#include "QuorvelKit/Revenue/Subscriptions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 
-#include "QuorvelKit/SalesEntry.h"
-#include "QuorvelKit/SaturatingMath.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
+#include "QuorvelKit/Base/SaturatingMath.h"
 
 namespace QuorvelKit {
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "tests/support/SettingsResetGuard.h"
+
 // One QApplication for all application tests. Without a display (test
 // discovery, plain unit runs) widgets render offscreen; integration tests
 // run inside the session harness, which provides a real X display.
@@ -23,5 +25,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Quorvel::Testing::SettingsResetGuard);
     return RUN_ALL_TESTS();
 }

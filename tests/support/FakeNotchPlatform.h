@@ -2,7 +2,7 @@
 // A desktop for the notch controller without X: screens, pointer and drag
 // count set by the test, and a record of what the controller asked of the
 // window. Geometry is y-up, as the controller speaks it.
-#include "Quorvel/NotchCardSource.h"
+#include "Quorvel/Shell/NotchCardSource.h"
 #include "Quorvel/Platform/NotchPlatform.h"
 
 #include <QWidget>
@@ -36,7 +36,7 @@ public:
     QuorvelKit::Point pointer() const override { return pointerAt; }
     int dragChangeCount() const override { return drags; }
     bool hasWindow() const override { return window; }
-    void createWindow(NotchController&) override {
+    void createWindow(const std::function<NotchSurface*()>&) override {
         window = true;
         ++windowsCreated;
         ignores = true;

@@ -1,7 +1,7 @@
 #pragma once
 // Installs a hand-stepped frame source into the animation driver for the
 // length of a test, so animations run on virtual time.
-#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 
 #include <gtest/gtest.h>
 

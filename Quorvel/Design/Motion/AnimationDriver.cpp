@@ -1,4 +1,4 @@
-#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // advances only the values that are moving, once per screen frame, and its
 // frame timer runs only while at least one of them moves. An idle notch
 // therefore never wakes the CPU for animation.
-#include "QuorvelKit/Motion.h"
+#include "QuorvelKit/Base/Motion.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "Quorvel/Appear.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // min(index, 10) × 0.035 s; list items (StaggeredAppear) wait index × 0.035 s
 // and from index 12 on are shown at once. Each plays once in the life of
 // its widget: a widget created again replays it.
-#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "Quorvel/FileIcon.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Tokens/FileIcon.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

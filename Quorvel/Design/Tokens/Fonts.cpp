@@ -1,4 +1,4 @@
-#include "Quorvel/Fonts.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

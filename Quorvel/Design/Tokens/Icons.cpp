@@ -1,4 +1,4 @@
-#include "Quorvel/Icons.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 
 #include <QFont>
 #include <QIcon>

@@ -4,7 +4,7 @@
 // with the full radius. Under the other looks nothing at all is drawn.
 // The blurred image is cached per widget and rebuilt only when the shape,
 // colour, radius or pixel ratio change, never per frame at rest.
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
 #include <QGraphicsEffect>

@@ -1,6 +1,6 @@
-#include "Quorvel/TextFit.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
 
-#include "Quorvel/Fonts.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The looks every view draws with: the look in force, the tools' colours
 // under it, and the shared colour and motion tokens.
-#include "QuorvelKit/Motion.h"
-#include "QuorvelKit/Rgb.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Base/Motion.h"
+#include "QuorvelKit/Base/Rgb.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
 

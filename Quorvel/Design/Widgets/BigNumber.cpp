@@ -1,5 +1,5 @@
-#include "Quorvel/BigNumber.h"
-#include "Quorvel/Fonts.h"
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #pragma once
 // A large rounded figure in the tool's colour. A new figure rolls in: the
 // digits that changed slide up into place with the appear spring.
-#include "Quorvel/Component.h"
-#include "Quorvel/NeonGlow.h"
-#include "Quorvel/TextFit.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "Quorvel/BrandMarks.h"
-#include "Quorvel/Shapes.h"
-#include "Quorvel/Theme.h"
-#include "QuorvelKit/BrandGlyphs.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "QuorvelKit/Catalogue/BrandGlyphs.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -3,9 +3,9 @@
 // (Stripe, Dodo Payments), the coding agents (Claude, Codex) and the
 // four-colour Google G. Each is SVG path data in a 24-unit box, parsed
 // once per process and drawn as a shape at any size.
-#include "Quorvel/Component.h"
-#include "QuorvelKit/SVGPathData.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "QuorvelKit/Base/SVGPathData.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
 #include <QPainterPath>

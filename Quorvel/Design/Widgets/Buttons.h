@@ -4,9 +4,9 @@
 // highlight and a tooltip), ChipButton (a capsule chip, filled when active)
 // and ChipPicker (a row of chips that picks one value, its highlight
 // sliding between chips).
-#include "Quorvel/Component.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/NeonGlow.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "Quorvel/CardBackground.h"
-#include "Quorvel/Shapes.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
 
 #include <QLinearGradient>
 #include <QPainter>

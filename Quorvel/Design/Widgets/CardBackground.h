@@ -1,7 +1,7 @@
 #pragma once
 // The translucent rounded surface behind a card, with a tinted border
 // under the neon look.
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QWidget>
 #include <optional>

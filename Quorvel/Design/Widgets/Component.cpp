@@ -1,6 +1,6 @@
-#include "Quorvel/Component.h"
-#include "Quorvel/Appear.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

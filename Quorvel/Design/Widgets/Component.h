@@ -4,7 +4,7 @@
 // spring, a pressed label that shrinks (PressableStyle, 0.95) or squashes
 // and darkens (SpringyPressStyle), a click that runs the action, and an
 // optional entrance. Observes no store.
-#include "Quorvel/AnimationDriver.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 
 #include <QWidget>
 #include <functional>

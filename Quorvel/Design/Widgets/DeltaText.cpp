@@ -1,6 +1,6 @@
-#include "Quorvel/DeltaText.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/DeltaText.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 // A signed change: an arrow and the rounded magnitude with a suffix, green
 // for a rise (or no change) and red for a fall, with an optional note.
-#include "Quorvel/Component.h"
-#include "Quorvel/Icons.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "Quorvel/EmptyState.h"
-#include "Quorvel/Buttons.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // What a tool shows when it has nothing to list or nothing is set up: a
 // round badge with a symbol in the tool's colour, a title, an optional
 // explanation and an optional button for the one action that fixes it.
-#include "Quorvel/Component.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/NeonGlow.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 
 #include <optional>
 

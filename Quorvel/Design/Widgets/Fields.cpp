@@ -1,8 +1,8 @@
-#include "Quorvel/Fields.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/KeyboardFocus.h"
-#include "Quorvel/Shapes.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

@@ -3,8 +3,8 @@
 // keyboard only when a field asks for it (KeyboardFocus): GlassField, a
 // field on a translucent plate, and SearchField, a search box with a
 // leading symbol, a clear button and a rim that lights up in focus.
-#include "Quorvel/Component.h"
-#include "Quorvel/Icons.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 
 class QLineEdit;
 

@@ -1,7 +1,7 @@
-#include "Quorvel/Gauges.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Shapes.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/Gauges.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

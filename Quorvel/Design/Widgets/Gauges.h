@@ -3,8 +3,8 @@
 // progress bar. Each takes plain numbers and a colour, fills the space it
 // is given and animates its own entrance; the coloured part glows under
 // the neon look.
-#include "Quorvel/Component.h"
-#include "Quorvel/NeonGlow.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 
 #include <QColor>
 #include <QPointF>

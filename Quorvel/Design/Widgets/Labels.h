@@ -1,8 +1,8 @@
 #pragma once
 // Small shared views: SectionLabel (an upper-case section title with an
 // optional count) and IconTile (a rounded square holding one symbol).
-#include "Quorvel/Component.h"
-#include "Quorvel/Icons.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 
 #include <optional>
 

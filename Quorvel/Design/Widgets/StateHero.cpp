@@ -1,8 +1,8 @@
-#include "Quorvel/StateHero.h"
-#include "Quorvel/Buttons.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Shapes.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // The large panels a tool shows when it has nothing to show yet or needs
 // something from the user (StateHero, with its usual art HeroGlyph), and
 // the compact minus / value / plus stepper the tools share (StepChip).
-#include "Quorvel/Component.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/NeonGlow.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "Quorvel/WidgetCard.h"
-#include "Quorvel/CardBackground.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Icons.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

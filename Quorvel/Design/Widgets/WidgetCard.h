@@ -3,8 +3,8 @@
 // optional trailing text) over any content widget. With an action the
 // whole card is a button: it grows a little on hover and shrinks while
 // pressed.
-#include "Quorvel/Component.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <optional>
 

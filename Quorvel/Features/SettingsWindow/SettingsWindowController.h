@@ -1,23 +1,14 @@
 #pragma once
+#include "Quorvel/Shell/SettingsRoute.h"
+
 #include <QPointer>
 #include <QString>
-#include <array>
-#include <string_view>
 
 class QLabel;
 class QWidget;
 
 namespace Quorvel {
 
-// The pages of the settings window, in sidebar order.
-enum class SettingsTab { general, notch, appearance, tools, agents, halvo, revenue, about };
-
-inline constexpr std::array<SettingsTab, 8> kSettingsTabs{
-    SettingsTab::general, SettingsTab::notch, SettingsTab::appearance, SettingsTab::tools,
-    SettingsTab::agents,  SettingsTab::halvo, SettingsTab::revenue,    SettingsTab::about};
-
-std::string_view raw(SettingsTab tab);
-QString title(SettingsTab tab);
 
 // The one settings window. Until its pages exist it is a small window that
 // names the page it was opened at.

@@ -1,4 +1,4 @@
-#include "Quorvel/VoiceKey.h"
+#include "Quorvel/Features/Voice/VoiceKey.h"
 
 namespace Quorvel {
 

@@ -1,5 +1,5 @@
-#include "Quorvel/Platform/X11Connection.h"
-#include "Quorvel/Platform/X11Window.h"
+#include "Quorvel/Platform/X11/X11Connection.h"
+#include "Quorvel/Platform/X11/X11Window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

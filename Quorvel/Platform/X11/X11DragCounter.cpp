@@ -1,5 +1,5 @@
-#include "Quorvel/Platform/X11DragCounter.h"
-#include "Quorvel/Platform/X11Connection.h"
+#include "Quorvel/Platform/X11/X11DragCounter.h"
+#include "Quorvel/Platform/X11/X11Connection.h"
 
 #include <xcb/xfixes.h>
 #include <cstdlib>

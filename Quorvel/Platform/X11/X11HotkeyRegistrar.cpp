@@ -1,4 +1,4 @@
-#include "Quorvel/Platform/X11HotkeyRegistrar.h"
+#include "Quorvel/Platform/X11/X11HotkeyRegistrar.h"
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <array>

@@ -1,9 +1,8 @@
-#include "Quorvel/Platform/X11NotchPlatform.h"
-#include "Quorvel/AppHotkey.h"
-#include "Quorvel/NotchPanelWindow.h"
-#include "Quorvel/Platform/X11DragCounter.h"
-#include "Quorvel/Platform/X11PointerMonitor.h"
-#include "Quorvel/Platform/X11Window.h"
+#include "Quorvel/Platform/X11/X11NotchPlatform.h"
+#include <QWidget>
+#include "Quorvel/Platform/X11/X11DragCounter.h"
+#include "Quorvel/Platform/X11/X11PointerMonitor.h"
+#include "Quorvel/Platform/X11/X11Window.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -35,11 +34,11 @@ QuorvelKit::Point notchPointer(const X11::PointerState& p) {
 
 } // namespace
 
-X11NotchPlatform::X11NotchPlatform() = default;
+X11NotchPlatform::X11NotchPlatform(std::function<void(bool)> escapeGrab) : escapeGrab_(std::move(escapeGrab)) {}
 
 X11NotchPlatform::~X11NotchPlatform() {
     if (qApp) qApp->removeEventFilter(this);
-    delete window_; // the shared controller's platform lives for the whole run; others go with their window
+    delete widget_; // the shared controller's platform lives for the whole run; others go with their window
 }
 
 QuorvelKit::Rect X11NotchPlatform::toNotch(const QRect& r, int bottom) {
@@ -137,43 +136,41 @@ int X11NotchPlatform::dragChangeCount() const {
     return dragCounter_ ? dragCounter_->changeCount() : 0;
 }
 
-NotchPanelWindow* X11NotchPlatform::window() const {
-    return window_;
-}
-
 bool X11NotchPlatform::hasWindow() const {
-    return window_ != nullptr;
+    return widget_ != nullptr;
 }
 
-void X11NotchPlatform::createWindow(NotchController& controller) {
-    window_ = new NotchPanelWindow(controller); // lets the pointer through until told otherwise
+void X11NotchPlatform::createWindow(const std::function<NotchSurface*()>& make) {
+    window_ = make(); // lets the pointer through until told otherwise
+    widget_ = window_ ? window_->widget() : nullptr;
 }
 
 void X11NotchPlatform::placeWindow(const QuorvelKit::Rect& frame) {
-    if (!window_) return;
-    window_->setGeometry(fromNotch(frame, primaryBottom()));
-    window_->show();
-    window_->raise();
+    if (!widget_) return;
+    QWidget* window = widget_;
+    window->setGeometry(fromNotch(frame, primaryBottom()));
+    window->show();
+    window->raise();
 }
 
 bool X11NotchPlatform::ignoresMouse() const {
-    return !window_ || window_->ignoresMouse();
+    return !widget_ || window_->ignoresMouse();
 }
 
 void X11NotchPlatform::setIgnoresMouse(bool ignores) {
-    if (window_) window_->setIgnoresMouse(ignores);
+    if (widget_) window_->setIgnoresMouse(ignores);
 }
 
 void X11NotchPlatform::makeKey() {
-    if (window_) window_->makeKey();
+    if (widget_) window_->makeKey();
 }
 
 void X11NotchPlatform::resignKey() {
-    if (window_) window_->resignKey();
+    if (widget_) window_->resignKey();
 }
 
 void X11NotchPlatform::setEscapeWanted(bool wanted) {
-    AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel);
+    if (escapeGrab_) escapeGrab_(wanted);
 }
 
 } // namespace Quorvel

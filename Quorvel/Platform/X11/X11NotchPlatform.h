@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,7 +14,6 @@ class QScreen;
 
 namespace Quorvel {
 
-class NotchPanelWindow;
 namespace X11 {
 class PointerMonitor;
 class DragCounter;
@@ -22,7 +22,9 @@ class DragCounter;
 class X11NotchPlatform : public QObject, public NotchPlatform {
     Q_OBJECT
 public:
-    X11NotchPlatform();
+    // `escapeGrab` asks for Escape from every application (true) or gives it
+    // back (false); the hot-key service behind it is the application's.
+    explicit X11NotchPlatform(std::function<void(bool)> escapeGrab = {});
     ~X11NotchPlatform() override;
 
     void start(Handlers handlers) override;
@@ -30,7 +32,7 @@ public:
     QuorvelKit::Point pointer() const override;
     int dragChangeCount() const override;
     bool hasWindow() const override;
-    void createWindow(NotchController& controller) override;
+    void createWindow(const std::function<NotchSurface*()>& make) override;
     void placeWindow(const QuorvelKit::Rect& frame) override;
     bool ignoresMouse() const override;
     void setIgnoresMouse(bool ignores) override;
@@ -38,7 +40,7 @@ public:
     void resignKey() override;
     void setEscapeWanted(bool wanted) override;
 
-    NotchPanelWindow* window() const;
+    NotchSurface* window() const { return widget_ ? window_ : nullptr; }
 
     // Between Qt's global coordinates (y down, origin at the top left of the
     // virtual desktop) and the notch's (y up, origin at the bottom left of
@@ -56,7 +58,9 @@ private:
     void watchScreen(QScreen* screen);
 
     Handlers handlers_;
-    QPointer<NotchPanelWindow> window_;
+    NotchSurface* window_ = nullptr;
+    QPointer<QWidget> widget_; // the same window; null once it is gone
+    std::function<void(bool)> escapeGrab_;
     std::unique_ptr<X11::PointerMonitor> pointerMonitor_;
     std::unique_ptr<X11::DragCounter> dragCounter_;
     // The pointer read for the move being handled: the controller asks for

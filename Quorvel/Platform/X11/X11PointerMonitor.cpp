@@ -1,5 +1,5 @@
-#include "Quorvel/Platform/X11PointerMonitor.h"
-#include "Quorvel/Platform/X11Connection.h"
+#include "Quorvel/Platform/X11/X11PointerMonitor.h"
+#include "Quorvel/Platform/X11/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,13 +1,13 @@
-#include "Quorvel/ClosedEars.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/BrandMarks.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/NotchState.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/LiveStatus.h"
-#include "Quorvel/NeonGlow.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Shell/Closed/ClosedEars.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/NotchState.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,27 +55,6 @@ void drawFittedText(QPainter& p, const QRectF& rect, QFont font, const QString& 
 }
 
 } // namespace
-
-// MARK: feeds
-
-ClosedEarFeeds& ClosedEarFeeds::shared() {
-    static auto* feeds = new ClosedEarFeeds;
-    return *feeds;
-}
-
-QString ClosedEarFeeds::limitLabel(std::string_view provider, std::string_view windowKind) {
-    const QString name = provider == "codex" ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
-    QString word = QStringLiteral("plan");
-    if (windowKind == "fiveHour")
-        word = QStringLiteral("5-hour");
-    else if (windowKind == "day")
-        word = QStringLiteral("daily");
-    else if (windowKind == "week")
-        word = QStringLiteral("weekly");
-    else if (windowKind == "month")
-        word = QStringLiteral("monthly");
-    return name + QLatin1Char(' ') + word + QStringLiteral(" limit");
-}
 
 QString countdownText(double secondsLeft) {
     if (!std::isfinite(secondsLeft) || secondsLeft < 0) secondsLeft = 0;

@@ -2,11 +2,12 @@
 // The ears beside the camera while the panel is closed: a 78-point ear on
 // each side, chosen by the closed-notch style. A click on an ear opens the
 // panel on the tool the ear stands for.
-#include "Quorvel/AnimationDriver.h"
-#include "Quorvel/Clock.h"
-#include "Quorvel/NeonGlow.h"
-#include "QuorvelKit/ClosedEarRules.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
+#include "QuorvelKit/Notch/ClosedEarRules.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
 #include <QObject>
@@ -20,42 +21,6 @@ namespace Quorvel {
 class AppSettings;
 class LiveStatus;
 class NotchController;
-
-// What the stores behind the ears publish. Until a store exists its feed is
-// empty and its ear shows the placeholder.
-class ClosedEarFeeds : public QObject {
-    Q_OBJECT
-public:
-    // The nearest plan limit as the limit ear draws it.
-    struct Limit {
-        QString brand;   // "claude" or "codex"
-        QColor colour;   // the level's colour
-        int percent = 0; // used, may pass 100
-        QString label;   // "Claude Code 5-hour limit"
-        bool operator==(const Limit&) const = default;
-    };
-
-    static ClosedEarFeeds& shared();
-
-    // The revenue figure chosen in the Revenue settings ("$1.2k"); no value
-    // before a provider is connected and fetched.
-    std::function<std::optional<QString>()> revenueFigure;
-    std::function<std::optional<Limit>()> limitGlance;
-    // Before the limit ear opens AI Usage: makes the tool show the provider
-    // of the limit the ear shows (or its default without one).
-    std::function<void()> chooseLimitProvider;
-
-    std::optional<QString> currentRevenue() const { return revenueFigure ? revenueFigure() : std::nullopt; }
-    std::optional<Limit> currentLimit() const { return limitGlance ? limitGlance() : std::nullopt; }
-
-    // "Claude Code 5-hour limit" from a provider ("claude", "codex") and a
-    // window kind ("fiveHour", "day", "week", "month", anything else).
-    static QString limitLabel(std::string_view provider, std::string_view windowKind);
-
-Q_SIGNALS:
-    void revenueChanged();
-    void limitChanged();
-};
 
 // The countdown of a running timer: "4:05", "60:00", then "1:00:01" once
 // more than an hour is left. Whole seconds rounded up, never below zero.

@@ -1,6 +1,6 @@
-#include "Quorvel/Dock.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Shell/Panel/Dock.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>

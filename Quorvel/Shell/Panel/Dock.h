@@ -1,7 +1,7 @@
 #pragma once
-#include "Quorvel/AnimationDriver.h"
-#include "Quorvel/NeonGlow.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include <QAbstractButton>
 #include <QWidget>
 #include <optional>

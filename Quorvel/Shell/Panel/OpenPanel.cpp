@@ -1,15 +1,15 @@
-#include "Quorvel/OpenPanel.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/Dock.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/HomeTool.h"
-#include "Quorvel/LiveStatus.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/NotchRootView.h"
-#include "Quorvel/NotchState.h"
-#include "Quorvel/PanelHeader.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/ToolContent.h"
+#include "Quorvel/Shell/Panel/OpenPanel.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/Panel/Dock.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/NotchRootView.h"
+#include "Quorvel/Shell/NotchState.h"
+#include "Quorvel/Shell/Panel/PanelHeader.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Shell/Panel/ToolContent.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include <QGraphicsOpacityEffect>
 #include <QToolTip>
 #include <QPainter>
@@ -25,7 +25,7 @@ void openSettingsWindow(SettingsTab tab) {
 
 void openSettingsWindow(NotchController& controller, SettingsTab tab) {
     controller.setOpen(false);
-    SettingsWindowController::shared().show(tab);
+    SettingsRoute::open(tab);
 }
 
 OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveStatus& live, QWidget* parent)
@@ -41,7 +41,7 @@ OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveSta
 
     // Snapshot the old tool view before the tool area replaces it.
     connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolWillChange);
-    tools_ = new ToolContentHost(state, this);
+    tools_ = new ToolContentHost(state, ToolRegistry::shared(), this);
     connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolDidChange);
     toolFade_ = new QGraphicsOpacityEffect(tools_);
     toolFade_->setEnabled(false);
@@ -144,9 +144,6 @@ void OpenPanel::install() {
         Content::panel, [](NotchController& controller, QWidget* parent) -> QWidget* {
             return new OpenPanel(controller, AppSettings::shared(), LiveStatus::shared(), parent);
         });
-    ToolContent::setBuilder(ToolID::home, [](QWidget* parent) -> QWidget* {
-        return new HomeTool(AppSettings::shared(), HomeTool::showInPanel, parent);
-    });
 }
 
 } // namespace Quorvel

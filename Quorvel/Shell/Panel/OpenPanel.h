@@ -1,8 +1,8 @@
 #pragma once
 // The open panel: the header, the chosen tool's view and the dock, in one
 // column inside the black notch body.
-#include "Quorvel/AnimationDriver.h"
-#include "Quorvel/SettingsWindowController.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Shell/SettingsRoute.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -35,8 +35,7 @@ public:
     OpenPanel(NotchController& controller, AppSettings& settings, LiveStatus& live,
               QWidget* parent = nullptr);
 
-    // Registers the panel and Home with the notch's root view and the tool
-    // switch. Once, before the notch is shown.
+    // Registers the panel with the notch's root view. Once, before the notch is shown.
     static void install();
 
     PanelHeader* header() const { return header_; }

@@ -2,9 +2,9 @@
 // The top row of the open panel: the tool's symbol and title with the flash
 // pill, the battery or clock readout, and the pin, settings and close
 // buttons.
-#include "Quorvel/AnimationDriver.h"
-#include "Quorvel/NeonGlow.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "Quorvel/StatusReadout.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/UserCalendar.h"
-#include "QuorvelKit/Calendar.h"
+#include "Quorvel/Shell/Panel/StatusReadout.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "QuorvelKit/Base/Calendar.h"
 #include <QPainter>
 #include <cmath>
 

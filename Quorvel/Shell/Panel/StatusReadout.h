@@ -1,8 +1,8 @@
 #pragma once
 // The small readout in the panel header: the battery's charge with its
 // glyph, or on a computer without a battery the time of day.
-#include "Quorvel/BatteryInfo.h"
-#include "Quorvel/Clock.h"
+#include "Quorvel/Platform/BatteryInfo.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QString>
 #include <QWidget>

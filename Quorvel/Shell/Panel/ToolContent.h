@@ -1,42 +1,22 @@
 #pragma once
-// The one place that knows which view belongs to which tool. The open panel
-// shows ToolContent::view() for the notch state's tool; when the tool
-// changes, the old view is discarded with its state and the new tool's view
-// starts afresh.
-#include "QuorvelKit/ToolCatalogue.h"
+// The tool area of the open panel: shows the view the tool registry makes
+// for the notch state's tool; when the tool changes, the old view is
+// discarded with its state and the new tool's view starts afresh.
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 namespace Quorvel {
 
 class NotchState;
-class ViewerCount;
+class ToolRegistry;
 
-namespace ToolContent {
 
-// Builds the view of `tool`. It has no side effects of its own; the views
-// count themselves as viewers while they are on screen.
-QWidget* view(QuorvelKit::ToolID tool, QWidget* parent = nullptr);
-
-// A tool whose own view has been built registers its builder here; every
-// other tool shows a view with its symbol and title until then.
-using Builder = std::function<QWidget*(QWidget* parent)>;
-void setBuilder(QuorvelKit::ToolID tool, Builder builder);
-
-// The Now Playing service's viewers: its view counts itself in on appear and
-// out on disappear, and the service polls fast while the count is above 0.
-ViewerCount& nowPlayingWatchers();
-
-} // namespace ToolContent
-
-// The tool area: shows ToolContent::view() of the state's tool and swaps it
-// whenever the tool changes.
 class ToolContentHost : public QWidget {
     Q_OBJECT
 public:
-    explicit ToolContentHost(NotchState& state, QWidget* parent = nullptr);
+    ToolContentHost(NotchState& state, const ToolRegistry& tools, QWidget* parent = nullptr);
     QWidget* current() const { return current_; }
 
 protected:
@@ -46,6 +26,7 @@ private:
     void rebuild();
 
     NotchState& state_;
+    const ToolRegistry& tools_;
     QPointer<QWidget> current_;
 };
 

@@ -1,10 +1,10 @@
-#include "Quorvel/AIProviderSwitch.h"
+#include "Quorvel/Tools/AIUsage/AIProviderSwitch.h"
 
-#include "Quorvel/AIUsageColors.h"
-#include "Quorvel/BrandMarks.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Shapes.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Tools/AIUsage/AIUsageColors.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

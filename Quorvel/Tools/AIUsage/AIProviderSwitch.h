@@ -2,8 +2,8 @@
 // The AI Usage tool's agent switch: one chip per offered agent on a faint
 // capsule; the shown agent's chip sits on a highlight that glides to a
 // newly chosen chip with the press spring.
-#include "Quorvel/AnimationDriver.h"
-#include "QuorvelKit/AILimits.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "QuorvelKit/Agents/AILimits.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "Quorvel/AIUsageBoardView.h"
+#include "Quorvel/Tools/AIUsage/AIUsageBoardView.h"
 
-#include "Quorvel/AIUsageCards.h"
-#include "Quorvel/AIUsageColors.h"
-#include "Quorvel/AIUsageConsistencyCard.h"
-#include "Quorvel/AIUsageLimitsCard.h"
-#include "Quorvel/UserCalendar.h"
-#include "QuorvelKit/AIUsageBoard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCards.h"
+#include "Quorvel/Tools/AIUsage/AIUsageColors.h"
+#include "Quorvel/Tools/AIUsage/AIUsageConsistencyCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageLimitsCard.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "QuorvelKit/AIUsage/AIUsageBoard.h"
 
 #include <QLocale>
 

@@ -4,9 +4,9 @@
 // reads no store: the tool hands it the agent's summary and snapshot and
 // updates them in place at every refresh; a board for another agent is a
 // new board, so its entrance plays again.
-#include "QuorvelKit/AILimits.h"
-#include "QuorvelKit/AIUsageSummary.h"
-#include "QuorvelKit/Calendar.h"
+#include "QuorvelKit/Agents/AILimits.h"
+#include "QuorvelKit/AIUsage/AIUsageSummary.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <QWidget>
 #include <array>

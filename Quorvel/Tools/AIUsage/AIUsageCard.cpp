@@ -1,12 +1,12 @@
-#include "Quorvel/AIUsageCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCard.h"
 
-#include "Quorvel/AIUsageStore.h"
-#include "Quorvel/BigNumber.h"
-#include "Quorvel/Clock.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Gauges.h"
-#include "Quorvel/Theme.h"
-#include "QuorvelKit/AILimitText.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/Gauges.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "QuorvelKit/Agents/AILimitText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

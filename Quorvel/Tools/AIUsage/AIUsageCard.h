@@ -3,7 +3,7 @@
 // figure, its reset time, and the weekly limit as a thin bar. It reads the
 // shared AI usage store and redraws when the store publishes snapshots; it
 // changes nothing.
-#include "QuorvelKit/AILimits.h"
+#include "QuorvelKit/Agents/AILimits.h"
 
 #include <QLabel>
 #include <QWidget>

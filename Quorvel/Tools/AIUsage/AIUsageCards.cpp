@@ -1,12 +1,12 @@
-#include "Quorvel/AIUsageCards.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCards.h"
 
-#include "Quorvel/UserCalendar.h"
-#include "Quorvel/BigNumber.h"
-#include "Quorvel/CardBackground.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Shapes.h"
-#include "Quorvel/TextFit.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,11 +3,11 @@
 // the streak and tokens cards, the small ring of the limit rows, and the
 // small figures. Each takes plain values and is updated in place
 // at a refresh, so entrances play only when a card is made.
-#include "Quorvel/Component.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/NeonGlow.h"
-#include "QuorvelKit/AIUsageBoard.h"
-#include "QuorvelKit/Calendar.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "QuorvelKit/AIUsage/AIUsageBoard.h"
+#include "QuorvelKit/Base/Calendar.h"
 
 #include <QColor>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Quorvel/AIUsageColors.h"
+#include "Quorvel/Tools/AIUsage/AIUsageColors.h"
 
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 namespace Quorvel {
 

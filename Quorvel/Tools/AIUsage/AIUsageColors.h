@@ -1,8 +1,8 @@
 #pragma once
 // The colours of the AI usage views and the closed notch's limit ear: a
 // coding agent's accent under a look, and the colour of a limit level.
-#include "QuorvelKit/AILimits.h"
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Agents/AILimits.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
 

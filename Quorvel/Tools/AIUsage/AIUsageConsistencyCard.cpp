@@ -1,12 +1,12 @@
-#include "Quorvel/AIUsageConsistencyCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageConsistencyCard.h"
 
-#include "Quorvel/BrandMarks.h"
-#include "Quorvel/CardBackground.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Shapes.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/UserCalendar.h"
-#include "QuorvelKit/AIUsageBoard.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "QuorvelKit/AIUsage/AIUsageBoard.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -4,12 +4,12 @@
 // pointer), over a heat grid of one column per week and one row per
 // weekday. The grid is painted in one pass, hit-tested by arithmetic and
 // sweeps in from the left when the card first shows.
-#include "Quorvel/AnimationDriver.h"
-#include "Quorvel/Component.h"
-#include "Quorvel/BrandMarks.h"
-#include "QuorvelKit/AIUsageSummary.h"
-#include "QuorvelKit/Calendar.h"
-#include "QuorvelKit/HeatGrid.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "QuorvelKit/AIUsage/AIUsageSummary.h"
+#include "QuorvelKit/Base/Calendar.h"
+#include "QuorvelKit/AIUsage/HeatGrid.h"
 
 #include <QColor>
 #include <optional>

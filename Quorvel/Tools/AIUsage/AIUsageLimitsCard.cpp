@@ -1,10 +1,10 @@
-#include "Quorvel/AIUsageLimitsCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageLimitsCard.h"
 
-#include "Quorvel/AIUsageColors.h"
-#include "Quorvel/Buttons.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/TextFit.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Tools/AIUsage/AIUsageColors.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

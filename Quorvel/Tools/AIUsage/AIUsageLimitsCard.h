@@ -2,8 +2,8 @@
 // The plan-limits card of the AI usage board: one row per shown window
 // (a ring, its name and the time to its reset), the prompt to connect
 // Claude Code's status line, or the snapshot's message.
-#include "Quorvel/AIUsageCards.h"
-#include "QuorvelKit/AIUsageLimits.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCards.h"
+#include "QuorvelKit/AIUsage/AIUsageLimits.h"
 
 #include <functional>
 #include <vector>

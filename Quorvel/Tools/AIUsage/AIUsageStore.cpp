@@ -1,11 +1,11 @@
-#include "Quorvel/AIUsageStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 
-#include "Quorvel/AppSupport.h"
-#include "Quorvel/AtomicFile.h"
-#include "Quorvel/UserCalendar.h"
-#include "QuorvelKit/AIUsageAnalyzer.h"
-#include "QuorvelKit/AIUsageScanner.h"
-#include "QuorvelKit/JsonReader.h"
+#include "Quorvel/Foundation/AppSupport.h"
+#include "Quorvel/Foundation/AtomicFile.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsage/AIUsageScanner.h"
+#include "QuorvelKit/Base/JsonReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,12 +9,12 @@
 // and publishes on the main thread. A 30-second refresh runs only while a
 // view watches; the full AI Usage tool also scans the logs, at most once per
 // 45 seconds.
-#include "Quorvel/Clock.h"
-#include "Quorvel/SerialQueue.h"
-#include "QuorvelKit/AILimits.h"
-#include "QuorvelKit/AIUsageSummary.h"
-#include "QuorvelKit/Calendar.h"
-#include "QuorvelKit/ClaudeBridge.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/SerialQueue.h"
+#include "QuorvelKit/Agents/AILimits.h"
+#include "QuorvelKit/AIUsage/AIUsageSummary.h"
+#include "QuorvelKit/Base/Calendar.h"
+#include "QuorvelKit/Agents/ClaudeBridge.h"
 
 #include <QObject>
 #include <QString>

@@ -1,22 +1,19 @@
-#include "Quorvel/AIUsageTool.h"
+#include "Quorvel/Tools/AIUsage/AIUsageTool.h"
 
-#include "Quorvel/AIProviderSwitch.h"
-#include "Quorvel/AIUsageCard.h"
-#include "Quorvel/AIUsageBoardView.h"
-#include "Quorvel/AIUsageCards.h"
-#include "QuorvelKit/AIUsageProviders.h"
-#include "Quorvel/AIUsageStore.h"
-#include "Quorvel/Appear.h"
-#include "Quorvel/Buttons.h"
-#include "Quorvel/EmptyState.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/HomeTool.h"
-#include "Quorvel/HomeWatch.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/ToolContent.h"
-#include "Quorvel/UserDefaults.h"
-#include "Quorvel/WidgetCard.h"
+#include "Quorvel/Tools/AIUsage/AIProviderSwitch.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageBoardView.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCards.h"
+#include "QuorvelKit/AIUsage/AIUsageProviders.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -417,15 +414,5 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
     p.drawArc(r, int(-angle_ * 16), 100 * 16);
 }
 
-void AIUsageTool::install() {
-    ToolContent::setBuilder(QuorvelKit::ToolID::aiUsage, [](QWidget* parent) -> QWidget* {
-        return new AIUsageTool(AIUsageStore::shared(), UserDefaults::standard(), parent);
-    });
-    HomeCards::setBuilder(QuorvelKit::HomeWidget::aiUsage,
-                          [](QWidget* parent) -> QWidget* { return new AIUsageCard(AIUsageStore::shared(), parent); });
-    auto& hooks = HomeStoreHooks::shared();
-    hooks.aiUsageWatch = [] { AIUsageStore::shared().watch(false); };
-    hooks.aiUsageUnwatch = [] { AIUsageStore::shared().unwatch(false); };
-}
 
 } // namespace Quorvel

@@ -5,9 +5,9 @@
 // line, and shows a spinner before the first limit read and an empty state
 // when no agent is installed. It owns no data: everything comes from the
 // shared AI usage store and the stored choice of agent.
-#include "QuorvelKit/AILimits.h"
-#include "QuorvelKit/Calendar.h"
-#include "Quorvel/Clock.h"
+#include "QuorvelKit/Agents/AILimits.h"
+#include "QuorvelKit/Base/Calendar.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QWidget>
 #include <optional>
@@ -35,9 +35,6 @@ public:
     AIUsageTool(AIUsageStore& store, UserDefaults& defaults, QWidget* parent = nullptr);
     ~AIUsageTool() override;
 
-    // Puts AI usage in the panel at launch: this view for the tool, the card
-    // for Home's AI usage widget, and Home's watch of the shared store.
-    static void install();
 
     enum class Mode { loading, confirming, empty, board };
     Mode mode() const { return mode_; }

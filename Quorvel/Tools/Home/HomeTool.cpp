@@ -1,14 +1,14 @@
-#include "Quorvel/HomeTool.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/CardBackground.h"
-#include "Quorvel/Clock.h"
-#include "Quorvel/Fonts.h"
-#include "Quorvel/Icons.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/NotchState.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/UserCalendar.h"
-#include "QuorvelKit/HomeGrid.h"
+#include "Quorvel/Tools/Home/HomeTool.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "Quorvel/Shell/NotchState.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "QuorvelKit/Home/HomeGrid.h"
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -24,54 +24,21 @@ using QuorvelKit::HomeGrid;
 using QuorvelKit::HomeWidget;
 using QuorvelKit::ToolID;
 
-namespace {
-
-
-std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()>& cardBuilders() {
-    static std::array<HomeCards::Builder, QuorvelKit::kHomeWidgets.size()> table;
-    return table;
-}
-
-std::function<std::optional<QString>()>& weatherPlaceSource() {
-    static std::function<std::optional<QString>()> source;
-    return source;
-}
-
-} // namespace
-
-// MARK: card bodies
-
-void HomeCards::setBuilder(HomeWidget widget, Builder builder) {
-    cardBuilders()[size_t(widget)] = std::move(builder);
-}
-
-QWidget* HomeCards::body(HomeWidget widget, QWidget* parent) {
-    const Builder& builder = cardBuilders()[size_t(widget)];
-    return builder ? builder(parent) : new QWidget(parent);
-}
-
-void HomeCards::setWeatherPlace(std::function<std::optional<QString>()> place) {
-    weatherPlaceSource() = std::move(place);
-}
-
-std::optional<QString> HomeCards::weatherPlace() {
-    return weatherPlaceSource() ? weatherPlaceSource()() : std::nullopt;
-}
-
 // MARK: HomeWidgetView
 
 namespace {
-std::optional<QString> trailingFor(HomeWidget widget) {
+std::optional<QString> trailingFor(const ToolRegistry& tools, HomeWidget widget) {
     std::optional<std::string> place;
-    if (auto name = HomeCards::weatherPlace()) place = name->toStdString();
+    if (auto name = tools.homeCardTrailing(widget)) place = name->toStdString();
     if (auto text = HomeGrid::trailing(widget, place)) return QString::fromStdString(*text);
     return std::nullopt;
 }
 } // namespace
 
-HomeWidgetView::HomeWidgetView(HomeWidget widget, int index, std::function<void()> open, QWidget* parent)
-    : WidgetCard(QuorvelKit::tool(widget), QString::fromUtf8(HomeGrid::title(widget)), trailingFor(widget), std::move(open),
-                 HomeCards::body(widget, nullptr), parent),
+HomeWidgetView::HomeWidgetView(const ToolRegistry& tools, HomeWidget widget, int index, std::function<void()> open,
+                               QWidget* parent)
+    : WidgetCard(QuorvelKit::tool(widget), QString::fromUtf8(HomeGrid::title(widget)), trailingFor(tools, widget),
+                 std::move(open), tools.makeHomeCard(widget, nullptr), parent),
       widget_(widget), index_(index) {
     setObjectName(QStringLiteral("HomeCard%1").arg(index));
     setAccessibleName(QString::fromUtf8(HomeGrid::title(widget)));
@@ -268,14 +235,8 @@ void WidgetPicker::place() {
 
 // MARK: HomeTool
 
-void HomeTool::showInPanel(ToolID tool) {
-    auto& controller = NotchController::shared();
-    controller.state().setTool(tool);
-    if (!controller.state().open()) controller.setOpen(true);
-}
-
-HomeTool::HomeTool(AppSettings& settings, ShowTool showTool, QWidget* parent)
-    : QWidget(parent), settings_(settings), showTool_(std::move(showTool)) {
+HomeTool::HomeTool(AppSettings& settings, const ToolRegistry& tools, ShowTool showTool, QWidget* parent)
+    : QWidget(parent), settings_(settings), tools_(tools), showTool_(std::move(showTool)), watch_(tools) {
     setObjectName(QStringLiteral("HomeTool"));
     date_ = QString::fromStdString(userCalendar().format(Clock::shared().now(), "EEEEMMMMd"));
     edit_ = new HomeEditButton([this] { toggleEditing(); }, this);
@@ -354,7 +315,7 @@ void HomeTool::rebuildCards() {
         } else {
             const HomeWidget widget = chosen[i];
             card = new HomeWidgetView(
-                widget, int(i),
+                tools_, widget, int(i),
                 [this, widget] {
                     if (showTool_) showTool_(HomeGrid::opens(widget));
                 },

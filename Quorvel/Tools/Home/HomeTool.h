@@ -2,11 +2,11 @@
 // The Home dashboard: today's date, an "Edit widgets" button and up to six
 // cards that each sum up another tool; in edit mode the cards give way to
 // the widget picker.
-#include "Quorvel/AnimationDriver.h"
-#include "Quorvel/Component.h"
-#include "Quorvel/HomeWatch.h"
-#include "Quorvel/WidgetCard.h"
-#include "QuorvelKit/SettingsChoices.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Tools/Home/HomeWatch.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
+#include "QuorvelKit/Catalogue/SettingsChoices.h"
 
 #include <QScrollArea>
 #include <QWidget>
@@ -19,22 +19,14 @@ class QLabel;
 namespace Quorvel {
 
 class AppSettings;
+class ToolRegistry;
 
-// The bodies of the Home cards. Each card view registers its builder when
-// it exists; a card without one shows its header over an empty body.
-namespace HomeCards {
-using Builder = std::function<QWidget*(QWidget* parent)>;
-void setBuilder(QuorvelKit::HomeWidget widget, Builder builder);
-QWidget* body(QuorvelKit::HomeWidget widget, QWidget* parent);
-// The chosen weather place's name for the weather card's header.
-void setWeatherPlace(std::function<std::optional<QString>()> place);
-std::optional<QString> weatherPlace();
-} // namespace HomeCards
 
 // One card of the grid.
 class HomeWidgetView : public WidgetCard {
 public:
-    HomeWidgetView(QuorvelKit::HomeWidget widget, int index, std::function<void()> open, QWidget* parent);
+    HomeWidgetView(const ToolRegistry& tools, QuorvelKit::HomeWidget widget, int index, std::function<void()> open,
+                   QWidget* parent);
     QuorvelKit::HomeWidget widget() const { return widget_; }
     int index() const { return index_; }
 
@@ -112,11 +104,8 @@ public:
     using ShowTool = std::function<void(QuorvelKit::ToolID)>;
     static constexpr double headerSpacing = 8;
 
-    HomeTool(AppSettings& settings, ShowTool showTool, QWidget* parent = nullptr);
+    HomeTool(AppSettings& settings, const ToolRegistry& tools, ShowTool showTool, QWidget* parent = nullptr);
     ~HomeTool() override;
-
-    // Shows a tool in the notch panel, opening the panel when closed.
-    static void showInPanel(QuorvelKit::ToolID tool);
 
     bool isEditing() const { return editing_; }
     void toggleEditing();
@@ -140,6 +129,7 @@ private:
     void applyEditAmount();
 
     AppSettings& settings_;
+    const ToolRegistry& tools_;
     ShowTool showTool_;
     HomeWatch watch_;
     bool editing_ = false;

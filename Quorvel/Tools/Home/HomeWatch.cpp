@@ -1,17 +1,13 @@
-#include "Quorvel/HomeWatch.h"
-#include "QuorvelKit/HomeGrid.h"
+#include "Quorvel/Tools/Home/HomeWatch.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+
+#include <algorithm>
 
 namespace Quorvel {
 
-using QuorvelKit::HomeGrid;
 using QuorvelKit::HomeWidget;
 
-HomeStoreHooks& HomeStoreHooks::shared() {
-    static HomeStoreHooks hooks;
-    return hooks;
-}
-
-HomeWatch::HomeWatch(HomeStoreHooks& hooks) : hooks_(hooks) {}
+HomeWatch::HomeWatch(const ToolRegistry& tools) : tools_(tools) {}
 
 HomeWatch::~HomeWatch() {
     disappear();
@@ -20,28 +16,27 @@ HomeWatch::~HomeWatch() {
 void HomeWatch::appear(std::span<const HomeWidget> chosen) {
     if (watching_) return;
     watching_ = true;
-    const auto has = [&](HomeWidget w) { return HomeGrid::isChosen(chosen, w); };
-    // A viewer is counted only when its store could take the count, so the
-    // release below always has a matching hook.
-    if (has(HomeWidget::system) && hooks_.systemShow && hooks_.systemHide) {
-        hooks_.systemShow();
-        system_ = true;
+    for (HomeWidget widget : chosen) {
+        const ToolModule* module = tools_.homeCardModule(widget);
+        if (!module || !module->homeCard->appear) continue;
+        module->homeCard->appear();
+        // A viewer is counted only when its store can also release it, so
+        // the release below always has its match; the release is kept, so a
+        // module replaced meanwhile still gets back exactly what it gave.
+        if (module->homeCard->disappear) counted_.push_back({widget, module->homeCard->disappear});
     }
-    if (has(HomeWidget::aiUsage) && hooks_.aiUsageWatch && hooks_.aiUsageUnwatch) {
-        hooks_.aiUsageWatch();
-        aiUsage_ = true;
-    }
-    if (has(HomeWidget::weather) && hooks_.weatherRefresh) hooks_.weatherRefresh();
-    if (has(HomeWidget::today) && hooks_.todayRefresh) hooks_.todayRefresh();
-    if (has(HomeWidget::revenue) && hooks_.revenueRefresh) hooks_.revenueRefresh();
 }
 
 void HomeWatch::disappear() {
     if (!watching_) return;
     watching_ = false;
-    if (system_) hooks_.systemHide();
-    if (aiUsage_) hooks_.aiUsageUnwatch();
-    system_ = aiUsage_ = false;
+    auto counted = std::move(counted_);
+    counted_.clear();
+    for (auto& entry : counted) entry.release();
+}
+
+bool HomeWatch::counts(HomeWidget widget) const {
+    return std::any_of(counted_.begin(), counted_.end(), [&](const Counted& c) { return c.widget == widget; });
 }
 
 } // namespace Quorvel

@@ -1,27 +1,16 @@
 #pragma once
 // While the Home dashboard is on screen it keeps the stores behind its cards
-// fresh: the system sampler and the AI-usage refresh count it as a viewer,
-// and the weather, calendar and revenue stores refresh once.
-#include "QuorvelKit/SettingsChoices.h"
+// fresh: each card's tool says what Home's appearing starts (one more viewer
+// of a periodic refresh, or one refresh now) and what its leaving stops.
+#include "QuorvelKit/Catalogue/SettingsChoices.h"
 
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace Quorvel {
 
-// How Home reaches the stores. Each store fills in its entries when it is
-// created; an entry left empty means that store does not exist yet.
-struct HomeStoreHooks {
-    std::function<void()> systemShow;     // one more viewer of the 2 s sampler
-    std::function<void()> systemHide;     // one fewer
-    std::function<void()> aiUsageWatch;   // one more viewer of the 30 s refresh
-    std::function<void()> aiUsageUnwatch; // one fewer
-    std::function<void()> weatherRefresh; // fetch unless the report is fresh
-    std::function<void()> todayRefresh;   // access, events and reminders again
-    std::function<void()> revenueRefresh; // refresh when a provider is connected
-
-    static HomeStoreHooks& shared();
-};
+class ToolRegistry;
 
 // One appearance of Home. It remembers which viewers it counted when Home
 // appeared and releases exactly those when Home goes, whatever the picker
@@ -30,26 +19,29 @@ struct HomeStoreHooks {
 // count leaks and none goes negative.
 class HomeWatch {
 public:
-    explicit HomeWatch(HomeStoreHooks& hooks = HomeStoreHooks::shared());
+    explicit HomeWatch(const ToolRegistry& tools);
     ~HomeWatch();
     HomeWatch(const HomeWatch&) = delete;
     HomeWatch& operator=(const HomeWatch&) = delete;
 
-    // Home came on screen showing `chosen`. A second call without a
-    // disappear() in between changes nothing.
+    // Home came on screen showing `chosen`, in the grid's order. A second
+    // call without a disappear() in between changes nothing.
     void appear(std::span<const QuorvelKit::HomeWidget> chosen);
     // Home left the screen.
     void disappear();
 
     bool isWatching() const { return watching_; }
-    bool countsSystem() const { return system_; }
-    bool countsAIUsage() const { return aiUsage_; }
+    // Whether this appearance counted a viewer of `widget`'s store.
+    bool counts(QuorvelKit::HomeWidget widget) const;
 
 private:
-    HomeStoreHooks& hooks_;
+    struct Counted {
+        QuorvelKit::HomeWidget widget;
+        std::function<void()> release;
+    };
+    const ToolRegistry& tools_;
     bool watching_ = false;
-    bool system_ = false;
-    bool aiUsage_ = false;
+    std::vector<Counted> counted_;
 };
 
 } // namespace Quorvel

@@ -1,6 +1,6 @@
-#include "Quorvel/AppDelegate.h"
+#include "Quorvel/App/AppDelegate.h"
 
-#include "Quorvel/UserDefaults.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,9 +17,7 @@ AppDelegate::LaunchSteps recordingSteps(std::vector<std::string>& log) {
     auto step = [&log](const char* name) { return [&log, name] { log.emplace_back(name); }; };
     steps.startNotchController = step("notch");
     steps.registerHotkey = step("hotkey");
-    steps.startNowPlaying = step("nowPlaying");
-    steps.startClipboard = step("clipboard");
-    steps.startSalesTicker = step("sales");
+    steps.startTools = step("tools");
     steps.startAgentAlerts = step("agentAlerts");
     steps.startUpdater = step("updater");
     steps.buildStatusItem = step("statusItem");
@@ -37,8 +35,8 @@ TEST(AppDelegate, LaunchRunsTheStepsInOrderOnceAndOnboardsNewUsers) {
     delegate.applicationDidFinishLaunching();
     delegate.applicationDidFinishLaunching(); // once per process
     EXPECT_EQ(log,
-              (std::vector<std::string>{"notch", "hotkey", "nowPlaying", "clipboard", "sales", "agentAlerts",
-                                        "updater", "statusItem", "onboarding 0", "whatsNew"}));
+              (std::vector<std::string>{"notch", "hotkey", "tools", "agentAlerts", "updater", "statusItem",
+                                        "onboarding 0", "whatsNew"}));
 }
 
 TEST(AppDelegate, OnboardingOnlyWhenDidOnboardIsNotTrue) {
@@ -73,11 +71,11 @@ TEST(AppDelegate, MissingStepsAreSkipped) {
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
     std::vector<std::string> log;
     auto steps = recordingSteps(log);
-    steps.startNowPlaying = nullptr;
+    steps.startTools = nullptr;
     steps.showOnboarding = nullptr;
     AppDelegate delegate(steps, defaults);
     delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(log.size(), 8u);
+    EXPECT_EQ(log.size(), 6u);
 }
 
 TEST(AppDelegate, WebsiteUrlIsAValidHttpsAddress) {

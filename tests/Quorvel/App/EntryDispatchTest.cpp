@@ -1,9 +1,9 @@
-#include "Quorvel/EntryDispatch.h"
+#include "Quorvel/App/EntryDispatch.h"
 
-#include "Quorvel/AgentEventMode.h"
-#include "Quorvel/VoiceKey.h"
+#include "Quorvel/App/AgentEventMode.h"
+#include "Quorvel/Features/Voice/VoiceKey.h"
 
-#include "FakeKeyring.h"
+#include "tests/support/FakeKeyring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quorvel/TestHook.h"
+#include "Quorvel/App/TestHook.h"
 
 #include <QFile>
 #include <QLabel>

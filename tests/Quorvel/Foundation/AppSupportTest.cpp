@@ -1,4 +1,4 @@
-#include "Quorvel/AppSupport.h"
+#include "Quorvel/Foundation/AppSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Quorvel/ArmedAction.h"
+#include "Quorvel/Foundation/ArmedAction.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

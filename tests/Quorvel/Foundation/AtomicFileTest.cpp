@@ -1,4 +1,4 @@
-#include "Quorvel/AtomicFile.h"
+#include "Quorvel/Foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

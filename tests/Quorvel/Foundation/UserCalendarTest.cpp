@@ -1,4 +1,4 @@
-#include "Quorvel/UserCalendar.h"
+#include "Quorvel/Foundation/UserCalendar.h"
 
 #include <QLocale>
 #include <QTimeZone>

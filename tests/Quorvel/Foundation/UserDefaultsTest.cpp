@@ -1,6 +1,6 @@
-#include "Quorvel/UserDefaults.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -76,7 +76,7 @@ TEST(Autostart, RefusesToWriteWithoutAnAbsoluteExecutableAndFindsTheRunningOne) 
 
     QString running = Autostart::runningExecutable();
     EXPECT_TRUE(QDir::isAbsolutePath(running));
-    EXPECT_TRUE(running.endsWith(QStringLiteral("app_tests")));
+    EXPECT_TRUE(running.endsWith(QStringLiteral("platform_tests")));
 }
 
 TEST(Autostart, DefaultFolderHonoursXdgConfigHome) {

@@ -1,4 +1,4 @@
-#include "Quorvel/BatteryInfo.h"
+#include "Quorvel/Platform/BatteryInfo.h"
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>

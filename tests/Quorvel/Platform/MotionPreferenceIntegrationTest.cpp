@@ -1,6 +1,5 @@
 // Reduce Motion read from a settings portal on the session's own bus: a
 // stand-in portal answers Read and emits SettingChanged like the desktop's.
-#include "Quorvel/AnimationDriver.h"
 #include "Quorvel/Platform/MotionPreference.h"
 
 #include <QCoreApplication>
@@ -60,11 +59,11 @@ TEST(MotionPreferenceIntegration, FollowsThePortalsAnimationSetting) {
     FakePortal portal;
     ASSERT_TRUE(bus.registerVirtualObject(kPath, &portal));
     ASSERT_TRUE(bus.registerService(kService));
-    auto& driver = AnimationDriver::shared();
-    driver.setReduceMotion(false);
-
-    MotionPreference::start();
-    EXPECT_TRUE(waitFor([&] { return driver.reduceMotion(); })) << "animations off on the desktop";
+    std::optional<bool> reduce;
+    MotionPreference* preference = MotionPreference::start();
+    ASSERT_NE(preference, nullptr);
+    QObject::connect(preference, &MotionPreference::reduceMotionChanged, [&](bool r) { reduce = r; });
+    EXPECT_TRUE(waitFor([&] { return reduce == true; })) << "animations off on the desktop";
     EXPECT_GE(portal.reads, 2);
 
     // The desktop turns animations back on.
@@ -72,18 +71,18 @@ TEST(MotionPreferenceIntegration, FollowsThePortalsAnimationSetting) {
     changed << QString("org.gnome.desktop.interface") << QString("enable-animations")
             << QVariant::fromValue(QDBusVariant(QVariant(true)));
     ASSERT_TRUE(bus.send(changed));
-    EXPECT_TRUE(waitFor([&] { return !driver.reduceMotion(); }));
+    EXPECT_TRUE(waitFor([&] { return reduce == false; }));
 
     // Unrelated settings change nothing.
     QDBusMessage other = QDBusMessage::createSignal(kPath, kInterface, "SettingChanged");
     other << QString("org.freedesktop.appearance") << QString("color-scheme")
           << QVariant::fromValue(QDBusVariant(QVariant(1u)));
     bus.send(other);
+    reduce.reset();
     waitFor([] { return false; }, 200);
-    EXPECT_FALSE(driver.reduceMotion());
+    EXPECT_FALSE(reduce.has_value());
 
     bus.unregisterService(kService);
     bus.unregisterObject(kPath);
     QDBusConnection::disconnectFromBus("fake-portal");
-    driver.setReduceMotion(false);
 }

@@ -1,8 +1,8 @@
-#include "Quorvel/AppSettings.h"
+#include "Quorvel/Settings/AppSettings.h"
 
 #include "Quorvel/Platform/Autostart.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/UserDefaults.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Quorvel/AppHotkey.h"
+#include "Quorvel/Shell/AppHotkey.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <set>

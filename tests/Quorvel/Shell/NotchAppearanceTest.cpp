@@ -1,5 +1,5 @@
 // What the notch's body is for each state: precedence, size and radii.
-#include "Quorvel/NotchAppearance.h"
+#include "Quorvel/Shell/NotchAppearance.h"
 
 #include <gtest/gtest.h>
 

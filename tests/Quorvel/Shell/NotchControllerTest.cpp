@@ -1,9 +1,9 @@
 // The notch controller's state machine over a fake desktop and virtual time:
 // hover, click, drag, pin, hold, Escape, the status menu, cards and screens.
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/Clock.h"
-#include "Quorvel/NotchController.h"
-#include "FakeNotchPlatform.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "tests/support/FakeNotchPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
         s.setClosedStyle(ClosedStyle::plain);
         auto fake = std::make_unique<FakePlatform>();
         platform = fake.get();
-        controller = std::make_unique<NotchController>(std::move(fake));
+        controller = std::make_unique<NotchController>(std::move(fake), AppSettings::shared());
         controller->start();
     }
     void TearDown() override {
@@ -137,7 +137,7 @@ TEST_F(NotchControllerTest, NoScreenMeansNoLayoutAndNoWindowUntilOneAppears) {
     auto fake = std::make_unique<FakePlatform>();
     FakePlatform* bare = fake.get();
     bare->screenList.clear();
-    NotchController headless(std::move(fake));
+    NotchController headless(std::move(fake), AppSettings::shared());
     headless.start();
     EXPECT_FALSE(bare->window);
     EXPECT_TRUE(bare->placed.empty());

@@ -1,13 +1,13 @@
 // The notch root view offscreen: the body it draws, its springs, the open
 // panel's content, the flash pill, taps and the look change.
-#include "FakeNotchPlatform.h"
-#include "MotionFixture.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/LiveStatus.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/NotchRootView.h"
-#include "Quorvel/ThemedRoot.h"
-#include "Quorvel/ToolContent.h"
+#include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/MotionFixture.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/NotchRootView.h"
+#include "Quorvel/Shell/ThemedRoot.h"
+#include "Quorvel/Shell/Panel/ToolContent.h"
 
 #include <QImage>
 #include <QTest>
@@ -27,7 +27,7 @@ protected:
         Clock::install(clock);
         auto fake = std::make_unique<FakePlatform>();
         platform = fake.get();
-        controller = std::make_unique<NotchController>(std::move(fake));
+        controller = std::make_unique<NotchController>(std::move(fake), AppSettings::shared());
         controller->layout(); // 190 × 30 closed, 690 × 375 panel, window 750 × 405
         view = std::make_unique<NotchRootView>(*controller);
         view->resize(750, 405);

@@ -1,4 +1,4 @@
-#include "Quorvel/NotchShape.h"
+#include "Quorvel/Shell/NotchShape.h"
 
 #include <gtest/gtest.h>
 

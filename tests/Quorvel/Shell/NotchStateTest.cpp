@@ -1,6 +1,6 @@
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/NotchState.h"
-#include "Quorvel/UserDefaults.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchState.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The notch controller over the real desktop platform on the harness's X
 // display: where the window goes, what of it is visible, where it takes the
 // pointer, and the hover-open and Escape routes with real input.
-#include "Quorvel/AppHotkey.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/NotchPanelWindow.h"
-#include "Quorvel/Platform/X11NotchPlatform.h"
-#include "Quorvel/Platform/X11Window.h"
+#include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/NotchPanelWindow.h"
+#include "Quorvel/Platform/X11/X11NotchPlatform.h"
+#include "Quorvel/Platform/X11/X11Window.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -41,14 +41,15 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
-    auto owned = std::make_unique<X11NotchPlatform>();
+    auto owned = std::make_unique<X11NotchPlatform>(
+        [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel); });
     X11NotchPlatform* platform = owned.get();
-    NotchController controller(std::move(owned));
+    NotchController controller(std::move(owned), AppSettings::shared());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
     moveTo(100, 600);
     controller.start();
 
-    NotchPanelWindow* window = platform->window();
+    auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
     ASSERT_NE(window, nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // 640 × 350 panel, 30 points of margin on each side and below.

@@ -1,6 +1,6 @@
-#include "Quorvel/AppUpdater.h"
-#include "Quorvel/Clock.h"
-#include "Quorvel/StatusMenu.h"
+#include "Quorvel/Shell/AppUpdater.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Shell/StatusMenu.h"
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>

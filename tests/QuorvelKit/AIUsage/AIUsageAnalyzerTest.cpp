@@ -1,4 +1,4 @@
-#include "QuorvelKit/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
 
 #include <gtest/gtest.h>
 

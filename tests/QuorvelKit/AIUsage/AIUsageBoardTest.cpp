@@ -1,4 +1,4 @@
-#include "QuorvelKit/AIUsageBoard.h"
+#include "QuorvelKit/AIUsage/AIUsageBoard.h"
 
 #include <gtest/gtest.h>
 

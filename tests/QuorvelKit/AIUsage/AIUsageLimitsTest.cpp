@@ -1,4 +1,4 @@
-#include "QuorvelKit/AIUsageLimits.h"
+#include "QuorvelKit/AIUsage/AIUsageLimits.h"
 
 #include <gtest/gtest.h>
 

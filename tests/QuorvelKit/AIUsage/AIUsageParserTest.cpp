@@ -1,4 +1,4 @@
-#include "QuorvelKit/AIUsageParser.h"
+#include "QuorvelKit/AIUsage/AIUsageParser.h"
 
 #include <gtest/gtest.h>
 

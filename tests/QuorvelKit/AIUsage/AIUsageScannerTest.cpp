@@ -1,5 +1,5 @@
-#include "QuorvelKit/AIUsageAnalyzer.h"
-#include "QuorvelKit/AIUsageScanner.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsage/AIUsageScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // figures they must give; the scanner's day records must match them.
 #include "bench/LogCorpus.h"
 
-#include "QuorvelKit/AIUsageAnalyzer.h"
-#include "QuorvelKit/AIUsageScanner.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsage/AIUsageScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QuorvelKit/AILimitReports.h"
+#include "QuorvelKit/Agents/AILimitReports.h"
 
 #include <gtest/gtest.h>
 

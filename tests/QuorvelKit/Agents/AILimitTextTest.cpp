@@ -1,5 +1,5 @@
-#include "QuorvelKit/AILimitText.h"
-#include "QuorvelKit/AILimits.h"
+#include "QuorvelKit/Agents/AILimitText.h"
+#include "QuorvelKit/Agents/AILimits.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>

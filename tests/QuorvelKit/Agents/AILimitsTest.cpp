@@ -1,4 +1,4 @@
-#include "QuorvelKit/AILimits.h"
+#include "QuorvelKit/Agents/AILimits.h"
 
 #include <gtest/gtest.h>
 

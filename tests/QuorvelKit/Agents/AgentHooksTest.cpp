@@ -1,4 +1,4 @@
-#include "QuorvelKit/AgentHooks.h"
+#include "QuorvelKit/Agents/AgentHooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "QuorvelKit/AgentSettingsFile.h"
-#include "QuorvelKit/ClaudeBridge.h"
+#include "QuorvelKit/Agents/AgentSettingsFile.h"
+#include "QuorvelKit/Agents/ClaudeBridge.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/LimitAlerts.h"
+#include "QuorvelKit/Agents/LimitAlerts.h"
 
 #include <gtest/gtest.h>
 

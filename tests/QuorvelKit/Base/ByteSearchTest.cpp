@@ -1,4 +1,4 @@
-#include "QuorvelKit/ByteSearch.h"
+#include "QuorvelKit/Base/ByteSearch.h"
 
 #include <gtest/gtest.h>
 

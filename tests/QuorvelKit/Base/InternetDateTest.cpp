@@ -1,4 +1,4 @@
-#include "QuorvelKit/InternetDate.h"
+#include "QuorvelKit/Base/InternetDate.h"
 #include <gtest/gtest.h>
 
 using QuorvelKit::InternetDate;

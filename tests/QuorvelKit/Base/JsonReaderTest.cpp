@@ -1,4 +1,4 @@
-#include "QuorvelKit/JsonReader.h"
+#include "QuorvelKit/Base/JsonReader.h"
 #include <gtest/gtest.h>
 
 using QuorvelKit::JsonReader;

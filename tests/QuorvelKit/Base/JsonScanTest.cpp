@@ -1,4 +1,4 @@
-#include "QuorvelKit/JsonScan.h"
+#include "QuorvelKit/Base/JsonScan.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "QuorvelKit/Motion.h"
+#include "QuorvelKit/Base/Motion.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

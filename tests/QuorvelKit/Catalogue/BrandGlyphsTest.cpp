@@ -1,5 +1,5 @@
-#include "QuorvelKit/BrandGlyphs.h"
-#include "QuorvelKit/SVGPathData.h"
+#include "QuorvelKit/Catalogue/BrandGlyphs.h"
+#include "QuorvelKit/Base/SVGPathData.h"
 
 #include <cctype>
 #include <gtest/gtest.h>

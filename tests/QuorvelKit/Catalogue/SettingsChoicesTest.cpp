@@ -1,4 +1,4 @@
-#include "QuorvelKit/SettingsChoices.h"
+#include "QuorvelKit/Catalogue/SettingsChoices.h"
 
 #include <gtest/gtest.h>
 

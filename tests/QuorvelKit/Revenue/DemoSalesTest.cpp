@@ -1,6 +1,6 @@
-#include "QuorvelKit/DemoSales.h"
-#include "QuorvelKit/DemoSequence.h"
-#include "QuorvelKit/SalesDays.h"
+#include "QuorvelKit/Revenue/DemoSales.h"
+#include "QuorvelKit/Revenue/DemoSequence.h"
+#include "QuorvelKit/Revenue/SalesDays.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the revenue tests: fixtures and dates.
-#include "QuorvelKit/SalesParsers.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
 
 #include <filesystem>
 #include <functional>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace RevenueFixtures {
 

@@ -1,5 +1,5 @@
-#include "QuorvelKit/RevenueProvider.h"
-#include "QuorvelKit/SalesParsers.h"
+#include "QuorvelKit/Revenue/RevenueProvider.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QuorvelKit/SaleDetector.h"
+#include "QuorvelKit/Revenue/SaleDetector.h"
 
 #include <gtest/gtest.h>
 

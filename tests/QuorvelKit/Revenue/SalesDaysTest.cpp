@@ -1,4 +1,4 @@
-#include "QuorvelKit/SalesDays.h"
+#include "QuorvelKit/Revenue/SalesDays.h"
 
 #include <gtest/gtest.h>
 

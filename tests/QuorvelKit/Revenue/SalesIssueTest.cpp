@@ -1,6 +1,6 @@
-#include "QuorvelKit/SalesIssue.h"
-#include "QuorvelKit/SalesParsers.h"
-#include "RevenueFixtures.h"
+#include "QuorvelKit/Revenue/SalesIssue.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
+#include "tests/QuorvelKit/Revenue/RevenueFixtures.h"
 
 #include <gtest/gtest.h>
 

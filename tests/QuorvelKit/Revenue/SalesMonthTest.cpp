@@ -1,4 +1,4 @@
-#include "QuorvelKit/SalesMonth.h"
+#include "QuorvelKit/Revenue/SalesMonth.h"
 
 #include <gtest/gtest.h>
 

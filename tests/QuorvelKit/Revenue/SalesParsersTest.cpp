@@ -1,5 +1,5 @@
-#include "QuorvelKit/SalesParsers.h"
-#include "RevenueFixtures.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
+#include "tests/QuorvelKit/Revenue/RevenueFixtures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

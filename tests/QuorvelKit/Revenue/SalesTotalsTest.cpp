@@ -1,4 +1,4 @@
-#include "QuorvelKit/SalesTotals.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <gtest/gtest.h>
 

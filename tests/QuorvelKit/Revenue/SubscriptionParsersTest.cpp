@@ -1,5 +1,5 @@
-#include "QuorvelKit/SubscriptionParsers.h"
-#include "RevenueFixtures.h"
+#include "QuorvelKit/Revenue/SubscriptionParsers.h"
+#include "tests/QuorvelKit/Revenue/RevenueFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QuorvelKit/Subscriptions.h"
+#include "QuorvelKit/Revenue/Subscriptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Quorvel/AnimationDriver.h"
-#include "tests/Quorvel/MotionFixture.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "tests/support/MotionFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>

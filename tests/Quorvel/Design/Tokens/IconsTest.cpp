@@ -1,6 +1,6 @@
-#include "Quorvel/Icons.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 
-#include "QuorvelKit/ToolCatalogue.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QDirIterator>
 #include <QFile>

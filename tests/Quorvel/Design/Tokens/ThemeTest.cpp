@@ -1,5 +1,5 @@
-#include "Quorvel/NeonGlow.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QImage>
 #include <QPainter>

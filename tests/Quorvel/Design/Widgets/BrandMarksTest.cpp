@@ -1,6 +1,6 @@
-#include "Quorvel/BrandMarks.h"
-#include "Quorvel/FileIcon.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Tokens/FileIcon.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QDir>
 #include <QFile>

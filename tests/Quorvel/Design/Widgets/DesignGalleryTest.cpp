@@ -1,18 +1,18 @@
 // Renders every design-system component under every look offscreen and
 // writes one picture per look to build/tour/design/ for people to look at.
-#include "Quorvel/BigNumber.h"
-#include "Quorvel/BrandMarks.h"
-#include "Quorvel/Buttons.h"
-#include "Quorvel/DeltaText.h"
-#include "Quorvel/EmptyState.h"
-#include "Quorvel/Fields.h"
-#include "Quorvel/Gauges.h"
-#include "Quorvel/Labels.h"
-#include "Quorvel/StateHero.h"
-#include "Quorvel/WidgetCard.h"
-#include "Quorvel/CardBackground.h"
-#include "Quorvel/Theme.h"
-#include "tests/Quorvel/MotionFixture.h"
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/DeltaText.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Design/Widgets/Gauges.h"
+#include "Quorvel/Design/Widgets/Labels.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "tests/support/MotionFixture.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Quorvel/SettingsWindowController.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Runs inside the session harness: a private D-Bus session bus with an
 // unlocked gnome-keyring Secret Service.
 #include "Quorvel/Platform/Keyring.h"
-#include "Quorvel/VoiceKey.h"
+#include "Quorvel/Features/Voice/VoiceKey.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

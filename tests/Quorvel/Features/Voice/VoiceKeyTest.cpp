@@ -1,6 +1,6 @@
-#include "Quorvel/VoiceKey.h"
+#include "Quorvel/Features/Voice/VoiceKey.h"
 
-#include "FakeKeyring.h"
+#include "tests/support/FakeKeyring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Quorvel/AppHotkey.h"
-#include "Quorvel/Platform/X11HotkeyRegistrar.h"
+#include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Platform/X11/X11HotkeyRegistrar.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>

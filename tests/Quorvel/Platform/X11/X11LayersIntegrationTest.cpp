@@ -1,8 +1,8 @@
 // The X11 layers against a real X server (the session harness's Xvfb with
 // openbox): window states, shapes, raw pointer events, drags and key grabs.
-#include "Quorvel/Platform/X11DragCounter.h"
-#include "Quorvel/Platform/X11PointerMonitor.h"
-#include "Quorvel/Platform/X11Window.h"
+#include "Quorvel/Platform/X11/X11DragCounter.h"
+#include "Quorvel/Platform/X11/X11PointerMonitor.h"
+#include "Quorvel/Platform/X11/X11Window.h"
 
 #include <QProcess>
 #include <QTest>

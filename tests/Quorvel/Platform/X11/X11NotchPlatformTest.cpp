@@ -1,4 +1,4 @@
-#include "Quorvel/Platform/X11NotchPlatform.h"
+#include "Quorvel/Platform/X11/X11NotchPlatform.h"
 
 #include <gtest/gtest.h>
 

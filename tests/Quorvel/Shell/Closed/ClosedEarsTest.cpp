@@ -1,10 +1,10 @@
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/ClosedEars.h"
-#include "Quorvel/NotchController.h"
-#include "FakeNotchPlatform.h"
-#include "Quorvel/LiveStatus.h"
-#include "Quorvel/Theme.h"
-#include "MotionFixture.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/Closed/ClosedEars.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "tests/support/FakeNotchPlatform.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "tests/support/MotionFixture.h"
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
@@ -223,7 +223,7 @@ TEST_F(ClosedEarsTest, TourPictures) {
 
 TEST_F(ClosedEarsTest, EarTapsOpenThePanelOnTheirTool) {
     auto fake = std::make_unique<FakePlatform>();
-    NotchController controller(std::move(fake));
+    NotchController controller(std::move(fake), AppSettings::shared());
     controller.start();
     controller.state().setTool(ToolID::home);
 

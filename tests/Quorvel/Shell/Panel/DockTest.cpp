@@ -1,6 +1,6 @@
-#include "Quorvel/Dock.h"
-#include "Quorvel/Theme.h"
-#include "MotionFixture.h"
+#include "Quorvel/Shell/Panel/Dock.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "tests/support/MotionFixture.h"
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>

@@ -1,18 +1,18 @@
 // The open panel over a notch controller on a fake desktop: the header's
 // pin, settings and close, the dock's order and selection, the switch
 // between tool views and the settings route.
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/Buttons.h"
-#include "Quorvel/Dock.h"
-#include "Quorvel/LiveStatus.h"
-#include "Quorvel/NotchController.h"
-#include "Quorvel/OpenPanel.h"
-#include "Quorvel/PanelHeader.h"
-#include "Quorvel/SettingsWindowController.h"
-#include "Quorvel/Theme.h"
-#include "Quorvel/ToolContent.h"
-#include "FakeNotchPlatform.h"
-#include "MotionFixture.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Shell/Panel/Dock.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/Panel/OpenPanel.h"
+#include "Quorvel/Shell/Panel/PanelHeader.h"
+#include "Quorvel/Shell/SettingsRoute.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Shell/Panel/ToolContent.h"
+#include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/MotionFixture.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,10 +33,15 @@ protected:
         s.setTheme(QuorvelKit::ThemeStyle::neon);
         auto fake = std::make_unique<FakePlatform>();
         platform = fake.get();
-        controller = std::make_unique<NotchController>(std::move(fake));
+        controller = std::make_unique<NotchController>(std::move(fake), AppSettings::shared());
         controller->start();
         controller->state().setTool(ToolID::home);
         controller->setOpen(true);
+        SettingsRoute::setOpener([this](SettingsTab tab) {
+            // The notch is closed before the settings window opens.
+            EXPECT_FALSE(controller->state().open());
+            settingsOpened.push_back(tab);
+        });
         panel = std::make_unique<OpenPanel>(*controller, AppSettings::shared(), live);
         panel->resize(690, 375);
         panel->show();
@@ -45,7 +50,6 @@ protected:
         panel.reset();
         controller.reset();
         AppSettings::shared().setHidden({});
-        if (auto* w = SettingsWindowController::shared().window()) w->close();
         Clock::install(nullptr);
         MotionFixture::TearDown();
     }
@@ -56,6 +60,7 @@ protected:
     std::unique_ptr<NotchController> controller;
     LiveStatus live;
     std::unique_ptr<OpenPanel> panel;
+    std::vector<SettingsTab> settingsOpened;
 };
 
 } // namespace
@@ -142,17 +147,15 @@ TEST_F(OpenPanelTest, CloseButtonClosesAndUnpins) {
 
 TEST_F(OpenPanelTest, SettingsButtonClosesTheNotchThenOpensGeneral) {
     state().setTool(ToolID::stocks);
-    SettingsWindowController::shared().show(SettingsTab::about);
     panel->header()->settingsButton()->click();
     EXPECT_FALSE(state().open());
-    EXPECT_EQ(SettingsWindowController::shared().currentTab(), SettingsTab::general);
-    EXPECT_TRUE(SettingsWindowController::shared().window()->isVisible());
+    EXPECT_EQ(settingsOpened, std::vector<SettingsTab>{SettingsTab::general});
 }
 
 TEST_F(OpenPanelTest, PlusButtonOpensTheToolsPage) {
     QTest::mouseClick(panel->dock()->plusButton(), Qt::LeftButton);
     EXPECT_FALSE(state().open());
-    EXPECT_EQ(SettingsWindowController::shared().currentTab(), SettingsTab::tools);
+    EXPECT_EQ(settingsOpened, std::vector<SettingsTab>{SettingsTab::tools});
 }
 
 TEST_F(OpenPanelTest, FlashShowsAsAPillRightOfTheTitle) {

@@ -1,4 +1,4 @@
-#include "Quorvel/StatusReadout.h"
+#include "Quorvel/Shell/Panel/StatusReadout.h"
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>

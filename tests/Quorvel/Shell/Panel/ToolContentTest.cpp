@@ -1,7 +1,8 @@
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/NotchState.h"
-#include "Quorvel/ToolContent.h"
-#include "Quorvel/ViewerCount.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchState.h"
+#include "Quorvel/Shell/Panel/ToolContent.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "Quorvel/Foundation/ViewerCount.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -11,27 +12,13 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-TEST(ToolContent, EveryToolHasAViewAndARegisteredBuilderWins) {
-    for (ToolID tool : QuorvelKit::kAllTools) {
-        std::unique_ptr<QWidget> view(ToolContent::view(tool));
-        ASSERT_NE(view, nullptr) << QuorvelKit::raw(tool);
-    }
-    ToolContent::setBuilder(ToolID::converter, [](QWidget* parent) {
-        auto* w = new QWidget(parent);
-        w->setObjectName("converterView");
-        return w;
-    });
-    std::unique_ptr<QWidget> view(ToolContent::view(ToolID::converter));
-    EXPECT_EQ(view->objectName(), "converterView");
-    ToolContent::setBuilder(ToolID::converter, {});
-}
-
 TEST(ToolContent, HostSwapsTheViewWithTheToolAndTheOldOneIsDiscarded) {
     AppSettings::shared().setLastTool(ToolID::home);
+    ToolRegistry tools;
     NotchState state;
     QWidget window;
     window.resize(690, 375);
-    auto* host = new ToolContentHost(state, &window);
+    auto* host = new ToolContentHost(state, tools, &window);
     host->resize(690, 375);
     window.show();
     QPointer<QWidget> first = host->current();
@@ -40,31 +27,33 @@ TEST(ToolContent, HostSwapsTheViewWithTheToolAndTheOldOneIsDiscarded) {
     EXPECT_TRUE(first.isNull()); // its state goes with it
     EXPECT_EQ(host->current()->geometry(), QRect(0, 0, 690, 375));
     EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::weather);
-    AppSettings::shared().setLastTool(ToolID::home);
 }
 
-TEST(ToolContent, NowPlayingViewCountsItselfAsAWatcherWhileOnScreen) {
-    ViewerCount& watchers = ToolContent::nowPlayingWatchers();
-    const int start = watchers.count();
+TEST(ToolContent, AToolsViewCountsItselfAsAViewerWhileOnScreen) {
+    ViewerCount watchers;
+    ToolRegistry tools;
+    ToolModule music;
+    music.id = ToolID::nowPlaying;
+    music.viewers = &watchers;
+    tools.add(music);
     AppSettings::shared().setLastTool(ToolID::home);
     NotchState state;
     QWidget window;
-    auto* host = new ToolContentHost(state, &window);
+    auto* host = new ToolContentHost(state, tools, &window);
     window.show();
 
     state.setTool(ToolID::nowPlaying);
-    EXPECT_EQ(watchers.count(), start + 1);
+    EXPECT_EQ(watchers.count(), 1);
     state.setTool(ToolID::calendar);
-    EXPECT_EQ(watchers.count(), start);
+    EXPECT_EQ(watchers.count(), 0);
     state.setTool(ToolID::nowPlaying);
-    EXPECT_EQ(watchers.count(), start + 1);
+    EXPECT_EQ(watchers.count(), 1);
     window.hide(); // the panel goes away: the view disappears
-    EXPECT_EQ(watchers.count(), start);
+    EXPECT_EQ(watchers.count(), 0);
     window.show();
-    EXPECT_EQ(watchers.count(), start + 1);
+    EXPECT_EQ(watchers.count(), 1);
     delete host;
-    EXPECT_EQ(watchers.count(), start);
-    AppSettings::shared().setLastTool(ToolID::home);
+    EXPECT_EQ(watchers.count(), 0);
 }
 
 TEST(ViewerCount, NeverGoesBelowZero) {

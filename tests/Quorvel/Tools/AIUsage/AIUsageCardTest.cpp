@@ -1,10 +1,10 @@
-#include "Quorvel/AIUsageCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCard.h"
 
-#include "Quorvel/AIUsageStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <filesystem>
 

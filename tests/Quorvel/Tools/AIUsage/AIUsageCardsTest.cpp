@@ -1,8 +1,8 @@
-#include "Quorvel/AIUsageCards.h"
-#include "Quorvel/BigNumber.h"
-#include "Quorvel/Theme.h"
-#include "tests/Quorvel/AIUsageHistory.h"
-#include "tests/Quorvel/MotionFixture.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCards.h"
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "tests/Quorvel/Tools/AIUsage/AIUsageHistory.h"
+#include "tests/support/MotionFixture.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

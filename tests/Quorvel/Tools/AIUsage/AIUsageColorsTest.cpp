@@ -1,5 +1,5 @@
-#include "Quorvel/AIUsageColors.h"
-#include "Quorvel/Theme.h"
+#include "Quorvel/Tools/AIUsage/AIUsageColors.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Quorvel/AIUsageConsistencyCard.h"
-#include "Quorvel/Theme.h"
-#include "tests/Quorvel/AIUsageHistory.h"
-#include "tests/Quorvel/MotionFixture.h"
+#include "Quorvel/Tools/AIUsage/AIUsageConsistencyCard.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "tests/Quorvel/Tools/AIUsage/AIUsageHistory.h"
+#include "tests/support/MotionFixture.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // Generated usage histories for the AI usage views' tests and tour: a
 // fixed moment, and summaries of no days, a month and a full year of
 // made-up but steady work.
-#include "QuorvelKit/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
 
 #include <cstdint>
 

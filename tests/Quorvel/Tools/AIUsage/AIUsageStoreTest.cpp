@@ -1,10 +1,10 @@
-#include "Quorvel/AIUsageStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 
-#include "Quorvel/Clock.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <QSignalSpy>
 

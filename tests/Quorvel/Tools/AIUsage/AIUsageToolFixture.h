@@ -2,13 +2,13 @@
 // A real AI usage store over a temporary home and support folder, on
 // virtual time and stepped animation frames, with the AI Usage tool built
 // over it and its own user defaults.
-#include "Quorvel/AIUsageStore.h"
-#include "Quorvel/AIUsageTool.h"
-#include "Quorvel/Clock.h"
-#include "Quorvel/UserDefaults.h"
-#include "tests/Quorvel/AIUsageHistory.h"
-#include "tests/Quorvel/MotionFixture.h"
-#include "tests/TestFiles.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageTool.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "tests/Quorvel/Tools/AIUsage/AIUsageHistory.h"
+#include "tests/support/MotionFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 

@@ -2,14 +2,14 @@
 // build/tour/ai-usage/: an empty history, a month and a full year of
 // generated history under each look, and the connect, failure and
 // no-agent states. Each picture also checks what it shows.
-#include "Quorvel/AIUsageBoardView.h"
-#include "Quorvel/AIUsageCards.h"
-#include "Quorvel/AIUsageConsistencyCard.h"
-#include "Quorvel/AIUsageLimitsCard.h"
-#include "Quorvel/BigNumber.h"
-#include "Quorvel/Buttons.h"
-#include "Quorvel/Theme.h"
-#include "tests/Quorvel/AIUsageToolFixture.h"
+#include "Quorvel/Tools/AIUsage/AIUsageBoardView.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCards.h"
+#include "Quorvel/Tools/AIUsage/AIUsageConsistencyCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageLimitsCard.h"
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "tests/Quorvel/Tools/AIUsage/AIUsageToolFixture.h"
 
 #include <QDir>
 #include <QImage>

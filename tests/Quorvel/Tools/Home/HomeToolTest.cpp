@@ -1,12 +1,9 @@
 // The Home dashboard: its cards by position, their heights, where a tap
 // leads, the picker with its limit of six, and the viewers it counts.
-#include "Quorvel/AIUsageCard.h"
-#include "Quorvel/AIUsageStore.h"
-#include "Quorvel/AIUsageTool.h"
-#include "Quorvel/AppSettings.h"
-#include "Quorvel/HomeTool.h"
-#include "Quorvel/ToolContent.h"
-#include "MotionFixture.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Tools/Home/HomeTool.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "tests/support/MotionFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,34 +23,34 @@ protected:
     void SetUp() override {
         MotionFixture::SetUp();
         saved = AppSettings::shared().homeWidgets();
-        hooks = HomeStoreHooks::shared();
-        fakeHooks();
+        countViewers(W::system, ToolID::system, systemViewers);
+        countViewers(W::aiUsage, ToolID::aiUsage, aiViewers);
     }
     // Viewer counts kept by the test instead of the stores.
-    void fakeHooks() {
-        HomeStoreHooks::shared() = {[this] { ++systemViewers; },
-                                    [this] { --systemViewers; },
-                                    [this] { ++aiViewers; },
-                                    [this] { --aiViewers; },
-                                    {},
-                                    {},
-                                    {}};
+    void countViewers(W widget, ToolID id, int& viewers) {
+        ToolModule module;
+        module.id = id;
+        ToolModule::HomeCard card;
+        card.widget = widget;
+        card.appear = [&viewers] { ++viewers; };
+        card.disappear = [&viewers] { --viewers; };
+        module.homeCard = card;
+        tools.add(module);
     }
     void TearDown() override {
         home.reset();
-        HomeStoreHooks::shared() = hooks;
         AppSettings::shared().setHomeWidgets(saved);
         MotionFixture::TearDown();
     }
     void make(std::vector<W> widgets, QSize size = {634, 260}) {
         AppSettings::shared().setHomeWidgets(widgets);
-        home = std::make_unique<HomeTool>(AppSettings::shared(), [this](ToolID t) { shown.push_back(t); });
+        home = std::make_unique<HomeTool>(AppSettings::shared(), tools, [this](ToolID t) { shown.push_back(t); });
         home->resize(size);
         home->show();
     }
 
     std::vector<W> saved;
-    HomeStoreHooks hooks;
+    ToolRegistry tools;
     int systemViewers = 0, aiViewers = 0;
     std::vector<ToolID> shown;
     std::unique_ptr<HomeTool> home;
@@ -169,56 +166,3 @@ TEST_F(HomeToolTest, ViewersAreReleasedExactlyAsCounted) {
     EXPECT_EQ(aiViewers, 0);
 }
 
-TEST_F(HomeToolTest, TheAIUsageCardReadsTheSharedStore) {
-    // As at launch: AI usage registers its tool view, its Home card and
-    // Home's watch of the shared store.
-    AIUsageTool::install();
-    std::unique_ptr<QWidget> tool(ToolContent::view(ToolID::aiUsage));
-    EXPECT_NE(dynamic_cast<AIUsageTool*>(tool.get()), nullptr);
-    tool.reset();
-    const int watching = AIUsageStore::shared().visible();
-    HomeStoreHooks::shared().aiUsageWatch();
-    EXPECT_EQ(AIUsageStore::shared().visible(), watching + 1);
-    HomeStoreHooks::shared().aiUsageUnwatch();
-    EXPECT_EQ(AIUsageStore::shared().visible(), watching);
-    fakeHooks(); // the test counts Home's viewers itself from here on
-    // The status-line bridge's last report, where the shared store reads it
-    // (after any read that earlier cards started has finished).
-    AIUsageStore::shared().waitForBackgroundWork();
-    const QString bridge = QString::fromStdString(AIUsageStore::shared().bridgeDirectory());
-    QDir().mkpath(bridge);
-    QFile limits(bridge + "/limits.json");
-    ASSERT_TRUE(limits.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    limits.write(R"({"rate_limits":{"five_hour":{"used_percentage":41.5},"seven_day":{"used_percentage":12}}})");
-    limits.close();
-    AIUsageStore::shared().refresh();
-    AIUsageStore::shared().waitForBackgroundWork();
-
-    make({W::aiUsage});
-    auto* card = home->cards()[0]->findChild<AIUsageCard*>();
-    ASSERT_NE(card, nullptr) << "the AI usage widget shows the AI usage card";
-    EXPECT_EQ(card->shown().figure, "42%");
-    EXPECT_EQ(card->shown().weekText, "12%");
-}
-
-TEST_F(HomeToolTest, TourPictures) {
-    // For people to look at: the grid and the picker on the panel's black.
-    // The size Home gets in the panel on a 1920 × 1080 screen (the AI usage
-    // card shows the limits of the test above when it ran first).
-    AIUsageTool::install();
-    fakeHooks();
-    make({W::revenue, W::aiUsage, W::system, W::nowPlaying, W::today, W::weather}, {754, 300});
-    QDir().mkpath(QUORVEL_TOUR_DIR);
-    const auto save = [&](const QString& name) {
-        frames_->run(1.5);
-        // One pixel per point: QWidget::render misplaces graphics-effect
-        // glows at other ratios (on screen they sit right).
-        QImage image(home->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        home->render(&image, {}, {}, QWidget::DrawChildren);
-        EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR) + "/" + name));
-    };
-    save("home-grid.png");
-    home->toggleEditing();
-    save("home-picker.png");
-}

@@ -1,0 +1,40 @@
+#include "Quorvel/Platform/OverlayWindow.h"
+#include "Quorvel/Platform/X11/X11Window.h"
+
+namespace Quorvel::OverlayWindow {
+
+namespace {
+std::vector<X11::ShapeRect> toX11(const std::vector<ShapeRect>& rects) {
+    std::vector<X11::ShapeRect> out;
+    out.reserve(rects.size());
+    for (const auto& r : rects) out.push_back({r.x, r.y, r.width, r.height});
+    return out;
+}
+} // namespace
+
+bool available() {
+    return X11::available();
+}
+void setup(std::uint32_t window) {
+    X11::setupOverlayWindow(window);
+}
+void setInputPassThrough(std::uint32_t window, bool passThrough) {
+    X11::setInputPassThrough(window, passThrough);
+}
+void setInputShape(std::uint32_t window, const std::vector<ShapeRect>& rects) {
+    X11::setInputShape(window, toX11(rects));
+}
+void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects) {
+    X11::setBoundingShape(window, toX11(rects));
+}
+bool compositing() {
+    return X11::compositing();
+}
+std::uint32_t activeWindow() {
+    return X11::activeWindow();
+}
+void requestActivation(std::uint32_t window) {
+    X11::requestActivation(window);
+}
+
+} // namespace Quorvel::OverlayWindow

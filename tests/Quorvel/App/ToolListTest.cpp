@@ -1,0 +1,113 @@
+// The tools as the application puts them together: every module of the tool
+// list, seen through the shell's one plug-in point.
+#include "Quorvel/App/ToolList.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "Quorvel/Tools/AIUsage/AIUsageCard.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageTool.h"
+#include "Quorvel/Tools/Home/HomeTool.h"
+#include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/MotionFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::ToolID;
+using W = QuorvelKit::HomeWidget;
+
+namespace {
+
+class ToolListTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), AppSettings::shared());
+        NotchController::setShared(controller.get());
+        installTools(ToolRegistry::shared());
+    }
+    void TearDown() override {
+        home.reset();
+        NotchController::setShared(nullptr);
+        controller.reset();
+        MotionFixture::TearDown();
+    }
+    void make(std::vector<W> widgets, QSize size = {634, 260}) {
+        AppSettings::shared().setHomeWidgets(widgets);
+        home.reset(dynamic_cast<HomeTool*>(ToolRegistry::shared().makeView(ToolID::home, nullptr)));
+        ASSERT_NE(home, nullptr);
+        home->resize(size);
+        home->show();
+    }
+
+    std::unique_ptr<NotchController> controller;
+    std::unique_ptr<HomeTool> home;
+};
+
+} // namespace
+
+TEST_F(ToolListTest, TheAIUsageCardReadsTheSharedStore) {
+    // As at launch: AI usage registers its tool view, its Home card and
+    // Home's watch of the shared store.
+    std::unique_ptr<QWidget> tool(ToolRegistry::shared().makeView(ToolID::aiUsage, nullptr));
+    EXPECT_NE(dynamic_cast<AIUsageTool*>(tool.get()), nullptr);
+    tool.reset();
+    const int watching = AIUsageStore::shared().visible();
+    const ToolModule* module = ToolRegistry::shared().homeCardModule(W::aiUsage);
+    ASSERT_NE(module, nullptr);
+    module->homeCard->appear();
+    EXPECT_EQ(AIUsageStore::shared().visible(), watching + 1);
+    module->homeCard->disappear();
+    EXPECT_EQ(AIUsageStore::shared().visible(), watching);
+    // The status-line bridge's last report, where the shared store reads it
+    // (after any read that earlier cards started has finished).
+    AIUsageStore::shared().waitForBackgroundWork();
+    const QString bridge = QString::fromStdString(AIUsageStore::shared().bridgeDirectory());
+    QDir().mkpath(bridge);
+    QFile limits(bridge + "/limits.json");
+    ASSERT_TRUE(limits.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    limits.write(R"({"rate_limits":{"five_hour":{"used_percentage":41.5},"seven_day":{"used_percentage":12}}})");
+    limits.close();
+    AIUsageStore::shared().refresh();
+    AIUsageStore::shared().waitForBackgroundWork();
+
+    make({W::aiUsage});
+    auto* card = home->cards()[0]->findChild<AIUsageCard*>();
+    ASSERT_NE(card, nullptr) << "the AI usage widget shows the AI usage card";
+    EXPECT_EQ(card->shown().figure, "42%");
+    EXPECT_EQ(card->shown().weekText, "12%");
+    const int counted = AIUsageStore::shared().visible();
+    home->hide();
+    EXPECT_EQ(AIUsageStore::shared().visible(), counted - 1) << "Home counted itself as a viewer while shown";
+}
+
+TEST_F(ToolListTest, ACardTapShowsItsToolInTheOpenPanel) {
+    make({W::aiUsage});
+    ASSERT_FALSE(controller->state().open());
+    home->cards()[0]->click();
+    EXPECT_EQ(controller->state().tool(), ToolID::aiUsage);
+    EXPECT_TRUE(controller->state().open());
+}
+
+TEST_F(ToolListTest, HomeTourPictures) {
+    // For people to look at: the grid and the picker on the panel's black,
+    // at the size Home gets in the panel on a 1920 × 1080 screen.
+    make({W::revenue, W::aiUsage, W::system, W::nowPlaying, W::today, W::weather}, {754, 300});
+    QDir().mkpath(QUORVEL_TOUR_DIR);
+    const auto save = [&](const QString& name) {
+        frames_->run(1.5);
+        // One pixel per point: QWidget::render misplaces graphics-effect
+        // glows at other ratios (on screen they sit right).
+        QImage image(home->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        home->render(&image, {}, {}, QWidget::DrawChildren);
+        EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR) + "/" + name));
+    };
+    save("home-grid.png");
+    home->toggleEditing();
+    save("home-picker.png");
+}
