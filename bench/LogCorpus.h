@@ -28,10 +28,10 @@ struct CorpusOptions {
     std::uint64_t targetBytes = 100ull << 20;
     std::uint64_t seed = 1;
     int projects = 300;
-    double codexShare = 0.1;       // share of the bytes written as Codex logs
-    bool identicalDuplicates = true; // streamed lines of a message carry one usage; else it grows
-    std::int64_t endDay = 20435;   // days since 1970 of the last day (2025-12-14)
-    int spanDays = 240;            // days of activity before it
+    double codexShare = 0.1;                // share of the bytes written as Codex logs
+    bool identicalDuplicates = true;        // streamed lines of a message carry one usage; else it grows
+    std::int64_t endDay = 20435;            // days since 1970 of the last day (2025-12-14)
+    int spanDays = 240;                     // days of activity before it
     std::uint64_t sessionScale = 1'000'000; // a typical long session is a few times this many bytes
 };
 
@@ -56,7 +56,9 @@ public:
         return z ^ (z >> 31);
     }
     std::uint64_t below(std::uint64_t n) { return n == 0 ? 0 : next() % n; }
-    std::int64_t range(std::int64_t lo, std::int64_t hi) { return lo + static_cast<std::int64_t>(below(hi - lo + 1)); }
+    std::int64_t range(std::int64_t lo, std::int64_t hi) {
+        return lo + static_cast<std::int64_t>(below(hi - lo + 1));
+    }
     double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
     bool chance(double p) { return unit() < p; }
     // Many small values and a long tail.
@@ -78,11 +80,14 @@ private:
 
 namespace detail {
 
-inline void appendInt(std::string& out, std::int64_t v) { out += std::to_string(v); }
+inline void appendInt(std::string& out, std::int64_t v) {
+    out += std::to_string(v);
+}
 
 inline void appendPadded(std::string& out, std::int64_t v, int width) {
     std::string digits = std::to_string(v);
-    for (int i = static_cast<int>(digits.size()); i < width; ++i) out += '0';
+    for (int i = static_cast<int>(digits.size()); i < width; ++i)
+        out += '0';
     out += digits;
 }
 
@@ -132,14 +137,18 @@ inline void appendTimestamp(std::string& out, std::int64_t ms) {
 }
 
 constexpr const char* kWords[] = {
-    "the", "build", "fails", "when", "we", "run", "tests", "function", "return", "value", "const", "auto", "struct",
-    "config", "parser", "error", "handle", "request", "response", "cache", "update", "render", "layout", "widget",
-    "index", "query", "schema", "migration", "deploy", "branch", "commit", "merge", "review", "refactor", "module",
-    "import", "export", "default", "async", "await", "promise", "string", "number", "array", "object", "null",
-    "undefined", "if", "else", "for", "while", "switch", "case", "break", "continue", "class", "public", "private",
-    "static", "void", "int", "std::vector", "std::string", "template", "namespace", "include", "println", "self",
-    "props", "state", "effect", "router", "handler", "middleware", "token", "session", "user", "account", "invoice",
-    "payment", "stripe", "webhook", "database", "postgres", "redis", "queue", "worker", "timeout", "retry", "log"};
+    "the",       "build",      "fails",    "when",      "we",     "run",         "tests",       "function",
+    "return",    "value",      "const",    "auto",      "struct", "config",      "parser",      "error",
+    "handle",    "request",    "response", "cache",     "update", "render",      "layout",      "widget",
+    "index",     "query",      "schema",   "migration", "deploy", "branch",      "commit",      "merge",
+    "review",    "refactor",   "module",   "import",    "export", "default",     "async",       "await",
+    "promise",   "string",     "number",   "array",     "object", "null",        "undefined",   "if",
+    "else",      "for",        "while",    "switch",    "case",   "break",       "continue",    "class",
+    "public",    "private",    "static",   "void",      "int",    "std::vector", "std::string", "template",
+    "namespace", "include",    "println",  "self",      "props",  "state",       "effect",      "router",
+    "handler",   "middleware", "token",    "session",   "user",   "account",     "invoice",     "payment",
+    "stripe",    "webhook",    "database", "postgres",  "redis",  "queue",       "worker",      "timeout",
+    "retry",     "log"};
 
 // Text with the escapes a JSON string of code or prose carries.
 inline void appendText(std::string& out, Rng& rng, std::size_t bytes) {
@@ -150,11 +159,16 @@ inline void appendText(std::string& out, Rng& rng, std::size_t bytes) {
         out += w;
         column += static_cast<int>(std::char_traits<char>::length(w));
         const auto r = rng.below(100);
-        if (r < 8) out += "\\\"";
-        else if (r < 11) out += "()";
-        else if (r < 13) out += " = ";
-        else if (r < 14) out += "\\t";
-        else if (r < 15) out += "{}";
+        if (r < 8)
+            out += "\\\"";
+        else if (r < 11)
+            out += "()";
+        else if (r < 13)
+            out += " = ";
+        else if (r < 14)
+            out += "\\t";
+        else if (r < 15)
+            out += "{}";
         if (column > 60 + static_cast<int>(rng.below(30))) {
             out += rng.chance(0.9) ? "\\n" : "\\n    ";
             column = 0;
@@ -166,13 +180,15 @@ inline void appendText(std::string& out, Rng& rng, std::size_t bytes) {
 
 inline void appendId(std::string& out, Rng& rng, std::size_t length) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (std::size_t i = 0; i < length; ++i) out += alphabet[rng.below(62)];
+    for (std::size_t i = 0; i < length; ++i)
+        out += alphabet[rng.below(62)];
 }
 
 inline std::string uuid(Rng& rng) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
-    for (int i = 0; i < 36; ++i) out += (i == 8 || i == 13 || i == 18 || i == 23) ? '-' : hex[rng.below(16)];
+    for (int i = 0; i < 36; ++i)
+        out += (i == 8 || i == 13 || i == 18 || i == 23) ? '-' : hex[rng.below(16)];
     return out;
 }
 
@@ -203,8 +219,8 @@ struct ClaudeSession {
 
 // One Claude Code session, written until about `budget` bytes.
 inline std::uint64_t writeClaudeSession(const std::string& home, const std::string& projectPath, Rng& rng,
-                                        std::int64_t startMs, std::uint64_t budget, const CorpusOptions& options,
-                                        CorpusTruth& truth) {
+                                        std::int64_t startMs, std::uint64_t budget,
+                                        const CorpusOptions& options, CorpusTruth& truth) {
     const std::string session = uuid(rng);
     std::string folder = projectPath;
     std::replace(folder.begin(), folder.end(), '/', '-');
@@ -261,9 +277,11 @@ inline std::uint64_t writeClaudeSession(const std::string& home, const std::stri
             const auto kind = rng.below(20);
             const std::string id = uuid(rng);
             if (kind == 0) {
-                s += R"("type":"user","message":{"role":"user","content":"<command-name>/clear</command-name>\n<command-message>clear</command-message>"})";
+                s +=
+                    R"("type":"user","message":{"role":"user","content":"<command-name>/clear</command-name>\n<command-message>clear</command-message>"})";
             } else if (kind == 1) {
-                s += R"("isMeta":true,"type":"user","message":{"role":"user","content":"Caveat: the messages below were generated by the user while running local commands."})";
+                s +=
+                    R"("isMeta":true,"type":"user","message":{"role":"user","content":"Caveat: the messages below were generated by the user while running local commands."})";
             } else {
                 s += R"("type":"user","message":{"role":"user","content":)";
                 if (rng.chance(0.5)) {
@@ -301,17 +319,19 @@ inline std::uint64_t writeClaudeSession(const std::string& home, const std::stri
             if (rng.chance(0.3)) blocks.push_back(0);
             if (rng.chance(0.7)) blocks.push_back(1);
             const int tools = rng.chance(0.7) ? static_cast<int>(rng.range(1, 3)) : 0;
-            for (int k = 0; k < tools; ++k) blocks.push_back(2);
+            for (int k = 0; k < tools; ++k)
+                blocks.push_back(2);
             if (blocks.empty()) blocks.push_back(1);
             std::vector<std::string> toolIds;
             for (std::size_t b = 0; b < blocks.size(); ++b) {
                 const bool last = b + 1 == blocks.size();
                 std::int64_t out = output;
-                if (!options.identicalDuplicates && !last) out = std::max<std::int64_t>(1, output * (b + 1) / (blocks.size() + 1));
+                if (!options.identicalDuplicates && !last)
+                    out = std::max<std::int64_t>(1, output * (b + 1) / (blocks.size() + 1));
                 std::string s;
                 common(s, sidechain);
-                s += R"("message":{"id":")" + msgId + R"(","type":"message","role":"assistant","model":")" + lineModel +
-                     R"(","content":[)";
+                s += R"("message":{"id":")" + msgId + R"(","type":"message","role":"assistant","model":")" +
+                     lineModel + R"(","content":[)";
                 if (blocks[b] == 0) {
                     s += R"({"type":"thinking","thinking":")";
                     appendText(s, rng, static_cast<std::size_t>(rng.skewed(100, 4000)));
@@ -327,7 +347,8 @@ inline std::uint64_t writeClaudeSession(const std::string& home, const std::stri
                     appendId(toolId, rng, 22);
                     toolIds.push_back(toolId);
                     s += R"({"type":"tool_use","id":")" + toolId + R"(","name":")" +
-                         kTools[rng.below(std::size(kTools))] + R"(","input":{"file_path":")" + projectPath + "/src/";
+                         kTools[rng.below(std::size(kTools))] + R"(","input":{"file_path":")" + projectPath +
+                         "/src/";
                     appendId(s, rng, 8);
                     s += R"(.ts","description":")";
                     appendText(s, rng, static_cast<std::size_t>(rng.skewed(10, 600)));
@@ -364,7 +385,8 @@ inline std::uint64_t writeClaudeSession(const std::string& home, const std::stri
                 std::string id = uuid(rng);
                 s += R"(,"uuid":")" + id + R"(","timestamp":")";
                 appendTimestamp(s, t);
-                s += R"(","toolUseResult":{"type":"text","file":{"filePath":")" + projectPath + R"(/src/x.ts","content":")";
+                s += R"(","toolUseResult":{"type":"text","file":{"filePath":")" + projectPath +
+                     R"(/src/x.ts","content":")";
                 s += text.substr(0, text.size() / 2);
                 s += R"(","numLines":)";
                 appendInt(s, static_cast<std::int64_t>(text.size() / 40));
@@ -381,8 +403,10 @@ inline std::uint64_t writeClaudeSession(const std::string& home, const std::stri
         day.tokens += held.tokens;
         day.replies += 1;
     }
-    for (const auto& [day, n] : promptsByDay) truth.claude[day].prompts += n;
-    for (const auto& [day, n] : toolsByDay) truth.claude[day].tools += n;
+    for (const auto& [day, n] : promptsByDay)
+        truth.claude[day].prompts += n;
+    for (const auto& [day, n] : toolsByDay)
+        truth.claude[day].tools += n;
     truth.claudeFiles += 1;
     truth.claudeBytes += w.bytes();
     return w.bytes();
@@ -415,7 +439,8 @@ inline std::uint64_t writeCodexSession(const std::string& home, const std::strin
     start(s, "session_meta");
     s += R"("id":")" + uuid(rng) + R"(","timestamp":")";
     appendTimestamp(s, t);
-    s += R"(","cwd":")" + projectPath + R"(","originator":"codex_cli_rs","cli_version":"0.46.0","instructions":")";
+    s += R"(","cwd":")" + projectPath +
+         R"(","originator":"codex_cli_rs","cli_version":"0.46.0","instructions":")";
     appendText(s, rng, 6000);
     s += R"(","git":{"commit_hash":")";
     appendId(s, rng, 40);
@@ -427,8 +452,10 @@ inline std::uint64_t writeCodexSession(const std::string& home, const std::strin
     while (w.bytes() < budget) {
         t += rng.range(20000, 900000);
         start(s, "turn_context");
-        s += R"("cwd":")" + projectPath + R"(","approval_policy":"on-request","sandbox_policy":{"mode":"workspace-write","network_access":false},"model":")" +
-             model + R"(","effort":"medium","summary":"auto"}})";
+        s +=
+            R"("cwd":")" + projectPath +
+            R"(","approval_policy":"on-request","sandbox_policy":{"mode":"workspace-write","network_access":false},"model":")" +
+            model + R"(","effort":"medium","summary":"auto"}})";
         w.line(s);
         start(s, "response_item");
         s += R"("type":"message","role":"user","content":[{"type":"input_text","text":")";
@@ -453,7 +480,8 @@ inline std::uint64_t writeCodexSession(const std::string& home, const std::strin
             start(s, "response_item");
             std::string callId = "call_";
             appendId(callId, rng, 24);
-            s += R"("type":"function_call","name":"shell","arguments":"{\"command\":[\"bash\",\"-lc\",\"rg -n )";
+            s +=
+                R"("type":"function_call","name":"shell","arguments":"{\"command\":[\"bash\",\"-lc\",\"rg -n )";
             appendId(s, rng, 12);
             s += R"(\"],\"workdir\":\")" + projectPath + R"(\"}","call_id":")" + callId + "\"}}";
             w.line(s);
@@ -466,15 +494,18 @@ inline std::uint64_t writeCodexSession(const std::string& home, const std::strin
             w.line(s);
             start(s, "event_msg");
             if (first) {
-                s += R"("type":"token_count","info":null,"rate_limits":{"primary":{"used_percent":3.0,"window_minutes":300,"resets_in_seconds":9000},"secondary":{"used_percent":1.0,"window_minutes":10080,"resets_in_seconds":500000}}}})";
+                s +=
+                    R"("type":"token_count","info":null,"rate_limits":{"primary":{"used_percent":3.0,"window_minutes":300,"resets_in_seconds":9000},"secondary":{"used_percent":1.0,"window_minutes":10080,"resets_in_seconds":500000}}}})";
                 first = false;
             } else {
-                const std::int64_t input = rng.range(2000, 60000), cached = input / 2, output = rng.skewed(10, 4000);
+                const std::int64_t input = rng.range(2000, 60000), cached = input / 2,
+                                   output = rng.skewed(10, 4000);
                 const std::int64_t reasoning = output / 3, sum = input + output;
                 total += sum;
                 s += R"("type":"token_count","info":{"total_token_usage":{"input_tokens":)";
                 appendInt(s, total);
-                s += R"(,"cached_input_tokens":0,"output_tokens":0,"reasoning_output_tokens":0,"total_tokens":)";
+                s +=
+                    R"(,"cached_input_tokens":0,"output_tokens":0,"reasoning_output_tokens":0,"total_tokens":)";
                 appendInt(s, total);
                 s += R"(},"last_token_usage":{"input_tokens":)";
                 appendInt(s, input);
@@ -486,7 +517,8 @@ inline std::uint64_t writeCodexSession(const std::string& home, const std::strin
                 appendInt(s, reasoning);
                 s += R"(,"total_tokens":)";
                 appendInt(s, sum);
-                s += R"(},"model_context_window":272000},"rate_limits":{"primary":{"used_percent":12.0,"window_minutes":300,"resets_in_seconds":9000},"secondary":{"used_percent":4.0,"window_minutes":10080,"resets_in_seconds":500000},"plan_type":"plus"}}})";
+                s +=
+                    R"(},"model_context_window":272000},"rate_limits":{"primary":{"used_percent":12.0,"window_minutes":300,"resets_in_seconds":9000},"secondary":{"used_percent":4.0,"window_minutes":10080,"resets_in_seconds":500000},"plan_type":"plus"}}})";
                 auto& day = truth.codex[dayKey(t)];
                 day.tokens += sum;
                 day.replies += 1;
@@ -520,26 +552,30 @@ inline CorpusTruth generateCorpus(const std::string& home, const CorpusOptions& 
         if (rng.chance(0.05)) path += "/.claude/worktrees/feature-" + std::to_string(rng.below(9));
         projects.push_back(path);
     }
-    const std::uint64_t codexTarget = static_cast<std::uint64_t>(static_cast<double>(options.targetBytes) * options.codexShare);
+    const std::uint64_t codexTarget =
+        static_cast<std::uint64_t>(static_cast<double>(options.targetBytes) * options.codexShare);
     const std::uint64_t claudeTarget = options.targetBytes - codexTarget;
     const std::int64_t firstDayMs = (options.endDay - options.spanDays + 1) * 86400000LL;
     const std::int64_t spanMs = options.spanDays * 86400000LL;
     auto startTime = [&](std::uint64_t budget) {
         // Sessions start at a random time, early enough to end by the last day.
-        const std::int64_t room = std::max<std::int64_t>(spanMs - static_cast<std::int64_t>(budget / 40) - 86400000, 1);
+        const std::int64_t room =
+            std::max<std::int64_t>(spanMs - static_cast<std::int64_t>(budget / 40) - 86400000, 1);
         return firstDayMs + static_cast<std::int64_t>(rng.below(static_cast<std::uint64_t>(room)));
     };
     std::uint64_t written = 0;
     while (written < claudeTarget) {
         const std::uint64_t budget = rng.sessionBytes(options.sessionScale);
-        written += detail::writeClaudeSession(home, projects[rng.below(projects.size())], rng, startTime(budget),
-                                              std::min(budget, claudeTarget - written), options, truth);
+        written +=
+            detail::writeClaudeSession(home, projects[rng.below(projects.size())], rng, startTime(budget),
+                                       std::min(budget, claudeTarget - written), options, truth);
     }
     written = 0;
     while (written < codexTarget) {
         const std::uint64_t budget = rng.sessionBytes(2 * options.sessionScale);
-        written += detail::writeCodexSession(home, projects[rng.below(projects.size())], rng, startTime(budget),
-                                             std::min(budget, codexTarget - written), truth);
+        written +=
+            detail::writeCodexSession(home, projects[rng.below(projects.size())], rng, startTime(budget),
+                                      std::min(budget, codexTarget - written), truth);
     }
     return truth;
 }

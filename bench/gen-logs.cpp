@@ -33,10 +33,14 @@ bool number(const char* text, std::uint64_t& out) {
     std::uint64_t scale = 1;
     if (res.ptr != end) {
         const std::string_view suffix(res.ptr);
-        if (suffix == "K" || suffix == "k") scale = 1ull << 10;
-        else if (suffix == "M") scale = 1ull << 20;
-        else if (suffix == "G") scale = 1ull << 30;
-        else return false;
+        if (suffix == "K" || suffix == "k")
+            scale = 1ull << 10;
+        else if (suffix == "M")
+            scale = 1ull << 20;
+        else if (suffix == "G")
+            scale = 1ull << 30;
+        else
+            return false;
     }
     out = v * scale;
     return true;

@@ -45,7 +45,8 @@ long peakRssBytes() {
     return usage.ru_maxrss * 1024L;
 }
 
-void report(const char* provider, const char* kind, AIUsageScanner& scanner, Date now, const Calendar& calendar) {
+void report(const char* provider, const char* kind, AIUsageScanner& scanner, Date now,
+            const Calendar& calendar) {
     const double wall0 = monotonic(), cpu0 = cpu();
     scanner.update(now);
     const double scanWall = monotonic() - wall0, scanCpu = cpu() - cpu0;
@@ -67,7 +68,8 @@ void report(const char* provider, const char* kind, AIUsageScanner& scanner, Dat
     out["peakRssBytes"] = peakRssBytes();
     nlohmann::ordered_json byDay = nlohmann::ordered_json::object();
     for (const auto& [key, d] : days)
-        byDay[key] = {{"tokens", d.tokens}, {"replies", d.replies}, {"prompts", d.prompts}, {"tools", d.tools}};
+        byDay[key] = {
+            {"tokens", d.tokens}, {"replies", d.replies}, {"prompts", d.prompts}, {"tools", d.tools}};
     out["days"] = std::move(byDay);
     std::cout << out.dump() << std::endl;
 }

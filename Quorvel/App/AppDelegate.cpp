@@ -52,16 +52,15 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
     steps.startUpdater = [] { AppUpdater::shared().start(); };
     steps.buildStatusItem = [] {
         // Lives as long as the application.
-        auto* menu = new StatusMenu(
-            {
-                // Decided from the notch as it was when the menu opened: the
-                // click on the tray icon may already have closed the panel.
-                .openNotch = [] { NotchController::shared().openFromMenu(); },
-                .menuShown = [] { NotchController::shared().menuWillOpen(); },
-                .openSettings = [] { SettingsRoute::open(SettingsTab::general); },
-                .quit = [] { QCoreApplication::quit(); },
-            },
-            qApp);
+        auto* menu = new StatusMenu({
+                                        // Decided from the notch as it was when the menu opened: the
+                                        // click on the tray icon may already have closed the panel.
+                                        .openNotch = [] { NotchController::shared().openFromMenu(); },
+                                        .menuShown = [] { NotchController::shared().menuWillOpen(); },
+                                        .openSettings = [] { SettingsRoute::open(SettingsTab::general); },
+                                        .quit = [] { QCoreApplication::quit(); },
+                                    },
+                                    qApp);
         menu->show();
     };
     return steps;
@@ -113,10 +112,11 @@ int runApplication(int& argc, char** argv) {
 
     // The notch on the X11 desktop; Escape is grabbed through the hot-key
     // service while the notch asks for it. Both live for the whole run.
-    NotchController::setShared(new NotchController(
-        std::make_unique<X11NotchPlatform>(
-            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel); }),
-        AppSettings::shared()));
+    NotchController::setShared(new NotchController(std::make_unique<X11NotchPlatform>([](bool wanted) {
+                                                       AppHotkey::shared().setEscapeKey(
+                                                           wanted, AppHotkey::EscapeClient::Panel);
+                                                   }),
+                                                   AppSettings::shared()));
     // The panel and the tools take their places in the notch before it shows.
     SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();

@@ -29,8 +29,8 @@ public:
     struct LaunchSteps {
         std::function<void()> startNotchController; // monitors, screen observer, first layout
         std::function<void()> registerHotkey;       // Ctrl+Alt+Super+Space when the setting is on
-        std::function<void()> startTools;       // every tool's launch step, in tool-list order
-        std::function<void()> startAgentAlerts; // relayed events, hook repair, limit watch
+        std::function<void()> startTools;           // every tool's launch step, in tool-list order
+        std::function<void()> startAgentAlerts;     // relayed events, hook repair, limit watch
         std::function<void()> startUpdater;
         std::function<void()> buildStatusItem;
         std::function<void(int step)> showOnboarding; // when "didOnboard" is not true

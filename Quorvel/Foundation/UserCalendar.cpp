@@ -51,9 +51,12 @@ const QuorvelKit::Calendar& userCalendar(const QString& localeId) {
     const int weekday = firstWeekday();
     const std::string locale = icuLocale(localeId.isEmpty() ? QLocale().name() : localeId);
     auto it = cache.find(localeId);
-    if (it == cache.end() || it->second.zone != zone || it->second.weekday != weekday || it->second.locale != locale) {
+    if (it == cache.end() || it->second.zone != zone || it->second.weekday != weekday ||
+        it->second.locale != locale) {
         ++calendarsMade;
-        it = cache.insert_or_assign(localeId, Kept{zone, weekday, locale, QuorvelKit::Calendar(zone, weekday, locale)})
+        it = cache
+                 .insert_or_assign(localeId,
+                                   Kept{zone, weekday, locale, QuorvelKit::Calendar(zone, weekday, locale)})
                  .first;
     }
     return it->second.calendar;

@@ -63,13 +63,14 @@ void MotionPreference::read(const QString& nameSpace, const QString& key) {
     call << nameSpace << key;
     // NoAutoStart is not wanted: the portal is a D-Bus activated service.
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, nameSpace, key](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        QDBusPendingReply<QDBusVariant> reply = *w;
-        if (reply.isError()) return; // no portal or no such setting: keep animations on
-        if (auto reduce = reduceMotionFrom(nameSpace, key, reply.value().variant()))
-            Q_EMIT reduceMotionChanged(*reduce);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, nameSpace, key](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                QDBusPendingReply<QDBusVariant> reply = *w;
+                if (reply.isError()) return; // no portal or no such setting: keep animations on
+                if (auto reduce = reduceMotionFrom(nameSpace, key, reply.value().variant()))
+                    Q_EMIT reduceMotionChanged(*reduce);
+            });
 }
 
 void MotionPreference::onSettingChanged(const QDBusMessage& message) {

@@ -7,7 +7,8 @@ namespace {
 std::vector<X11::ShapeRect> toX11(const std::vector<ShapeRect>& rects) {
     std::vector<X11::ShapeRect> out;
     out.reserve(rects.size());
-    for (const auto& r : rects) out.push_back({r.x, r.y, r.width, r.height});
+    for (const auto& r : rects)
+        out.push_back({r.x, r.y, r.width, r.height});
     return out;
 }
 } // namespace

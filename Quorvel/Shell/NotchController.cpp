@@ -14,7 +14,8 @@ using QuorvelKit::Rect;
 using QuorvelKit::ScreenInfo;
 using QuorvelKit::Size;
 
-NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings, QObject* parent)
+NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings,
+                                 QObject* parent)
     : QObject(parent), platform_(std::move(platform)), settings_(settings) {
     dragChangeCount_ = platform_->dragChangeCount();
 }
@@ -95,7 +96,8 @@ void NotchController::layout() {
     state_.setClosed(metrics.closed);
     state_.setHardware(metrics.hardware);
     state_.setPanel(NotchGeometry::panel(screenInfo_, settings_.panelSize()));
-    if (!platform_->hasWindow()) platform_->createWindow([this]() -> NotchSurface* { return new NotchPanelWindow(*this); });
+    if (!platform_->hasWindow())
+        platform_->createWindow([this]() -> NotchSurface* { return new NotchPanelWindow(*this); });
     platform_->placeWindow(windowFrame());
 }
 
@@ -295,8 +297,7 @@ void NotchController::trackMouse(Point p) {
             cancelClose();
             return;
         }
-        if (heldUntilEntered_ || state_.pinned() ||
-            settings_.openMode() == QuorvelKit::OpenMode::click) {
+        if (heldUntilEntered_ || state_.pinned() || settings_.openMode() == QuorvelKit::OpenMode::click) {
             cancelClose();
             return;
         }

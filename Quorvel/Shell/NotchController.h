@@ -35,7 +35,8 @@ public:
     // How long after the pointer left the open panel it closes (hover mode).
     static constexpr double closeDelay = 0.4;
 
-    NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings, QObject* parent = nullptr);
+    NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings,
+                    QObject* parent = nullptr);
     ~NotchController() override;
 
     // The one instance, over the desktop's platform, created on first use.

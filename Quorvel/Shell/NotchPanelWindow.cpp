@@ -107,7 +107,8 @@ void NotchPanelWindow::resignKey() {
     key_ = false;
     if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     const auto xid = static_cast<std::uint32_t>(winId());
-    if (OverlayWindow::available() && previousActive_ != 0 && previousActive_ != xid && OverlayWindow::activeWindow() == xid)
+    if (OverlayWindow::available() && previousActive_ != 0 && previousActive_ != xid &&
+        OverlayWindow::activeWindow() == xid)
         OverlayWindow::requestActivation(previousActive_);
     previousActive_ = 0;
 }

@@ -26,7 +26,8 @@ std::string lower(std::string_view s) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return out;
     }
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     u.toLower(icu::Locale::getRoot());
     std::string out;
     u.toUTF8String(out);
@@ -35,7 +36,8 @@ std::string lower(std::string_view s) {
 
 // First character upper case; the rest lower case when `lowerRest`.
 std::string capitalised(std::string_view s, bool lowerRest) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     if (u.isEmpty()) return {};
     const int32_t firstLength = U16_IS_LEAD(u.charAt(0)) && u.length() > 1 ? 2 : 1;
     icu::UnicodeString first(u, 0, firstLength);
@@ -89,7 +91,8 @@ AIUsageAnalyzer::DayFinder::Found AIUsageAnalyzer::DayFinder::find(Date date) {
     };
     auto contains = [t](const Day& d) { return d.start <= t && t < d.end; };
     if (!days_.empty() && contains(days_[last_])) return {&days_[last_].key, hourIn(days_[last_])};
-    auto it = std::upper_bound(days_.begin(), days_.end(), t, [](double v, const Day& d) { return v < d.start; });
+    auto it =
+        std::upper_bound(days_.begin(), days_.end(), t, [](double v, const Day& d) { return v < d.start; });
     if (it != days_.begin() && contains(*(it - 1))) {
         last_ = static_cast<std::size_t>(it - 1 - days_.begin());
         return {&days_[last_].key, hourIn(days_[last_])};
@@ -106,9 +109,10 @@ AIUsageAnalyzer::DayFinder::Found AIUsageAnalyzer::DayFinder::find(Date date) {
         d.key = calendar_.dayKey(date);
         d.start = d.end = t;
         days_.insert(it, d); // keeps the key alive until the next find
-        last_ = static_cast<std::size_t>(std::lower_bound(days_.begin(), days_.end(), t,
-                                                          [](const Day& x, double v) { return x.start < v; }) -
-                                         days_.begin());
+        last_ =
+            static_cast<std::size_t>(std::lower_bound(days_.begin(), days_.end(), t,
+                                                      [](const Day& x, double v) { return x.start < v; }) -
+                                     days_.begin());
         const int hour = std::clamp(calendar_.components(date).hour, 0, 23);
         return {&days_[last_].key, hour};
     }
@@ -147,7 +151,8 @@ AIUsageDays AIUsageAnalyzer::days(const std::vector<AIUsageEntry>& entries, cons
         }
         if (!e.session.empty()) sessions[key].insert(e.session);
     }
-    for (auto& [key, set] : sessions) out[key].sessions = static_cast<std::int64_t>(set.size());
+    for (auto& [key, set] : sessions)
+        out[key].sessions = static_cast<std::int64_t>(set.size());
     return out;
 }
 
@@ -161,9 +166,12 @@ AIUsageDays AIUsageAnalyzer::merge(const AIUsageDays& saved, const AIUsageDays& 
         }
         const AIUsageDay& held = it->second;
         bool smaller;
-        if (day.tokens != held.tokens) smaller = day.tokens < held.tokens;
-        else if (day.replies != held.replies) smaller = day.replies < held.replies;
-        else smaller = saturatingAdd(day.prompts, day.tools) < saturatingAdd(held.prompts, held.tools);
+        if (day.tokens != held.tokens)
+            smaller = day.tokens < held.tokens;
+        else if (day.replies != held.replies)
+            smaller = day.replies < held.replies;
+        else
+            smaller = saturatingAdd(day.prompts, day.tools) < saturatingAdd(held.prompts, held.tools);
         if (!smaller) it->second = day;
     }
     return out;
@@ -171,7 +179,9 @@ AIUsageDays AIUsageAnalyzer::merge(const AIUsageDays& saved, const AIUsageDays& 
 
 // --- Keys, families, texts -------------------------------------------------
 
-std::string AIUsageAnalyzer::dayKey(Date date, const Calendar& calendar) { return calendar.dayKey(date); }
+std::string AIUsageAnalyzer::dayKey(Date date, const Calendar& calendar) {
+    return calendar.dayKey(date);
+}
 
 std::optional<Date> AIUsageAnalyzer::date(std::string_view key, const Calendar& calendar) {
     std::vector<std::int64_t> numbers;
@@ -179,7 +189,8 @@ std::optional<Date> AIUsageAnalyzer::date(std::string_view key, const Calendar& 
         if (const auto v = base10(piece)) numbers.push_back(*v);
     if (numbers.size() != 3) return std::nullopt;
     for (const auto v : numbers)
-        if (v < std::numeric_limits<int>::min() / 2 || v > std::numeric_limits<int>::max() / 2) return std::nullopt;
+        if (v < std::numeric_limits<int>::min() / 2 || v > std::numeric_limits<int>::max() / 2)
+            return std::nullopt;
     const auto d = calendar.date(DateComponents{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
                                                 static_cast<int>(numbers[2]), 0, 0, 0, 0});
     if (!d) return std::nullopt;
@@ -203,7 +214,8 @@ std::string AIUsageAnalyzer::family(std::string_view model) {
         if (name.find(word) != std::string::npos) return capitalised(word, false);
     }
     std::string rest = name;
-    for (std::size_t at; (at = rest.find("claude-")) != std::string::npos;) rest.erase(at, 7);
+    for (std::size_t at; (at = rest.find("claude-")) != std::string::npos;)
+        rest.erase(at, 7);
     const auto parts = pieces(rest, '-');
     if (parts.empty()) return std::string(model);
     return capitalised(parts[0], true);
@@ -224,7 +236,8 @@ std::string AIUsageAnalyzer::compact(std::int64_t value) {
         suffix = "k";
     }
     char buffer[64];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, q, std::chars_format::fixed, q < 100 ? 1 : 0);
+    const auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, q, std::chars_format::fixed, q < 100 ? 1 : 0);
     std::string text(buffer, res.ptr);
     if (text.ends_with(".0")) text.resize(text.size() - 2);
     return text + suffix;
@@ -256,14 +269,16 @@ AIUsageSummary AIUsageAnalyzer::summary(const AIUsageDays& days, Date now, const
         const AIUsageDay* day = lookup(days, daysBefore(n), calendar);
         if (!day) continue;
         s.days[6 - n] = day->tokens;
-        for (const auto& [name, tokens] : day->models) families[name] = saturatingAdd(families[name], tokens);
+        for (const auto& [name, tokens] : day->models)
+            families[name] = saturatingAdd(families[name], tokens);
     }
     for (const auto& [name, tokens] : families)
         if (tokens > 0) s.models.push_back({name, tokens});
     std::stable_sort(s.models.begin(), s.models.end(), [](const auto& a, const auto& b) {
         return a.tokens != b.tokens ? a.tokens > b.tokens : a.name < b.name;
     });
-    for (const auto t : s.days) s.weekTokens = saturatingAdd(s.weekTokens, t);
+    for (const auto t : s.days)
+        s.weekTokens = saturatingAdd(s.weekTokens, t);
 
     const AIUsageDay* todayRecord = lookup(days, today, calendar);
     if (todayRecord) {
@@ -275,7 +290,8 @@ AIUsageSummary AIUsageAnalyzer::summary(const AIUsageDays& days, Date now, const
         s.hours = todayRecord->hours;
         for (const auto& [name, tokens] : todayRecord->projects) {
             if (tokens <= 0 || name.empty()) continue;
-            if (!s.topProject || tokens > s.topProject->tokens) s.topProject = AIUsageSummary::Share{name, tokens};
+            if (!s.topProject || tokens > s.topProject->tokens)
+                s.topProject = AIUsageSummary::Share{name, tokens};
             // Equal tokens keep the name that sorts first: the map is in name order.
         }
     }
@@ -301,8 +317,10 @@ AIUsageSummary AIUsageAnalyzer::summary(const AIUsageDays& days, Date now, const
 
     std::int64_t run = 0;
     for (std::size_t i = 0; i < active.size(); ++i) {
-        if (i > 0 && calendar.isSameDay(calendar.addingDays(active[i - 1], 1), active[i])) ++run;
-        else run = 1;
+        if (i > 0 && calendar.isSameDay(calendar.addingDays(active[i - 1], 1), active[i]))
+            ++run;
+        else
+            run = 1;
         s.bestStreak = std::max(s.bestStreak, run);
     }
 

@@ -23,7 +23,8 @@ struct AIUsageAnalyzer {
     static AIUsageDays days(const std::vector<AIUsageEntry>& entries, const Calendar& calendar);
     static AIUsageDays merge(const AIUsageDays& saved, const AIUsageDays& fresh);
     static AIUsageSummary summary(const AIUsageDays& days, Date now, const Calendar& calendar);
-    static AIUsageSummary summarize(const std::vector<AIUsageEntry>& entries, Date now, const Calendar& calendar);
+    static AIUsageSummary summarize(const std::vector<AIUsageEntry>& entries, Date now,
+                                    const Calendar& calendar);
     static std::string compact(std::int64_t value);
 
     // Finds the day of an instant (its key and local hour) for many records
@@ -41,7 +42,7 @@ struct AIUsageAnalyzer {
         struct Day {
             double start = 0, end = 0;
             std::string key;
-            bool uniform = true;             // 24 hours of 3600 s from start
+            bool uniform = true;            // 24 hours of 3600 s from start
             std::array<double, 24> hours{}; // hour starts, when not uniform
         };
         const Calendar& calendar_;
@@ -73,8 +74,10 @@ bool AIUsageAnalyzer::add(AIUsageDay& day, Tally& families, Tally& projects, AIU
         const std::int64_t familyNow = countOf(families, family);
         const std::int64_t projectNow = project ? countOf(projects, *project) : 0;
         hour = std::clamp(hour, 0, 23);
-        if (__builtin_add_overflow(day.tokens, tokens, &sink) || __builtin_add_overflow(day.replies, 1, &sink) ||
-            __builtin_add_overflow(familyNow, tokens, &sink) || __builtin_add_overflow(projectNow, tokens, &sink) ||
+        if (__builtin_add_overflow(day.tokens, tokens, &sink) ||
+            __builtin_add_overflow(day.replies, 1, &sink) ||
+            __builtin_add_overflow(familyNow, tokens, &sink) ||
+            __builtin_add_overflow(projectNow, tokens, &sink) ||
             __builtin_add_overflow(day.hours[hour], tokens, &sink))
             return false;
         day.tokens += tokens;

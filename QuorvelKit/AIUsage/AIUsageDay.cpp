@@ -8,7 +8,8 @@ namespace {
 
 // A stored count: an integral JSON number within 64 bits.
 std::optional<std::int64_t> storedInteger(const nlohmann::json& v) {
-    if (v.is_number_integer() || v.is_number_unsigned()) return JsonReader::integerValue(v, JsonReader::numbersOnly);
+    if (v.is_number_integer() || v.is_number_unsigned())
+        return JsonReader::integerValue(v, JsonReader::numbersOnly);
     if (v.is_number_float()) {
         const double d = v.get<double>();
         const auto i = JsonReader::truncatedInteger(d);
@@ -48,11 +49,14 @@ nlohmann::ordered_json AIUsageDay::toJson() const {
     j["tools"] = tools;
     j["sessions"] = sessions;
     j["projects"] = nlohmann::ordered_json::object();
-    for (const auto& [name, count] : projects) j["projects"][name] = count;
+    for (const auto& [name, count] : projects)
+        j["projects"][name] = count;
     j["models"] = nlohmann::ordered_json::object();
-    for (const auto& [name, count] : models) j["models"][name] = count;
+    for (const auto& [name, count] : models)
+        j["models"][name] = count;
     j["hours"] = nlohmann::ordered_json::array();
-    for (const auto h : hours) j["hours"].push_back(h);
+    for (const auto h : hours)
+        j["hours"].push_back(h);
     return j;
 }
 

@@ -11,11 +11,11 @@
 namespace QuorvelKit {
 
 struct AIUsageDay {
-    std::int64_t tokens = 0;   // tokens of the day's replies
-    std::int64_t replies = 0;  // reply records
-    std::int64_t prompts = 0;  // prompt records
-    std::int64_t tools = 0;    // tool-call records
-    std::int64_t sessions = 0; // distinct session ids seen that day
+    std::int64_t tokens = 0;                      // tokens of the day's replies
+    std::int64_t replies = 0;                     // reply records
+    std::int64_t prompts = 0;                     // prompt records
+    std::int64_t tools = 0;                       // tool-call records
+    std::int64_t sessions = 0;                    // distinct session ids seen that day
     std::map<std::string, std::int64_t> projects; // reply tokens per project name
     std::map<std::string, std::int64_t> models;   // reply tokens per model family
     std::array<std::int64_t, 24> hours{};         // reply tokens per local hour

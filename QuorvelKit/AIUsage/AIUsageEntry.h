@@ -14,13 +14,13 @@ namespace QuorvelKit {
 struct AIUsageEntry {
     enum class Kind : std::uint8_t { reply, prompt, tool };
 
-    Date date;                // the line's timestamp
-    std::string model;        // model name of a reply; empty for prompts and tools
-    std::int64_t tokens = 0;  // tokens of a reply; 0 for prompts and tools
-    std::string session;      // conversation id, empty when the line names none
-    std::string key;          // identity of the event: later records with the same key replace earlier ones
+    Date date;               // the line's timestamp
+    std::string model;       // model name of a reply; empty for prompts and tools
+    std::int64_t tokens = 0; // tokens of a reply; 0 for prompts and tools
+    std::string session;     // conversation id, empty when the line names none
+    std::string key;         // identity of the event: later records with the same key replace earlier ones
     Kind kind = Kind::reply;
-    std::string project;      // project name from the working folder, may be empty
+    std::string project; // project name from the working folder, may be empty
 
     friend bool operator==(const AIUsageEntry&, const AIUsageEntry&) = default;
 

@@ -88,7 +88,6 @@ std::optional<std::string_view> stringAt(std::string_view line, std::size_t star
     return std::string_view(scratch);
 }
 
-
 // The object right after the usage needle, cut by counting braces (a quote
 // met deeper than three levels abandons the reading), then validated.
 JsonScan::Value usageObject(std::string_view line, std::size_t at) {
@@ -116,15 +115,18 @@ JsonScan::Value usageObject(std::string_view line, std::size_t at) {
 // other type, none for a number outside the 64-bit range.
 std::optional<std::int64_t> tokenValue(const JsonScan::IntegerRead& r) {
     switch (r.status) {
-    case JsonScan::IntegerRead::Status::ok: return r.value;
-    case JsonScan::IntegerRead::Status::notNumber: return 0;
-    case JsonScan::IntegerRead::Status::outOfRange: return std::nullopt;
+    case JsonScan::IntegerRead::Status::ok:
+        return r.value;
+    case JsonScan::IntegerRead::Status::notNumber:
+        return 0;
+    case JsonScan::IntegerRead::Status::outOfRange:
+        return std::nullopt;
     }
     return std::nullopt;
 }
 
-constexpr std::string_view claudeTokenFields[] = {"input_tokens", "output_tokens", "cache_creation_input_tokens",
-                                                  "cache_read_input_tokens"};
+constexpr std::string_view claudeTokenFields[] = {"input_tokens", "output_tokens",
+                                                  "cache_creation_input_tokens", "cache_read_input_tokens"};
 
 // The four token fields of a Claude usage object added up; none when one is
 // out of range or the sum does not fit.
@@ -172,11 +174,14 @@ struct Dom {
     }
     template <class Fn> void forEachElement(Fn&& fn) const {
         if (!isArray()) return;
-        for (const auto& e : *j) fn(Dom{&e});
+        for (const auto& e : *j)
+            fn(Dom{&e});
     }
 };
 
-template <class J> std::optional<std::int64_t> intValue(const J& v) { return tokenValue(v.integer()); }
+template <class J> std::optional<std::int64_t> intValue(const J& v) {
+    return tokenValue(v.integer());
+}
 
 template <class J> std::optional<std::int64_t> claudeTokens(const J& usage) {
     std::int64_t sum = 0;
@@ -194,7 +199,9 @@ std::optional<std::string_view> textView(const JsonScan::Value& v, std::string& 
     scratch = *v.text();
     return std::string_view(scratch);
 }
-std::optional<std::string_view> textView(const Dom& v, std::string& scratch) { return v.textView(scratch); }
+std::optional<std::string_view> textView(const Dom& v, std::string& scratch) {
+    return v.textView(scratch);
+}
 
 template <class J> bool textIs(const J& v, std::string_view expected) {
     std::string scratch;
@@ -229,8 +236,10 @@ template <class J> std::optional<AIUsageRecordView> claudeReplyDocument(const J&
     r.model = b.model;
     r.tokens = *tokens;
     r.session = b.session;
-    if (!b.messageId.empty() || !b.requestId.empty()) r.key = {b.messageId, ":", b.requestId, {}};
-    else r.key = {b.timestamp, ":", b.model, {}};
+    if (!b.messageId.empty() || !b.requestId.empty())
+        r.key = {b.messageId, ":", b.requestId, {}};
+    else
+        r.key = {b.timestamp, ":", b.model, {}};
     r.kind = Kind::reply;
     r.project = AIUsageParser::projectView(b.cwd);
     return r;
@@ -258,7 +267,9 @@ std::size_t leadingSpace(std::string_view s) {
             ++i;
             continue;
         }
-        const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+        const auto at = [&](std::size_t k) {
+            return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+        };
         if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) {
             i += 2;
             continue;
@@ -268,8 +279,9 @@ std::size_t leadingSpace(std::string_view s) {
             continue;
         }
         // U+2000...U+200A, U+2028, U+2029, U+202F and U+205F.
-        const bool e280 = c == 0xE2 && at(1) == 0x80 &&
-                          ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF);
+        const bool e280 =
+            c == 0xE2 && at(1) == 0x80 &&
+            ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF);
         if (e280 || (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F)) {
             i += 3;
             continue;
@@ -358,8 +370,9 @@ template <class J> std::optional<AICodexContext> codexContextDocument(const J& r
 }
 
 template <class J>
-std::optional<AIUsageRecordView> codexReplyDocument(const J& root, std::string_view session, std::string_view key,
-                                                    std::string_view model, std::string_view project) {
+std::optional<AIUsageRecordView> codexReplyDocument(const J& root, std::string_view session,
+                                                    std::string_view key, std::string_view model,
+                                                    std::string_view project) {
     if (!root.isObject()) return std::nullopt;
     const J payload = root["payload"];
     if (!payload.isObject() || !textIs(payload["type"], "token_count")) return std::nullopt;
@@ -393,8 +406,9 @@ std::optional<AIUsageRecordView> codexReplyDocument(const J& root, std::string_v
 }
 
 template <class J>
-std::optional<AIUsageRecordView> codexPromptDocument(const J& root, std::string_view session, std::string_view key,
-                                                     std::string_view project, Buffers& b) {
+std::optional<AIUsageRecordView> codexPromptDocument(const J& root, std::string_view session,
+                                                     std::string_view key, std::string_view project,
+                                                     Buffers& b) {
     if (!root.isObject()) return std::nullopt;
     const J payload = root["payload"];
     if (!payload.isObject() || !textIs(payload["type"], "task_started")) return std::nullopt;
@@ -418,8 +432,9 @@ std::optional<AIUsageRecordView> codexPromptDocument(const J& root, std::string_
 }
 
 template <class J>
-std::optional<AIUsageRecordView> codexToolDocument(const J& root, std::string_view session, std::string_view key,
-                                                   std::string_view project, Buffers& b) {
+std::optional<AIUsageRecordView> codexToolDocument(const J& root, std::string_view session,
+                                                   std::string_view key, std::string_view project,
+                                                   Buffers& b) {
     if (!root.isObject() || !textIs(root["type"], "response_item")) return std::nullopt;
     const J payload = root["payload"];
     if (!payload.isObject()) return std::nullopt;
@@ -459,9 +474,12 @@ template <class Fn> auto withDocument(std::string_view line, AIUsageReading read
 
 std::string_view AIUsageEntry::rawValue(Kind kind) {
     switch (kind) {
-    case Kind::reply: return "reply";
-    case Kind::prompt: return "prompt";
-    case Kind::tool: return "tool";
+    case Kind::reply:
+        return "reply";
+    case Kind::prompt:
+        return "prompt";
+    case Kind::tool:
+        return "tool";
     }
     return "reply";
 }
@@ -477,12 +495,14 @@ std::optional<AIUsageEntry::Kind> AIUsageEntry::kindFromRaw(std::string_view raw
 
 std::string AIUsageRecordView::keyText() const {
     std::string k;
-    for (const auto part : key) k += part;
+    for (const auto part : key)
+        k += part;
     return k;
 }
 
 AIUsageEntry AIUsageRecordView::entry() const {
-    return AIUsageEntry{date, std::string(model), tokens, std::string(session), keyText(), kind, std::string(project)};
+    return AIUsageEntry{date, std::string(model),  tokens, std::string(session), keyText(),
+                        kind, std::string(project)};
 }
 
 // --- AIUsageLineReader -----------------------------------------------------
@@ -531,12 +551,17 @@ void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
             }
             break;
         case 'd':
-            if (k.messageId == npos && q >= 3 && at(q - 3, n.messageId)) k.messageId = q - 3;
-            else if (k.requestId == npos && q >= 10 && at(q - 10, n.requestId)) k.requestId = q - 10;
-            else if (k.session == npos && q >= 10 && at(q - 10, n.session)) k.session = q - 10;
-            else if (k.cwd == npos && q >= 4 && at(q - 4, n.cwd)) k.cwd = q - 4;
+            if (k.messageId == npos && q >= 3 && at(q - 3, n.messageId))
+                k.messageId = q - 3;
+            else if (k.requestId == npos && q >= 10 && at(q - 10, n.requestId))
+                k.requestId = q - 10;
+            else if (k.session == npos && q >= 10 && at(q - 10, n.session))
+                k.session = q - 10;
+            else if (k.cwd == npos && q >= 4 && at(q - 4, n.cwd))
+                k.cwd = q - 4;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -579,7 +604,8 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyOfScannedLine(std
     }
     const std::string_view requestId =
         valueAt(line, k.requestId, n.requestId, buf_.requestId).value_or(std::string_view{});
-    const std::string_view session = valueAt(line, k.session, n.session, buf_.session).value_or(std::string_view{});
+    const std::string_view session =
+        valueAt(line, k.session, n.session, buf_.session).value_or(std::string_view{});
     const auto cwd = valueAt(line, k.cwd, n.cwd, buf_.cwd);
 
     AIUsageRecordView r;
@@ -587,8 +613,10 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyOfScannedLine(std
     r.model = *model;
     r.tokens = *tokens;
     r.session = session;
-    if (!messageId.empty() || !requestId.empty()) r.key = {messageId, ":", requestId, {}};
-    else r.key = {*timestamp, ":", *model, {}};
+    if (!messageId.empty() || !requestId.empty())
+        r.key = {messageId, ":", requestId, {}};
+    else
+        r.key = {*timestamp, ":", *model, {}};
     r.kind = Kind::reply;
     r.project = cwd ? AIUsageParser::projectView(*cwd) : std::string_view{};
     return r;
@@ -618,7 +646,8 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeAssistantReply(std::st
     return claudeReplyDocument(JsonScan::parse(line), buf_);
 }
 
-void AIUsageLineReader::claudeTools(std::string_view line, std::vector<AIUsageRecordView>& out, Reading reading) {
+void AIUsageLineReader::claudeTools(std::string_view line, std::vector<AIUsageRecordView>& out,
+                                    Reading reading) {
     out.clear();
     const Needles& n = needles();
     if (!n.toolUseType.in(line) || !n.assistant.inFromEnd(line)) return;
@@ -626,7 +655,9 @@ void AIUsageLineReader::claudeTools(std::string_view line, std::vector<AIUsageRe
     claudeToolsOfScannedLine(line, out, reading);
 }
 
-bool AIUsageLineReader::scannedLineHasToolUse() const { return keys_.toolUseType; }
+bool AIUsageLineReader::scannedLineHasToolUse() const {
+    return keys_.toolUseType;
+}
 
 void AIUsageLineReader::claudeToolsOfScannedLine(std::string_view line, std::vector<AIUsageRecordView>& out,
                                                  Reading reading) {
@@ -663,7 +694,8 @@ void AIUsageLineReader::claudeToolsOfScannedLine(std::string_view line, std::vec
             claudeToolIdsDocument(root, buf_);
             return 0;
         });
-        for (const auto& id : buf_.ids) ids.push_back(id);
+        for (const auto& id : buf_.ids)
+            ids.push_back(id);
     }
     for (const auto id : ids) {
         AIUsageRecordView r;
@@ -695,28 +727,33 @@ std::optional<AICodexContext> AIUsageLineReader::codexContext(std::string_view l
     return withDocument(line, reading, [&](const auto& root) { return codexContextDocument(root); });
 }
 
-std::optional<AIUsageRecordView> AIUsageLineReader::codexReply(std::string_view line, std::string_view session,
-                                                               std::string_view key, std::string_view model,
+std::optional<AIUsageRecordView> AIUsageLineReader::codexReply(std::string_view line,
+                                                               std::string_view session, std::string_view key,
+                                                               std::string_view model,
                                                                std::string_view project, Reading reading) {
     if (!needles().tokenCount.in(line)) return std::nullopt;
-    return withDocument(line, reading,
-                        [&](const auto& root) { return codexReplyDocument(root, session, key, model, project); });
+    return withDocument(line, reading, [&](const auto& root) {
+        return codexReplyDocument(root, session, key, model, project);
+    });
 }
 
-std::optional<AIUsageRecordView> AIUsageLineReader::codexPrompt(std::string_view line, std::string_view session,
-                                                                std::string_view key, std::string_view project,
-                                                                Reading reading) {
+std::optional<AIUsageRecordView> AIUsageLineReader::codexPrompt(std::string_view line,
+                                                                std::string_view session,
+                                                                std::string_view key,
+                                                                std::string_view project, Reading reading) {
     if (!needles().taskStarted.in(line)) return std::nullopt;
-    return withDocument(line, reading,
-                        [&](const auto& root) { return codexPromptDocument(root, session, key, project, buf_); });
+    return withDocument(line, reading, [&](const auto& root) {
+        return codexPromptDocument(root, session, key, project, buf_);
+    });
 }
 
 std::optional<AIUsageRecordView> AIUsageLineReader::codexTool(std::string_view line, std::string_view session,
                                                               std::string_view key, std::string_view project,
                                                               Reading reading) {
     if (!needles().responseItem.in(line)) return std::nullopt;
-    return withDocument(line, reading,
-                        [&](const auto& root) { return codexToolDocument(root, session, key, project, buf_); });
+    return withDocument(line, reading, [&](const auto& root) {
+        return codexToolDocument(root, session, key, project, buf_);
+    });
 }
 
 // --- AIUsageParser ---------------------------------------------------------
@@ -745,7 +782,8 @@ std::vector<AIUsageEntry> AIUsageParser::claudeTools(std::string_view line, Read
     reader.claudeTools(line, views, reading);
     std::vector<AIUsageEntry> out;
     out.reserve(views.size());
-    for (const auto& v : views) out.push_back(v.entry());
+    for (const auto& v : views)
+        out.push_back(v.entry());
     return out;
 }
 
@@ -790,7 +828,8 @@ std::string_view AIUsageParser::projectView(std::string_view path) {
     const std::size_t worktree = path.find("/.claude/worktrees/");
     if (worktree != std::string_view::npos) path = path.substr(0, worktree);
     // The last component of a file path: trailing slashes make no empty one.
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
     if (path == "/") return path;
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -801,11 +840,14 @@ std::string AIUsageParser::project(std::optional<std::string_view> path) {
     return std::string(projectView(*path));
 }
 
-std::string_view AIUsageParser::codexNeedle() { return needles().tokenCount.bytes(); }
+std::string_view AIUsageParser::codexNeedle() {
+    return needles().tokenCount.bytes();
+}
 
 } // namespace QuorvelKit
 
-std::size_t std::hash<QuorvelKit::AIUsageEntry>::operator()(const QuorvelKit::AIUsageEntry& e) const noexcept {
+std::size_t
+std::hash<QuorvelKit::AIUsageEntry>::operator()(const QuorvelKit::AIUsageEntry& e) const noexcept {
     std::size_t h = 0;
     auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     mix(std::hash<double>{}(e.date.unixSeconds));

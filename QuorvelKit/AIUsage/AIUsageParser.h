@@ -64,19 +64,21 @@ public:
     // The user and tool-result needles tested; the meta and sidechain ones not.
     std::optional<AIUsageRecordView> claudePromptOfTestedLine(std::string_view line);
     // The tool calls of an assistant line, in line order (`out` is replaced).
-    void claudeTools(std::string_view line, std::vector<AIUsageRecordView>& out, Reading reading = Reading::fast);
+    void claudeTools(std::string_view line, std::vector<AIUsageRecordView>& out,
+                     Reading reading = Reading::fast);
     std::optional<AIUsageRecordView> claudePrompt(std::string_view line, Reading reading = Reading::fast);
 
     // Codex. `session`, `key`, `model` and `project` come from the caller.
     std::optional<AICodexContext> codexContext(std::string_view line, Reading reading = Reading::fast);
-    std::optional<AIUsageRecordView> codexReply(std::string_view line, std::string_view session, std::string_view key,
-                                                std::string_view model, std::string_view project,
-                                                Reading reading = Reading::fast);
+    std::optional<AIUsageRecordView> codexReply(std::string_view line, std::string_view session,
+                                                std::string_view key, std::string_view model,
+                                                std::string_view project, Reading reading = Reading::fast);
     std::optional<AIUsageRecordView> codexPrompt(std::string_view line, std::string_view session,
                                                  std::string_view key, std::string_view project,
                                                  Reading reading = Reading::fast);
-    std::optional<AIUsageRecordView> codexTool(std::string_view line, std::string_view session, std::string_view key,
-                                               std::string_view project, Reading reading = Reading::fast);
+    std::optional<AIUsageRecordView> codexTool(std::string_view line, std::string_view session,
+                                               std::string_view key, std::string_view project,
+                                               Reading reading = Reading::fast);
 
     // Buffers for decoded texts (public for the document readers only).
     struct Buffers {
@@ -111,9 +113,9 @@ struct AIUsageParser {
     static std::optional<AIUsageEntry> claudePrompt(std::string_view line, Reading reading = Reading::fast);
     static bool mightBeClaudeUsage(std::string_view line);
     static std::optional<AICodexContext> codexContext(std::string_view line, Reading reading = Reading::fast);
-    static std::optional<AIUsageEntry> codex(std::string_view line, std::string_view session, std::string_view key,
-                                             std::string_view model, std::string_view project,
-                                             Reading reading = Reading::fast);
+    static std::optional<AIUsageEntry> codex(std::string_view line, std::string_view session,
+                                             std::string_view key, std::string_view model,
+                                             std::string_view project, Reading reading = Reading::fast);
     static std::optional<AIUsageEntry> codexPrompt(std::string_view line, std::string_view session,
                                                    std::string_view key, std::string_view project,
                                                    Reading reading = Reading::fast);

@@ -29,7 +29,9 @@ using Kind = AIUsageEntry::Kind;
 
 // --- Keys as 128-bit digests (MurmurHash3, x64, 128-bit) ------------------
 
-inline std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+inline std::uint64_t rotl(std::uint64_t x, int r) {
+    return (x << r) | (x >> (64 - r));
+}
 
 inline std::uint64_t fmix(std::uint64_t k) {
     k ^= k >> 33;
@@ -71,7 +73,8 @@ Digest murmur128(const unsigned char* data, std::size_t len) {
     const unsigned char* tail = data + blocks * 16;
     std::uint64_t k1 = 0, k2 = 0;
     const std::size_t rest = len & 15;
-    for (std::size_t i = rest; i > 8; --i) k2 ^= static_cast<std::uint64_t>(tail[i - 1]) << ((i - 9) * 8);
+    for (std::size_t i = rest; i > 8; --i)
+        k2 ^= static_cast<std::uint64_t>(tail[i - 1]) << ((i - 9) * 8);
     if (rest > 8) {
         k2 *= c2;
         k2 = rotl(k2, 33);
@@ -99,7 +102,8 @@ Digest murmur128(const unsigned char* data, std::size_t len) {
 
 Digest digestOf(const std::array<std::string_view, 4>& parts, std::string& scratch) {
     std::size_t total = 0;
-    for (const auto p : parts) total += p.size();
+    for (const auto p : parts)
+        total += p.size();
     unsigned char small[256];
     unsigned char* out = small;
     if (total > sizeof small) {
@@ -165,7 +169,8 @@ public:
         void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) throw std::bad_alloc();
         auto* start = static_cast<char*>(base);
-        auto* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + align - 1) / align * align);
+        auto* aligned =
+            reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + align - 1) / align * align);
         if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
         const std::size_t tail = mapped - static_cast<std::size_t>(aligned - start) - size_;
         if (tail > 0) munmap(aligned + size_, tail);
@@ -175,7 +180,8 @@ public:
     ~Block() {
         if (data_) munmap(data_, size_);
     }
-    Block(Block&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    Block(Block&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
     Block& operator=(Block&& other) noexcept {
         if (this != &other) {
             if (data_) munmap(data_, size_);
@@ -274,7 +280,8 @@ private:
         for (std::size_t i = 0; i < size_; ++i) {
             const Record& r = at(i);
             std::size_t slot = r.key.a & mask;
-            while (index[slot] != 0) slot = (slot + 1) & mask;
+            while (index[slot] != 0)
+                slot = (slot + 1) & mask;
             index[slot] = (r.key.b >> 32 << 32) | (i + 1);
         }
     }
@@ -309,7 +316,9 @@ struct CodexContext {
 
 constexpr int maxDepth = 64;
 
-bool isLogName(std::string_view n) { return n.size() > 6 && n.front() != '.' && n.ends_with(".jsonl"); }
+bool isLogName(std::string_view n) {
+    return n.size() > 6 && n.front() != '.' && n.ends_with(".jsonl");
+}
 
 // Files last changed before the horizon are not listed.
 bool changedSince(const struct stat& st, double cutoff) {
@@ -322,7 +331,8 @@ Listed listed(std::string path, const struct stat& st) {
 
 // Lists the logs under one folder; with a watch, each folder is watched
 // before its entries are read, so nothing written meanwhile is missed.
-void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& out, int depth, FolderWatch* watch) {
+void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& out, int depth,
+          FolderWatch* watch) {
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
@@ -364,7 +374,8 @@ std::string hex(const Digest& d) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out = "k:";
     for (const std::uint64_t v : {d.a, d.b})
-        for (int shift = 60; shift >= 0; shift -= 4) out += digits[(v >> shift) & 15];
+        for (int shift = 60; shift >= 0; shift -= 4)
+            out += digits[(v >> shift) & 15];
     return out;
 }
 
@@ -388,7 +399,8 @@ const Needles& needles() {
 }
 
 std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -446,7 +458,8 @@ struct AIUsageScanner::State {
             if (const auto reply = reader.claudeAssistantReply(line)) store(*reply);
             if (reader.scannedLineHasToolUse()) {
                 reader.claudeToolsOfScannedLine(line, tools);
-                for (const auto& t : tools) store(t);
+                for (const auto& t : tools)
+                    store(t);
             }
             return;
         }
@@ -455,8 +468,8 @@ struct AIUsageScanner::State {
         }
     }
 
-    void codexLine(std::string_view line, const std::string& path, std::uint64_t offset, std::string_view session,
-                   CodexContext*& context) {
+    void codexLine(std::string_view line, const std::string& path, std::uint64_t offset,
+                   std::string_view session, CodexContext*& context) {
         const Needles& n = needles();
         static const CodexContext none;
         const CodexContext& ctx = context ? *context : none;
@@ -550,8 +563,10 @@ struct AIUsageScanner::State {
                 if (end > p) {
                     ++stats.linesRead;
                     const std::string_view line(data + p, end - p);
-                    if (source == Source::claude) claudeLine(line);
-                    else codexLine(line, file.path, position + p, session, context);
+                    if (source == Source::claude)
+                        claudeLine(line);
+                    else
+                        codexLine(line, file.path, position + p, session, context);
                 }
                 p = end + 1;
             }
@@ -596,11 +611,21 @@ std::string AIUsageScanner::codexFolder(std::string_view home, const std::option
     return withoutTrailingSlashes(std::string(home)) + "/.codex";
 }
 
-AIUsageScanner::Source AIUsageScanner::source() const { return state_->source; }
-const std::string& AIUsageScanner::root() const { return state_->root; }
-std::size_t AIUsageScanner::recordCount() const { return state_->records.size(); }
-const AIUsageScanner::Statistics& AIUsageScanner::lastUpdate() const { return state_->stats; }
-void AIUsageScanner::setLineCap(std::size_t bytes) { state_->lineCap = std::max<std::size_t>(bytes, 1); }
+AIUsageScanner::Source AIUsageScanner::source() const {
+    return state_->source;
+}
+const std::string& AIUsageScanner::root() const {
+    return state_->root;
+}
+std::size_t AIUsageScanner::recordCount() const {
+    return state_->records.size();
+}
+const AIUsageScanner::Statistics& AIUsageScanner::lastUpdate() const {
+    return state_->stats;
+}
+void AIUsageScanner::setLineCap(std::size_t bytes) {
+    state_->lineCap = std::max<std::size_t>(bytes, 1);
+}
 
 void AIUsageScanner::update(Date now) {
     State& s = *state_;
@@ -608,7 +633,8 @@ void AIUsageScanner::update(Date now) {
     s.cutoff = now.unixSeconds - horizon;
     std::vector<Listed> files;
     FolderWatch* watch = s.watch.usable() ? &s.watch : nullptr;
-    bool listAll = !s.watch.complete() || std::abs(now.unixSeconds - s.lastFullListing) >= fullListingInterval;
+    bool listAll =
+        !s.watch.complete() || std::abs(now.unixSeconds - s.lastFullListing) >= fullListingInterval;
     if (!listAll) {
         const FolderWatch::Changes changes = s.watch.drain();
         listAll = changes.relist;
@@ -618,7 +644,8 @@ void AIUsageScanner::update(Date now) {
                 const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (fd >= 0) walk(fd, folder, s.cutoff, files, depth, watch);
             }
-            for (const auto& path : changes.files) look(path, s.cutoff, files);
+            for (const auto& path : changes.files)
+                look(path, s.cutoff, files);
         }
     }
     if (listAll) {
@@ -630,7 +657,8 @@ void AIUsageScanner::update(Date now) {
     }
     s.stats.listedAll = listAll;
     s.stats.filesListed = files.size();
-    for (const auto& f : files) s.read(f);
+    for (const auto& f : files)
+        s.read(f);
     // A buffer grown for a long line is given back.
     if (s.buffer.size() > 2 * chunkSize) s.buffer = Block();
     const double cutoff = s.cutoff;
@@ -644,8 +672,9 @@ std::vector<AIUsageEntry> AIUsageScanner::scan(Date now) {
     out.reserve(s.records.size());
     for (std::size_t i = 0; i < s.records.size(); ++i) {
         const Record& r = s.records.at(i);
-        out.push_back(AIUsageEntry{Date::fromUnix(r.date), s.models.name(r.model), r.tokens, s.sessions.name(r.session),
-                                   hex(r.key), r.kind, s.projects.name(r.project)});
+        out.push_back(AIUsageEntry{Date::fromUnix(r.date), s.models.name(r.model), r.tokens,
+                                   s.sessions.name(r.session), hex(r.key), r.kind,
+                                   s.projects.name(r.project)});
     }
     return out;
 }
@@ -688,8 +717,10 @@ AIUsageDays AIUsageScanner::days(const Calendar& calendar) const {
     for (auto& [key, a] : acc) {
         if (a.day.replies == 0 && a.day.prompts == 0 && a.day.tools == 0) continue; // only dropped records
         AIUsageDay day = a.day;
-        for (const auto& [id, tokens] : a.families) day.models[familyNames.name(id)] = tokens;
-        for (const auto& [id, tokens] : a.projects) day.projects[s.projects.name(id)] = tokens;
+        for (const auto& [id, tokens] : a.families)
+            day.models[familyNames.name(id)] = tokens;
+        for (const auto& [id, tokens] : a.projects)
+            day.projects[s.projects.name(id)] = tokens;
         day.sessions = static_cast<std::int64_t>(a.sessions.size());
         out.emplace(key, std::move(day));
     }

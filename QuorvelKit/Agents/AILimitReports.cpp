@@ -12,7 +12,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-const Json* member(const Json& object, std::string_view key) { return JsonReader::value(object, key); }
+const Json* member(const Json& object, std::string_view key) {
+    return JsonReader::value(object, key);
+}
 
 std::optional<double> number(const Json& object, std::string_view key) {
     const Json* v = member(object, key);
@@ -21,7 +23,8 @@ std::optional<double> number(const Json& object, std::string_view key) {
     return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
-std::optional<AILimitWindow> claudeWindow(const Json& limits, std::string_view key, AILimitWindow::Kind kind) {
+std::optional<AILimitWindow> claudeWindow(const Json& limits, std::string_view key,
+                                          AILimitWindow::Kind kind) {
     const Json* w = JsonReader::object(limits, key);
     if (!w) return std::nullopt;
     const auto used = number(*w, "used_percentage");
@@ -33,8 +36,8 @@ std::optional<AILimitWindow> claudeWindow(const Json& limits, std::string_view k
 
 // A window of a Codex report; none when it is absent or its length is out
 // of range (the window is dropped rather than given a guessed length).
-std::optional<AILimitWindow> codexWindow(const Json& limits, std::string_view key, AILimitWindow::Kind fallback,
-                                         Date observedAt) {
+std::optional<AILimitWindow> codexWindow(const Json& limits, std::string_view key,
+                                         AILimitWindow::Kind fallback, Date observedAt) {
     const Json* w = JsonReader::object(limits, key);
     if (!w) return std::nullopt;
     const auto used = number(*w, "used_percent");
@@ -45,8 +48,10 @@ std::optional<AILimitWindow> codexWindow(const Json& limits, std::string_view ke
         if (!minutes || *minutes > 1'000'000'000 || *minutes < -1'000'000'000) return std::nullopt;
     }
     std::optional<Date> resetsAt;
-    if (const auto r = number(*w, "resets_at")) resetsAt = Date::fromUnix(*r);
-    else if (const auto in = number(*w, "resets_in_seconds")) resetsAt = observedAt.adding(*in);
+    if (const auto r = number(*w, "resets_at"))
+        resetsAt = Date::fromUnix(*r);
+    else if (const auto in = number(*w, "resets_in_seconds"))
+        resetsAt = observedAt.adding(*in);
     if (minutes) {
         return AILimitWindow(AILimitWindow::kindOf(*minutes), *used, resetsAt,
                              static_cast<double>(*minutes) * 60);
@@ -105,7 +110,9 @@ std::optional<ClaudeLimitReport> ClaudeLimitReport::merge(const std::vector<Clau
     return out;
 }
 
-std::string_view CodexLimitReport::needle() { return codexNeedle().bytes(); }
+std::string_view CodexLimitReport::needle() {
+    return codexNeedle().bytes();
+}
 
 std::optional<CodexLimitReport> CodexLimitReport::parse(std::string_view line, Date now) {
     if (!codexNeedle().in(line)) return std::nullopt;
@@ -115,14 +122,16 @@ std::optional<CodexLimitReport> CodexLimitReport::parse(std::string_view line, D
     if (!payload || JsonReader::text(*payload, "type") != "token_count") return std::nullopt;
     const Json* limits = JsonReader::object(*payload, "rate_limits");
     if (!limits) return std::nullopt;
-    if (const Json* id = member(*limits, "limit_id"); id && id->is_string() && id->get<std::string>() != "codex")
+    if (const Json* id = member(*limits, "limit_id");
+        id && id->is_string() && id->get<std::string>() != "codex")
         return std::nullopt;
 
     CodexLimitReport report;
     report.observedAt = now;
     report.dated = false;
     if (const auto ts = JsonReader::text(*json, "timestamp")) {
-        if (const auto d = InternetDate::parse(*ts, InternetDate::Fraction::optional, InternetDate::Offset::withColon)) {
+        if (const auto d =
+                InternetDate::parse(*ts, InternetDate::Fraction::optional, InternetDate::Offset::withColon)) {
             report.observedAt = *d;
             report.dated = true;
         }

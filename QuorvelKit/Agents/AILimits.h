@@ -29,7 +29,8 @@ AILimitLevel limitLevel(double percent);
 
 struct AILimitWindow {
     enum class Kind : std::uint8_t { fiveHour, day, week, month, other };
-    static constexpr std::array<Kind, 5> allKinds{Kind::fiveHour, Kind::day, Kind::week, Kind::month, Kind::other};
+    static constexpr std::array<Kind, 5> allKinds{Kind::fiveHour, Kind::day, Kind::week, Kind::month,
+                                                  Kind::other};
     static std::string_view rawValue(Kind kind);
     static std::optional<Kind> kindFromRaw(std::string_view raw);
     static std::string_view name(Kind kind); // "Session (5h)", "Daily", ...
@@ -39,9 +40,9 @@ struct AILimitWindow {
     static Kind kindOf(std::int64_t minutes);
 
     Kind kind = Kind::other;
-    double usedPercent = 0;           // 0...100
-    std::optional<Date> resetsAt;     // when the allowance is restored
-    std::optional<double> length;     // seconds; absent only for other without one
+    double usedPercent = 0;       // 0...100
+    std::optional<Date> resetsAt; // when the allowance is restored
+    std::optional<double> length; // seconds; absent only for other without one
 
     AILimitWindow() = default;
     // Holds the used percent to 0...100 (a NaN reads as 0) and fills in the
@@ -52,7 +53,9 @@ struct AILimitWindow {
 
     bool hasReset(Date now) const { return resetsAt && now >= *resetsAt; }
     double used(Date now) const { return hasReset(now) ? 0 : usedPercent; }
-    AILimitLevel level(Date now) const { return hasReset(now) ? AILimitLevel::normal : limitLevel(usedPercent); }
+    AILimitLevel level(Date now) const {
+        return hasReset(now) ? AILimitLevel::normal : limitLevel(usedPercent);
+    }
 
     // {"kind", "usedPercent", "resetsAt" (unix seconds), "length"}; decoding
     // stores the values as they come.
@@ -74,10 +77,10 @@ struct AILimitSnapshot {
 
     AILimitSnapshot() = default;
     AILimitSnapshot(AIProvider provider, Status status, std::vector<AILimitWindow> windows = {},
-                    std::optional<std::string> plan = std::nullopt, std::optional<Date> updatedAt = std::nullopt,
-                    std::string source = {}, std::optional<std::string> message = std::nullopt);
+                    std::optional<std::string> plan = std::nullopt,
+                    std::optional<Date> updatedAt = std::nullopt, std::string source = {},
+                    std::optional<std::string> message = std::nullopt);
     friend bool operator==(const AILimitSnapshot&, const AILimitSnapshot&) = default;
 };
-
 
 } // namespace QuorvelKit

@@ -88,7 +88,9 @@ ReadResult readFile(const std::string& path, std::string& out, int& error) {
 
 } // namespace
 
-std::string AgentSettingsFile::backupPath(const std::string& path) { return path + ".quorvel-backup"; }
+std::string AgentSettingsFile::backupPath(const std::string& path) {
+    return path + ".quorvel-backup";
+}
 
 std::optional<std::string> AgentSettingsFile::writeAtomically(const std::string& path, std::string_view bytes,
                                                               unsigned mode) {
@@ -97,7 +99,8 @@ std::optional<std::string> AgentSettingsFile::writeAtomically(const std::string&
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp-" + std::to_string(random() % 1000000000);
+        temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp-" +
+               std::to_string(random() % 1000000000);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return failure("Couldn't create", temp, errno);
     }
@@ -143,8 +146,10 @@ std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settin
         if (auto e = writeAtomically(backupPath(path), old, mode)) return e;
         break;
     }
-    case ReadResult::missing: break; // nothing to keep a copy of
-    case ReadResult::failed: return failure("Couldn't read", *target, readError);
+    case ReadResult::missing:
+        break; // nothing to keep a copy of
+    case ReadResult::failed:
+        return failure("Couldn't read", *target, readError);
     }
 
     std::string text;

@@ -24,7 +24,8 @@ struct AgentSettingsFile {
 
     // Writes `bytes` to `path` through a temporary file in the same folder
     // created with `mode`, synced and renamed over it.
-    static std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes, unsigned mode);
+    static std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes,
+                                                      unsigned mode);
 };
 
 } // namespace QuorvelKit

@@ -17,12 +17,14 @@ namespace QuorvelKit {
 
 namespace {
 
-constexpr std::string_view formerMarkers[] = {"davrel-claude-bridge", "tembrin-claude-bridge", "wavrek-claude-bridge"};
+constexpr std::string_view formerMarkers[] = {"davrel-claude-bridge", "tembrin-claude-bridge",
+                                              "wavrek-claude-bridge"};
 constexpr std::string_view formerFolders[] = {"Davrel", "Tembrin", "Wavrek"};
 constexpr std::size_t reportCap = 1 << 20; // a status-line JSON is a few kilobytes
 
 std::string parentOf(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
@@ -52,7 +54,9 @@ std::optional<std::string> readSmall(const std::string& path) {
     }
 }
 
-std::optional<ClaudeBridge::Failure> failed(const std::string& text) { return ClaudeBridge::Failure{text, false}; }
+std::optional<ClaudeBridge::Failure> failed(const std::string& text) {
+    return ClaudeBridge::Failure{text, false};
+}
 
 std::optional<std::string> makeFolders(const std::string& path) {
     std::error_code ec;
@@ -61,18 +65,23 @@ std::optional<std::string> makeFolders(const std::string& path) {
     return std::nullopt;
 }
 
-void removeQuietly(const std::string& path) { unlink(path.c_str()); }
+void removeQuietly(const std::string& path) {
+    unlink(path.c_str());
+}
 
 } // namespace
 
 std::vector<std::string> ClaudeBridge::reportDirectories(const std::string& support) {
     std::vector<std::string> out{support + "/claude"};
     const std::string data = parentOf(support);
-    for (const auto folder : formerFolders) out.push_back(data + "/" + std::string(folder) + "/claude");
+    for (const auto folder : formerFolders)
+        out.push_back(data + "/" + std::string(folder) + "/claude");
     return out;
 }
 
-std::string ClaudeBridge::settingsPath(const std::string& home) { return home + "/.claude/settings.json"; }
+std::string ClaudeBridge::settingsPath(const std::string& home) {
+    return home + "/.claude/settings.json";
+}
 std::string ClaudeBridge::scriptPath(const std::string& directory) {
     return directory + "/bin/" + std::string(marker);
 }
@@ -80,8 +89,10 @@ std::string ClaudeBridge::scriptPath(const std::string& directory) {
 std::string ClaudeBridge::shellQuoted(std::string_view text) {
     std::string out = "'";
     for (const char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -91,16 +102,20 @@ std::string ClaudeBridge::script(const std::string& directory) {
     return "#!/bin/sh\n"
            "# Quorvel: Claude Code status-line bridge. Saves the plan limits in the incoming JSON,\n"
            "# then hands the same input to the previous status-line command.\n"
-           "dir=" + shellQuoted(directory) + "\n"
+           "dir=" +
+           shellQuoted(directory) +
+           "\n"
            "input=$(cat)\n"
            "case \"$input\" in\n"
            "*'\"rate_limits\"'*)\n"
            "    mkdir -p \"$dir/sessions\"\n"
-           "    if printf '%s' \"$input\" > \"$dir/.limits.$$\"; then mv -f \"$dir/.limits.$$\" \"$dir/limits.json\"; fi\n"
+           "    if printf '%s' \"$input\" > \"$dir/.limits.$$\"; then mv -f \"$dir/.limits.$$\" "
+           "\"$dir/limits.json\"; fi\n"
            "    sid=$(printf '%s\\n' \"$input\" | LC_ALL=C sed -n "
            "'s/.*\"session_id\"[[:space:]]*:[[:space:]]*\"\\([A-Za-z0-9_-]*\\)\".*/\\1/p' | head -n 1)\n"
            "    if [ -n \"$sid\" ]; then\n"
-           "        if printf '%s' \"$input\" > \"$dir/sessions/.$sid.$$\"; then mv -f \"$dir/sessions/.$sid.$$\" "
+           "        if printf '%s' \"$input\" > \"$dir/sessions/.$sid.$$\"; then mv -f "
+           "\"$dir/sessions/.$sid.$$\" "
            "\"$dir/sessions/$sid.json\"; fi\n"
            "    fi\n"
            "    ;;\n"
@@ -110,9 +125,11 @@ std::string ClaudeBridge::script(const std::string& directory) {
            "    exit $?\n"
            "fi\n"
            "five=$(printf '%s\\n' \"$input\" | LC_ALL=C sed -n "
-           "'s/.*\"five_hour\"[^}]*\"used_percentage\"[[:space:]]*:[[:space:]]*\\([0-9.]*\\).*/x\\1/p' | head -n 1)\n"
+           "'s/.*\"five_hour\"[^}]*\"used_percentage\"[[:space:]]*:[[:space:]]*\\([0-9.]*\\).*/x\\1/p' | "
+           "head -n 1)\n"
            "week=$(printf '%s\\n' \"$input\" | LC_ALL=C sed -n "
-           "'s/.*\"seven_day\"[^}]*\"used_percentage\"[[:space:]]*:[[:space:]]*\\([0-9.]*\\).*/x\\1/p' | head -n 1)\n"
+           "'s/.*\"seven_day\"[^}]*\"used_percentage\"[[:space:]]*:[[:space:]]*\\([0-9.]*\\).*/x\\1/p' | "
+           "head -n 1)\n"
            "if [ -n \"$five\" ]; then\n"
            "    five=${five#x}\n"
            "    if [ -n \"$week\" ]; then\n"
@@ -155,7 +172,8 @@ std::optional<nlohmann::json> ClaudeBridge::readSettings(const std::string& path
     return JsonReader::parseObject(bytes);
 }
 
-nlohmann::json ClaudeBridge::statusLine(const std::optional<nlohmann::json>& base, const std::string& scriptPath,
+nlohmann::json ClaudeBridge::statusLine(const std::optional<nlohmann::json>& base,
+                                        const std::string& scriptPath,
                                         const std::optional<std::string>& fallback) {
     nlohmann::json line = base && base->is_object() ? *base : nlohmann::json{{"padding", 0}};
     line["type"] = "command";
@@ -168,7 +186,8 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
     const std::string script = scriptPath(directory);
     if (auto e = makeFolders(parentOf(script))) return failed(*e);
     if (auto e = makeFolders(directory + "/sessions")) return failed(*e);
-    if (auto e = AgentSettingsFile::writeAtomically(script, ClaudeBridge::script(directory), 0755)) return failed(*e);
+    if (auto e = AgentSettingsFile::writeAtomically(script, ClaudeBridge::script(directory), 0755))
+        return failed(*e);
 
     auto settings = readSettings(settingsPath);
     if (!settings) return Failure{std::string(unreadableSettingsText), true};
@@ -193,7 +212,8 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
     } else {
         if (currentLine) {
             nlohmann::json saved{{"previous", *currentLine}};
-            if (auto e = AgentSettingsFile::writeAtomically(bridgeFile, saved.dump(2) + "\n", 0644)) return failed(*e);
+            if (auto e = AgentSettingsFile::writeAtomically(bridgeFile, saved.dump(2) + "\n", 0644))
+                return failed(*e);
             base = *currentLine;
         } else {
             removeQuietly(bridgeFile);
@@ -210,12 +230,14 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
     return std::nullopt;
 }
 
-std::optional<ClaudeLimitReport> ClaudeBridge::readReports(const std::vector<std::string>& directories, Date now) {
+std::optional<ClaudeLimitReport> ClaudeBridge::readReports(const std::vector<std::string>& directories,
+                                                           Date now) {
     std::vector<ClaudeLimitReport> reports;
     auto consider = [&](const std::string& path) {
         struct stat st;
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-        const Date modified = Date::fromUnix(static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9);
+        const Date modified =
+            Date::fromUnix(static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9);
         if (!(now.secondsSince(modified) < 604800)) return;
         const auto bytes = readSmall(path);
         if (!bytes) return;

@@ -33,7 +33,7 @@ struct ClaudeBridge {
     // "claude", then the bridge folders of three earlier versions beside the
     // support folder (the same data folder).
     static std::vector<std::string> reportDirectories(const std::string& support);
-    static std::string settingsPath(const std::string& home); // home/.claude/settings.json
+    static std::string settingsPath(const std::string& home);    // home/.claude/settings.json
     static std::string scriptPath(const std::string& directory); // directory/bin/quorvel-claude-bridge
 
     static std::string shellQuoted(std::string_view text);
@@ -59,7 +59,8 @@ struct ClaudeBridge {
 
     // The newest Claude Code report of the folders (files changed within the
     // last seven days), merged; none without any.
-    static std::optional<ClaudeLimitReport> readReports(const std::vector<std::string>& directories, Date now);
+    static std::optional<ClaudeLimitReport> readReports(const std::vector<std::string>& directories,
+                                                        Date now);
 };
 
 } // namespace QuorvelKit

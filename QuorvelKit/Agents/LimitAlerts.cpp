@@ -16,9 +16,12 @@ int stepOf(double used) {
 
 LimitAlertKind kindOfStep(int step) {
     switch (step) {
-    case 3: return LimitAlertKind::reached;
-    case 2: return LimitAlertKind::critical;
-    default: return LimitAlertKind::warning;
+    case 3:
+        return LimitAlertKind::reached;
+    case 2:
+        return LimitAlertKind::critical;
+    default:
+        return LimitAlertKind::warning;
     }
 }
 
@@ -30,16 +33,22 @@ std::int64_t wholeMinutes(const std::optional<double>& length) {
 
 // Nearest whole number, halves away from zero (NaN reads as 0), held within
 // the range of an int.
-int roundedPercent(double value) { return static_cast<int>(roundedHalfAway(std::clamp(value, -1e9, 1e9))); }
+int roundedPercent(double value) {
+    return static_cast<int>(roundedHalfAway(std::clamp(value, -1e9, 1e9)));
+}
 
 } // namespace
 
 std::string_view LimitAlertKinds::rawValue(LimitAlertKind kind) {
     switch (kind) {
-    case LimitAlertKind::warning: return "warning";
-    case LimitAlertKind::critical: return "critical";
-    case LimitAlertKind::reached: return "reached";
-    case LimitAlertKind::reset: return "reset";
+    case LimitAlertKind::warning:
+        return "warning";
+    case LimitAlertKind::critical:
+        return "critical";
+    case LimitAlertKind::reached:
+        return "reached";
+    case LimitAlertKind::reset:
+        return "reset";
     }
     return "warning";
 }
@@ -52,16 +61,21 @@ std::optional<LimitAlertKind> LimitAlertKinds::fromRaw(std::string_view raw) {
 
 std::string_view LimitAlertKinds::title(LimitAlertKind kind) {
     switch (kind) {
-    case LimitAlertKind::warning: return "80%";
-    case LimitAlertKind::critical: return "95%";
-    case LimitAlertKind::reached: return "Reached";
-    case LimitAlertKind::reset: return "Reset";
+    case LimitAlertKind::warning:
+        return "80%";
+    case LimitAlertKind::critical:
+        return "95%";
+    case LimitAlertKind::reached:
+        return "Reached";
+    case LimitAlertKind::reset:
+        return "Reset";
     }
     return "80%";
 }
 
-std::vector<LimitAlert> LimitAlertTracker::update(AIProvider provider, const std::vector<AILimitWindow>& windows,
-                                                  Date now, const std::set<LimitAlertKind>& enabled) {
+std::vector<LimitAlert> LimitAlertTracker::update(AIProvider provider,
+                                                  const std::vector<AILimitWindow>& windows, Date now,
+                                                  const std::set<LimitAlertKind>& enabled) {
     std::vector<LimitAlert> out;
     for (const AILimitWindow& w : windows) {
         const Key key{provider, w.kind, wholeMinutes(w.length)};
@@ -69,7 +83,8 @@ std::vector<LimitAlert> LimitAlertTracker::update(AIProvider provider, const std
         const auto it = tracks_.find(key);
         if (it == tracks_.end()) {
             // First sight: a limit already high raises no card.
-            tracks_[key] = over ? Track{w.resetsAt, 0, 0, true} : Track{w.resetsAt, stepOf(w.usedPercent), w.usedPercent, false};
+            tracks_[key] = over ? Track{w.resetsAt, 0, 0, true}
+                                : Track{w.resetsAt, stepOf(w.usedPercent), w.usedPercent, false};
             continue;
         }
         Track t = it->second;
@@ -110,13 +125,15 @@ std::vector<LimitAlert> LimitAlertTracker::update(AIProvider provider, const std
         if (alert) {
             out.push_back(*alert);
         } else if (previous && previous->peak >= 80 && enabled.count(LimitAlertKind::reset)) {
-            out.push_back(LimitAlert{provider, w.kind, LimitAlertKind::reset, previous->peak, previous->resetsAt, now});
+            out.push_back(
+                LimitAlert{provider, w.kind, LimitAlertKind::reset, previous->peak, previous->resetsAt, now});
         }
     }
     return out;
 }
 
-std::optional<LimitGlance> LimitGlance::pick(const std::map<AIProvider, AILimitSnapshot>& snapshots, Date now) {
+std::optional<LimitGlance> LimitGlance::pick(const std::map<AIProvider, AILimitSnapshot>& snapshots,
+                                             Date now) {
     std::optional<LimitGlance> glance;
     double best = 0;
     for (const AIProvider p : allAIProviders) {
@@ -140,11 +157,16 @@ std::optional<LimitGlance> LimitGlance::pick(const std::map<AIProvider, AILimitS
 
 std::string_view LimitAlertText::window(AILimitWindow::Kind kind) {
     switch (kind) {
-    case AILimitWindow::Kind::fiveHour: return "5-hour";
-    case AILimitWindow::Kind::day: return "daily";
-    case AILimitWindow::Kind::week: return "weekly";
-    case AILimitWindow::Kind::month: return "monthly";
-    case AILimitWindow::Kind::other: return "plan";
+    case AILimitWindow::Kind::fiveHour:
+        return "5-hour";
+    case AILimitWindow::Kind::day:
+        return "daily";
+    case AILimitWindow::Kind::week:
+        return "weekly";
+    case AILimitWindow::Kind::month:
+        return "monthly";
+    case AILimitWindow::Kind::other:
+        return "plan";
     }
     return "plan";
 }
@@ -155,9 +177,11 @@ std::string LimitAlertText::title(const LimitAlert& a) {
     case LimitAlertKind::critical:
         return std::to_string(roundedPercent(a.usedPercent)) + "% of your " + std::string(window(a.window)) +
                " limit used";
-    case LimitAlertKind::reached: return "Limit reached";
+    case LimitAlertKind::reached:
+        return "Limit reached";
     case LimitAlertKind::reset: {
-        const std::string_view word = a.window == AILimitWindow::Kind::fiveHour ? "session" : window(a.window);
+        const std::string_view word =
+            a.window == AILimitWindow::Kind::fiveHour ? "session" : window(a.window);
         return "Your " + std::string(name(a.provider)) + " " + std::string(word) + " limit has reset";
     }
     }
@@ -168,11 +192,12 @@ std::string LimitAlertText::headline(const LimitAlert& a) {
     switch (a.kind) {
     case LimitAlertKind::warning:
     case LimitAlertKind::critical:
-        return std::string(name(a.provider)) + " \xC2\xB7 " + std::to_string(roundedPercent(a.usedPercent)) + "% of " +
-               std::string(window(a.window)) + " limit";
+        return std::string(name(a.provider)) + " \xC2\xB7 " + std::to_string(roundedPercent(a.usedPercent)) +
+               "% of " + std::string(window(a.window)) + " limit";
     case LimitAlertKind::reached:
         return std::string(name(a.provider)) + " " + std::string(window(a.window)) + " limit reached";
-    case LimitAlertKind::reset: return title(a);
+    case LimitAlertKind::reset:
+        return title(a);
     }
     return {};
 }

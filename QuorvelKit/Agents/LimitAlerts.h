@@ -33,8 +33,8 @@ struct LimitAlert {
 
 class LimitAlertTracker {
 public:
-    static constexpr double sameWindow = 900;         // seconds between reset times of one window
-    static constexpr double dropMeansNewWindow = 30;  // points, when reset times are missing
+    static constexpr double sameWindow = 900;        // seconds between reset times of one window
+    static constexpr double dropMeansNewWindow = 30; // points, when reset times are missing
 
     struct Key {
         AIProvider provider;
@@ -44,7 +44,7 @@ public:
     };
     struct Track {
         std::optional<Date> resetsAt;
-        int step = 0;      // 0...3: below 80, 80, 95, 100
+        int step = 0; // 0...3: below 80, 80, 95, 100
         double peak = 0;
         bool over = false; // past its reset time and no newer window seen yet
         friend bool operator==(const Track&, const Track&) = default;

@@ -17,7 +17,8 @@ namespace {
 // rarest byte between the first and last as the third filter position.
 int commonness(unsigned char c) {
     if (c == '"' || c == ' ') return 6;
-    if (c >= 'a' && c <= 'z') return (c == 'e' || c == 't' || c == 'a' || c == 'o' || c == 'i' || c == 'n') ? 5 : 4;
+    if (c >= 'a' && c <= 'z')
+        return (c == 'e' || c == 't' || c == 'a' || c == 'o' || c == 'i' || c == 'n') ? 5 : 4;
     if (c >= '0' && c <= '9') return 4;
     if (c >= 'A' && c <= 'Z') return 3;
     if (c == ',' || c == '\\') return 3;
@@ -50,8 +51,8 @@ std::size_t findScalar(const char* s, std::size_t len, const char* nd, std::size
 }
 
 #if QUORVEL_X86
-__attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t len, const char* nd, std::size_t n,
-                                                     std::size_t mid) {
+__attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t len, const char* nd,
+                                                     std::size_t n, std::size_t mid) {
     if (len < n) return Needle::npos;
     const std::size_t last = len - n; // the last possible start
     const __m256i first = _mm256_set1_epi8(nd[0]);
@@ -62,8 +63,9 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t 
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + mid));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + n - 1));
-        const __m256i eq = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
-                                            _mm256_cmpeq_epi8(c, tail));
+        const __m256i eq =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
+                             _mm256_cmpeq_epi8(c, tail));
         auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
@@ -88,8 +90,8 @@ std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + mid));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
-        const __m128i eq =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, middle)), _mm_cmpeq_epi8(c, tail));
+        const __m128i eq = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, middle)),
+                                         _mm_cmpeq_epi8(c, tail));
         auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(eq));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
@@ -115,8 +117,9 @@ __attribute__((target("avx2"))) std::size_t findLastAvx2(const char* s, std::siz
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + mid));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + n - 1));
-        const __m256i eq = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
-                                            _mm256_cmpeq_epi8(c, tail));
+        const __m256i eq =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
+                             _mm256_cmpeq_epi8(c, tail));
         auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
         while (mask != 0) {
             const int bit = 31 - __builtin_clz(mask);
@@ -160,8 +163,8 @@ void pairsSse2(const char* s, std::size_t len, char a, char b, std::vector<std::
     for (; i + 17 <= len; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-        auto mask =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
+        auto mask = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
         while (mask != 0) {
             out.push_back(static_cast<std::uint32_t>(i + __builtin_ctz(mask)));
             mask &= mask - 1;
@@ -178,7 +181,9 @@ bool hasAvx2() {
 
 using FindFn = std::size_t (*)(const char*, std::size_t, const char*, std::size_t, std::size_t);
 
-FindFn chooseFind() { return hasAvx2() ? findAvx2 : findSse2; }
+FindFn chooseFind() {
+    return hasAvx2() ? findAvx2 : findSse2;
+}
 #endif
 
 std::size_t findLastScalar(const char* s, std::size_t len, const char* nd, std::size_t n) {
@@ -241,8 +246,10 @@ std::size_t Needle::findLast(std::string_view hay) const {
 void findPairs(std::string_view hay, char first, char second, std::vector<std::uint32_t>& out) {
 #if QUORVEL_X86
     static const bool avx2 = hasAvx2();
-    if (avx2) pairsAvx2(hay.data(), hay.size(), first, second, out);
-    else pairsSse2(hay.data(), hay.size(), first, second, out);
+    if (avx2)
+        pairsAvx2(hay.data(), hay.size(), first, second, out);
+    else
+        pairsSse2(hay.data(), hay.size(), first, second, out);
 #else
     for (std::size_t i = 0; i + 1 < hay.size(); ++i)
         if (hay[i] == first && hay[i + 1] == second) out.push_back(static_cast<std::uint32_t>(i));

@@ -15,10 +15,13 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isWs(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isWs(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 void skipWs(std::string_view s, std::size_t& i) {
-    while (i < s.size() && isWs(s[i])) ++i;
+    while (i < s.size() && isWs(s[i]))
+        ++i;
 }
 
 int hexValue(char c) {
@@ -53,7 +56,6 @@ inline bool hasSpecial(std::uint64_t w) {
     return (zeroQuote | zeroSlash | control | (w & high)) != 0;
 }
 
-
 // Skips the bytes that need no look (printable ASCII other than the quote
 // and the backslash) and returns where the first other byte stands.
 #if defined(__x86_64__)
@@ -64,8 +66,8 @@ std::size_t skipPlain(const char* s, std::size_t i, std::size_t n) {
     while (i + 16 <= n) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         // Signed: bytes of 0x80 and above compare below 0x20 too.
-        const __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, slash)), _mm_cmplt_epi8(x, space));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, slash)),
+                                             _mm_cmplt_epi8(x, space));
         const int mask = _mm_movemask_epi8(special);
         if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         i += 16;
@@ -106,13 +108,15 @@ bool validateString(std::string_view s, std::size_t& i) {
                 if (u >= 0xDC00 && u <= 0xDFFF) return false;
                 if (u >= 0xD800 && u <= 0xDBFF) {
                     unsigned low;
-                    if (i + 1 >= n || s[i] != '\\' || s[i + 1] != 'u' || !readHex4(s, i + 2, low)) return false;
+                    if (i + 1 >= n || s[i] != '\\' || s[i + 1] != 'u' || !readHex4(s, i + 2, low))
+                        return false;
                     if (low < 0xDC00 || low > 0xDFFF) return false;
                     i += 6;
                 }
                 continue;
             }
-            if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+            if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' ||
+                e == 't') {
                 i += 2;
                 continue;
             }
@@ -121,8 +125,8 @@ bool validateString(std::string_view s, std::size_t& i) {
         if (c < 0x20) return false;
         if (c >= 0x80) {
             std::size_t ill = 0;
-            const std::size_t len = Utf8Text::sequenceAt(reinterpret_cast<const unsigned char*>(s.data()) + i,
-                                                         s.size() - i, ill);
+            const std::size_t len =
+                Utf8Text::sequenceAt(reinterpret_cast<const unsigned char*>(s.data()) + i, s.size() - i, ill);
             if (len == 0) return false;
             i += len;
             continue;
@@ -131,7 +135,9 @@ bool validateString(std::string_view s, std::size_t& i) {
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 struct NumberShape {
     bool negative = false;
@@ -153,7 +159,8 @@ bool scanNumber(std::string_view s, std::size_t& i, NumberShape& shape) {
     if (s[i] == '0') {
         ++i;
     } else {
-        while (i < n && isDigit(s[i])) ++i;
+        while (i < n && isDigit(s[i]))
+            ++i;
     }
     shape.intEnd = i;
     if (i < n && s[i] == '.') {
@@ -161,7 +168,8 @@ bool scanNumber(std::string_view s, std::size_t& i, NumberShape& shape) {
         shape.hasFraction = true;
         shape.fracBegin = i;
         if (i >= n || !isDigit(s[i])) return false;
-        while (i < n && isDigit(s[i])) ++i;
+        while (i < n && isDigit(s[i]))
+            ++i;
         shape.fracEnd = i;
     }
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
@@ -227,8 +235,10 @@ bool validateValue(std::string_view s, std::size_t& i) {
     std::vector<char> big;
     std::size_t depth = 0;
     auto push = [&](char c) {
-        if (depth < sizeof small) small[depth] = c;
-        else big.push_back(c);
+        if (depth < sizeof small)
+            small[depth] = c;
+        else
+            big.push_back(c);
         ++depth;
     };
     auto top = [&]() { return depth <= sizeof small ? small[depth - 1] : big.back(); };
@@ -311,13 +321,19 @@ bool validateValue(std::string_view s, std::size_t& i) {
 
 Type typeOf(char c) {
     switch (c) {
-    case '{': return Type::object;
-    case '[': return Type::array;
-    case '"': return Type::string;
+    case '{':
+        return Type::object;
+    case '[':
+        return Type::array;
+    case '"':
+        return Type::string;
     case 't':
-    case 'f': return Type::boolean;
-    case 'n': return Type::null;
-    default: return Type::number;
+    case 'f':
+        return Type::boolean;
+    case 'n':
+        return Type::null;
+    default:
+        return Type::number;
     }
 }
 
@@ -329,7 +345,8 @@ std::size_t skipString(std::string_view s, std::size_t i) {
         if (!p) return s.size();
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(p) - s.data());
         std::size_t backslashes = 0;
-        while (q - backslashes > i && s[q - backslashes - 1] == '\\') ++backslashes;
+        while (q - backslashes > i && s[q - backslashes - 1] == '\\')
+            ++backslashes;
         if (backslashes % 2 == 0) return q + 1;
         i = q + 1;
     }
@@ -347,7 +364,8 @@ std::size_t skipValue(std::string_view s, std::size_t i) {
                 i = skipString(s, i);
                 continue;
             }
-            if (d == '{' || d == '[') ++depth;
+            if (d == '{' || d == '[')
+                ++depth;
             else if (d == '}' || d == ']') {
                 if (--depth == 0) return i + 1;
             }
@@ -357,7 +375,8 @@ std::size_t skipValue(std::string_view s, std::size_t i) {
     }
     if (c == 't' || c == 'n') return i + 4;
     if (c == 'f') return i + 5;
-    while (i < s.size() && (isDigit(s[i]) || s[i] == '-' || s[i] == '+' || s[i] == '.' || s[i] == 'e' || s[i] == 'E'))
+    while (i < s.size() &&
+           (isDigit(s[i]) || s[i] == '-' || s[i] == '+' || s[i] == '.' || s[i] == 'e' || s[i] == 'E'))
         ++i;
     return i;
 }
@@ -388,17 +407,28 @@ std::string decodeString(std::string_view in) {
     std::size_t i = 0;
     while (i < in.size()) {
         const void* p = std::memchr(in.data() + i, '\\', in.size() - i);
-        const std::size_t b = p ? static_cast<std::size_t>(static_cast<const char*>(p) - in.data()) : in.size();
+        const std::size_t b =
+            p ? static_cast<std::size_t>(static_cast<const char*>(p) - in.data()) : in.size();
         out.append(in.data() + i, b - i);
         if (b >= in.size()) break;
         const char e = b + 1 < in.size() ? in[b + 1] : '\0';
         i = b + 2;
         switch (e) {
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'u': {
             unsigned u = 0;
             if (!readHex4(in, b + 2, u)) return out;
@@ -413,7 +443,9 @@ std::string decodeString(std::string_view in) {
             appendUtf8(out, u);
             break;
         }
-        default: out += e; break; // '"', '\\', '/'
+        default:
+            out += e;
+            break; // '"', '\\', '/'
         }
     }
     return out;
@@ -490,7 +522,9 @@ std::size_t Value::nextMember(std::size_t i, std::string_view& name, std::string
     return i;
 }
 
-std::size_t Value::firstElement() const { return 1; }
+std::size_t Value::firstElement() const {
+    return 1;
+}
 
 std::size_t Value::nextElement(std::size_t i, Value& out) const {
     const std::string_view s = raw_;

@@ -78,7 +78,8 @@ template <class Fn> void Value::forEachElement(Fn&& fn) const {
     if (type_ != Type::array) return;
     std::size_t at = firstElement();
     Value element;
-    while ((at = nextElement(at, element)) != std::string_view::npos) fn(element);
+    while ((at = nextElement(at, element)) != std::string_view::npos)
+        fn(element);
 }
 
 template <class Fn> void Value::forEachMember(Fn&& fn) const {
@@ -87,7 +88,8 @@ template <class Fn> void Value::forEachMember(Fn&& fn) const {
     std::string scratch;
     std::string_view name;
     Value member;
-    while ((at = nextMember(at, name, scratch, member)) != std::string_view::npos) fn(name, member);
+    while ((at = nextMember(at, name, scratch, member)) != std::string_view::npos)
+        fn(name, member);
 }
 
 } // namespace QuorvelKit::JsonScan

@@ -51,7 +51,6 @@ std::size_t sequenceAt(const unsigned char* p, std::size_t avail, std::size_t& s
     return need + 1;
 }
 
-
 bool isValid(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();

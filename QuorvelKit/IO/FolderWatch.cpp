@@ -11,9 +11,9 @@ namespace QuorvelKit {
 
 namespace {
 
-constexpr std::uint32_t folderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM |
-                                       IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
-                                       IN_EXCL_UNLINK;
+constexpr std::uint32_t folderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_MOVED_TO |
+                                       IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF |
+                                       IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 } // namespace
 
@@ -73,8 +73,10 @@ FolderWatch::Changes FolderWatch::drain() {
             if (event.len == 0) continue;
             const std::string path = it->second.path + "/" + std::string(name, strnlen(name, event.len));
             if (event.mask & IN_ISDIR) {
-                if (event.mask & (IN_CREATE | IN_MOVED_TO)) changes.folders.emplace_back(path, it->second.depth + 1);
-                else if (event.mask & IN_MOVED_FROM) complete_ = false; // its watches now name old paths
+                if (event.mask & (IN_CREATE | IN_MOVED_TO))
+                    changes.folders.emplace_back(path, it->second.depth + 1);
+                else if (event.mask & IN_MOVED_FROM)
+                    complete_ = false; // its watches now name old paths
                 continue;
             }
             if (event.mask & (IN_DELETE | IN_MOVED_FROM)) continue; // what was read stays read

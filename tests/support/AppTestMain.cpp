@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
             QDir().mkpath(path);
             setenv(name, QFile::encodeName(path).constData(), 1);
         }
-        if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()).constData(), 1);
+        if (!std::getenv("XDG_RUNTIME_DIR"))
+            setenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()).constData(), 1);
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -238,7 +238,9 @@ constexpr int symbolIndex(std::string_view name) {
 }
 // Not constexpr on purpose: reaching it while compiling a Symbol("...")
 // turns an unknown name into a build error that names this function.
-inline int symbolNameMissingFromTheIconRegistry() { return -1; }
+inline int symbolNameMissingFromTheIconRegistry() {
+    return -1;
+}
 } // namespace detail
 
 class Symbol {

@@ -39,8 +39,8 @@ QColor withOpacity(QColor color, double factor) {
 QColor mix(const QColor& a, const QColor& b, double t) {
     t = t > 0 ? std::min(t, 1.0) : 0.0; // not a number: the start
     auto lerp = [t](float from, float to) { return float(from + (to - from) * t); };
-    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
-                            lerp(a.alphaF(), b.alphaF()));
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()),
+                            lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
 }
 
 QColor accent(ToolID tool, ThemeStyle style) {

@@ -9,7 +9,6 @@ class QWidget;
 
 namespace Quorvel {
 
-
 // The one settings window. Until its pages exist it is a small window that
 // names the page it was opened at.
 class SettingsWindowController {

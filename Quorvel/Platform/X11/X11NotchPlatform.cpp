@@ -34,7 +34,8 @@ QuorvelKit::Point notchPointer(const X11::PointerState& p) {
 
 } // namespace
 
-X11NotchPlatform::X11NotchPlatform(std::function<void(bool)> escapeGrab) : escapeGrab_(std::move(escapeGrab)) {}
+X11NotchPlatform::X11NotchPlatform(std::function<void(bool)> escapeGrab)
+    : escapeGrab_(std::move(escapeGrab)) {}
 
 X11NotchPlatform::~X11NotchPlatform() {
     if (qApp) qApp->removeEventFilter(this);

@@ -2,7 +2,6 @@
 #include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 
-
 namespace Quorvel {
 
 ToolContentHost::ToolContentHost(NotchState& state, const ToolRegistry& tools, QWidget* parent)

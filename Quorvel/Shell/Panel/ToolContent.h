@@ -12,7 +12,6 @@ namespace Quorvel {
 class NotchState;
 class ToolRegistry;
 
-
 class ToolContentHost : public QWidget {
     Q_OBJECT
 public:

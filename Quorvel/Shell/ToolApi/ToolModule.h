@@ -39,9 +39,9 @@ struct ToolModule {
     QuorvelKit::ToolID id = QuorvelKit::ToolID::home;
     ViewFactory makeView; // empty: the placeholder with the tool's symbol and title
     std::optional<HomeCard> homeCard;
-    std::function<void()> launch;                   // once, at launch, in list order
-    std::function<void(ClosedEarFeeds&)> feedEars;  // fills the ear feeds the tool publishes
-    ViewerCount* viewers = nullptr;                 // counted while the tool's view is on screen
+    std::function<void()> launch;                  // once, at launch, in list order
+    std::function<void(ClosedEarFeeds&)> feedEars; // fills the ear feeds the tool publishes
+    ViewerCount* viewers = nullptr;                // counted while the tool's view is on screen
 };
 
 // The modules of this run. The application fills it at launch; tests fill

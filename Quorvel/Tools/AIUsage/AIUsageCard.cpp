@@ -100,7 +100,8 @@ void AIUsageCard::showSnapshot() {
 
 // One line, cut at the end to the card's width.
 void AIUsageCard::elideCaption() {
-    caption_->setText(caption_->fontMetrics().elidedText(shown_.caption, Qt::ElideRight, std::max(width(), 40)));
+    caption_->setText(
+        caption_->fontMetrics().elidedText(shown_.caption, Qt::ElideRight, std::max(width(), 40)));
 }
 
 void AIUsageCard::resizeEvent(QResizeEvent* event) {

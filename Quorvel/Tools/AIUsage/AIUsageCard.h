@@ -22,10 +22,10 @@ public:
 
     // What the card shows for a snapshot at `now` (pure, for the card and tests).
     struct Texts {
-        QString figure;                    // "42%", or "—" without a five-hour window
-        QString caption;                   // "Session · resets in 2h", "Session", "No Claude Code limits yet"
+        QString figure;  // "42%", or "—" without a five-hour window
+        QString caption; // "Session · resets in 2h", "Session", "No Claude Code limits yet"
         std::optional<double> weekFraction; // 0...1, none without a weekly window
-        QString weekText;                  // "12%"
+        QString weekText;                   // "12%"
         friend bool operator==(const Texts&, const Texts&) = default;
     };
     static Texts texts(const QuorvelKit::AILimitSnapshot& snapshot, QuorvelKit::Date now);

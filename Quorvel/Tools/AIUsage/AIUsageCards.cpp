@@ -195,7 +195,8 @@ void AIUsageTokensCard::setValues(const AIUsageSummary& usage, bool loaded, QCol
     const auto& english = userCalendar(QStringLiteral("en_US"));
     caption_ = QString::fromUtf8(AIUsageBoard::totalLine(usage, loaded, english));
     bars_ = AIUsageBoard::hourBars(usage.hours, currentHour, kChartHeight);
-    setAccessibleDescription(QString::fromUtf8(AIUsageBoard::tokensAccessibilityValue(usage, loaded, english)));
+    setAccessibleDescription(
+        QString::fromUtf8(AIUsageBoard::tokensAccessibilityValue(usage, loaded, english)));
     if (isVisible()) resizeEvent(nullptr);
     update();
 }
@@ -314,7 +315,8 @@ void AIUsageStat::paint(QPainter& p) {
     const double noteWidth = note.isEmpty() ? 0 : Fonts::tabularWidth(noteFont, note) + 4;
 
     const auto title = TextFit::line(titleFont, QString::fromUtf8(stat_.title).toUpper(), w, 1, false);
-    const auto value = TextFit::line(valueFont, QString::fromUtf8(stat_.value), std::max(0.0, w - noteWidth), 0.7, true);
+    const auto value =
+        TextFit::line(valueFont, QString::fromUtf8(stat_.value), std::max(0.0, w - noteWidth), 0.7, true);
     const QFontMetricsF tm(title.font), vm(value.font);
     const double h = tm.height() + 1 + vm.height();
     const double top = (height() - h) / 2;

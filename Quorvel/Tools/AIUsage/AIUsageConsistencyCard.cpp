@@ -200,9 +200,10 @@ void AIUsageConsistencyCard::paint(QPainter& p) {
     double trailingWidth = 0;
     if (figures) {
         const QFont f = hoverFont();
-        trailingWidth =
-            Fonts::tabularWidth(f, QString::fromUtf8(figures->date)) + 5 + Fonts::tabularWidth(f, QString::fromUtf8(figures->tokens));
-        if (figures->prompts) trailingWidth += 5 + Fonts::tabularWidth(f, QString::fromUtf8(*figures->prompts));
+        trailingWidth = Fonts::tabularWidth(f, QString::fromUtf8(figures->date)) + 5 +
+                        Fonts::tabularWidth(f, QString::fromUtf8(figures->tokens));
+        if (figures->prompts)
+            trailingWidth += 5 + Fonts::tabularWidth(f, QString::fromUtf8(*figures->prompts));
         double tx = std::max(x, right - trailingWidth);
         p.save();
         p.setClipRect(QRectF(x, top, right - x, h));

@@ -42,7 +42,8 @@ void AIUsageLimitRow::resizeEvent(QResizeEvent*) {
 void AIUsageLimitRow::paint(QPainter& p) {
     const double x = kRing + kRingGap;
     const double w = std::max(0.0, width() - x);
-    const auto name = TextFit::line(Fonts::system(11, Fonts::Weight::semibold), QString::fromUtf8(row_.name), w, 0.8, false);
+    const auto name = TextFit::line(Fonts::system(11, Fonts::Weight::semibold), QString::fromUtf8(row_.name),
+                                    w, 0.8, false);
     const auto reset = TextFit::line(Fonts::system(10), QString::fromUtf8(row_.resetText), w, 0.8, true);
     const double h1 = QFontMetricsF(name.font).height();
     const double h2 = QFontMetricsF(reset.font).height();

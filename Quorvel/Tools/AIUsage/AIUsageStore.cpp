@@ -32,7 +32,8 @@ constexpr double kRefreshInterval = 30;
 constexpr double kScanThrottle = 45;
 constexpr const char* kBridgeSource = "Status line \xC2\xB7 Quorvel bridge";
 constexpr const char* kOtherBridgeSource = "Status line bridge";
-constexpr const char* kClaudeWaiting = "Claude Code reports its limits after its next reply. Needs a Pro or Max plan.";
+constexpr const char* kClaudeWaiting =
+    "Claude Code reports its limits after its next reply. Needs a Pro or Max plan.";
 constexpr const char* kCodexWaiting = "Codex reports its limits after its next reply.";
 constexpr const char* kCodexSource = "Session logs";
 constexpr std::uint64_t kMaxHistoryBytes = 256ull << 20;
@@ -76,7 +77,8 @@ HistoryRead loadHistory(const std::string& path, History& out) {
     const auto json = JsonReader::parseObject(bytes);
     if (!json) return HistoryRead::undecodable;
     const auto* version = JsonReader::value(*json, "version");
-    if (!version || !JsonReader::integerValue(*version, JsonReader::numbersOnly)) return HistoryRead::undecodable;
+    if (!version || !JsonReader::integerValue(*version, JsonReader::numbersOnly))
+        return HistoryRead::undecodable;
     const auto* days = JsonReader::object(*json, "days");
     if (!days) return HistoryRead::undecodable;
     for (const auto& [key, providerDays] : days->items()) {
@@ -99,7 +101,8 @@ std::string encodeHistory(const History& history) {
     for (const auto& [provider, days] : history) {
         if (days.empty()) continue;
         nlohmann::ordered_json byKey = nlohmann::ordered_json::object();
-        for (const auto& [key, day] : days) byKey[key] = day.toJson();
+        for (const auto& [key, day] : days)
+            byKey[key] = day.toJson();
         root["days"][std::string(rawValue(provider))] = std::move(byKey);
     }
     return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -112,8 +115,9 @@ AILimitSnapshot claudeSnapshot(const AIUsageStore::Places& places, AIUsageStore:
     using Installation = AIUsageStore::Installation;
     const auto report = ClaudeBridge::readReports(ClaudeBridge::reportDirectories(places.support), now);
     const std::string source = installation == Installation::quorvel ? kBridgeSource : kOtherBridgeSource;
-    if (report) return AILimitSnapshot(AIProvider::claude, Status::connected, report->windows(), std::nullopt,
-                                       report->receivedAt, source);
+    if (report)
+        return AILimitSnapshot(AIProvider::claude, Status::connected, report->windows(), std::nullopt,
+                               report->receivedAt, source);
     if (!exists(places.home + "/.claude")) return AILimitSnapshot(AIProvider::claude, Status::notInstalled);
     if (installation == Installation::quorvel || installation == Installation::otherBridge)
         return AILimitSnapshot(AIProvider::claude, Status::waiting, {}, std::nullopt, std::nullopt, source,
@@ -130,11 +134,13 @@ std::optional<std::string> codexHome(const AIUsageStore::Places& places) {
 void appendPadded(std::string& out, int value, int width) {
     char digits[16];
     const auto res = std::to_chars(digits, digits + sizeof digits, value < 0 ? 0 : value);
-    for (auto n = res.ptr - digits; n < width; ++n) out.push_back('0');
+    for (auto n = res.ptr - digits; n < width; ++n)
+        out.push_back('0');
     out.append(digits, res.ptr);
 }
 
-std::vector<AIUsageStore::RolloutStamp> rolloutStamps(const std::string& home, Date now, const Calendar& calendar) {
+std::vector<AIUsageStore::RolloutStamp> rolloutStamps(const std::string& home, Date now,
+                                                      const Calendar& calendar) {
     std::vector<AIUsageStore::RolloutStamp> out;
     for (int k = 0; k <= 7; ++k) {
         const DateComponents c = calendar.components(calendar.addingDays(now, -k));
@@ -196,8 +202,10 @@ std::string capitalised(const std::string& text) {
             start = true;
             continue;
         }
-        if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        else if (!start && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (start && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (!start && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
         start = false;
     }
     return out;
@@ -206,7 +214,8 @@ std::string capitalised(const std::string& text) {
 AILimitSnapshot codexConnected(const CodexLimitReport& report) {
     std::optional<std::string> plan;
     if (report.plan) plan = capitalised(*report.plan);
-    return AILimitSnapshot(AIProvider::codex, Status::connected, report.windows, plan, report.observedAt, kCodexSource);
+    return AILimitSnapshot(AIProvider::codex, Status::connected, report.windows, plan, report.observedAt,
+                           kCodexSource);
 }
 
 // Dated reports rank above undated ones; among equals the strictly later wins.
@@ -231,7 +240,8 @@ AILimitSnapshot readCodexLimits(const AIUsageStore::Places& places, Date now, co
         return AILimitSnapshot(AIProvider::codex, Status::notInstalled);
     }
     auto stamps = rolloutStamps(*home, now, calendar);
-    std::stable_sort(stamps.begin(), stamps.end(), [](const auto& a, const auto& b) { return a.modified > b.modified; });
+    std::stable_sort(stamps.begin(), stamps.end(),
+                     [](const auto& a, const auto& b) { return a.modified > b.modified; });
     CodexReports seen;
     std::optional<CodexLimitReport> kept;
     for (std::size_t i = 0; i < stamps.size() && i < 4; ++i) {
@@ -250,8 +260,8 @@ AILimitSnapshot readCodexLimits(const AIUsageStore::Places& places, Date now, co
     }
     memory = std::move(seen);
     if (!kept)
-        return AILimitSnapshot(AIProvider::codex, Status::waiting, {}, std::nullopt, std::nullopt, kCodexSource,
-                               kCodexWaiting);
+        return AILimitSnapshot(AIProvider::codex, Status::waiting, {}, std::nullopt, std::nullopt,
+                               kCodexSource, kCodexWaiting);
     return codexConnected(*kept);
 }
 
@@ -276,7 +286,8 @@ struct AIUsageStore::ScanState {
     bool moveAsideFirst = false; // the file could not be decoded: keep its bytes aside before saving
 
     explicit ScanState(const Places& p)
-        : claude(AIUsageScanner::Source::claude, p.home), codex(AIUsageScanner::Source::codex, p.home, p.codexHome) {}
+        : claude(AIUsageScanner::Source::claude, p.home),
+          codex(AIUsageScanner::Source::codex, p.home, p.codexHome) {}
 };
 
 struct AIUsageStore::CodexReads {
@@ -380,9 +391,14 @@ void AIUsageStore::scanUsage(bool force) {
             if (!state->history) {
                 switch (loadHistory(path, loaded)) {
                 case HistoryRead::ok:
-                case HistoryRead::missing: break;
-                case HistoryRead::unreadable: state->saveBlocked = true; break;
-                case HistoryRead::undecodable: state->moveAsideFirst = true; break;
+                case HistoryRead::missing:
+                    break;
+                case HistoryRead::unreadable:
+                    state->saveBlocked = true;
+                    break;
+                case HistoryRead::undecodable:
+                    state->moveAsideFirst = true;
+                    break;
                 }
             }
             const History& old = state->history ? *state->history : loaded;
@@ -400,16 +416,19 @@ void AIUsageStore::scanUsage(bool force) {
                     // Never write over history that could not be decoded:
                     // the user's bytes go aside first.
                     clear = !exists(path) ||
-                            !AtomicFile::moveAside(QString::fromStdString(path), QStringLiteral("unreadable")).isEmpty();
+                            !AtomicFile::moveAside(QString::fromStdString(path), QStringLiteral("unreadable"))
+                                 .isEmpty();
                     if (clear) state->moveAsideFirst = false;
                 }
                 if (clear) {
                     const std::string bytes = encodeHistory(working);
-                    AtomicFile::write(QString::fromStdString(path), QByteArray(bytes.data(), qsizetype(bytes.size())));
+                    AtomicFile::write(QString::fromStdString(path),
+                                      QByteArray(bytes.data(), qsizetype(bytes.size())));
                 }
             }
             std::map<AIProvider, AIUsageSummary> summaries;
-            for (const auto& [provider, days] : working) summaries[provider] = AIUsageAnalyzer::summary(days, now, calendar);
+            for (const auto& [provider, days] : working)
+                summaries[provider] = AIUsageAnalyzer::summary(days, now, calendar);
             state->history = std::move(working);
             return summaries;
         },
@@ -484,7 +503,8 @@ void AIUsageStore::pollLimits(Date now) {
         [places, installation, oldStamps, oldCodex, codexDue, now]() {
             Poll poll;
             poll.stamps = reportStamps(ClaudeBridge::reportDirectories(places.support));
-            if (!oldStamps || *oldStamps != poll.stamps) poll.claude = claudeSnapshot(places, installation, now);
+            if (!oldStamps || *oldStamps != poll.stamps)
+                poll.claude = claudeSnapshot(places, installation, now);
             if (codexDue) {
                 if (const auto home = codexHome(places)) {
                     const auto stamps = rolloutStamps(*home, now, places.calendar());

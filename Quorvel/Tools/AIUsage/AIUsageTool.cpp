@@ -414,5 +414,4 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
     p.drawArc(r, int(-angle_ * 16), 100 * 16);
 }
 
-
 } // namespace Quorvel

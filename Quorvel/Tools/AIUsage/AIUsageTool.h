@@ -35,7 +35,6 @@ public:
     AIUsageTool(AIUsageStore& store, UserDefaults& defaults, QWidget* parent = nullptr);
     ~AIUsageTool() override;
 
-
     enum class Mode { loading, confirming, empty, board };
     Mode mode() const { return mode_; }
 

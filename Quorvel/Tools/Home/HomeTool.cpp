@@ -35,10 +35,10 @@ std::optional<QString> trailingFor(const ToolRegistry& tools, HomeWidget widget)
 }
 } // namespace
 
-HomeWidgetView::HomeWidgetView(const ToolRegistry& tools, HomeWidget widget, int index, std::function<void()> open,
-                               QWidget* parent)
-    : WidgetCard(QuorvelKit::tool(widget), QString::fromUtf8(HomeGrid::title(widget)), trailingFor(tools, widget),
-                 std::move(open), tools.makeHomeCard(widget, nullptr), parent),
+HomeWidgetView::HomeWidgetView(const ToolRegistry& tools, HomeWidget widget, int index,
+                               std::function<void()> open, QWidget* parent)
+    : WidgetCard(QuorvelKit::tool(widget), QString::fromUtf8(HomeGrid::title(widget)),
+                 trailingFor(tools, widget), std::move(open), tools.makeHomeCard(widget, nullptr), parent),
       widget_(widget), index_(index) {
     setObjectName(QStringLiteral("HomeCard%1").arg(index));
     setAccessibleName(QString::fromUtf8(HomeGrid::title(widget)));
@@ -139,9 +139,9 @@ void WidgetPickerRow::paint(QPainter& p) {
     p.setPen(Palette::text());
     const QRectF name(inner.left() + glyphWidth + 8, inner.top(),
                       mark.left() - 8 - (inner.left() + glyphWidth + 8), inner.height());
-    p.drawText(
-        name, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(rowFont()).elidedText(QString::fromUtf8(HomeGrid::title(widget_)), Qt::ElideRight, name.width()));
+    p.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(rowFont()).elidedText(QString::fromUtf8(HomeGrid::title(widget_)),
+                                                   Qt::ElideRight, name.width()));
 }
 
 // MARK: WidgetPicker

@@ -21,12 +21,11 @@ namespace Quorvel {
 class AppSettings;
 class ToolRegistry;
 
-
 // One card of the grid.
 class HomeWidgetView : public WidgetCard {
 public:
-    HomeWidgetView(const ToolRegistry& tools, QuorvelKit::HomeWidget widget, int index, std::function<void()> open,
-                   QWidget* parent);
+    HomeWidgetView(const ToolRegistry& tools, QuorvelKit::HomeWidget widget, int index,
+                   std::function<void()> open, QWidget* parent);
     QuorvelKit::HomeWidget widget() const { return widget_; }
     int index() const { return index_; }
 

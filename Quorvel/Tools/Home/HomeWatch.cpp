@@ -32,11 +32,13 @@ void HomeWatch::disappear() {
     watching_ = false;
     auto counted = std::move(counted_);
     counted_.clear();
-    for (auto& entry : counted) entry.release();
+    for (auto& entry : counted)
+        entry.release();
 }
 
 bool HomeWatch::counts(HomeWidget widget) const {
-    return std::any_of(counted_.begin(), counted_.end(), [&](const Counted& c) { return c.widget == widget; });
+    return std::any_of(counted_.begin(), counted_.end(),
+                       [&](const Counted& c) { return c.widget == widget; });
 }
 
 } // namespace Quorvel

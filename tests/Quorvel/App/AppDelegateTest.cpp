@@ -34,9 +34,8 @@ TEST(AppDelegate, LaunchRunsTheStepsInOrderOnceAndOnboardsNewUsers) {
     AppDelegate delegate(recordingSteps(log), defaults);
     delegate.applicationDidFinishLaunching();
     delegate.applicationDidFinishLaunching(); // once per process
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"notch", "hotkey", "tools", "agentAlerts", "updater", "statusItem",
-                                        "onboarding 0", "whatsNew"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"notch", "hotkey", "tools", "agentAlerts", "updater",
+                                             "statusItem", "onboarding 0", "whatsNew"}));
 }
 
 TEST(AppDelegate, OnboardingOnlyWhenDidOnboardIsNotTrue) {

@@ -26,7 +26,8 @@ class ToolListTest : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), AppSettings::shared());
+        controller =
+            std::make_unique<NotchController>(std::make_unique<FakePlatform>(), AppSettings::shared());
         NotchController::setShared(controller.get());
         installTools(ToolRegistry::shared());
     }
@@ -70,7 +71,8 @@ TEST_F(ToolListTest, TheAIUsageCardReadsTheSharedStore) {
     QDir().mkpath(bridge);
     QFile limits(bridge + "/limits.json");
     ASSERT_TRUE(limits.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    limits.write(R"({"rate_limits":{"five_hour":{"used_percentage":41.5},"seven_day":{"used_percentage":12}}})");
+    limits.write(
+        R"({"rate_limits":{"five_hour":{"used_percentage":41.5},"seven_day":{"used_percentage":12}}})");
     limits.close();
     AIUsageStore::shared().refresh();
     AIUsageStore::shared().waitForBackgroundWork();

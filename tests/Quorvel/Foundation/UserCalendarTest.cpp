@@ -31,7 +31,8 @@ TEST(UserCalendar, FollowsTheSystemZoneAndTheLocale) {
 TEST(UserCalendar, AZoneUnknownToTheCalendarIsStillMadeOnce) {
     // The system's zone files know this zone (2022) but ICU 72 does not:
     // the calendar reads it as UTC.
-    if (!QTimeZone(QByteArray("America/Ciudad_Juarez")).isValid()) GTEST_SKIP() << "zone not in the system's files";
+    if (!QTimeZone(QByteArray("America/Ciudad_Juarez")).isValid())
+        GTEST_SKIP() << "zone not in the system's files";
     const QByteArray saved = qgetenv("TZ");
     qputenv("TZ", "America/Ciudad_Juarez");
     if (QTimeZone::systemTimeZoneId() != "America/Ciudad_Juarez") {
@@ -40,8 +41,11 @@ TEST(UserCalendar, AZoneUnknownToTheCalendarIsStillMadeOnce) {
     }
     userCalendar();
     const int made = userCalendarsMade();
-    for (int i = 0; i < 3; ++i) userCalendar();
+    for (int i = 0; i < 3; ++i)
+        userCalendar();
     EXPECT_EQ(userCalendarsMade(), made) << "a new calendar on every call, on paint paths";
-    if (saved.isNull()) qunsetenv("TZ");
-    else qputenv("TZ", saved);
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
 }

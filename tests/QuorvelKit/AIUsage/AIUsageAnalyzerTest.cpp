@@ -7,10 +7,10 @@ using Kind = AIUsageEntry::Kind;
 
 namespace {
 
-AIUsageEntry reply(double at, std::int64_t tokens, std::string model = "claude-opus-4-1", std::string project = "app",
-                   std::string session = "s1") {
-    return AIUsageEntry{Date::fromUnix(at), std::move(model), tokens, std::move(session), "k", Kind::reply,
-                        std::move(project)};
+AIUsageEntry reply(double at, std::int64_t tokens, std::string model = "claude-opus-4-1",
+                   std::string project = "app", std::string session = "s1") {
+    return AIUsageEntry{Date::fromUnix(at), std::move(model),  tokens, std::move(session), "k",
+                        Kind::reply,        std::move(project)};
 }
 
 AIUsageDay day(std::int64_t tokens, std::int64_t prompts = 0) {
@@ -56,7 +56,7 @@ TEST(AIUsageAnalyzer, SummaryInSundayAndMondayFirstWeeks) {
         std::int64_t thisWeek;
     };
     const Case cases[] = {{"America/New_York", 1, 1741806000, 1 + 2 + 4 + 100}, // Sun 9 ... Wed 12
-                          {"Europe/Berlin", 2, 1741788000, 2 + 4 + 100}};      // Mon 10 ... Wed 12
+                          {"Europe/Berlin", 2, 1741788000, 2 + 4 + 100}};       // Mon 10 ... Wed 12
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
         const Calendar calendar(c.zone, c.firstWeekday);
@@ -127,31 +127,39 @@ TEST(AIUsageAnalyzer, MergeFamiliesKeysAndTexts) {
     equal.tools = 0;
     const auto merged = AIUsageAnalyzer::merge({{"a", saved}, {"b", saved}, {"c", day(1)}},
                                                {{"a", fewer}, {"b", equal}, {"d", day(3)}});
-    EXPECT_EQ(merged.at("a"), saved); // fewer tokens never replace, whatever the prompts
+    EXPECT_EQ(merged.at("a"), saved);  // fewer tokens never replace, whatever the prompts
     EXPECT_EQ(merged.at("c"), day(1)); // days the scan no longer sees stay
     EXPECT_EQ(merged.at("d"), day(3));
 
-    const std::pair<const char*, const char*> families[] = {
-        {"gpt-5-codex", "GPT-5 Codex"}, {"gpt-4o-mini", "GPT-4o Mini"}, {"gpt-5.1-codex-max", "GPT-5.1 Codex Max"},
-        {"GPT-5", "GPT-5"},             {"gpt-", "GPT"},               {"claude-opus-4-1", "Opus"},
-        {"claude-sonnet-codex", "Sonnet"}, {"claude-3-x", "3"},        {"mistral-large", "Mistral"},
-        {"", ""},                       {"claude-", "claude-"}};
-    for (const auto& [model, family] : families) EXPECT_EQ(AIUsageAnalyzer::family(model), family) << model;
+    const std::pair<const char*, const char*> families[] = {{"gpt-5-codex", "GPT-5 Codex"},
+                                                            {"gpt-4o-mini", "GPT-4o Mini"},
+                                                            {"gpt-5.1-codex-max", "GPT-5.1 Codex Max"},
+                                                            {"GPT-5", "GPT-5"},
+                                                            {"gpt-", "GPT"},
+                                                            {"claude-opus-4-1", "Opus"},
+                                                            {"claude-sonnet-codex", "Sonnet"},
+                                                            {"claude-3-x", "3"},
+                                                            {"mistral-large", "Mistral"},
+                                                            {"", ""},
+                                                            {"claude-", "claude-"}};
+    for (const auto& [model, family] : families)
+        EXPECT_EQ(AIUsageAnalyzer::family(model), family) << model;
 
     const Calendar utc("UTC");
     EXPECT_EQ(AIUsageAnalyzer::date("2025-3-7", utc), AIUsageAnalyzer::date("2025-03-07", utc));
     EXPECT_FALSE(AIUsageAnalyzer::date("2025-03", utc));
     EXPECT_EQ(AIUsageAnalyzer::dayKey(Date::fromUnix(1741356309), utc), "2025-03-07");
 
-    const std::pair<std::int64_t, const char*> texts[] = {{999, "999"},     {1000, "1k"},     {1500, "1.5k"},
-                                                          {12345, "12.3k"}, {99950, "100k"},  {123456, "123k"},
-                                                          {999999, "1000k"}, {2000000, "2M"}, {1234567890, "1.2B"},
-                                                          {-5000, "-5000"}};
-    for (const auto& [value, text] : texts) EXPECT_EQ(AIUsageAnalyzer::compact(value), text) << value;
+    const std::pair<std::int64_t, const char*> texts[] = {
+        {999, "999"},     {1000, "1k"},      {1500, "1.5k"},  {12345, "12.3k"},     {99950, "100k"},
+        {123456, "123k"}, {999999, "1000k"}, {2000000, "2M"}, {1234567890, "1.2B"}, {-5000, "-5000"}};
+    for (const auto& [value, text] : texts)
+        EXPECT_EQ(AIUsageAnalyzer::compact(value), text) << value;
 }
 
 TEST(AIUsageDay, LenientDecodingAndStrictTypes) {
-    const auto partial = AIUsageDay::fromJson(nlohmann::json::parse(R"({"tokens":5,"hours":[1,2,3],"extra":"x"})"));
+    const auto partial =
+        AIUsageDay::fromJson(nlohmann::json::parse(R"({"tokens":5,"hours":[1,2,3],"extra":"x"})"));
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->tokens, 5);
     EXPECT_EQ(partial->hours, (std::array<std::int64_t, 24>{}));

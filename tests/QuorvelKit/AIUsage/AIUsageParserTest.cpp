@@ -8,8 +8,9 @@ using Reading = AIUsageReading;
 
 namespace QuorvelKit {
 void PrintTo(const AIUsageEntry& e, std::ostream* os) {
-    *os << "{" << e.date.unixSeconds << ", model=" << e.model << ", tokens=" << e.tokens << ", session=" << e.session
-        << ", key=" << e.key << ", kind=" << AIUsageEntry::rawValue(e.kind) << ", project=" << e.project << "}";
+    *os << "{" << e.date.unixSeconds << ", model=" << e.model << ", tokens=" << e.tokens
+        << ", session=" << e.session << ", key=" << e.key << ", kind=" << AIUsageEntry::rawValue(e.kind)
+        << ", project=" << e.project << "}";
 }
 } // namespace QuorvelKit
 
@@ -19,11 +20,12 @@ namespace {
 constexpr double kT = 1741356309.123;
 
 // A Claude Code assistant line as the agent writes it, with parts swapped in.
-std::string assistant(std::string usage = R"({"input_tokens":10,"cache_creation_input_tokens":200,"cache_read_input_tokens":3000,"output_tokens":45,"service_tier":"standard"})",
-                      std::string model = "claude-sonnet-4-5", std::string ids = R"("id":"msg_01A",)",
-                      std::string request = R"("requestId":"req_01B",)",
-                      std::string timestamp = "2025-03-07T14:05:09.123Z",
-                      std::string cwd = "/home/ana/code/app", std::string content = R"([{"type":"text","text":"Done."}])") {
+std::string assistant(
+    std::string usage =
+        R"({"input_tokens":10,"cache_creation_input_tokens":200,"cache_read_input_tokens":3000,"output_tokens":45,"service_tier":"standard"})",
+    std::string model = "claude-sonnet-4-5", std::string ids = R"("id":"msg_01A",)",
+    std::string request = R"("requestId":"req_01B",)", std::string timestamp = "2025-03-07T14:05:09.123Z",
+    std::string cwd = "/home/ana/code/app", std::string content = R"([{"type":"text","text":"Done."}])") {
     return R"({"parentUuid":"p1","isSidechain":false,"userType":"external","cwd":")" + cwd +
            R"(","sessionId":"s-1","version":"1.0.98","gitBranch":"main","message":{)" + ids +
            R"("type":"message","role":"assistant","model":")" + model + R"(","content":)" + content +
@@ -33,8 +35,8 @@ std::string assistant(std::string usage = R"({"input_tokens":10,"cache_creation_
 
 AIUsageEntry reply(std::int64_t tokens, std::string key, std::string model = "claude-sonnet-4-5",
                    std::string project = "app", double date = kT) {
-    return AIUsageEntry{Date::fromUnix(date), std::move(model), tokens, "s-1", std::move(key), Kind::reply,
-                        std::move(project)};
+    return AIUsageEntry{Date::fromUnix(date), std::move(model),  tokens, "s-1", std::move(key),
+                        Kind::reply,          std::move(project)};
 }
 
 } // namespace
@@ -48,8 +50,8 @@ TEST(AIUsageParser, ClaudeRepliesFastAndFullReadingsAgree) {
     };
     const Case cases[] = {
         {"all four token fields", assistant(), reply(3255, "msg_01A:req_01B"), true},
-        {"input and output only", assistant(R"({"input_tokens":7,"output_tokens":3})"), reply(10, "msg_01A:req_01B"),
-         true},
+        {"input and output only", assistant(R"({"input_tokens":7,"output_tokens":3})"),
+         reply(10, "msg_01A:req_01B"), true},
         {"no token field at all",
          assistant(R"({"service_tier":"standard"})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
                    R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z", "/home/ana/code/app",
@@ -59,28 +61,35 @@ TEST(AIUsageParser, ClaudeRepliesFastAndFullReadingsAgree) {
          reply(112, "msg_01A:req_01B"), true},
         {"a token count as text counts 0", assistant(R"({"input_tokens":"50","output_tokens":5})"),
          reply(5, "msg_01A:req_01B"), true},
-        {"synthetic model", assistant(R"({"input_tokens":0,"output_tokens":0})", "<synthetic>"), std::nullopt, false},
+        {"synthetic model", assistant(R"({"input_tokens":0,"output_tokens":0})", "<synthetic>"), std::nullopt,
+         false},
         {"no ids: timestamp and model", assistant(R"({"output_tokens":4})", "claude-opus-4-1", "", ""),
          reply(4, "2025-03-07T14:05:09.123Z:claude-opus-4-1", "claude-opus-4-1"), true},
-        {"request id only", assistant(R"({"output_tokens":4})", "claude-opus-4-1", "", R"("requestId":"r9",)"),
+        {"request id only",
+         assistant(R"({"output_tokens":4})", "claude-opus-4-1", "", R"("requestId":"r9",)"),
          reply(4, ":r9", "claude-opus-4-1"), true},
-        {"space after the usage colon", assistant(R"( {"output_tokens":4})"), reply(4, "msg_01A:req_01B"), false},
-        {"string deep inside usage",
-         assistant(R"({"output_tokens":4,"a":{"b":{"c":{"d":"x"}}}})"), reply(4, "msg_01A:req_01B"), false},
+        {"space after the usage colon", assistant(R"( {"output_tokens":4})"), reply(4, "msg_01A:req_01B"),
+         false},
+        {"string deep inside usage", assistant(R"({"output_tokens":4,"a":{"b":{"c":{"d":"x"}}}})"),
+         reply(4, "msg_01A:req_01B"), false},
         {"escaped quote in the model", assistant(R"({"output_tokens":1})", R"(claude-\"q\")"),
          reply(1, "msg_01A:req_01B", "claude-\"q\""), true},
-        {"timestamp without fraction", assistant(R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
-                                                 R"("requestId":"req_01B",)", "2025-03-07T14:05:09Z"),
+        {"timestamp without fraction",
+         assistant(R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+                   R"("requestId":"req_01B",)", "2025-03-07T14:05:09Z"),
          reply(2, "msg_01A:req_01B", "claude-sonnet-4-5", "app", 1741356309), true},
-        {"unreadable timestamp", assistant(R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
-                                           R"("requestId":"req_01B",)", "07/03/2025 14:05"),
+        {"unreadable timestamp",
+         assistant(R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+                   R"("requestId":"req_01B",)", "07/03/2025 14:05"),
          std::nullopt, false},
-        {"token count beyond 64 bits", assistant(R"({"input_tokens":1e30,"output_tokens":2})"), std::nullopt, false},
+        {"token count beyond 64 bits", assistant(R"({"input_tokens":1e30,"output_tokens":2})"), std::nullopt,
+         false},
         {"sum beyond 64 bits", assistant(R"({"input_tokens":9223372036854775807,"output_tokens":2})"),
          std::nullopt, false},
-        {"worktree folder", assistant(R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
-                                      R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z",
-                                      "/home/ana/app/.claude/worktrees/fix-1"),
+        {"worktree folder",
+         assistant(R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+                   R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z",
+                   "/home/ana/app/.claude/worktrees/fix-1"),
          reply(2, "msg_01A:req_01B", "claude-sonnet-4-5", "app"), true},
     };
     for (const auto& c : cases) {
@@ -102,9 +111,9 @@ TEST(AIUsageParser, ClaudeMessageIdWithoutMsgPrefixIsOnlyFoundInFull) {
 }
 
 TEST(AIUsageParser, ClaudeFastReadingKeepsReadablePartsOfBadUtf8) {
-    const std::string line = assistant(R"({"output_tokens":4})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
-                                       R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z",
-                                       "/home/ana/caf\xC3(\xFF");
+    const std::string line =
+        assistant(R"({"output_tokens":4})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+                  R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z", "/home/ana/caf\xC3(\xFF");
     const auto entry = AIUsageParser::claude(line);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->project, "caf\xEF\xBF\xBD(\xEF\xBF\xBD");
@@ -122,22 +131,24 @@ TEST(AIUsageParser, ClaudeRepliesNeedBothNeedles) {
 
 TEST(AIUsageParser, ClaudeToolCalls) {
     const std::string twoTools = assistant(
-        R"({"input_tokens":1,"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)", R"("requestId":"req_01B",)",
-        "2025-03-07T14:05:09.123Z", "/home/ana/code/app",
+        R"({"input_tokens":1,"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+        R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z", "/home/ana/code/app",
         R"([{"type":"text","text":"Let me look."},{"type":"tool_use","id":"toolu_1","name":"Read","input":{"file_path":"/a"}},{"type":"tool_use","id":"toolu_2","name":"Bash","input":{"command":"ls"}}])");
     for (const auto reading : {Reading::fast, Reading::full}) {
         const auto tools = AIUsageParser::claudeTools(twoTools, reading);
         ASSERT_EQ(tools.size(), 2u);
-        EXPECT_EQ(tools[0], (AIUsageEntry{Date::fromUnix(kT), "", 0, "s-1", "tool:toolu_1", Kind::tool, "app"}));
+        EXPECT_EQ(tools[0],
+                  (AIUsageEntry{Date::fromUnix(kT), "", 0, "s-1", "tool:toolu_1", Kind::tool, "app"}));
         EXPECT_EQ(tools[1].key, "tool:toolu_2");
     }
     // The same line also holds the reply: three records in all.
     EXPECT_TRUE(AIUsageParser::claude(twoTools));
 
     // Ids written before the type are found by decoding the line.
-    const std::string idFirst = assistant(
-        R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)", R"("requestId":"req_01B",)",
-        "2025-03-07T14:05:09.123Z", "/home/ana/code/app", R"([{"id":"toolu_9","type":"tool_use","name":"Read"}])");
+    const std::string idFirst =
+        assistant(R"({"output_tokens":2})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+                  R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z", "/home/ana/code/app",
+                  R"([{"id":"toolu_9","type":"tool_use","name":"Read"}])");
     const auto found = AIUsageParser::claudeTools(idFirst);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].key, "tool:toolu_9");
@@ -145,7 +156,8 @@ TEST(AIUsageParser, ClaudeToolCalls) {
 }
 
 namespace {
-std::string user(std::string content, std::string extra = R"("uuid":"u-7",)", std::string cwd = "/home/ana/code/app") {
+std::string user(std::string content, std::string extra = R"("uuid":"u-7",)",
+                 std::string cwd = "/home/ana/code/app") {
     return R"({"parentUuid":null,"isSidechain":false,"userType":"external","cwd":")" + cwd +
            R"(","sessionId":"s-1","version":"1.0.98",)" + extra +
            R"("type":"user","message":{"role":"user","content":)" + content +
@@ -168,7 +180,8 @@ TEST(AIUsageParser, ClaudePromptsBothReadings) {
         {"text content", user(R"("fix the build")"), prompt},
         {"first text item", user(R"([{"type":"image","source":{}},{"type":"text","text":"look"}])"), prompt},
         {"escaped text", user(R"("\u00a0\n  hi")"), prompt},
-        {"tool result", user(R"([{"type":"tool_result","content":"x"},{"type":"text","text":"a"}])"), std::nullopt},
+        {"tool result", user(R"([{"type":"tool_result","content":"x"},{"type":"text","text":"a"}])"),
+         std::nullopt},
         {"only white space", user(R"(" \n\t\u3000")"), std::nullopt},
         {"only other Unicode spaces", user(R"("\u2000\u200a\u2028\u2029\u202f\u205f\u1680\u0085")"),
          std::nullopt},
@@ -179,10 +192,11 @@ TEST(AIUsageParser, ClaudePromptsBothReadings) {
         {"an item that is not an object", user(R"([{"type":"text","text":"b"},3])"), std::nullopt},
         {"numeric content", user("42"), std::nullopt},
         {"meta", user(R"("hi")", R"("uuid":"u-7","isMeta":true,)"), std::nullopt},
-        {"sidechain", user(R"("hi")").replace(user(R"("hi")").find("\"isSidechain\":false"), 19,
-                                                "\"isSidechain\":true"),
+        {"sidechain",
+         user(R"("hi")").replace(user(R"("hi")").find("\"isSidechain\":false"), 19, "\"isSidechain\":true"),
          std::nullopt},
-        {"origin of another kind", user(R"("hi")", R"("uuid":"u-7","origin":{"kind":"task"},)"), std::nullopt},
+        {"origin of another kind", user(R"("hi")", R"("uuid":"u-7","origin":{"kind":"task"},)"),
+         std::nullopt},
         {"human origin", user(R"("hi")", R"("uuid":"u-7","origin":{"kind":"human"},)"), prompt},
         {"no uuid", user(R"("hi")", ""), noUuid},
         {"empty folder", user(R"("hi")", R"("uuid":"u-7",)", ""), noFolder},
@@ -207,7 +221,8 @@ std::string tokenCount(std::string last) {
 } // namespace
 
 TEST(AIUsageParser, CodexRepliesBothReadings) {
-    const AIUsageEntry base{Date::fromUnix(kCodexT), "gpt-5-codex", 0, "rollout-1", "/l/r.jsonl:40", Kind::reply, "app"};
+    const AIUsageEntry base{Date::fromUnix(kCodexT), "gpt-5-codex", 0,    "rollout-1",
+                            "/l/r.jsonl:40",         Kind::reply,   "app"};
     auto withTokens = [&](std::int64_t t) {
         AIUsageEntry e = base;
         e.tokens = t;
@@ -219,13 +234,15 @@ TEST(AIUsageParser, CodexRepliesBothReadings) {
         std::optional<AIUsageEntry> expected;
     };
     const Case cases[] = {
-        {"total tokens", tokenCount(R"({"input_tokens":100,"cached_input_tokens":50,"output_tokens":20,"total_tokens":120})"),
+        {"total tokens",
+         tokenCount(R"({"input_tokens":100,"cached_input_tokens":50,"output_tokens":20,"total_tokens":120})"),
          withTokens(120)},
-        {"total 0 falls back to input and output", tokenCount(R"({"total_tokens":0,"input_tokens":10,"output_tokens":5})"),
-         withTokens(15)},
+        {"total 0 falls back to input and output",
+         tokenCount(R"({"total_tokens":0,"input_tokens":10,"output_tokens":5})"), withTokens(15)},
         {"nothing", tokenCount(R"({"total_tokens":0})"), std::nullopt},
         {"no info",
-         std::string(R"({"timestamp":")") + kCodexTs + R"(","type":"event_msg","payload":{"type":"token_count"}})",
+         std::string(R"({"timestamp":")") + kCodexTs +
+             R"(","type":"event_msg","payload":{"type":"token_count"}})",
          std::nullopt},
         {"info null",
          std::string(R"({"timestamp":")") + kCodexTs +
@@ -240,8 +257,9 @@ TEST(AIUsageParser, CodexRepliesBothReadings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto reading : {Reading::fast, Reading::full})
-            EXPECT_EQ(AIUsageParser::codex(c.line, "rollout-1", "/l/r.jsonl:40", "gpt-5-codex", "app", reading),
-                      c.expected);
+            EXPECT_EQ(
+                AIUsageParser::codex(c.line, "rollout-1", "/l/r.jsonl:40", "gpt-5-codex", "app", reading),
+                c.expected);
     }
 }
 
@@ -251,8 +269,8 @@ TEST(AIUsageParser, CodexContextPromptsAndTools) {
         R"(","type":"session_meta","payload":{"id":"x","cwd":"/home/ana/site/","instructions":"be \"nice\""}})";
     const std::string turn = std::string(R"({"timestamp":")") + kCodexTs +
                              R"(","type":"turn_context","payload":{"cwd":"","model":"gpt-5.1-codex-max"}})";
-    const std::string turnModelOnly =
-        std::string(R"({"timestamp":")") + kCodexTs + R"(","type":"turn_context","payload":{"model":"gpt-5"}})";
+    const std::string turnModelOnly = std::string(R"({"timestamp":")") + kCodexTs +
+                                      R"(","type":"turn_context","payload":{"model":"gpt-5"}})";
     const std::string started = std::string(R"({"timestamp":")") + kCodexTs +
                                 R"(","type":"event_msg","payload":{"type":"task_started","turn_id":"t-3"}})";
     const std::string startedNoTurn = std::string(R"({"timestamp":")") + kCodexTs +
@@ -260,10 +278,12 @@ TEST(AIUsageParser, CodexContextPromptsAndTools) {
     const std::string call =
         std::string(R"({"timestamp":")") + kCodexTs +
         R"(","type":"response_item","payload":{"type":"function_call","name":"shell","arguments":"{\"cmd\":[\"ls\"]}","call_id":"call_7"}})";
-    const std::string callById = std::string(R"({"timestamp":")") + kCodexTs +
-                                 R"(","type":"response_item","payload":{"type":"custom_tool_call","id":"ct_1"}})";
-    const std::string callNumericId = std::string(R"({"timestamp":")") + kCodexTs +
-                                      R"(","type":"response_item","payload":{"type":"local_shell_call","call_id":5}})";
+    const std::string callById =
+        std::string(R"({"timestamp":")") + kCodexTs +
+        R"(","type":"response_item","payload":{"type":"custom_tool_call","id":"ct_1"}})";
+    const std::string callNumericId =
+        std::string(R"({"timestamp":")") + kCodexTs +
+        R"(","type":"response_item","payload":{"type":"local_shell_call","call_id":5}})";
     const std::string output =
         std::string(R"({"timestamp":")") + kCodexTs +
         R"(","type":"response_item","payload":{"type":"function_call_output","call_id":"call_7","output":"x_call\""}})";
@@ -272,11 +292,13 @@ TEST(AIUsageParser, CodexContextPromptsAndTools) {
         SCOPED_TRACE(reading == Reading::fast ? "fast" : "full");
         EXPECT_EQ(AIUsageParser::codexContext(meta, reading), (AICodexContext{"site", std::nullopt}));
         EXPECT_EQ(AIUsageParser::codexContext(turn, reading), (AICodexContext{"", "gpt-5.1-codex-max"}));
-        EXPECT_EQ(AIUsageParser::codexContext(turnModelOnly, reading), (AICodexContext{std::nullopt, "gpt-5"}));
+        EXPECT_EQ(AIUsageParser::codexContext(turnModelOnly, reading),
+                  (AICodexContext{std::nullopt, "gpt-5"}));
         EXPECT_FALSE(AIUsageParser::codexContext(started, reading));
 
         const auto prompt = AIUsageParser::codexPrompt(started, "r", "k:1", "app", reading);
-        EXPECT_EQ(prompt, (AIUsageEntry{Date::fromUnix(kCodexT), "", 0, "r", "prompt:t-3", Kind::prompt, "app"}));
+        EXPECT_EQ(prompt,
+                  (AIUsageEntry{Date::fromUnix(kCodexT), "", 0, "r", "prompt:t-3", Kind::prompt, "app"}));
         EXPECT_EQ(AIUsageParser::codexPrompt(startedNoTurn, "r", "k:1", "app", reading)->key, "k:1");
 
         EXPECT_EQ(AIUsageParser::codexTool(call, "r", "k:1", "app", reading),
@@ -298,6 +320,7 @@ TEST(AIUsageParser, ProjectNames) {
         {"relative", "relative"},
         {"/", "/"},
     };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(AIUsageParser::project(path), expected) << path.value_or("none");
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(AIUsageParser::project(path), expected) << path.value_or("none");
     EXPECT_EQ(AIUsageParser::codexNeedle(), "\"token_count\"");
 }

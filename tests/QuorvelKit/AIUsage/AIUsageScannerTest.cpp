@@ -35,7 +35,9 @@ void write(const std::string& path, const std::string& content, std::ios::openmo
     out << content;
 }
 
-void append(const std::string& path, const std::string& content) { write(path, content, std::ios::app); }
+void append(const std::string& path, const std::string& content) {
+    write(path, content, std::ios::app);
+}
 
 // 2025-03-07T10:00:00Z plus `minutes`.
 std::string stamp(int minutes) {
@@ -49,8 +51,8 @@ const Date kNow = Date::fromUnix(1741600000); // 2025-03-10
 std::string reply(const std::string& msg, int tokens, int minute = 0, const std::string& session = "s-1") {
     return R"({"cwd":"/home/ana/app","sessionId":")" + session + R"(","message":{"id":")" + msg +
            R"(","model":"claude-opus-4-1","content":[],"usage":{"input_tokens":)" + std::to_string(tokens) +
-           R"(,"output_tokens":0}},"requestId":"r-)" + msg + R"(","type":"assistant","timestamp":")" + stamp(minute) +
-           "\"}\n";
+           R"(,"output_tokens":0}},"requestId":"r-)" + msg + R"(","type":"assistant","timestamp":")" +
+           stamp(minute) + "\"}\n";
 }
 
 std::string prompt(const std::string& uuid, int minute = 0) {
@@ -60,18 +62,22 @@ std::string prompt(const std::string& uuid, int minute = 0) {
 
 std::int64_t tokensOf(const std::vector<AIUsageEntry>& entries) {
     std::int64_t sum = 0;
-    for (const auto& e : entries) sum += e.tokens;
+    for (const auto& e : entries)
+        sum += e.tokens;
     return sum;
 }
 
 } // namespace
 
 TEST(AIUsageScanner, RootsFollowTheHomeAndCodexHome) {
-    EXPECT_EQ(AIUsageScanner(AIUsageScanner::Source::claude, "/home/ana").root(), "/home/ana/.claude/projects");
+    EXPECT_EQ(AIUsageScanner(AIUsageScanner::Source::claude, "/home/ana").root(),
+              "/home/ana/.claude/projects");
     EXPECT_EQ(AIUsageScanner(AIUsageScanner::Source::codex, "/home/ana").root(), "/home/ana/.codex/sessions");
-    EXPECT_EQ(AIUsageScanner(AIUsageScanner::Source::codex, "/home/ana", "/data/codex").root(), "/data/codex/sessions");
+    EXPECT_EQ(AIUsageScanner(AIUsageScanner::Source::codex, "/home/ana", "/data/codex").root(),
+              "/data/codex/sessions");
     // An empty CODEX_HOME counts as unset rather than as the current folder.
-    EXPECT_EQ(AIUsageScanner(AIUsageScanner::Source::codex, "/home/ana", "").root(), "/home/ana/.codex/sessions");
+    EXPECT_EQ(AIUsageScanner(AIUsageScanner::Source::codex, "/home/ana", "").root(),
+              "/home/ana/.codex/sessions");
 }
 
 TEST(AIUsageScanner, ReadsOnlyWhatIsNewAndKeepsEverything) {
@@ -152,7 +158,9 @@ TEST(AIUsageScanner, OverlongLinesAreSkippedToTheirLineFeed) {
 TEST(AIUsageScanner, SkipsHiddenOtherAndOldFiles) {
     TempHome home;
     const std::string root = home.path() + "/.claude/projects/";
-    write(root + "p/a.jsonl", reply("msg_1", 1) + "\n\n" + reply("msg_0", 5, 0).replace(reply("msg_0", 5, 0).find("2025-03-07"), 10, "2024-01-01"));
+    write(root + "p/a.jsonl",
+          reply("msg_1", 1) + "\n\n" +
+              reply("msg_0", 5, 0).replace(reply("msg_0", 5, 0).find("2025-03-07"), 10, "2024-01-01"));
     write(root + "p/.hidden.jsonl", reply("msg_2", 1));
     write(root + ".hidden/b.jsonl", reply("msg_3", 1));
     write(root + "p/c.JSONL", reply("msg_4", 1));
@@ -176,14 +184,26 @@ TEST(AIUsageScanner, CodexLinesUseTheContextOfTheirFile) {
     TempHome home;
     const std::string ts = R"({"timestamp":"2025-03-07T10:00:00Z",)";
     const std::string tokens =
-        ts + R"("type":"event_msg","payload":{"type":"token_count","info":{"last_token_usage":{"total_tokens":7}}}})" "\n";
+        ts +
+        R"("type":"event_msg","payload":{"type":"token_count","info":{"last_token_usage":{"total_tokens":7}}}})"
+        "\n";
     const std::string file = home.path() + "/codex/sessions/2025/03/07/rollout-1.jsonl";
-    write(file, tokens +                                                                               // before any context
-                    ts + R"("type":"session_meta","payload":{"cwd":"/home/ana/site","model":"gpt-5"}})" "\n" + tokens +
-                    ts + R"("type":"turn_context","payload":{"model":"gpt-5-codex"}})" "\n" + tokens +
-                    // the token-count needle without the last usage: tested as a prompt
-                    ts + R"("type":"event_msg","payload":{"type":"task_started","turn_id":"t1","note":"token_count"}})" "\n" +
-                    ts + R"("type":"response_item","payload":{"type":"function_call","call_id":"c1"}})" "\n");
+    write(file,
+          tokens + // before any context
+              ts +
+              R"("type":"session_meta","payload":{"cwd":"/home/ana/site","model":"gpt-5"}})"
+              "\n" +
+              tokens + ts +
+              R"("type":"turn_context","payload":{"model":"gpt-5-codex"}})"
+              "\n" +
+              tokens +
+              // the token-count needle without the last usage: tested as a prompt
+              ts +
+              R"("type":"event_msg","payload":{"type":"task_started","turn_id":"t1","note":"token_count"}})"
+              "\n" +
+              ts +
+              R"("type":"response_item","payload":{"type":"function_call","call_id":"c1"}})"
+              "\n");
     AIUsageScanner scanner(AIUsageScanner::Source::codex, home.path(), home.path() + "/codex");
     auto entries = scanner.scan(kNow);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
@@ -192,7 +212,8 @@ TEST(AIUsageScanner, CodexLinesUseTheContextOfTheirFile) {
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(std::tie(entries[0].model, entries[0].project, entries[0].session),
               std::make_tuple(std::string("codex"), std::string(""), std::string("rollout-1")));
-    EXPECT_EQ(std::tie(entries[1].model, entries[1].project), std::make_tuple(std::string("gpt-5"), std::string("site")));
+    EXPECT_EQ(std::tie(entries[1].model, entries[1].project),
+              std::make_tuple(std::string("gpt-5"), std::string("site")));
     EXPECT_EQ(std::tie(entries[2].model, entries[2].project),
               std::make_tuple(std::string("gpt-5-codex"), std::string("site")));
     EXPECT_EQ(entries[3].kind, Kind::prompt);
@@ -203,8 +224,10 @@ TEST(AIUsageScanner, DaysMatchTheAnalyzerOverTheSameRecords) {
     TempHome home;
     const std::string dir = home.path() + "/.claude/projects/p/";
     std::string lines;
-    for (int i = 0; i < 40; ++i) lines += reply("msg_" + std::to_string(i), 10 + i, i * 37 % 900, "s-" + std::to_string(i % 3));
-    for (int i = 0; i < 5; ++i) lines += prompt("p-" + std::to_string(i), i * 200);
+    for (int i = 0; i < 40; ++i)
+        lines += reply("msg_" + std::to_string(i), 10 + i, i * 37 % 900, "s-" + std::to_string(i % 3));
+    for (int i = 0; i < 5; ++i)
+        lines += prompt("p-" + std::to_string(i), i * 200);
     write(dir + "a.jsonl", lines);
     AIUsageScanner scanner(AIUsageScanner::Source::claude, home.path());
     const auto entries = scanner.scan(kNow);

@@ -15,7 +15,8 @@ namespace {
 
 std::map<std::string, QuorvelBench::DayTruth> asTruth(const AIUsageDays& days) {
     std::map<std::string, QuorvelBench::DayTruth> out;
-    for (const auto& [key, d] : days) out[key] = {d.tokens, d.replies, d.prompts, d.tools};
+    for (const auto& [key, d] : days)
+        out[key] = {d.tokens, d.replies, d.prompts, d.tools};
     return out;
 }
 
@@ -49,11 +50,15 @@ void checkCorpus(bool identicalDuplicates) {
 
 namespace QuorvelBench {
 void PrintTo(const DayTruth& d, std::ostream* os) {
-    *os << "{tokens " << d.tokens << ", replies " << d.replies << ", prompts " << d.prompts << ", tools " << d.tools
-        << "}";
+    *os << "{tokens " << d.tokens << ", replies " << d.replies << ", prompts " << d.prompts << ", tools "
+        << d.tools << "}";
 }
 } // namespace QuorvelBench
 
-TEST(GeneratedCorpus, ScannerDaysMatchTheGroundTruth) { checkCorpus(true); }
+TEST(GeneratedCorpus, ScannerDaysMatchTheGroundTruth) {
+    checkCorpus(true);
+}
 
-TEST(GeneratedCorpus, GrowingStreamedUsageCountsTheLastLine) { checkCorpus(false); }
+TEST(GeneratedCorpus, GrowingStreamedUsageCountsTheLastLine) {
+    checkCorpus(false);
+}

@@ -42,5 +42,6 @@ TEST(AILimitText, ResetAndAgeTexts) {
 
     const std::pair<double, const char*> ages[] = {
         {45, "45s ago"}, {119, "1m ago"}, {7200, "2h ago"}, {200000, "2d ago"}, {-30, "0s ago"}};
-    for (const auto& [ago, text] : ages) EXPECT_EQ(AILimitText::ago(now.adding(-ago), now), text) << ago;
+    for (const auto& [ago, text] : ages)
+        EXPECT_EQ(AILimitText::ago(now.adding(-ago), now), text) << ago;
 }

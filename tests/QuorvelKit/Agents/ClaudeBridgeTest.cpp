@@ -51,7 +51,8 @@ std::string runStatusLine(const Scratch& scratch, const std::string& command, co
     std::string out;
     char buffer[4096];
     std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
     pclose(pipe);
     return out;
 }
@@ -78,8 +79,11 @@ TEST(ClaudeBridge, FirstInstallWithoutAStatusLine) {
     EXPECT_EQ(ClaudeBridge::installation(settings), Installation::quorvel);
     const auto after = *ClaudeBridge::readSettings(settings);
     EXPECT_EQ(after["model"], "opus");
-    EXPECT_EQ(after["statusLine"],
-              (nlohmann::json{{"padding", 0}, {"type", "command"}, {"command", ClaudeBridge::command(ClaudeBridge::scriptPath(dir), std::nullopt)}}));
+    EXPECT_EQ(
+        after["statusLine"],
+        (nlohmann::json{{"padding", 0},
+                        {"type", "command"},
+                        {"command", ClaudeBridge::command(ClaudeBridge::scriptPath(dir), std::nullopt)}}));
     EXPECT_FALSE(fs::exists(dir + "/bridge.json"));
     EXPECT_FALSE(fs::exists(dir + "/chain"));
     EXPECT_EQ(modeOf(ClaudeBridge::scriptPath(dir)), 0755u);
@@ -104,7 +108,10 @@ TEST(ClaudeBridge, ChainsTheUsersCommandAndKeepsTheirObject) {
     const std::string settings = s / "home/.claude/settings.json";
     const std::string dir = s / "data/Quorvel/claude";
     const std::string user = "cat >/dev/null; echo user-line";
-    writeText(settings, nlohmann::json{{"statusLine", {{"type", "command"}, {"command", user}, {"padding", 2}, {"x", true}}}}.dump());
+    writeText(
+        settings,
+        nlohmann::json{{"statusLine", {{"type", "command"}, {"command", user}, {"padding", 2}, {"x", true}}}}
+            .dump());
     EXPECT_EQ(ClaudeBridge::installation(settings), Installation::otherCommand);
     ASSERT_EQ(ClaudeBridge::install(settings, dir), std::nullopt);
 
@@ -123,7 +130,8 @@ TEST(ClaudeBridge, ChainsTheUsersCommandAndKeepsTheirObject) {
     EXPECT_FALSE(fs::exists(dir + "/limits.json"));
     // A session id with other characters updates limits.json only.
     const auto sessions = std::distance(fs::directory_iterator(dir + "/sessions"), fs::directory_iterator());
-    runStatusLine(s, commandIn(settings), R"({"session_id":"a/b","rate_limits":{"five_hour":{"used_percentage":1}}})");
+    runStatusLine(s, commandIn(settings),
+                  R"({"session_id":"a/b","rate_limits":{"five_hour":{"used_percentage":1}}})");
     EXPECT_TRUE(fs::exists(dir + "/limits.json"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/sessions"), fs::directory_iterator()), sessions);
 
@@ -172,14 +180,16 @@ TEST(ClaudeBridge, FormerBridgesObjectsWithoutCommandsAndQuotes) {
     ASSERT_EQ(ClaudeBridge::install(settings, dir), std::nullopt);
     EXPECT_EQ(ClaudeBridge::readSettings(settings)->at("statusLine")["padding"], 1);
     EXPECT_FALSE(fs::exists(dir + "/chain"));
-    EXPECT_EQ(nlohmann::json::parse(readText(dir + "/bridge.json")), (nlohmann::json{{"previous", {{"padding", 1}}}}));
+    EXPECT_EQ(nlohmann::json::parse(readText(dir + "/bridge.json")),
+              (nlohmann::json{{"previous", {{"padding", 1}}}}));
 
     // An unreadable settings file is left alone.
     writeText(settings, "   ");
     const auto failure = ClaudeBridge::install(settings, dir);
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->unreadableSettings);
-    EXPECT_EQ(failure->description, "~/.claude/settings.json is not valid JSON, so Quorvel left it untouched.");
+    EXPECT_EQ(failure->description,
+              "~/.claude/settings.json is not valid JSON, so Quorvel left it untouched.");
     EXPECT_EQ(readText(settings), "   ");
     EXPECT_EQ(ClaudeBridge::installation(settings), Installation::none);
 }
@@ -191,7 +201,8 @@ TEST(ClaudeBridge, ReportsOfTheLastSevenDaysFromEveryFolder) {
     EXPECT_EQ(dirs[1], s / "data/Davrel/claude");
     const Date now = Date::fromUnix(1'800'000'000);
     auto touch = [](const std::string& path, Date when) {
-        const timespec t[2] = {{static_cast<time_t>(when.unixSeconds), 0}, {static_cast<time_t>(when.unixSeconds), 0}};
+        const timespec t[2] = {{static_cast<time_t>(when.unixSeconds), 0},
+                               {static_cast<time_t>(when.unixSeconds), 0}};
         utimensat(AT_FDCWD, path.c_str(), t, 0);
     };
     writeText(dirs[0] + "/limits.json", R"({"rate_limits":{"five_hour":{"used_percentage":30}}})");
@@ -212,12 +223,13 @@ TEST(AgentSettingsFile, LinksModesAndBackups) {
     Scratch s;
     // A new file in a new folder: no backup, owner-only.
     const std::string fresh = s / "new/.claude/settings.json";
-    ASSERT_EQ(AgentSettingsFile::write({{"path", "/usr/local/bin"}, {"b", 1}, {"a", 2}}, fresh), std::nullopt);
+    ASSERT_EQ(AgentSettingsFile::write({{"path", "/usr/local/bin"}, {"b", 1}, {"a", 2}}, fresh),
+              std::nullopt);
     EXPECT_EQ(modeOf(fresh), 0600u);
     EXPECT_FALSE(fs::exists(AgentSettingsFile::backupPath(fresh)));
     const std::string text = readText(fresh);
     EXPECT_NE(text.find("/usr/local/bin"), std::string::npos); // slashes unescaped
-    EXPECT_LT(text.find("\"a\""), text.find("\"b\""));          // keys sorted
+    EXPECT_LT(text.find("\"a\""), text.find("\"b\""));         // keys sorted
 
     // A 0644 file keeps its mode; its backup gets it too.
     const std::string shared = s / "shared.json";
@@ -227,7 +239,8 @@ TEST(AgentSettingsFile, LinksModesAndBackups) {
     ASSERT_EQ(AgentSettingsFile::write({{"v", 3}}, shared), std::nullopt);
     EXPECT_EQ(modeOf(shared), 0644u);
     EXPECT_EQ(modeOf(AgentSettingsFile::backupPath(shared)), 0644u);
-    EXPECT_EQ(nlohmann::json::parse(readText(AgentSettingsFile::backupPath(shared)))["v"], 2); // from before the second write
+    EXPECT_EQ(nlohmann::json::parse(readText(AgentSettingsFile::backupPath(shared)))["v"],
+              2); // from before the second write
 
     // A link stays a link; the backup lies beside the link.
     const std::string real = s / "dotfiles/settings.json";

@@ -7,14 +7,15 @@ using Kind = AILimitWindow::Kind;
 
 namespace {
 
-const std::set<LimitAlertKind> kAll{LimitAlertKind::warning, LimitAlertKind::critical, LimitAlertKind::reached,
-                                    LimitAlertKind::reset};
+const std::set<LimitAlertKind> kAll{LimitAlertKind::warning, LimitAlertKind::critical,
+                                    LimitAlertKind::reached, LimitAlertKind::reset};
 const Date kNow = Date::fromUnix(1'800'000'000);
 const Date kReset = kNow.adding(3 * 3600);
 
 std::vector<LimitAlertKind> kinds(const std::vector<LimitAlert>& alerts) {
     std::vector<LimitAlertKind> out;
-    for (const auto& a : alerts) out.push_back(a.kind);
+    for (const auto& a : alerts)
+        out.push_back(a.kind);
     return out;
 }
 
@@ -57,7 +58,9 @@ TEST(LimitAlertTracker, StepsRiseOncePerWindow) {
 
 TEST(LimitAlertTracker, ResetCards) {
     const auto codex = AIProvider::codex;
-    auto window = [](double used, Date reset) { return std::vector<AILimitWindow>{AILimitWindow(Kind::week, used, reset)}; };
+    auto window = [](double used, Date reset) {
+        return std::vector<AILimitWindow>{AILimitWindow(Kind::week, used, reset)};
+    };
     LimitAlertTracker t;
     t.update(codex, window(90, kReset), kNow, kAll);
     const auto reset = t.update(codex, window(90, kReset), kReset, kAll);
@@ -67,7 +70,8 @@ TEST(LimitAlertTracker, ResetCards) {
     // The next window's report raises no second reset card and counts again.
     const Date next = kReset.adding(5 * 3600);
     EXPECT_TRUE(t.update(codex, window(10, next), kReset.adding(120), kAll).empty());
-    EXPECT_EQ(kinds(t.update(codex, window(81, next), kReset.adding(180), kAll)), std::vector{LimitAlertKind::warning});
+    EXPECT_EQ(kinds(t.update(codex, window(81, next), kReset.adding(180), kAll)),
+              std::vector{LimitAlertKind::warning});
 
     LimitAlertTracker quiet;
     quiet.update(codex, window(90, kReset), kNow, {LimitAlertKind::warning});
@@ -91,7 +95,8 @@ TEST(LimitAlertTracker, ResetTimesAndMissingOnes) {
     LimitAlertTracker t;
     t.update(claude, {AILimitWindow(Kind::fiveHour, 50, kReset)}, kNow, kAll);
     // 20 minutes earlier: a stale report, ignored entirely.
-    EXPECT_TRUE(t.update(claude, {AILimitWindow(Kind::fiveHour, 99, kReset.adding(-1200))}, kNow, kAll).empty());
+    EXPECT_TRUE(
+        t.update(claude, {AILimitWindow(Kind::fiveHour, 99, kReset.adding(-1200))}, kNow, kAll).empty());
     EXPECT_EQ(t.tracks().begin()->second.step, 0);
     // 10 minutes later: the same window; its reset time stays.
     EXPECT_EQ(kinds(t.update(claude, {AILimitWindow(Kind::fiveHour, 81, kReset.adding(600))}, kNow, kAll)),
@@ -109,7 +114,9 @@ TEST(LimitAlertTracker, ResetTimesAndMissingOnes) {
     EXPECT_EQ(dropped[0].usedPercent, 85);
 
     // Windows of one kind but another length are tracked apart; forget() clears all.
-    t.update(claude, {AILimitWindow(Kind::other, 10, std::nullopt, 3600), AILimitWindow(Kind::other, 10, std::nullopt, 7200)},
+    t.update(claude,
+             {AILimitWindow(Kind::other, 10, std::nullopt, 3600),
+              AILimitWindow(Kind::other, 10, std::nullopt, 7200)},
              kNow, kAll);
     EXPECT_EQ(t.tracks().size(), 3u);
     t.forget();
@@ -126,32 +133,40 @@ TEST(LimitGlance, PicksTheMostUsedConnectedLimit) {
         {AIProvider::codex, snap(AIProvider::codex, {AILimitWindow(Kind::fiveHour, 40)})}};
     EXPECT_EQ(LimitGlance::pick(snaps, kNow)->provider, AIProvider::claude);
     snaps[AIProvider::codex] = snap(AIProvider::codex, {AILimitWindow(Kind::fiveHour, 40.5)});
-    EXPECT_EQ(LimitGlance::pick(snaps, kNow), (LimitGlance{AIProvider::codex, Kind::fiveHour, 41, AILimitLevel::normal}));
+    EXPECT_EQ(LimitGlance::pick(snaps, kNow),
+              (LimitGlance{AIProvider::codex, Kind::fiveHour, 41, AILimitLevel::normal}));
 
     const std::map<AIProvider, AILimitSnapshot> weekly{
         {AIProvider::claude, snap(AIProvider::claude, {AILimitWindow(Kind::week, 12)})}};
-    EXPECT_EQ(LimitGlance::pick(weekly, kNow), (LimitGlance{AIProvider::claude, Kind::week, 12, AILimitLevel::normal}));
+    EXPECT_EQ(LimitGlance::pick(weekly, kNow),
+              (LimitGlance{AIProvider::claude, Kind::week, 12, AILimitLevel::normal}));
     const std::map<AIProvider, AILimitSnapshot> passed{
-        {AIProvider::claude, snap(AIProvider::claude, {AILimitWindow(Kind::fiveHour, 97, kNow.adding(-1)), AILimitWindow(Kind::week, 50)})}};
-    EXPECT_EQ(LimitGlance::pick(passed, kNow), (LimitGlance{AIProvider::claude, Kind::fiveHour, 0, AILimitLevel::normal}));
+        {AIProvider::claude, snap(AIProvider::claude, {AILimitWindow(Kind::fiveHour, 97, kNow.adding(-1)),
+                                                       AILimitWindow(Kind::week, 50)})}};
+    EXPECT_EQ(LimitGlance::pick(passed, kNow),
+              (LimitGlance{AIProvider::claude, Kind::fiveHour, 0, AILimitLevel::normal}));
 
     const std::map<AIProvider, AILimitSnapshot> none{
-        {AIProvider::claude, snap(AIProvider::claude, {AILimitWindow(Kind::fiveHour, 50)}, AILimitSnapshot::Status::waiting)},
+        {AIProvider::claude,
+         snap(AIProvider::claude, {AILimitWindow(Kind::fiveHour, 50)}, AILimitSnapshot::Status::waiting)},
         {AIProvider::codex, snap(AIProvider::codex, {})}};
     EXPECT_FALSE(LimitGlance::pick(none, kNow));
 }
 
 TEST(LimitAlertText, Words) {
-    const LimitAlert warning{AIProvider::claude, Kind::fiveHour, LimitAlertKind::warning, 82.4, std::nullopt, kNow};
+    const LimitAlert warning{
+        AIProvider::claude, Kind::fiveHour, LimitAlertKind::warning, 82.4, std::nullopt, kNow};
     EXPECT_EQ(LimitAlertText::title(warning), "82% of your 5-hour limit used");
     EXPECT_EQ(LimitAlertText::headline(warning), "Claude Code \xC2\xB7 82% of 5-hour limit");
-    const LimitAlert reached{AIProvider::codex, Kind::fiveHour, LimitAlertKind::reached, 100, std::nullopt, kNow};
+    const LimitAlert reached{
+        AIProvider::codex, Kind::fiveHour, LimitAlertKind::reached, 100, std::nullopt, kNow};
     EXPECT_EQ(LimitAlertText::title(reached), "Limit reached");
     EXPECT_EQ(LimitAlertText::headline(reached), "Codex 5-hour limit reached");
     const LimitAlert reset{AIProvider::codex, Kind::week, LimitAlertKind::reset, 90, std::nullopt, kNow};
     EXPECT_EQ(LimitAlertText::title(reset), "Your Codex weekly limit has reset");
     EXPECT_EQ(LimitAlertText::headline(reset), LimitAlertText::title(reset));
-    const LimitAlert session{AIProvider::claude, Kind::fiveHour, LimitAlertKind::reset, 90, std::nullopt, kNow};
+    const LimitAlert session{
+        AIProvider::claude, Kind::fiveHour, LimitAlertKind::reset, 90, std::nullopt, kNow};
     EXPECT_EQ(LimitAlertText::title(session), "Your Claude Code session limit has reset");
     EXPECT_EQ(LimitAlertKinds::title(LimitAlertKind::critical), "95%");
     EXPECT_EQ(LimitAlertKinds::fromRaw("reached"), LimitAlertKind::reached);

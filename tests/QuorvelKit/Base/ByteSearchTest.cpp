@@ -19,7 +19,8 @@ std::vector<std::string> hays(std::string_view needle) {
     for (std::size_t length = 0; length < 140; ++length) {
         for (int copy = 0; copy < 3; ++copy) {
             std::string hay(length, 'a');
-            for (char& c : hay) c = alphabet[random() % alphabet.size()];
+            for (char& c : hay)
+                c = alphabet[random() % alphabet.size()];
             // Plant the needle at a random place in most hays.
             if (copy > 0 && length >= needle.size()) {
                 const std::size_t at = random() % (length - needle.size() + 1);
@@ -34,10 +35,12 @@ std::vector<std::string> hays(std::string_view needle) {
 } // namespace
 
 TEST(ByteSearch, FindAndFindLastAgreeWithPlainSearch) {
-    for (const std::string needle : {"\"", "_:", "\"_:", "a\"_:b", "\"type\":\"", "\"_:ab\"_:ab\"_:ab\"_:ab\"_:ab\"_:ab"}) {
+    for (const std::string needle :
+         {"\"", "_:", "\"_:", "a\"_:b", "\"type\":\"", "\"_:ab\"_:ab\"_:ab\"_:ab\"_:ab\"_:ab"}) {
         const Needle n(needle);
         for (const std::string& hay : hays(needle)) {
-            for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{33}, hay.size(), hay.size() + 1}) {
+            for (std::size_t from :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{33}, hay.size(), hay.size() + 1}) {
                 const std::size_t expected = from > hay.size() ? std::string::npos : hay.find(needle, from);
                 EXPECT_EQ(n.find(hay, from), expected) << needle << " in " << hay << " from " << from;
             }

@@ -14,7 +14,8 @@ TEST(StableHash, KnownValues) {
         {"a", 0xaf63dc4c8601ec8cULL},
         {"foobar", 0x85944171f73967e8ULL},
     };
-    for (const auto& c : cases) EXPECT_EQ(stableHash(c.text), c.hash) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(stableHash(c.text), c.hash) << c.text;
 }
 
 TEST(StableHash, ComposedAndDecomposedFormsDiffer) {

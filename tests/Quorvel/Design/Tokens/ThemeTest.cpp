@@ -80,7 +80,8 @@ TEST(Theme, MixRunsFromOneColourToTheOther) {
         double t;
         QRgb expected;
     };
-    const Case cases[] = {{0, a.rgba()}, {-1, a.rgba()}, {1, b.rgba()}, {INFINITY, b.rgba()}, {NAN, a.rgba()}};
+    const Case cases[] = {
+        {0, a.rgba()}, {-1, a.rgba()}, {1, b.rgba()}, {INFINITY, b.rgba()}, {NAN, a.rgba()}};
     for (const Case& c : cases)
         EXPECT_EQ(Theme::mix(a, b, c.t).rgba(), c.expected) << c.t;
     const QColor half = Theme::mix(a, b, 0.5);

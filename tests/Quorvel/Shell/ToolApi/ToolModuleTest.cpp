@@ -57,7 +57,9 @@ TEST(ToolRegistry, AThrowingToolShowsItsPlaceholderAndTheOthersCarryOn) {
     tools.add(broken);
     ToolModule fine = named(ToolID::timers, "timers");
     fine.launch = [&] { launched.push_back("timers"); };
-    fine.feedEars = [](ClosedEarFeeds& feeds) { feeds.revenueFigure = [] { return std::optional<QString>("$1.2k"); }; };
+    fine.feedEars = [](ClosedEarFeeds& feeds) {
+        feeds.revenueFigure = [] { return std::optional<QString>("$1.2k"); };
+    };
     tools.add(fine);
 
     std::unique_ptr<QWidget> view(tools.makeView(ToolID::weather, nullptr));

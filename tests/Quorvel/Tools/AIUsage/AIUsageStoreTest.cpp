@@ -27,7 +27,8 @@ using TestFiles::readText;
 using TestFiles::writeText;
 
 struct AIUsageStoreTest : ::testing::Test {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(Date::fromUnix(1'700'000'000)); // 2023-11-14
+    std::shared_ptr<VirtualClock> clock =
+        std::make_shared<VirtualClock>(Date::fromUnix(1'700'000'000)); // 2023-11-14
     std::string root;
     std::unique_ptr<AIUsageStore> store;
 
@@ -55,12 +56,14 @@ struct AIUsageStoreTest : ::testing::Test {
         store->scanUsage(force);
         store->waitForBackgroundWork();
     }
-    void claudeLine(const std::string& msg, int tokens, const std::string& timestamp = "2023-11-14T20:00:00Z") {
+    void claudeLine(const std::string& msg, int tokens,
+                    const std::string& timestamp = "2023-11-14T20:00:00Z") {
         fs::create_directories(root + "/home/.claude/projects/p");
         std::ofstream(root + "/home/.claude/projects/p/s.jsonl", std::ios::app)
             << R"({"cwd":"/w/app","sessionId":"s","message":{"id":")" << msg
             << R"(","model":"claude-opus-4-1","usage":{"input_tokens":)" << tokens
-            << R"(,"output_tokens":0}},"requestId":"r","type":"assistant","timestamp":")" << timestamp << "\"}\n";
+            << R"(,"output_tokens":0}},"requestId":"r","type":"assistant","timestamp":")" << timestamp
+            << "\"}\n";
     }
 };
 
@@ -70,7 +73,7 @@ TEST_F(AIUsageStoreTest, WatchersDriveTheTimer) {
     EXPECT_EQ(store->snapshot(AIProvider::claude).status, Status::waiting);
     store->unwatch(true); // without a watch: nothing goes below zero
     EXPECT_EQ(store->visible(), 0);
-    store->watch(true); // the AI Usage tool
+    store->watch(true);  // the AI Usage tool
     store->watch(false); // and the Home card
     EXPECT_EQ(store->visible(), 2);
     EXPECT_EQ(store->detailVisible(), 1);
@@ -140,12 +143,15 @@ TEST_F(AIUsageStoreTest, UndecodableHistoryIsMovedAsideNotOverwritten) {
     scanAndWait();
     bool kept = false;
     for (const auto& e : fs::directory_iterator(root + "/data/Quorvel"))
-        if (e.path().filename().string().starts_with("ai-usage-history.json.unreadable-")) kept = readText(e.path()) == old;
+        if (e.path().filename().string().starts_with("ai-usage-history.json.unreadable-"))
+            kept = readText(e.path()) == old;
     EXPECT_TRUE(kept);
     EXPECT_EQ(nlohmann::json::parse(readText(history()))["days"]["claude"]["2023-11-14"]["tokens"], 7);
 
     // A provider the file does not know is dropped at the next save.
-    writeText(history(), R"({"version":1,"days":{"gemini":{"2023-01-01":{}},"codex":{"2023-01-02":{"tokens":3,"hours":[1,2]}}}})");
+    writeText(
+        history(),
+        R"({"version":1,"days":{"gemini":{"2023-01-01":{}},"codex":{"2023-01-02":{"tokens":3,"hours":[1,2]}}}})");
     store = makeStore();
     claudeLine("m2", 1);
     scanAndWait();
@@ -165,9 +171,10 @@ TEST_F(AIUsageStoreTest, UnreadableHistoryIsNeverWrittenOver) {
 TEST_F(AIUsageStoreTest, LimitsPollsAndTheBridge) {
     // Codex: a rollout of today with a limit line.
     const std::string codex = root + "/codex";
-    writeText(codex + "/sessions/2023/11/14/rollout-a.jsonl",
-              R"({"timestamp":"2023-11-14T21:00:00Z","type":"event_msg","payload":{"type":"token_count","rate_limits":{"plan_type":"plus","primary":{"used_percent":40,"window_minutes":300}}}})"
-              "\n");
+    writeText(
+        codex + "/sessions/2023/11/14/rollout-a.jsonl",
+        R"({"timestamp":"2023-11-14T21:00:00Z","type":"event_msg","payload":{"type":"token_count","rate_limits":{"plan_type":"plus","primary":{"used_percent":40,"window_minutes":300}}}})"
+        "\n");
     store = makeStore(codex);
     store->pollLimits(clock->now()); // before the first read: a full read
     EXPECT_TRUE(store->reading());
@@ -187,7 +194,8 @@ TEST_F(AIUsageStoreTest, LimitsPollsAndTheBridge) {
     store->setConfirmingBridge(true);
     store->connectClaude();
     EXPECT_FALSE(store->confirmingBridge());
-    EXPECT_EQ(store->bridgeError(), QString("~/.claude/settings.json is not valid JSON, so Quorvel left it untouched."));
+    EXPECT_EQ(store->bridgeError(),
+              QString("~/.claude/settings.json is not valid JSON, so Quorvel left it untouched."));
     store->waitForBackgroundWork();
     EXPECT_EQ(store->snapshot(AIProvider::claude).status, Status::needsConnect);
     writeText(root + "/home/.claude/settings.json", "{}");
@@ -200,7 +208,8 @@ TEST_F(AIUsageStoreTest, LimitsPollsAndTheBridge) {
     EXPECT_EQ(waiting.source, "Status line \xC2\xB7 Quorvel bridge");
 
     // A report arrives; the poll sees the folder change and publishes it.
-    writeText(store->bridgeDirectory() + "/limits.json", R"({"rate_limits":{"five_hour":{"used_percentage":64}}})");
+    writeText(store->bridgeDirectory() + "/limits.json",
+              R"({"rate_limits":{"five_hour":{"used_percentage":64}}})");
     const timespec t[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
     utimensat(AT_FDCWD, (store->bridgeDirectory() + "/limits.json").c_str(), t, 0);
     store->pollLimits(clock->now());

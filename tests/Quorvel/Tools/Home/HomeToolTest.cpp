@@ -44,7 +44,8 @@ protected:
     }
     void make(std::vector<W> widgets, QSize size = {634, 260}) {
         AppSettings::shared().setHomeWidgets(widgets);
-        home = std::make_unique<HomeTool>(AppSettings::shared(), tools, [this](ToolID t) { shown.push_back(t); });
+        home = std::make_unique<HomeTool>(AppSettings::shared(), tools,
+                                          [this](ToolID t) { shown.push_back(t); });
         home->resize(size);
         home->show();
     }
@@ -165,4 +166,3 @@ TEST_F(HomeToolTest, ViewersAreReleasedExactlyAsCounted) {
     home.reset();
     EXPECT_EQ(aiViewers, 0);
 }
-
