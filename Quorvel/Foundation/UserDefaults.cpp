@@ -18,19 +18,19 @@ namespace {
 
 const char* typeName(UserDefaults::Type type) {
     switch (type) {
-    case UserDefaults::Type::Bool:
+    case UserDefaults::Type::boolean:
         return "bool";
-    case UserDefaults::Type::Int:
+    case UserDefaults::Type::integer:
         return "int";
-    case UserDefaults::Type::Double:
+    case UserDefaults::Type::real:
         return "double";
-    case UserDefaults::Type::String:
+    case UserDefaults::Type::string:
         return "string";
-    case UserDefaults::Type::Array:
+    case UserDefaults::Type::array:
         return "array";
-    case UserDefaults::Type::Dictionary:
+    case UserDefaults::Type::dictionary:
         return "dictionary";
-    case UserDefaults::Type::Date:
+    case UserDefaults::Type::date:
         return "date";
     }
     return "";
@@ -38,7 +38,7 @@ const char* typeName(UserDefaults::Type type) {
 
 std::optional<UserDefaults::Type> typeFromName(const QString& name) {
     using T = UserDefaults::Type;
-    for (T type : {T::Bool, T::Int, T::Double, T::String, T::Array, T::Dictionary, T::Date}) {
+    for (T type : {T::boolean, T::integer, T::real, T::string, T::array, T::dictionary, T::date}) {
         if (name == QLatin1String(typeName(type))) return type;
     }
     return std::nullopt;
@@ -59,23 +59,23 @@ std::optional<qint64> wholeNumber(const QJsonValue& value) {
 std::optional<QJsonValue> checkedValue(UserDefaults::Type type, const QJsonValue& value) {
     using T = UserDefaults::Type;
     switch (type) {
-    case T::Bool:
+    case T::boolean:
         if (value.isBool()) return value;
         break;
-    case T::Int:
+    case T::integer:
         if (auto whole = wholeNumber(value)) return QJsonValue(*whole);
         break;
-    case T::Double:
-    case T::Date:
+    case T::real:
+    case T::date:
         if (value.isDouble() && std::isfinite(value.toDouble())) return value;
         break;
-    case T::String:
+    case T::string:
         if (value.isString()) return value;
         break;
-    case T::Array:
+    case T::array:
         if (value.isArray()) return value;
         break;
-    case T::Dictionary:
+    case T::dictionary:
         if (value.isObject()) return value;
         break;
     }
@@ -204,31 +204,31 @@ QJsonValue UserDefaults::value(const QString& key) const {
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const {
     auto e = entry(key);
-    if (!e || e->type != Type::Bool) return std::nullopt;
+    if (!e || e->type != Type::boolean) return std::nullopt;
     return e->value.toBool();
 }
 
 std::optional<qint64> UserDefaults::intValue(const QString& key) const {
     auto e = entry(key);
-    if (!e || (e->type != Type::Int && e->type != Type::Double)) return std::nullopt;
+    if (!e || (e->type != Type::integer && e->type != Type::real)) return std::nullopt;
     return wholeNumber(e->value);
 }
 
 std::optional<double> UserDefaults::doubleValue(const QString& key) const {
     auto e = entry(key);
-    if (!e || (e->type != Type::Int && e->type != Type::Double)) return std::nullopt;
+    if (!e || (e->type != Type::integer && e->type != Type::real)) return std::nullopt;
     return e->value.toDouble();
 }
 
 std::optional<QString> UserDefaults::stringValue(const QString& key) const {
     auto e = entry(key);
-    if (!e || e->type != Type::String) return std::nullopt;
+    if (!e || e->type != Type::string) return std::nullopt;
     return e->value.toString();
 }
 
 std::optional<QJsonArray> UserDefaults::arrayValue(const QString& key) const {
     auto e = entry(key);
-    if (!e || e->type != Type::Array) return std::nullopt;
+    if (!e || e->type != Type::array) return std::nullopt;
     return e->value.toArray();
 }
 
@@ -246,13 +246,13 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString& key) con
 
 std::optional<QJsonObject> UserDefaults::dictionaryValue(const QString& key) const {
     auto e = entry(key);
-    if (!e || e->type != Type::Dictionary) return std::nullopt;
+    if (!e || e->type != Type::dictionary) return std::nullopt;
     return e->value.toObject();
 }
 
 std::optional<QuorvelKit::Date> UserDefaults::dateValue(const QString& key) const {
     auto e = entry(key);
-    if (!e || e->type != Type::Date) return std::nullopt;
+    if (!e || e->type != Type::date) return std::nullopt;
     return QuorvelKit::Date::fromUnix(e->value.toDouble());
 }
 
@@ -268,13 +268,13 @@ void UserDefaults::store(const QString& key, Entry entry) {
 }
 
 void UserDefaults::set(const QString& key, bool value) {
-    store(key, {Type::Bool, QJsonValue(value)});
+    store(key, {Type::boolean, QJsonValue(value)});
 }
 void UserDefaults::set(const QString& key, int value) {
-    store(key, {Type::Int, QJsonValue(qint64(value))});
+    store(key, {Type::integer, QJsonValue(qint64(value))});
 }
 void UserDefaults::set(const QString& key, qint64 value) {
-    store(key, {Type::Int, QJsonValue(value)});
+    store(key, {Type::integer, QJsonValue(value)});
 }
 
 void UserDefaults::set(const QString& key, double value) {
@@ -282,11 +282,11 @@ void UserDefaults::set(const QString& key, double value) {
         qCWarning(lcDefaults) << "refused a non-finite number for" << key;
         return;
     }
-    store(key, {Type::Double, QJsonValue(value)});
+    store(key, {Type::real, QJsonValue(value)});
 }
 
 void UserDefaults::set(const QString& key, const QString& value) {
-    store(key, {Type::String, QJsonValue(value)});
+    store(key, {Type::string, QJsonValue(value)});
 }
 void UserDefaults::set(const QString& key, const char* value) {
     set(key, QString::fromUtf8(value));
@@ -295,10 +295,10 @@ void UserDefaults::set(const QString& key, const QStringList& value) {
     set(key, QJsonArray::fromStringList(value));
 }
 void UserDefaults::set(const QString& key, const QJsonArray& value) {
-    store(key, {Type::Array, QJsonValue(value)});
+    store(key, {Type::array, QJsonValue(value)});
 }
 void UserDefaults::set(const QString& key, const QJsonObject& value) {
-    store(key, {Type::Dictionary, QJsonValue(value)});
+    store(key, {Type::dictionary, QJsonValue(value)});
 }
 
 void UserDefaults::set(const QString& key, QuorvelKit::Date value) {
@@ -306,7 +306,7 @@ void UserDefaults::set(const QString& key, QuorvelKit::Date value) {
         qCWarning(lcDefaults) << "refused a non-finite date for" << key;
         return;
     }
-    store(key, {Type::Date, QJsonValue(value.unixSeconds)});
+    store(key, {Type::date, QJsonValue(value.unixSeconds)});
 }
 
 void UserDefaults::remove(const QString& key) {

@@ -37,7 +37,7 @@ namespace Quorvel {
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
-    enum class Type { Bool, Int, Double, String, Array, Dictionary, Date };
+    enum class Type { boolean, integer, real, string, array, dictionary, date };
 
     // A store over the file at `path` (tests); the file is read now.
     explicit UserDefaults(QString path, QObject* parent = nullptr);

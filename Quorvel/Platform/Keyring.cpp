@@ -34,8 +34,8 @@ void Keyring::install(std::shared_ptr<KeyringBackend> backend) {
 bool Keyring::save(KeyringBackend& backend, const QString& service, const QString& account,
                    const QString& label, const QByteArray& secret) {
     auto status = backend.update(service, account, secret);
-    if (status == KeyringBackend::Status::NotFound) status = backend.add(service, account, label, secret);
-    return status == KeyringBackend::Status::Ok;
+    if (status == KeyringBackend::Status::notFound) status = backend.add(service, account, label, secret);
+    return status == KeyringBackend::Status::ok;
 }
 
 } // namespace Quorvel

@@ -17,9 +17,9 @@ namespace Quorvel {
 class KeyringBackend {
 public:
     enum class Status {
-        Ok,
-        NotFound,    // no item has these attributes
-        Unavailable, // no Secret Service, a locked collection, a refused prompt, a D-Bus error
+        ok,
+        notFound,    // no item has these attributes
+        unavailable, // no Secret Service, a locked collection, a refused prompt, a D-Bus error
     };
 
     virtual ~KeyringBackend() = default;

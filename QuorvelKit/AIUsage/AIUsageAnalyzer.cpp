@@ -78,7 +78,7 @@ const AIUsageDay* lookup(const AIUsageDays& days, Date day, const Calendar& cale
 
 } // namespace
 
-// --- Day finder ------------------------------------------------------------
+// MARK: Day finder
 
 AIUsageAnalyzer::DayFinder::Found AIUsageAnalyzer::DayFinder::find(Date date) {
     const double t = date.unixSeconds;
@@ -130,7 +130,7 @@ AIUsageAnalyzer::DayFinder::Found AIUsageAnalyzer::DayFinder::find(Date date) {
     return {&days_[last_].key, hourIn(days_[last_])};
 }
 
-// --- Records to days -------------------------------------------------------
+// MARK: Records to days
 
 AIUsageDays AIUsageAnalyzer::days(const std::vector<AIUsageEntry>& entries, const Calendar& calendar) {
     AIUsageDays out;
@@ -177,7 +177,7 @@ AIUsageDays AIUsageAnalyzer::merge(const AIUsageDays& saved, const AIUsageDays& 
     return out;
 }
 
-// --- Keys, families, texts -------------------------------------------------
+// MARK: Keys, families, texts
 
 std::string AIUsageAnalyzer::dayKey(Date date, const Calendar& calendar) {
     return calendar.dayKey(date);
@@ -243,7 +243,7 @@ std::string AIUsageAnalyzer::compact(std::int64_t value) {
     return text + suffix;
 }
 
-// --- Summary ---------------------------------------------------------------
+// MARK: Summary
 
 const AIUsageSummary& AIUsageSummary::empty() {
     static const AIUsageSummary value;

@@ -13,7 +13,7 @@
 
 namespace QuorvelKit {
 
-// --- Board -----------------------------------------------------------------
+// MARK: Board
 
 AIUsageBoard::Rows AIUsageBoard::rows(double height) {
     const double h = std::isfinite(height) ? height : 0;
@@ -128,7 +128,7 @@ std::array<AIUsageBoard::Stat, 5> AIUsageBoard::stats(const AIUsageSummary& usag
     };
 }
 
-// --- Consistency -------------------------------------------------------------
+// MARK: Consistency
 
 std::string AIUsageConsistency::weekText(const AIUsageSummary& usage, bool loaded) {
     if (usage.thisWeekTokens >= 1) return AIUsageAnalyzer::compact(usage.thisWeekTokens) + " this week";

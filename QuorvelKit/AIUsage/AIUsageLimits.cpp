@@ -8,7 +8,7 @@
 
 namespace QuorvelKit {
 
-// --- Limits ----------------------------------------------------------------
+// MARK: Limits
 
 std::optional<AILimitWindow> AIUsageLimits::primary(const AILimitSnapshot& snapshot) {
     const auto& windows = snapshot.windows;

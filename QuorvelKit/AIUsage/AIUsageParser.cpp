@@ -51,7 +51,7 @@ std::optional<Date> timestampDate(std::string_view text) {
     return InternetDate::parse(text, InternetDate::Fraction::optional, InternetDate::Offset::withoutColon);
 }
 
-// --- Fast readings straight from the bytes ---------------------------------
+// MARK: Fast readings straight from the bytes
 
 // The text value that starts at `start` and ends at the first quote that no
 // backslash escapes; none when the line ends first or escapes do not decode.
@@ -144,7 +144,7 @@ std::optional<std::int64_t> claudeTokensFast(const JsonScan::Value& usage) {
     return sum;
 }
 
-// --- Documents: the same rules over a validated scan or a decoded tree -----
+// MARK: Documents: the same rules over a validated scan or a decoded tree
 
 struct Dom {
     const nlohmann::json* j = nullptr;
@@ -470,7 +470,7 @@ template <class Fn> auto withDocument(std::string_view line, AIUsageReading read
 
 } // namespace
 
-// --- AIUsageEntry ----------------------------------------------------------
+// MARK: AIUsageEntry
 
 std::string_view AIUsageEntry::rawValue(Kind kind) {
     switch (kind) {
@@ -491,7 +491,7 @@ std::optional<AIUsageEntry::Kind> AIUsageEntry::kindFromRaw(std::string_view raw
     return std::nullopt;
 }
 
-// --- AIUsageRecordView -----------------------------------------------------
+// MARK: AIUsageRecordView
 
 std::string AIUsageRecordView::keyText() const {
     std::string k;
@@ -505,7 +505,7 @@ AIUsageEntry AIUsageRecordView::entry() const {
                         kind, std::string(project)};
 }
 
-// --- AIUsageLineReader -----------------------------------------------------
+// MARK: AIUsageLineReader
 
 // The first occurrence of each value needle of a Claude Code line, found in
 // one pass: every one of those needles holds a quote directly followed by a
@@ -756,7 +756,7 @@ std::optional<AIUsageRecordView> AIUsageLineReader::codexTool(std::string_view l
     });
 }
 
-// --- AIUsageParser ---------------------------------------------------------
+// MARK: AIUsageParser
 
 namespace {
 std::optional<AIUsageEntry> owned(const std::optional<AIUsageRecordView>& view) {

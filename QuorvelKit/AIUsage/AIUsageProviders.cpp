@@ -4,7 +4,7 @@
 
 namespace QuorvelKit {
 
-// --- Providers -------------------------------------------------------------
+// MARK: Providers
 
 AIProvider AIUsageProviders::picked(std::optional<std::string_view> stored) {
     if (stored)

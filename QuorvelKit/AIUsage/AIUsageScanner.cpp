@@ -27,7 +27,7 @@ namespace {
 
 using Kind = AIUsageEntry::Kind;
 
-// --- Keys as 128-bit digests (MurmurHash3, x64, 128-bit) ------------------
+// MARK: Keys as 128-bit digests (MurmurHash3, x64, 128-bit)
 
 inline std::uint64_t rotl(std::uint64_t x, int r) {
     return (x << r) | (x >> (64 - r));
@@ -118,7 +118,7 @@ Digest digestOf(const std::array<std::string_view, 4>& parts, std::string& scrat
     return murmur128(out, total);
 }
 
-// --- Interned names ---------------------------------------------------------
+// MARK: Interned names
 
 struct ViewHash {
     using is_transparent = void;
@@ -149,7 +149,7 @@ private:
     std::uint32_t lastId_ = UINT32_MAX;
 };
 
-// --- Memory -----------------------------------------------------------------
+// MARK: Memory
 
 // Zero-filled memory for large arrays, in whole 2 MiB pages where the system
 // offers them: touching fresh memory costs a page fault per page, which is
@@ -199,7 +199,7 @@ private:
     std::size_t size_ = 0;
 };
 
-// --- Records ----------------------------------------------------------------
+// MARK: Records
 
 struct Record { // a plain aggregate: it lives in raw pages
     Digest key;
@@ -293,7 +293,7 @@ private:
     std::size_t last_ = SIZE_MAX; // the record put last
 };
 
-// --- Files ------------------------------------------------------------------
+// MARK: Files
 
 struct Listed {
     std::string path;
@@ -406,7 +406,7 @@ std::string withoutTrailingSlashes(std::string path) {
 
 } // namespace
 
-// --- State ------------------------------------------------------------------
+// MARK: State
 
 struct AIUsageScanner::State {
     Source source;
@@ -587,7 +587,7 @@ struct AIUsageScanner::State {
     }
 };
 
-// --- Scanner ----------------------------------------------------------------
+// MARK: Scanner
 
 AIUsageScanner::AIUsageScanner(Source source, std::string home, std::optional<std::string> codexHome)
     : state_(std::make_unique<State>()) {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "QuorvelKit/Revenue/DemoSequence.h"
-#include "QuorvelKit/Revenue/SalesDays.h"
+#include "QuorvelKit/Revenue/SalesDaily.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 namespace QuorvelKit {

@@ -1,4 +1,4 @@
-#include "QuorvelKit/Revenue/SalesDays.h"
+#include "QuorvelKit/Revenue/SalesDaily.h"
 
 #include <algorithm>
 #include <limits>

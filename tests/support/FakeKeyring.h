@@ -23,30 +23,30 @@ public:
         auto set = [&](Status s) {
             if (status) *status = s;
         };
-        if (!available) return set(Status::Unavailable), std::nullopt;
+        if (!available) return set(Status::unavailable), std::nullopt;
         auto it = items.find({service, account});
-        if (it == items.end()) return set(Status::NotFound), std::nullopt;
-        set(Status::Ok);
+        if (it == items.end()) return set(Status::notFound), std::nullopt;
+        set(Status::ok);
         return it->second.secret;
     }
     Status update(const QString& service, const QString& account, const QByteArray& secret) override {
-        if (!available) return Status::Unavailable;
+        if (!available) return Status::unavailable;
         auto it = items.find({service, account});
-        if (it == items.end()) return Status::NotFound;
+        if (it == items.end()) return Status::notFound;
         ++updates;
         it->second.secret = secret;
-        return Status::Ok;
+        return Status::ok;
     }
     Status add(const QString& service, const QString& account, const QString& label,
                const QByteArray& secret) override {
-        if (!available) return Status::Unavailable;
+        if (!available) return Status::unavailable;
         ++adds;
         items[{service, account}] = Item{label, secret};
-        return Status::Ok;
+        return Status::ok;
     }
     Status remove(const QString& service, const QString& account) override {
-        if (!available) return Status::Unavailable;
-        return items.erase({service, account}) ? Status::Ok : Status::NotFound;
+        if (!available) return Status::unavailable;
+        return items.erase({service, account}) ? Status::ok : Status::notFound;
     }
 };
 

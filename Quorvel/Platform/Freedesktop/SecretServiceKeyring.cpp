@@ -56,7 +56,7 @@ KeyringBackend::Status failed(GError*& error, const char* what) {
         qCWarning(lcKeyring) << what << "failed:" << error->message;
         g_clear_error(&error);
     }
-    return KeyringBackend::Status::Unavailable;
+    return KeyringBackend::Status::unavailable;
 }
 
 class SecretServiceKeyring final : public KeyringBackend {
@@ -67,20 +67,20 @@ public:
 
     std::optional<QByteArray> read(const QString& service, const QString& account, Status* status) override {
         std::lock_guard lock(mutex_);
-        Status result = Status::NotFound;
+        Status result = Status::notFound;
         std::optional<QByteArray> secret;
         withFirstItem(service, account, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
                       result, [&](SecretItem* item) {
                           SecretValue* value = secret_item_get_secret(item);
                           if (!value) {
-                              result = Status::Unavailable;
+                              result = Status::unavailable;
                               return;
                           }
                           gsize length = 0;
                           const gchar* data = secret_value_get(value, &length);
                           secret = QByteArray(data, qsizetype(length));
                           secret_value_unref(value);
-                          result = Status::Ok;
+                          result = Status::ok;
                       });
         if (status) *status = result;
         return secret;
@@ -88,13 +88,13 @@ public:
 
     Status update(const QString& service, const QString& account, const QByteArray& secret) override {
         std::lock_guard lock(mutex_);
-        Status result = Status::NotFound;
+        Status result = Status::notFound;
         withFirstItem(service, account, SECRET_SEARCH_UNLOCK, result, [&](SecretItem* item) {
             SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
             GError* error = nullptr;
             bool ok = secret_item_set_secret_sync(item, value, nullptr, &error);
             secret_value_unref(value);
-            result = ok ? Status::Ok : failed(error, "updating a keyring item");
+            result = ok ? Status::ok : failed(error, "updating a keyring item");
         });
         return result;
     }
@@ -108,7 +108,7 @@ public:
         bool ok = secret_password_storev_binary_sync(schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
                                                      label.toUtf8().constData(), value, nullptr, &error);
         secret_value_unref(value);
-        return ok ? Status::Ok : failed(error, "adding a keyring item");
+        return ok ? Status::ok : failed(error, "adding a keyring item");
     }
 
     Status remove(const QString& service, const QString& account) override {
@@ -117,7 +117,7 @@ public:
         GError* error = nullptr;
         bool removed = secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
         if (error) return failed(error, "removing a keyring item");
-        return removed ? Status::Ok : Status::NotFound;
+        return removed ? Status::ok : Status::notFound;
     }
 
 private:
@@ -147,7 +147,7 @@ private:
         for (GList* it = items; it; it = it->next) {
             auto* item = static_cast<SecretItem*>(it->data);
             if (secret_item_get_locked(item)) {
-                status = Status::Unavailable;
+                status = Status::unavailable;
                 continue;
             }
             fn(item);

@@ -19,7 +19,7 @@ QFont chipFont() {
 }
 } // namespace
 
-// --- Chip ------------------------------------------------------------------
+// MARK: Chip
 
 AIProviderChip::AIProviderChip(AIProvider provider, QWidget* parent)
     : QAbstractButton(parent), provider_(provider) {
@@ -59,7 +59,7 @@ void AIProviderChip::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, title());
 }
 
-// --- Switch ----------------------------------------------------------------
+// MARK: Switch
 
 AIProviderSwitch::AIProviderSwitch(std::vector<AIProvider> list, AIProvider selection,
                                    std::function<void(AIProvider)> onSelect, QWidget* parent)

@@ -46,7 +46,7 @@ void appearTogether(QWidget* root, int index) {
         if (auto* c = dynamic_cast<Component*>(child)) c->setAppearIndex(index);
 }
 
-// --- Card frame ------------------------------------------------------------
+// MARK: Card frame
 
 AIBoardCard::AIBoardCard(QString title, Symbol symbol, QColor symbolColor, QColor tint, QWidget* parent)
     : Component(parent), title_(std::move(title)), symbol_(symbol), symbolColor_(symbolColor), tint_(tint) {
@@ -123,7 +123,7 @@ void AIBoardCard::paintCaption(QPainter& p, const QRectF& c, const BigNumber* nu
     p.drawText(QRectF(c.left(), top, c.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line.text);
 }
 
-// --- Streak ----------------------------------------------------------------
+// MARK: Streak
 
 AIUsageStreakCard::AIUsageStreakCard(const AIUsageSummary& usage, bool loaded, QColor accent, QWidget* parent)
     : AIBoardCard(QStringLiteral("Streak"), "flame.fill", Theme::fromHex(0xFF9F0A), accent, parent) {
@@ -179,7 +179,7 @@ void AIUsageStreakCard::paintContent(QPainter& p, const QRectF& c) {
     paintCaption(p, c, number_, caption_, 1);
 }
 
-// --- Tokens ----------------------------------------------------------------
+// MARK: Tokens
 
 AIUsageTokensCard::AIUsageTokensCard(const AIUsageSummary& usage, bool loaded, QColor accent, int currentHour,
                                      QWidget* parent)
@@ -227,7 +227,7 @@ void AIUsageTokensCard::paintContent(QPainter& p, const QRectF& c) {
     paintCaption(p, c, number_, caption_, 0.85);
 }
 
-// --- Mini ring -------------------------------------------------------------
+// MARK: Mini ring
 
 AIUsageMiniRing::AIUsageMiniRing(double value, QColor color, QString text, QWidget* parent)
     : Component(parent), value_(value), color_(color), text_(std::move(text)), shown_(0) {
@@ -279,7 +279,7 @@ void AIUsageMiniRing::paint(QPainter& p) {
     Fonts::drawTabular(p, inner, Qt::AlignHCenter, line.text);
 }
 
-// --- Small figure ----------------------------------------------------------
+// MARK: Small figure
 
 AIUsageStat::AIUsageStat(const AIUsageBoard::Stat& stat, QColor tint, QWidget* parent)
     : Component(parent), stat_(stat), tint_(tint), roll_(1) {

@@ -42,7 +42,7 @@ QFont hoverFont() {
 
 } // namespace
 
-// --- The grid --------------------------------------------------------------
+// MARK: The grid
 
 QColor AIUsageHeatGrid::shade(int level, const QColor& tint) {
     const HeatShade s = HeatShade::of(level);
@@ -88,7 +88,7 @@ void AIUsageHeatGrid::paint(QPainter& p, const QRectF& area, const AIUsageSummar
     p.restore();
 }
 
-// --- The card --------------------------------------------------------------
+// MARK: The card
 
 AIUsageConsistencyCard::AIUsageConsistencyCard(AIUsageSummary usage, bool loaded, QColor tint, Brand brand,
                                                QWidget* parent)

@@ -13,7 +13,7 @@ namespace Quorvel {
 
 using QuorvelKit::AIUsageLimits;
 
-// --- Limit row -------------------------------------------------------------
+// MARK: Limit row
 
 namespace {
 constexpr double kRing = 38;
@@ -56,7 +56,7 @@ void AIUsageLimitRow::paint(QPainter& p) {
     Fonts::drawTabular(p, QRectF(x, top + h1 + 1, w, h2), Qt::AlignLeft, reset.text);
 }
 
-// --- Limits card -----------------------------------------------------------
+// MARK: Limits card
 
 namespace {
 QFont messageFont() {

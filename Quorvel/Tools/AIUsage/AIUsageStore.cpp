@@ -49,7 +49,7 @@ std::optional<double> modifiedAt(const std::string& path) {
     return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
 }
 
-// --- The history file ---------------------------------------------------------
+// MARK: The history file
 
 enum class HistoryRead { ok, missing, unreadable, undecodable };
 
@@ -108,7 +108,7 @@ std::string encodeHistory(const History& history) {
     return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// --- Plan limits ----------------------------------------------------------------
+// MARK: Plan limits
 
 AILimitSnapshot claudeSnapshot(const AIUsageStore::Places& places, AIUsageStore::Installation installation,
                                Date now) {
@@ -276,7 +276,7 @@ std::vector<std::optional<double>> reportStamps(const std::vector<std::string>& 
 
 } // namespace
 
-// --- Scan state -------------------------------------------------------------
+// MARK: Scan state
 
 struct AIUsageStore::ScanState {
     AIUsageScanner claude;

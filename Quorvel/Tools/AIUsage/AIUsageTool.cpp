@@ -340,7 +340,7 @@ void AIUsageTool::layoutChildren() {
     }
 }
 
-// --- Status item -----------------------------------------------------------
+// MARK: Status item
 
 AIUsageStatusItem::AIUsageStatusItem(QWidget* parent) : QWidget(parent) {
     setError(std::nullopt);
@@ -380,7 +380,7 @@ void AIUsageStatusItem::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
-// --- Spinner ---------------------------------------------------------------
+// MARK: Spinner
 
 ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     setAccessibleName(QStringLiteral("Loading"));

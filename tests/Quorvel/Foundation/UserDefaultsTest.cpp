@@ -59,7 +59,7 @@ TEST_F(UserDefaultsTest, EveryTypeRoundTripsThroughTheFileAndStaysApart) {
     EXPECT_EQ(d.intValue(QStringLiteral("count")), 3);
     EXPECT_EQ(d.intValue(QStringLiteral("big")), 9'007'199'254'740'993);
     EXPECT_EQ(d.doubleValue(QStringLiteral("delay")), 0.1 + 0.2); // bit for bit
-    EXPECT_EQ(d.type(QStringLiteral("whole")), UserDefaults::Type::Double);
+    EXPECT_EQ(d.type(QStringLiteral("whole")), UserDefaults::Type::real);
     EXPECT_EQ(d.stringValue(QStringLiteral("text")), QStringLiteral("🤖 naïve"));
     EXPECT_EQ(d.stringListValue(QStringLiteral("list")),
               (QStringList{QStringLiteral("a"), QStringLiteral("b")}));

@@ -240,7 +240,7 @@ TEST_F(AppSettingsTest, AssignmentsWriteEveryTimeSignalOnRealChangesAndRunSideEf
 
     s.setHoverDelay(0.5);
     EXPECT_EQ(storedValue("hoverDelay").toDouble(), 0.5);
-    EXPECT_EQ(d.type(QStringLiteral("hoverDelay")), UserDefaults::Type::Double);
+    EXPECT_EQ(d.type(QStringLiteral("hoverDelay")), UserDefaults::Type::real);
     s.setHoverDelay(std::nan(""));
     EXPECT_EQ(s.hoverDelay(), 0.15);
 

@@ -1,6 +1,6 @@
 #include "QuorvelKit/Revenue/DemoSales.h"
 #include "QuorvelKit/Revenue/DemoSequence.h"
-#include "QuorvelKit/Revenue/SalesDays.h"
+#include "QuorvelKit/Revenue/SalesDaily.h"
 
 #include <gtest/gtest.h>
 

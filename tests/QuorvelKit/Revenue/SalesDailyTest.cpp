@@ -1,4 +1,4 @@
-#include "QuorvelKit/Revenue/SalesDays.h"
+#include "QuorvelKit/Revenue/SalesDaily.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ SalesEntry usd(Date date, std::int64_t amount, bool paid = true) {
 
 } // namespace
 
-TEST(SalesDays, FetchStartTable) {
+TEST(SalesDaily, FetchStartTable) {
     struct Case {
         Date now;
         Date start;
@@ -44,7 +44,7 @@ TEST(SalesDays, FetchStartTable) {
     EXPECT_EQ(SalesDaily::historyDays, 30);
 }
 
-TEST(SalesDays, SpanStartAndWindow) {
+TEST(SalesDaily, SpanStartAndWindow) {
     const Date now = at(2025, 3, 20, 14);
     EXPECT_EQ(SalesDaily::start(1, now, berlin), at(2025, 3, 20));
     EXPECT_EQ(SalesDaily::start(0, now, berlin), at(2025, 3, 20));
@@ -62,7 +62,7 @@ TEST(SalesDays, SpanStartAndWindow) {
               (SalesWindow{{{"USD", INT64_MAX - 5}}, 2}));
 }
 
-TEST(SalesDays, Buckets) {
+TEST(SalesDaily, Buckets) {
     const Date now = at(2025, 3, 30, 14); // Berlin moves to summer time on 30 March 2025
     for (int days : {0, 1}) {
         const auto one = SalesDaily::bucket({}, days, now, berlin);
@@ -90,7 +90,7 @@ TEST(SalesDays, Buckets) {
     EXPECT_EQ(week[6], (SalesDay{at(2025, 3, 30), {{"USD", 700}}, 2}));
 }
 
-TEST(SalesDays, PeriodsAgainstThePreviousPeriod) {
+TEST(SalesDaily, PeriodsAgainstThePreviousPeriod) {
     const Date now = at(2025, 3, 20, 14);
     const std::vector<SalesEntry> entries{
         usd(at(2025, 3, 20, 9), 1500),         usd(at(2025, 3, 25), 100), // future entries count
@@ -113,7 +113,7 @@ TEST(SalesDays, PeriodsAgainstThePreviousPeriod) {
     EXPECT_EQ(week.previous, (CurrencyTotals{{"USD", 400}}));
 }
 
-TEST(SalesDays, DeltaTable) {
+TEST(SalesDaily, DeltaTable) {
     struct Case {
         std::optional<CurrencyTotals> previous;
         CurrencyTotals current;
@@ -131,7 +131,7 @@ TEST(SalesDays, DeltaTable) {
         EXPECT_EQ((SalesPeriod{c.current, 0, c.previous}.delta("USD")), c.delta);
 }
 
-TEST(SalesDays, MainCurrencyAndMajor) {
+TEST(SalesDaily, MainCurrencyAndMajor) {
     const Date d = at(2025, 3, 1);
     EXPECT_EQ(SalesDaily::mainCurrency({}), "USD");
     EXPECT_EQ(SalesDaily::mainCurrency({{d, "EUR", 9000, true}, {d, "USD", -500, false}}), "USD");
@@ -147,7 +147,7 @@ TEST(SalesDays, MainCurrencyAndMajor) {
     EXPECT_DOUBLE_EQ(SalesDaily::major(1234, "KWD"), 1.234);
 }
 
-TEST(SalesDays, SampleSeries) {
+TEST(SalesDaily, SampleSeries) {
     const Date now = at(2025, 3, 20, 7, 59);
     const auto a = SalesDaily::sample(now, berlin);
     EXPECT_EQ(a, SalesDaily::sample(now, berlin));

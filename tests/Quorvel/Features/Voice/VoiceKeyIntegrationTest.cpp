@@ -55,7 +55,7 @@ struct VoiceKeyIntegration : ::testing::Test {
 
 TEST_F(VoiceKeyIntegration, SaveAndLoadThroughTheSecretService) {
     EXPECT_FALSE(loadVoiceKey(*keyring));
-    EXPECT_EQ(keyring->update(service, account, "x"), Status::NotFound);
+    EXPECT_EQ(keyring->update(service, account, "x"), Status::notFound);
 
     ASSERT_TRUE(saveVoiceKey(QStringLiteral("  sk_live_first \n"), *keyring));
     EXPECT_EQ(loadVoiceKey(*keyring), QStringLiteral("sk_live_first"));
@@ -68,17 +68,17 @@ TEST_F(VoiceKeyIntegration, SaveAndLoadThroughTheSecretService) {
 
     // Any bytes survive; an empty secret reads as no key.
     QByteArray binary("a\0b\xff", 4);
-    ASSERT_EQ(keyring->update(service, account, binary), Status::Ok);
-    Status status = Status::Unavailable;
+    ASSERT_EQ(keyring->update(service, account, binary), Status::ok);
+    Status status = Status::unavailable;
     EXPECT_EQ(keyring->read(service, account, &status), binary);
-    EXPECT_EQ(status, Status::Ok);
-    ASSERT_EQ(keyring->update(service, account, QByteArray()), Status::Ok);
+    EXPECT_EQ(status, Status::ok);
+    ASSERT_EQ(keyring->update(service, account, QByteArray()), Status::ok);
     EXPECT_FALSE(loadVoiceKey(*keyring));
 
-    EXPECT_EQ(keyring->remove(service, account), Status::Ok);
-    EXPECT_EQ(keyring->remove(service, account), Status::NotFound);
+    EXPECT_EQ(keyring->remove(service, account), Status::ok);
+    EXPECT_EQ(keyring->remove(service, account), Status::notFound);
     EXPECT_FALSE(keyring->read(service, account, &status));
-    EXPECT_EQ(status, Status::NotFound);
+    EXPECT_EQ(status, Status::notFound);
 }
 
 TEST_F(VoiceKeyIntegration, TheBinaryImportsAPipedLine) {
