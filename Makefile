@@ -8,7 +8,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 # worktree of the project reuses the same cache entries.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: run test build bootstrap
+.PHONY: run test build bootstrap fuzz
 
 bootstrap:
 	@./scripts/bootstrap
@@ -22,3 +22,8 @@ run: build
 
 test: build
 	@ctest --preset default -j $(JOBS)
+
+# Builds the libFuzzer targets with clang (build-fuzz/) and fuzzes each for
+# FUZZ_SECONDS (default 60); see tests/fuzz/README.md.
+fuzz: bootstrap
+	@./tests/fuzz/run.sh

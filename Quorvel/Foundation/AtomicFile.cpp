@@ -1,13 +1,13 @@
 #include "Quorvel/Foundation/AtomicFile.h"
 
 #include "Quorvel/Foundation/Clock.h"
+#include "QuorvelKit/IO/AtomicWrite.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,30 +15,10 @@ namespace Quorvel {
 
 namespace {
 
-QString errnoText(const char* what) {
-    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool writeAll(int fd, const QByteArray& data) {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-void syncFolder(const QByteArray& folder) {
-    int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+QString asideBase(const QString& path, const QString& tag) {
+    auto now = QDateTime::fromMSecsSinceEpoch(qint64(Clock::shared().now().unixSeconds * 1000.0), Qt::UTC);
+    return path + QLatin1Char('.') + tag + QLatin1Char('-') +
+           now.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
 } // namespace
@@ -63,40 +43,17 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, mode_t mode,
         if (error) *error = std::move(reason);
         return false;
     };
-    QFileInfo info(path);
-    QString folder = info.absolutePath();
-    if (!ensureFolder(folder, folderMode)) return fail(QStringLiteral("Couldn't create the folder"));
-
-    QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(attempt);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return fail(errnoText("open"));
-    }
-    if (fd < 0) return fail(QStringLiteral("Couldn't create a temporary file"));
-    // Drops the temporary file, keeping the reason from before the clean-up.
-    auto abandon = [&](const char* what, bool stillOpen) {
-        QString reason = errnoText(what);
-        if (stillOpen) ::close(fd);
-        ::unlink(temp.constData());
-        return fail(reason);
-    };
-    // open() applies the umask; the file gets exactly the mode asked for.
-    ::fchmod(fd, mode);
-    if (!writeAll(fd, data)) return abandon("write", true);
-    if (::fsync(fd) != 0) return abandon("fsync", true);
-    ::close(fd);
-    if (::rename(temp.constData(), target.constData()) != 0) return abandon("rename", false);
-    syncFolder(QFile::encodeName(folder));
+    const QFileInfo info(path);
+    if (!ensureFolder(info.absolutePath(), folderMode)) return fail(QStringLiteral("Couldn't create the folder"));
+    const auto failure =
+        QuorvelKit::writeAtomically(QFile::encodeName(info.absoluteFilePath()).toStdString(),
+                                    std::string_view(data.constData(), std::size_t(data.size())), mode);
+    if (failure) return fail(QString::fromStdString(*failure));
     return true;
 }
 
 QString AtomicFile::moveAside(const QString& path, const QString& tag) {
-    auto now = QDateTime::fromMSecsSinceEpoch(qint64(Clock::shared().now().unixSeconds * 1000.0), Qt::UTC);
-    QString base = path + QLatin1Char('.') + tag + QLatin1Char('-') +
-                   now.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = asideBase(path, tag);
     QString candidate = base;
     for (int n = 2; n < 1000; ++n) {
         QByteArray from = QFile::encodeName(path);
@@ -117,6 +74,28 @@ QString AtomicFile::moveAside(const QString& path, const QString& tag) {
         candidate = base + QLatin1Char('-') + QString::number(n);
     }
     return {};
+}
+
+QString AtomicFile::copyAside(const QString& path, const QString& tag) {
+    const QString base = asideBase(path, tag);
+    const std::string from = QFile::encodeName(path).toStdString();
+    QString candidate = base;
+    for (int n = 2; n < 1000; ++n) {
+        switch (QuorvelKit::keepCopy(from, QFile::encodeName(candidate).toStdString())) {
+        case QuorvelKit::KeepCopy::kept:
+            return candidate;
+        case QuorvelKit::KeepCopy::failed:
+            return {};
+        case QuorvelKit::KeepCopy::taken:
+            break;
+        }
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    }
+    return {};
+}
+
+void AtomicFile::removeStaleTemporaries(const QString& path) {
+    QuorvelKit::removeStaleTemporaries(QFile::encodeName(path).toStdString());
 }
 
 } // namespace Quorvel

@@ -1,8 +1,14 @@
 #include "Quorvel/Foundation/SerialQueue.h"
 
+#include <QLoggingCategory>
+
+#include <exception>
+
 #include <pthread.h>
 
 namespace Quorvel {
+
+Q_LOGGING_CATEGORY(lcQueue, "quorvel.queue")
 
 void postToMain(std::function<void()> fn) {
     auto* app = QCoreApplication::instance();
@@ -74,7 +80,15 @@ void SerialQueue::run() {
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
-        job();
+        // A job that throws is a fault of that job alone: it is logged and
+        // the queue goes on, instead of the exception ending the process.
+        try {
+            job();
+        } catch (const std::exception& e) {
+            qCCritical(lcQueue) << "a job on" << label_.c_str() << "failed:" << e.what();
+        } catch (...) {
+            qCCritical(lcQueue) << "a job on" << label_.c_str() << "failed with an unknown exception";
+        }
         job = nullptr; // captures are released on the worker, outside the lock
         lock.lock();
         busy_ = false;

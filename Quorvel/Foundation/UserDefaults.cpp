@@ -2,6 +2,7 @@
 
 #include "Quorvel/Foundation/AppSupport.h"
 #include "Quorvel/Foundation/AtomicFile.h"
+#include "QuorvelKit/IO/FileRead.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,6 +16,9 @@ namespace Quorvel {
 Q_LOGGING_CATEGORY(lcDefaults, "quorvel.defaults")
 
 namespace {
+
+// A settings file holds a few kilobytes; one far larger is damaged.
+constexpr std::size_t kSizeCap = std::size_t{16} << 20;
 
 const char* typeName(UserDefaults::Type type) {
     switch (type) {
@@ -100,8 +104,9 @@ UserDefaults& UserDefaults::standard() {
 }
 
 void UserDefaults::load() {
-    QFile file(path_);
-    if (!file.exists()) return;
+    AtomicFile::removeStaleTemporaries(path_);
+    const QuorvelKit::FileRead file = QuorvelKit::readFile(QFile::encodeName(path_).toStdString(), kSizeCap);
+    if (file.missing()) return;
 
     auto setAside = [this](const char* why) {
         QString moved = AtomicFile::moveAside(path_, QStringLiteral("corrupt"));
@@ -115,14 +120,17 @@ void UserDefaults::load() {
         }
     };
 
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (file.status == QuorvelKit::FileRead::Status::tooLarge) {
+        setAside("is too large to be a settings file");
+        return;
+    }
+    if (!file.ok()) {
         setAside("cannot be read");
         return;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
     QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(file.bytes.data(), qsizetype(file.bytes.size())), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         setAside("is not a JSON object");
         return;
@@ -142,12 +150,19 @@ void UserDefaults::load() {
         entries_.emplace(it.key(), Entry{*type, *value});
     }
     if (malformed > 0) {
-        // Keep the good entries and the whole original, side by side.
-        setAside("has malformed entries");
-        if (persist_) {
-            std::lock_guard lock(mutex_);
-            saveLocked();
+        // Keep the good entries and the whole original, side by side. The
+        // original stays at its path until the good entries replace it in
+        // one rename: killed at any point, the path holds one of the two.
+        const QString kept = AtomicFile::copyAside(path_, QStringLiteral("corrupt"));
+        if (kept.isEmpty()) {
+            persist_ = false;
+            qCWarning(lcDefaults) << "settings file" << path_
+                                  << "has malformed entries and could not be copied aside; changes will not be saved";
+            return;
         }
+        qCWarning(lcDefaults) << "settings file" << path_ << "has malformed entries; copied to" << kept;
+        std::lock_guard lock(mutex_);
+        saveLocked();
     }
 }
 

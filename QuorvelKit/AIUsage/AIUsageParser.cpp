@@ -21,7 +21,6 @@ struct Needles {
     Needle outputTokens{"\"output_tokens\""};
     Needle assistant{"\"type\":\"assistant\""};
     Needle toolUseType{"\"type\":\"tool_use\""};
-    Needle toolUse{"\"type\":\"tool_use\",\"id\":\""};
     Needle user{"\"type\":\"user\""};
     Needle toolResult{"\"tool_use_id\""};
     Needle isMeta{"\"isMeta\":true"};
@@ -31,15 +30,6 @@ struct Needles {
     Needle turnContext{"\"type\":\"turn_context\""};
     Needle taskStarted{"\"type\":\"task_started\""};
     Needle responseItem{"\"type\":\"response_item\""};
-    // Values: each ends where its value begins.
-    Needle model{"\"model\":\""};
-    Needle timestamp{"\"timestamp\":\""};
-    Needle usage{"\"usage\":"};
-    Needle messageId{"\"id\":\"msg"};
-    Needle requestId{"\"requestId\":\""};
-    Needle session{"\"sessionId\":\""};
-    Needle cwd{"\"cwd\":\""};
-    Needle typeKey{"\"type\":\""};
 };
 
 const Needles& needles() {
@@ -59,9 +49,17 @@ std::optional<std::string_view> stringAt(std::string_view line, std::size_t star
     const std::size_t n = line.size();
     std::size_t i = start;
     bool escaped = false;
+    // The next quote is searched for again only once an escape has used it:
+    // every byte is looked at a bounded number of times, however many
+    // escapes the value holds.
+    std::size_t quote = start;
+    bool quoteKnown = false;
     while (i < n) {
-        const void* p = std::memchr(line.data() + i, '"', n - i);
-        const std::size_t quote = p ? static_cast<std::size_t>(static_cast<const char*>(p) - line.data()) : n;
+        if (!quoteKnown || quote < i) {
+            const void* p = std::memchr(line.data() + i, '"', n - i);
+            quote = p ? static_cast<std::size_t>(static_cast<const char*>(p) - line.data()) : n;
+            quoteKnown = true;
+        }
         const void* b = std::memchr(line.data() + i, '\\', quote - i);
         if (!b) {
             i = quote;
@@ -86,29 +84,6 @@ std::optional<std::string_view> stringAt(std::string_view line, std::size_t star
     if (!v.isString()) return std::nullopt;
     scratch = JsonScan::decodeString(bytes);
     return std::string_view(scratch);
-}
-
-// The object right after the usage needle, cut by counting braces (a quote
-// met deeper than three levels abandons the reading), then validated.
-JsonScan::Value usageObject(std::string_view line, std::size_t at) {
-    if (at == Needle::npos) return {};
-    const std::size_t start = at + needles().usage.size();
-    if (start >= line.size() || line[start] != '{') return {};
-    int depth = 0;
-    for (std::size_t i = start; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (--depth == 0) {
-                const JsonScan::Value v = JsonScan::parse(line.substr(start, i - start + 1));
-                return v.isObject() ? v : JsonScan::Value{};
-            }
-        } else if (c == '"' && depth > 3) {
-            return {};
-        }
-    }
-    return {};
 }
 
 // A token count: the integer of a JSON number, 0 for a missing field or any
@@ -507,106 +482,252 @@ AIUsageEntry AIUsageRecordView::entry() const {
 
 // MARK: AIUsageLineReader
 
-// The first occurrence of each value needle of a Claude Code line, found in
-// one pass: every one of those needles holds a quote directly followed by a
-// colon at a fixed place, so looking at each such pair of the line finds
-// every occurrence, in order.
-void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
-    ClaudeKeys& k = keys_;
-    std::vector<std::size_t> toolUse = std::move(k.toolUse);
-    k = ClaudeKeys{};
-    k.toolUse = std::move(toolUse);
-    k.toolUse.clear();
-    pairs_.clear();
-    findPairs(line, '"', ':', pairs_);
-    const Needles& n = needles();
-    auto at = [&](std::size_t start, const Needle& needle) {
-        const std::string_view b = needle.bytes();
-        return start + b.size() <= line.size() && std::memcmp(line.data() + start, b.data(), b.size()) == 0;
-    };
-    std::size_t toolEnd = 0;
-    for (const std::uint32_t q : pairs_) {
-        if (q == 0) continue;
-        switch (line[q - 1]) {
-        case 'l':
-            if (k.model == npos && q >= 6 && at(q - 6, n.model)) k.model = q - 6;
-            break;
-        case 'p':
-            if (k.timestamp == npos && q >= 10 && at(q - 10, n.timestamp)) k.timestamp = q - 10;
-            break;
-        case 'e':
-            if (k.usage == npos && q >= 6 && at(q - 6, n.usage)) {
-                k.usage = q - 6;
-            } else if (q >= 5 && line[q - 5] == '"' && at(q - 5, n.typeKey)) {
-                const std::size_t start = q - 5;
-                if (!k.assistant && at(start, n.assistant)) {
-                    k.assistant = true;
-                } else if (at(start, n.toolUseType)) {
-                    k.toolUseType = true;
-                    if (start >= toolEnd && at(start, n.toolUse)) {
-                        k.toolUse.push_back(start);
-                        toolEnd = start + n.toolUse.size();
-                    }
-                }
-            }
-            break;
-        case 'd':
-            if (k.messageId == npos && q >= 3 && at(q - 3, n.messageId))
-                k.messageId = q - 3;
-            else if (k.requestId == npos && q >= 10 && at(q - 10, n.requestId))
-                k.requestId = q - 10;
-            else if (k.session == npos && q >= 10 && at(q - 10, n.session))
-                k.session = q - 10;
-            else if (k.cwd == npos && q >= 4 && at(q - 4, n.cwd))
-                k.cwd = q - 4;
-            break;
-        default:
-            break;
-        }
+// --- The structure of a Claude Code line ------------------------------------
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skipSpace(std::string_view s, std::size_t i) {
+    while (i < s.size() && isSpace(s[i]))
+        ++i;
+    return i;
+}
+
+// Past the closing quote of the string whose opening quote is s[i]; npos
+// when the line ends first. Every quote is found by one byte search and
+// checked once against the backslashes before it: linear in the length.
+std::size_t pastString(std::string_view s, std::size_t i) {
+    std::size_t from = i + 1;
+    for (;;) {
+        if (from >= s.size()) return npos;
+        const void* p = std::memchr(s.data() + from, '"', s.size() - from);
+        if (!p) return npos;
+        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(p) - s.data());
+        std::size_t backslashes = 0;
+        while (q - backslashes > i + 1 && s[q - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0) return q + 1;
+        from = q + 1;
     }
 }
 
+// Past the value that starts at s[i]; npos when the line ends inside it or
+// its brackets do not match.
+std::size_t pastValue(std::string_view s, std::size_t i) {
+    if (i >= s.size()) return npos;
+    const char c = s[i];
+    if (c == '"') return pastString(s, i);
+    if (c == '{' || c == '[') {
+        // Brackets of both kinds are counted in one; a well-formed value
+        // closes each with its own kind, which a mismatch here would break.
+        std::size_t depth = 0;
+        while (i < s.size()) {
+            const char d = s[i];
+            if (d == '"') {
+                i = pastString(s, i);
+                if (i == npos) return npos;
+                continue;
+            }
+            if (d == '{' || d == '[') {
+                ++depth;
+            } else if (d == '}' || d == ']') {
+                if (--depth == 0) return i + 1;
+            }
+            ++i;
+        }
+        return npos;
+    }
+    // A number or a literal: up to the next separator.
+    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !isSpace(s[i]))
+        ++i;
+    return i;
+}
+
+// Calls fn(name, valueAt) for each member of the object that starts at
+// s[i]; fn returns where the value ends when it read the value itself,
+// else npos (the value is then skipped here). Returns past the object, or
+// npos when the structure breaks.
+template <class Fn> std::size_t forMembers(std::string_view s, std::size_t i, std::string& scratch, Fn&& fn) {
+    i = skipSpace(s, i + 1);
+    if (i < s.size() && s[i] == '}') return i + 1;
+    for (;;) {
+        if (i >= s.size() || s[i] != '"') return npos;
+        const std::size_t keyEnd = pastString(s, i);
+        if (keyEnd == npos) return npos;
+        std::string_view name = s.substr(i + 1, keyEnd - i - 2);
+        if (name.find('\\') != std::string_view::npos) {
+            scratch = JsonScan::decodeString(name);
+            name = scratch;
+        }
+        i = skipSpace(s, keyEnd);
+        if (i >= s.size() || s[i] != ':') return npos;
+        const std::size_t value = skipSpace(s, i + 1);
+        if (value >= s.size()) return npos;
+        std::size_t end = fn(name, value);
+        if (end == npos) end = pastValue(s, value);
+        if (end == npos) return npos;
+        i = skipSpace(s, end);
+        if (i >= s.size()) return npos;
+        if (s[i] == '}') return i + 1;
+        if (s[i] != ',') return npos;
+        i = skipSpace(s, i + 1);
+    }
+}
+
+// Whether the string value at s[i] is `expected`, escapes decoded.
+bool stringIs(std::string_view s, std::size_t i, std::string_view expected) {
+    if (i == npos || i >= s.size() || s[i] != '"') return false;
+    const std::size_t end = pastString(s, i);
+    if (end == npos) return false;
+    const std::string_view inside = s.substr(i + 1, end - i - 2);
+    if (inside.find('\\') == std::string_view::npos) return inside == expected;
+    return JsonScan::decodeString(inside) == expected;
+}
+
+} // namespace
+
+// One pass over the line's structure: strings are skipped with byte
+// searches, and only the members of the root, of "message" and of the
+// elements of its "content" are looked at by name, so a key quoted inside a
+// tool's input or a text is never taken for one of the line's own.
+void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
+    ClaudeKeys& k = keys_;
+    std::vector<std::size_t> toolIds = std::move(k.toolIds);
+    k = ClaudeKeys{};
+    k.toolIds = std::move(toolIds);
+    k.toolIds.clear();
+    std::string& scratch = keyScratch_;
+    std::size_t i = skipSpace(line, 0);
+    if (i >= line.size() || line[i] != '{') return;
+
+    auto readContent = [&](std::size_t at) -> std::size_t {
+        k.toolIds.clear();
+        k.toolsReadable = false;
+        if (line[at] != '[') return npos;
+        bool allObjects = true;
+        std::size_t j = skipSpace(line, at + 1);
+        if (j < line.size() && line[j] == ']') {
+            k.toolsReadable = true;
+            return j + 1;
+        }
+        for (;;) {
+            if (j >= line.size()) return npos;
+            std::size_t end;
+            if (line[j] == '{') {
+                std::size_t type = npos, id = npos;
+                end = forMembers(line, j, scratch, [&](std::string_view name, std::size_t value) {
+                    if (name == "type")
+                        type = value;
+                    else if (name == "id")
+                        id = value;
+                    return npos;
+                });
+                if (end != npos && stringIs(line, type, "tool_use") && line[id == npos ? 0 : id] == '"' &&
+                    id != npos)
+                    k.toolIds.push_back(id);
+            } else {
+                allObjects = false;
+                end = pastValue(line, j);
+            }
+            if (end == npos) return npos;
+            j = skipSpace(line, end);
+            if (j >= line.size()) return npos;
+            if (line[j] == ']') break;
+            if (line[j] != ',') return npos;
+            j = skipSpace(line, j + 1);
+        }
+        k.toolsReadable = allObjects;
+        if (!allObjects) k.toolIds.clear();
+        return j + 1;
+    };
+
+    auto readMessage = [&](std::size_t at) -> std::size_t {
+        k.model = k.messageId = k.usage = ClaudeKeys::none;
+        k.toolIds.clear();
+        k.toolsReadable = false;
+        k.messageObject = line[at] == '{';
+        if (!k.messageObject) return npos;
+        return forMembers(line, at, scratch, [&](std::string_view name, std::size_t value) -> std::size_t {
+            if (name == "model") {
+                k.model = value;
+            } else if (name == "id") {
+                k.messageId = value;
+            } else if (name == "usage") {
+                k.usage = value;
+            } else if (name == "content") {
+                return readContent(value);
+            }
+            return npos;
+        });
+    };
+
+    const std::size_t end =
+        forMembers(line, i, scratch, [&](std::string_view name, std::size_t value) -> std::size_t {
+            switch (name.size()) {
+            case 3:
+                if (name == "cwd") k.cwd = value;
+                break;
+            case 4:
+                if (name == "type") k.type = value;
+                break;
+            case 7:
+                if (name == "message") return readMessage(value);
+                break;
+            case 9:
+                if (name == "timestamp")
+                    k.timestamp = value;
+                else if (name == "requestId")
+                    k.requestId = value;
+                else if (name == "sessionId")
+                    k.session = value;
+                break;
+            default:
+                break;
+            }
+            return npos;
+        });
+    k.sure = end != npos && skipSpace(line, end) == line.size();
+}
+
 namespace {
-std::optional<std::string_view> valueAt(std::string_view line, std::size_t needleAt, const Needle& needle,
-                                        std::string& scratch) {
-    if (needleAt == std::string_view::npos) return std::nullopt;
-    return stringAt(line, needleAt + needle.size(), scratch);
+// The text of the string value at `at`; none for a missing value or one of
+// another type.
+std::optional<std::string_view> valueAt(std::string_view line, std::size_t at, std::string& scratch) {
+    if (at == std::string_view::npos || line[at] != '"') return std::nullopt;
+    return stringAt(line, at + 1, scratch);
+}
+
+// The usage object at `at`, validated.
+JsonScan::Value usageObject(std::string_view line, std::size_t at) {
+    if (at == npos || line[at] != '{') return {};
+    const std::size_t end = pastValue(line, at);
+    if (end == npos) return {};
+    const JsonScan::Value v = JsonScan::parse(line.substr(at, end - at));
+    return v.isObject() ? v : JsonScan::Value{};
 }
 } // namespace
 
 std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyOfScannedLine(std::string_view line) {
-    const Needles& n = needles();
     const ClaudeKeys& k = keys_;
-    const auto model = valueAt(line, k.model, n.model, buf_.model);
+    if (!k.sure || !k.messageObject || !stringIs(line, k.type, "assistant")) return std::nullopt;
+    const JsonScan::Value usage = usageObject(line, k.usage);
+    if (!usage.isObject()) return std::nullopt;
+    const auto model = valueAt(line, k.model, buf_.model);
     if (!model || (!model->empty() && (*model)[0] == '<')) return std::nullopt;
-    const auto timestamp = valueAt(line, k.timestamp, n.timestamp, buf_.timestamp);
+    const auto timestamp = valueAt(line, k.timestamp, buf_.timestamp);
     if (!timestamp) return std::nullopt;
     const auto date = timestampDate(*timestamp);
     if (!date) return std::nullopt;
-    const JsonScan::Value usage = usageObject(line, k.usage);
-    if (!usage.isObject()) return std::nullopt;
     const auto tokens = claudeTokensFast(usage);
     if (!tokens) return std::nullopt;
 
-    // The needle ends with "msg", the id's first three letters: only ids
-    // that begin with them are found this way.
-    std::string_view messageId;
-    if (k.messageId != npos) {
-        const std::size_t start = k.messageId + n.messageId.size();
-        if (const auto rest = stringAt(line, start, buf_.messageId)) {
-            if (rest->data() == line.data() + start) {
-                messageId = line.substr(start - 3, rest->size() + 3);
-            } else {
-                buf_.messageId.insert(0, "msg");
-                messageId = buf_.messageId;
-            }
-        }
-    }
-    const std::string_view requestId =
-        valueAt(line, k.requestId, n.requestId, buf_.requestId).value_or(std::string_view{});
-    const std::string_view session =
-        valueAt(line, k.session, n.session, buf_.session).value_or(std::string_view{});
-    const auto cwd = valueAt(line, k.cwd, n.cwd, buf_.cwd);
+    const std::string_view messageId = valueAt(line, k.messageId, buf_.messageId).value_or(std::string_view{});
+    const std::string_view requestId = valueAt(line, k.requestId, buf_.requestId).value_or(std::string_view{});
+    const std::string_view session = valueAt(line, k.session, buf_.session).value_or(std::string_view{});
+    const auto cwd = valueAt(line, k.cwd, buf_.cwd);
 
     AIUsageRecordView r;
     r.date = *date;
@@ -640,9 +761,10 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReply(std::string_view
 
 std::optional<AIUsageRecordView> AIUsageLineReader::claudeAssistantReply(std::string_view line) {
     scanClaudeKeys(line);
-    if (auto r = claudeReplyOfScannedLine(line)) return r;
-    // The whole line, decoded by the validating reader (the same rules as a
-    // decoder that builds a tree, without the tree).
+    if (keys_.sure) return claudeReplyOfScannedLine(line);
+    // The structure could not be followed: the whole line, decoded by the
+    // validating reader (the same rules as a decoder that builds a tree,
+    // without the tree), which refuses what is not JSON.
     return claudeReplyDocument(JsonScan::parse(line), buf_);
 }
 
@@ -656,47 +778,61 @@ void AIUsageLineReader::claudeTools(std::string_view line, std::vector<AIUsageRe
 }
 
 bool AIUsageLineReader::scannedLineHasToolUse() const {
-    return keys_.toolUseType;
+    return !keys_.sure || !keys_.toolIds.empty();
+}
+
+bool AIUsageLineReader::scannedLineIsAssistant(std::string_view line) const {
+    return keys_.sure && stringIs(line, keys_.type, "assistant");
 }
 
 void AIUsageLineReader::claudeToolsOfScannedLine(std::string_view line, std::vector<AIUsageRecordView>& out,
                                                  Reading reading) {
     out.clear();
-    const Needles& n = needles();
     const ClaudeKeys& k = keys_;
-    // Buffers of their own: the reply of the same line may still be in use.
-    const auto timestamp = valueAt(line, k.timestamp, n.timestamp, buf_.toolTimestamp);
-    if (!timestamp) return;
-    const auto date = timestampDate(*timestamp);
-    if (!date) return;
-    const std::string_view session =
-        valueAt(line, k.session, n.session, buf_.toolSession).value_or(std::string_view{});
-    const auto cwd = valueAt(line, k.cwd, n.cwd, buf_.toolCwd);
-    const std::string_view project = cwd ? AIUsageParser::projectView(*cwd) : std::string_view{};
-
     buf_.ids.clear();
     std::vector<std::string_view>& ids = idViews_;
     ids.clear();
-    for (const std::size_t at : k.toolUse) {
-        const std::size_t from = at + n.toolUse.size();
-        std::string scratch;
-        const auto id = stringAt(line, from, scratch);
-        if (!id) continue;
-        if (id->data() == line.data() + from) {
-            ids.push_back(*id);
-        } else {
-            buf_.ids.push_back(std::move(scratch));
-            ids.push_back(buf_.ids.back());
+    // Buffers of their own: the reply of the same line may still be in use.
+    std::optional<std::string_view> timestamp, cwd;
+    std::string_view session;
+    if (k.sure && reading == Reading::fast) {
+        timestamp = valueAt(line, k.timestamp, buf_.toolTimestamp);
+        session = valueAt(line, k.session, buf_.toolSession).value_or(std::string_view{});
+        cwd = valueAt(line, k.cwd, buf_.toolCwd);
+        for (const std::size_t at : k.toolIds) {
+            std::string scratch;
+            const auto id = stringAt(line, at + 1, scratch);
+            if (!id) continue;
+            if (id->data() == line.data() + at + 1) {
+                ids.push_back(*id);
+            } else {
+                buf_.ids.push_back(std::move(scratch));
+                ids.push_back(buf_.ids.back());
+            }
         }
-    }
-    if (ids.empty()) {
+    } else {
         withDocument(line, reading, [&](const auto& root) {
+            if (!root.isObject()) return 0;
+            auto text = root["timestamp"].text();
+            if (!text) return 0;
+            buf_.toolTimestamp = std::move(*text);
+            timestamp = buf_.toolTimestamp;
+            buf_.toolSession = root["sessionId"].text().value_or("");
+            session = buf_.toolSession;
+            if (auto folder = root["cwd"].text()) {
+                buf_.toolCwd = std::move(*folder);
+                cwd = buf_.toolCwd;
+            }
             claudeToolIdsDocument(root, buf_);
             return 0;
         });
         for (const auto& id : buf_.ids)
             ids.push_back(id);
     }
+    if (!timestamp) return;
+    const auto date = timestampDate(*timestamp);
+    if (!date) return;
+    const std::string_view project = cwd ? AIUsageParser::projectView(*cwd) : std::string_view{};
     for (const auto id : ids) {
         AIUsageRecordView r;
         r.date = *date;

@@ -59,6 +59,9 @@ public:
     // line from the same reading. The reply's texts stay valid meanwhile.
     std::optional<AIUsageRecordView> claudeAssistantReply(std::string_view line);
     bool scannedLineHasToolUse() const;
+    // False when the line's top-level "type" is surely not "assistant" (a
+    // user line quoting an assistant-like object): a prompt may stand there.
+    bool scannedLineIsAssistant(std::string_view line) const;
     void claudeToolsOfScannedLine(std::string_view line, std::vector<AIUsageRecordView>& out,
                                   Reading reading = Reading::fast);
     // The user and tool-result needles tested; the meta and sidechain ones not.
@@ -88,20 +91,29 @@ public:
     };
 
 private:
-    // Where the value needles of a Claude Code line first occur.
+    // Where the values of a Claude Code line stand: each is the offset of
+    // the value's first byte, found at its place in the structure (root
+    // keys at the top level; model, id, usage and content inside
+    // "message"), the last one where a key repeats, as a decoder keeps it.
     struct ClaudeKeys {
         static constexpr std::size_t none = std::string_view::npos;
-        std::size_t model = none, timestamp = none, usage = none, messageId = none, requestId = none,
-                    session = none, cwd = none;
-        bool assistant = false, toolUseType = false;
-        std::vector<std::size_t> toolUse; // tool-call needles, as successive searches find them
+        std::size_t type = none, timestamp = none, requestId = none, session = none, cwd = none;
+        std::size_t model = none, messageId = none, usage = none; // in "message" when it is an object
+        bool messageObject = false;
+        // "message"."content" is an array of objects: the values of the
+        // "id"s of its elements of type "tool_use", in order.
+        bool toolsReadable = false;
+        std::vector<std::size_t> toolIds;
+        // The line's structure was read to its end; when false, nothing of
+        // the above is trusted and the validating reading decides.
+        bool sure = false;
     };
     void scanClaudeKeys(std::string_view line);
     std::optional<AIUsageRecordView> claudeReplyOfScannedLine(std::string_view line);
 
     Buffers buf_;
     ClaudeKeys keys_;
-    std::vector<std::uint32_t> pairs_;
+    std::string keyScratch_;
     std::vector<std::string_view> idViews_;
 };
 

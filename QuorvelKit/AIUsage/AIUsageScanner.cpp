@@ -4,6 +4,7 @@
 #include "QuorvelKit/AIUsage/AIUsageParser.h"
 #include "QuorvelKit/Base/ByteSearch.h"
 #include "QuorvelKit/IO/FolderWatch.h"
+#include "QuorvelKit/IO/UniqueFd.h"
 
 #include <algorithm>
 #include <charconv>
@@ -461,7 +462,9 @@ struct AIUsageScanner::State {
                 for (const auto& t : tools)
                     store(t);
             }
-            return;
+            // A user line may quote an assistant-like object (a tool's
+            // result): its own prompt is still to be read.
+            if (reader.scannedLineIsAssistant(line)) return;
         }
         if (n.user.in(line) && !n.toolResult.in(line)) {
             if (const auto prompt = reader.claudePromptOfTestedLine(line)) store(*prompt);
@@ -518,15 +521,16 @@ struct AIUsageScanner::State {
             if (file.size == 0) return;
         }
 
-        const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) return;
+        // Non-blocking: a FIFO put in the place of a listed log never
+        // holds the scan (its inode differs from the listed one anyway).
+        const UniqueFd fd(open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd) return;
         struct stat st;
-        if (fstat(fd, &st) != 0 || st.st_dev != file.device || st.st_ino != file.inode) {
-            close(fd); // replaced since the listing: next scan
-            return;
-        }
+        if (fstat(fd.get(), &st) != 0 || st.st_dev != file.device || st.st_ino != file.inode ||
+            !S_ISREG(st.st_mode))
+            return; // replaced since the listing: next scan
         ++stats.filesOpened;
-        posix_fadvise(fd, static_cast<off_t>(start), 0, POSIX_FADV_SEQUENTIAL);
+        posix_fadvise(fd.get(), static_cast<off_t>(start), 0, POSIX_FADV_SEQUENTIAL);
 
         const std::string_view name = std::string_view(file.path).substr(file.path.rfind('/') + 1);
         const std::string_view session = name.substr(0, name.rfind('.')); // Codex: the rollout's name
@@ -539,7 +543,7 @@ struct AIUsageScanner::State {
         bool skipping = state.skipping;
         for (;;) {
             reserve(leftover + chunkSize, leftover);
-            const ssize_t got = pread(fd, buffer.data() + leftover, chunkSize, static_cast<off_t>(readAt));
+            const ssize_t got = pread(fd.get(), buffer.data() + leftover, chunkSize, static_cast<off_t>(readAt));
             if (got <= 0) break;
             readAt += static_cast<std::uint64_t>(got);
             stats.bytesRead += static_cast<std::uint64_t>(got);
@@ -583,7 +587,6 @@ struct AIUsageScanner::State {
         }
         state.offset = position;
         state.skipping = skipping;
-        close(fd);
     }
 };
 

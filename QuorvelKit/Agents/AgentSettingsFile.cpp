@@ -1,89 +1,24 @@
 #include "QuorvelKit/Agents/AgentSettingsFile.h"
 
+#include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/IO/AtomicWrite.h"
+#include "QuorvelKit/IO/FileRead.h"
+
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace QuorvelKit {
 
 namespace {
 
-std::string failure(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
-}
-
 std::string parentOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Follows symbolic links (also dangling ones and chains of them) to the
-// path that receives the content.
-std::optional<std::string> resolveLinks(const std::string& path, std::string& error) {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(current.c_str(), &st) != 0) {
-            if (errno == ENOENT) return current;
-            error = failure("Couldn't read", current, errno);
-            return std::nullopt;
-        }
-        if (!S_ISLNK(st.st_mode)) return current;
-        char target[PATH_MAX];
-        const ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
-        if (n < 0) {
-            error = failure("Couldn't read the link", current, errno);
-            return std::nullopt;
-        }
-        const std::string next(target, static_cast<std::size_t>(n));
-        current = !next.empty() && next[0] == '/' ? next : parentOf(current) + "/" + next;
-    }
-    error = "Too many symbolic links at " + path;
-    return std::nullopt;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-enum class ReadResult { ok, missing, failed };
-
-ReadResult readFile(const std::string& path, std::string& out, int& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
-    }
-    out.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            close(fd);
-            return ReadResult::failed;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return ReadResult::ok;
 }
 
 } // namespace
@@ -92,41 +27,35 @@ std::string AgentSettingsFile::backupPath(const std::string& path) {
     return path + ".quorvel-backup";
 }
 
-std::optional<std::string> AgentSettingsFile::writeAtomically(const std::string& path, std::string_view bytes,
-                                                              unsigned mode) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::string folder = parentOf(path);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp-" +
-               std::to_string(random() % 1000000000);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return failure("Couldn't create", temp, errno);
+bool AgentSettingsFile::nestsDeeperThan(const nlohmann::json& value, std::size_t limit) {
+    // Without recursion: the depth being checked is the one that could
+    // exhaust the stack.
+    std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& child : *node)
+            if (child.is_structured()) pending.emplace_back(&child, depth + 1);
     }
-    if (fd < 0) return "Couldn't create a temporary file in " + folder;
-    // The creation mode passes through the umask: set the exact bits before
-    // any byte is written.
-    if (fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || fsync(fd) != 0) {
-        const int error = errno;
-        close(fd);
-        unlink(temp.c_str());
-        return failure("Couldn't write", temp, error);
-    }
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        return failure("Couldn't write", temp, error);
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        return failure("Couldn't replace", path, error);
-    }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<nlohmann::json> AgentSettingsFile::read(const std::string& path) {
+    const FileRead file = readFile(path, kSizeCap);
+    if (file.missing()) return nlohmann::json::object();
+    if (!file.ok()) return std::nullopt;
+    return decode(file.bytes);
+}
+
+std::optional<nlohmann::json> AgentSettingsFile::decode(std::string_view bytes) {
+    if (JsonReader::nestingDepth(bytes) > kDepthLimit) return std::nullopt;
+    return JsonReader::parseObject(bytes);
 }
 
 std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settings, const std::string& path) {
+    if (nestsDeeperThan(settings, kDepthLimit)) return "The settings for " + path + " are nested too deeply.";
     std::string error;
     const auto target = resolveLinks(path, error);
     if (!target) return error;
@@ -135,21 +64,16 @@ std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settin
     if (ec) return "Couldn't create the folder " + parentOf(*target) + ": " + ec.message();
 
     unsigned mode = 0600;
-    std::string old;
-    int readError = 0;
-    switch (readFile(*target, old, readError)) {
-    case ReadResult::ok: {
-        struct stat st;
-        if (stat(target->c_str(), &st) != 0) return failure("Couldn't read", *target, errno);
+    const FileRead old = readFile(*target, kSizeCap);
+    if (old.ok()) {
+        struct stat st {};
+        if (::stat(target->c_str(), &st) != 0) return "Couldn't read " + *target + ": " + std::strerror(errno);
         mode = st.st_mode & 07777;
         // The copy of what was there, with the same mode from its first byte.
-        if (auto e = writeAtomically(backupPath(path), old, mode)) return e;
-        break;
-    }
-    case ReadResult::missing:
-        break; // nothing to keep a copy of
-    case ReadResult::failed:
-        return failure("Couldn't read", *target, readError);
+        if (auto e = writeAtomically(backupPath(path), old.bytes, mode)) return e;
+    } else if (!old.missing()) {
+        // Never written over: a file that cannot be read is not ours to replace.
+        return old.reason(*target);
     }
 
     std::string text;

@@ -5,27 +5,42 @@
 // copy of the previous content beside the file, replaces the file
 // atomically, and gives the copy and the new file the old file's mode from
 // their first byte (0600 for a new file).
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace QuorvelKit {
 
 struct AgentSettingsFile {
+    // A settings file is a few kilobytes; anything beyond this is not one.
+    static constexpr std::size_t kSizeCap = std::size_t{16} << 20;
+    // Settings nested deeper than this are refused as unreadable: writing
+    // them back out would take memory and stack in proportion to the depth.
+    static constexpr std::size_t kDepthLimit = 256;
+
     // The backup of "x/settings.json" is "x/settings.json.quorvel-backup",
     // named after the path the caller passed (a link's name, not its target's).
     static std::string backupPath(const std::string& path);
 
+    // The settings as an object: an empty object when there is no file, none
+    // for anything that cannot be read (not a regular file, too large, too
+    // deep, not one JSON object).
+    static std::optional<nlohmann::json> read(const std::string& path);
+    // The same rules on the file's bytes.
+    static std::optional<nlohmann::json> decode(std::string_view bytes);
+
     // Pretty-printed with sorted keys and "/" unescaped. An error text when
     // a step failed; the user's file is then unchanged (the write is
     // atomic) unless only the final rename's aftermath failed.
-    static std::optional<std::string> write(const nlohmann::json& settings, const std::string& path);
+    [[nodiscard]] static std::optional<std::string> write(const nlohmann::json& settings,
+                                                          const std::string& path);
 
-    // Writes `bytes` to `path` through a temporary file in the same folder
-    // created with `mode`, synced and renamed over it.
-    static std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes,
-                                                      unsigned mode);
+    // Whether a decoded document nests deeper than `limit` (an array or
+    // object inside another counts one level each).
+    static bool nestsDeeperThan(const nlohmann::json& value, std::size_t limit);
 };
 
 } // namespace QuorvelKit

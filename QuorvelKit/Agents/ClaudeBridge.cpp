@@ -2,14 +2,12 @@
 
 #include "QuorvelKit/Agents/AgentSettingsFile.h"
 #include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/IO/AtomicWrite.h"
+#include "QuorvelKit/IO/FileRead.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,22 +34,11 @@ std::optional<std::string> currentCommand(const nlohmann::json& settings) {
     return JsonReader::text(*line, "command");
 }
 
-// Small files only; none when missing, unreadable or too large.
+// Small regular files only; none when missing, unreadable or too large.
 std::optional<std::string> readSmall(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string out;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || out.size() + static_cast<std::size_t>(n) > reportCap) {
-            close(fd);
-            if (n == 0) return out;
-            return std::nullopt;
-        }
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
+    FileRead file = readFile(path, reportCap);
+    if (!file.ok()) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 std::optional<ClaudeBridge::Failure> failed(const std::string& text) {
@@ -163,13 +150,7 @@ ClaudeBridge::Installation ClaudeBridge::installation(const std::string& setting
 }
 
 std::optional<nlohmann::json> ClaudeBridge::readSettings(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return nlohmann::json::object();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return JsonReader::parseObject(bytes);
+    return AgentSettingsFile::read(path);
 }
 
 nlohmann::json ClaudeBridge::statusLine(const std::optional<nlohmann::json>& base,
@@ -186,7 +167,7 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
     const std::string script = scriptPath(directory);
     if (auto e = makeFolders(parentOf(script))) return failed(*e);
     if (auto e = makeFolders(directory + "/sessions")) return failed(*e);
-    if (auto e = AgentSettingsFile::writeAtomically(script, ClaudeBridge::script(directory), 0755))
+    if (auto e = writeAtomically(script, ClaudeBridge::script(directory), 0755))
         return failed(*e);
 
     auto settings = readSettings(settingsPath);
@@ -212,7 +193,7 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
     } else {
         if (currentLine) {
             nlohmann::json saved{{"previous", *currentLine}};
-            if (auto e = AgentSettingsFile::writeAtomically(bridgeFile, saved.dump(2) + "\n", 0644))
+            if (auto e = writeAtomically(bridgeFile, saved.dump(2) + "\n", 0644))
                 return failed(*e);
             base = *currentLine;
         } else {
@@ -221,7 +202,7 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
         fallback = current;
     }
     if (fallback && !fallback->empty()) {
-        if (auto e = AgentSettingsFile::writeAtomically(chainFile, *fallback, 0644)) return failed(*e);
+        if (auto e = writeAtomically(chainFile, *fallback, 0644)) return failed(*e);
     } else {
         removeQuietly(chainFile);
     }

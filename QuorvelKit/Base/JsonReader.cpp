@@ -1,5 +1,6 @@
 #include "QuorvelKit/Base/JsonReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,10 +75,34 @@ IntegerRead readInteger(const nlohmann::json& v, JsonReader::IntegerForms forms,
 } // namespace
 
 std::optional<JsonReader::Json> JsonReader::parse(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
     Json j = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
                          /*ignore_comments=*/false);
     if (j.is_discarded()) return std::nullopt;
     return j;
+}
+
+std::size_t JsonReader::nestingDepth(std::string_view bytes) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped byte cannot end the string
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::optional<JsonReader::Json> JsonReader::parseObject(std::string_view bytes) {

@@ -27,8 +27,15 @@ struct JsonReader {
     static constexpr IntegerForms numbersAndDigitStrings{false, true};
 
     // Decodes a whole text as one JSON value (a bare string or number is
-    // accepted); none when it is not JSON. No comments, nothing after the value.
+    // accepted); none when it is not JSON. No comments, nothing after the
+    // value, no NUL byte anywhere (JSON text never holds one raw, and bytes
+    // after one would be lost when the document is written back).
     static std::optional<Json> parse(std::string_view bytes);
+    // How deeply the arrays and objects of a text nest (0 for a scalar),
+    // counting brackets outside strings; linear and without recursion, for
+    // refusing a deep document before it is decoded. Meaningful for valid
+    // JSON; for any other text it is some bound on what a decoder would see.
+    static std::size_t nestingDepth(std::string_view bytes);
     // As parse, but the top level must be an object.
     static std::optional<Json> parseObject(std::string_view bytes);
 

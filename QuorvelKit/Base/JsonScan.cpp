@@ -203,14 +203,16 @@ std::optional<long long> magnitude(std::string_view s, const NumberShape& shape)
     return std::nullopt;
 }
 
-// The number as a double; none when it does not fit (overflows to infinity),
-// which a JSON decoder rejects. Underflow reads as 0.
-std::optional<double> doubleOf(std::string_view token, const NumberShape& shape) {
+// The number text[begin, end) as a double; none when it does not fit
+// (overflows to infinity), which a JSON decoder rejects. Underflow reads as
+// 0. The shape's offsets count from the start of `text`, not of the number.
+std::optional<double> doubleOf(std::string_view text, std::size_t begin, std::size_t end,
+                               const NumberShape& shape) {
     double d = 0;
-    const char* first = token.data();
-    const auto res = std::from_chars(first, first + token.size(), d);
+    const char* first = text.data() + begin;
+    const auto res = std::from_chars(first, text.data() + end, d);
     if (res.ec == std::errc::result_out_of_range) {
-        const auto m = magnitude(token, shape);
+        const auto m = magnitude(text, shape);
         if (m && *m > 0) return std::nullopt;
         return shape.negative ? -0.0 : 0.0;
     }
@@ -288,7 +290,7 @@ bool validateValue(std::string_view s, std::size_t& i) {
             const std::size_t begin = i;
             NumberShape shape;
             if (!scanNumber(s, i, shape)) return false;
-            if (needsDoubleCheck(shape) && !doubleOf(s.substr(begin, i - begin), shape)) return false;
+            if (needsDoubleCheck(shape) && !doubleOf(s, begin, i, shape)) return false;
         } else if (c == 't') {
             if (!validateLiteral(s, i, "true")) return false;
         } else if (c == 'f') {
@@ -467,7 +469,7 @@ IntegerRead integerOfNumber(std::string_view token) {
     }
     // A fraction, an exponent or an integer beyond 64 bits: through a double,
     // as a JSON decoder stores such numbers.
-    const auto d = doubleOf(token, shape);
+    const auto d = doubleOf(token, 0, token.size(), shape);
     r.status = IntegerRead::Status::outOfRange;
     if (!d) return r;
     const double t = std::trunc(*d);

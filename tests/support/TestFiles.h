@@ -5,7 +5,29 @@
 #include <sstream>
 #include <string>
 
+#include <stdlib.h>
+
 namespace TestFiles {
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "/tmp/quorvel-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& sub) const { return path_ + "/" + sub; }
+
+private:
+    std::string path_;
+};
 
 inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -6,21 +6,22 @@
 #include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
 #include "QuorvelKit/AIUsage/AIUsageScanner.h"
 #include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/IO/FileRead.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
 #include <charconv>
-#include <cerrno>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Quorvel {
+
+Q_LOGGING_CATEGORY(lcAIUsage, "quorvel.aiusage")
 
 using namespace QuorvelKit;
 using History = std::map<AIProvider, AIUsageDays>;
@@ -55,25 +56,19 @@ enum class HistoryRead { ok, missing, unreadable, undecodable };
 
 HistoryRead loadHistory(const std::string& path, History& out) {
     out.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? HistoryRead::missing : HistoryRead::unreadable;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return HistoryRead::unreadable;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxHistoryBytes) {
-            close(fd);
-            return HistoryRead::undecodable;
-        }
+    const FileRead file = readFile(path, kMaxHistoryBytes);
+    switch (file.status) {
+    case FileRead::Status::ok:
+        break;
+    case FileRead::Status::missing:
+        return HistoryRead::missing;
+    case FileRead::Status::tooLarge:
+        return HistoryRead::undecodable;
+    case FileRead::Status::notRegular:
+    case FileRead::Status::unreadable:
+        return HistoryRead::unreadable;
     }
-    close(fd);
+    const std::string& bytes = file.bytes;
     const auto json = JsonReader::parseObject(bytes);
     if (!json) return HistoryRead::undecodable;
     const auto* version = JsonReader::value(*json, "version");
@@ -167,31 +162,10 @@ std::vector<AIUsageStore::RolloutStamp> rolloutStamps(const std::string& home, D
     return out;
 }
 
-std::optional<std::string> readTail(const std::string& path, std::uint64_t maxBytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    const off_t length = lseek(fd, 0, SEEK_END);
-    if (length < 0) {
-        close(fd);
-        return std::nullopt;
-    }
-    const auto size = static_cast<std::uint64_t>(length);
-    const std::uint64_t start = size > maxBytes ? size - maxBytes : 0;
-    std::string out(size - start, '\0');
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(start + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    close(fd);
-    return out;
+std::optional<std::string> tailOf(const std::string& path, std::size_t maxBytes) {
+    FileRead file = readTail(path, maxBytes);
+    if (!file.ok()) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 std::string capitalised(const std::string& text) {
@@ -251,7 +225,7 @@ AILimitSnapshot readCodexLimits(const AIUsageStore::Places& places, Date now, co
         if (known != memory.end()) {
             report = known->second;
         } else {
-            const auto bytes = readTail(stamps[i].path, 512 * 1024);
+            const auto bytes = tailOf(stamps[i].path, 512 * 1024);
             if (!bytes) continue;
             report = CodexLimitReport::latest(*bytes, now);
         }
@@ -284,6 +258,7 @@ struct AIUsageStore::ScanState {
     std::optional<History> history;
     bool saveBlocked = false;    // the file exists but could not be read: never write over it this run
     bool moveAsideFirst = false; // the file could not be decoded: keep its bytes aside before saving
+    bool unsaved = false;        // the last save failed: try again with the next scan
 
     explicit ScanState(const Places& p)
         : claude(AIUsageScanner::Source::claude, p.home),
@@ -389,12 +364,14 @@ void AIUsageStore::scanUsage(bool force) {
             // from the history kept in memory.
             History loaded;
             if (!state->history) {
+                AtomicFile::removeStaleTemporaries(QString::fromStdString(path));
                 switch (loadHistory(path, loaded)) {
                 case HistoryRead::ok:
                 case HistoryRead::missing:
                     break;
                 case HistoryRead::unreadable:
                     state->saveBlocked = true;
+                    qCWarning(lcAIUsage) << "the usage history cannot be read and will not be written over";
                     break;
                 case HistoryRead::undecodable:
                     state->moveAsideFirst = true;
@@ -410,20 +387,26 @@ void AIUsageStore::scanUsage(bool force) {
                 working[provider] = AIUsageAnalyzer::merge(saved == old.end() ? AIUsageDays{} : saved->second,
                                                            scanner.days(calendar));
             }
-            if (working != old && !state->saveBlocked) {
+            if ((working != old || state->unsaved) && !state->saveBlocked) {
                 bool clear = true;
                 if (state->moveAsideFirst) {
                     // Never write over history that could not be decoded:
-                    // the user's bytes go aside first.
+                    // the user's bytes are kept aside first, and stay at the
+                    // path until the new history replaces them in one rename.
                     clear = !exists(path) ||
-                            !AtomicFile::moveAside(QString::fromStdString(path), QStringLiteral("unreadable"))
+                            !AtomicFile::copyAside(QString::fromStdString(path), QStringLiteral("unreadable"))
                                  .isEmpty();
                     if (clear) state->moveAsideFirst = false;
                 }
+                state->unsaved = true;
                 if (clear) {
                     const std::string bytes = encodeHistory(working);
-                    AtomicFile::write(QString::fromStdString(path),
-                                      QByteArray(bytes.data(), qsizetype(bytes.size())));
+                    QString error;
+                    if (AtomicFile::write(QString::fromStdString(path),
+                                          QByteArray(bytes.data(), qsizetype(bytes.size())), 0600, &error))
+                        state->unsaved = false;
+                    else
+                        qCWarning(lcAIUsage) << "could not save the usage history:" << error;
                 }
             }
             std::map<AIProvider, AIUsageSummary> summaries;
@@ -513,7 +496,7 @@ void AIUsageStore::pollLimits(Date now) {
                         if (!newest || s.modified > newest->modified) newest = s;
                     if (newest && newest != oldCodex) {
                         poll.codexStamp = newest;
-                        if (const auto bytes = readTail(newest->path, 256 * 1024)) {
+                        if (const auto bytes = tailOf(newest->path, 256 * 1024)) {
                             if (const auto report = CodexLimitReport::latest(*bytes, now))
                                 poll.codex = codexConnected(*report);
                         }

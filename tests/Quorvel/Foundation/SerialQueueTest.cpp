@@ -83,3 +83,13 @@ TEST(SerialQueue, ResultComesBackOnTheMainThreadUnlessTheContextIsGone) {
     QTest::qWait(30);
     EXPECT_FALSE(delivered);
 }
+
+TEST(SerialQueue, AJobThatThrowsIsContainedAndTheQueueGoesOn) {
+    SerialQueue queue("throwing");
+    std::atomic<int> runs = 0;
+    queue.async([] { throw std::ios_base::failure("basic_filebuf::underflow error reading the file"); });
+    queue.async([] { throw 42; });
+    queue.async([&] { ++runs; });
+    queue.waitUntilIdle();
+    EXPECT_EQ(runs, 1);
+}

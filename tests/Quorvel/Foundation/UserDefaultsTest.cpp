@@ -12,7 +12,12 @@
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <cstdlib>
 
 using namespace Quorvel;
 
@@ -256,4 +261,86 @@ TEST(UserDefaultsPath, HonoursXdgConfigHome) {
     EXPECT_EQ(UserDefaults::standardPath(),
               QDir::homePath() + QStringLiteral("/.config/Quorvel/defaults.json"));
     if (!saved.isNull()) qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(UserDefaultsTest, AnOversizedFileCountsAsDamaged) {
+    // Valid, and far larger than any settings file: read whole it would cost
+    // memory in proportion; it is moved aside unread instead.
+    const QByteArray big = R"({"pad": {"type": "string", "value": ")" + QByteArray(17 << 20, 'x') + R"("}})";
+    writeFile(big);
+    UserDefaults d(path);
+    EXPECT_TRUE(d.keys().isEmpty());
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("Quorvel/")) + asideFiles().first()).size(), big.size());
+}
+
+TEST_F(UserDefaultsTest, ALinkedFileStaysALinkAndStaleTemporariesGo) {
+    const QString real = dir.filePath(QStringLiteral("dotfiles/defaults.json"));
+    QDir().mkpath(dir.filePath(QStringLiteral("dotfiles")));
+    QDir().mkpath(dir.filePath(QStringLiteral("Quorvel")));
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"kept": {"type": "bool", "value": true}})");
+    }
+    ASSERT_TRUE(QFile::link(real, path));
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const QString stale = path + QStringLiteral(".tmp-%1-0").arg(child); // as earlier versions named them
+    {
+        QFile file(stale);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"partial");
+    }
+    UserDefaults d(path);
+    EXPECT_FALSE(QFile::exists(stale));
+    d.set(QStringLiteral("fresh"), 2);
+    EXPECT_TRUE(d.lastWriteSucceeded());
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    UserDefaults again(real);
+    EXPECT_EQ(again.boolValue(QStringLiteral("kept")), true);
+    EXPECT_EQ(again.intValue(QStringLiteral("fresh")), 2);
+}
+
+// The repair of a file with malformed entries, killed at every step that
+// changes a name (strace stops the process with SIGKILL at the k-th such
+// call): the path always holds the old or the new complete content, and the
+// next start leaves no temporary file behind.
+TEST_F(UserDefaultsTest, KilledWhileRepairingThePathHoldsOldOrNewContent) {
+    if (!std::getenv("QUORVEL_DEFAULTS_REPAIR")) {
+        if (::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+    } else {
+        UserDefaults d(QString::fromLocal8Bit(std::getenv("QUORVEL_DEFAULTS_REPAIR")));
+        return; // the helper run: opening the store repairs the file
+    }
+    const QByteArray damaged =
+        R"({"good": {"type": "int", "value": 1}, "bad": {"type": "float", "value": 1}})";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const QByteArray filter = "--gtest_filter=UserDefaultsTest.KilledWhileRepairingThePathHoldsOldOrNewContent";
+    int killed = 0;
+    for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        QDir(dir.filePath(QStringLiteral("Quorvel"))).removeRecursively();
+        writeFile(damaged);
+        const QByteArray command = "QUORVEL_DEFAULTS_REPAIR='" + QFile::encodeName(path) +
+                                   "' strace -f -qq -o /dev/null "
+                                   "-e inject=link,linkat,unlink,unlinkat,rename,renameat,renameat2:signal=SIGKILL:when=" +
+                                   QByteArray::number(k) + " '" + self + "' " + filter + " >/dev/null 2>&1";
+        const int status = ::system(command.constData());
+        if (status != 0) ++killed;
+        const QByteArray now = readFile();
+        const QJsonObject object = QJsonDocument::fromJson(now).object();
+        ASSERT_FALSE(now.isEmpty()) << "the path was left empty";
+        EXPECT_TRUE(now == damaged || (object.contains(QStringLiteral("good")) && !object.contains(QStringLiteral("bad"))))
+            << now.constData();
+        // The next start finishes the repair and sweeps what the kill left.
+        { UserDefaults d(path); }
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Quorvel")))
+                      .entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+        EXPECT_FALSE(QJsonDocument::fromJson(readFile()).object().contains(QStringLiteral("bad")));
+    }
+    EXPECT_GT(killed, 0); // the injection took effect at least once
 }

@@ -173,3 +173,35 @@ TEST(AIUsageDay, LenientDecodingAndStrictTypes) {
     EXPECT_EQ(json.begin().key(), "tokens");
     EXPECT_EQ(AIUsageDay::fromJson(nlohmann::json::parse(json.dump())), full);
 }
+
+TEST(AIUsageAnalyzer, MergeTiesFallToRepliesThenPromptsAndToolsThenTheFreshDay) {
+    auto make = [](std::int64_t tokens, std::int64_t replies, std::int64_t prompts, std::int64_t tools,
+                   std::int64_t sessions) {
+        AIUsageDay d;
+        d.tokens = tokens;
+        d.replies = replies;
+        d.prompts = prompts;
+        d.tools = tools;
+        d.sessions = sessions; // tells the two apart when all the compared counts tie
+        return d;
+    };
+    const AIUsageDay saved = make(100, 5, 2, 2, 1);
+    struct Case {
+        const char* what;
+        AIUsageDay fresh;
+        bool freshWins;
+    };
+    const Case cases[] = {
+        {"more tokens win, whatever else", make(101, 0, 0, 0, 2), true},
+        {"fewer tokens lose, whatever else", make(99, 50, 50, 50, 2), false},
+        {"equal tokens: more replies win", make(100, 6, 0, 0, 2), true},
+        {"equal tokens: fewer replies lose", make(100, 4, 9, 9, 2), false},
+        {"then more prompts and tools win", make(100, 5, 0, 5, 2), true},
+        {"then fewer prompts and tools lose", make(100, 5, 3, 0, 2), false},
+        {"a full tie takes the fresh day", make(100, 5, 1, 3, 2), true},
+    };
+    for (const auto& c : cases) {
+        const auto merged = AIUsageAnalyzer::merge({{"d", saved}}, {{"d", c.fresh}});
+        EXPECT_EQ(merged.at("d"), c.freshWins ? c.fresh : saved) << c.what;
+    }
+}

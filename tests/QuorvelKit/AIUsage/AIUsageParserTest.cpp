@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace QuorvelKit;
 using Kind = AIUsageEntry::Kind;
 using Reading = AIUsageReading;
@@ -69,9 +71,9 @@ TEST(AIUsageParser, ClaudeRepliesFastAndFullReadingsAgree) {
          assistant(R"({"output_tokens":4})", "claude-opus-4-1", "", R"("requestId":"r9",)"),
          reply(4, ":r9", "claude-opus-4-1"), true},
         {"space after the usage colon", assistant(R"( {"output_tokens":4})"), reply(4, "msg_01A:req_01B"),
-         false},
+         true},
         {"string deep inside usage", assistant(R"({"output_tokens":4,"a":{"b":{"c":{"d":"x"}}}})"),
-         reply(4, "msg_01A:req_01B"), false},
+         reply(4, "msg_01A:req_01B"), true},
         {"escaped quote in the model", assistant(R"({"output_tokens":1})", R"(claude-\"q\")"),
          reply(1, "msg_01A:req_01B", "claude-\"q\""), true},
         {"timestamp without fraction",
@@ -104,10 +106,95 @@ TEST(AIUsageParser, ClaudeRepliesFastAndFullReadingsAgree) {
     }
 }
 
-TEST(AIUsageParser, ClaudeMessageIdWithoutMsgPrefixIsOnlyFoundInFull) {
+TEST(AIUsageParser, ClaudeMessageIdOfAnyFormIsTheKey) {
     const std::string line = assistant(R"({"output_tokens":4})", "claude-sonnet-4-5", R"("id":"abc",)");
-    EXPECT_EQ(AIUsageParser::claude(line)->key, ":req_01B");
+    EXPECT_EQ(AIUsageParser::claude(line)->key, "abc:req_01B");
+    EXPECT_EQ(AIUsageParser::claudeFastReading(line)->key, "abc:req_01B");
     EXPECT_EQ(AIUsageParser::claude(line, Reading::full)->key, "abc:req_01B");
+}
+
+// Lines that are JSON, where values that look like the line's own stand
+// elsewhere in it (a tool's input, a quoted object, a repeated key): every
+// reading takes each value only at its place, and the last of repeated keys.
+TEST(AIUsageParser, ClaudeReadingsTakeKeysOnlyAtTheirPlace) {
+    const std::string tool =
+        R"([{"type":"tool_use","id":"toolu_1","name":"Write","input":{"usage":{"output_tokens":999},)"
+        R"("requestId":"fake","timestamp":"2020-01-01T00:00:00Z","sessionId":"x","cwd":"/elsewhere",)"
+        R"("id":"msg_fake","model":"fake","nested":{"type":"tool_use","id":"toolu_deep"}}}])";
+    // The tool's input comes before everything of the line's own.
+    const std::string early =
+        R"({"message":{"content":)" + tool +
+        R"(,"id":"msg_1","model":"claude-opus-4-1","usage":{"input_tokens":1,"output_tokens":2}},)"
+        R"("cwd":"/home/ana/app","sessionId":"s-1","requestId":"req_1","type":"assistant",)"
+        R"("timestamp":"2025-03-07T14:05:09Z"})";
+    const AIUsageEntry earlyReply{Date::fromUnix(1741356309), "claude-opus-4-1", 3, "s-1", "msg_1:req_1",
+                                  Kind::reply, "app"};
+    const AIUsageEntry earlyTool{Date::fromUnix(1741356309), "", 0, "s-1", "tool:toolu_1", Kind::tool, "app"};
+
+    // Repeated keys: the last wins, also for the whole "message".
+    const std::string repeated =
+        R"({"type":"assistant","message":{"model":"gone","usage":{"output_tokens":50},"id":"msg_0"},)"
+        R"("message":{"model":"a","usage":{"output_tokens":1},"id":"abc","model":"b"},)"
+        R"("timestamp":"2020-01-01T00:00:00Z","timestamp":"2025-03-07T14:05:09Z"})";
+    const AIUsageEntry repeatedReply{Date::fromUnix(1741356309), "b", 1, "", "abc:", Kind::reply, ""};
+
+    // A user line quoting an assistant-like object is no reply.
+    const std::string quoting =
+        R"({"type":"user","quoted":{"type":"assistant","message":{"model":"m","id":"msg_2",)"
+        R"("usage":{"output_tokens":5}},"timestamp":"2025-03-07T14:05:09Z"},"uuid":"u-9",)"
+        R"("message":{"role":"user","content":"go"},"timestamp":"2025-03-07T14:05:09Z"})";
+    // Nor is an assistant line whose "message" is no object.
+    const std::string flat =
+        R"({"type":"assistant","message":"text","model":"m","usage":{"output_tokens":5},)"
+        R"("timestamp":"2025-03-07T14:05:09Z"})";
+
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<AIUsageEntry> reply;
+        std::vector<AIUsageEntry> tools;
+    };
+    const Case cases[] = {
+        {"keys inside a tool's input", early, earlyReply, {earlyTool}},
+        {"repeated keys", repeated, repeatedReply, {}},
+        {"a user line quoting an assistant", quoting, std::nullopt, {}},
+        {"message that is no object", flat, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AIUsageParser::claude(c.line, Reading::full), c.reply);
+        EXPECT_EQ(AIUsageParser::claude(c.line), c.reply);
+        EXPECT_EQ(AIUsageParser::claudeTools(c.line, Reading::full), c.tools);
+        EXPECT_EQ(AIUsageParser::claudeTools(c.line), c.tools);
+        // The scanner's way: one reading of the line for all three.
+        AIUsageLineReader reader;
+        const auto reply = reader.claudeAssistantReply(c.line);
+        EXPECT_EQ(reply ? std::optional(reply->entry()) : std::nullopt, c.reply);
+        std::vector<AIUsageRecordView> views;
+        if (reader.scannedLineHasToolUse()) reader.claudeToolsOfScannedLine(c.line, views);
+        EXPECT_EQ(views.size(), c.tools.size());
+        EXPECT_EQ(reader.scannedLineIsAssistant(c.line), c.name != std::string("a user line quoting an assistant"));
+    }
+    const auto prompt = AIUsageParser::claudePrompt(quoting);
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->key, "prompt:u-9");
+}
+
+TEST(AIUsageParser, ClaudeEscapedValuesReadInLinearTime) {
+    // A value of 1.5 MiB of escapes: read once, not once per escape (which
+    // took seconds at this size and minutes at a few times it).
+    std::string text;
+    for (int i = 0; i < (1 << 19); ++i)
+        text += "\\\\n"; // an escaped backslash, then "n"
+    const std::string line = assistant(R"({"output_tokens":4})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+                                       R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z",
+                                       "/home/ana/" + text);
+    const auto start = std::chrono::steady_clock::now();
+    const auto entry = AIUsageParser::claude(line);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->project.size(), 1u << 20); // a backslash and an "n" per escape pair
+    EXPECT_LT(seconds, 2.0);
 }
 
 TEST(AIUsageParser, ClaudeFastReadingKeepsReadablePartsOfBadUtf8) {

@@ -253,15 +253,73 @@ TEST(AgentSettingsFile, LinksModesAndBackups) {
     EXPECT_EQ(nlohmann::json::parse(readText(real)), (nlohmann::json{{"new", true}}));
     EXPECT_EQ(readText(AgentSettingsFile::backupPath(link)), R"({"old":true})");
 
-    // Something that cannot be read is not written over.
-    const std::string folder = s / "folder.json";
-    fs::create_directories(folder);
-    EXPECT_TRUE(AgentSettingsFile::write({{"x", 1}}, folder));
-    EXPECT_TRUE(fs::is_directory(folder));
+    // Something that cannot be read is not written over: a FIFO and a file
+    // beyond the size cap, which a rename would replace without a word.
+    const std::string fifo = s / "fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(AgentSettingsFile::write({{"x", 1}}, fifo));
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    const std::string huge = s / "huge.json";
+    writeText(huge, "{\"pad\":\"" + std::string(AgentSettingsFile::kSizeCap, 'x') + "\"}");
+    EXPECT_TRUE(AgentSettingsFile::write({{"x", 1}}, huge));
+    EXPECT_GT(fs::file_size(huge), AgentSettingsFile::kSizeCap);
+    EXPECT_FALSE(fs::exists(AgentSettingsFile::backupPath(fifo)));
+    EXPECT_FALSE(fs::exists(AgentSettingsFile::backupPath(huge)));
 
     EXPECT_EQ(ClaudeBridge::readSettings(s / "missing.json"), nlohmann::json::object());
     writeText(s / "list.json", "[1]");
     EXPECT_FALSE(ClaudeBridge::readSettings(s / "list.json"));
     writeText(s / "empty.json", "");
     EXPECT_FALSE(ClaudeBridge::readSettings(s / "empty.json"));
+}
+
+// What stands at the settings path decides nothing by throwing or blocking:
+// anything that is not a small regular file holding one JSON object is
+// unreadable settings, left untouched.
+TEST(ClaudeBridge, UnreadableSettingsOfEveryKind) {
+    Scratch s;
+    fs::create_directories(s / "folder.json");
+    ASSERT_EQ(mkfifo((s / "fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", s / "zeros.json");
+    fs::create_symlink(s / "folder.json", s / "folder-link.json");
+    writeText(s / "huge.json", "{\"pad\":\"" + std::string(AgentSettingsFile::kSizeCap, 'x') + "\"}");
+    // Deeper than the bound: writing it back would cost memory and stack
+    // in proportion to the depth.
+    const std::size_t deep = AgentSettingsFile::kDepthLimit;
+    writeText(s / "deep.json", "{\"a\":" + std::string(deep, '[') + std::string(deep, ']') + "}");
+    writeText(s / "nul.json", std::string("{\"a\":1}\0{\"b\":2}", 15));
+    for (const char* name :
+         {"folder.json", "fifo.json", "zeros.json", "folder-link.json", "huge.json", "deep.json", "nul.json"}) {
+        SCOPED_TRACE(name);
+        const std::string path = s / name;
+        EXPECT_FALSE(ClaudeBridge::readSettings(path));
+        EXPECT_EQ(ClaudeBridge::installation(path), Installation::none);
+        const auto failure = ClaudeBridge::install(path, s / "bridge");
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->unreadableSettings);
+        EXPECT_FALSE(fs::exists(AgentSettingsFile::backupPath(path)));
+    }
+    EXPECT_EQ(readText(s / "nul.json").size(), 15u);
+    // One level less is fine.
+    writeText(s / "deep.json", "{\"a\":" + std::string(deep - 1, '[') + std::string(deep - 1, ']') + "}");
+    EXPECT_TRUE(ClaudeBridge::readSettings(s / "deep.json"));
+}
+
+TEST(AgentSettingsFile, RefusesToWriteSettingsNestedTooDeeply) {
+    Scratch s;
+    const std::string path = s / "settings.json";
+    writeText(path, R"({"v":1})");
+    nlohmann::json value = nlohmann::json::array();
+    for (std::size_t depth = 2; depth < AgentSettingsFile::kDepthLimit; ++depth)
+        value = nlohmann::json::array({std::move(value)}); // with the object around it: the limit
+    nlohmann::json settings{{"deep", value}};
+    EXPECT_FALSE(AgentSettingsFile::nestsDeeperThan(settings, AgentSettingsFile::kDepthLimit));
+    ASSERT_EQ(AgentSettingsFile::write(settings, path), std::nullopt);
+    settings = nlohmann::json{{"deep", nlohmann::json::array({value})}};
+    EXPECT_TRUE(AgentSettingsFile::nestsDeeperThan(settings, AgentSettingsFile::kDepthLimit));
+    const std::string before = readText(path);
+    const std::string backup = readText(AgentSettingsFile::backupPath(path));
+    EXPECT_TRUE(AgentSettingsFile::write(settings, path));
+    EXPECT_EQ(readText(path), before); // neither the file nor its backup changed
+    EXPECT_EQ(readText(AgentSettingsFile::backupPath(path)), backup);
 }

@@ -102,3 +102,26 @@ TEST(JsonReader, TypedFieldsAndNull) {
     // Reading a key of something that is not an object is absent, not a crash.
     EXPECT_EQ(JsonReader::text(Json::array(), "t"), std::nullopt);
 }
+
+TEST(JsonReader, BytesAfterANulAreNeverDropped) {
+    using namespace std::string_literals;
+    const std::string cases[] = {"{\"a\":1}\0{\"b\":2}"s, "{\"a\":1}\0"s, "\0{\"a\":1}"s, "{\"a\":\"x\0y\"}"s};
+    for (const auto& text : cases) {
+        EXPECT_FALSE(JsonReader::parse(text)) << text.size();
+        EXPECT_FALSE(JsonReader::parseObject(text)) << text.size();
+    }
+    EXPECT_TRUE(JsonReader::parse("{\"a\":\"\\u0000\"}")); // an escaped NUL is text like any other
+}
+
+TEST(JsonReader, NestingDepthCountsBracketsOutsideStrings) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"1", 0},
+        {"{}", 1},
+        {"{\"a\":[{\"b\":[]}]}", 4},
+        {"[\"[[[[\",\"\\\"[[\"]", 1},
+        {std::string(100000, '[') + std::string(100000, ']'), 100000},
+        {"]]]][", 1},
+    };
+    for (const auto& [text, depth] : cases)
+        EXPECT_EQ(JsonReader::nestingDepth(text), depth) << text.substr(0, 30);
+}

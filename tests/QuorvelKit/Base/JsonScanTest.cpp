@@ -119,3 +119,30 @@ TEST(JsonScan, IntegersCutTowardsZeroWithinSixtyFourBits) {
     }
     EXPECT_EQ(JsonScan::parse("\"5\"").integer().status, Status::notNumber);
 }
+
+// Numbers beyond a double's range are told apart (overflow rejected, underflow
+// read as 0) by their own digits, wherever they stand in the text. Each text
+// sits in a buffer of exactly its size, so a read past it is a fault under
+// AddressSanitizer.
+TEST(JsonScan, OutOfRangeNumbersAreReadFromTheirOwnDigits) {
+    const std::string padding(4000, 'x');
+    const std::pair<std::string, bool> cases[] = {
+        {"[      1e999]", false},
+        {"{\"a\":1e400}", false},
+        {"{\"a\":1e-400}", true},
+        {"[0e999]", true},
+        {"{\"a\":0.000e999}", true},
+        {"[-1e999]", false},
+        {"[\"" + padding + "\",1e400]", false},
+        {"[\"" + padding + "\",1e-400]", true},
+        {"{\"s\":\"" + padding + "\",\"n\":0.0e400}", true},
+    };
+    for (const auto& [text, accepted] : cases) {
+        const std::vector<char> exact(text.begin(), text.end());
+        const std::string_view view(exact.data(), exact.size());
+        EXPECT_EQ(JsonScan::parse(view).exists(), accepted) << text.substr(0, 40);
+        EXPECT_EQ(decoderAccepts(text), accepted) << text.substr(0, 40);
+    }
+    EXPECT_EQ(JsonScan::integerOfNumber("1e400").status, JsonScan::IntegerRead::Status::outOfRange);
+    EXPECT_EQ(JsonScan::integerOfNumber("1e-400").value, 0);
+}

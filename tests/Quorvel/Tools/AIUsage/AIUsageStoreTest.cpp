@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -161,11 +163,45 @@ TEST_F(AIUsageStoreTest, UndecodableHistoryIsMovedAsideNotOverwritten) {
 }
 
 TEST_F(AIUsageStoreTest, UnreadableHistoryIsNeverWrittenOver) {
-    fs::create_directories(history()); // something that cannot be read as a file
+    // What cannot be read as the history, yet which a rename would replace
+    // without a word: a link to a folder, and a FIFO (which must not hold
+    // the scan either).
     claudeLine("m1", 7);
+    fs::create_directories(root + "/elsewhere");
+    fs::create_directories(fs::path(history()).parent_path());
+    fs::create_directory_symlink(root + "/elsewhere", history());
     scanAndWait();
-    EXPECT_TRUE(fs::is_directory(history()));
+    EXPECT_TRUE(fs::is_symlink(history()));
     EXPECT_EQ(store->summary(AIProvider::claude).todayTokens, 7);
+
+    fs::remove(history());
+    ASSERT_EQ(mkfifo(history().c_str(), 0600), 0);
+    store = makeStore();
+    scanAndWait();
+    EXPECT_EQ(fs::status(history()).type(), fs::file_type::fifo);
+    EXPECT_EQ(store->summary(AIProvider::claude).todayTokens, 7);
+}
+
+TEST_F(AIUsageStoreTest, HistoryBehindALinkIsWrittenThroughItAndStaleTemporariesGo) {
+    const std::string real = root + "/dotfiles/history.json";
+    writeText(real, R"({"version":1,"days":{"claude":{"2023-01-01":{"tokens":9}}}})");
+    fs::create_directories(fs::path(history()).parent_path());
+    fs::create_symlink(real, history());
+    // A writer killed before its rename left this; its process has ended.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string stale = root + "/dotfiles/.history.json.tmp-" + std::to_string(child) + "-0";
+    writeText(stale, "{\"partial");
+
+    claudeLine("m1", 7);
+    store = makeStore();
+    scanAndWait();
+    EXPECT_TRUE(fs::is_symlink(history()));
+    const auto saved = nlohmann::json::parse(readText(real));
+    EXPECT_EQ(saved["days"]["claude"]["2023-01-01"]["tokens"], 9);
+    EXPECT_EQ(saved["days"]["claude"]["2023-11-14"]["tokens"], 7);
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 TEST_F(AIUsageStoreTest, LimitsPollsAndTheBridge) {

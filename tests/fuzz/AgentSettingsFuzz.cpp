@@ -1,0 +1,25 @@
+// A coding agent's settings file as the status-line bridge reads it: any
+// bytes decode or are refused as unreadable, and what decodes can be
+// written back out (bounded depth, no exception).
+#include "QuorvelKit/Agents/AgentSettingsFile.h"
+#include "QuorvelKit/Agents/ClaudeBridge.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+#include <cstdint>
+#include <string_view>
+
+using namespace QuorvelKit;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto settings = AgentSettingsFile::decode(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!settings) return 0;
+    FUZZ_CHECK(settings->is_object());
+    FUZZ_CHECK(!AgentSettingsFile::nestsDeeperThan(*settings, AgentSettingsFile::kDepthLimit));
+    (void)ClaudeBridge::classify(*settings);
+    const nlohmann::json* line = nullptr;
+    if (const auto it = settings->find("statusLine"); it != settings->end() && it->is_object()) line = &*it;
+    (*settings)["statusLine"] = ClaudeBridge::statusLine(
+        line ? std::optional<nlohmann::json>(*line) : std::nullopt, "/bridge", std::string("echo"));
+    (void)settings->dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The JSON reader on any bytes: no crash, no exception, and the typed reads
+// of every member follow their rules.
+#include "QuorvelKit/Base/JsonReader.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+#include <cstdint>
+#include <string_view>
+
+using namespace QuorvelKit;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)JsonReader::nestingDepth(text);
+    const auto json = JsonReader::parse(text);
+    if (text.find('\0') != std::string_view::npos) FUZZ_CHECK(!json);
+    if (!json) return 0;
+    FUZZ_CHECK(JsonReader::parseObject(text).has_value() == json->is_object());
+    if (!json->is_object()) return 0;
+    for (const auto& [key, value] : json->items()) {
+        FUZZ_CHECK(JsonReader::has(*json, key));
+        const auto integer = JsonReader::integer(*json, key);
+        const bool outOfRange = JsonReader::integerOutOfRange(*json, key);
+        FUZZ_CHECK(!(integer && outOfRange));
+        if (value.is_number_integer()) FUZZ_CHECK(integer == value.get<std::int64_t>());
+        FUZZ_CHECK(JsonReader::text(*json, key).has_value() == value.is_string());
+        FUZZ_CHECK(JsonReader::boolean(*json, key).has_value() == value.is_boolean());
+        FUZZ_CHECK(JsonReader::number(*json, key).has_value() == value.is_number());
+        (void)JsonReader::objects(*json, key);
+        if (value.is_string()) (void)JsonReader::parseDecimalInteger(value.get<std::string>());
+        if (value.is_number_float()) (void)JsonReader::truncatedInteger(value.get<double>());
+    }
+    return 0;
+}
