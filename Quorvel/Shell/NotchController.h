@@ -106,6 +106,7 @@ private:
     void setTakesMouse(bool takes);
     void cancelHover();
     void cancelClose();
+    void updateEscapeWanted();
     void setSource(QPointer<NotchCardSource>& slot, NotchCardSource* source,
                    void (NotchController::*changed)());
 

@@ -413,6 +413,36 @@ TEST_F(NotchControllerTest, EscapeCancelsTheVoiceFirstThenClosesThePanel) {
     EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(NotchControllerTest, EscapeIsTakenFromOtherProgramsOnlyWhileAnUnpinnedPanelIsOpen) {
+    openByHover();
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true}));
+    // Pinned: the user works elsewhere and their Escape is theirs.
+    state().setPinned(true);
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false}));
+    moveTo(away);
+    EXPECT_TRUE(state().open());
+    // Escape that reaches the notch's own window still closes it.
+    EXPECT_TRUE(platform->handlers.escape());
+    EXPECT_FALSE(state().open());
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false}));
+
+    // Unpinning hands Escape back to the notch; closing lets it go once.
+    openByHover();
+    state().setPinned(true);
+    state().setPinned(false);
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false, true, false, true}));
+    controller->toggle();
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false, true, false, true, false}));
+
+    // Pinned, then closed by the hot key: nothing more to give back.
+    controller->toggle();
+    state().setPinned(true);
+    controller->toggle();
+    EXPECT_FALSE(state().open());
+    EXPECT_EQ(platform->escapeRequests,
+              (std::vector<bool>{true, false, true, false, true, false, true, false}));
+}
+
 // MARK: - Dragging a file
 
 TEST_F(NotchControllerTest, OnlyANewDragNearTheClosedNotchOpensTheShelf) {
