@@ -59,6 +59,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
                                         .menuShown = [] { NotchController::shared().menuWillOpen(); },
                                         .openSettings = [] { SettingsRoute::open(SettingsTab::general); },
                                         .quit = [] { QCoreApplication::quit(); },
+                                        .clicked = [] { NotchController::shared().trayClicked(); },
                                     },
                                     qApp);
         menu->show();

@@ -198,6 +198,17 @@ void NotchController::menuWillOpen() {
 void NotchController::openFromMenu() {
     const bool wasOpen = menuSawOpen_.value_or(state_.open());
     menuSawOpen_.reset();
+    openOrClose(wasOpen);
+}
+
+void NotchController::trayClicked() {
+    bool wasOpen = state_.open();
+    if (pressSaw_ && Clock::shared().uptime() - pressSaw_->at <= trayClickWindow) wasOpen = pressSaw_->open;
+    pressSaw_.reset();
+    openOrClose(wasOpen);
+}
+
+void NotchController::openOrClose(bool wasOpen) {
     if (wasOpen) {
         if (state_.open()) setOpen(false);
     } else if (!state_.open()) {
@@ -277,6 +288,7 @@ void NotchController::handlePointerEvent(PointerEvent event) {
         break;
     case PointerEvent::leftDown:
         mouseIsDown_ = true;
+        pressSaw_ = PressSaw{state_.open(), Clock::shared().uptime()};
         // A click on the notch is left to the root view's tap.
         if (!state_.open() && hotZone().contains(p)) cancelHover();
         dragChangeCount_ = platform_->dragChangeCount();

@@ -519,6 +519,43 @@ TEST_F(NotchControllerTest, StatusMenuOpenItemDecidesFromTheStateWhenTheMenuOpen
     EXPECT_TRUE(controller->heldUntilEntered());
 }
 
+TEST_F(NotchControllerTest, TrayClickDecidesFromTheNotchAsItWasWhenTheButtonWentDown) {
+    const Point tray{1400, 895};
+    // Closed: the click opens it, held until the pointer enters, with the keyboard.
+    moveTo(tray);
+    clickAt(tray);
+    controller->trayClicked();
+    EXPECT_TRUE(state().open());
+    EXPECT_TRUE(controller->heldUntilEntered());
+    EXPECT_EQ(platform->keyRequests, 1);
+
+    // Open and unpinned: the press on the tray closed it already; the click
+    // must not open it again.
+    controller->setOpen(false);
+    openByHover();
+    clickAt(tray);
+    EXPECT_FALSE(state().open());
+    controller->trayClicked();
+    EXPECT_FALSE(state().open());
+
+    // Pinned: the press leaves it open and the click closes it.
+    openByHover();
+    state().setPinned(true);
+    clickAt(tray);
+    ASSERT_TRUE(state().open());
+    controller->trayClicked();
+    EXPECT_FALSE(state().open());
+
+    // A press long ago (the item activated from the keyboard later) counts
+    // for nothing: the notch as it is now decides.
+    openByHover();
+    clickAt(tray);
+    ASSERT_FALSE(state().open());
+    clock->advance(NotchController::trayClickWindow + 1);
+    controller->trayClicked();
+    EXPECT_TRUE(state().open());
+}
+
 // MARK: - Cards
 
 TEST_F(NotchControllerTest, CardTakesThePointerOnlyOverItselfAndGivesWayWhenThePanelOpens) {
