@@ -33,7 +33,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
         NotchController& notch = NotchController::shared();
         notch.start();
         // The system-wide keys act on the notch: the chord toggles it, and
-        // Escape (grabbed while the panel is open or the assistant listens)
+        // Escape (grabbed while an unpinned panel is open or the assistant listens)
         // goes through the notch's Escape order.
         AppHotkey::Actions& keys = AppHotkey::shared().actions();
         keys.toggle = [] { NotchController::shared().toggle(); };
@@ -59,6 +59,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
                                         .menuShown = [] { NotchController::shared().menuWillOpen(); },
                                         .openSettings = [] { SettingsRoute::open(SettingsTab::general); },
                                         .quit = [] { QCoreApplication::quit(); },
+                                        .clicked = [] { NotchController::shared().trayClicked(); },
                                     },
                                     qApp);
         menu->show();

@@ -18,6 +18,7 @@ NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, AppSet
                                  QObject* parent)
     : QObject(parent), platform_(std::move(platform)), settings_(settings) {
     dragChangeCount_ = platform_->dragChangeCount();
+    connect(&state_, &NotchState::pinnedChanged, this, [this] { updateEscapeWanted(); });
 }
 
 NotchController::~NotchController() {
@@ -166,12 +167,20 @@ void NotchController::setOpen(bool open) {
     // An open panel takes the pointer; a closed one lets it through until
     // the pointer tracking says otherwise.
     setTakesMouse(open);
-    // Escape reaches us from any application while the panel is open: the
-    // window never takes the focus when the pointer opens it.
-    if (escapeWanted_ != open) {
-        escapeWanted_ = open;
-        platform_->setEscapeWanted(open);
-    }
+    updateEscapeWanted();
+}
+
+void NotchController::updateEscapeWanted() {
+    // Escape is taken from every application only while the user works in
+    // the notch: the window never takes the focus when the pointer opens
+    // the panel, so that Escape could not reach it otherwise. A pinned
+    // panel stays open while the user works elsewhere, and their Escape
+    // belongs to the program they type into; the notch window still hears
+    // it once it has the keyboard.
+    const bool wanted = state_.open() && !state_.pinned();
+    if (escapeWanted_ == wanted) return;
+    escapeWanted_ = wanted;
+    platform_->setEscapeWanted(wanted);
 }
 
 void NotchController::toggle() {
@@ -189,6 +198,17 @@ void NotchController::menuWillOpen() {
 void NotchController::openFromMenu() {
     const bool wasOpen = menuSawOpen_.value_or(state_.open());
     menuSawOpen_.reset();
+    openOrClose(wasOpen);
+}
+
+void NotchController::trayClicked() {
+    bool wasOpen = state_.open();
+    if (pressSaw_ && Clock::shared().uptime() - pressSaw_->at <= trayClickWindow) wasOpen = pressSaw_->open;
+    pressSaw_.reset();
+    openOrClose(wasOpen);
+}
+
+void NotchController::openOrClose(bool wasOpen) {
     if (wasOpen) {
         if (state_.open()) setOpen(false);
     } else if (!state_.open()) {
@@ -268,6 +288,7 @@ void NotchController::handlePointerEvent(PointerEvent event) {
         break;
     case PointerEvent::leftDown:
         mouseIsDown_ = true;
+        pressSaw_ = PressSaw{state_.open(), Clock::shared().uptime()};
         // A click on the notch is left to the root view's tap.
         if (!state_.open() && hotZone().contains(p)) cancelHover();
         dragChangeCount_ = platform_->dragChangeCount();

@@ -62,6 +62,12 @@ public:
     // closed an unpinned panel, so toggling at choice time would reopen it.
     void menuWillOpen();
     void openFromMenu();
+    // The tray item's primary click: the same choice as the open item,
+    // decided from the notch as it was when the button went down, since
+    // that press may already have closed an unpinned panel. A press longer
+    // ago than this (or none, as with a keyboard) counts for nothing.
+    static constexpr double trayClickWindow = 1.0;
+    void trayClicked();
     // A card came or went: the window takes the pointer over the card, or
     // over the hot zone when there is none.
     void updateMousePassThrough();
@@ -106,6 +112,9 @@ private:
     void setTakesMouse(bool takes);
     void cancelHover();
     void cancelClose();
+    // Closes the panel when it was open (and still is), else opens it.
+    void openOrClose(bool wasOpen);
+    void updateEscapeWanted();
     void setSource(QPointer<NotchCardSource>& slot, NotchCardSource* source,
                    void (NotchController::*changed)());
 
@@ -120,6 +129,11 @@ private:
     bool heldUntilEntered_ = false;
     bool escapeWanted_ = false;
     std::optional<bool> menuSawOpen_;
+    struct PressSaw {
+        bool open = false;
+        double at = 0; // Clock uptime
+    };
+    std::optional<PressSaw> pressSaw_;
     QPointer<NotchCardSource> voice_;
     QPointer<NotchCardSource> alerts_;
     // Ask the geometry for a simulated camera notch on screens without one.

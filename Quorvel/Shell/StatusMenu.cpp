@@ -115,6 +115,11 @@ void StatusMenu::show() {
         tray_->setIcon(Icons::icon(Symbol("rectangle.topthird.inset.filled"), 64, Qt::white));
         tray_->setToolTip(QStringLiteral("Quorvel"));
         tray_->setContextMenu(menu_);
+        // A double click also reports its first click as a Trigger: acting
+        // on that one alone keeps a double click from opening and closing.
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && actions_.clicked) actions_.clicked();
+        });
     }
     tray_->show();
 }

@@ -40,6 +40,8 @@ public:
         std::function<void()> menuShown;    // the menu is about to open
         std::function<void()> openSettings; // "Settings…"
         std::function<void()> quit;         // "Quit Quorvel"
+        // The tray item's primary click, on hosts that report it.
+        std::function<void()> clicked;
     };
 
     explicit StatusMenu(Actions actions, QObject* parent = nullptr);

@@ -413,6 +413,36 @@ TEST_F(NotchControllerTest, EscapeCancelsTheVoiceFirstThenClosesThePanel) {
     EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(NotchControllerTest, EscapeIsTakenFromOtherProgramsOnlyWhileAnUnpinnedPanelIsOpen) {
+    openByHover();
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true}));
+    // Pinned: the user works elsewhere and their Escape is theirs.
+    state().setPinned(true);
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false}));
+    moveTo(away);
+    EXPECT_TRUE(state().open());
+    // Escape that reaches the notch's own window still closes it.
+    EXPECT_TRUE(platform->handlers.escape());
+    EXPECT_FALSE(state().open());
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false}));
+
+    // Unpinning hands Escape back to the notch; closing lets it go once.
+    openByHover();
+    state().setPinned(true);
+    state().setPinned(false);
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false, true, false, true}));
+    controller->toggle();
+    EXPECT_EQ(platform->escapeRequests, (std::vector<bool>{true, false, true, false, true, false}));
+
+    // Pinned, then closed by the hot key: nothing more to give back.
+    controller->toggle();
+    state().setPinned(true);
+    controller->toggle();
+    EXPECT_FALSE(state().open());
+    EXPECT_EQ(platform->escapeRequests,
+              (std::vector<bool>{true, false, true, false, true, false, true, false}));
+}
+
 // MARK: - Dragging a file
 
 TEST_F(NotchControllerTest, OnlyANewDragNearTheClosedNotchOpensTheShelf) {
@@ -487,6 +517,43 @@ TEST_F(NotchControllerTest, StatusMenuOpenItemDecidesFromTheStateWhenTheMenuOpen
     controller->openFromMenu();
     EXPECT_TRUE(state().open());
     EXPECT_TRUE(controller->heldUntilEntered());
+}
+
+TEST_F(NotchControllerTest, TrayClickDecidesFromTheNotchAsItWasWhenTheButtonWentDown) {
+    const Point tray{1400, 895};
+    // Closed: the click opens it, held until the pointer enters, with the keyboard.
+    moveTo(tray);
+    clickAt(tray);
+    controller->trayClicked();
+    EXPECT_TRUE(state().open());
+    EXPECT_TRUE(controller->heldUntilEntered());
+    EXPECT_EQ(platform->keyRequests, 1);
+
+    // Open and unpinned: the press on the tray closed it already; the click
+    // must not open it again.
+    controller->setOpen(false);
+    openByHover();
+    clickAt(tray);
+    EXPECT_FALSE(state().open());
+    controller->trayClicked();
+    EXPECT_FALSE(state().open());
+
+    // Pinned: the press leaves it open and the click closes it.
+    openByHover();
+    state().setPinned(true);
+    clickAt(tray);
+    ASSERT_TRUE(state().open());
+    controller->trayClicked();
+    EXPECT_FALSE(state().open());
+
+    // A press long ago (the item activated from the keyboard later) counts
+    // for nothing: the notch as it is now decides.
+    openByHover();
+    clickAt(tray);
+    ASSERT_FALSE(state().open());
+    clock->advance(NotchController::trayClickWindow + 1);
+    controller->trayClicked();
+    EXPECT_TRUE(state().open());
 }
 
 // MARK: - Cards

@@ -7,6 +7,7 @@
 #include "Quorvel/Shell/NotchPanelWindow.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Platform/X11/X11Window.h"
+#include "tests/support/OtherXClient.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -132,6 +133,53 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     AppHotkey::shared().actions().escape = {};
     settings.setPanelSize(QuorvelKit::PanelSize::automatic);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::agentRevenue);
+}
+
+TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) {
+    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    AppSettings& settings = AppSettings::shared();
+    settings.setOpenMode(QuorvelKit::OpenMode::hover);
+    settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+    settings.setPanelSize(QuorvelKit::PanelSize::small);
+
+    NotchController controller(std::make_unique<X11NotchPlatform>([](bool wanted) {
+                                   AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel);
+                               }),
+                               AppSettings::shared());
+    AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
+    moveTo(100, 900);
+    controller.start();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    Testing::OtherXClient editor(100, 500, 300, 200);
+    ASSERT_TRUE(editor.valid());
+    ASSERT_TRUE(editor.activate());
+
+    moveTo(screen.center().x() + 1, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    controller.state().setPinned(true);
+    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+    moveTo(250, 600); // back to the editor; the pinned panel stays
+
+    // Escape typed into the other program reaches it; the panel stays.
+    editor.takePresses();
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(editor.waitForPresses(1).size(), 1u);
+    QTest::qWait(200);
+    EXPECT_TRUE(controller.state().open());
+
+    // Unpinned, the user works in the notch again: Escape closes it and the
+    // other program does not see it.
+    controller.state().setPinned(false);
+    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
+    QTest::qWait(200);
+    EXPECT_TRUE(editor.takePresses().empty());
+    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+
+    AppHotkey::shared().actions().escape = {};
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(StatusMenu, UpdateItemTitles) {
 
 TEST(StatusMenu, ItemsInOrderWithTheirActions) {
     int opened = 0, settings = 0, quits = 0, shown = 0;
-    StatusMenu menu({[&] { ++opened; }, [&] { ++shown; }, [&] { ++settings; }, [&] { ++quits; }});
+    StatusMenu menu({[&] { ++opened; }, [&] { ++shown; }, [&] { ++settings; }, [&] { ++quits; }, {}});
     QStringList titles;
     for (QAction* a : menu.menu()->actions())
         titles << (a->isSeparator() ? "-" : a->text());
@@ -148,4 +148,24 @@ TEST(StatusMenu, TrayItemHasItsSymbolAndName) {
     EXPECT_FALSE(menu.trayIcon()->icon().isNull());
     EXPECT_EQ(menu.trayIcon()->toolTip(), "Quorvel");
     EXPECT_EQ(menu.trayIcon()->contextMenu(), menu.menu());
+}
+
+TEST(StatusMenu, OnlyThePrimaryClickOfTheTrayItemActs) {
+    int clicks = 0, opened = 0;
+    StatusMenu::Actions actions;
+    actions.openNotch = [&] { ++opened; };
+    actions.clicked = [&] { ++clicks; };
+    StatusMenu menu(actions);
+    menu.show();
+    QSystemTrayIcon* tray = menu.trayIcon();
+    ASSERT_TRUE(tray);
+    // The menu's own reason, the second half of a double click and the
+    // middle button do nothing of their own.
+    for (auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick,
+                        QSystemTrayIcon::Unknown})
+        Q_EMIT tray->activated(reason);
+    EXPECT_EQ(clicks, 0);
+    Q_EMIT tray->activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(opened, 0);
 }
