@@ -17,8 +17,10 @@ U_NAMESPACE_END
 namespace QuorvelKit {
 
 // An instant, as seconds since 1970-01-01T00:00:00Z (fractions allowed).
-// Stored files and keys of the design count from the 2001 reference date;
-// use fromReference/referenceSeconds for those.
+// Some numbers count seconds from 2001-01-01T00:00:00Z instead of 1970:
+// dates in the JSON files Quorvel stores (settings, lists, history), the
+// card keys of the notch's alerts and the phases of clock-driven drawings.
+// Convert those with fromReference/referenceSeconds.
 struct Date {
     double unixSeconds = 0;
 
