@@ -6,12 +6,25 @@
 #include "Quorvel/Tools/AIUsage/AIUsageModule.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Tools/Home/HomeModule.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Clipboard/ClipboardModule.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Notes/NotesModule.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Shelf/ShelfModule.h"
+#include "Quorvel/Tools/Shelf/ShelfStore.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+#include "Quorvel/Tools/Todos/TodosModule.h"
 
 namespace Quorvel {
 
 void installTools(ToolRegistry& registry) {
     registry.add(homeModule(AppSettings::shared(), NotchController::shared(), registry));
     registry.add(aiUsageModule(AIUsageStore::shared(), UserDefaults::standard()));
+    registry.add(clipboardModule(ClipboardStore::shared()));
+    registry.add(shelfModule(ShelfStore::shared()));
+    registry.add(todosModule(TodoStore::shared()));
+    registry.add(notesModule(QuickNoteFile::shared(), UserDefaults::standard(), LiveStatus::shared()));
 }
 
 } // namespace Quorvel

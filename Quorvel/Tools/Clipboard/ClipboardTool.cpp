@@ -1,0 +1,435 @@
+#include "Quorvel/Tools/Clipboard/ClipboardTool.h"
+#include "QuorvelKit/Clipboard/ClipRelativeTime.h"
+#include "QuorvelKit/Clipboard/ClipboardHistory.h"
+#include "QuorvelKit/Clipboard/WebAddress.h"
+#include "QuorvelKit/Base/UnicodeText.h"
+#include "Quorvel/Design/Tokens/FileIcon.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Foundation/ArmedAction.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+
+#include <QPainter>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+constexpr double kRowRadius = 11;
+
+} // namespace
+
+// ClipRow
+
+ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onClick, std::function<void()> onRemove,
+                 QWidget* parent)
+    : Component(parent), accent_(accent), onClick_(std::move(onClick)) {
+    setPressStyle(PressStyle::none());
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Click to copy \u00B7 Alt-click to remove"));
+    trash_ = new IconButton("trash", 9, Palette::down(), QStringLiteral("Remove"), std::move(onRemove), this);
+    trash_->setAccessibleName(QStringLiteral("Remove"));
+    trash_->hide();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ClipRow::setEntry(const ClipEntry& entry, const QImage& thumbnail, bool copied) {
+    const bool changed = !(entry == entry_) || copied != copied_ || thumbnail.cacheKey() != thumbnail_.cacheKey();
+    entry_ = entry;
+    thumbnail_ = thumbnail;
+    copied_ = copied;
+    setAccessibleName(title());
+    setAccessibleDescription(detail());
+    const bool twoLines = entry_.kind == ClipKind::text &&
+                          QFontMetricsF(Fonts::system(12.5, Fonts::Weight::medium)).horizontalAdvance(title()) > 380;
+    setFixedHeight(twoLines ? 64 : int(kHeight));
+    if (copied_) trash_->hide();
+    if (changed) update();
+}
+
+QString ClipRow::title() const {
+    return QString::fromStdString(ClipboardHistory::rowTitle(entry_));
+}
+
+QString ClipRow::detail() const {
+    QStringList parts;
+    if (entry_.kind == ClipKind::link) {
+        const auto url = WebAddress::parse(UnicodeText::trimmed(entry_.text));
+        if (url && url->host && !url->host->empty()) parts << QString::fromStdString(*url->host);
+    }
+    if (entry_.app) parts << QString::fromStdString(*entry_.app);
+    parts << QString::fromStdString(ClipRelativeTime::text(entry_.date, Clock::shared().now()));
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QSize ClipRow::sizeHint() const {
+    return QSize(400, height() > 0 ? height() : int(kHeight));
+}
+
+void ClipRow::resizeEvent(QResizeEvent* e) {
+    Component::resizeEvent(e);
+    placeTrash();
+}
+
+void ClipRow::placeTrash() {
+    const QSize s = trash_->sizeHint();
+    trash_->setGeometry(width() - 8 - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+}
+
+void ClipRow::enterEvent(QEnterEvent* e) {
+    Component::enterEvent(e);
+    if (!copied_) {
+        placeTrash();
+        trash_->show();
+    }
+}
+
+void ClipRow::leaveEvent(QEvent* e) {
+    Component::leaveEvent(e);
+    trash_->hide();
+}
+
+void ClipRow::mouseReleaseEvent(QMouseEvent* e) {
+    Component::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+    if (onClick_) onClick_(e->modifiers() | QGuiApplication::queryKeyboardModifiers());
+}
+
+void ClipRow::paint(QPainter& p) {
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    CardBackground::paint(p, r, copied_ ? std::optional<QColor>(accent_) : std::nullopt, hoverAmount());
+    if (copied_) {
+        QPainterPath path;
+        path.addRoundedRect(r, kRowRadius, kRowRadius);
+        p.fillPath(path, Theme::withOpacity(accent_, 0.16));
+        p.setPen(QPen(Theme::withOpacity(accent_, 0.7), 1));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
+    }
+
+    // Badge.
+    const double badgeW = (!copied_ && entry_.kind == ClipKind::image && !thumbnail_.isNull()) ? 44 : 32;
+    const QRectF badge(8, (height() - 32) / 2.0, badgeW, 32);
+    if (copied_) {
+        QPainterPath tile;
+        tile.addRoundedRect(badge, 0.28 * 32, 0.28 * 32);
+        p.fillPath(tile, accent_);
+        Icons::draw(p, "checkmark", badge, 0.42 * 32, QColor(0, 0, 0, 217));
+    } else if (entry_.kind == ClipKind::image && !thumbnail_.isNull()) {
+        QPainterPath clip;
+        clip.addRoundedRect(badge, 8, 8);
+        p.save();
+        p.setClipPath(clip);
+        const QSizeF fill = QSizeF(thumbnail_.size()).scaled(badge.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(badge.center().x() - fill.width() / 2, badge.center().y() - fill.height() / 2,
+                            fill.width(), fill.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, thumbnail_);
+        p.restore();
+        p.setPen(QPen(Theme::white(0.12), 1));
+        p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    } else if (entry_.kind == ClipKind::file && !entry_.filePaths().empty()) {
+        const QIcon icon = fileIcon(QString::fromStdString(entry_.filePaths().front()));
+        icon.paint(&p, QRectF(badge.x() + 1, badge.y() + 1, 30, 30).toRect());
+    } else {
+        QPainterPath tile;
+        tile.addRoundedRect(badge, 0.28 * 32, 0.28 * 32);
+        p.fillPath(tile, Theme::withOpacity(accent_, 0.14));
+        p.setPen(QPen(Theme::withOpacity(accent_, 0.22), 1));
+        p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 0.28 * 32, 0.28 * 32);
+        Icons::draw(p, Symbol::namedOrFallback(symbol(entry_.kind)), badge, 0.42 * 32, accent_);
+    }
+
+    // Trailing mark.
+    double right = width() - 8;
+    if (copied_) {
+        const QFont f = Fonts::system(10.5, Fonts::Weight::bold);
+        const QString copiedText = QStringLiteral("Copied");
+        const double w = QFontMetricsF(f).horizontalAdvance(copiedText) + 16;
+        const double h = QFontMetricsF(f).height() + 6;
+        const QRectF capsule(right - w, (height() - h) / 2, w, h);
+        QPainterPath path;
+        path.addRoundedRect(capsule, h / 2, h / 2);
+        p.fillPath(path, accent_);
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 0, 217));
+        p.drawText(capsule, Qt::AlignCenter, copiedText);
+        right = capsule.left() - 4;
+    } else if (isHovered()) {
+        right -= trash_->width() + 4;
+    }
+
+    // Texts.
+    const double left = badge.right() + 10;
+    const double textW = std::max(10.0, right - left);
+    const QFont titleFont = Fonts::system(12.5, Fonts::Weight::medium);
+    const QFont detailFont = Fonts::system(10.5);
+    const QFontMetricsF tm(titleFont), dm(detailFont);
+    const int lines = height() > kHeight ? 2 : 1;
+    const double blockH = tm.height() * lines + 2 + dm.height();
+    double y = (height() - blockH) / 2;
+    p.setFont(titleFont);
+    p.setPen(Palette::text());
+    const QString t = title();
+    if (lines == 2) {
+        // Two lines at most, the second cut at its end.
+        QString first = tm.elidedText(t, Qt::ElideNone, textW);
+        int cut = 0;
+        while (cut < t.size() && tm.horizontalAdvance(t.left(cut + 1)) <= textW) ++cut;
+        const int space = t.lastIndexOf(QLatin1Char(' '), cut);
+        if (space > 0 && cut < t.size()) cut = space + 1;
+        p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, t.left(cut).trimmed());
+        p.drawText(QRectF(left, y + tm.height(), textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tm.elidedText(t.mid(cut), Qt::ElideRight, textW));
+        (void)first;
+    } else {
+        const auto mode = entry_.kind == ClipKind::link ? Qt::ElideMiddle : Qt::ElideRight;
+        p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tm.elidedText(t, mode, textW));
+    }
+    y += tm.height() * lines + 2;
+    p.setFont(detailFont);
+    p.setPen(Palette::tertiary());
+    p.drawText(QRectF(left, y, textW, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               dm.elidedText(detail(), Qt::ElideRight, textW));
+}
+
+// ClipboardTool
+
+ClipboardTool::ClipboardTool(ClipboardStore& store, QWidget* parent)
+    : QWidget(parent), store_(store), accent_(Theme::accent(ToolID::clipboard)), arm_(new ArmedAction(this)) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+
+    header_ = new QWidget(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    rebuildChips();
+    row->addSpacing(6);
+    row->addStretch(1);
+    search_ = new SearchField(QStringLiteral("Search clipboard"), QString(), accent_, "magnifyingglass",
+                              [this](const QString& text) { setQuery(text); }, {}, header_);
+    search_->setMinimumWidth(120);
+    search_->setMaximumWidth(200);
+    search_->setAccessibleName(QStringLiteral("Search clipboard"));
+    row->addWidget(search_, 1);
+    trash_ = new IconButton("trash", 10, Palette::secondary(), QStringLiteral("Clear history"),
+                            [this] { arm_->toggle(); }, header_);
+    trash_->setAccessibleName(QStringLiteral("Clear history"));
+    row->addWidget(trash_);
+    clearAll_ = new ChipButton(QStringLiteral("Clear all?"), Symbol("trash"), true, Palette::down(), [this] {
+        arm_->confirm([this] { store_.clear(); });
+    }, header_);
+    clearAll_->setAccessibleName(QStringLiteral("Clear all?"));
+    row->addWidget(clearAll_);
+    column_->addWidget(header_);
+    connect(arm_, &ArmedAction::armedChanged, this, [this] { updateClearControl(); });
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    listHost_ = new QWidget;
+    list_ = new QVBoxLayout(listHost_);
+    list_->setContentsMargins(0, 1, 0, 1);
+    list_->setSpacing(5);
+    list_->addStretch(1);
+    scroll_->setWidget(listHost_);
+    column_->addWidget(scroll_, 1);
+
+    connect(&store_, &ClipboardStore::itemsChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+ClipboardTool::~ClipboardTool() {
+    if (copiedWork_) copiedWork_->cancel();
+}
+
+void ClipboardTool::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    store_.start();
+}
+
+QStringList ClipboardTool::chipTitles() const {
+    return chipTitles_;
+}
+
+void ClipboardTool::rebuildChips() {
+    const auto& items = store_.items();
+    QStringList titles{QStringLiteral("All ") + QString::number(items.size())};
+    for (ClipKind k : kClipKinds) {
+        const auto n = std::count_if(items.begin(), items.end(), [k](const ClipEntry& e) { return e.kind == k; });
+        titles << qs(title(k)) + QLatin1Char(' ') + QString::number(n);
+    }
+    if (titles == chipTitles_ && chips_) return;
+    chipTitles_ = titles;
+    std::vector<ChipPicker::Option> options{{QString(), titles[0]}};
+    for (std::size_t i = 0; i < kClipKinds.size(); ++i) options.push_back({qs(raw(kClipKinds[i])), titles[int(i) + 1]});
+    const QString selection = kind_ ? qs(raw(*kind_)) : QString();
+    auto* picker = new ChipPicker(std::move(options), selection, accent_, [this](const QString& value) {
+        setKind(value.isEmpty() ? std::nullopt : fromRaw<ClipKind>(value.toStdString()));
+    }, header_);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = static_cast<QHBoxLayout*>(header_->layout());
+    if (chips_) {
+        row->replaceWidget(chips_, picker);
+        chips_->deleteLater();
+    } else {
+        row->insertWidget(0, picker);
+    }
+    chips_ = picker;
+}
+
+void ClipboardTool::setQuery(const QString& query) {
+    if (query == query_) return;
+    query_ = query;
+    if (search_->text() != query) search_->setText(query);
+    refresh();
+}
+
+void ClipboardTool::setKind(std::optional<ClipKind> kind) {
+    kind_ = kind;
+    chips_->setSelection(kind ? qs(raw(*kind)) : QString());
+    refresh();
+}
+
+void ClipboardTool::updateClearControl() {
+    const bool armed = arm_->armed();
+    trash_->setVisible(!armed);
+    clearAll_->setVisible(armed);
+    const bool any = !store_.items().empty();
+    trash_->setEnabled(any);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(trash_->graphicsEffect());
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(trash_);
+        trash_->setGraphicsEffect(fade);
+    }
+    fade->setOpacity(any ? 1 : 0.35);
+}
+
+QString ClipboardTool::noMatchMessage(const QString& query) {
+    if (!query.isEmpty()) return QStringLiteral("Nothing matches \u201C") + query + QStringLiteral("\u201D.");
+    return QStringLiteral("Nothing of this kind yet.");
+}
+
+std::vector<ClipRow*> ClipboardTool::rows() const {
+    return order_;
+}
+
+void ClipboardTool::refresh() {
+    rebuildChips();
+    updateClearControl();
+    const auto visible = store_.filter(query_, kind_);
+    Body body = store_.items().empty() ? Body::nothingCopied : visible.empty() ? Body::noMatches : Body::list;
+    if (body != Body::list || body != body_) {
+        if (empty_) {
+            empty_->deleteLater();
+            empty_ = nullptr;
+        }
+    }
+    if (body == Body::nothingCopied) {
+        empty_ = new EmptyState("doc.on.clipboard", QStringLiteral("Nothing copied yet"),
+                                QStringLiteral("Copy text, links, images or files and they appear here. Passwords "
+                                               "marked as concealed are never kept."),
+                                accent_, std::nullopt, {}, this);
+    } else if (body == Body::noMatches) {
+        empty_ = new EmptyState("magnifyingglass", QStringLiteral("No matches"), noMatchMessage(query_), accent_,
+                                std::nullopt, {}, this);
+    }
+    if (empty_) {
+        empty_->setAccessibleName(body == Body::nothingCopied ? QStringLiteral("Nothing copied yet")
+                                                              : QStringLiteral("No matches"));
+        column_->addWidget(empty_, 1);
+        empty_->show();
+    }
+    scroll_->setVisible(body == Body::list);
+    body_ = body;
+
+    // Rows: reuse by id, in the visible order.
+    QHash<QString, ClipRow*> next;
+    std::vector<ClipRow*> order;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        const ClipEntry& e = visible[i];
+        const QString id = QString::fromStdString(e.id);
+        ClipRow* row = rows_.take(id);
+        if (!row) {
+            row = new ClipRow(
+                accent_,
+                [this, id](Qt::KeyboardModifiers mods) {
+                    for (const auto& entry : store_.items())
+                        if (QString::fromStdString(entry.id) == id) {
+                            if (mods & Qt::AltModifier)
+                                remove(entry);
+                            else
+                                copy(entry);
+                            return;
+                        }
+                },
+                [this, id] {
+                    for (const auto& entry : store_.items())
+                        if (QString::fromStdString(entry.id) == id) {
+                            remove(entry);
+                            return;
+                        }
+                },
+                listHost_);
+            if (i < 12) row->setStaggerIndex(int(i));
+        }
+        row->setEntry(e, e.kind == ClipKind::image ? store_.thumbnail(e) : QImage(), copiedId_ == e.id);
+        next.insert(id, row);
+        order.push_back(row);
+    }
+    for (ClipRow* gone : std::as_const(rows_)) gone->deleteLater();
+    rows_ = next;
+    for (int i = 0; i < int(order.size()); ++i) {
+        list_->removeWidget(order[size_t(i)]);
+        list_->insertWidget(i, order[size_t(i)]);
+        order[size_t(i)]->show();
+    }
+    order_ = std::move(order);
+}
+
+void ClipboardTool::copy(const ClipEntry& entry) {
+    if (copiedWork_) copiedWork_->cancel();
+    copiedId_ = entry.id;
+    if (!store_.copy(entry)) {
+        copiedId_.reset();
+        refresh();
+        return;
+    }
+    refresh();
+    QPointer<ClipboardTool> self(this);
+    copiedWork_ = Clock::shared().after(1.1, [self] {
+        if (!self) return;
+        self->copiedId_.reset();
+        self->refresh();
+    });
+}
+
+void ClipboardTool::remove(const ClipEntry& entry) {
+    store_.remove(entry);
+}
+
+} // namespace Quorvel

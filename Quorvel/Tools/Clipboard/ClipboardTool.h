@@ -1,0 +1,123 @@
+#pragma once
+// The Clipboard tool: kind chips with counts, a search field and a two-step
+// clear over the history, newest first. A click puts an entry back on the
+// clipboard and marks its row "Copied" for a moment; Alt-click or the row's
+// trash button removes it. Everything goes through the clipboard store.
+#include "QuorvelKit/Clipboard/ClipEntry.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Foundation/Clock.h"
+
+#include <QHash>
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace Quorvel {
+
+class ArmedAction;
+class ChipButton;
+class ChipPicker;
+class ClipboardStore;
+class EmptyState;
+class IconButton;
+class SearchField;
+
+// One entry of the list.
+class ClipRow : public Component {
+public:
+    ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onClick, std::function<void()> onRemove,
+            QWidget* parent = nullptr);
+    void setEntry(const QuorvelKit::ClipEntry& entry, const QImage& thumbnail, bool copied);
+    const QuorvelKit::ClipEntry& entry() const { return entry_; }
+    bool copied() const { return copied_; }
+    QString title() const;
+    QString detail() const;
+    IconButton* trashButton() const { return trash_; }
+
+    static constexpr double kHeight = 50;
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    void placeTrash();
+    QuorvelKit::ClipEntry entry_;
+    QImage thumbnail_;
+    bool copied_ = false;
+    QColor accent_;
+    std::function<void(Qt::KeyboardModifiers)> onClick_;
+    IconButton* trash_;
+};
+
+class ClipboardTool : public QWidget {
+public:
+    explicit ClipboardTool(ClipboardStore& store, QWidget* parent = nullptr);
+    ~ClipboardTool() override;
+
+    enum class Body { nothingCopied, list, noMatches };
+    Body body() const { return body_; }
+    std::optional<QuorvelKit::ClipKind> kind() const { return kind_; }
+    QString query() const { return query_; }
+    std::optional<std::string> copiedId() const { return copiedId_; }
+
+    void setQuery(const QString& query);
+    void setKind(std::optional<QuorvelKit::ClipKind> kind);
+    // The chip texts: "All 3", "Text 2", ...
+    QStringList chipTitles() const;
+    std::vector<ClipRow*> rows() const;
+    ChipPicker* chips() const { return chips_; }
+    SearchField* searchField() const { return search_; }
+    IconButton* trashButton() const { return trash_; }
+    ChipButton* clearAllChip() const { return clearAll_; }
+    EmptyState* emptyState() const { return empty_; }
+    ArmedAction& clearArm() const { return *arm_; }
+
+    // The row actions.
+    void copy(const QuorvelKit::ClipEntry& entry);
+    void remove(const QuorvelKit::ClipEntry& entry);
+
+    // The "No matches" message for a query as typed.
+    static QString noMatchMessage(const QString& query);
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void refresh();
+    void rebuildChips();
+    void updateClearControl();
+
+    ClipboardStore& store_;
+    QColor accent_;
+    ArmedAction* arm_;
+    QString query_;
+    std::optional<QuorvelKit::ClipKind> kind_;
+    std::optional<std::string> copiedId_;
+    WorkHandle copiedWork_;
+    Body body_ = Body::nothingCopied;
+
+    QWidget* header_ = nullptr;
+    ChipPicker* chips_ = nullptr;
+    QStringList chipTitles_;
+    SearchField* search_ = nullptr;
+    IconButton* trash_ = nullptr;
+    ChipButton* clearAll_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* listHost_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QHash<QString, ClipRow*> rows_;
+    std::vector<ClipRow*> order_;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,406 @@
+#include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Foundation/ArmedAction.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+
+#include <QPainter>
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+using QuorvelKit::QuickNoteText;
+
+namespace {
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+void setColor(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
+void fade(QWidget* w, double opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(w);
+        w->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+} // namespace
+
+QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveStatus& live, QWidget* parent)
+    : QWidget(parent), file_(file), defaults_(defaults), live_(live), accent_(Theme::accent(ToolID::quickNote)),
+      clearArm_(new ArmedAction(this)) {
+    monospaced_ = defaults_.boolValue(QString::fromLatin1(kMonospacedKey)).value_or(false);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 9, 12, 2);
+    header->setSpacing(6);
+    auto* symbol = new QLabel(this);
+    symbol->setFont(Icons::font(10));
+    symbol->setText(Symbol::namedOrFallback(QuorvelKit::symbol(ToolID::quickNote)).glyph());
+    setColor(symbol, accent_);
+    header->addWidget(symbol);
+    header->addWidget(makeLabel(QStringLiteral("NOTE"), Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
+                                Palette::secondary(), this));
+    indicator_ = makeLabel(QString(), Fonts::system(9.5, Fonts::Weight::semibold), Palette::tertiary(), this);
+    header->addSpacing(4);
+    header->addWidget(indicator_);
+    header->addStretch(1);
+    fontButton_ = new IconButton("chevron.left.forwardslash.chevron.right", 10, Palette::secondary(),
+                                 QStringLiteral("Monospaced font"), [this] { toggleFont(); }, this);
+    header->addWidget(fontButton_);
+    copyButton_ = new IconButton("doc.on.doc", 10, Palette::secondary(), QStringLiteral("Copy note"),
+                                 [this] { copy(); }, this);
+    copyButton_->setAccessibleName(QStringLiteral("Copy note"));
+    header->addWidget(copyButton_);
+    trashButton_ = new IconButton("trash", 10, Palette::secondary(), QStringLiteral("Clear note"),
+                                  [this] { armClear(); }, this);
+    trashButton_->setAccessibleName(QStringLiteral("Clear note"));
+    header->addWidget(trashButton_);
+    clearChip_ = new ChipButton(QStringLiteral("Clear?"), Symbol("trash"), true, Palette::down(),
+                                [this] { confirmClear(); }, this);
+    clearChip_->setAccessibleName(QStringLiteral("Clear?"));
+    clearChip_->hide();
+    header->addWidget(clearChip_);
+    column->addLayout(header);
+    connect(clearArm_, &ArmedAction::armedChanged, this, [this] { refreshChrome(); });
+
+    // Editor with its placeholder.
+    auto* editorHost = new QWidget(this);
+    auto* editorLayout = new QVBoxLayout(editorHost);
+    editorLayout->setContentsMargins(7, 0, 7, 0);
+    editor_ = new QPlainTextEdit(editorHost);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->viewport()->setAutoFillBackground(false);
+    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white; }"));
+    QPalette ep = editor_->palette();
+    ep.setColor(QPalette::Text, Palette::text());
+    ep.setColor(QPalette::Highlight, Theme::withOpacity(accent_, 0.45));
+    editor_->setPalette(ep);
+    editor_->setAccessibleName(QStringLiteral("Note"));
+    editor_->installEventFilter(this);
+    editor_->viewport()->installEventFilter(this);
+    editorLayout->addWidget(editor_);
+    placeholder_ = makeLabel(QStringLiteral("Jot something down\u2026"), Fonts::system(14), Palette::tertiary(), editorHost);
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeholder_->move(7 + 5, 4);
+    column->addWidget(editorHost, 1);
+
+    // Footer.
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 4, 12, 9);
+    footer->setSpacing(14);
+    for (int i = 0; i < 3; ++i) {
+        auto* stat = makeLabel(QString(), Fonts::system(10.5), Palette::tertiary(), this);
+        stat->setTextFormat(Qt::RichText); // our own markup of two numbers; the note itself never goes here
+        footer->addWidget(stat);
+        stats_ << stat;
+    }
+    footer->addStretch(1);
+    footer->addWidget(makeLabel(QStringLiteral("Autosaves"), Fonts::system(10), Palette::tertiary(), this));
+    column->addLayout(footer);
+
+    applyFont();
+    loading_ = true;
+    const QString note = file_.read();
+    editor_->setPlainText(note);
+    synced_ = note;
+    syncedModified_ = file_.modified();
+    loading_ = false;
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
+    connect(&file_, &QuickNoteFile::changedOutside, this, [this] { reload(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
+    refreshChrome();
+}
+
+QuickNoteTool::~QuickNoteTool() {
+    if (saveTask_) saveTask_->cancel();
+}
+
+QString QuickNoteTool::text() const {
+    return editor_->toPlainText();
+}
+
+void QuickNoteTool::setText(const QString& text) {
+    editor_->setPlainText(text);
+}
+
+QuickNoteText::Counts QuickNoteTool::counts() const {
+    return QuickNoteText::counts(text().toStdString());
+}
+
+QStringList QuickNoteTool::footerTexts() const {
+    const auto c = counts();
+    return {QString::number(c.words) + QLatin1Char(' ') + QString::fromLatin1(QuickNoteText::unit(c.words, "word", "words").data()),
+            QString::number(c.characters) + QLatin1Char(' ') +
+                QString::fromLatin1(QuickNoteText::unit(c.characters, "character", "characters").data()),
+            QString::number(c.lines) + QLatin1Char(' ') + QString::fromLatin1(QuickNoteText::unit(c.lines, "line", "lines").data())};
+}
+
+QString QuickNoteTool::indicatorText() const {
+    switch (state_) {
+    case SaveState::idle:
+        return {};
+    case SaveState::editing:
+        return QStringLiteral("Editing");
+    case SaveState::saved:
+        return QStringLiteral("Saved");
+    case SaveState::failed:
+        return QStringLiteral("Not saved");
+    }
+    return {};
+}
+
+void QuickNoteTool::textChanged() {
+    if (loading_) {
+        refreshChrome();
+        return;
+    }
+    lastEditUptime_ = Clock::shared().uptime();
+    scheduleSave();
+    refreshChrome();
+}
+
+void QuickNoteTool::scheduleSave() {
+    if (saveTask_) saveTask_->cancel();
+    if (state_ != SaveState::editing) state_ = SaveState::editing;
+    const QString snapshot = text();
+    QPointer<QuickNoteTool> self(this);
+    saveTask_ = Clock::shared().after(kSaveDelay, [self, snapshot] {
+        if (!self) return;
+        if (self->writeNote(snapshot))
+            self->markSaved();
+        else
+            self->markFailed();
+    });
+    refreshChrome();
+}
+
+bool QuickNoteTool::writeNote(const QString& wanted) {
+    const QDateTime onDisk = file_.modified();
+    if (onDisk != syncedModified_) {
+        // Someone else wrote the note since this view last saw it.
+        const QString disk = file_.read();
+        if (disk != synced_ && disk != wanted) {
+            const QDateTime editedAt =
+                QDateTime::currentDateTimeUtc().addMSecs(qint64((lastEditUptime_ - Clock::shared().uptime()) * 1000));
+            if (onDisk.isValid() && onDisk > editedAt) {
+                // The outside version is newer: it stays, the edit is kept aside.
+                file_.keepAside(wanted, QStringLiteral("edit"));
+                live_.showFlash(QStringLiteral("Note changed elsewhere"));
+                loading_ = true;
+                editor_->setPlainText(disk);
+                loading_ = false;
+                synced_ = disk;
+                syncedModified_ = onDisk;
+                refreshChrome();
+                return true;
+            }
+            file_.keepAside(disk, QStringLiteral("outside"));
+        }
+        synced_ = disk;
+        syncedModified_ = onDisk;
+    }
+    if (wanted == synced_ && file_.modified() == syncedModified_ && syncedModified_.isValid()) return true;
+    if (!file_.save(wanted)) return false;
+    synced_ = wanted;
+    syncedModified_ = file_.modified();
+    return true;
+}
+
+void QuickNoteTool::markSaved() {
+    const int tick = ++savedTick_;
+    state_ = SaveState::saved;
+    refreshChrome();
+    QPointer<QuickNoteTool> self(this);
+    Clock::shared().after(kSavedFor, [self, tick] {
+        if (!self || self->savedTick_ != tick || self->state_ != SaveState::saved) return;
+        self->state_ = SaveState::idle;
+        self->refreshChrome();
+    });
+}
+
+void QuickNoteTool::markFailed() {
+    state_ = SaveState::failed;
+    live_.showFlash(QStringLiteral("Couldn't save the note"));
+    refreshChrome();
+}
+
+void QuickNoteTool::reload() {
+    if (saveTask_) saveTask_->cancel();
+    const QString note = file_.read();
+    synced_ = note;
+    syncedModified_ = file_.modified();
+    if (note != text()) {
+        // Like any change of the text, this goes through Editing to Saved.
+        editor_->setPlainText(note);
+    }
+}
+
+void QuickNoteTool::flush() {
+    const bool pending = saveTask_ && saveTask_->isPending();
+    if (saveTask_) saveTask_->cancel();
+    if (!pending && text() == synced_) return;
+    if (!writeNote(text())) markFailed();
+}
+
+void QuickNoteTool::copy() {
+    if (text().isEmpty()) return;
+    QGuiApplication::clipboard()->setText(text());
+    live_.showFlash(QStringLiteral("Note copied"));
+    copied_ = true;
+    refreshChrome();
+    QPointer<QuickNoteTool> self(this);
+    Clock::shared().after(kCopiedFor, [self] {
+        if (!self) return;
+        self->copied_ = false;
+        self->refreshChrome();
+    });
+}
+
+void QuickNoteTool::armClear() {
+    clearArm_->toggle();
+}
+
+void QuickNoteTool::confirmClear() {
+    clearArm_->confirm([this] {
+        loading_ = true;
+        editor_->setPlainText(QString());
+        loading_ = false;
+        if (saveTask_) saveTask_->cancel();
+        if (!writeNote(QString()) && !file_.save(QString())) {
+            markFailed();
+            return;
+        }
+        synced_.clear();
+        syncedModified_ = file_.modified();
+        markSaved();
+        // The change of the text saves once more, as any edit does.
+        scheduleSave();
+    });
+}
+
+void QuickNoteTool::toggleFont() {
+    monospaced_ = !monospaced_;
+    defaults_.set(QString::fromLatin1(kMonospacedKey), monospaced_);
+    applyFont();
+    refreshChrome();
+}
+
+void QuickNoteTool::applyFont() {
+    QFont f = monospaced_ ? QFont(QStringLiteral("DejaVu Sans Mono")) : Fonts::system(14, Fonts::Weight::regular, Fonts::Design::rounded);
+    if (monospaced_) {
+        f.setStyleHint(QFont::Monospace);
+        f.setPointSizeF(12.5);
+    }
+    editor_->setFont(f);
+    placeholder_->setFont(f);
+    placeholder_->adjustSize();
+    fontButton_->setToolTip(monospaced_ ? QStringLiteral("Rounded font") : QStringLiteral("Monospaced font"));
+    fontButton_->setAccessibleName(monospaced_ ? QStringLiteral("Use rounded font") : QStringLiteral("Use monospaced font"));
+}
+
+void QuickNoteTool::refreshChrome() {
+    const bool empty = text().isEmpty();
+    placeholder_->setVisible(empty);
+    copyButton_->setEnabled(!empty);
+    trashButton_->setEnabled(!empty);
+    fade(copyButton_, empty ? 0.35 : 1);
+    fade(trashButton_, empty ? 0.35 : 1);
+    const bool armed = clearArm_->armed();
+    trashButton_->setVisible(!armed);
+    clearChip_->setVisible(armed);
+    const QString indicator = indicatorText();
+    indicator_->setText(indicator);
+    setColor(indicator_, state_ == SaveState::saved    ? accent_
+                         : state_ == SaveState::failed ? Palette::down()
+                                                       : Palette::tertiary());
+    indicator_->setVisible(!indicator.isEmpty());
+    const auto c = counts();
+    const size_t values[3] = {c.words, c.characters, c.lines};
+    const QStringList texts = footerTexts();
+    for (int i = 0; i < 3; ++i) {
+        const QString number = QString::number(values[i]);
+        const QString unit = texts[i].mid(number.size() + 1);
+        const QColor numberColor = values[i] > 0 ? accent_ : Palette::tertiary();
+        stats_[i]->setText(QStringLiteral("<span style=\"font-size:12pt;font-weight:700;color:%1\">%2</span>&nbsp;"
+                                          "<span style=\"color:%3\">%4</span>")
+                               .arg(numberColor.name(QColor::HexArgb), number, Palette::tertiary().name(QColor::HexArgb),
+                                    unit));
+        stats_[i]->setAccessibleName(texts[i]);
+    }
+    update();
+}
+
+void QuickNoteTool::focusEditor() {
+    KeyboardFocus::request();
+    editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void QuickNoteTool::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    focusEditor();
+}
+
+void QuickNoteTool::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    flush();
+}
+
+bool QuickNoteTool::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request();
+    if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        focused_ = event->type() == QEvent::FocusIn;
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickNoteTool::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    CardBackground::paint(p, r, accent_, 0);
+    if (focused_) {
+        const double opacity = Theme::isNeon() ? 0.75 : 0.45;
+        p.setPen(QPen(Theme::withOpacity(accent_, opacity), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);
+    }
+}
+
+} // namespace Quorvel

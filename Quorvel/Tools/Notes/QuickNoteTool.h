@@ -1,0 +1,107 @@
+#pragma once
+// The Quick Note tool: one card with a header (the title "NOTE", a save
+// indicator, a font switch, copy and a two-step clear), a plain-text editor
+// and a footer with word, character and line counts. It saves 0.6 s after
+// the last change, writes at once when it leaves the screen, and follows
+// changes made to the note elsewhere. A save writes only a changed text,
+// and never silently replaces a version of the note changed outside since
+// the last read: the older of the two is kept beside the note.
+#include "QuorvelKit/Notes/QuickNoteText.h"
+#include "Quorvel/Foundation/Clock.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QLabel;
+
+namespace Quorvel {
+
+class ArmedAction;
+class ChipButton;
+class IconButton;
+class LiveStatus;
+class QuickNoteFile;
+class UserDefaults;
+
+class QuickNoteTool : public QWidget {
+public:
+    static constexpr double kSaveDelay = 0.6;
+    static constexpr double kSavedFor = 1.8;
+    static constexpr double kCopiedFor = 1.2;
+    static constexpr const char* kMonospacedKey = "note.monospaced";
+
+    enum class SaveState { idle, editing, saved, failed };
+
+    QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveStatus& live, QWidget* parent = nullptr);
+    ~QuickNoteTool() override;
+
+    QString text() const;
+    void setText(const QString& text); // as if typed
+    SaveState state() const { return state_; }
+    int savedTick() const { return savedTick_; }
+    bool copied() const { return copied_; }
+    bool monospaced() const { return monospaced_; }
+    QuorvelKit::QuickNoteText::Counts counts() const;
+    QStringList footerTexts() const; // "0 words", "0 characters", "0 lines"
+    QString indicatorText() const;   // "", "Editing", "Saved", "Not saved"
+
+    void copy();
+    void armClear();
+    void confirmClear();
+    void toggleFont();
+    void flush();
+    void reload();
+
+    QPlainTextEdit* editor() const { return editor_; }
+    IconButton* copyButton() const { return copyButton_; }
+    IconButton* trashButton() const { return trashButton_; }
+    ChipButton* clearChip() const { return clearChip_; }
+    IconButton* fontButton() const { return fontButton_; }
+    ArmedAction& clearArm() const { return *clearArm_; }
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void textChanged();
+    void scheduleSave();
+    // Writes `text` unless the note changed on disk since it was last read
+    // or written here: then the newer version wins and the older is kept.
+    bool writeNote(const QString& text);
+    void markSaved();
+    void markFailed();
+    void refreshChrome();
+    void applyFont();
+    void focusEditor();
+
+    QuickNoteFile& file_;
+    UserDefaults& defaults_;
+    LiveStatus& live_;
+    QColor accent_;
+    QPlainTextEdit* editor_ = nullptr;
+    QLabel* placeholder_ = nullptr;
+    QLabel* indicator_ = nullptr;
+    IconButton* fontButton_ = nullptr;
+    IconButton* copyButton_ = nullptr;
+    IconButton* trashButton_ = nullptr;
+    ChipButton* clearChip_ = nullptr;
+    QList<QLabel*> stats_;
+    ArmedAction* clearArm_;
+    WorkHandle saveTask_;
+    SaveState state_ = SaveState::idle;
+    int savedTick_ = 0;
+    bool copied_ = false;
+    bool monospaced_ = false;
+    bool loading_ = false;
+    bool focused_ = false;
+    // What the file held when this view last read or wrote it.
+    QString synced_;
+    QDateTime syncedModified_;
+    double lastEditUptime_ = 0;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,423 @@
+#include "Quorvel/Tools/Shelf/ShelfStore.h"
+#include "QuorvelKit/Base/UnicodeText.h"
+#include "Quorvel/Foundation/AppSupport.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/SerialQueue.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kRetentionKey = QStringLiteral("shelf.retention");
+
+// The folder's birth time when the file system keeps one, else its last
+// status change; none when neither can be read.
+std::optional<Date> birthTime(const QString& path) {
+    struct statx sx {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &sx) == 0) {
+        if (sx.stx_mask & STATX_BTIME)
+            return Date::fromUnix(double(sx.stx_btime.tv_sec) + sx.stx_btime.tv_nsec / 1e9);
+        if (sx.stx_mask & STATX_MTIME)
+            return Date::fromUnix(double(sx.stx_mtime.tv_sec) + sx.stx_mtime.tv_nsec / 1e9);
+    }
+    return std::nullopt;
+}
+
+QStringList visibleEntries(const QString& folder, bool* ok) {
+    QDir dir(folder);
+    *ok = dir.exists();
+    if (!*ok) return {};
+    QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
+    QStringList out;
+    for (const QString& n : names)
+        if (!n.startsWith(QLatin1Char('.'))) out << n;
+    return out;
+}
+
+QString itemFolder(const QString& root) {
+    return root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+void removeAll(const QString& path) {
+    std::error_code ec;
+    fs::remove_all(fs::path(QFile::encodeName(path).toStdString()), ec);
+}
+
+} // namespace
+
+QString ShelfItem::name() const {
+    return QFileInfo(path).fileName();
+}
+
+QString ShelfItem::detail() const {
+    if (bytes) return QString::fromStdString(ShelfBytes::format(*bytes));
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.isEmpty() ? QStringLiteral("Folder") : suffix.toUpper();
+}
+
+ShelfStore::ShelfStore(QString root, UserDefaults& defaults, LiveStatus& live, QObject* parent)
+    : QObject(parent), root_(std::move(root)), defaults_(defaults), live_(live),
+      queue_(std::make_unique<SerialQueue>("quorvel-shelf")) {
+    const auto stored = defaults_.stringValue(kRetentionKey);
+    const std::string text = stored ? stored->toStdString() : std::string();
+    retention_ = ShelfRetentionRules::fromStored(stored ? std::optional<std::string_view>(text) : std::nullopt);
+}
+
+ShelfStore::~ShelfStore() = default;
+
+QString ShelfStore::defaultRoot() {
+    return appSupportDirectory() + QStringLiteral("/Shelf");
+}
+
+ShelfStore& ShelfStore::shared() {
+    static auto* store = new ShelfStore(defaultRoot(), UserDefaults::standard(), LiveStatus::shared());
+    return *store;
+}
+
+void ShelfStore::setRetention(ShelfRetention retention) {
+    defaults_.set(kRetentionKey, QString::fromUtf8(raw(retention).data(), qsizetype(raw(retention).size())));
+    const bool changed = retention != retention_;
+    retention_ = retention;
+    if (changed) Q_EMIT retentionChanged();
+    reload(retention);
+}
+
+qint64 ShelfStore::totalBytes() const {
+    qint64 total = 0;
+    for (const auto& i : items_) total += i.bytes.value_or(0);
+    return total;
+}
+
+std::vector<ShelfItem> ShelfStore::scan(const QString& root, Date now) {
+    QDir().mkpath(root);
+    std::vector<ShelfItem> items;
+    bool ok = false;
+    const QStringList folders = visibleEntries(root, &ok);
+    for (const QString& name : folders) {
+        const QString folder = root + QLatin1Char('/') + name;
+        QFileInfo folderInfo(folder);
+        if (!folderInfo.isDir() || folderInfo.isSymLink()) continue;
+        bool listed = false;
+        const QStringList inside = visibleEntries(folder, &listed);
+        if (!listed || inside.isEmpty()) continue;
+        ShelfItem item;
+        item.folder = folder;
+        item.path = folder + QLatin1Char('/') + inside.front();
+        item.addedAt = birthTime(folder).value_or(now);
+        const QFileInfo copy(item.path);
+        if (copy.exists() && !copy.isDir()) item.bytes = copy.size();
+        items.push_back(std::move(item));
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ShelfItem& a, const ShelfItem& b) { return a.addedAt > b.addedAt; });
+    return items;
+}
+
+void ShelfStore::reload(std::optional<ShelfRetention> expiring) {
+    const int generation = ++generation_;
+    const QString root = root_;
+    const Date now = Clock::shared().now();
+    queue_->async(
+        [root, now, expiring] {
+            auto list = scan(root, now);
+            if (expiring) {
+                const auto expired =
+                    ShelfRetentionRules::expired(*expiring, list, [](const ShelfItem& i) { return i.addedAt; }, now);
+                for (const auto& item : expired) removeAll(item.folder);
+                if (!expired.empty()) list = scan(root, now);
+            }
+            return list;
+        },
+        this,
+        [this, generation](std::vector<ShelfItem> list) {
+            if (generation == generation_) publish(std::move(list));
+        });
+}
+
+void ShelfStore::publish(std::vector<ShelfItem> items) {
+    if (items == items_) return;
+    items_ = std::move(items);
+    Q_EMIT itemsChanged();
+}
+
+void ShelfStore::store(std::vector<Writer> writers) {
+    if (writers.empty()) return;
+    QDir().mkpath(root_);
+    const QString root = root_;
+    queue_->async(
+        [root, writers = std::move(writers)] {
+            int count = 0;
+            for (const auto& write : writers) {
+                const QString folder = itemFolder(root);
+                if (QDir().mkpath(folder) && write(folder)) {
+                    ++count;
+                    continue;
+                }
+                removeAll(folder);
+            }
+            return count;
+        },
+        this,
+        [this](int count) {
+            reload(std::nullopt);
+            if (count == 1)
+                live_.showFlash(QStringLiteral("Added to Shelf"));
+            else if (count > 1)
+                live_.showFlash(QString::number(count) + QStringLiteral(" files added"));
+        });
+}
+
+bool ShelfStore::copyTree(const QString& source, const QString& target) {
+    std::error_code ec;
+    const fs::path from(QFile::encodeName(source).toStdString());
+    const fs::path to(QFile::encodeName(target).toStdString());
+    // What was dropped is followed once (a dropped link means its file);
+    // links met inside a dropped folder are left out.
+    const fs::file_status top = fs::status(from, ec);
+    if (ec) return false;
+    if (fs::is_regular_file(top)) {
+        return fs::copy_file(from, to, fs::copy_options::none, ec) && !ec;
+    }
+    if (!fs::is_directory(top)) return false;
+    fs::create_directory(to, ec);
+    if (ec) return false;
+    for (auto it = fs::recursive_directory_iterator(from, fs::directory_options::none, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) return false;
+        const fs::path rel = fs::relative(it->path(), from, ec);
+        if (ec) return false;
+        const fs::path dest = to / rel;
+        if (fs::is_symlink(st)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (fs::is_directory(st)) {
+            fs::create_directory(dest, ec);
+        } else if (fs::is_regular_file(st)) {
+            fs::copy_file(it->path(), dest, fs::copy_options::none, ec);
+        }
+        if (ec) return false;
+    }
+    return !ec;
+}
+
+void ShelfStore::addFiles(const QStringList& paths) {
+    std::vector<Writer> writers;
+    for (const QString& path : paths) {
+        QString clean = path;
+        while (clean.size() > 1 && clean.endsWith(QLatin1Char('/'))) clean.chop(1);
+        const std::string name = ShelfPaste::safeName(QFileInfo(clean).fileName().toStdString(), "File");
+        writers.push_back([clean, name = QString::fromStdString(name)](const QString& folder) {
+            return copyTree(clean, folder + QLatin1Char('/') + name);
+        });
+    }
+    store(std::move(writers));
+}
+
+void ShelfStore::addData(const std::vector<std::pair<QString, QByteArray>>& named) {
+    std::vector<Writer> writers;
+    for (const auto& [name, bytes] : named) {
+        const QString safe = QString::fromStdString(ShelfPaste::safeName(name.toStdString()));
+        writers.push_back([safe, bytes](const QString& folder) {
+            QFile file(folder + QLatin1Char('/') + safe);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+            const bool ok = file.write(bytes) == bytes.size();
+            file.close();
+            return ok && file.error() == QFileDevice::NoError;
+        });
+    }
+    store(std::move(writers));
+}
+
+QString ShelfStore::imageName(Date at) {
+    return QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::image(), at, userCalendar()));
+}
+
+std::pair<QString, QByteArray> ShelfStore::textItem(const QString& text, Date at) {
+    const std::string utf8 = text.toStdString();
+    if (const auto link = ShelfPaste::webLink(utf8))
+        return {QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::link(*link), at, userCalendar())),
+                QByteArray::fromStdString(ShelfPaste::webloc(*link))};
+    return {QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::text(), at, userCalendar())),
+            text.toUtf8()};
+}
+
+QByteArray ShelfStore::pngData(const QMimeData* data) {
+    if (!data) return {};
+    if (data->hasFormat(QStringLiteral("image/png"))) {
+        const QByteArray png = data->data(QStringLiteral("image/png"));
+        if (png.startsWith("\x89PNG")) return png;
+    }
+    if (!data->hasImage()) return {};
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull()) return {};
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? out : QByteArray();
+}
+
+void ShelfStore::paste(const QMimeData* data) {
+    const Date now = Clock::shared().now();
+    if (data) {
+        QStringList files;
+        if (data->hasUrls())
+            for (const QUrl& url : data->urls())
+                if (url.isLocalFile()) files << url.toLocalFile();
+        if (!files.isEmpty()) {
+            addFiles(files);
+            return;
+        }
+        const QByteArray png = pngData(data);
+        if (!png.isEmpty()) {
+            addData({{imageName(now), png}});
+            return;
+        }
+        if (data->hasText() && !data->text().trimmed().isEmpty() &&
+            !UnicodeText::trimmed(data->text().toStdString()).empty()) {
+            addData({textItem(data->text(), now)});
+            return;
+        }
+    }
+    live_.showFlash(QStringLiteral("Nothing to paste"));
+}
+
+void ShelfStore::drop(const QMimeData* data) {
+    if (!data) return;
+    const Date now = Clock::shared().now();
+    QStringList files;
+    std::vector<std::pair<QString, QByteArray>> named;
+    if (data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                files << url.toLocalFile();
+            } else if (const auto link = ShelfPaste::webLink(url.toString(QUrl::FullyEncoded).toStdString())) {
+                named.emplace_back(QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::link(*link), now,
+                                                                               userCalendar())),
+                                   QByteArray::fromStdString(ShelfPaste::webloc(*link)));
+            }
+        }
+    } else if (const QByteArray png = pngData(data); !png.isEmpty()) {
+        named.emplace_back(imageName(now), png);
+    } else if (data->hasText() && !UnicodeText::trimmed(data->text().toStdString()).empty()) {
+        named.push_back(textItem(data->text(), now));
+    }
+    if (!files.isEmpty()) addFiles(files);
+    if (!named.empty()) addData(named);
+}
+
+void ShelfStore::remove(const QString& folder) {
+    std::vector<ShelfItem> kept;
+    for (const auto& i : items_)
+        if (i.folder != folder) kept.push_back(i);
+    ++generation_;
+    publish(std::move(kept));
+    queue_->async([folder] { removeAll(folder); });
+}
+
+void ShelfStore::clear() {
+    QStringList folders;
+    for (const auto& i : items_) folders << i.folder;
+    ++generation_;
+    publish({});
+    queue_->async([folders] {
+        for (const QString& f : folders) removeAll(f);
+    });
+}
+
+void ShelfStore::waitUntilIdle() {
+    queue_->waitUntilIdle();
+}
+
+// Thumbnails.
+
+ShelfThumbnails& ShelfThumbnails::shared() {
+    static auto* thumbs = new ShelfThumbnails;
+    return *thumbs;
+}
+
+ShelfThumbnails::ShelfThumbnails() : queue_(std::make_unique<SerialQueue>("quorvel-thumbs")) {
+    cache_.setMaxCost(48 * 1024 * 1024); // bytes of decoded previews
+}
+
+ShelfThumbnails::~ShelfThumbnails() = default;
+
+std::optional<QImage> ShelfThumbnails::cached(const QString& path) const {
+    if (const QImage* image = cache_.object(path)) return *image;
+    return std::nullopt;
+}
+
+void ShelfThumbnails::clear() {
+    cache_.clear();
+}
+
+QImage ShelfThumbnails::make(const QString& path, int pixels) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return {};
+    // The desktop's thumbnail cache, when it holds a preview made from this
+    // very version of the file.
+    const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
+    const QString cacheHome = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    for (const char* size : {"large", "normal"}) {
+        const QString thumb = cacheHome + QStringLiteral("/thumbnails/") + QLatin1String(size) + QLatin1Char('/') +
+                              hash + QStringLiteral(".png");
+        if (!QFile::exists(thumb)) continue;
+        QImageReader reader(thumb);
+        const QString mtime = reader.text(QStringLiteral("Thumb::MTime"));
+        if (mtime.toLongLong() != info.lastModified().toSecsSinceEpoch()) continue;
+        QImage image = reader.read();
+        if (!image.isNull()) return image;
+    }
+    if (info.size() > 256LL * 1024 * 1024) return {};
+    QImageReader reader(path);
+    if (!reader.canRead()) return {};
+    QSize size = reader.size();
+    if (size.isValid()) {
+        size.scale(QSize(pixels, pixels), Qt::KeepAspectRatio);
+        if (size.width() > reader.size().width()) size = reader.size();
+        reader.setScaledSize(size);
+    }
+    return reader.read();
+}
+
+void ShelfThumbnails::request(const QString& path, int pixels, QObject* context, std::function<void(QImage)> done) {
+    if (auto hit = cached(path)) {
+        done(*hit);
+        return;
+    }
+    queue_->async([path, pixels] { return make(path, pixels); }, context,
+                  [this, path, done](QImage image) {
+                      if (!image.isNull())
+                          cache_.insert(path, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+                      done(image);
+                  });
+}
+
+} // namespace Quorvel

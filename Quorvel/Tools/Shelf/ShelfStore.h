@@ -1,0 +1,126 @@
+#pragma once
+// The File Shelf: copies of dropped or pasted files, images, links and
+// text, each in a folder of its own under "Shelf" in the support folder.
+// The folder listing is the whole state; an item's time is its folder's
+// birth time (its change time when the file system keeps none). File work
+// runs on a serial queue; a generation number keeps a slow scan from
+// publishing over a newer list. Main thread only.
+#include "QuorvelKit/Base/Calendar.h"
+#include "QuorvelKit/Shelf/ShelfPaste.h"
+
+#include <QByteArray>
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMimeData;
+
+namespace Quorvel {
+
+class LiveStatus;
+class SerialQueue;
+class UserDefaults;
+
+struct ShelfItem {
+    QString folder; // "Shelf/<UUID>"
+    QString path;   // the kept copy inside it
+    QuorvelKit::Date addedAt;
+    std::optional<qint64> bytes; // none for folders
+
+    QString name() const;
+    // "12 KB"; for folders the extension in capitals ("APP") or "Folder".
+    QString detail() const;
+    friend bool operator==(const ShelfItem&, const ShelfItem&) = default;
+};
+
+class ShelfStore : public QObject {
+    Q_OBJECT
+public:
+    // One kept copy to write into an empty item folder; returns success.
+    using Writer = std::function<bool(const QString& folder)>;
+
+    ShelfStore(QString root, UserDefaults& defaults, LiveStatus& live, QObject* parent = nullptr);
+    ~ShelfStore() override;
+    static ShelfStore& shared();
+    static QString defaultRoot();
+
+    const std::vector<ShelfItem>& items() const { return items_; }
+    QuorvelKit::ShelfRetention retention() const { return retention_; }
+    // Stores the choice and reloads, expiring what is now too old.
+    void setRetention(QuorvelKit::ShelfRetention retention);
+    qint64 totalBytes() const;
+    const QString& root() const { return root_; }
+
+    void reload(std::optional<QuorvelKit::ShelfRetention> expiring);
+    void addFiles(const QStringList& paths);
+    void addData(const std::vector<std::pair<QString, QByteArray>>& named);
+    void store(std::vector<Writer> writers);
+    // Pastes what the clipboard holds: files, else a picture, else text.
+    void paste(const QMimeData* data);
+    // A drop: files in one batch, pictures, links and text in another.
+    void drop(const QMimeData* data);
+    void remove(const QString& folder);
+    void clear();
+
+    // Lists the shelf (any thread).
+    static std::vector<ShelfItem> scan(const QString& root, QuorvelKit::Date now);
+    // Copies a dropped file or folder to `target`. Links inside a dropped
+    // folder are left out, so a copy never reaches outside what was dropped.
+    static bool copyTree(const QString& source, const QString& target);
+    // The text item for pasted text: a link file for one web link, else
+    // the text as a .txt file.
+    static std::pair<QString, QByteArray> textItem(const QString& text, QuorvelKit::Date at);
+    static QString imageName(QuorvelKit::Date at);
+    // PNG bytes of a picture handed over as data (a PNG is kept as it came).
+    static QByteArray pngData(const QMimeData* data);
+
+    // Waits for the file queue (tests).
+    void waitUntilIdle();
+    int generation() const { return generation_; }
+
+Q_SIGNALS:
+    void itemsChanged();
+    void retentionChanged();
+
+private:
+    void publish(std::vector<ShelfItem> items);
+
+    QString root_;
+    UserDefaults& defaults_;
+    LiveStatus& live_;
+    std::vector<ShelfItem> items_;
+    QuorvelKit::ShelfRetention retention_;
+    int generation_ = 0;
+    std::unique_ptr<SerialQueue> queue_;
+};
+
+// Previews of kept copies: the desktop's thumbnail cache when it holds a
+// fresh one, else the picture read at the asked size. Made off the main
+// thread; kept in a bounded memory cache.
+class ShelfThumbnails : public QObject {
+public:
+    static ShelfThumbnails& shared();
+    ShelfThumbnails();
+    ~ShelfThumbnails() override;
+
+    std::optional<QImage> cached(const QString& path) const;
+    // Calls `done` on the main thread with the image (null when none can be
+    // made), unless `context` is gone.
+    void request(const QString& path, int pixels, QObject* context, std::function<void(QImage)> done);
+    // Synchronous form (any thread).
+    static QImage make(const QString& path, int pixels);
+    void clear();
+
+private:
+    mutable QCache<QString, QImage> cache_;
+    std::unique_ptr<SerialQueue> queue_;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,600 @@
+#include "Quorvel/Tools/Shelf/ShelfTool.h"
+#include "Quorvel/Design/Tokens/FileIcon.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Foundation/ArmedAction.h"
+
+#include <QPainter>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QUrl>
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+
+namespace {
+
+constexpr QuorvelKit::Spring kBreathe{0.9, 1.0, 0};
+
+bool acceptable(const QMimeData* data) {
+    return data && (data->hasUrls() || data->hasImage() || data->hasText() || data->hasFormat(QStringLiteral("image/png")));
+}
+
+QMimeData* dragData(const QString& path) {
+    auto* data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(path);
+    data->setUrls({url});
+    // The file managers' own format, so a drop there copies the file.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    return data;
+}
+
+void showInFileManager(const QString& path) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    if (!QDBusConnection::sessionBus().isConnected() || !QDBusConnection::sessionBus().send(call))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+void dashedRoundRect(QPainter& p, const QRectF& r, double radius, const QColor& color, double width, double dash,
+                     double gap) {
+    QPen pen(color, width);
+    pen.setDashPattern({dash / width, gap / width});
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double inset = width / 2;
+    p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
+}
+
+} // namespace
+
+// The empty drop zone.
+class ShelfEmptyZone : public QWidget {
+public:
+    ShelfEmptyZone(ShelfTool& tool, QWidget* parent) : QWidget(parent), tool_(tool) {
+        setAccessibleName(QStringLiteral("Drop files here to add them to the shelf"));
+    }
+    static constexpr double kRadius = 18;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool t = tool_.targeted_;
+        const double b = std::clamp(tool_.breathe_.value(), 0.0, 1.0);
+        const QColor accent = tool_.accent_;
+        auto mixv = [b](double from, double to) { return from + (to - from) * b; };
+        const double scale = t ? 0.985 : 1.0;
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(scale, scale);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        const QRectF zone = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath shape;
+        shape.addRoundedRect(zone, kRadius, kRadius);
+        p.fillPath(shape, Theme::withOpacity(accent, t ? 0.13 : mixv(0.02, 0.05)));
+        dashedRoundRect(p, zone, kRadius, Theme::withOpacity(accent, t ? 0.95 : mixv(0.24, 0.5)), t ? 2 : 1.4, 7, 5);
+
+        // Content block: icon (84), title, text, controls; centred as a whole.
+        const QFont titleFont = Fonts::system(15, Fonts::Weight::semibold);
+        const QFont textFont = Fonts::system(12);
+        const QString message = QStringLiteral("A copy is kept, the original stays put. Images, links and text work "
+                                               "too. Drag items back out to use them elsewhere.");
+        const double textW = std::min(360.0, width() - 40.0);
+        const QRectF textBox = QFontMetricsF(textFont).boundingRect(QRectF(0, 0, textW, 1000),
+                                                                     Qt::AlignHCenter | Qt::TextWordWrap, message);
+        const double controlsH = tool_.emptyControls_ ? tool_.emptyControls_->sizeHint().height() : 24;
+        const double total = 84 + 9 + QFontMetricsF(titleFont).height() + 9 + textBox.height() + 9 + 4 + controlsH;
+        double y = (height() - total) / 2;
+        const QPointF c(width() / 2.0, y + 42);
+        // Circle, ring, symbol.
+        const double circleScale = t ? 1.14 : mixv(0.95, 1.07);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withOpacity(accent, t ? 0.3 : 0.12));
+        p.drawEllipse(c, 35 * circleScale, 35 * circleScale);
+        const double ringScale = t ? 1.3 : mixv(1.0, 1.28);
+        p.setPen(QPen(Theme::withOpacity(accent, t ? 0.6 : mixv(0.4, 0.05)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, 34.5 * ringScale, 34.5 * ringScale);
+        const QRectF glyph(c.x() - 30, c.y() - 30 + (t ? 2 : 0), 60, 60);
+        Icons::draw(p, t ? Symbol("arrow.down.doc.fill") : Symbol("tray.and.arrow.down.fill"), glyph, 28, accent);
+        y += 84 + 9;
+        p.setFont(titleFont);
+        p.setPen(Palette::text());
+        const double titleH = QFontMetricsF(titleFont).height();
+        p.drawText(QRectF(0, y, width(), titleH), Qt::AlignHCenter | Qt::AlignVCenter,
+                   t ? QStringLiteral("Release to add") : QStringLiteral("Drop files here"));
+        y += titleH + 9;
+        p.setFont(textFont);
+        p.setPen(Palette::secondary());
+        p.drawText(QRectF((width() - textW) / 2, y, textW, textBox.height()), Qt::AlignHCenter | Qt::TextWordWrap,
+                   message);
+        y += textBox.height() + 9 + 4;
+        if (tool_.emptyControls_) {
+            const QSize s = tool_.emptyControls_->sizeHint();
+            tool_.emptyControls_->setGeometry(int((width() - s.width()) / 2), int(y), s.width(), s.height());
+        }
+    }
+
+private:
+    ShelfTool& tool_;
+};
+
+// The overlay over the grid during a drag.
+class ShelfDropOverlay : public QWidget {
+public:
+    ShelfDropOverlay(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 14, 14);
+        p.fillPath(shape, QColor(0, 0, 0, 140));
+        p.fillPath(shape, Theme::withOpacity(accent_, 0.14));
+        dashedRoundRect(p, r, 14, accent_, 2, 7, 5);
+        const QFont f = Fonts::system(13, Fonts::Weight::semibold);
+        const double h = 30 + 6 + QFontMetricsF(f).height();
+        const double y = (height() - h) / 2;
+        Icons::draw(p, "arrow.down.doc.fill", QRectF(0, y, width(), 30), 24, accent_);
+        p.setFont(f);
+        p.setPen(Palette::text());
+        p.drawText(QRectF(0, y + 36, width(), QFontMetricsF(f).height()), Qt::AlignHCenter,
+                   QStringLiteral("Release to add"));
+    }
+
+private:
+    QColor accent_;
+};
+
+// ShelfTile
+
+ShelfTile::ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, QWidget* parent)
+    : Component(parent), item_(item), accent_(accent), store_(store) {
+    setPressStyle(PressStyle::none());
+    setToolTip(item_.name());
+    setAccessibleName(item_.name() + QStringLiteral(", ") + item_.detail());
+    setAccessibleDescription(QStringLiteral("Double-click to open, drag to move it out"));
+    if (auto cached = ShelfThumbnails::shared().cached(item_.path)) thumb_ = *cached;
+    setFixedHeight(int(kHeight));
+}
+
+QSize ShelfTile::sizeHint() const {
+    return QSize(int(ShelfTool::kTileMin), int(kHeight));
+}
+
+QStringList ShelfTile::menuTitles() {
+    return {QStringLiteral("Open"), QStringLiteral("Show in file manager"), QString(), QStringLiteral("Remove")};
+}
+
+QRectF ShelfTile::revealRect() const {
+    return QRectF(width() - 5 - 20 - 3 - 20, 5, 20, 20);
+}
+QRectF ShelfTile::removeRect() const {
+    return QRectF(width() - 5 - 20, 5, 20, 20);
+}
+
+void ShelfTile::open() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(item_.path));
+}
+void ShelfTile::reveal() {
+    showInFileManager(item_.path);
+}
+void ShelfTile::remove() {
+    store_.remove(item_.folder);
+}
+
+void ShelfTile::showEvent(QShowEvent* e) {
+    Component::showEvent(e);
+    if (!thumb_.isNull() || requested_) return;
+    requested_ = true;
+    const int pixels = int(120 * std::max(1.0, devicePixelRatioF()) * 2);
+    ShelfThumbnails::shared().request(item_.path, pixels, this, [this](QImage image) {
+        if (image.isNull()) return;
+        thumb_ = image;
+        update();
+    });
+}
+
+void ShelfTile::mousePressEvent(QMouseEvent* e) {
+    Component::mousePressEvent(e);
+    pressAt_ = e->position().toPoint();
+}
+
+void ShelfTile::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    if ((e->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    if (!QFileInfo::exists(item_.path)) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(dragData(item_.path));
+    drag->setPixmap(grab().scaledToWidth(std::min(width(), 100)));
+    drag->exec(Qt::CopyAction);
+}
+
+void ShelfTile::mouseReleaseEvent(QMouseEvent* e) {
+    Component::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !isHovered()) return;
+    if (revealRect().contains(e->position()))
+        reveal();
+    else if (removeRect().contains(e->position()))
+        remove();
+}
+
+void ShelfTile::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) open();
+}
+
+void ShelfTile::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Open"), this, [this] { open(); });
+    menu.addAction(QStringLiteral("Show in file manager"), this, [this] { reveal(); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Remove"), this, [this] { remove(); });
+    menu.exec(e->globalPos());
+}
+
+void ShelfTile::paint(QPainter& p) {
+    const double h = hoverAmount();
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(1 + 0.03 * h, 1 + 0.03 * h);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    CardBackground::paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                          isHovered() ? std::optional<QColor>(accent_) : std::nullopt, h);
+    const QRectF preview(8, 9, width() - 16, 68);
+    if (!thumb_.isNull()) {
+        const QSizeF s = QSizeF(thumb_.size()).scaled(preview.size(), Qt::KeepAspectRatio);
+        const QRectF target(preview.center().x() - s.width() / 2, preview.center().y() - s.height() / 2, s.width(),
+                            s.height());
+        QPainterPath clip;
+        clip.addRoundedRect(target, 6, 6);
+        p.fillPath(clip.translated(0, 2), QColor(0, 0, 0, 90));
+        p.save();
+        p.setClipPath(clip);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, thumb_);
+        p.restore();
+    } else {
+        const QIcon icon = fileIcon(item_.path);
+        icon.paint(&p, QRect(int(preview.center().x() - 29), int(preview.center().y() - 29), 58, 58));
+    }
+    const QFont nameFont = Fonts::system(11, Fonts::Weight::medium);
+    const QFont detailFont = Fonts::system(9.5, Fonts::Weight::medium);
+    const QFontMetricsF nm(nameFont), dm(detailFont);
+    const double textY = preview.bottom() + 6;
+    p.setFont(nameFont);
+    p.setPen(Palette::text());
+    p.drawText(QRectF(8, textY, width() - 16, nm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
+               nm.elidedText(item_.name(), Qt::ElideMiddle, width() - 16));
+    p.setFont(detailFont);
+    p.setPen(Palette::tertiary());
+    p.drawText(QRectF(8, textY + nm.height() + 1, width() - 16, dm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
+               item_.detail());
+    if (h > 0.01) {
+        p.setOpacity(std::clamp(h, 0.0, 1.0));
+        for (const auto& [rect, symbol] : {std::pair{revealRect(), Symbol("magnifyingglass")},
+                                           std::pair{removeRect(), Symbol("xmark")}}) {
+            p.setPen(QPen(Theme::white(0.18), 1));
+            p.setBrush(QColor(0, 0, 0, 184));
+            p.drawEllipse(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+            Icons::draw(p, symbol, rect, 8.5, Palette::text());
+        }
+    }
+}
+
+// DropMoreTile
+
+DropMoreTile::DropMoreTile(QColor accent, std::function<void()> paste, QWidget* parent)
+    : Component(parent), accent_(accent) {
+    setAction(std::move(paste));
+    setToolTip(QStringLiteral("Add what's on the clipboard"));
+    setAccessibleName(QStringLiteral("Paste from clipboard"));
+    setFixedHeight(int(ShelfTile::kHeight));
+}
+
+QSize DropMoreTile::sizeHint() const {
+    return QSize(int(ShelfTool::kTileMin), int(ShelfTile::kHeight));
+}
+
+void DropMoreTile::setTargeted(bool targeted) {
+    targeted_ = targeted;
+    update();
+}
+
+QString DropMoreTile::text() const {
+    return isHovered() && !targeted_ ? QStringLiteral("Click to paste") : QStringLiteral("Drop or paste");
+}
+double DropMoreTile::fillOpacity() const {
+    return targeted_ ? 0.1 : isHovered() ? 0.05 : 0;
+}
+double DropMoreTile::borderOpacity() const {
+    return targeted_ ? 0.8 : isHovered() ? 0.45 : 0.14;
+}
+
+void DropMoreTile::paint(QPainter& p) {
+    const bool active = targeted_ || isHovered();
+    const QRectF r = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
+    QPainterPath shape;
+    shape.addRoundedRect(r, 14, 14);
+    p.fillPath(shape, Theme::withOpacity(accent_, fillOpacity()));
+    dashedRoundRect(p, r, 14, active ? Theme::withOpacity(accent_, borderOpacity()) : Theme::white(borderOpacity()), 1.2,
+                    5, 4);
+    const QFont f = Fonts::system(10.5, Fonts::Weight::medium);
+    const double blockH = 34 + 6 + QFontMetricsF(f).height();
+    const double y = (height() - blockH) / 2;
+    const QRectF circle(width() / 2.0 - 17, y, 34, 34);
+    p.setPen(Qt::NoPen);
+    p.setBrush(active ? Theme::withOpacity(accent_, 0.08) : Theme::white(0.08));
+    p.drawEllipse(circle);
+    const bool pasteLook = isHovered() && !targeted_;
+    Icons::draw(p, pasteLook ? Symbol("doc.on.clipboard") : Symbol("plus"), circle, 16,
+                active ? accent_ : Palette::tertiary());
+    p.setFont(f);
+    p.setPen(Palette::tertiary());
+    p.drawText(QRectF(0, y + 40, width(), QFontMetricsF(f).height()), Qt::AlignHCenter, text());
+}
+
+// ShelfTool
+
+ShelfTool::ShelfTool(ShelfStore& store, QWidget* parent)
+    : QWidget(parent), store_(store), accent_(Theme::accent(ToolID::shelf)), arm_(new ArmedAction(this)) {
+    setAcceptDrops(true);
+    breathe_.setOnChange([this] {
+        if (emptyZone_) emptyZone_->update();
+    });
+
+    emptyZone_ = new ShelfEmptyZone(*this, this);
+    emptyControls_ = new QWidget(emptyZone_);
+    auto* controls = new QHBoxLayout(emptyControls_);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(10);
+    auto* paste = new ChipButton(QStringLiteral("Paste"), Symbol("doc.on.clipboard"), false, Palette::text(), [this] {
+        store_.paste(QGuiApplication::clipboard()->mimeData());
+    }, emptyControls_);
+    paste->setToolTip(QStringLiteral("Add what's on the clipboard"));
+    paste->setAccessibleName(QStringLiteral("Paste"));
+    controls->addWidget(paste);
+    controls->addWidget(makeRetentionRow(emptyControls_, &emptyPicker_));
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    gridHost_ = new QWidget;
+    scroll_->setWidget(gridHost_);
+    dropMore_ = new DropMoreTile(accent_, [this] { store_.paste(QGuiApplication::clipboard()->mimeData()); }, gridHost_);
+    overlay_ = new ShelfDropOverlay(accent_, this);
+    overlay_->hide();
+
+    bar_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(bar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(8);
+    summary_ = new QLabel(bar_);
+    summary_->setTextFormat(Qt::RichText); // built here from numbers only
+    bar->addWidget(summary_);
+    bar->addSpacing(6);
+    bar->addStretch(1);
+    bar->addWidget(makeRetentionRow(bar_, &bottomPicker_));
+    clear_ = new ChipButton(QStringLiteral("Clear"), Symbol("trash"), false, Palette::text(), [this] { arm_->toggle(); },
+                            bar_);
+    clear_->setAccessibleName(QStringLiteral("Clear"));
+    clearAll_ = new ChipButton(QStringLiteral("Clear all?"), Symbol("trash"), true, Palette::down(), [this] {
+        arm_->confirm([this] { store_.clear(); });
+    }, bar_);
+    clearAll_->setAccessibleName(QStringLiteral("Clear all?"));
+    clearAll_->hide();
+    bar->addWidget(clear_);
+    bar->addWidget(clearAll_);
+    connect(arm_, &ArmedAction::armedChanged, this, [this](bool armed) {
+        clear_->setVisible(!armed);
+        clearAll_->setVisible(armed);
+    });
+
+    connect(&store_, &ShelfStore::itemsChanged, this, [this] { refresh(); });
+    connect(&store_, &ShelfStore::retentionChanged, this, [this] {
+        const QString value = QString::fromUtf8(raw(store_.retention()).data());
+        emptyPicker_->setSelection(value);
+        bottomPicker_->setSelection(value);
+    });
+    refresh();
+}
+
+ShelfTool::~ShelfTool() = default;
+
+QWidget* ShelfTool::makeRetentionRow(QWidget* parent, ChipPicker** picker) {
+    auto* host = new QWidget(parent);
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    auto* clock = new QLabel(host);
+    clock->setFont(Icons::font(10));
+    clock->setText(Symbol("clock").glyph());
+    QPalette pal = clock->palette();
+    pal.setColor(QPalette::WindowText, Palette::tertiary());
+    clock->setPalette(pal);
+    row->addWidget(clock);
+    std::vector<ChipPicker::Option> options;
+    for (ShelfRetention r : kShelfRetentions)
+        options.push_back({QString::fromUtf8(raw(r).data()), QString::fromUtf8(ShelfRetentionRules::title(r).data())});
+    *picker = new ChipPicker(std::move(options), QString::fromUtf8(raw(store_.retention()).data()), Theme::white(0.88),
+                             [this](const QString& value) {
+                                 if (auto r = fromRaw<ShelfRetention>(value.toStdString())) store_.setRetention(*r);
+                             },
+                             host);
+    row->addWidget(*picker);
+    host->setToolTip(QStringLiteral("How long the shelf keeps files"));
+    host->setAccessibleName(QStringLiteral("Keep files for"));
+    return host;
+}
+
+bool ShelfTool::showsEmptyZone() const {
+    return store_.items().empty();
+}
+
+QString ShelfTool::emptyTitle() const {
+    return targeted_ ? QStringLiteral("Release to add") : QStringLiteral("Drop files here");
+}
+
+QString ShelfTool::summaryText() const {
+    const auto n = store_.items().size();
+    QString text = QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    if (store_.totalBytes() > 0)
+        text += QStringLiteral(" \u00B7 ") + QString::fromStdString(ShelfBytes::format(store_.totalBytes()));
+    return text;
+}
+
+void ShelfTool::refresh() {
+    // Tiles by folder: kept ones stay, new ones enter.
+    std::vector<ShelfTile*> next;
+    std::vector<ShelfTile*> old = tiles_;
+    const auto& items = store_.items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ShelfTile* tile = nullptr;
+        for (auto& t : old)
+            if (t && t->item() == items[i]) {
+                tile = t;
+                t = nullptr;
+                break;
+            }
+        if (!tile) {
+            tile = new ShelfTile(items[i], accent_, store_, gridHost_);
+            if (i < 12) tile->setStaggerIndex(int(i));
+        }
+        next.push_back(tile);
+    }
+    for (auto* t : old)
+        if (t) t->deleteLater();
+    tiles_ = std::move(next);
+    const bool empty = items.empty();
+    emptyZone_->setVisible(empty);
+    scroll_->setVisible(!empty);
+    bar_->setVisible(!empty);
+    overlay_->setVisible(!empty && targeted_);
+    const auto n = items.size();
+    QString summary = QStringLiteral("<span style=\"font-size:12pt;font-weight:700;color:%1\">%2</span>&nbsp;"
+                                     "<span style=\"font-size:11pt;color:%3\">%4</span>")
+                          .arg(accent_.name(), QString::number(n), Palette::secondary().name(QColor::HexArgb),
+                               n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    if (store_.totalBytes() > 0)
+        summary += QStringLiteral("&nbsp;<span style=\"font-size:11pt;color:%1\">\u00B7 %2</span>")
+                       .arg(Palette::tertiary().name(QColor::HexArgb),
+                            QString::fromStdString(ShelfBytes::format(store_.totalBytes())));
+    summary_->setText(summary);
+    summary_->setAccessibleName(summaryText());
+    layoutParts();
+    for (auto* t : tiles_) t->show();
+    if (empty && !AnimationDriver::shared().reduceMotion() && isVisible()) breathe_.setTarget(1, kBreathe);
+}
+
+void ShelfTool::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    store_.reload(store_.retention());
+    breathe_.setValue(0);
+    if (!AnimationDriver::shared().reduceMotion()) breathe_.setTarget(1, kBreathe);
+    layoutParts();
+}
+
+void ShelfTool::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutParts();
+}
+
+void ShelfTool::layoutParts() {
+    emptyZone_->setGeometry(rect());
+    const int barH = bar_->sizeHint().height();
+    bar_->setGeometry(0, height() - barH, width(), barH);
+    const QRect gridRect(0, 0, width(), std::max(0, height() - barH - 8));
+    scroll_->setGeometry(gridRect);
+    overlay_->setGeometry(gridRect);
+    overlay_->raise();
+    layoutGrid();
+}
+
+void ShelfTool::layoutGrid() {
+    const double inset = 3;
+    const double available = std::max(1.0, scroll_->viewport()->width() - 2 * inset);
+    int cols = std::max(1, int((available + kSpacing) / (kTileMin + kSpacing)));
+    double tileW = (available - (cols - 1) * kSpacing) / cols;
+    if (tileW > kTileMax) tileW = kTileMax;
+    columns_ = cols;
+    const double rowW = cols * tileW + (cols - 1) * kSpacing;
+    const double left = inset + (available - rowW) / 2;
+    std::vector<QWidget*> cells(tiles_.begin(), tiles_.end());
+    cells.push_back(dropMore_);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int r = int(i) / cols, c = int(i) % cols;
+        cells[i]->setGeometry(int(left + c * (tileW + kSpacing)), int(inset + r * (ShelfTile::kHeight + kSpacing)),
+                              int(tileW), int(ShelfTile::kHeight));
+    }
+    const int rows = int((cells.size() + size_t(cols) - 1) / size_t(cols));
+    gridHost_->setFixedSize(scroll_->viewport()->width(),
+                            int(2 * inset + rows * ShelfTile::kHeight + (rows - 1) * kSpacing));
+}
+
+void ShelfTool::paintEvent(QPaintEvent*) {}
+
+void ShelfTool::setTargeted(bool targeted) {
+    if (targeted_ == targeted) return;
+    targeted_ = targeted;
+    dropMore_->setTargeted(targeted);
+    overlay_->setVisible(targeted && !store_.items().empty());
+    emptyZone_->update();
+}
+
+void ShelfTool::dropData(const QMimeData* data) {
+    setTargeted(false);
+    store_.drop(data);
+}
+
+void ShelfTool::dragEnterEvent(QDragEnterEvent* e) {
+    if (!acceptable(e->mimeData())) return;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    setTargeted(true);
+}
+
+void ShelfTool::dragMoveEvent(QDragMoveEvent* e) {
+    if (!acceptable(e->mimeData())) return;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+void ShelfTool::dragLeaveEvent(QDragLeaveEvent* e) {
+    QWidget::dragLeaveEvent(e);
+    setTargeted(false);
+}
+
+void ShelfTool::dropEvent(QDropEvent* e) {
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    dropData(e->mimeData());
+}
+
+} // namespace Quorvel

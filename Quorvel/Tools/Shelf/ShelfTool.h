@@ -1,0 +1,140 @@
+#pragma once
+// The File Shelf tool: a large dashed drop zone while the shelf is empty; a
+// grid of tiles with a drop-more tile and a bar (count and size, how long
+// files are kept, a two-step clear) once it holds items. The whole tool
+// takes drops of files, pictures, links and text at any time, also when a
+// drag onto the closed notch opened it.
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Tools/Shelf/ShelfStore.h"
+
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+
+namespace Quorvel {
+
+class ArmedAction;
+class ChipButton;
+class ChipPicker;
+
+// One kept file: its preview, name and size; hover buttons to show it in
+// the file manager or remove it; double-click opens it; drag moves a copy
+// out.
+class ShelfTile : public Component {
+public:
+    ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, QWidget* parent = nullptr);
+    const ShelfItem& item() const { return item_; }
+    bool hasThumbnail() const { return !thumb_.isNull(); }
+    QRectF revealRect() const;
+    QRectF removeRect() const;
+    static constexpr double kHeight = 118;
+    QSize sizeHint() const override;
+    // The actions of the context menu, in order ("" for the divider).
+    static QStringList menuTitles();
+    void open();
+    void reveal();
+    void remove();
+
+protected:
+    void paint(QPainter& painter) override;
+    void showEvent(QShowEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
+
+private:
+    ShelfItem item_;
+    QColor accent_;
+    ShelfStore& store_;
+    QImage thumb_;
+    QPoint pressAt_;
+    bool requested_ = false;
+};
+
+// The last tile: pastes what the clipboard holds; lights up during a drag.
+class DropMoreTile : public Component {
+public:
+    DropMoreTile(QColor accent, std::function<void()> paste, QWidget* parent = nullptr);
+    void setTargeted(bool targeted);
+    bool targeted() const { return targeted_; }
+    QString text() const;
+    double fillOpacity() const;
+    double borderOpacity() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+
+private:
+    QColor accent_;
+    bool targeted_ = false;
+};
+
+class ShelfTool : public QWidget {
+public:
+    explicit ShelfTool(ShelfStore& store, QWidget* parent = nullptr);
+    ~ShelfTool() override;
+
+    bool targeted() const { return targeted_; }
+    bool showsEmptyZone() const;
+    QString emptyTitle() const;
+    QString summaryText() const; // "2 items · 12 KB"
+    std::vector<ShelfTile*> tiles() const { return tiles_; }
+    DropMoreTile* dropMoreTile() const { return dropMore_; }
+    ChipPicker* retentionPicker() const { return bottomPicker_; }
+    ChipButton* clearButton() const { return clear_; }
+    ChipButton* clearAllChip() const { return clearAll_; }
+    ArmedAction& clearArm() const { return *arm_; }
+    int columns() const { return columns_; }
+
+    // Drop handling, also for tests.
+    void setTargeted(bool targeted);
+    void dropData(const QMimeData* data);
+
+    static constexpr double kTileMin = 116;
+    static constexpr double kTileMax = 150;
+    static constexpr double kSpacing = 8;
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dragLeaveEvent(QDragLeaveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+
+private:
+    void refresh();
+    void layoutParts();
+    void layoutGrid();
+    QWidget* makeRetentionRow(QWidget* parent, ChipPicker** picker);
+
+    ShelfStore& store_;
+    QColor accent_;
+    ArmedAction* arm_;
+    bool targeted_ = false;
+    SpringValue breathe_;
+
+    QWidget* emptyZone_ = nullptr;
+    QWidget* emptyControls_ = nullptr;
+    ChipPicker* emptyPicker_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* gridHost_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    QWidget* bar_ = nullptr;
+    QLabel* summary_ = nullptr;
+    ChipPicker* bottomPicker_ = nullptr;
+    ChipButton* clear_ = nullptr;
+    ChipButton* clearAll_ = nullptr;
+    std::vector<ShelfTile*> tiles_;
+    DropMoreTile* dropMore_ = nullptr;
+    int columns_ = 1;
+    friend class ShelfEmptyZone;
+    friend class ShelfDropOverlay;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,116 @@
+#pragma once
+// The To-dos tool: a progress card (ring, open/starred/done counts, "Clear
+// done") beside the list in sections "Starred", "To do" and "Done" under a
+// field that adds a to-do on Return. A tick shows at once and reaches the
+// store 0.42 s later, so the row moves to its new section after the flip
+// has been seen.
+#include "QuorvelKit/Todos/TodoItem.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Foundation/Clock.h"
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+class QLabel;
+
+namespace Quorvel {
+
+class BigNumber;
+class ChipButton;
+class EmptyState;
+class IconButton;
+class RingGauge;
+class SearchField;
+class TodoStore;
+
+class TodoRow : public Component {
+public:
+    TodoRow(const QuorvelKit::TodoItem& item, bool shownDone, QColor accent, std::function<void()> onToggle,
+            std::function<void()> onStar, std::function<void()> onDelete, QWidget* parent = nullptr);
+    const QuorvelKit::TodoItem& item() const { return item_; }
+    // A new stored state or shown state; the check and the strike line move
+    // to it with their springs.
+    void setState(const QuorvelKit::TodoItem& item, bool shownDone);
+    bool shownDone() const { return shownDone_; }
+    // 0.75 once a tick is stored, else 1.
+    double rowOpacity() const { return shownDone_ && item_.done ? 0.75 : 1.0; }
+    QRectF checkRect() const;
+    QRectF starRect() const;
+    QRectF deleteRect() const;
+    void clickCheck();
+    void clickStar();
+    void clickDelete();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paint(QPainter& painter) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    QuorvelKit::TodoItem item_;
+    bool shownDone_;
+    QColor accent_;
+    std::function<void()> onToggle_, onStar_, onDelete_;
+    SpringValue check_;
+    SpringValue strike_;
+};
+
+class TodosTool : public QWidget {
+public:
+    static constexpr double kFlipDelay = 0.42;
+
+    TodosTool(TodoStore& store, QWidget* parent = nullptr);
+    ~TodosTool() override;
+
+    QString draft() const;
+    void setDraft(const QString& text);
+    bool canAdd() const;
+    void add();
+    void tick(const std::string& id);
+    const QSet<QString>& flipping() const { return flipping_; }
+
+    // What the progress card shows.
+    QString percentText() const;
+    QString trailingText() const; // "1 of 8", empty for an empty list
+    QList<int> counts() const;    // open, starred, done
+    bool clearDoneShown() const;
+    QStringList sectionTitles() const;
+    std::vector<TodoRow*> rows() const { return rows_; }
+    EmptyState* emptyState() const { return empty_; }
+    SearchField* field() const { return field_; }
+    IconButton* addButton() const { return addButton_; }
+    ChipButton* clearDoneButton() const { return clearDone_; }
+
+private:
+    void refresh();
+    void refreshProgress();
+
+    TodoStore& store_;
+    QColor accent_;
+    QSet<QString> flipping_;
+    std::vector<WorkHandle> pending_;
+
+    QWidget* progress_ = nullptr;
+    RingGauge* ring_ = nullptr;
+    BigNumber* percent_ = nullptr;
+    QList<QLabel*> countLabels_;
+    ChipButton* clearDone_ = nullptr;
+    class WidgetCard* card_ = nullptr;
+    SearchField* field_ = nullptr;
+    IconButton* addButton_ = nullptr;
+    EmptyState* empty_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* listHost_ = nullptr;
+    QVBoxLayout* list_ = nullptr;
+    QVBoxLayout* right_ = nullptr;
+    std::vector<TodoRow*> rows_;
+    QHash<QString, TodoRow*> rowsByKey_;
+    QStringList sections_;
+    QString trailing_;
+};
+
+} // namespace Quorvel

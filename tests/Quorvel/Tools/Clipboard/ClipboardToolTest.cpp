@@ -1,0 +1,161 @@
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Foundation/ArmedAction.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Clipboard/ClipboardCard.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Clipboard/ClipboardTool.h"
+#include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
+#include "tests/support/CaptureFixtures.h"
+
+#include <QBuffer>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::ClipKind;
+
+namespace {
+
+class ClipboardToolTest : public CaptureFixture {
+protected:
+    void SetUp() override {
+        CaptureFixture::SetUp();
+        store = std::make_unique<ClipboardStore>(board, ClipboardApps{}, live, path("clipboard.json"));
+        store->start();
+    }
+    ClipboardTool& show(QSize size = {640, 300}) {
+        tool = std::make_unique<ClipboardTool>(*store);
+        tool->resize(size);
+        tool->show();
+        settle();
+        return *tool;
+    }
+    QStringList titles() const {
+        QStringList out;
+        for (auto* r : tool->rows()) out << r->title();
+        return out;
+    }
+    void copyImage(int w, int h, QColor color) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        image.save(&b, "PNG");
+        ClipboardAccess::Contents c;
+        c.image = bytes;
+        c.imageFormat = QStringLiteral("image/png");
+        board.copy(c);
+    }
+
+    FakeClipboard board;
+    LiveStatus live;
+    std::unique_ptr<ClipboardStore> store;
+    std::unique_ptr<ClipboardTool> tool;
+};
+
+} // namespace
+
+TEST_F(ClipboardToolTest, EmptyHistory) {
+    auto& t = show();
+    EXPECT_EQ(t.body(), ClipboardTool::Body::nothingCopied);
+    EXPECT_EQ(t.chipTitles(), (QStringList{"All 0", "Text 0", "Links 0", "Images 0", "Files 0"}));
+    EXPECT_FALSE(t.trashButton()->isEnabled());
+}
+
+TEST_F(ClipboardToolTest, SearchAndKindsNarrowTheListWhileCountsStay) {
+    board.copyText("Caf\u00e9 menu");
+    board.copyText("https://example.com/a/very/long/path");
+    ClipboardAccess::Contents files;
+    files.filePaths = {"/home/u/a.txt", "/home/u/b.txt", "/home/u/c.txt"};
+    board.copy(files);
+    auto& t = show();
+    EXPECT_EQ(t.body(), ClipboardTool::Body::list);
+    EXPECT_EQ(titles(), (QStringList{"a.txt + 2 more", "https://example.com/a/very/long/path", "Caf\u00e9 menu"}));
+    EXPECT_TRUE(t.rows()[1]->detail().startsWith("example.com \u00B7 "));
+    t.searchField()->editor()->setFocus();
+    QTest::keyClicks(t.searchField()->editor(), QStringLiteral("cafe"));
+    EXPECT_EQ(titles(), QStringList{"Caf\u00e9 menu"});
+    EXPECT_EQ(t.chipTitles(), (QStringList{"All 3", "Text 1", "Links 1", "Images 0", "Files 1"}));
+    t.setQuery(QStringLiteral("zzz"));
+    EXPECT_EQ(t.body(), ClipboardTool::Body::noMatches);
+    EXPECT_EQ(ClipboardTool::noMatchMessage(QStringLiteral("zzz")), "Nothing matches \u201Czzz\u201D.");
+    t.setQuery(QString());
+    t.setKind(ClipKind::image);
+    EXPECT_EQ(t.body(), ClipboardTool::Body::noMatches);
+    EXPECT_EQ(ClipboardTool::noMatchMessage(QString()), "Nothing of this kind yet.");
+    EXPECT_EQ(ClipboardTool::noMatchMessage(QStringLiteral("   ")), "Nothing matches \u201C   \u201D.");
+}
+
+TEST_F(ClipboardToolTest, ClickCopiesAndMarksAltClickRemoves) {
+    board.copyText("first");
+    board.copyText("second");
+    auto& t = show();
+    ClipRow* firstRow = t.rows()[1];
+    QTest::mouseClick(firstRow, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    EXPECT_EQ(titles(), (QStringList{"first", "second"}));
+    ASSERT_TRUE(t.copiedId());
+    EXPECT_TRUE(t.rows()[0]->copied());
+    EXPECT_EQ(live.flash(), std::optional<QString>("Copied"));
+    EXPECT_EQ(board.now.text, std::optional<QString>("first"));
+    clock->advance(0.5);
+    QTest::mouseClick(t.rows()[1], Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    EXPECT_TRUE(t.rows()[0]->copied());
+    EXPECT_EQ(t.rows()[0]->title(), "second");
+    clock->advance(1.0);
+    EXPECT_TRUE(t.copiedId());
+    clock->advance(0.2);
+    EXPECT_FALSE(t.copiedId());
+
+    QTest::mouseClick(t.rows()[1], Qt::LeftButton, Qt::AltModifier, QPoint(60, 20));
+    EXPECT_EQ(titles(), QStringList{"second"});
+    EXPECT_EQ(board.now.text, std::optional<QString>("second")); // nothing copied
+}
+
+TEST_F(ClipboardToolTest, TwoStepClearAll) {
+    board.copyText("x");
+    auto& t = show();
+    t.trashButton()->click();
+    EXPECT_TRUE(t.clearArm().armed());
+    EXPECT_TRUE(t.clearAllChip()->isVisibleTo(&t));
+    clock->advance(3.0);
+    EXPECT_FALSE(t.clearArm().armed());
+    EXPECT_EQ(store->items().size(), 1u);
+    t.trashButton()->click();
+    t.clearAllChip()->click();
+    EXPECT_TRUE(store->items().empty());
+    EXPECT_EQ(t.body(), ClipboardTool::Body::nothingCopied);
+}
+
+TEST_F(ClipboardToolTest, HomeCardShowsCountAndNewest) {
+    ClipboardCard card(*store);
+    EXPECT_EQ(card.figure(), "0");
+    EXPECT_EQ(card.caption(), "Nothing copied yet");
+    board.copyText(QString(80, QLatin1Char('x')));
+    EXPECT_EQ(card.figure(), "1");
+    EXPECT_EQ(card.accessibleName(), QString());
+}
+
+TEST_F(ClipboardToolTest, Tour) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        store->clear();
+        auto& empty = show();
+        EXPECT_TRUE(saveTour(empty, "clipboard", "empty-" + lookName(look)));
+        board.copyText("Meeting moved to Thursday at 10, room 4B. Bring the printed agenda and the budget sheet "
+                       "so we can go through the numbers together before the review.");
+        copyImage(1280, 800, QColor(0x3a, 0x7b, 0xd5));
+        board.copyText("https://example.com/articles/designing-for-the-notch");
+        ClipboardAccess::Contents files;
+        files.filePaths = {"/home/sam/Documents/Invoice 2026-11.pdf", "/home/sam/Documents/Receipt.png"};
+        board.copy(files);
+        board.copyText("sam@example.com");
+        auto& filled = show();
+        QTest::mouseClick(filled.rows()[2], Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+        settle(0.5);
+        EXPECT_TRUE(saveTour(filled, "clipboard", "filled-" + lookName(look)));
+    }
+}

@@ -1,0 +1,216 @@
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Foundation/ArmedAction.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "tests/support/CaptureFixtures.h"
+#include "tests/support/TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace Quorvel;
+
+namespace {
+
+class QuickNoteTest : public CaptureFixture {
+protected:
+    void SetUp() override {
+        CaptureFixture::SetUp();
+        file = std::make_unique<QuickNoteFile>(path("note.txt"));
+        defaults = std::make_unique<UserDefaults>(path("defaults.json"));
+    }
+    std::string disk() const { return TestFiles::readText(path("note.txt").toStdString()); }
+    void setDisk(const std::string& text) { TestFiles::writeText(path("note.txt").toStdString(), text); }
+    QuickNoteTool& show() {
+        tool = std::make_unique<QuickNoteTool>(*file, *defaults, live);
+        tool->resize(600, 260);
+        tool->show();
+        return *tool;
+    }
+    void type(const QString& text) { QTest::keyClicks(tool->editor(), text); }
+    // Moves the note's change time into the past or future.
+    void touch(int secondsFromNow) {
+        const time_t t = time(nullptr) + secondsFromNow;
+        utimbuf times{t, t};
+        ::utime(path("note.txt").toLocal8Bit().constData(), &times);
+    }
+
+    LiveStatus live;
+    std::unique_ptr<QuickNoteFile> file;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<QuickNoteTool> tool;
+};
+
+} // namespace
+
+TEST_F(QuickNoteTest, AppendAndWriteOnRealFiles) {
+    int posted = 0;
+    QObject::connect(file.get(), &QuickNoteFile::changedOutside, [&] { ++posted; });
+    EXPECT_EQ(file->append(QStringLiteral("two words")), "");
+    EXPECT_EQ(disk(), "two words\n");
+    EXPECT_EQ(file->append(QStringLiteral("  a  b \n")), "two words\n");
+    EXPECT_EQ(disk(), "two words\na  b\n");
+    EXPECT_EQ(file->append(QStringLiteral(" \t\n")), "two words\na  b\n");
+    EXPECT_EQ(posted, 2);
+    // Undo: write back what append returned, byte for byte.
+    const QString before = file->append(QStringLiteral("undo me"));
+    file->write(before);
+    EXPECT_EQ(disk(), "two words\na  b\n");
+    file->write(QString());
+    EXPECT_TRUE(QFile::exists(path("note.txt")));
+    EXPECT_EQ(QFileInfo(path("note.txt")).size(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("note.txt").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(QuickNoteTest, UndecodableNoteIsMovedAsideBeforeItIsReplaced) {
+    setDisk("caf\xff\xfe");
+    EXPECT_EQ(file->read(), "");
+    ASSERT_FALSE(file->movedAsidePath().isEmpty());
+    EXPECT_EQ(TestFiles::readText(file->movedAsidePath().toStdString()), "caf\xff\xfe");
+    file->append(QStringLiteral("fresh"));
+    EXPECT_EQ(disk(), "fresh\n");
+}
+
+TEST_F(QuickNoteTest, SavesAfterAPauseAndOnlyWhatChanged) {
+    auto& t = show();
+    EXPECT_EQ(t.footerTexts(), (QStringList{"0 words", "0 characters", "0 lines"}));
+    EXPECT_FALSE(t.copyButton()->isEnabled());
+    type(QStringLiteral("a"));
+    EXPECT_EQ(t.footerTexts(), (QStringList{"1 word", "1 character", "1 line"}));
+    EXPECT_EQ(t.indicatorText(), "Editing");
+    clock->advance(0.5);
+    type(QStringLiteral(" b"));
+    clock->advance(0.5);
+    EXPECT_FALSE(QFile::exists(path("note.txt"))); // still typing
+    clock->advance(0.1);
+    EXPECT_EQ(disk(), "a b");
+    EXPECT_EQ(t.indicatorText(), "Saved");
+    clock->advance(1.0);
+    type(QStringLiteral("c"));
+    clock->advance(0.6);
+    EXPECT_EQ(t.indicatorText(), "Saved");
+    clock->advance(1.7);
+    EXPECT_EQ(t.indicatorText(), "Saved"); // 1.8 s after the latest save
+    clock->advance(0.2);
+    EXPECT_EQ(t.indicatorText(), "");
+
+    // Leaving the screen without a change writes nothing.
+    const auto before = QFileInfo(path("note.txt")).lastModified();
+    QFile::remove(path("note.txt"));
+    t.hide();
+    EXPECT_FALSE(QFile::exists(path("note.txt")));
+    (void)before;
+}
+
+TEST_F(QuickNoteTest, LeavingRightAfterTypingWritesAtOnce) {
+    auto& t = show();
+    type(QStringLiteral("quick"));
+    clock->advance(0.3);
+    t.hide();
+    EXPECT_EQ(disk(), "quick");
+    EXPECT_EQ(t.indicatorText(), "Editing"); // no "Saved" for a flush
+}
+
+TEST_F(QuickNoteTest, OutsideAppendWinsOverAPendingEdit) {
+    setDisk("start");
+    auto& t = show();
+    EXPECT_EQ(t.text(), "start");
+    type(QStringLiteral(" typed"));
+    file->append(QStringLiteral("dictated"));
+    EXPECT_EQ(t.text(), "start\ndictated\n");
+    EXPECT_EQ(t.indicatorText(), "Editing");
+    clock->advance(0.6);
+    EXPECT_EQ(disk(), "start\ndictated\n");
+    EXPECT_EQ(t.indicatorText(), "Saved");
+}
+
+TEST_F(QuickNoteTest, AnEditorElsewhereIsNeverSilentlyOverwritten) {
+    setDisk("shared");
+    auto& t = show();
+    type(QStringLiteral(" mine"));
+    // Another program rewrites the file after the keystroke.
+    setDisk("theirs");
+    touch(+5);
+    clock->advance(0.6);
+    EXPECT_EQ(disk(), "theirs");
+    EXPECT_EQ(t.text(), "theirs");
+    // The losing edit is kept beside the note.
+    QStringList kept = QDir(dir.path()).entryList({QStringLiteral("note.txt.edit-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(TestFiles::readText(path(kept[0]).toStdString()), "shared mine");
+
+    // The other way round: an older outside change is kept aside, ours wins.
+    t.setText(t.text() + QStringLiteral("!"));
+    setDisk("stale");
+    touch(-60);
+    clock->advance(0.6);
+    EXPECT_EQ(disk(), "theirs!");
+    kept = QDir(dir.path()).entryList({QStringLiteral("note.txt.outside-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(TestFiles::readText(path(kept[0]).toStdString()), "stale");
+}
+
+TEST_F(QuickNoteTest, FailedWriteShowsNotSavedNeverSaved) {
+    QDir().mkpath(path("note.txt/inside")); // a folder in the file's place
+    auto& t = show();
+    type(QStringLiteral("x"));
+    clock->advance(0.6);
+    EXPECT_EQ(t.indicatorText(), "Not saved");
+    EXPECT_EQ(live.flash(), std::optional<QString>("Couldn't save the note"));
+    EXPECT_EQ(t.text(), "x");
+}
+
+TEST_F(QuickNoteTest, TwoStepClearCopyAndFont) {
+    setDisk("keep me");
+    auto& t = show();
+    t.armClear();
+    EXPECT_TRUE(t.clearArm().armed());
+    EXPECT_TRUE(t.clearChip()->isVisibleTo(&t));
+    clock->advance(3.0);
+    EXPECT_FALSE(t.clearArm().armed());
+    EXPECT_EQ(disk(), "keep me");
+    t.armClear();
+    t.confirmClear();
+    EXPECT_EQ(t.text(), "");
+    EXPECT_EQ(QFileInfo(path("note.txt")).size(), 0);
+    EXPECT_EQ(t.indicatorText(), "Editing");
+
+    t.setText(QStringLiteral("copy"));
+    t.copy();
+    EXPECT_TRUE(t.copied());
+    EXPECT_EQ(live.flash(), std::optional<QString>("Note copied"));
+    clock->advance(1.0);
+    t.copy();
+    clock->advance(0.2);
+    EXPECT_FALSE(t.copied()); // the first copy's reset is not postponed
+
+    EXPECT_FALSE(t.monospaced());
+    t.toggleFont();
+    EXPECT_EQ(defaults->boolValue(QStringLiteral("note.monospaced")), std::optional<bool>(true));
+    auto& again = show();
+    EXPECT_TRUE(again.monospaced());
+}
+
+TEST_F(QuickNoteTest, Tour) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        QFile::remove(path("note.txt"));
+        auto& empty = show();
+        settle();
+        EXPECT_TRUE(saveTour(empty, "quick-note", "empty-" + lookName(look)));
+        setDisk("Groceries\n- oat milk\n- lemons\n\nCall Sam about the trip on Friday.");
+        auto& filled = show();
+        settle();
+        EXPECT_TRUE(saveTour(filled, "quick-note", "filled-" + lookName(look)));
+    }
+}

@@ -1,0 +1,138 @@
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+#include "Quorvel/Tools/Todos/TodosCard.h"
+#include "Quorvel/Tools/Todos/TodosTool.h"
+#include "tests/support/CaptureFixtures.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+namespace {
+
+class TodosToolTest : public CaptureFixture {
+protected:
+    void SetUp() override {
+        CaptureFixture::SetUp();
+        store = std::make_unique<TodoStore>(path("todos.json"), &live);
+    }
+    TodosTool& show(QSize size = {640, 300}) {
+        tool = std::make_unique<TodosTool>(*store);
+        tool->resize(size);
+        tool->show();
+        settle();
+        return *tool;
+    }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> out;
+        for (auto* r : tool->rows()) out.push_back(r->item().title);
+        return out;
+    }
+    LiveStatus live;
+    std::unique_ptr<TodoStore> store;
+    std::unique_ptr<TodosTool> tool;
+};
+
+} // namespace
+
+TEST_F(TodosToolTest, EmptyListShowsNothingToDo) {
+    auto& t = show();
+    ASSERT_NE(t.emptyState(), nullptr);
+    EXPECT_EQ(t.percentText(), "0%");
+    EXPECT_EQ(t.counts(), (QList<int>{0, 0, 0}));
+    EXPECT_TRUE(t.trailingText().isEmpty());
+    EXPECT_FALSE(t.clearDoneShown());
+    EXPECT_FALSE(t.canAdd());
+}
+
+TEST_F(TodosToolTest, TypingAndReturnAddsToTheEndOfToDo) {
+    auto& t = show();
+    t.setDraft(QStringLiteral("   "));
+    EXPECT_FALSE(t.canAdd());
+    QTest::keyClick(t.field()->editor(), Qt::Key_Return);
+    EXPECT_TRUE(store->items().empty());
+    EXPECT_EQ(t.draft(), "   ");
+    t.field()->editor()->setFocus();
+    QTest::keyClicks(t.field()->editor(), QStringLiteral("first"));
+    QTest::keyClick(t.field()->editor(), Qt::Key_Return);
+    QTest::keyClicks(t.field()->editor(), QStringLiteral("second"));
+    QTest::keyClick(t.field()->editor(), Qt::Key_Return);
+    EXPECT_TRUE(t.draft().isEmpty());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(t.sectionTitles(), QStringList{"To do"});
+}
+
+TEST_F(TodosToolTest, TickFlipsAtOnceAndMovesAfterTheDelay) {
+    store->add(QStringLiteral("a"));
+    store->add(QStringLiteral("b"));
+    auto& t = show();
+    TodoRow* row = t.rows()[0];
+    row->clickCheck();
+    EXPECT_TRUE(t.rows()[0]->shownDone());
+    EXPECT_EQ(t.rows()[0]->rowOpacity(), 1.0); // dims only once stored
+    t.rows()[0]->clickCheck();                 // a second tap while flipping does nothing
+    EXPECT_FALSE(store->items()[0].done);
+    clock->advance(0.42);
+    settle(0.2);
+    EXPECT_TRUE(store->items()[0].done);
+    EXPECT_EQ(t.sectionTitles(), (QStringList{"To do", "Done"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(t.rows()[1]->rowOpacity(), 0.75);
+    EXPECT_EQ(t.percentText(), "50%");
+    EXPECT_EQ(t.trailingText(), "1 of 2");
+    EXPECT_TRUE(t.clearDoneShown());
+}
+
+TEST_F(TodosToolTest, StarsSectionsAndCounts) {
+    for (const char* title : {"a", "b", "c", "d", "e", "f", "g", "h"}) store->add(QString::fromLatin1(title));
+    store->toggleStar(store->items()[2].id);
+    store->toggleDone(store->items()[3].id);
+    auto& t = show();
+    EXPECT_EQ(t.sectionTitles(), (QStringList{"Starred", "To do", "Done"}));
+    EXPECT_EQ(t.percentText(), "13%"); // 12.5 rounds up
+    EXPECT_EQ(t.counts(), (QList<int>{7, 1, 1}));
+    EXPECT_EQ(titles().front(), "c");
+    t.rows()[0]->clickStar();
+    EXPECT_EQ(t.sectionTitles(), (QStringList{"To do", "Done"}));
+    t.rows()[0]->clickDelete();
+    EXPECT_EQ(store->items().size(), 7u);
+    t.clearDoneButton()->click();
+    EXPECT_EQ(store->doneCount(), 0);
+    EXPECT_FALSE(t.clearDoneShown());
+}
+
+TEST_F(TodosToolTest, HomeCardShowsOpenCountAndFirstOpen) {
+    TodosCard card(*store);
+    EXPECT_EQ(card.figure(), "0");
+    EXPECT_EQ(card.caption(), "All done");
+    store->add(QStringLiteral("later"));
+    store->add(QStringLiteral("now"));
+    store->toggleStar(store->items()[1].id);
+    EXPECT_EQ(card.figure(), "2");
+    EXPECT_EQ(card.caption(), "now");
+    store->toggleDone(store->items()[0].id);
+    store->toggleDone(store->items()[1].id);
+    EXPECT_EQ(card.caption(), "All done");
+}
+
+TEST_F(TodosToolTest, Tour) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        store = std::make_unique<TodoStore>(path(lookName(look) + "-todos.json"), &live);
+        auto& empty = show();
+        EXPECT_TRUE(saveTour(empty, "todos", "empty-" + lookName(look)));
+        for (const char* title : {"Reply to the landlord", "Book the dentist", "Water the plants",
+                                  "Pick up the parcel", "Renew the passport"})
+            store->add(QString::fromLatin1(title));
+        store->toggleStar(store->items()[1].id);
+        store->toggleDone(store->items()[2].id);
+        store->toggleDone(store->items()[4].id);
+        auto& filled = show();
+        EXPECT_TRUE(saveTour(filled, "todos", "filled-" + lookName(look)));
+    }
+}
