@@ -6,12 +6,16 @@
 #include "Quorvel/Tools/AIUsage/AIUsageModule.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Tools/Home/HomeModule.h"
+#include "Quorvel/Tools/Timers/TimersModule.h"
+#include "Quorvel/Tools/Timers/TimersStore.h"
+#include "Quorvel/Shell/LiveStatus.h"
 
 namespace Quorvel {
 
 void installTools(ToolRegistry& registry) {
     registry.add(homeModule(AppSettings::shared(), NotchController::shared(), registry));
     registry.add(aiUsageModule(AIUsageStore::shared(), UserDefaults::standard()));
+    registry.add(timersModule(TimersStore::shared(), LiveStatus::shared()));
 }
 
 } // namespace Quorvel

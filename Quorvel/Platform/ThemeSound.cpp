@@ -1,0 +1,38 @@
+#include "Quorvel/Platform/ThemeSound.h"
+
+#include <canberra.h>
+
+namespace Quorvel::ThemeSound {
+
+namespace {
+Player& installed() {
+    static Player player;
+    return player;
+}
+
+void playWithCanberra(const QString& eventId) {
+    // One context for the process, made on first use on the main thread.
+    static ca_context* context = [] {
+        ca_context* c = nullptr;
+        if (ca_context_create(&c) != CA_SUCCESS) return static_cast<ca_context*>(nullptr);
+        ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Quorvel", nullptr);
+        return c;
+    }();
+    if (!context) return;
+    const QByteArray id = eventId.toUtf8();
+    ca_context_play(context, 0, CA_PROP_EVENT_ID, id.constData(), nullptr);
+}
+} // namespace
+
+void play(const QString& eventId) {
+    if (installed())
+        installed()(eventId);
+    else
+        playWithCanberra(eventId);
+}
+
+void install(Player player) {
+    installed() = std::move(player);
+}
+
+} // namespace Quorvel::ThemeSound
