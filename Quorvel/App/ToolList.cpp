@@ -7,6 +7,9 @@
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Tools/Home/HomeModule.h"
 #include "Quorvel/Tools/Timers/TimersModule.h"
+#include "Quorvel/Tools/Calendar/CalendarModule.h"
+#include "Quorvel/Tools/Reminders/RemindersModule.h"
+#include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Tools/Timers/TimersStore.h"
 #include "Quorvel/Shell/LiveStatus.h"
 
@@ -16,6 +19,8 @@ void installTools(ToolRegistry& registry) {
     registry.add(homeModule(AppSettings::shared(), NotchController::shared(), registry));
     registry.add(aiUsageModule(AIUsageStore::shared(), UserDefaults::standard()));
     registry.add(timersModule(TimersStore::shared(), LiveStatus::shared()));
+    registry.add(calendarModule(PortedEventStore::shared()));
+    registry.add(remindersModule(PortedEventStore::shared(), LiveStatus::shared()));
 }
 
 } // namespace Quorvel
