@@ -242,9 +242,12 @@ void PortedEventStore::removeReminder(const QString& id, std::function<void(bool
 }
 
 void PortedEventStore::waitForIdle() {
-    queue_.waitUntilIdle();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // A result may queue more work (an added reminder reloads the list).
+    for (int i = 0; i < 4; ++i) {
+        queue_.waitUntilIdle();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace Quorvel

@@ -22,7 +22,9 @@ using QuorvelKit::Date;
 
 namespace {
 
-constexpr guint32 kConnectWaitSeconds = 10;
+// Reads work from the local cache before a remote calendar comes online, and
+// without a network a backend never reports itself connected: do not wait.
+constexpr guint32 kConnectWaitSeconds = guint32(-1);
 
 template <class T> struct GObjectPtr {
     T* p = nullptr;
@@ -207,9 +209,8 @@ private:
             return calendar_.date({i_cal_time_get_year(t), i_cal_time_get_month(t), i_cal_time_get_day(t), 0, 0, 0})
                 .value_or(Date{});
         }
-        ICalTimezone* zone = i_cal_time_get_timezone(t);
+        ICalTimezone* zone = i_cal_time_get_timezone(t); // borrowed: libical caches zones
         const time_t seconds = i_cal_time_as_timet_with_zone(t, zone ? zone : (i_cal_time_is_utc(t) ? nullptr : zone_));
-        if (zone) g_object_unref(zone);
         return Date::fromUnix(double(seconds));
     }
 
