@@ -2,6 +2,9 @@
 
 #include <canberra.h>
 
+#include <QDir>
+#include <QFile>
+
 namespace Quorvel::ThemeSound {
 
 namespace {
@@ -9,6 +12,7 @@ Player& installed() {
     static Player player;
     return player;
 }
+
 
 void playWithCanberra(const QString& eventId) {
     // One context for the process, made on first use on the main thread.
@@ -24,7 +28,17 @@ void playWithCanberra(const QString& eventId) {
 }
 } // namespace
 
+// End-to-end runs (which have no sound device) read what played from the
+// test hook's folder.
+void recordForEndToEndTests(const QString& eventId) {
+    static const QString folder = qEnvironmentVariable("QUORVEL_TEST_HOOK_DIR");
+    if (folder.isEmpty()) return;
+    QFile file(QDir(folder).filePath(QStringLiteral("sounds.txt")));
+    if (file.open(QIODevice::Append | QIODevice::Text)) file.write(eventId.toUtf8() + '\n');
+}
+
 void play(const QString& eventId) {
+    recordForEndToEndTests(eventId);
     if (installed())
         installed()(eventId);
     else

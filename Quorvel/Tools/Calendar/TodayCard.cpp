@@ -53,6 +53,10 @@ void TodayCard::refresh() {
             }
         }
     }
+    QStringList titles;
+    for (const auto& e : shown_) titles << QString::fromStdString(e.title);
+    setAccessibleName(QStringLiteral("Today"));
+    setAccessibleDescription(titles.isEmpty() ? caption_ : titles.join(QStringLiteral(", ")));
     resizeEvent(nullptr);
     update();
 }

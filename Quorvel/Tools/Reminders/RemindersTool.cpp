@@ -115,7 +115,11 @@ std::vector<std::pair<QString, QColor>> RemindersTool::legend() const {
 void RemindersTool::tickOff(const PortedEventStore::Reminder& reminder) {
     if (completing_.contains(reminder.id)) return;
     completing_.insert(reminder.id);
-    rebuild();
+    // Called from the card's own click: mark it in place, never rebuild it.
+    for (auto* card : cards_)
+        if (card->reminder().id == reminder.id) card->setDone(true);
+    if (count_) count_->setText(QString::number(openCount()));
+    update();
     // The step runs even when the tool left the screen meanwhile.
     QPointer<RemindersTool> self(this);
     PortedEventStore* store = &store_;

@@ -32,6 +32,8 @@ void TimerCard::refresh() {
         figure_ = QString::fromStdString(QuorvelKit::CountdownClock::text(left));
         caption_ = QStringLiteral("Running");
     }
+    setAccessibleName(QStringLiteral("Timer"));
+    setAccessibleDescription(figure_ + QStringLiteral(", ") + caption_);
     const bool wantsTicks = counting_ && isVisible();
     if (wantsTicks && !(tick_ && tick_->isPending())) {
         QPointer<TimerCard> self(this);

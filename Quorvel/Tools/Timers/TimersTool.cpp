@@ -215,6 +215,7 @@ TimersTool::TimersTool(TimersStore& store, QWidget* parent)
                                 },
                                 this);
     modeChips_->setAppearIndex(1);
+    modeChips_->setAccessibleName(QStringLiteral("Timer mode"));
     card_ = new DetailCard(store, accent_, this);
     std::vector<ChipPicker::Option> presets;
     for (int m : kPresets) presets.push_back({QString::number(m), QString::number(m) + QStringLiteral("m")});

@@ -1,6 +1,7 @@
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/CalendarService.h"
+#include "tests/support/FakeCalendarService.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,53 +12,9 @@
 using namespace Quorvel;
 using Access = PortedEventStore::Access;
 using QuorvelKit::Date;
+using Quorvel::Testing::FakeCalendarService;
 
 namespace {
-
-// A calendar service at the edge of the unit tests: answers from memory,
-// counts reads and can be made to fail. Used from the worker thread.
-class FakeCalendarService : public CalendarService {
-public:
-    std::mutex mutex;
-    bool up = true;
-    int eventReads = 0, taskReads = 0;
-    std::vector<QuorvelKit::RawEvent> rawEvents;
-    std::vector<QuorvelKit::RawReminder> tasks;
-    bool failWrites = false;
-    std::function<void()> changed;
-
-    bool events(Date from, Date to, std::vector<QuorvelKit::RawEvent>& out) override {
-        std::lock_guard lock(mutex);
-        ++eventReads;
-        if (!up) return false;
-        for (const auto& e : rawEvents)
-            if (e.start < to && e.end > from) out.push_back(e);
-        return true;
-    }
-    bool openTasks(std::vector<QuorvelKit::RawReminder>& out) override {
-        std::lock_guard lock(mutex);
-        ++taskReads;
-        if (!up) return false;
-        out = tasks;
-        return true;
-    }
-    std::optional<std::string> addTask(const std::string& title, std::optional<Date> due, bool) override {
-        std::lock_guard lock(mutex);
-        if (failWrites) return std::nullopt;
-        tasks.push_back({"new-" + title, title, due, "Personal", std::nullopt});
-        return "new-" + title;
-    }
-    bool completeTask(const std::string& id) override {
-        std::lock_guard lock(mutex);
-        if (failWrites) return false;
-        return std::erase_if(tasks, [&](const auto& t) { return t.uid == id; }) > 0;
-    }
-    bool removeTask(const std::string& id) override { return completeTask(id); }
-    void watch(std::function<void()> callback) override {
-        std::lock_guard lock(mutex);
-        changed = std::move(callback);
-    }
-};
 
 struct PortedEventStoreTest : ::testing::Test {
     QTemporaryDir dir;
