@@ -15,6 +15,12 @@
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/Todos/TodoStore.h"
 #include "Quorvel/Tools/Todos/TodosModule.h"
+#include "Quorvel/Tools/Timers/TimersModule.h"
+#include "Quorvel/Tools/Calendar/CalendarModule.h"
+#include "Quorvel/Tools/Reminders/RemindersModule.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Tools/Timers/TimersStore.h"
+#include "Quorvel/Shell/LiveStatus.h"
 
 namespace Quorvel {
 
@@ -25,6 +31,9 @@ void installTools(ToolRegistry& registry) {
     registry.add(shelfModule(ShelfStore::shared()));
     registry.add(todosModule(TodoStore::shared()));
     registry.add(notesModule(QuickNoteFile::shared(), UserDefaults::standard(), LiveStatus::shared()));
+    registry.add(timersModule(TimersStore::shared(), LiveStatus::shared()));
+    registry.add(calendarModule(PortedEventStore::shared()));
+    registry.add(remindersModule(PortedEventStore::shared(), LiveStatus::shared()));
 }
 
 } // namespace Quorvel

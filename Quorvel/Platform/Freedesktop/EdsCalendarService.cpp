@@ -1,0 +1,345 @@
+// The calendar service over Evolution Data Server: calendars and task lists
+// from the source registry, occurrences through the calendar clients with
+// repeating events expanded, open tasks as VTODOs, and change notices from
+// client views. Every call here blocks on D-Bus and runs on the calendar
+// worker queue; the views deliver their signals on the GLib default
+// context, which Qt's main loop runs.
+#include "Quorvel/Platform/CalendarService.h"
+#include "Quorvel/Foundation/SerialQueue.h"
+
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+
+#include <QColor>
+#include <QString>
+
+#include <map>
+#include <mutex>
+
+namespace Quorvel {
+
+using QuorvelKit::Date;
+
+namespace {
+
+// Reads work from the local cache before a remote calendar comes online, and
+// without a network a backend never reports itself connected: do not wait.
+constexpr guint32 kConnectWaitSeconds = guint32(-1);
+
+template <class T> struct GObjectPtr {
+    T* p = nullptr;
+    GObjectPtr() = default;
+    explicit GObjectPtr(T* ptr) : p(ptr) {}
+    GObjectPtr(const GObjectPtr& o) : p(o.p ? static_cast<T*>(g_object_ref(o.p)) : nullptr) {}
+    GObjectPtr& operator=(GObjectPtr o) {
+        std::swap(p, o.p);
+        return *this;
+    }
+    ~GObjectPtr() {
+        if (p) g_object_unref(p);
+    }
+    T* get() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+struct ErrorGuard {
+    GError* error = nullptr;
+    ~ErrorGuard() { g_clear_error(&error); }
+};
+
+std::optional<QuorvelKit::Rgb> sourceColour(ESource* source, const char* extension) {
+    if (!e_source_has_extension(source, extension)) return std::nullopt;
+    auto* selectable = E_SOURCE_SELECTABLE(e_source_get_extension(source, extension));
+    gchar* text = e_source_selectable_dup_color(selectable);
+    if (!text) return std::nullopt;
+    const QColor colour(QString::fromUtf8(text));
+    g_free(text);
+    if (!colour.isValid()) return std::nullopt;
+    return QuorvelKit::Rgb{std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
+}
+
+std::optional<std::string> text(const char* s) {
+    if (!s) return std::nullopt;
+    return std::string(s);
+}
+
+class EdsCalendarService final : public CalendarService {
+public:
+    explicit EdsCalendarService(const std::string& zoneId) : calendar_(zoneId) {
+        zone_ = i_cal_timezone_get_builtin_timezone(zoneId.c_str());
+        if (!zone_) zone_ = i_cal_timezone_get_utc_timezone();
+    }
+
+    ~EdsCalendarService() override {
+        for (auto& [uid, view] : views_) {
+            g_signal_handlers_disconnect_by_data(view.get(), this);
+            e_cal_client_view_stop(view.get(), nullptr);
+        }
+    }
+
+    bool events(Date from, Date to, std::vector<QuorvelKit::RawEvent>& out) override {
+        if (!connectAll()) return false;
+        for (auto& [uid, entry] : calendars_) {
+            struct Context {
+                EdsCalendarService* self;
+                const Entry* entry;
+                std::vector<QuorvelKit::RawEvent>* out;
+            } context{this, &entry, &out};
+            e_cal_client_generate_instances_sync(
+                entry.client.get(), time_t(std::floor(from.unixSeconds)), time_t(std::ceil(to.unixSeconds)), nullptr,
+                [](ICalComponent* comp, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**) -> gboolean {
+                    auto* c = static_cast<Context*>(data);
+                    c->out->push_back(c->self->occurrence(comp, start, end, *c->entry));
+                    return TRUE;
+                },
+                &context);
+        }
+        return true;
+    }
+
+    bool openTasks(std::vector<QuorvelKit::RawReminder>& out) override {
+        if (!connectAll()) return false;
+        for (auto& [uid, entry] : taskLists_) {
+            ErrorGuard e;
+            GSList* comps = nullptr;
+            if (!e_cal_client_get_object_list_sync(entry.client.get(), "(not (is-completed?))", &comps, nullptr,
+                                                   &e.error))
+                continue;
+            for (GSList* l = comps; l; l = l->next) {
+                auto* comp = static_cast<ICalComponent*>(l->data);
+                if (i_cal_component_isa(comp) != I_CAL_VTODO_COMPONENT) continue;
+                if (i_cal_component_get_status(comp) == I_CAL_STATUS_COMPLETED) continue;
+                QuorvelKit::RawReminder r;
+                r.uid = text(i_cal_component_get_uid(comp)).value_or("");
+                r.title = text(i_cal_component_get_summary(comp));
+                if (ICalTime* due = i_cal_component_get_due(comp)) {
+                    if (!i_cal_time_is_null_time(due) && i_cal_time_is_valid_time(due)) r.due = moment(due);
+                    g_object_unref(due);
+                }
+                r.list = entry.name;
+                r.color = entry.colour;
+                if (!r.uid.empty()) out.push_back(std::move(r));
+            }
+            g_slist_free_full(comps, g_object_unref);
+        }
+        return true;
+    }
+
+    std::optional<std::string> addTask(const std::string& title, std::optional<Date> due, bool hasTime) override {
+        if (!connectAll()) return std::nullopt;
+        GObjectPtr<ESource> source(e_source_registry_ref_default_task_list(registry_.get()));
+        if (!source) return std::nullopt;
+        const auto it = taskLists_.find(e_source_get_uid(source.get()));
+        if (it == taskLists_.end()) return std::nullopt;
+        GObjectPtr<ICalComponent> comp(i_cal_component_new(I_CAL_VTODO_COMPONENT));
+        i_cal_component_set_summary(comp.get(), title.c_str());
+        i_cal_component_set_status(comp.get(), I_CAL_STATUS_NEEDSACTION);
+        if (due) {
+            const auto c = calendar_.components(*due);
+            GObjectPtr<ICalTime> t(i_cal_time_new_null_time());
+            i_cal_time_set_date(t.get(), c.year, c.month, c.day);
+            if (hasTime) {
+                i_cal_time_set_is_date(t.get(), FALSE);
+                i_cal_time_set_time(t.get(), c.hour, c.minute, 0);
+                i_cal_time_set_timezone(t.get(), zone_);
+            } else {
+                i_cal_time_set_is_date(t.get(), TRUE);
+            }
+            i_cal_component_set_due(comp.get(), t.get());
+            if (hasTime) addAlarm(comp.get(), *due);
+        }
+        ErrorGuard e;
+        gchar* uid = nullptr;
+        if (!e_cal_client_create_object_sync(it->second.client.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE, &uid,
+                                             nullptr, &e.error))
+            return std::nullopt;
+        std::string id = uid ? uid : "";
+        g_free(uid);
+        if (id.empty()) return std::nullopt;
+        return id;
+    }
+
+    bool completeTask(const std::string& id) override {
+        return withTask(id, [](ECalClient* client, ICalComponent* comp) {
+            i_cal_component_set_status(comp, I_CAL_STATUS_COMPLETED);
+            GObjectPtr<ICalTime> now(i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
+            ICalProperty* completed = i_cal_component_get_first_property(comp, I_CAL_COMPLETED_PROPERTY);
+            if (completed) {
+                i_cal_property_set_completed(completed, now.get());
+                g_object_unref(completed);
+            } else {
+                i_cal_component_take_property(comp, i_cal_property_new_completed(now.get()));
+            }
+            ICalProperty* percent = i_cal_component_get_first_property(comp, I_CAL_PERCENTCOMPLETE_PROPERTY);
+            if (percent) {
+                i_cal_property_set_percentcomplete(percent, 100);
+                g_object_unref(percent);
+            } else {
+                i_cal_component_take_property(comp, i_cal_property_new_percentcomplete(100));
+            }
+            ErrorGuard e;
+            return bool(e_cal_client_modify_object_sync(client, comp, E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE,
+                                                        nullptr, &e.error));
+        });
+    }
+
+    bool removeTask(const std::string& id) override {
+        return withTask(id, [&id](ECalClient* client, ICalComponent*) {
+            ErrorGuard e;
+            return bool(e_cal_client_remove_object_sync(client, id.c_str(), nullptr, E_CAL_OBJ_MOD_ALL,
+                                                        E_CAL_OPERATION_FLAG_NONE, nullptr, &e.error));
+        });
+    }
+
+    void watch(std::function<void()> changed) override {
+        std::lock_guard lock(mutex_);
+        changed_ = std::move(changed);
+    }
+
+private:
+    struct Entry {
+        GObjectPtr<ECalClient> client;
+        std::string name;
+        std::optional<QuorvelKit::Rgb> colour;
+    };
+
+    Date moment(ICalTime* t) const {
+        if (i_cal_time_is_date(t)) {
+            // A date is that day in the user's zone, wherever the offset lies.
+            return calendar_.date({i_cal_time_get_year(t), i_cal_time_get_month(t), i_cal_time_get_day(t), 0, 0, 0})
+                .value_or(Date{});
+        }
+        ICalTimezone* zone = i_cal_time_get_timezone(t); // borrowed: libical caches zones
+        const time_t seconds = i_cal_time_as_timet_with_zone(t, zone ? zone : (i_cal_time_is_utc(t) ? nullptr : zone_));
+        return Date::fromUnix(double(seconds));
+    }
+
+    QuorvelKit::RawEvent occurrence(ICalComponent* comp, ICalTime* start, ICalTime* end, const Entry& entry) const {
+        QuorvelKit::RawEvent e;
+        e.uid = text(i_cal_component_get_uid(comp)).value_or("");
+        e.title = text(i_cal_component_get_summary(comp));
+        e.allDay = i_cal_time_is_date(start);
+        e.start = moment(start);
+        e.end = end ? moment(end) : e.start;
+        if (e.end < e.start) e.end = e.start;
+        e.color = entry.colour;
+        if (ICalProperty* url = i_cal_component_get_first_property(comp, I_CAL_URL_PROPERTY)) {
+            e.url = text(i_cal_property_get_url(url));
+            g_object_unref(url);
+        }
+        e.location = text(i_cal_component_get_location(comp));
+        e.notes = text(i_cal_component_get_description(comp));
+        return e;
+    }
+
+    void addAlarm(ICalComponent* comp, Date at) const {
+        ICalComponent* alarm = i_cal_component_new(I_CAL_VALARM_COMPONENT);
+        i_cal_component_take_property(alarm, i_cal_property_new_action(I_CAL_ACTION_DISPLAY));
+        GObjectPtr<ICalTime> when(
+            i_cal_time_new_from_timet_with_zone(time_t(at.unixSeconds), FALSE, i_cal_timezone_get_utc_timezone()));
+        GObjectPtr<ICalTrigger> trigger(i_cal_trigger_new_from_int(0));
+        i_cal_trigger_set_time(trigger.get(), when.get());
+        i_cal_component_take_property(alarm, i_cal_property_new_trigger(trigger.get()));
+        i_cal_component_take_component(comp, alarm);
+    }
+
+    template <class Edit> bool withTask(const std::string& id, Edit edit) {
+        if (id.empty() || !connectAll()) return false;
+        for (auto& [uid, entry] : taskLists_) {
+            ICalComponent* comp = nullptr;
+            ErrorGuard e;
+            if (!e_cal_client_get_object_sync(entry.client.get(), id.c_str(), nullptr, &comp, nullptr, &e.error) ||
+                !comp)
+                continue;
+            GObjectPtr<ICalComponent> owned(comp);
+            if (i_cal_component_isa(comp) != I_CAL_VTODO_COMPONENT) return false;
+            return edit(entry.client.get(), comp);
+        }
+        return false;
+    }
+
+    // Connects the registry and every enabled calendar and task list not yet
+    // connected; false when the registry does not answer.
+    bool connectAll() {
+        if (!registry_) {
+            ErrorGuard e;
+            registry_ = GObjectPtr<ESourceRegistry>(e_source_registry_new_sync(nullptr, &e.error));
+            if (!registry_) return false;
+        }
+        connectKind(E_SOURCE_EXTENSION_CALENDAR, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, calendars_);
+        connectKind(E_SOURCE_EXTENSION_TASK_LIST, E_CAL_CLIENT_SOURCE_TYPE_TASKS, taskLists_);
+        return true;
+    }
+
+    void connectKind(const char* extension, ECalClientSourceType type, std::map<std::string, Entry>& into) {
+        GList* sources = e_source_registry_list_enabled(registry_.get(), extension);
+        std::map<std::string, Entry> next;
+        for (GList* l = sources; l; l = l->next) {
+            auto* source = static_cast<ESource*>(l->data);
+            const std::string uid = e_source_get_uid(source);
+            if (auto it = into.find(uid); it != into.end()) {
+                it->second.name = text(e_source_get_display_name(source)).value_or("");
+                it->second.colour = sourceColour(source, extension);
+                next.emplace(uid, std::move(it->second));
+                continue;
+            }
+            ErrorGuard e;
+            EClient* client = e_cal_client_connect_sync(source, type, kConnectWaitSeconds, nullptr, &e.error);
+            if (!client) continue;
+            Entry entry{GObjectPtr<ECalClient>(E_CAL_CLIENT(client)),
+                        text(e_source_get_display_name(source)).value_or(""), sourceColour(source, extension)};
+            e_cal_client_set_default_timezone(entry.client.get(), zone_);
+            startView(uid, entry.client.get());
+            next.emplace(uid, std::move(entry));
+        }
+        g_list_free_full(sources, g_object_unref);
+        into = std::move(next);
+    }
+
+    void startView(const std::string& uid, ECalClient* client) {
+        ECalClientView* view = nullptr;
+        ErrorGuard e;
+        if (!e_cal_client_get_view_sync(client, "#t", &view, nullptr, &e.error) || !view) return;
+        // Only what changes after the view's first full listing counts.
+        g_object_set_data(G_OBJECT(view), "quorvel-complete", GINT_TO_POINTER(0));
+        auto onChange = +[](ECalClientView* v, gpointer, gpointer self) {
+            if (g_object_get_data(G_OBJECT(v), "quorvel-complete")) static_cast<EdsCalendarService*>(self)->notify();
+        };
+        auto onComplete = +[](ECalClientView* v, const GError*, gpointer) {
+            g_object_set_data(G_OBJECT(v), "quorvel-complete", GINT_TO_POINTER(1));
+        };
+        g_signal_connect(view, "objects-added", G_CALLBACK(onChange), this);
+        g_signal_connect(view, "objects-modified", G_CALLBACK(onChange), this);
+        g_signal_connect(view, "objects-removed", G_CALLBACK(onChange), this);
+        g_signal_connect(view, "complete", G_CALLBACK(onComplete), this);
+        e_cal_client_view_start(view, &e.error);
+        views_.emplace(uid + (e_cal_client_get_source_type(client) == E_CAL_CLIENT_SOURCE_TYPE_TASKS ? "#t" : "#e"),
+                       GObjectPtr<ECalClientView>(view));
+    }
+
+    void notify() {
+        std::function<void()> changed;
+        {
+            std::lock_guard lock(mutex_);
+            changed = changed_;
+        }
+        if (changed) postToMain(changed);
+    }
+
+    QuorvelKit::Calendar calendar_;
+    ICalTimezone* zone_ = nullptr; // built-in zones live for the process
+    GObjectPtr<ESourceRegistry> registry_;
+    std::map<std::string, Entry> calendars_;
+    std::map<std::string, Entry> taskLists_;
+    std::map<std::string, GObjectPtr<ECalClientView>> views_;
+    std::mutex mutex_;
+    std::function<void()> changed_;
+};
+
+} // namespace
+
+std::unique_ptr<CalendarService> CalendarService::desktop(const std::string& zoneId) {
+    return std::make_unique<EdsCalendarService>(zoneId);
+}
+
+} // namespace Quorvel

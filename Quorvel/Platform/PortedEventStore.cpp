@@ -1,0 +1,253 @@
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/CalendarService.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace Quorvel {
+
+using QuorvelKit::CalendarItems;
+using QuorvelKit::Date;
+
+namespace {
+// Several clients report one change; they are read again once.
+constexpr double kChangeSettle = 0.25;
+} // namespace
+
+PortedEventStore::PortedEventStore(std::shared_ptr<CalendarService> service, UserDefaults& defaults,
+                                   QObject* parent)
+    : QObject(parent), service_(std::move(service)), defaults_(defaults), month_(Clock::shared().now()) {
+    refreshAccess();
+}
+
+PortedEventStore::~PortedEventStore() {
+    if (changeReload_) changeReload_->cancel();
+    queue_.waitUntilIdle();
+}
+
+PortedEventStore& PortedEventStore::shared() {
+    static PortedEventStore* store = new PortedEventStore(
+        std::shared_ptr<CalendarService>(CalendarService::desktop(userCalendar().timeZoneId())),
+        UserDefaults::standard());
+    return *store;
+}
+
+PortedEventStore::Access PortedEventStore::accessFor(const char* key) const {
+    const auto consent = defaults_.stringValue(QString::fromLatin1(key));
+    if (!consent) return Access::notAsked;
+    if (*consent == QLatin1String("granted")) return serviceDown_ ? Access::unavailable : Access::granted;
+    return Access::denied;
+}
+
+void PortedEventStore::setAccess(Access calendar, Access reminders) {
+    const bool change = calendar != calendarAccess_ || reminders != remindersAccess_;
+    calendarAccess_ = calendar;
+    remindersAccess_ = reminders;
+    if (change) Q_EMIT accessChanged();
+}
+
+void PortedEventStore::refreshAccess() {
+    setAccess(accessFor(calendarConsentKey), accessFor(remindersConsentKey));
+}
+
+void PortedEventStore::serviceAnswered(bool ok) {
+    if (serviceDown_ == !ok) return;
+    serviceDown_ = !ok;
+    refreshAccess();
+}
+
+void PortedEventStore::requestCalendarAccess() {
+    defaults_.set(QString::fromLatin1(calendarConsentKey), QStringLiteral("granted"));
+    serviceDown_ = false; // asking again tries the service again
+    refreshAccess();
+    reloadEvents();
+}
+
+void PortedEventStore::requestRemindersAccess() {
+    defaults_.set(QString::fromLatin1(remindersConsentKey), QStringLiteral("granted"));
+    serviceDown_ = false;
+    refreshAccess();
+    reloadReminders();
+}
+
+void PortedEventStore::denyCalendarAccess() {
+    defaults_.set(QString::fromLatin1(calendarConsentKey), QStringLiteral("denied"));
+    refreshAccess();
+    reloadEvents();
+}
+
+void PortedEventStore::denyRemindersAccess() {
+    defaults_.set(QString::fromLatin1(remindersConsentKey), QStringLiteral("denied"));
+    refreshAccess();
+    reloadReminders();
+}
+
+void PortedEventStore::ensureWatching() {
+    if (watching_ || !service_) return;
+    watching_ = true;
+    QPointer<PortedEventStore> self(this);
+    auto service = service_;
+    queue_.async([service, self] {
+        service->watch([self] {
+            if (self) self->scheduleChangeReload();
+        });
+    });
+}
+
+void PortedEventStore::scheduleChangeReload() {
+    if (changeReload_ && changeReload_->isPending()) return;
+    QPointer<PortedEventStore> self(this);
+    changeReload_ = MainQueue::after(kChangeSettle, [self] {
+        if (!self) return;
+        self->refreshAccess();
+        self->reloadEvents();
+        self->reloadReminders();
+    });
+}
+
+void PortedEventStore::setMonth(Date month) {
+    month_ = month;
+    Q_EMIT monthChanged();
+    reloadEvents();
+}
+
+void PortedEventStore::reloadEvents() {
+    const quint64 generation = ++eventsGeneration_;
+    if (calendarAccess_ != Access::granted && calendarAccess_ != Access::unavailable) {
+        events_.clear();
+        Q_EMIT eventsChanged();
+        return;
+    }
+    if (!service_) return;
+    ensureWatching();
+    const auto window = CalendarItems::monthWindow(month_, userCalendar());
+    auto service = service_;
+    queue_.async(
+        [service, window] {
+            std::vector<QuorvelKit::RawEvent> raw;
+            const bool ok = service->events(window.start, window.end, raw);
+            return std::make_pair(ok, CalendarItems::events(raw));
+        },
+        this,
+        [this, generation](std::pair<bool, std::vector<Event>> result) {
+            serviceAnswered(result.first);
+            if (generation != eventsGeneration_) return;
+            if (calendarAccess_ != Access::granted) result.second.clear();
+            events_ = std::move(result.second);
+            Q_EMIT eventsChanged();
+        });
+}
+
+std::vector<PortedEventStore::Event> PortedEventStore::eventsOn(Date day) const {
+    return CalendarItems::eventsOn(events_, day, userCalendar());
+}
+
+void PortedEventStore::upcoming(Date from, Date to, std::function<void(std::vector<Upcoming>)> done) {
+    if (calendarAccess_ != Access::granted || !(to > from) || !service_) {
+        if (done) done({});
+        return;
+    }
+    auto service = service_;
+    queue_.async(
+        [service, from, to] {
+            std::vector<QuorvelKit::RawEvent> raw;
+            service->events(from, to, raw);
+            return CalendarItems::events(raw);
+        },
+        this,
+        [done](std::vector<Event> events) {
+            std::vector<Upcoming> out;
+            for (auto& e : events) out.push_back({e, e.link});
+            if (done) done(std::move(out));
+        });
+}
+
+void PortedEventStore::reloadReminders() {
+    const quint64 generation = ++remindersGeneration_;
+    if (remindersAccess_ != Access::granted && remindersAccess_ != Access::unavailable) {
+        reminders_.clear();
+        Q_EMIT remindersChanged();
+        return;
+    }
+    if (!service_) return;
+    ensureWatching();
+    auto service = service_;
+    queue_.async(
+        [service] {
+            std::vector<QuorvelKit::RawReminder> raw;
+            const bool ok = service->openTasks(raw);
+            return std::make_pair(ok, CalendarItems::reminders(raw));
+        },
+        this,
+        [this, generation](std::pair<bool, std::vector<Reminder>> result) {
+            serviceAnswered(result.first);
+            // A fetch that started before a newer one (or before a tick-off
+            // took an entry out) would bring back an older list.
+            if (generation != remindersGeneration_) return;
+            if (remindersAccess_ != Access::granted) result.second.clear();
+            reminders_ = std::move(result.second);
+            Q_EMIT remindersChanged();
+        });
+}
+
+void PortedEventStore::addReminder(const QString& title, std::optional<Date> due, bool hasTime,
+                                   std::function<void(std::optional<QString>)> done) {
+    if (remindersAccess_ != Access::granted || !service_) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    auto service = service_;
+    const std::string text = title.toStdString();
+    queue_.async([service, text, due, hasTime] { return service->addTask(text, due, hasTime); }, this,
+                 [this, done](std::optional<std::string> id) {
+                     if (id) reloadReminders();
+                     if (done) done(id ? std::optional<QString>(QString::fromStdString(*id)) : std::nullopt);
+                 });
+}
+
+void PortedEventStore::dropReminder(const QString& id) {
+    const std::string key = id.toStdString();
+    const auto before = reminders_.size();
+    std::erase_if(reminders_, [&](const Reminder& r) { return r.id == key; });
+    ++remindersGeneration_; // a fetch in flight may still hold it
+    if (reminders_.size() != before) Q_EMIT remindersChanged();
+}
+
+void PortedEventStore::completeReminder(const QString& id, std::function<void(bool)> done) {
+    if (!service_) {
+        if (done) done(false);
+        return;
+    }
+    auto service = service_;
+    const std::string key = id.toStdString();
+    queue_.async([service, key] { return service->completeTask(key); }, this, [this, id, done](bool ok) {
+        if (ok) dropReminder(id);
+        if (done) done(ok);
+    });
+}
+
+void PortedEventStore::removeReminder(const QString& id, std::function<void(bool)> done) {
+    if (!service_) {
+        if (done) done(false);
+        return;
+    }
+    auto service = service_;
+    const std::string key = id.toStdString();
+    queue_.async([service, key] { return service->removeTask(key); }, this, [this, id, done](bool ok) {
+        if (ok) dropReminder(id);
+        if (done) done(ok);
+    });
+}
+
+void PortedEventStore::waitForIdle() {
+    // A result may queue more work (an added reminder reloads the list).
+    for (int i = 0; i < 4; ++i) {
+        queue_.waitUntilIdle();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,492 @@
+#include "Quorvel/Tools/Calendar/CalendarTool.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Tools/Calendar/CalendarEventRow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+using Access = PortedEventStore::Access;
+using QuorvelKit::Date;
+using QuorvelKit::MonthGrid;
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The previous / next circles and the Today capsule of the month header.
+class NavButton : public Component {
+public:
+    NavButton(std::optional<Symbol> symbol, QString title, double scale, QWidget* parent)
+        : Component(parent), symbol_(symbol), title_(std::move(title)) {
+        setPressStyle(PressStyle::springy(scale));
+        if (symbol_) {
+            setFixedSize(22, 22);
+        } else {
+            const QFontMetricsF fm(Fonts::system(10.5, Fonts::Weight::semibold));
+            setFixedSize(int(std::ceil(fm.horizontalAdvance(title_) + 16)), 22);
+        }
+    }
+    void setDim(bool dim) {
+        dim_ = dim;
+        update();
+    }
+
+protected:
+    void paint(QPainter& p) override {
+        const QRectF r(rect());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::white(0.08));
+        if (symbol_) {
+            p.drawEllipse(r);
+            Icons::draw(p, *symbol_, r, 10, Qt::white);
+        } else {
+            p.drawRoundedRect(r, 11, 11);
+            p.setFont(Fonts::system(10.5, Fonts::Weight::semibold));
+            p.setPen(dim_ ? Palette::tertiary() : Palette::text());
+            p.drawText(r, Qt::AlignCenter, title_);
+        }
+    }
+
+private:
+    std::optional<Symbol> symbol_;
+    QString title_;
+    bool dim_ = false;
+};
+
+constexpr double kPad = 12;
+constexpr double kHeader = 24;
+
+} // namespace
+
+// The month: header, weekday headings and the grid of day cells.
+class CalendarMonthCard : public QWidget {
+public:
+    explicit CalendarMonthCard(CalendarTool& tool) : QWidget(&tool), tool_(tool) {
+        setObjectName(QStringLiteral("CalendarMonthCard"));
+    }
+
+    QRectF gridRect() const {
+        const double top = kPad + kHeader + 6 + 14 + 6;
+        return QRectF(kPad, top, width() - 2 * kPad, height() - kPad - top);
+    }
+    QRectF cellRect(int index, int count) const {
+        const QRectF g = gridRect();
+        const int rows = std::max(1, (count + 6) / 7);
+        const double w = g.width() / 7, h = g.height() / rows;
+        return QRectF(g.left() + (index % 7) * w, g.top() + (index / 7) * h, w, h);
+    }
+
+    void layoutButtons() {
+        double x = width() - kPad;
+        for (Component* b : {tool_.next_, tool_.today_, tool_.previous_}) {
+            x -= b->width();
+            b->move(int(x), int(kPad + (kHeader - 22) / 2));
+            x -= 4;
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutButtons(); }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const auto cells = tool_.cells();
+        for (int i = 0; i < int(cells.size()); ++i)
+            if (cellRect(i, int(cells.size())).contains(event->position())) return tool_.select(cells[size_t(i)].date);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = tool_.accent_;
+        CardBackground::paint(p, QRectF(rect()), accent, 0);
+        const auto& cal = tool_.calendar_;
+        const Date month = tool_.store_.month();
+        // Header: the month's name and its year.
+        const QFont nameFont = Fonts::system(15, Fonts::Weight::bold, Fonts::Design::rounded);
+        const QFont yearFont = Fonts::system(15, Fonts::Weight::medium, Fonts::Design::rounded);
+        const QString name = qs(cal.format(month, "LLLL"));
+        const QString year = qs(cal.format(month, "y"));
+        const QFontMetricsF nm(nameFont);
+        p.setFont(nameFont);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(kPad, kPad, width(), kHeader), Qt::AlignLeft | Qt::AlignVCenter, name);
+        p.setFont(yearFont);
+        p.setPen(Palette::tertiary());
+        p.drawText(QRectF(kPad + nm.horizontalAdvance(name) + 4, kPad, width(), kHeader),
+                   Qt::AlignLeft | Qt::AlignVCenter, year);
+        // Weekday headings.
+        const auto symbols = MonthGrid::weekdaySymbols(cal);
+        const QRectF g = gridRect();
+        p.setFont(Fonts::system(9.5, Fonts::Weight::bold));
+        for (int i = 0; i < 7; ++i)
+            p.drawText(QRectF(g.left() + i * g.width() / 7, kPad + kHeader + 6, g.width() / 7, 14), Qt::AlignCenter,
+                       qs(symbols[size_t(i)]));
+        // Day cells.
+        const auto cells = tool_.cells();
+        const Date today = Clock::shared().now();
+        for (int i = 0; i < int(cells.size()); ++i) {
+            const auto& cell = cells[size_t(i)];
+            const QRectF r = cellRect(i, int(cells.size()));
+            const bool isToday = cal.isSameDay(cell.date, today);
+            const bool isSelected = cal.isSameDay(cell.date, tool_.selected_);
+            const auto dots = tool_.dotsFor(cell.date);
+            const double stack = 27 + 2 + 4;
+            const QPointF c(r.center().x(), r.center().y() - stack / 2 + 13.5);
+            if (isToday) {
+                const QRectF disc(c.x() - 11, c.y() - 11, 22, 22);
+                if (Theme::isNeon()) {
+                    glow_.paint(p, disc.adjusted(-10, -10, 10, 10), accent, 8, {disc.x(), disc.y()}, [&](QPainter& g) {
+                        g.setPen(Qt::NoPen);
+                        g.setBrush(accent);
+                        g.drawEllipse(disc);
+                    });
+                }
+                p.setPen(Qt::NoPen);
+                p.setBrush(accent);
+                p.drawEllipse(disc);
+            }
+            if (isSelected) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(Theme::withOpacity(accent, isToday ? 0.55 : 0.9), 1.5));
+                p.drawEllipse(QRectF(c.x() - 12.75, c.y() - 12.75, 25.5, 25.5));
+            }
+            const QFont dayFont = Fonts::system(11.5, isToday || isSelected ? Fonts::Weight::bold : Fonts::Weight::medium,
+                                                Fonts::Design::rounded);
+            p.setFont(dayFont);
+            p.setPen(isToday ? QColor(Qt::black)
+                             : (cell.inMonth ? QColor(Qt::white) : Theme::withOpacity(Palette::tertiary(), 0.7)));
+            Fonts::drawTabular(p, QRectF(c.x() - 13.5, c.y() - 13.5, 27, 27), Qt::AlignHCenter,
+                               QString::number(cal.components(cell.date).day));
+            const double dotsWidth = dots.size() * 4 + (dots.empty() ? 0 : (dots.size() - 1) * 2);
+            double dx = c.x() - dotsWidth / 2;
+            p.setPen(Qt::NoPen);
+            for (const QColor& colour : dots) {
+                p.setBrush(cell.inMonth ? colour : Theme::withOpacity(colour, 0.4));
+                p.drawEllipse(QRectF(dx, c.y() + 13.5 + 2, 4, 4));
+                dx += 6;
+            }
+        }
+    }
+
+private:
+    CalendarTool& tool_;
+    NeonGlow glow_;
+};
+
+// The selected day: its name, date and event count over its events.
+class CalendarDayCard : public QWidget {
+public:
+    explicit CalendarDayCard(CalendarTool& tool) : QWidget(&tool), tool_(tool) {
+        setObjectName(QStringLiteral("CalendarDayCard"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        CardBackground::paint(p, QRectF(rect()), std::nullopt, 0);
+        const QFont eyebrow = Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.8);
+        const QFont title = Fonts::system(17, Fonts::Weight::bold, Fonts::Design::rounded);
+        const QFontMetricsF em(eyebrow), tm(title);
+        p.setFont(eyebrow);
+        p.setPen(tool_.accent_);
+        p.drawText(QRectF(kPad, kPad, width(), em.height()), Qt::AlignLeft | Qt::AlignVCenter, tool_.dayHeading());
+        p.setFont(title);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(kPad, kPad + em.height() + 1, width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tool_.dayTitle());
+        // The count's word sits right of its figure.
+        const QFont word = Fonts::system(11, Fonts::Weight::medium);
+        const QFontMetricsF wm(word);
+        p.setFont(word);
+        p.setPen(Palette::secondary());
+        const double wordWidth = wm.horizontalAdvance(tool_.countWord());
+        p.drawText(QRectF(width() - kPad - wordWidth, kPad, wordWidth, em.height() + 1 + tm.height()),
+                   Qt::AlignRight | Qt::AlignBottom, tool_.countWord());
+        if (tool_.showsEmptyDay()) {
+            const double top = kPad + em.height() + 1 + tm.height() + 10;
+            const QRectF body(0, top, width(), height() - top - kPad);
+            const QFont head = Fonts::system(13, Fonts::Weight::semibold);
+            const QFont msg = Fonts::system(11);
+            const QFontMetricsF hm(head), mm(msg);
+            const double total = 26 + 6 + hm.height() + 6 + mm.height();
+            double y = body.center().y() - total / 2;
+            Icons::draw(p, Symbol("sun.max.fill"), QRectF(0, y, width(), 26), 22, Theme::withOpacity(tool_.accent_, 0.85));
+            y += 26 + 6;
+            p.setFont(head);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(0, y, width(), hm.height()), Qt::AlignCenter, QStringLiteral("Nothing scheduled"));
+            y += hm.height() + 6;
+            p.setFont(msg);
+            p.setPen(Palette::tertiary());
+            p.drawText(QRectF(0, y, width(), mm.height()), Qt::AlignCenter, tool_.emptyMessage());
+        }
+    }
+
+private:
+    CalendarTool& tool_;
+};
+
+CalendarTool::CalendarTool(PortedEventStore& store, std::optional<Date> selected, QWidget* parent)
+    : QWidget(parent), store_(store), calendar_(userCalendar()), accent_(Theme::accent(ToolID::calendar)),
+      selected_(selected.value_or(Clock::shared().now())) {
+    setObjectName(QStringLiteral("CalendarTool"));
+    connect(&store_, &PortedEventStore::accessChanged, this, [this] { rebuild(); });
+    connect(&store_, &PortedEventStore::eventsChanged, this, [this] {
+        dots_ = QuorvelKit::CalendarItems::eventDots(store_.events(), calendar_);
+        refreshDay();
+    });
+    connect(&store_, &PortedEventStore::monthChanged, this, [this] {
+        if (month_) month_->update();
+        if (today_) static_cast<NavButton*>(today_)->setDim(isShowingToday());
+    });
+    dots_ = QuorvelKit::CalendarItems::eventDots(store_.events(), calendar_);
+    rebuild();
+}
+
+CalendarTool::~CalendarTool() {
+    if (minuteTick_) minuteTick_->cancel();
+}
+
+StateHeroContent CalendarTool::heroContent(Access access, QColor accent, std::function<void()> allow) {
+    StateHeroContent c;
+    c.eyebrow = QStringLiteral("Calendar");
+    c.accent = accent;
+    c.action = std::move(allow);
+    c.footnote = QStringLiteral("Read on this computer only. Nothing leaves it.");
+    c.footnoteSymbol = "lock.fill";
+    switch (access) {
+    case Access::denied:
+        c.title = QStringLiteral("Calendar access is off");
+        c.message = QStringLiteral("Turn it back on to see your month here. Quorvel reads your calendars only "
+                                   "while access is on.");
+        c.actionTitle = QStringLiteral("Turn on");
+        c.actionSymbol = Symbol("checkmark");
+        break;
+    case Access::unavailable:
+        c.title = QStringLiteral("No calendar service");
+        c.message = QStringLiteral("Quorvel reads the desktop's calendars through Evolution Data Server, and it "
+                                   "did not answer on this computer.");
+        c.actionTitle = QStringLiteral("Try again");
+        c.actionSymbol = Symbol("arrow.clockwise");
+        break;
+    default:
+        c.title = QStringLiteral("Your month at a glance");
+        c.message = QStringLiteral("See this month, the days that are busy and what's next, one swipe from the top "
+                                   "of your screen.");
+        c.actionTitle = QStringLiteral("Allow access");
+        c.actionSymbol = Symbol("checkmark");
+        break;
+    }
+    return c;
+}
+
+void CalendarTool::rebuild() {
+    const Access access = store_.calendarAccess();
+    if (builtFor_ == access) return;
+    builtFor_ = access;
+    delete hero_;
+    hero_ = nullptr;
+    delete month_;
+    month_ = nullptr;
+    delete day_;
+    day_ = nullptr;
+    previous_ = today_ = next_ = nullptr;
+    count_ = nullptr;
+    list_ = nullptr;
+    rows_.clear();
+    if (access != Access::granted) {
+        const std::optional<Symbol> badge =
+            access == Access::notAsked ? std::nullopt : std::optional<Symbol>(Symbol("lock.fill"));
+        hero_ = new StateHero(heroContent(access, accent_, [this] { store_.requestCalendarAccess(); }),
+                              new HeroGlyph(Symbol("calendar"), badge, accent_, false), this);
+        hero_->show();
+        layoutCards();
+        return;
+    }
+    auto* month = new CalendarMonthCard(*this);
+    month_ = month;
+    previous_ = new NavButton(Symbol("chevron.left"), QString(), 0.85, month_);
+    previous_->setToolTip(QStringLiteral("Previous month"));
+    previous_->setAccessibleName(QStringLiteral("Previous month"));
+    previous_->setAction([this] { shiftMonth(-1); });
+    today_ = new NavButton(std::nullopt, QStringLiteral("Today"), 0.9, month_);
+    today_->setAction([this] { goToToday(); });
+    next_ = new NavButton(Symbol("chevron.right"), QString(), 0.85, month_);
+    next_->setToolTip(QStringLiteral("Next month"));
+    next_->setAccessibleName(QStringLiteral("Next month"));
+    next_->setAction([this] { shiftMonth(1); });
+    static_cast<NavButton*>(today_)->setDim(isShowingToday());
+    day_ = new CalendarDayCard(*this);
+    count_ = new BigNumber(QStringLiteral("0"), ToolID::calendar, 26, std::nullopt, day_);
+    list_ = new QWidget(day_);
+    auto* column = new QVBoxLayout(list_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    month_->show();
+    day_->show();
+    refreshDay();
+    layoutCards();
+}
+
+std::vector<MonthGrid::Cell> CalendarTool::cells() const {
+    return MonthGrid::cells(store_.month(), calendar_);
+}
+
+QRectF CalendarTool::cellRect(int index) const {
+    if (!month_) return {};
+    return static_cast<CalendarMonthCard*>(month_)->cellRect(index, int(cells().size()));
+}
+
+std::vector<QColor> CalendarTool::dotsFor(Date day) const {
+    std::vector<QColor> out;
+    const auto it = dots_.find(calendar_.startOfDay(day).unixSeconds);
+    if (it != dots_.end())
+        for (const auto& rgb : it->second) out.push_back(Theme::fromRgb(rgb));
+    return out;
+}
+
+bool CalendarTool::isShowingToday() const {
+    const Date now = Clock::shared().now();
+    const auto a = calendar_.components(store_.month()), b = calendar_.components(now);
+    return a.year == b.year && a.month == b.month && calendar_.isSameDay(selected_, now);
+}
+
+QString CalendarTool::monthTitle() const {
+    return qs(calendar_.format(store_.month(), "LLLL")) + QLatin1Char(' ') + qs(calendar_.format(store_.month(), "y"));
+}
+
+QString CalendarTool::dayHeading() const {
+    if (calendar_.isSameDay(selected_, Clock::shared().now())) return QStringLiteral("TODAY");
+    return qs(calendar_.format(selected_, "EEEE")).toUpper();
+}
+
+QString CalendarTool::dayTitle() const {
+    return qs(calendar_.format(selected_, "MMMMd"));
+}
+
+QString CalendarTool::countWord() const {
+    return store_.eventsOn(selected_).size() == 1 ? QStringLiteral("event") : QStringLiteral("events");
+}
+
+std::vector<CalendarEventRow*> CalendarTool::rows() const {
+    return rows_;
+}
+
+bool CalendarTool::showsEmptyDay() const {
+    return day_ && rows_.empty();
+}
+
+QString CalendarTool::emptyMessage() const {
+    return calendar_.isSameDay(selected_, Clock::shared().now()) ? QStringLiteral("The rest of today is yours.")
+                                                                 : QStringLiteral("A free day.");
+}
+
+void CalendarTool::select(Date day) {
+    selected_ = day;
+    if (today_) static_cast<NavButton*>(today_)->setDim(isShowingToday());
+    refreshDay();
+    if (month_) month_->update();
+}
+
+void CalendarTool::shiftMonth(int months) {
+    const Date target = calendar_.addingMonths(store_.month(), months);
+    direction_ = months;
+    QPointer<CalendarTool> self(this);
+    MainQueue::after(0, [self, target] {
+        if (self) self->store_.setMonth(target);
+    });
+}
+
+void CalendarTool::goToToday() {
+    const Date now = Clock::shared().now();
+    direction_ = now < store_.month() ? -1 : 1;
+    QPointer<CalendarTool> self(this);
+    MainQueue::after(0, [self, now] {
+        if (!self) return;
+        self->store_.setMonth(now);
+        self->select(now);
+    });
+}
+
+void CalendarTool::refreshDay() {
+    if (!day_) return;
+    const auto events = store_.eventsOn(selected_);
+    count_->setText(QString::number(events.size()));
+    for (auto* row : rows_) row->deleteLater();
+    rows_.clear();
+    const Date now = Clock::shared().now();
+    auto* column = static_cast<QVBoxLayout*>(list_->layout());
+    while (column->count() > 0) delete column->takeAt(0);
+    for (const auto& e : events) {
+        auto* row = new CalendarEventRow(e, now, accent_, list_);
+        column->addWidget(row);
+        rows_.push_back(row);
+    }
+    column->addStretch(1);
+    list_->setVisible(!rows_.empty());
+    // The rows follow the clock to the minute while they are on screen.
+    if (minuteTick_) minuteTick_->cancel();
+    minuteTick_.reset();
+    if (!rows_.empty() && isVisible()) {
+        QPointer<CalendarTool> self(this);
+        minuteTick_ = MainQueue::every(60, [self] {
+            if (!self) return;
+            const Date t = Clock::shared().now();
+            for (auto* row : self->rows_) row->setNow(t);
+        });
+    }
+    layoutCards();
+    day_->update();
+}
+
+void CalendarTool::layoutCards() {
+    if (hero_) hero_->setGeometry(rect());
+    if (!month_) return;
+    const int monthWidth = std::min(290, (width() - 10) / 2);
+    month_->setGeometry(0, 0, monthWidth, height());
+    static_cast<CalendarMonthCard*>(month_)->layoutButtons();
+    day_->setGeometry(monthWidth + 10, 0, width() - monthWidth - 10, height());
+    const QFontMetricsF em(Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.8));
+    const QFontMetricsF tm(Fonts::system(17, Fonts::Weight::bold, Fonts::Design::rounded));
+    const QFontMetricsF wm(Fonts::system(11, Fonts::Weight::medium));
+    const int header = int(std::ceil(em.height() + 1 + tm.height()));
+    const QSize cs = count_->sizeHint();
+    const int wordWidth = int(std::ceil(wm.horizontalAdvance(countWord())));
+    count_->setGeometry(day_->width() - int(kPad) - wordWidth - 4 - cs.width(), int(kPad) + header - cs.height(),
+                        cs.width(), cs.height());
+    const int top = int(kPad) + header + 10;
+    list_->setGeometry(int(kPad), top, day_->width() - 2 * int(kPad), std::max(0, day_->height() - top - int(kPad)));
+}
+
+void CalendarTool::showEvent(QShowEvent*) {
+    store_.refreshAccess();
+    store_.reloadEvents();
+    store_.reloadReminders();
+    refreshDay();
+}
+
+void CalendarTool::hideEvent(QHideEvent*) {
+    if (minuteTick_) minuteTick_->cancel();
+    minuteTick_.reset();
+}
+
+void CalendarTool::resizeEvent(QResizeEvent*) {
+    layoutCards();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,128 @@
+#include "Quorvel/Tools/Timers/TimersDial.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+
+#include <QConicalGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace Quorvel {
+
+double TimerRing::shownFraction(double p) {
+    if (!std::isfinite(p) || p < 0) return 0;
+    if (p <= 1) return p;
+    return p - std::floor(p);
+}
+
+void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, const QColor& color, NeonGlow& glow) {
+    const double c = shownFraction(progress);
+    const double arcEnd = std::max(c, 0.0001);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Track.
+    painter.setPen(QPen(Theme::white(0.09), lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(rect);
+    // Arc from 12 o'clock, clockwise, fading in towards its head.
+    // Qt's conical gradient runs anticlockwise from its angle: position 1
+    // is the arc's start just after 12 o'clock, 1 − arcEnd its head.
+    QConicalGradient gradient(rect.center(), 90);
+    gradient.setColorAt(0, color);
+    gradient.setColorAt(std::clamp(1 - arcEnd, 0.0, 1.0), color);
+    gradient.setColorAt(1, Theme::withOpacity(color, 0.12));
+    QBrush brush(gradient);
+    painter.setPen(QPen(brush, lineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(rect, 90 * 16, -int(std::round(arcEnd * 360 * 16)));
+    // The dot rides the arc's head.
+    if (c > 0.002) {
+        const double angle = (c * 360 - 90) * M_PI / 180;
+        const double r = rect.width() / 2;
+        const QPointF centre(rect.center().x() + r * std::cos(angle), rect.center().y() + r * std::sin(angle));
+        const double d = 1.45 * lineWidth;
+        const QRectF dot(centre.x() - d / 2, centre.y() - d / 2, d, d);
+        glow.paint(painter, dot.adjusted(-12, -12, 12, 12), color, 10, {c}, [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(dot);
+        });
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(dot);
+        const double w = 0.55 * lineWidth;
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(centre.x() - w / 2, centre.y() - w / 2, w, w));
+    }
+    painter.restore();
+}
+
+TimersDial::TimersDial(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
+    setObjectName(QStringLiteral("TimersDial"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ring_.setOnChange([this] { update(); });
+}
+
+void TimersDial::setState(const TimersDialState& state, bool running, const QString& note) {
+    const bool progressChanged = state.progress != state_.progress || first_;
+    const bool changed = !(state == state_) || running != running_ || note != note_;
+    state_ = state;
+    running_ = running;
+    note_ = note;
+    if (progressChanged) {
+        if (first_)
+            ring_.setValue(state.progress);
+        else if (running)
+            ring_.animateTo(state.progress, 1.0, QuorvelKit::TimingCurve::linear());
+        else
+            ring_.animateTo(state.progress, 0.7, QuorvelKit::TimingCurve::easeOut());
+        first_ = false;
+    }
+    setAccessibleName(state.caption);
+    setAccessibleDescription(state.text + QStringLiteral(", ") + note);
+    if (changed) update();
+}
+
+QRectF TimersDial::square() const {
+    const double side = std::min(width(), height());
+    return QRectF((width() - side) / 2, (height() - side) / 2, side, side);
+}
+
+void TimersDial::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sq = square();
+    const double inset = TimerRing::lineWidth / 2 + 4;
+    TimerRing::paint(p, sq.adjusted(inset, inset, -inset, -inset), ring_.value(), accent_, ringGlow_);
+
+    const double textWidth = sq.width() - 60;
+    const QFont captionFont = Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::standard, 1.2);
+    const QFont timeFont = Fonts::system(46, Fonts::Weight::bold, Fonts::Design::rounded);
+    const QFont noteFont = Fonts::system(11, Fonts::Weight::medium);
+    const auto time = TextFit::line(timeFont, state_.text, textWidth, 0.5, true);
+    const QFontMetricsF cm(captionFont), tm(time.font), nm(noteFont);
+    const double total = cm.height() + 4 + tm.height() + 4 + nm.height();
+    double y = sq.center().y() - total / 2;
+    p.setFont(captionFont);
+    p.setPen(accent_);
+    p.drawText(QRectF(sq.left() + 30, y, textWidth, cm.height()), Qt::AlignCenter, state_.caption.toUpper());
+    y += cm.height() + 4;
+    const QRectF timeRect(sq.left() + 30, y, textWidth, tm.height());
+    if (Theme::isNeon()) {
+        textGlow_.paint(p, timeRect.adjusted(-14, -14, 14, 14), Theme::withOpacity(accent_, 0.6), 10,
+                        {timeRect.width(), double(qHash(time.text))}, [&](QPainter& g) {
+                            g.setFont(time.font);
+                            g.setPen(Qt::white);
+                            Fonts::drawTabular(g, timeRect, Qt::AlignHCenter, time.text);
+                        });
+    }
+    p.setFont(time.font);
+    p.setPen(Qt::white);
+    Fonts::drawTabular(p, timeRect, Qt::AlignHCenter, time.text);
+    y += tm.height() + 4;
+    p.setFont(noteFont);
+    p.setPen(Theme::white(0.36));
+    p.drawText(QRectF(sq.left() + 30, y, textWidth, nm.height()), Qt::AlignCenter, note_);
+}
+
+} // namespace Quorvel

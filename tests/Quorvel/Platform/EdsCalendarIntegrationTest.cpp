@@ -1,0 +1,173 @@
+// The event and reminder store against the real Evolution Data Server,
+// started by D-Bus activation on the harness's private session bus in a
+// fresh HOME. The test writes through libecal as another client would.
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/CalendarService.h"
+
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::Date;
+
+namespace {
+
+struct Client {
+    ESourceRegistry* registry = nullptr;
+    ECalClient* events = nullptr;
+    ECalClient* tasks = nullptr;
+    ~Client() {
+        if (events) g_object_unref(events);
+        if (tasks) g_object_unref(tasks);
+        if (registry) g_object_unref(registry);
+    }
+    ECalClient* connect(ESource* source, ECalClientSourceType type) {
+        GError* error = nullptr;
+        EClient* c = e_cal_client_connect_sync(source, type, guint32(-1), nullptr, &error);
+        if (error) {
+            ADD_FAILURE() << error->message;
+            g_error_free(error);
+        }
+        return c ? E_CAL_CLIENT(c) : nullptr;
+    }
+    bool open() {
+        GError* error = nullptr;
+        registry = e_source_registry_new_sync(nullptr, &error);
+        if (!registry) {
+            ADD_FAILURE() << (error ? error->message : "no registry");
+            if (error) g_error_free(error);
+            return false;
+        }
+        ESource* cal = e_source_registry_ref_builtin_calendar(registry);
+        ESource* list = e_source_registry_ref_builtin_task_list(registry);
+        events = connect(cal, E_CAL_CLIENT_SOURCE_TYPE_EVENTS);
+        tasks = connect(list, E_CAL_CLIENT_SOURCE_TYPE_TASKS);
+        g_object_unref(cal);
+        g_object_unref(list);
+        return events && tasks;
+    }
+    std::string create(ECalClient* client, const char* ical) {
+        ICalComponent* comp = i_cal_component_new_from_string(ical);
+        EXPECT_TRUE(comp) << ical;
+        if (!comp) return {};
+        // The session's calendars outlive one test: start from a clean item.
+        e_cal_client_remove_object_sync(client, i_cal_component_get_uid(comp), nullptr, E_CAL_OBJ_MOD_ALL,
+                                        E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr);
+        gchar* uid = nullptr;
+        GError* error = nullptr;
+        const bool ok = e_cal_client_create_object_sync(client, comp, E_CAL_OPERATION_FLAG_NONE, &uid, nullptr, &error);
+        if (!ok) ADD_FAILURE() << (error ? error->message : "create failed");
+        if (error) g_error_free(error);
+        g_object_unref(comp);
+        std::string out = uid ? uid : "";
+        g_free(uid);
+        return out;
+    }
+};
+
+// A weekly meeting at 09:00 in Berlin, four times from 16 March 2026:
+// clocks go forward on 29 March, so the UTC start moves from 08:00 to 07:00.
+const char* kWeekly = "BEGIN:VEVENT\r\nUID:weekly-berlin\r\nSUMMARY:Weekly sync\r\n"
+                      "DTSTART;TZID=/freeassociation.sourceforge.net/Europe/Berlin:20260316T090000\r\n"
+                      "DTEND;TZID=/freeassociation.sourceforge.net/Europe/Berlin:20260316T093000\r\n"
+                      "RRULE:FREQ=WEEKLY;COUNT=4\r\nLOCATION:https://us02web.zoom.us/j/812345?pwd=x\r\nEND:VEVENT\r\n";
+const char* kSingle = "BEGIN:VEVENT\r\nUID:single\r\nSUMMARY:Dentist\r\n"
+                      "DTSTART:20260310T143000Z\r\nDTEND:20260310T151500Z\r\nEND:VEVENT\r\n";
+const char* kAllDay = "BEGIN:VEVENT\r\nUID:allday\r\nSUMMARY:Holiday\r\n"
+                      "DTSTART;VALUE=DATE:20260320\r\nDTEND;VALUE=DATE:20260321\r\nEND:VEVENT\r\n";
+const char* kTaskDated = "BEGIN:VTODO\r\nUID:task-milk\r\nSUMMARY:Buy milk\r\nDUE;VALUE=DATE:20260305\r\n"
+                         "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n";
+const char* kTaskTimed = "BEGIN:VTODO\r\nUID:task-call\r\nSUMMARY:Call the landlord\r\nDUE:20260304T090000Z\r\n"
+                         "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n";
+const char* kTaskDone = "BEGIN:VTODO\r\nUID:task-done\r\nSUMMARY:Already done\r\nSTATUS:COMPLETED\r\n"
+                        "PERCENT-COMPLETE:100\r\nEND:VTODO\r\n";
+
+Date utc(int y, int m, int d, int h = 0, int min = 0) {
+    return *QuorvelKit::Calendar("UTC").date({y, m, d, h, min, 0});
+}
+
+std::vector<QuorvelKit::CalendarEvent> titled(const std::vector<QuorvelKit::CalendarEvent>& events, const char* title) {
+    std::vector<QuorvelKit::CalendarEvent> out;
+    for (const auto& e : events)
+        if (e.title == title) out.push_back(e);
+    return out;
+}
+
+struct EdsIntegration : ::testing::Test {
+    QTemporaryDir dir;
+    Client writer;
+    void SetUp() override {
+        ASSERT_TRUE(writer.open());
+        ICalTimezone* berlin = i_cal_timezone_get_builtin_timezone("Europe/Berlin");
+        ASSERT_TRUE(berlin);
+        GError* error = nullptr;
+        e_cal_client_add_timezone_sync(writer.events, berlin, nullptr, &error);
+        if (error) g_error_free(error);
+        for (const char* ical : {kWeekly, kSingle, kAllDay}) writer.create(writer.events, ical);
+        for (const char* ical : {kTaskDated, kTaskTimed, kTaskDone}) writer.create(writer.tasks, ical);
+    }
+};
+
+} // namespace
+
+TEST_F(EdsIntegration, ServiceExpandsRepeatsAcrossDaylightSavingAndPlacesAllDayByDate) {
+    // A user in New York: the all-day event covers that date there.
+    auto service = CalendarService::desktop("America/New_York");
+    std::vector<QuorvelKit::RawEvent> raw;
+    ASSERT_TRUE(service->events(utc(2026, 3, 1), utc(2026, 4, 30), raw));
+    const auto events = QuorvelKit::CalendarItems::events(raw);
+    const auto weekly = titled(events, "Weekly sync");
+    ASSERT_EQ(weekly.size(), 4u);
+    EXPECT_EQ(weekly[0].start, utc(2026, 3, 16, 8));
+    EXPECT_EQ(weekly[1].start, utc(2026, 3, 23, 8));
+    EXPECT_EQ(weekly[2].start, utc(2026, 3, 30, 7));
+    EXPECT_EQ(weekly[3].start, utc(2026, 4, 6, 7));
+    EXPECT_NE(weekly[0].id, weekly[1].id);
+    EXPECT_EQ(weekly[0].link, "https://us02web.zoom.us/j/812345?pwd=x");
+    const auto holiday = titled(events, "Holiday");
+    ASSERT_EQ(holiday.size(), 1u);
+    EXPECT_TRUE(holiday[0].allDay);
+    EXPECT_EQ(holiday[0].start, *QuorvelKit::Calendar("America/New_York").date({2026, 3, 20, 0, 0, 0}));
+    EXPECT_EQ(holiday[0].end, *QuorvelKit::Calendar("America/New_York").date({2026, 3, 21, 0, 0, 0}));
+    const auto single = titled(events, "Dentist");
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].start, utc(2026, 3, 10, 14, 30));
+    EXPECT_EQ(single[0].color, holiday[0].color); // one calendar, one colour
+}
+
+TEST_F(EdsIntegration, StoreReadsCompletesAndFollowsAnotherClient) {
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    PortedEventStore store(std::shared_ptr<CalendarService>(CalendarService::desktop("UTC")), defaults);
+    store.setMonth(utc(2026, 3, 15));
+    store.requestCalendarAccess();
+    store.requestRemindersAccess();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.events().size() >= 5 && store.reminders().size() >= 2; }, 30000));
+    EXPECT_EQ(store.calendarAccess(), PortedEventStore::Access::granted);
+    EXPECT_EQ(store.eventsOn(utc(2026, 3, 20, 12)).size(), 1u);
+    ASSERT_EQ(store.reminders().size(), 2u); // the completed task is not open
+    EXPECT_EQ(store.reminders()[0].title, "Call the landlord");
+    EXPECT_EQ(store.reminders()[1].title, "Buy milk");
+    EXPECT_EQ(store.reminders()[1].due, utc(2026, 3, 5));
+    EXPECT_FALSE(store.reminders()[0].list.empty());
+
+    std::optional<bool> completed;
+    store.completeReminder(QStringLiteral("task-milk"), [&](bool ok) { completed = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.has_value(); }, 20000));
+    EXPECT_TRUE(*completed);
+    ASSERT_EQ(store.reminders().size(), 1u);
+    // The task is completed in the service, not only gone from the list.
+    auto service = CalendarService::desktop("UTC");
+    std::vector<QuorvelKit::RawReminder> open;
+    ASSERT_TRUE(service->openTasks(open));
+    for (const auto& t : open) EXPECT_NE(t.uid, "task-milk");
+
+    // Another client adds an event: the store hears of it and reloads.
+    writer.create(writer.events, "BEGIN:VEVENT\r\nUID:late-addition\r\nSUMMARY:Added elsewhere\r\n"
+                                 "DTSTART:20260312T100000Z\r\nDTEND:20260312T110000Z\r\nEND:VEVENT\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !titled(store.events(), "Added elsewhere").empty(); }, 30000));
+}

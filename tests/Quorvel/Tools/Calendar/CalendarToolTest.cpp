@@ -1,0 +1,231 @@
+#include "Quorvel/Tools/Calendar/CalendarEventRow.h"
+#include "Quorvel/Tools/Calendar/CalendarTool.h"
+#include "Quorvel/Tools/Calendar/TodayCard.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "tests/support/FakeCalendarService.h"
+#include "tests/support/TimeToolsTour.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace Quorvel::Testing;
+using Access = PortedEventStore::Access;
+using QuorvelKit::Date;
+
+namespace {
+
+Date utc(int y, int m, int d, int h = 0, int min = 0) {
+    return *QuorvelKit::Calendar("UTC").date({y, m, d, h, min, 0});
+}
+
+QuorvelKit::RawEvent raw(const char* uid, const char* title, Date start, Date end, std::uint32_t colour,
+                         std::optional<std::string> notes = std::nullopt, bool allDay = false) {
+    QuorvelKit::RawEvent e;
+    e.uid = uid;
+    e.title = title;
+    e.start = start;
+    e.end = end;
+    e.color = QuorvelKit::Rgb::fromHex(colour);
+    e.notes = std::move(notes);
+    e.allDay = allDay;
+    return e;
+}
+
+struct CalendarToolTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(utc(2026, 3, 5, 9, 55));
+    std::unique_ptr<UserDefaults> defaults;
+    std::shared_ptr<FakeCalendarService> service = std::make_shared<FakeCalendarService>();
+    std::unique_ptr<PortedEventStore> store;
+
+    void SetUp() override {
+        Clock::install(clock);
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
+        service->rawEvents = {
+            raw("standup", "Team standup", utc(2026, 3, 5, 10), utc(2026, 3, 5, 10, 30), 0x0A84FF,
+                "Join: https://meet.google.com/abc-defg-hij"),
+            raw("lunch", "Lunch with Sam", utc(2026, 3, 5, 12, 30), utc(2026, 3, 5, 13, 30), 0x30D158),
+            raw("review", "Design review", utc(2026, 3, 5, 15), utc(2026, 3, 5, 16), 0xBF5AF2,
+                "https://acme.zoom.us/j/998877"),
+            raw("late", "Late call", utc(2026, 3, 5, 17), utc(2026, 3, 5, 17, 30), 0xFF9F0A),
+            raw("trip", "Trip to Lisbon", utc(2026, 3, 12), utc(2026, 3, 15), 0xFF375F, std::nullopt, true),
+            raw("gym", "Gym", utc(2026, 3, 9, 7), utc(2026, 3, 9, 8), 0x30D158),
+        };
+        store = std::make_unique<PortedEventStore>(service, *defaults);
+    }
+    void TearDown() override {
+        store.reset();
+        Clock::install(nullptr);
+    }
+    void settle() {
+        store->waitForIdle();
+        clock->advance(0);
+    }
+};
+
+} // namespace
+
+TEST_F(CalendarToolTest, AccessPanelsThenCardsWithoutReopening) {
+    CalendarTool tool(*store);
+    tool.resize(640, 250);
+    tool.show();
+    settle();
+    ASSERT_TRUE(tool.hero());
+    EXPECT_EQ(tool.hero()->accessibleName(), QStringLiteral("Your month at a glance"));
+    EXPECT_EQ(service->eventReads, 0);
+    tool.hero()->actionButton()->click();
+    settle();
+    EXPECT_FALSE(tool.hero());
+    ASSERT_TRUE(tool.monthCard());
+    EXPECT_EQ(tool.rows().size(), 4u);
+
+    store->denyCalendarAccess();
+    settle();
+    ASSERT_TRUE(tool.hero());
+    EXPECT_EQ(tool.hero()->accessibleName(), QStringLiteral("Calendar access is off"));
+    EXPECT_TRUE(tool.hero()->art() && static_cast<HeroGlyph*>(tool.hero()->art())->showsBadge());
+
+    service->up = false;
+    store->requestCalendarAccess();
+    settle();
+    ASSERT_TRUE(tool.hero());
+    EXPECT_EQ(tool.hero()->accessibleName(), QStringLiteral("No calendar service"));
+}
+
+TEST_F(CalendarToolTest, MonthDotsDayListAndNavigation) {
+    store->requestCalendarAccess();
+    settle();
+    CalendarTool tool(*store);
+    tool.resize(640, 250);
+    tool.show();
+    settle();
+    EXPECT_EQ(tool.monthTitle(), QStringLiteral("March 2026"));
+    EXPECT_EQ(tool.dayHeading(), QStringLiteral("TODAY"));
+    EXPECT_EQ(tool.countWord(), QStringLiteral("events"));
+    EXPECT_TRUE(tool.isShowingToday());
+    // Four events today: three dots, the earliest three colours.
+    const auto dots = tool.dotsFor(utc(2026, 3, 5));
+    ASSERT_EQ(dots.size(), 3u);
+    EXPECT_EQ(dots[0], QColor(0x0A, 0x84, 0xFF));
+    EXPECT_EQ(tool.dotsFor(utc(2026, 3, 13)).size(), 1u); // each day of the trip
+    EXPECT_TRUE(tool.dotsFor(utc(2026, 3, 15)).empty());  // ends at that midnight
+
+    const auto rows = tool.rows();
+    ASSERT_EQ(rows.size(), 4u);
+    // 09:55: the standup's call is inside its join time.
+    ASSERT_TRUE(rows[0]->joinButton());
+    EXPECT_TRUE(rows[0]->joinButton()->showsCapsule());
+    EXPECT_EQ(rows[0]->joinButton()->toolTip(), QStringLiteral("Join on Meet"));
+    EXPECT_EQ(rows[0]->detail(), QStringLiteral("In 5 min \u00B7 Meet"));
+    ASSERT_TRUE(rows[2]->joinButton());
+    EXPECT_FALSE(rows[2]->joinButton()->showsCapsule());
+    EXPECT_FALSE(rows[1]->joinButton());
+    // Half past ten: nothing current; at the lunch it reads NOW.
+    clock->setNow(utc(2026, 3, 5, 12, 45));
+    for (auto* row : rows) row->setNow(clock->now());
+    EXPECT_TRUE(rows[1]->showsNowBadge());
+    EXPECT_FALSE(rows[0]->joinButton()); // the call has ended
+    clock->setNow(utc(2026, 3, 5, 9, 55));
+
+    // A day with one event; a free day.
+    tool.select(utc(2026, 3, 9, 12));
+    EXPECT_EQ(tool.dayHeading(), QStringLiteral("MONDAY"));
+    EXPECT_EQ(tool.dayTitle(), QStringLiteral("March 9"));
+    EXPECT_EQ(tool.countWord(), QStringLiteral("event"));
+    EXPECT_FALSE(tool.isShowingToday());
+    tool.select(utc(2026, 3, 10));
+    EXPECT_TRUE(tool.showsEmptyDay());
+    EXPECT_EQ(tool.emptyMessage(), QStringLiteral("A free day."));
+
+    // Clicking a day of the next month selects it without moving the month.
+    const auto cells = tool.cells();
+    const int last = int(cells.size()) - 1;
+    ASSERT_FALSE(cells[size_t(last)].inMonth);
+    QTest::mouseClick(tool.monthCard(), Qt::LeftButton, {}, tool.cellRect(last).center().toPoint());
+    EXPECT_EQ(tool.selected(), cells[size_t(last)].date);
+    EXPECT_EQ(tool.monthTitle(), QStringLiteral("March 2026"));
+
+    tool.nextButton()->click();
+    settle();
+    EXPECT_EQ(tool.direction(), 1);
+    EXPECT_EQ(tool.monthTitle(), QStringLiteral("April 2026"));
+    tool.todayButton()->click();
+    settle();
+    EXPECT_EQ(tool.direction(), -1);
+    EXPECT_EQ(tool.monthTitle(), QStringLiteral("March 2026"));
+    EXPECT_TRUE(tool.isShowingToday());
+}
+
+TEST_F(CalendarToolTest, TodayCardShowsTheNextTwoWithAJoinButtonInTime) {
+    TodayCard card(*store);
+    card.resize(170, 90);
+    card.show();
+    EXPECT_TRUE(card.shown().empty());
+    EXPECT_EQ(card.caption(), QStringLiteral("Open to allow access."));
+    store->requestCalendarAccess();
+    settle();
+    ASSERT_EQ(card.shown().size(), 2u);
+    EXPECT_EQ(card.shown()[0].title, "Team standup");
+    EXPECT_EQ(card.shown()[1].title, "Lunch with Sam");
+    ASSERT_TRUE(card.joinButtons()[0]);
+    EXPECT_FALSE(card.joinButtons()[1]);
+    clock->setNow(utc(2026, 3, 5, 18));
+    store->reloadEvents();
+    settle();
+    EXPECT_TRUE(card.shown().empty());
+    EXPECT_EQ(card.caption(), QStringLiteral("No more events today"));
+}
+
+TEST_F(CalendarToolTest, JoinOpensOnlyWebLinks) {
+    EXPECT_FALSE(JoinButton::open(QStringLiteral("javascript:alert(1)")));
+    EXPECT_FALSE(JoinButton::open(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(JoinButton::open(QStringLiteral("not a link")));
+}
+
+TEST_F(CalendarToolTest, Tour) {
+    TourMotion motion;
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        {
+            CalendarTool tool(*store);
+            tool.resize(640, 250);
+            tool.show();
+            settle();
+            ASSERT_TRUE(tool.hero());
+            ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("access-") + lookName(look)));
+        }
+        store->denyCalendarAccess();
+        {
+            CalendarTool tool(*store);
+            tool.resize(640, 250);
+            tool.show();
+            settle();
+            ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("off-") + lookName(look)));
+        }
+        store->requestCalendarAccess();
+        settle();
+        {
+            CalendarTool tool(*store);
+            tool.resize(640, 250);
+            tool.show();
+            settle();
+            ASSERT_EQ(tool.rows().size(), 4u);
+            ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("filled-") + lookName(look)));
+            tool.select(utc(2026, 3, 10));
+            tool.repaint();
+            ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("empty-day-") + lookName(look)));
+        }
+        {
+            TodayCard card(*store);
+            card.resize(170, 80);
+            card.show();
+            ASSERT_TRUE(saveTour(card, QStringLiteral("calendar"), QStringLiteral("today-card-") + lookName(look)));
+        }
+        defaults->remove(QString::fromLatin1(PortedEventStore::calendarConsentKey));
+        store->refreshAccess();
+    }
+}

@@ -1,0 +1,168 @@
+#include "Quorvel/Tools/Timers/TimerCard.h"
+#include "Quorvel/Tools/Timers/TimersTool.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Platform/ThemeSound.h"
+#include "Quorvel/Shell/LiveStatus.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using Mode = TimersStore::Mode;
+using QuorvelKit::Date;
+
+namespace {
+struct TimersToolTest : ::testing::Test {
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(Date::fromUnix(1'773'000'000)); // a whole second
+    LiveStatus live;
+    std::unique_ptr<TimersStore> store;
+    void SetUp() override {
+        Clock::install(clock);
+        ThemeSound::install([](const QString&) {});
+        store = std::make_unique<TimersStore>(live);
+    }
+    void TearDown() override {
+        store.reset();
+        ThemeSound::install({});
+        Clock::install(nullptr);
+    }
+    Date now() const { return clock->now(); }
+};
+} // namespace
+
+TEST_F(TimersToolTest, DialValuesPerMode) {
+    // Idle countdown: full ring, ready.
+    store->setMode(Mode::countdown);
+    auto s = TimersTool::dialState(*store, now());
+    EXPECT_EQ(s, (TimersDialState{QStringLiteral("10:00"), 1, QStringLiteral("Countdown")}));
+    EXPECT_EQ(TimersTool::statusNote(*store), QStringLiteral("Ready"));
+    EXPECT_EQ(TimersTool::countdownStat(*store, now()).title, QStringLiteral("Start now, ends"));
+
+    // A paused focus phase with 754.2 s left.
+    store->setMode(Mode::pomodoro);
+    store->toggle();
+    clock->advance(1500 - 754.2);
+    store->toggle();
+    s = TimersTool::dialState(*store, now());
+    EXPECT_EQ(s.text, QStringLiteral("12:35"));
+    EXPECT_NEAR(s.progress, 0.5028, 1e-9);
+    EXPECT_EQ(s.caption, QStringLiteral("Focus"));
+    EXPECT_EQ(TimersTool::statusNote(*store), QStringLiteral("Paused"));
+
+    // The stopwatch fills its ring once a minute.
+    store->setMode(Mode::stopwatch);
+    store->toggle();
+    const Date start = now();
+    const struct {
+        double at;
+        const char* text;
+        double progress;
+    } cases[] = {{59.9, "00:59", 59.0 / 60}, {60, "01:00", 1}, {61, "01:01", 61.0 / 60}, {120, "02:00", 2},
+                 {3723, "1:02:03", 3723.0 / 60}};
+    for (const auto& c : cases) {
+        s = TimersTool::dialState(*store, start.adding(c.at));
+        EXPECT_EQ(s.text, c.text);
+        EXPECT_DOUBLE_EQ(s.progress, c.progress);
+    }
+    EXPECT_EQ(TimersTool::statusNote(*store), QStringLiteral("Running"));
+}
+
+TEST_F(TimersToolTest, SmallTexts) {
+    const struct {
+        int minutes;
+        const char* text;
+    } durations[] = {{0, "0m"}, {50, "50m"}, {75, "1h 15m"}, {120, "2h 0m"}, {300, "5h 0m"}};
+    for (const auto& d : durations) EXPECT_EQ(TimersTool::durationText(d.minutes), d.text);
+    const int dots[][2] = {{0, 0}, {3, 3}, {4, 4}, {5, 1}, {8, 4}};
+    for (const auto& d : dots) EXPECT_EQ(TimersTool::filledDots(d[0]), d[1]) << d[0];
+    EXPECT_DOUBLE_EQ(TimerRing::shownFraction(1), 1);
+    EXPECT_DOUBLE_EQ(TimerRing::shownFraction(1.25), 0.25);
+    EXPECT_DOUBLE_EQ(TimerRing::shownFraction(2), 0);
+    EXPECT_DOUBLE_EQ(TimerRing::shownFraction(-1), 0);
+    EXPECT_FALSE(TimerRing::showsDot(0.002));
+    EXPECT_TRUE(TimerRing::showsDot(0.0021));
+}
+
+TEST_F(TimersToolTest, TicksAlignJustAfterTheShownSecondChanges) {
+    // A stopwatch that ran 10.4 s and is resumed at a whole second.
+    store->setMode(Mode::stopwatch);
+    store->toggle();
+    clock->advance(10.4);
+    store->toggle();
+    clock->setNow(Date::fromUnix(1'773'000'100));
+    store->toggle();
+    const Date anchor = TimersTool::tickAnchor(*store, now());
+    EXPECT_NEAR(TimersTool::nextTick(anchor, now()).secondsSince(now()), 0.62, 1e-6);
+    // A countdown that ends half a second past a whole second.
+    store->setMode(Mode::countdown);
+    store->startCountdown(600);
+    clock->setNow(now().adding(-0.5));
+    EXPECT_NEAR(TimersTool::nextTick(TimersTool::tickAnchor(*store, now()), now()).secondsSince(now()), 0.52, 1e-6);
+}
+
+TEST_F(TimersToolTest, ToolDrivesTheStoreAndTicksOnlyWhileRunningOnScreen) {
+    TimersTool tool(*store);
+    tool.resize(640, 240);
+    tool.show();
+    EXPECT_EQ(tool.primaryTitle(), QStringLiteral("Start"));
+    EXPECT_FALSE(tool.isTicking());
+    EXPECT_TRUE(tool.skipButton()->isVisible());
+    EXPECT_EQ(tool.skipTitle(), QStringLiteral("Skip to break"));
+
+    QTest::keyClick(&tool, Qt::Key_Space);
+    EXPECT_TRUE(store->isRunning());
+    EXPECT_EQ(tool.primaryTitle(), QStringLiteral("Pause"));
+    EXPECT_TRUE(tool.isTicking());
+    clock->advance(1.02);
+    EXPECT_EQ(tool.dial()->state().text, QStringLiteral("24:59"));
+
+    tool.skipButton()->click();
+    EXPECT_EQ(store->sessions(), 1);
+    EXPECT_EQ(tool.dial()->state().text, QStringLiteral("05:00"));
+    EXPECT_EQ(tool.dial()->state().caption, QStringLiteral("Break"));
+    EXPECT_EQ(tool.skipTitle(), QStringLiteral("Skip to focus"));
+
+    // Switching to the stopwatch leaves the focus timer running.
+    tool.modeChips()->clickChip(2);
+    EXPECT_EQ(store->mode(), Mode::stopwatch);
+    EXPECT_TRUE(store->pomodoro().isRunning());
+    EXPECT_FALSE(tool.skipButton()->isVisible());
+    EXPECT_FALSE(tool.isTicking());
+
+    tool.modeChips()->clickChip(1);
+    tool.presetChips()->clickChip(3);
+    EXPECT_EQ(store->countdownMinutes(), 25);
+    tool.resetButton()->click();
+    tool.resetButton()->click();
+    EXPECT_EQ(tool.resetSpins(), 2);
+    tool.minutesStepper()->plusButton()->click();
+    EXPECT_EQ(store->countdownMinutes(), 26);
+    EXPECT_FALSE(tool.presetChips()->selectedIndex());
+    store->setCountdownMinutes(1);
+    EXPECT_FALSE(tool.minutesStepper()->minusButton()->isEnabled());
+    store->toggle();
+    EXPECT_FALSE(tool.presetChips()->isEnabled());
+    EXPECT_TRUE(tool.dial()->note().startsWith(QStringLiteral("Ends ")));
+
+    tool.hide();
+    EXPECT_FALSE(tool.isTicking());
+}
+
+TEST_F(TimersToolTest, HomeCardCountsDownOnlyWhileATimerRuns) {
+    TimerCard card(live);
+    card.resize(150, 80);
+    card.show();
+    EXPECT_EQ(card.figure(), QStringLiteral("25:00"));
+    EXPECT_EQ(card.caption(), QStringLiteral("Start a focus session"));
+    EXPECT_FALSE(card.isTicking());
+    store->startCountdown(3725);
+    EXPECT_EQ(card.figure(), QStringLiteral("1:02:05"));
+    EXPECT_EQ(card.caption(), QStringLiteral("Running"));
+    EXPECT_TRUE(card.isTicking());
+    clock->advance(5);
+    EXPECT_EQ(card.figure(), QStringLiteral("1:02:00"));
+    store->pause(Mode::countdown);
+    EXPECT_EQ(card.figure(), QStringLiteral("25:00"));
+    EXPECT_FALSE(card.isTicking());
+}

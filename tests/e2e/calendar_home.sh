@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Calendar and Home end to end: events and a task are written into the
+# session's own Evolution Data Server by another client (through its
+# introspection bindings), the user's consent is on, and the Calendar tool
+# lists today's events with a Join button for the call; then Home's Today
+# card names the next two events and its Timer card waits for a session.
+# Usage (inside the session harness): calendar_home.sh QUORVEL_BINARY TOUR_DIR
+set -euo pipefail
+bin=$1
+tour=$2
+out="$tour/calendar"
+mkdir -p "$out"
+failure_shot="calendar/e2e-failed.png"
+: "${HOME:?}" "${XDG_CONFIG_HOME:?}"
+source "$(dirname "$0")/lib/screen.bash"
+
+# Seed: a call in five minutes, lunch in two hours, one open task.
+/usr/bin/python3 - <<'PY'
+import time
+import gi
+gi.require_version('ECal', '2.0')
+gi.require_version('EDataServer', '1.2')
+gi.require_version('ICalGLib', '3.0')
+from gi.repository import ECal, EDataServer, ICalGLib
+
+registry = EDataServer.SourceRegistry.new_sync(None)
+def client(source, kind):
+    return ECal.Client.connect_sync(source, kind, 4294967295, None)
+events = client(registry.ref_builtin_calendar(), ECal.ClientSourceType.EVENTS)
+tasks = client(registry.ref_builtin_task_list(), ECal.ClientSourceType.TASKS)
+def stamp(t):
+    return time.strftime('%Y%m%dT%H%M%SZ', time.gmtime(t))
+now = int(time.time()) // 60 * 60
+def event(uid, title, start, end, extra=''):
+    text = ('BEGIN:VEVENT\r\nUID:%s\r\nSUMMARY:%s\r\nDTSTART:%s\r\nDTEND:%s\r\n%sEND:VEVENT\r\n'
+            % (uid, title, stamp(start), stamp(end), extra))
+    events.create_object_sync(ICalGLib.Component.new_from_string(text), ECal.OperationFlags.NONE, None)
+event('e2e-sync', 'Design sync', now + 300, now + 2100,
+      'DESCRIPTION:Join with Google Meet: https://meet.google.com/abc-defg-hij\r\n')
+event('e2e-lunch', 'Lunch with Sam', now + 7200, now + 9000)
+tasks.create_object_sync(ICalGLib.Component.new_from_string(
+    'BEGIN:VTODO\r\nUID:e2e-task\r\nSUMMARY:Book the flights\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\n'),
+    ECal.OperationFlags.NONE, None)
+PY
+# Events near midnight would fall on tomorrow's card: the test needs two
+# hours and a half of today left.
+if [ "$(date -u +%H)" -ge 21 ]; then echo "calendar_home: too close to midnight, skipped"; exit 0; fi
+
+mkdir -p "$XDG_CONFIG_HOME/Quorvel"
+defaults() {
+  cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<JSON
+{"lastTool": {"type": "string", "value": "$1"},
+ "calendar.access": {"type": "string", "value": "granted"},
+ "reminders.access": {"type": "string", "value": "granted"},
+ "homeWidgets": {"type": "array", "value": ["today", "timer"]}}
+JSON
+}
+hook="$work/hook"
+mkdir -p "$hook"
+export QUORVEL_TEST_HOOK_DIR="$hook"
+texts="$hook/visible-texts.txt"
+has_text() { [ -f "$texts" ] && grep -qF -- "$1" "$texts"; }
+open_panel() {
+  for _ in 1 2 3; do
+    move_to "$cx" 5
+    if wait_until 8 has_text "$1"; then move_to "$cx" 150; return 0; fi
+    move_to $((cx + 500)) 600
+    sleep 0.5
+  done
+  return 1
+}
+
+defaults calendar
+start_app
+open_panel "Design sync" || { cat "$texts" >&2 || true; fail "the Calendar did not list the seeded events"; }
+wait_until 5 has_text "Lunch with Sam" || fail "the second event is missing"
+wait_until 5 has_text "Join on Meet" || fail "no join button for the call"
+grep -F -e "Design sync" -e "Lunch with Sam" -e "Join on" "$texts" | cut -f1,2
+sleep 1
+shot
+save_shot "$out/e2e-calendar.png"
+echo "calendar_home: the Calendar lists the seeded events"
+
+stop_app
+defaults home
+rm -f "$texts"
+start_app
+open_panel "Timer	" || { cat "$texts" >&2 || true; fail "Home did not show its Timer card"; }
+wait_until 5 has_text "Today	Design sync, Lunch with Sam" || { cat "$texts" >&2; fail "the Today card does not name the events"; }
+has_text "Timer	25:00, Start a focus session" || fail "the Timer card is not waiting for a session"
+sleep 1
+shot
+save_shot "$out/e2e-home.png"
+echo "calendar_home: Home's Today and Timer cards show them"
