@@ -61,13 +61,13 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-enum class ReadResult { ok, missing, failed };
+enum class FileRead { ok, missing, failed };
 
-ReadResult readFile(const std::string& path, std::string& out, int& error) {
+FileRead readFile(const std::string& path, std::string& out, int& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
-        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+        return errno == ENOENT ? FileRead::missing : FileRead::failed;
     }
     out.clear();
     char buffer[65536];
@@ -77,13 +77,13 @@ ReadResult readFile(const std::string& path, std::string& out, int& error) {
             if (errno == EINTR) continue;
             error = errno;
             close(fd);
-            return ReadResult::failed;
+            return FileRead::failed;
         }
         if (n == 0) break;
         out.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
-    return ReadResult::ok;
+    return FileRead::ok;
 }
 
 } // namespace
@@ -126,6 +126,63 @@ std::optional<std::string> AgentSettingsFile::writeAtomically(const std::string&
     return std::nullopt;
 }
 
+std::optional<std::string> AgentSettingsFile::writeText(std::string_view text, const std::string& path) {
+    std::string error;
+    const auto target = resolveLinks(path, error);
+    if (!target) return error;
+    std::error_code ec;
+    std::filesystem::create_directories(parentOf(*target), ec);
+    if (ec) return "Couldn't create the folder " + parentOf(*target) + ": " + ec.message();
+    unsigned mode = 0600;
+    struct stat st;
+    if (stat(target->c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else if (errno != ENOENT)
+        return failure("Couldn't read", *target, errno);
+    return writeAtomically(*target, text, mode);
+}
+
+AgentSettingsFile::ReadResult AgentSettingsFile::read(const std::string& path, std::size_t cap) {
+    ReadResult result;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return result;
+        result.status = ReadStatus::failed;
+        result.error = failure("Couldn't read", path, errno);
+        return result;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > cap) {
+        close(fd);
+        result.status = ReadStatus::failed;
+        result.error = "Couldn't read " + path + ": not a regular file of a sensible size";
+        return result;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.status = ReadStatus::failed;
+            result.error = failure("Couldn't read", path, errno);
+            close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        result.bytes.append(buffer, std::size_t(n));
+        if (result.bytes.size() > cap) {
+            close(fd);
+            result.status = ReadStatus::failed;
+            result.bytes.clear();
+            result.error = "Couldn't read " + path + ": the file is too large";
+            return result;
+        }
+    }
+    close(fd);
+    result.status = ReadStatus::ok;
+    return result;
+}
+
 std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settings, const std::string& path) {
     std::string error;
     const auto target = resolveLinks(path, error);
@@ -138,7 +195,7 @@ std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settin
     std::string old;
     int readError = 0;
     switch (readFile(*target, old, readError)) {
-    case ReadResult::ok: {
+    case FileRead::ok: {
         struct stat st;
         if (stat(target->c_str(), &st) != 0) return failure("Couldn't read", *target, errno);
         mode = st.st_mode & 07777;
@@ -146,9 +203,9 @@ std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settin
         if (auto e = writeAtomically(backupPath(path), old, mode)) return e;
         break;
     }
-    case ReadResult::missing:
+    case FileRead::missing:
         break; // nothing to keep a copy of
-    case ReadResult::failed:
+    case FileRead::failed:
         return failure("Couldn't read", *target, readError);
     }
 
