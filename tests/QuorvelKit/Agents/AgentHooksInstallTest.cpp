@@ -267,7 +267,7 @@ TEST(AgentHooksCodex, InstallAndUninstallScenarios) {
 }
 
 TEST(AgentHooksCodex, UnreadableNotifyLinesAreLeftUntouched) {
-    for (const std::string text : {"notify = []\n", "notify = [\n  \"a\",\n]\n", "notify = [a]\n",
+    for (const char* text : {"notify = []\n", "notify = [\n  \"a\",\n]\n", "notify = [a]\n",
                                    "notify = [\"a\"] b\n"}) {
         Home home;
         AgentHooks hooks(home.path(), exe);

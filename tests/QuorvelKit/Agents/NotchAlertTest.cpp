@@ -12,8 +12,8 @@ TEST(NotchAlert, KeysNameTheAlertAndItsSerial) {
     // Two alerts of one instant still differ.
     EXPECT_NE((NotchAlert{event, 1}).key(), (NotchAlert{event, 2}).key());
     const LimitAlert limit{AIProvider::codex, AILimitWindow::Kind::week, LimitAlertKind::critical, 96, std::nullopt,
-                           Date::fromReference(0.1)};
-    EXPECT_EQ((NotchAlert{limit, 7}).key(), "limit|codex|week|critical|0.1#7");
+                           Date::fromReference(86400.25)};
+    EXPECT_EQ((NotchAlert{limit, 7}).key(), "limit|codex|week|critical|86400.25#7");
     const SalesIssue issue("re_1", "dodo", SalesIssue::Kind::refund, 999, "EUR", at);
     EXPECT_EQ((NotchAlert{IssueAlert{issue, Date::fromReference(5)}, 3}).key(), "5#3");
 }

@@ -192,7 +192,7 @@ TEST_F(AgentAlertsTest, RelayedPayloads) {
     a.receiveRelayed(QStringLiteral(R"({"agent":"codex","kind":"done","date":1760000000,"project":"api"})"));
     ASSERT_EQ(a.history().size(), 1u);
     EXPECT_EQ(a.history().front().project, "api");
-    for (const QString bad : {QStringLiteral("not json"), QStringLiteral(R"({"agent":"codex","kind":"done"})"),
+    for (const QString& bad : {QStringLiteral("not json"), QStringLiteral(R"({"agent":"codex","kind":"done"})"),
                               QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"tty":"/etc/shadow"})"),
                               QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"message":")") +
                                   QString(AgentEventBus::maxPayloadBytes, 'x') + QStringLiteral("\"}")})
