@@ -52,9 +52,11 @@ void AgentAlertCard::settleIcon() {
 
 std::vector<AlertCardView::Run> AgentAlertCard::titleRuns() const {
     std::vector<Run> runs{{QString::fromStdString(event_.title()), font(13.5, 2), Qt::white}};
-    if (event_.worked)
-        runs.push_back({QString::fromStdString(AgentEventParser::duration(*event_.worked)), font(10.5, 1),
-                        Theme::white(0.36)});
+    if (event_.worked) {
+        Run worked(QString::fromStdString(AgentEventParser::duration(*event_.worked)), font(10.5, 1), Theme::white(0.36));
+        worked.symbol = Symbol("clock");
+        runs.push_back(worked);
+    }
     return runs;
 }
 

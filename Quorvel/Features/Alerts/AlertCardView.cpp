@@ -194,16 +194,21 @@ double AlertCardView::paintLine(QPainter& p, const std::vector<Run>& runs, doubl
             x += w + 6;
             continue;
         }
-        const QString shown = m.elidedText(run.text, Qt::ElideRight, room);
+        if (run.symbol) {
+            const double side = run.font.pointSizeF() + 1;
+            Icons::draw(p, *run.symbol, QRectF(x, baseline - m.ascent() + (m.ascent() - side) / 2 + 1, side, side),
+                        run.font.pointSizeF(), run.color);
+            x += side + 3;
+        }
+        const QString shown = m.elidedText(run.text, Qt::ElideRight, start + maxWidth - x);
         const double w = m.horizontalAdvance(shown);
         p.setFont(run.font);
-        if (run.glow && Theme::isNeon()) {
-            for (const NeonGlow::Shadow& s : NeonGlow::shadows(run.color, 5, QuorvelKit::ThemeStyle::neon)) {
-                QColor c = s.color;
-                p.setPen(c);
-                for (double dx : {-s.radius / 3, s.radius / 3})
-                    p.drawText(QPointF(x + dx, baseline), shown);
-            }
+        if (run.glow && Theme::isNeon() && i < glows_.size()) {
+            QPainterPath shape;
+            shape.addText(QPointF(x, baseline), run.font, shown);
+            const QRectF bounds = shape.boundingRect().adjusted(-12, -12, 12, 12);
+            glows_[i].paint(p, bounds, run.color, 5, {x, baseline, double(shown.size())},
+                            [&](QPainter& g) { g.fillPath(shape, Qt::white); });
         }
         p.setPen(run.color);
         p.drawText(QPointF(x, baseline), shown);

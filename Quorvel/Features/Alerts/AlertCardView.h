@@ -7,6 +7,10 @@
 // card came. The card fades in and slides down 6 points. Hovering holds
 // the card; a click outside the buttons opens what the card is about.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+
+#include <array>
 
 #include <QColor>
 #include <QFont>
@@ -34,6 +38,7 @@ public:
         QColor color;
         bool glow = false;          // under the neon look
         std::optional<QColor> pill; // capsule fill: the run is a pill, never squeezed
+        std::optional<Symbol> symbol; // drawn before the text, in its colour
     };
 
     AlertCardView(AgentAlerts& alerts, double closedHeight, QWidget* parent = nullptr);
@@ -95,6 +100,7 @@ private:
     Component* open_ = nullptr;
     IconButton* dismiss_ = nullptr;
     bool hover_ = false;
+    std::array<NeonGlow, 4> glows_; // one per glowing run of a line
 };
 
 } // namespace Quorvel

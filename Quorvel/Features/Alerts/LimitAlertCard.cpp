@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Alerts/AgentLogo.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserCalendar.h"
 #include "QuorvelKit/Agents/AILimitText.h"
 
 #include <QDateTime>
@@ -79,13 +80,13 @@ void LimitAlertCard::settleIcon() {
 }
 
 QString LimitAlertCard::resetPhrase(Date reset, Date now) {
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(reset.unixSeconds * 1000)));
-    const QDateTime today = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(now.unixSeconds * 1000)));
-    const QString time = QLocale::system().toString(at.time(), QLocale::ShortFormat);
-    if (at.date() == today.date()) return QStringLiteral("at ") + time;
-    if (at.date() == today.date().addDays(1)) return QStringLiteral("tomorrow at ") + time;
-    return QLocale(QLocale::English, QLocale::UnitedStates).dayName(at.date().dayOfWeek(), QLocale::ShortFormat) +
-           QStringLiteral(" at ") + time;
+    // The time of day as the user's locale writes it; the weekday always in English.
+    const QuorvelKit::Calendar& calendar = userCalendar();
+    const QString time = QString::fromStdString(calendar.formatShortTime(reset));
+    if (calendar.isSameDay(reset, now)) return QStringLiteral("at ") + time;
+    if (calendar.isSameDay(reset, calendar.addingDays(now, 1))) return QStringLiteral("tomorrow at ") + time;
+    return QString::fromStdString(userCalendar(QStringLiteral("en_US")).format(reset, "EEE")) + QStringLiteral(" at ") +
+           time;
 }
 
 LimitAlertCard::Texts LimitAlertCard::texts(const QuorvelKit::LimitAlert& alert, Date now) {

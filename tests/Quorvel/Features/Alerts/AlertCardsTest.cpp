@@ -7,6 +7,7 @@
 #include "Quorvel/Features/Alerts/IssueAlertCard.h"
 #include "Quorvel/Features/Alerts/LimitAlertCard.h"
 #include "Quorvel/Features/Alerts/SaleAlertCard.h"
+#include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Shell/NotchCardSource.h"
 
 #include <QDir>
@@ -199,12 +200,13 @@ TEST_F(AlertCardsTest, LimitTexts) {
         EXPECT_EQ(t.percent, c.percent) << c.detail.toStdString();
         EXPECT_EQ(t.title, c.title) << c.detail.toStdString();
         // The time of day is written the way the user's locale writes it.
-        auto local = [](QString text) {
-            const QLocale locale = QLocale::system();
-            text.replace(QStringLiteral("{11:07}"), locale.toString(QTime(11, 7, 20), QLocale::ShortFormat));
-            text.replace(QStringLiteral("{8:53}"), locale.toString(QTime(8, 53, 20), QLocale::ShortFormat));
+        auto local = [&](QString text) {
+            const auto& calendar = userCalendar();
+            text.replace(QStringLiteral("{11:07}"), QString::fromStdString(calendar.formatShortTime(now.adding(8040))));
+            text.replace(QStringLiteral("{8:53}"), QString::fromStdString(calendar.formatShortTime(now)));
             return text;
         };
+        EXPECT_FALSE(local("{8:53}").contains(":20")); // no seconds
         EXPECT_EQ(t.resets, local(c.resets)) << c.detail.toStdString();
         EXPECT_EQ(t.detail, local(c.detail));
     }
