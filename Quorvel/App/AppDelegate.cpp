@@ -1,5 +1,6 @@
 #include "Quorvel/App/AppDelegate.h"
 
+#include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -49,6 +50,8 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
     // Each tool's own launch step (the music service, the clipboard
     // watcher, the sales ticker), in the tool list's order.
     steps.startTools = [] { ToolRegistry::shared().launchAll(); };
+    // The alert centre: relayed agent events, hook repair, the limit watch.
+    steps.startAgentAlerts = [] { startAlerts(); };
     steps.startUpdater = [] { AppUpdater::shared().start(); };
     steps.buildStatusItem = [] {
         // Lives as long as the application.
@@ -123,6 +126,7 @@ int runApplication(int& argc, char** argv) {
     OpenPanel::install();
     installTools(ToolRegistry::shared());
     ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
+    installAlerts();
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();

@@ -1,6 +1,10 @@
 #pragma once
-// The coding agents' hooks start the executable with "--agent-event" and the
-// words below; this reads those words.
+// The coding agents' hooks: Claude Code's "Stop" and "Notification" hooks in
+// ~/.claude/settings.json and Codex's notify line in ~/.codex/config.toml
+// start this executable with "--agent-event" and the words below. This
+// installs, checks, repairs and removes them, and reads those words.
+#include "QuorvelKit/Agents/AgentEvent.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -9,7 +13,46 @@
 
 namespace QuorvelKit {
 
-struct AgentHooks {
+class AgentHooks {
+public:
+    struct HookError {
+        enum class Kind { unreadable, codexNotifyTaken, file };
+        Kind kind = Kind::file;
+        std::string detail; // the path (unreadable) or the file error's text
+        // The sentence shown to the user.
+        std::string description() const;
+        friend bool operator==(const HookError&, const HookError&) = default;
+    };
+    using Result = std::optional<HookError>; // none on success
+
+    AgentHooks(std::string home, std::string executable);
+
+    std::string claudeSettings() const { return home_ + "/.claude/settings.json"; }
+    std::string codexConfig() const { return home_ + "/.codex/config.toml"; }
+    const std::string& executable() const { return executable_; }
+
+    // The command a Claude Code hook runs: the executable's path quoted for
+    // the POSIX shell that runs it, then the mode's words.
+    std::string hookCommand(AgentKind agent, AgentEventKind kind) const;
+    // `text` in single quotes, each single quote written '\''.
+    static std::string shellQuoted(std::string_view text);
+
+    bool isClaudeInstalled() const;
+    // Installed, and some hook of ours starts another program than this one.
+    bool claudeNeedsRepair() const;
+    [[nodiscard]] Result installClaude() const;
+    [[nodiscard]] Result uninstallClaude() const;
+
+    bool isCodexInstalled() const;
+    bool codexNeedsRepair() const;
+    [[nodiscard]] Result installCodex() const;
+    [[nodiscard]] Result uninstallCodex() const;
+
+    // Codex's TOML notify line: the array read from a line ("notify = [...]"),
+    // none when it cannot be read; and the line written for a list.
+    static std::optional<std::vector<std::string>> readNotifyArray(std::string_view line);
+    static std::string writeNotifyLine(const std::vector<std::string>& elements);
+
     // Separates the hook's own words from an earlier notify program that
     // runs after it.
     static constexpr std::string_view chainFlag = "--then";
@@ -27,6 +70,10 @@ struct AgentHooks {
     // (not line breaks) are trimmed; it is taken off before the chain is cut
     // out of what is left.
     static HookArguments parseHookArguments(std::span<const std::string> words);
+
+private:
+    std::string home_;
+    std::string executable_;
 };
 
 } // namespace QuorvelKit

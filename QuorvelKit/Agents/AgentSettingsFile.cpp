@@ -54,6 +54,36 @@ std::optional<nlohmann::json> AgentSettingsFile::decode(std::string_view bytes) 
     return JsonReader::parseObject(bytes);
 }
 
+std::optional<std::string> AgentSettingsFile::writeText(std::string_view text, const std::string& path) {
+    std::string error;
+    const auto target = resolveLinks(path, error);
+    if (!target) return error;
+    std::error_code ec;
+    std::filesystem::create_directories(parentOf(*target), ec);
+    if (ec) return "Couldn't create the folder " + parentOf(*target) + ": " + ec.message();
+    unsigned mode = 0600;
+    struct stat st {};
+    if (::stat(target->c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else if (errno != ENOENT)
+        return "Couldn't read " + *target + ": " + std::strerror(errno);
+    return writeAtomically(*target, text, mode);
+}
+
+AgentSettingsFile::ReadResult AgentSettingsFile::readBytes(const std::string& path, std::size_t cap) {
+    ReadResult result;
+    const FileRead file = readFile(path, cap);
+    if (file.missing()) return result;
+    if (!file.ok()) {
+        result.status = ReadStatus::failed;
+        result.error = file.reason(path);
+        return result;
+    }
+    result.status = ReadStatus::ok;
+    result.bytes = file.bytes;
+    return result;
+}
+
 std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settings, const std::string& path) {
     if (nestsDeeperThan(settings, kDepthLimit)) return "The settings for " + path + " are nested too deeply.";
     std::string error;

@@ -41,6 +41,22 @@ struct AgentSettingsFile {
     // Whether a decoded document nests deeper than `limit` (an array or
     // object inside another counts one level each).
     static bool nestsDeeperThan(const nlohmann::json& value, std::size_t limit);
+
+    // The same write without the backup copy, for a text the caller built
+    // (Codex's config.toml): links followed, folder created, the old mode
+    // kept (0600 for a new file), replaced atomically.
+    [[nodiscard]] static std::optional<std::string> writeText(std::string_view text, const std::string& path);
+
+    // Reads a file of at most `cap` bytes. `missing` when there is none;
+    // `failed` (with a reason) when it exists but cannot be read, is not a
+    // regular file or is larger than the cap.
+    enum class ReadStatus { ok, missing, failed };
+    struct ReadResult {
+        ReadStatus status = ReadStatus::missing;
+        std::string bytes;
+        std::string error;
+    };
+    static ReadResult readBytes(const std::string& path, std::size_t cap = 4u << 20);
 };
 
 } // namespace QuorvelKit

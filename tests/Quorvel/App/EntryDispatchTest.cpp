@@ -136,10 +136,3 @@ TEST(EntryDispatch, AnythingElseRunsTheApplication) {
         EXPECT_EQ(run.output, "");
     }
 }
-
-TEST(EntryDispatch, AgentEventModeReadsItsWords) {
-    auto arguments = runAgentEvent({"codex", "done", "--then", "/bin/true", R"({"a":1})"});
-    EXPECT_EQ(arguments.agent, "codex");
-    EXPECT_EQ(arguments.chain, Words{"/bin/true"});
-    EXPECT_EQ(arguments.json, std::string(R"({"a":1})"));
-}

@@ -1,0 +1,95 @@
+#include "Quorvel/App/AlertsWiring.h"
+
+#include "Quorvel/Features/Alerts/AgentAlerts.h"
+#include "Quorvel/Features/Alerts/AlertCardView.h"
+#include "Quorvel/Features/Alerts/LimitWatch.h"
+#include "Quorvel/Features/Alerts/TerminalFocus.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/EventSound.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
+#include "Quorvel/Tools/AIUsage/AIUsageColors.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace Quorvel {
+
+namespace {
+
+LimitWatch* watch = nullptr;
+
+void openTool(QuorvelKit::ToolID tool) {
+    NotchController& notch = NotchController::shared();
+    notch.state().setTool(tool);
+    if (!notch.state().open()) notch.setOpen(true);
+}
+
+void openAIUsage(std::optional<QuorvelKit::AIProvider> provider) {
+    if (provider)
+        UserDefaults::standard().set(QStringLiteral("aiUsage.provider"),
+                                     QString::fromUtf8(QuorvelKit::rawValue(*provider).data()));
+    openTool(QuorvelKit::isRetired(QuorvelKit::ToolID::aiUsage) ? QuorvelKit::ToolID::home
+                                                                 : QuorvelKit::ToolID::aiUsage);
+}
+
+QString executablePath() {
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.isEmpty() ? QStringLiteral("/usr/bin/quorvel") : QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+LimitWatch* sharedLimitWatch() {
+    return watch;
+}
+
+void installAlerts() {
+    if (AgentAlerts::shared()) return;
+    AgentAlerts::Actions actions;
+    actions.panelOpen = [] { return NotchController::shared().state().open(); };
+    actions.flash = [](const QString& text) { LiveStatus::shared().showFlash(text); };
+    actions.play = [](const std::string& id) { EventSound::shared().play(id); };
+    actions.openTool = openTool;
+    actions.focusAgent = [](const QuorvelKit::AgentEvent& event) { TerminalFocus::focusAgent(event); };
+    actions.openAIUsage = openAIUsage;
+    actions.agentAppRunning = [](const QuorvelKit::AgentEvent& event) { return TerminalFocus::agentAppRunning(event); };
+    actions.hooks = [] { return QuorvelKit::AgentHooks(QDir::homePath().toStdString(), executablePath().toStdString()); };
+    actions.makeCard = [](AgentAlerts& alerts, const QuorvelKit::NotchAlert& alert, QWidget* parent) -> QWidget* {
+        return makeAlertCard(alerts, alert, NotchController::shared().state().closed().height, parent);
+    };
+    auto* alerts = new AgentAlerts(UserDefaults::standard(), std::move(actions), qApp);
+    AgentAlerts::setShared(alerts);
+    NotchController::shared().setAlertSource(alerts);
+
+    watch = new LimitWatch(AIUsageStore::shared(), AppSettings::shared(), *alerts, qApp);
+    ClosedEarFeeds& feeds = ClosedEarFeeds::shared();
+    feeds.limitGlance = []() -> std::optional<ClosedEarFeeds::Limit> {
+        const auto& glance = watch->glance();
+        if (!glance) return std::nullopt;
+        ClosedEarFeeds::Limit limit;
+        limit.brand = QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data());
+        limit.colour = levelTint(glance->level, providerAccent(glance->provider));
+        limit.percent = glance->percent;
+        limit.label = ClosedEarFeeds::limitLabel(QuorvelKit::rawValue(glance->provider),
+                                                 QuorvelKit::AILimitWindow::rawValue(glance->window));
+        return limit;
+    };
+    feeds.chooseLimitProvider = [] {
+        if (const auto& glance = watch->glance())
+            UserDefaults::standard().set(QStringLiteral("aiUsage.provider"),
+                                         QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data()));
+    };
+    QObject::connect(watch, &LimitWatch::glanceChanged, &feeds, &ClosedEarFeeds::limitChanged);
+}
+
+void startAlerts() {
+    if (AgentAlerts* alerts = AgentAlerts::shared()) alerts->start();
+    if (watch) watch->start();
+}
+
+} // namespace Quorvel

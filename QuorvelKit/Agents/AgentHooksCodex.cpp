@@ -1,0 +1,321 @@
+// Codex's notify line in config.toml, edited as lines of text: the one
+// top-level "notify = [...]" line is found, read, replaced or inserted, and
+// every other line is written back as it was. A notify program the user had
+// is kept after "--then" and put back on removal.
+#include "QuorvelKit/Agents/AgentHooks.h"
+
+#include "QuorvelKit/Agents/AgentSettingsFile.h"
+#include "QuorvelKit/Base/Utf8Text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace QuorvelKit {
+
+namespace {
+
+constexpr std::string_view modeFlag = "--agent-event";
+
+bool isBlank(UChar32 c) {
+    return c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR);
+}
+
+// Spaces, tabs and the other space separators off both ends; line breaks stay.
+std::string_view trimmed(std::string_view s) {
+    const auto n = static_cast<int32_t>(std::min<std::size_t>(s.size(), INT32_MAX));
+    int32_t begin = 0;
+    while (begin < n) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(s.data(), next, n, c);
+        if (!isBlank(c)) break;
+        begin = next;
+    }
+    int32_t end = n;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s.data(), 0, previous, c);
+        if (!isBlank(c)) break;
+        end = previous;
+    }
+    return s.substr(std::size_t(begin), std::size_t(end - begin));
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
+bool isHeader(std::string_view line) {
+    return trimmed(line).starts_with('[');
+}
+
+// Index of the first table header, or the line count.
+std::size_t topLevelEnd(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (isHeader(lines[i])) return i;
+    return lines.size();
+}
+
+bool isOurLine(std::string_view line) {
+    const std::string_view t = trimmed(line);
+    return t.starts_with("notify") && t.find(modeFlag) != std::string_view::npos;
+}
+
+bool isNotifyKey(std::string_view line) {
+    const std::string_view t = trimmed(line);
+    return t.starts_with("notify") && trimmed(t.substr(6)).starts_with('=');
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    char buffer[4];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(buffer, length, 4, UChar32(c), error);
+    if (!error) out.append(buffer, std::size_t(length));
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+enum class TextState { ok, missing, failed };
+struct ConfigText {
+    TextState state = TextState::missing;
+    std::string text;
+    std::string error;
+};
+
+ConfigText readConfig(const std::string& path) {
+    const auto file = AgentSettingsFile::readBytes(path);
+    ConfigText result;
+    if (file.status == AgentSettingsFile::ReadStatus::missing) return result;
+    if (file.status == AgentSettingsFile::ReadStatus::failed) {
+        result.state = TextState::failed;
+        result.error = file.error;
+        return result;
+    }
+    if (!Utf8Text::isValid(file.bytes)) {
+        result.state = TextState::failed;
+        result.error = path + " isn't UTF-8 text, so Quorvel left it untouched.";
+        return result;
+    }
+    result.state = TextState::ok;
+    result.text = file.bytes;
+    return result;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> AgentHooks::readNotifyArray(std::string_view line) {
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view rest = line.substr(equals + 1);
+    std::size_t i = 0;
+    auto skip = [&](std::string_view set) {
+        while (i < rest.size() && set.find(rest[i]) != std::string_view::npos)
+            ++i;
+    };
+    skip(" \t");
+    if (i >= rest.size() || rest[i] != '[') return std::nullopt;
+    ++i;
+    std::vector<std::string> elements;
+    for (;;) {
+        skip(" \t,");
+        if (i >= rest.size()) return std::nullopt; // not closed on this line
+        const char c = rest[i];
+        if (c == ']') {
+            const std::string_view after = trimmed(rest.substr(i + 1));
+            if (after.empty() || after.starts_with('#')) return elements;
+            return std::nullopt;
+        }
+        if (c != '"' && c != '\'') return std::nullopt;
+        ++i;
+        std::string element;
+        bool closed = false;
+        while (i < rest.size()) {
+            const char d = rest[i++];
+            if (d == c) {
+                closed = true;
+                break;
+            }
+            if (c == '\'' || d != '\\') {
+                element += d;
+                continue;
+            }
+            // A basic string's escapes, as TOML defines them.
+            if (i >= rest.size()) return std::nullopt;
+            const char e = rest[i++];
+            switch (e) {
+            case 'b': element += '\b'; break;
+            case 't': element += '\t'; break;
+            case 'n': element += '\n'; break;
+            case 'f': element += '\f'; break;
+            case 'r': element += '\r'; break;
+            case 'e': element += '\x1B'; break;
+            case '"': element += '"'; break;
+            case '\\': element += '\\'; break;
+            case 'u':
+            case 'U': {
+                const std::size_t digits = e == 'u' ? 4 : 8;
+                if (i + digits > rest.size()) return std::nullopt;
+                char32_t value = 0;
+                for (std::size_t k = 0; k < digits; ++k) {
+                    const int h = hexValue(rest[i + k]);
+                    if (h < 0) return std::nullopt;
+                    value = value * 16 + char32_t(h);
+                }
+                i += digits;
+                if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+                appendUtf8(element, value);
+                break;
+            }
+            default:
+                return std::nullopt; // not a TOML escape: not a line we can read
+            }
+        }
+        if (!closed) return std::nullopt;
+        elements.push_back(std::move(element));
+    }
+}
+
+std::string AgentHooks::writeNotifyLine(const std::vector<std::string>& elements) {
+    std::string line = "notify = [";
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        if (k) line += ", ";
+        line += '"';
+        for (const char c : elements[k]) {
+            switch (c) {
+            case '\\': line += "\\\\"; break;
+            case '"': line += "\\\""; break;
+            case '\n': line += "\\n"; break;
+            case '\t': line += "\\t"; break;
+            case '\r': line += "\\r"; break;
+            case '\b': line += "\\b"; break;
+            case '\f': line += "\\f"; break;
+            default:
+                if ((unsigned char)c < 0x20 || c == 0x7F) {
+                    static constexpr char hex[] = "0123456789ABCDEF";
+                    line += "\\u00";
+                    line += hex[(unsigned char)c >> 4];
+                    line += hex[c & 0xF];
+                } else {
+                    line += c;
+                }
+            }
+        }
+        line += '"';
+    }
+    return line + "]";
+}
+
+bool AgentHooks::isCodexInstalled() const {
+    const ConfigText config = readConfig(codexConfig());
+    if (config.state != TextState::ok) return false;
+    const auto lines = splitLines(config.text);
+    const std::size_t end = topLevelEnd(lines);
+    for (std::size_t i = 0; i < end; ++i)
+        if (isOurLine(lines[i])) return true;
+    return false;
+}
+
+bool AgentHooks::codexNeedsRepair() const {
+    const ConfigText config = readConfig(codexConfig());
+    if (config.state != TextState::ok) return false;
+    const auto lines = splitLines(config.text);
+    const std::size_t end = topLevelEnd(lines);
+    for (std::size_t i = 0; i < end; ++i) {
+        if (!isOurLine(lines[i])) continue;
+        const auto elements = readNotifyArray(lines[i]);
+        if (!elements || elements->empty()) return true;
+        return elements->front() != executable_;
+    }
+    return false;
+}
+
+AgentHooks::Result AgentHooks::installCodex() const {
+    const std::string path = codexConfig();
+    ConfigText config = readConfig(path);
+    // A file we could not read is never replaced.
+    if (config.state == TextState::failed) return HookError{HookError::Kind::file, config.error};
+    if (isCodexInstalled()) {
+        if (auto error = uninstallCodex()) return error;
+        config = readConfig(path);
+        if (config.state == TextState::failed) return HookError{HookError::Kind::file, config.error};
+    }
+    std::vector<std::string> lines = splitLines(config.text);
+    const std::size_t end = topLevelEnd(lines);
+    std::optional<std::size_t> notify;
+    for (std::size_t i = 0; i < end && !notify; ++i)
+        if (isNotifyKey(lines[i])) notify = i;
+
+    std::vector<std::string> elements = {executable_, std::string(modeFlag), "codex", "done"};
+    if (notify) {
+        const auto earlier = readNotifyArray(lines[*notify]);
+        if (!earlier || earlier->empty()) return HookError{HookError::Kind::codexNotifyTaken, {}};
+        elements.emplace_back(chainFlag);
+        elements.insert(elements.end(), earlier->begin(), earlier->end());
+    }
+    const std::string line = writeNotifyLine(elements);
+    std::string text;
+    if (notify) {
+        lines[*notify] = line;
+        text = joinLines(lines);
+    } else if (end < lines.size()) {
+        lines.insert(lines.begin() + std::ptrdiff_t(end), line);
+        text = joinLines(lines);
+    } else {
+        std::string joined = joinLines(lines);
+        const auto first = joined.find_first_not_of("\r\n");
+        joined = first == std::string::npos ? std::string() : joined.substr(first, joined.find_last_not_of("\r\n") - first + 1);
+        text = (joined.empty() ? line : joined + "\n" + line) + "\n";
+    }
+    if (auto error = AgentSettingsFile::writeText(text, path)) return HookError{HookError::Kind::file, *error};
+    return std::nullopt;
+}
+
+AgentHooks::Result AgentHooks::uninstallCodex() const {
+    const std::string path = codexConfig();
+    const ConfigText config = readConfig(path);
+    if (config.state != TextState::ok) return std::nullopt;
+    std::vector<std::string> kept;
+    bool inTables = false;
+    for (const std::string& line : splitLines(config.text)) {
+        if (!inTables && isHeader(line)) inTables = true;
+        if (inTables || !isOurLine(line)) {
+            kept.push_back(line);
+            continue;
+        }
+        const auto elements = readNotifyArray(line);
+        if (!elements) continue;
+        const auto flag = std::find(elements->begin(), elements->end(), chainFlag);
+        if (flag == elements->end() || flag + 1 == elements->end()) continue;
+        kept.push_back(writeNotifyLine(std::vector<std::string>(flag + 1, elements->end())));
+    }
+    if (auto error = AgentSettingsFile::writeText(joinLines(kept), path)) return HookError{HookError::Kind::file, *error};
+    return std::nullopt;
+}
+
+} // namespace QuorvelKit
