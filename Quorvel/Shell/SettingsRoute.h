@@ -1,21 +1,16 @@
 #pragma once
 // The way from the notch into the settings window. The shell names a page;
 // the application decides which window shows it.
+#include "QuorvelKit/SettingsWindow/SettingsTab.h"
+
 #include <QString>
-#include <array>
 #include <functional>
-#include <string_view>
 
 namespace Quorvel {
 
-// The pages of the settings window, in sidebar order.
-enum class SettingsTab { general, notch, appearance, tools, agents, halvo, revenue, about };
+using QuorvelKit::kSettingsTabs;
+using QuorvelKit::SettingsTab;
 
-inline constexpr std::array<SettingsTab, 8> kSettingsTabs{
-    SettingsTab::general, SettingsTab::notch, SettingsTab::appearance, SettingsTab::tools,
-    SettingsTab::agents,  SettingsTab::halvo, SettingsTab::revenue,    SettingsTab::about};
-
-std::string_view raw(SettingsTab tab);
 QString title(SettingsTab tab);
 
 namespace SettingsRoute {
