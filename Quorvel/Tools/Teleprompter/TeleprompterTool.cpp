@@ -15,16 +15,24 @@ TeleprompterTool::TeleprompterTool(TeleprompterStore& store, QColor accent, QWid
     layoutChildren();
 }
 
+// The face that leaves may be the one whose button started the change, so
+// it goes once the event it is handling is done.
+static void retire(QWidget* face) {
+    if (!face) return;
+    face->hide();
+    face->deleteLater();
+}
+
 void TeleprompterTool::sync() {
     const bool wantEditor = store_.editing();
     if (wantEditor && !editor_) {
-        delete stage_;
+        retire(stage_);
         stage_ = nullptr;
         editor_ = new TeleprompterEditor(store_, accent_, this);
         editor_->show();
         enter_.setValue(1);
     } else if (!wantEditor && !stage_) {
-        delete editor_;
+        retire(editor_);
         editor_ = nullptr;
         stage_ = new TeleprompterStage(store_, accent_, this);
         stage_->show();

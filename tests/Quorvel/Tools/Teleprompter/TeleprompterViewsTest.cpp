@@ -167,3 +167,23 @@ TEST_F(TeleprompterViewsTest, AHugeStoredSizeStillLaysOutQuickly) {
     EXPECT_LT(store->contentHeight(), 5000);
     EXPECT_EQ(t.stage()->sizeChip()->valueView()->accessibleDescription(), QStringLiteral("1000000000"));
 }
+
+TEST_F(TeleprompterViewsTest, RealClicksSwitchFacesFromTheirOwnButtons) {
+    defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("one two three"));
+    makeStore();
+    store->editScript();
+    auto& t = show();
+    // The button that starts the change belongs to the face that leaves.
+    auto* present = t.editor()->presentButton();
+    QTest::mouseClick(present, Qt::LeftButton, {}, present->rect().center());
+    QApplication::processEvents();
+    ASSERT_NE(t.stage(), nullptr);
+    EXPECT_TRUE(store->playing());
+    auto* edit = t.stage()->editButton();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QApplication::processEvents();
+    ASSERT_NE(t.editor(), nullptr);
+    EXPECT_FALSE(store->playing());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(t.findChildren<TeleprompterStage*>().size(), 0);
+}
