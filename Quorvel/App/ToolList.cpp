@@ -21,6 +21,10 @@
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Tools/Timers/TimersStore.h"
 #include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Converter/ConverterModule.h"
+#include "Quorvel/Tools/Emoji/EmojiModule.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
 
 namespace Quorvel {
 
@@ -34,6 +38,9 @@ void installTools(ToolRegistry& registry) {
     registry.add(timersModule(TimersStore::shared(), LiveStatus::shared()));
     registry.add(calendarModule(PortedEventStore::shared()));
     registry.add(remindersModule(PortedEventStore::shared(), LiveStatus::shared()));
+    registry.add(converterModule(UserDefaults::standard()));
+    registry.add(emojiModule(UserDefaults::standard()));
+    registry.add(teleprompterModule(TeleprompterStore::shared()));
 }
 
 } // namespace Quorvel

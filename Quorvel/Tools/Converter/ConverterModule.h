@@ -1,0 +1,11 @@
+#pragma once
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+
+namespace Quorvel {
+
+class UserDefaults;
+
+// The unit converter: a view with its choices in user defaults; no store.
+ToolModule converterModule(UserDefaults& defaults);
+
+} // namespace Quorvel

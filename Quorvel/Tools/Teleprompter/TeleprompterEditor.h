@@ -1,0 +1,70 @@
+#pragma once
+// The teleprompter's editor: the script card (typed or pasted text, Paste
+// and Clear chips) beside the controls card (word count, reading time,
+// speed, text size and the Present button). Everything goes to the store.
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace Quorvel {
+
+class BigNumber;
+class CardBackground;
+class ChipButton;
+class Component;
+class StepChip;
+class TeleprompterStore;
+
+class TeleprompterEditor : public QWidget {
+public:
+    static constexpr double kControlsWidth = 176;
+    static const QString& placeholderText();
+
+    TeleprompterEditor(TeleprompterStore& store, QColor accent, QWidget* parent = nullptr);
+
+    QPlainTextEdit* textEdit() const { return edit_; }
+    QLabel* placeholder() const { return placeholder_; }
+    ChipButton* pasteChip() const { return paste_; }
+    ChipButton* clearChip() const { return clear_; }
+    BigNumber* wordCount() const { return count_; }
+    QLabel* wordsLabel() const { return words_; }
+    QLabel* estimateLabel() const { return estimate_; }
+    StepChip* speedChip() const { return speed_; }
+    StepChip* sizeChip() const { return size_; }
+    Component* presentButton() const { return present_; }
+    CardBackground* scriptCard() const { return scriptCard_; }
+    CardBackground* controlsCard() const { return controlsCard_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sync();
+    void readClipboard();
+    void layoutChildren();
+
+    TeleprompterStore& store_;
+    QColor accent_;
+    QString clipboardText_;
+    CardBackground* scriptCard_;
+    CardBackground* controlsCard_;
+    QWidget* scriptHeader_;
+    QPlainTextEdit* edit_;
+    QLabel* placeholder_;
+    ChipButton* paste_;
+    ChipButton* clear_;
+    BigNumber* count_;
+    QLabel* words_;
+    QLabel* estimate_;
+    QWidget* divider_;
+    QLabel* speedCaption_;
+    QLabel* sizeCaption_;
+    StepChip* speed_;
+    StepChip* size_;
+    Component* present_;
+};
+
+} // namespace Quorvel

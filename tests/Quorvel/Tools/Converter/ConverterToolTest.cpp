@@ -1,0 +1,203 @@
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Converter/ConverterTool.h"
+#include "tests/support/MotionFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+class ConverterToolTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        clock = std::make_shared<VirtualClock>();
+        Clock::install(clock);
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
+    }
+    void TearDown() override {
+        tool.reset();
+        defaults.reset();
+        Clock::install(nullptr);
+        MotionFixture::TearDown();
+    }
+    ConverterTool& make(bool show = true, int width = 640, int height = 240) {
+        tool = std::make_unique<ConverterTool>(*defaults, QColor(Qt::cyan));
+        tool->resize(width, height);
+        if (show) tool->show();
+        QApplication::processEvents();
+        return *tool;
+    }
+    QString stored(const char* key) const { return defaults->stringValue(key).value_or(QStringLiteral("<none>")); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<VirtualClock> clock;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<ConverterTool> tool;
+};
+
+TEST_F(ConverterToolTest, FirstStartShowsOneKilometreInMiles) {
+    auto& t = make();
+    EXPECT_EQ(t.category(), QuorvelKit::UnitCategory::length);
+    EXPECT_EQ(t.fromID(), QStringLiteral("km"));
+    EXPECT_EQ(t.toID(), QStringLiteral("mi"));
+    EXPECT_EQ(t.input(), QStringLiteral("1"));
+    EXPECT_EQ(t.resultText(), QStringLiteral("0.6213712"));
+    EXPECT_EQ(t.resultNumber()->text(), QStringLiteral("0.6213712"));
+    EXPECT_EQ(t.summaryText(), QStringLiteral("1 km = 0.6213712 mi"));
+    EXPECT_EQ(t.categoryPicker()->selection(), QStringLiteral("length"));
+    EXPECT_TRUE(t.copyButton()->isEnabled());
+    EXPECT_EQ(t.valueField()->accessibleName(), QStringLiteral("Value in Kilometres"));
+    EXPECT_EQ(t.resultNumber()->accessibleName(), QStringLiteral("Result: 0.6213712 Miles"));
+}
+
+TEST_F(ConverterToolTest, CategoryChipsSetTheDefaultPairAndKeepTheValue) {
+    auto& t = make();
+    t.setInput(QStringLiteral("37"));
+    t.categoryPicker()->clickChip(2); // Temp
+    EXPECT_EQ(t.fromID(), QStringLiteral("C"));
+    EXPECT_EQ(t.toID(), QStringLiteral("F"));
+    EXPECT_EQ(t.input(), QStringLiteral("37"));
+    EXPECT_EQ(t.resultText(), QStringLiteral("98.6"));
+    EXPECT_EQ(stored(ConverterTool::kCategoryKey), QStringLiteral("temperature"));
+    // The chip of the category shown resets a swapped pair.
+    t.swapUnits();
+    EXPECT_EQ(t.fromID(), QStringLiteral("F"));
+    t.categoryPicker()->clickChip(2);
+    EXPECT_EQ(t.fromID(), QStringLiteral("C"));
+    EXPECT_EQ(stored(ConverterTool::kFromKey), QStringLiteral("C"));
+}
+
+TEST_F(ConverterToolTest, DamagedSettingsAreRepairedOnAppearance) {
+    struct Case {
+        const char* category;
+        const char* from;
+        const char* to;
+        const char* shownFrom; // before appearance
+        const char* storedCategory;
+    };
+    const Case cases[] = {
+        {"length", "kg", "mi", "mm", "length"},
+        {"bogus", "km", "mi", "km", "length"},
+        {"mass", "kg", "F", "kg", "mass"},
+    };
+    for (const Case& c : cases) {
+        defaults->set(ConverterTool::kCategoryKey, c.category);
+        defaults->set(ConverterTool::kFromKey, c.from);
+        defaults->set(ConverterTool::kToKey, c.to);
+        auto& t = make(false);
+        EXPECT_EQ(t.fromUnit().id, std::string_view(c.shownFrom)) << c.category;
+        t.show();
+        QApplication::processEvents();
+        const auto pair = QuorvelKit::defaultPair(t.category());
+        EXPECT_EQ(stored(ConverterTool::kCategoryKey), QString::fromLatin1(c.storedCategory));
+        EXPECT_EQ(stored(ConverterTool::kFromKey).toStdString(), pair.from);
+        EXPECT_EQ(stored(ConverterTool::kToKey).toStdString(), pair.to);
+        EXPECT_TRUE(t.valueField()->hasFocus() || !QApplication::focusWindow());
+    }
+    // Settings that fit are left alone.
+    defaults->set(ConverterTool::kCategoryKey, "length");
+    defaults->set(ConverterTool::kFromKey, "ft");
+    defaults->set(ConverterTool::kToKey, "ft");
+    auto& t = make();
+    EXPECT_EQ(t.fromID(), QStringLiteral("ft"));
+    EXPECT_EQ(t.resultText(), QStringLiteral("1")); // the same unit on both sides
+}
+
+TEST_F(ConverterToolTest, SwapTwiceReturnsAndTurnsAFullCircle) {
+    auto& t = make();
+    t.swapButton()->click();
+    EXPECT_EQ(t.fromID(), QStringLiteral("mi"));
+    EXPECT_EQ(t.resultText(), QStringLiteral("1.609344"));
+    t.swapButton()->click();
+    EXPECT_EQ(t.fromID(), QStringLiteral("km"));
+    EXPECT_EQ(t.swapTurns(), 360);
+}
+
+TEST_F(ConverterToolTest, TypedValues) {
+    auto& t = make();
+    struct Case {
+        const char* typed;
+        const char* result;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"", "—", "— km = — mi"},
+        {",", "—", "— km = — mi"},
+        {"5 km", "—", "— km = — mi"},
+        {"2,5", "1.553428", "2.5 km = 1.553428 mi"},
+        {"1,50", "0.9320568", "1.5 km = 0.9320568 mi"},
+        {"1e13", "6.2137e+12", "1.0000e+13 km = 6.2137e+12 mi"},
+    };
+    for (const Case& c : cases) {
+        t.valueField()->selectAll();
+        QTest::keyClicks(t.valueField(), QString::fromUtf8(c.typed));
+        if (QString::fromUtf8(c.typed).isEmpty()) QTest::keyClick(t.valueField(), Qt::Key_Backspace);
+        EXPECT_EQ(t.input(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(t.resultText(), QString::fromUtf8(c.result)) << c.typed;
+        EXPECT_EQ(t.summaryText(), QString::fromUtf8(c.summary)) << c.typed;
+        EXPECT_EQ(t.copyButton()->isEnabled(), QString::fromUtf8(c.result) != QStringLiteral("—"));
+    }
+}
+
+TEST_F(ConverterToolTest, CopyPutsOnlyTheFigureAndShowsTheCheckForAMoment) {
+    auto& t = make();
+    t.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0.6213712"));
+    EXPECT_EQ(LiveStatus::shared().flash(), QStringLiteral("Copied 0.6213712 mi"));
+    EXPECT_TRUE(t.copied());
+    clock->advance(0.7);
+    t.copyResult(); // a second copy does not extend the first mark
+    clock->advance(0.51);
+    EXPECT_FALSE(t.copied());
+    clock->advance(1);
+    EXPECT_FALSE(t.copied());
+    // Nothing to copy: nothing happens.
+    t.setInput(QStringLiteral("x"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    t.copyResult();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(ConverterToolTest, ACopiedMarkOutlivingItsViewIsHarmless) {
+    auto& t = make();
+    t.copyResult();
+    tool.reset(); // the tool switch moved on
+    clock->advance(2);
+    SUCCEED();
+}
+
+TEST_F(ConverterToolTest, PresetChipsFitTheWidthAndFillInAConversion) {
+    // Narrowing the panel drops the last chips: all four, then three, then two.
+    std::vector<std::size_t> seen;
+    for (int width = 800; width >= 200; width -= 20) {
+        auto& t = make(true, width);
+        const std::size_t count = t.visiblePresetChips().size();
+        if (seen.empty() || seen.back() != count) seen.push_back(count);
+        // The chips drawn fit the row.
+        const auto chips = t.visiblePresetChips();
+        if (count > 2) {
+            EXPECT_LE(chips.back()->geometry().right(), width) << width;
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::size_t>{4, 3, 2}));
+    auto& t = make(true, 800);
+    t.categoryPicker()->clickChip(2);
+    auto chips = t.visiblePresetChips();
+    ASSERT_EQ(chips.size(), 4u);
+    EXPECT_EQ(chips[2]->accessibleName(), QStringLiteral("100 °F = 37.78 °C"));
+    chips[1]->click();
+    EXPECT_EQ(t.fromID(), QStringLiteral("C"));
+    EXPECT_EQ(t.toID(), QStringLiteral("F"));
+    EXPECT_EQ(t.input(), QStringLiteral("37"));
+    EXPECT_EQ(t.valueField()->text(), QStringLiteral("37"));
+    EXPECT_EQ(t.resultText(), QStringLiteral("98.6"));
+}

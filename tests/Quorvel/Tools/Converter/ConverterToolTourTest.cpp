@@ -1,0 +1,73 @@
+// Pictures of the converter for people to look at, written to
+// build/tour/converter/ under each look.
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/Converter/ConverterTool.h"
+#include "tests/support/MotionFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+namespace {
+struct LookGuard {
+    ThemeStyle saved = Theme::current();
+    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
+    ~LookGuard() { Theme::setCurrent(saved); }
+};
+
+QImage save(QWidget& tool, const QString& name) {
+    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/converter");
+    QDir().mkpath(folder);
+    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
+    content.fill(Qt::black);
+    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        p.drawImage(QPoint(16, 16), content);
+    }
+    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    return content;
+}
+
+QString lookName(ThemeStyle look) {
+    const auto raw = QuorvelKit::raw(look);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+} // namespace
+
+class ConverterTour : public MotionFixture {};
+
+TEST_F(ConverterTour, EveryLook) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        ConverterTool tool(defaults, Theme::accent(ToolID::converter, look));
+        tool.resize(640, 230);
+        tool.show();
+        QApplication::processEvents();
+        frames_->run(1.5);
+        const QImage first = save(tool, QStringLiteral("length-") + lookName(look));
+        // The swap button's centre is filled with the accent.
+        const QPoint swap = tool.swapButton()->geometry().center();
+        EXPECT_EQ(first.pixelColor(swap.x(), swap.y() + 12).rgb(), Theme::accent(ToolID::converter, look).rgb());
+        tool.setCategory(QuorvelKit::UnitCategory::temperature);
+        tool.setInput(QStringLiteral("37"));
+        tool.copyResult();
+        frames_->run(1.5);
+        save(tool, QStringLiteral("temperature-copied-") + lookName(look));
+        tool.resize(420, 230);
+        frames_->run(0.5);
+        save(tool, QStringLiteral("narrow-") + lookName(look));
+    }
+}

@@ -1,0 +1,82 @@
+// Pictures of the emoji picker for people to look at, written to
+// build/tour/emoji/ under each look.
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/Emoji/EmojiTool.h"
+#include "tests/support/MotionFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+namespace {
+struct LookGuard {
+    ThemeStyle saved = Theme::current();
+    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
+    ~LookGuard() { Theme::setCurrent(saved); }
+};
+
+QImage save(QWidget& tool, const QString& name) {
+    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/emoji");
+    QDir().mkpath(folder);
+    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
+    content.fill(Qt::black);
+    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        p.drawImage(QPoint(16, 16), content);
+    }
+    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    return content;
+}
+
+QString lookName(ThemeStyle look) {
+    const auto raw = QuorvelKit::raw(look);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+// Pixels of strong colour: the colour emoji are drawn in colour.
+int colourfulPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturation() > 120 && c.value() > 120) ++count;
+        }
+    return count;
+}
+} // namespace
+
+class EmojiTour : public MotionFixture {};
+
+TEST_F(EmojiTour, EveryLook) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        QStringList recents;
+        for (std::uint32_t cp : {0x1F680u, 0x2615u, 0x1F431u, 0x1F44Du, 0x1F389u})
+            recents << QString::fromStdString(QuorvelKit::EmojiText::fromCodePoint(cp));
+        defaults.set(EmojiTool::kRecentsKey, recents);
+        EmojiTool tool(defaults, Theme::accent(ToolID::emoji, look));
+        tool.resize(640, 250);
+        tool.show();
+        QApplication::processEvents();
+        frames_->run(1.5);
+        const QImage grid = save(tool, QStringLiteral("smileys-") + lookName(look));
+        EXPECT_GT(colourfulPixels(grid, QRect(0, 80, 640, 160)), 500);
+        tool.setQuery(QStringLiteral("cat"));
+        frames_->run(1);
+        save(tool, QStringLiteral("search-cat-") + lookName(look));
+        tool.setQuery(QStringLiteral("xyzzy"));
+        frames_->run(1.5);
+        save(tool, QStringLiteral("no-results-") + lookName(look));
+    }
+}

@@ -1,0 +1,89 @@
+// Pictures of the teleprompter for people to look at, written to
+// build/tour/teleprompter/ under each look: the empty editor, a script in
+// the editor, and the stage paused part-way.
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterStage.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterTool.h"
+#include "tests/Quorvel/Tools/Teleprompter/TeleprompterFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+namespace {
+struct LookGuard {
+    ThemeStyle saved = Theme::current();
+    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
+    ~LookGuard() { Theme::setCurrent(saved); }
+};
+
+QImage save(QWidget& tool, const QString& name) {
+    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/teleprompter");
+    QDir().mkpath(folder);
+    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
+    content.fill(Qt::black);
+    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        p.drawImage(QPoint(16, 16), content);
+    }
+    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    return content;
+}
+
+QString lookName(ThemeStyle look) {
+    const auto raw = QuorvelKit::raw(look);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+const char* kScript =
+    "Good morning, everyone. Thanks for joining the quarterly review.\n\n"
+    "This quarter we shipped the new notch tools: a unit converter, an emoji picker and this teleprompter, "
+    "which scrolls your words right under the camera so your eyes stay on the lens.\n\n"
+    "Revenue grew eleven percent, churn fell, and support tickets are at their lowest in a year. "
+    "Next, a few words on what comes after.";
+} // namespace
+
+class TeleprompterTour : public TeleprompterFixture {};
+
+TEST_F(TeleprompterTour, EveryLook) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        defaults->set(TeleprompterStore::kScriptKey, QString());
+        auto& s = makeStore();
+        const QColor accent = Theme::accent(ToolID::teleprompter, look);
+        {
+            TeleprompterTool tool(s, accent);
+            tool.resize(640, 230);
+            tool.show();
+            QApplication::processEvents();
+            frames_->run(1.5);
+            save(tool, QStringLiteral("editor-empty-") + lookName(look));
+            s.setScript(QString::fromUtf8(kScript));
+            frames_->run(1);
+            save(tool, QStringLiteral("editor-script-") + lookName(look));
+            s.play();
+            frames_->run(1.5);
+            clock->advance(4);
+            s.pause();
+            frames_->run(1.5);
+            const QImage stage = save(tool, QStringLiteral("stage-paused-") + lookName(look));
+            ASSERT_NE(tool.stage(), nullptr);
+            // The progress fill is drawn in the accent, left of the track's centre.
+            const auto* script = tool.stage()->scriptView();
+            const int y = tool.stage()->mapTo(&tool, QPoint(0, 5)).y();
+            const int x = tool.stage()->mapTo(&tool, QPoint(int(0.35 * script->width()) + 1, 0)).x();
+            EXPECT_EQ(stage.pixelColor(x, y).rgb(), accent.rgb());
+            s.play();
+            frames_->run(1);
+            save(tool, QStringLiteral("stage-playing-") + lookName(look));
+            s.pause();
+        }
+    }
+}

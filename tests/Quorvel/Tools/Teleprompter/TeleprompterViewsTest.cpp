@@ -1,0 +1,189 @@
+#include "Quorvel/Design/Widgets/BigNumber.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterStage.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterTool.h"
+#include "tests/Quorvel/Tools/Teleprompter/TeleprompterFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+class TeleprompterViewsTest : public TeleprompterFixture {
+protected:
+    void TearDown() override {
+        tool.reset();
+        TeleprompterFixture::TearDown();
+    }
+    TeleprompterTool& show(int width = 640, int height = 240) {
+        if (!store) makeStore();
+        tool = std::make_unique<TeleprompterTool>(*store, QColor(Qt::magenta));
+        tool->resize(width, height);
+        tool->show();
+        QApplication::processEvents();
+        frames_->run(1);
+        return *tool;
+    }
+    std::unique_ptr<TeleprompterTool> tool;
+};
+
+TEST_F(TeleprompterViewsTest, EmptyEditor) {
+    QApplication::clipboard()->setText(QStringLiteral("From the clipboard"));
+    auto& t = show();
+    auto* editor = t.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(t.stage(), nullptr);
+    EXPECT_FALSE(editor->placeholder()->isHidden());
+    EXPECT_EQ(editor->wordCount()->text(), QStringLiteral("0"));
+    EXPECT_EQ(editor->wordsLabel()->text(), QStringLiteral("words"));
+    EXPECT_EQ(editor->estimateLabel()->text(), QStringLiteral("Add a script to start"));
+    EXPECT_FALSE(editor->presentButton()->isEnabled());
+    EXPECT_TRUE(editor->clearChip()->isHidden());
+    EXPECT_FALSE(editor->pasteChip()->isHidden());
+    // Paste takes the clipboard's text; then Clear replaces Paste.
+    editor->pasteChip()->click();
+    EXPECT_EQ(store->script(), QStringLiteral("From the clipboard"));
+    EXPECT_EQ(editor->textEdit()->toPlainText(), QStringLiteral("From the clipboard"));
+    EXPECT_TRUE(editor->pasteChip()->isHidden());
+    EXPECT_FALSE(editor->clearChip()->isHidden());
+    EXPECT_TRUE(editor->placeholder()->isHidden());
+    editor->clearChip()->click();
+    EXPECT_EQ(store->script(), QString());
+    // No text on the clipboard: no Paste chip.
+    QApplication::clipboard()->clear();
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->pasteChip()->isHidden());
+}
+
+TEST_F(TeleprompterViewsTest, TypingCountsWordsAndPresentShowsTheStage) {
+    auto& t = show();
+    auto* editor = t.editor();
+    QTest::keyClicks(editor->textEdit(), QStringLiteral("Hello"));
+    EXPECT_EQ(store->script(), QStringLiteral("Hello"));
+    EXPECT_EQ(editor->wordsLabel()->text(), QStringLiteral("word"));
+    EXPECT_EQ(editor->estimateLabel()->text(), QStringLiteral("About 1 s on screen"));
+    QTest::keyClicks(editor->textEdit(), QStringLiteral(" world"));
+    EXPECT_EQ(editor->wordCount()->text(), QStringLiteral("2"));
+    EXPECT_EQ(editor->wordsLabel()->text(), QStringLiteral("words"));
+    ASSERT_TRUE(editor->presentButton()->isEnabled());
+    EXPECT_EQ(editor->sizeChip()->valueView()->accessibleDescription(), QStringLiteral("26 pt"));
+    editor->presentButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(store->playing());
+    ASSERT_NE(t.stage(), nullptr);
+    EXPECT_EQ(t.editor(), nullptr);
+    EXPECT_EQ(t.stage()->sizeChip()->valueView()->accessibleDescription(), QStringLiteral("26"));
+    EXPECT_EQ(t.stage()->playButton()->accessibleName(), QStringLiteral("Pause"));
+}
+
+TEST_F(TeleprompterViewsTest, ChipLimits) {
+    struct Case {
+        double speed, size;
+        bool speedDown, speedUp, sizeDown, sizeUp;
+    };
+    const Case cases[] = {{0.25, 14, false, true, false, true}, {3, 44, true, false, true, false}, {1, 26, true, true, true, true}};
+    for (const Case& c : cases) {
+        defaults->set(TeleprompterStore::kSpeedKey, c.speed);
+        defaults->set(TeleprompterStore::kFontSizeKey, c.size);
+        makeStore();
+        auto& t = show();
+        EXPECT_EQ(t.editor()->speedChip()->minusButton()->isEnabled(), c.speedDown);
+        EXPECT_EQ(t.editor()->speedChip()->plusButton()->isEnabled(), c.speedUp);
+        EXPECT_EQ(t.editor()->sizeChip()->minusButton()->isEnabled(), c.sizeDown);
+        EXPECT_EQ(t.editor()->sizeChip()->plusButton()->isEnabled(), c.sizeUp);
+    }
+}
+
+TEST_F(TeleprompterViewsTest, StageMeasuresTicksOnlyWhilePlayingAndDimsTheBar) {
+    defaults->set(TeleprompterStore::kScriptKey, QString(QStringLiteral("word ")).repeated(400));
+    makeStore();
+    auto& t = show(600, 180);
+    auto* stage = t.stage();
+    ASSERT_NE(stage, nullptr);
+    auto* script = stage->scriptView();
+    EXPECT_EQ(store->viewportHeight(), 180);
+    EXPECT_GT(store->contentHeight(), 1000);
+    EXPECT_DOUBLE_EQ(script->textWidth(), 540);
+    EXPECT_FALSE(script->ticking());
+    EXPECT_FALSE(driver().isTicking()); // paused: no frames at all
+    EXPECT_DOUBLE_EQ(stage->barOpacity(), 1);
+    EXPECT_DOUBLE_EQ(script->progressWidth(), 3); // never thinner than 3 points
+    EXPECT_DOUBLE_EQ(script->markerY(), 0.3 * 180 + 0.55 * 26 - 4);
+
+    stage->playButton()->click();
+    EXPECT_TRUE(store->playing());
+    EXPECT_TRUE(script->ticking());
+    frames_->run(0.5);
+    EXPECT_NEAR(stage->barOpacity(), 0.55, 1e-6);
+    // Space toggles while the stage has the keyboard.
+    QTest::keyClick(stage, Qt::Key_Space);
+    EXPECT_FALSE(store->playing());
+    EXPECT_FALSE(script->ticking());
+    frames_->run(0.5);
+    EXPECT_DOUBLE_EQ(stage->barOpacity(), 1);
+    EXPECT_FALSE(driver().isTicking());
+    // A click on the script toggles too.
+    QTest::mouseClick(script, Qt::LeftButton, {}, QPoint(300, 60));
+    EXPECT_TRUE(store->playing());
+    // Hidden: no more frames, though the run goes on.
+    tool->hide();
+    EXPECT_FALSE(script->ticking());
+    EXPECT_TRUE(store->playing());
+    tool->show();
+    EXPECT_TRUE(script->ticking());
+}
+
+TEST_F(TeleprompterViewsTest, SizeStepsRelayoutAndRescheduleTheEnd) {
+    defaults->set(TeleprompterStore::kScriptKey, QString(QStringLiteral("word ")).repeated(200));
+    makeStore();
+    auto& t = show(600, 180);
+    auto* script = t.stage()->scriptView();
+    const double before = store->contentHeight();
+    const int layouts = script->layouts();
+    store->play();
+    t.stage()->sizeChip()->plusButton()->click();
+    EXPECT_EQ(script->layouts(), layouts + 1);
+    EXPECT_GT(store->contentHeight(), before);
+    EXPECT_TRUE(store->endTimerPending());
+    // The edit button leaves the stage.
+    t.stage()->editButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(store->editing());
+    EXPECT_NE(t.editor(), nullptr);
+}
+
+TEST_F(TeleprompterViewsTest, AHugeStoredSizeStillLaysOutQuickly) {
+    defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("one two three"));
+    defaults->set(TeleprompterStore::kFontSizeKey, 1e9);
+    makeStore();
+    auto& t = show(600, 180);
+    EXPECT_GT(store->contentHeight(), 0);
+    EXPECT_LT(store->contentHeight(), 5000);
+    EXPECT_EQ(t.stage()->sizeChip()->valueView()->accessibleDescription(), QStringLiteral("1000000000"));
+}
+
+TEST_F(TeleprompterViewsTest, RealClicksSwitchFacesFromTheirOwnButtons) {
+    defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("one two three"));
+    makeStore();
+    store->editScript();
+    auto& t = show();
+    // The button that starts the change belongs to the face that leaves.
+    auto* present = t.editor()->presentButton();
+    QTest::mouseClick(present, Qt::LeftButton, {}, present->rect().center());
+    QApplication::processEvents();
+    ASSERT_NE(t.stage(), nullptr);
+    EXPECT_TRUE(store->playing());
+    auto* edit = t.stage()->editButton();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QApplication::processEvents();
+    ASSERT_NE(t.editor(), nullptr);
+    EXPECT_FALSE(store->playing());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(t.findChildren<TeleprompterStage*>().size(), 0);
+}

@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# The converter, the emoji picker and the teleprompter end to end, each in
+# a run of its own opened on that tool:
+# - a damaged converter setting is repaired when the tool opens; a typed
+#   value updates the result and Copy puts exactly the figure on the X
+#   clipboard;
+# - an emoji search, then a click copies the emoji and records it in the
+#   recents;
+# - the teleprompter moves at speed × 26 points a second (two screenshots a
+#   second apart, taken by one capture process) and is still while
+#   paused.
+# Usage (inside the session harness): utility_tools.sh QUORVEL_BINARY TOUR_DIR
+set -euo pipefail
+bin=$1
+tour=$2
+out="$tour/utility-tools"
+mkdir -p "$out"
+
+: "${HOME:?}" "${XDG_CONFIG_HOME:?}"
+defaults="$XDG_CONFIG_HOME/Quorvel/defaults.json"
+
+read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
+cx=$((width / 2))
+# xdotool's absolute move is a warp no input device reports; the one-pixel
+# step after it is real motion, as a mouse would make.
+move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
+
+app=""
+hook=""
+texts=""
+stop_app() {
+  if [ -n "$app" ]; then
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+  fi
+  app=""
+  [ -n "$hook" ] && rm -rf "$hook"
+  hook=""
+}
+trap stop_app EXIT
+
+fail() {
+  echo "utility_tools: $*" >&2
+  [ -n "$texts" ] && [ -f "$texts" ] && cat "$texts" >&2
+  import -window root "$out/e2e-failed.png" || true
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the hook file to hold a line
+# matching the fixed string $2.
+wait_for() {
+  for _ in $(seq 1 "$1"); do
+    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
+    kill -0 "$app" 2>/dev/null || { cat "$out/e2e.log" >&2 || true; return 1; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The place "x y w h" of the first visible widget whose line starts with $1.
+place_of() {
+  grep -F -- "$1" "$texts" | head -1 | sed -n 's/.*	@\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p'
+}
+
+click_at() {
+  move_to "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+}
+
+click_on() {
+  local place
+  place=$(place_of "$1")
+  [ -n "$place" ] || fail "no '$1' on screen"
+  read -r x y w h <<<"$place"
+  click_at $((x + w / 2)) $((y + h / 2))
+}
+
+# Typing reaches the notch window once it has the keyboard: the clicked
+# field asks for it; focusing the window under the pointer as well keeps
+# the test independent of how quickly the window manager answers.
+type_text() {
+  eval "$(xdotool getmouselocation --shell)"
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+  sleep 0.2
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 60 -- "$1"
+}
+
+# Starts quorvel with the defaults file $1 and opens the panel, waiting for
+# the text $2.
+start_app() {
+  mkdir -p "$(dirname "$defaults")"
+  printf '%s\n' "$1" >"$defaults"
+  hook=$(mktemp -d)
+  texts="$hook/visible-texts.txt"
+  QUORVEL_TEST_HOOK_DIR="$hook" "$bin" >>"$out/e2e.log" 2>&1 &
+  app=$!
+  move_to $((cx + 500)) 600
+  sleep 1.5
+  for _ in 1 2 3; do
+    move_to "$cx" 5
+    if wait_for 80 "$2"; then
+      move_to "$cx" 150
+      sleep 1
+      return 0
+    fi
+    move_to $((cx + 500)) 600
+    sleep 0.5
+  done
+  fail "the panel did not show '$2'"
+}
+
+stored() { # the stored value of key $1, as JSON
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(d.get(sys.argv[2],{}).get("value"), ensure_ascii=False))' "$defaults" "$1"
+}
+
+# ---- Converter -------------------------------------------------------------
+start_app '{"lastTool": {"type": "string", "value": "converter"},
+ "converter.category": {"type": "string", "value": "length"},
+ "converter.from": {"type": "string", "value": "kg"},
+ "converter.to": {"type": "string", "value": "lb"}}' "Value in "
+wait_for 50 "Value in Kilometres" || fail "the damaged units were not repaired"
+[ "$(stored converter.from)" = '"km"' ] || fail "converter.from is $(stored converter.from)"
+[ "$(stored converter.to)" = '"mi"' ] || fail "converter.to is $(stored converter.to)"
+echo "utility_tools: damaged converter units repaired to km → mi"
+
+click_on "Value in Kilometres"
+type_text "42"
+wait_for 50 "Result: 26.09759 Miles" || fail "typing 42 did not show 26.09759 miles"
+click_on "Copy result"
+sleep 0.5
+clip=$(xclip -o -selection clipboard)
+[ "$clip" = "26.09759" ] || fail "the clipboard holds '$clip'"
+import -window root "$out/e2e-converter.png" || true
+echo "utility_tools: 42 km = $clip mi, copied"
+stop_app
+
+# ---- Emoji -----------------------------------------------------------------
+start_app '{"lastTool": {"type": "string", "value": "emoji"}}' "Search emoji"
+click_on "Search emoji"
+type_text "rocket"
+wait_for 50 "RESULTS 1" || fail "searching rocket did not find one emoji"
+# The grid's first cell: columns at least 38 wide, 2 apart, centred, below
+# the results label.
+read -r lx ly lw lh <<<"$(place_of "RESULTS 1")"
+read -r gx gy gw gh <<<"$(place_of "Emoji	")"
+cell=$(awk -v w="$gw" 'BEGIN { n = int((w + 2) / 40); if (n < 1) n = 1; cw = (w - 2 * (n - 1)) / n;
+  if (cw > 46) cw = 46; if (cw < 38) cw = 38; total = n * cw + (n - 1) * 2; left = (w - total) / 2;
+  if (left < 0) left = 0; print int(left + cw / 2) }')
+click_at $((gx + cell)) $((ly + lh + 4 + 19))
+sleep 0.8
+clip=$(xclip -o -selection clipboard)
+[ "$clip" = "🚀" ] || fail "the clipboard holds '$clip'"
+recents=$(stored emoji.recents)
+[ "$recents" = '["🚀"]' ] || fail "the recents are $recents"
+import -window root "$out/e2e-emoji.png" || true
+echo "utility_tools: the rocket was copied and recorded"
+stop_app
+
+# ---- Teleprompter ----------------------------------------------------------
+script=$(python3 -c 'print(" ".join("Line %d of the script, read slowly and clearly." % i for i in range(1, 200)))')
+start_app "{\"lastTool\": {\"type\": \"string\", \"value\": \"teleprompter\"},
+ \"teleprompter.script\": {\"type\": \"string\", \"value\": \"$script\"},
+ \"teleprompter.speed\": {\"type\": \"double\", \"value\": 0.5}}" "Script	Paused"
+read -r sx sy sw sh <<<"$(place_of "Script	")"
+# The band of the stage where the script is drawn at full strength (the
+# fade leaves 16 % at the top and 28 % at the bottom), clear of the bar.
+rows=$((sh * 54 / 100))
+crop="$((sw - 80))x${rows}+$((sx + 40))+$((sy + sh * 17 / 100))"
+profile() { # the band in grey, a quarter as wide, as plain PGM
+  convert "$1" -colorspace gray -scale '25%x100%' -depth 8 -compress none pgm:-
+}
+shift_between() { # rows the text moved up from $1 to $2: the shift at which
+  # the two pictures agree best, pixel by pixel (rows of text differ from
+  # each other, so lines one pitch apart do not match)
+  python3 - "$1" "$2" <<'PY'
+import sys
+def read(path):
+    words = open(path).read().split()
+    w, h = int(words[1]), int(words[2])
+    px = [int(v) for v in words[4:4 + w * h]]
+    return [px[r * w:(r + 1) * w] for r in range(h)]
+a, b = read(sys.argv[1]), read(sys.argv[2])
+best, at = None, 0
+for s in range(0, len(a) - 24):
+    n = len(a) - s
+    err = sum(sum((x - y) ** 2 for x, y in zip(a[i + s], b[i])) for i in range(n)) / n
+    if best is None or err < best:
+        best, at = err, s
+print(at)
+PY
+}
+# Two captures of the band one second apart, taken by one import process
+# (a process started per capture takes seconds to start on a busy machine).
+shots() { # file stem
+  import -silent -window root -crop "$crop" +repage -snaps 2 -pause 1 "$1.miff"
+  convert "$1.miff[0]" "$1-1.miff"
+  convert "$1.miff[1]" "$1-2.miff"
+}
+
+click_on "Script	"
+wait_for 30 "Script	Scrolling" || fail "a click did not start the run"
+sleep 1
+t0=$(date +%s.%N)
+shots "$hook/run"
+t1=$(date +%s.%N)
+convert "$hook/run-1.miff" "$out/e2e-teleprompter-1.png"
+convert "$hook/run-2.miff" "$out/e2e-teleprompter-2.png"
+profile "$hook/run-1.miff" >"$hook/a.txt"
+profile "$hook/run-2.miff" >"$hook/b.txt"
+moved=$(shift_between "$hook/a.txt" "$hook/b.txt")
+# The captures lie at least the pause (1 s) and at most the whole capture
+# process apart: at 13 points a second the shift must fall between the two.
+span=$(python3 -c "print(round($t1 - $t0, 2))")
+python3 -c "import sys; sys.exit(0 if 13 * 0.85 <= $moved <= 13 * $span * 1.15 else 1)" ||
+  fail "the text moved $moved points between captures 1 to $span s apart (13 a second expected)"
+echo "utility_tools: the script moved $moved points between captures 1 to $span s apart (speed 0.5 × 26 = 13 a second)"
+
+# Space pauses while the stage has the keyboard.
+eval "$(xdotool getmouselocation --shell)"
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+xdotool key space
+if ! wait_for 20 "Script	Paused"; then
+  click_on "Script	"
+  wait_for 30 "Script	Paused" || fail "the run did not pause"
+fi
+sleep 0.6
+shots "$hook/still"
+profile "$hook/still-1.miff" >"$hook/c.txt"
+profile "$hook/still-2.miff" >"$hook/d.txt"
+import -window root "$out/e2e-teleprompter-paused.png" || true
+cmp -s "$hook/c.txt" "$hook/d.txt" || fail "the paused script moved"
+echo "utility_tools: the paused script stands still"
