@@ -20,7 +20,6 @@
 #include "Quorvel/Tools/Reminders/RemindersModule.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Tools/Timers/TimersStore.h"
-#include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Converter/ConverterModule.h"
 #include "Quorvel/Tools/Emoji/EmojiModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
