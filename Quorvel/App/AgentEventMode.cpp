@@ -2,7 +2,8 @@
 
 #include "Quorvel/Platform/AgentEventRelay.h"
 #include "QuorvelKit/Agents/AgentProcess.h"
-#include "QuorvelKit/IO/ReadTail.h"
+#include "QuorvelKit/IO/CappedRead.h"
+#include "QuorvelKit/IO/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,7 +88,9 @@ AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArguments& words, c
         if (!object.is_discarded() && object.is_object()) {
             const auto path = object.find("transcript_path");
             if (path != object.end() && path->is_string())
-                tail = QuorvelKit::readTail(path->get<std::string>(), agentTranscriptTail);
+                if (auto read = QuorvelKit::readTail(path->get<std::string>(), agentTranscriptTail);
+                    read.ok() && !read.bytes.empty())
+                    tail = std::move(read.bytes);
         }
         std::optional<std::string_view> tailView;
         if (tail) tailView = *tail;

@@ -1,7 +1,7 @@
 #include "Quorvel/Features/Alerts/TerminalFocus.h"
 
 #include "Quorvel/Foundation/SerialQueue.h"
-#include "QuorvelKit/IO/ReadTail.h"
+#include "QuorvelKit/IO/CappedRead.h"
 
 #include <QProcess>
 #include <QStandardPaths>

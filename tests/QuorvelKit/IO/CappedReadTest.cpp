@@ -1,4 +1,5 @@
-#include "QuorvelKit/IO/ReadTail.h"
+#include "QuorvelKit/IO/CappedRead.h"
+#include "QuorvelKit/IO/FileRead.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct Folder {
 };
 } // namespace
 
-TEST(ReadTail, TakesTheLastBytesOrTheWholeFile) {
+TEST(CappedRead, TakesTheLastBytesOrTheWholeFile) {
     Folder folder;
     const std::string big = folder.path + "/big.jsonl";
     std::string text(600000, 'a');
@@ -32,25 +33,25 @@ TEST(ReadTail, TakesTheLastBytesOrTheWholeFile) {
         text[i] = char('a' + i % 26);
     TestFiles::writeText(big, text);
     const auto tail = readTail(big, 524288);
-    ASSERT_TRUE(tail);
-    EXPECT_EQ(*tail, text.substr(75712));
+    ASSERT_TRUE(tail.ok());
+    EXPECT_EQ(tail.bytes, text.substr(75712));
 
     const std::string small = folder.path + "/small.jsonl";
     TestFiles::writeText(small, text.substr(0, 1000));
-    EXPECT_EQ(readTail(small, 524288), text.substr(0, 1000));
+    EXPECT_EQ(readTail(small, 524288).bytes, text.substr(0, 1000));
 
     const std::string empty = folder.path + "/empty.jsonl";
     TestFiles::writeText(empty, "");
-    EXPECT_EQ(readTail(empty, 524288), std::nullopt);
-    EXPECT_EQ(readTail(folder.path + "/missing", 10), std::nullopt);
-    EXPECT_EQ(readTail(folder.path, 10), std::nullopt); // a folder
+    EXPECT_TRUE(readTail(empty, 524288).bytes.empty());
+    EXPECT_TRUE(readTail(folder.path + "/missing", 10).missing());
+    EXPECT_FALSE(readTail(folder.path, 10).ok()); // a folder
     // A named pipe does not hang the reader.
     const std::string fifo = folder.path + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(readTail(fifo, 10), std::nullopt);
+    EXPECT_FALSE(readTail(fifo, 10).ok());
 }
 
-TEST(ReadTail, CappedReads) {
+TEST(CappedRead, CappedReads) {
     Folder folder;
     const std::string path = folder.path + "/f";
     TestFiles::writeText(path, "12345");
