@@ -432,7 +432,9 @@ struct AIUsageScanner::State {
     Block buffer;
     void reserve(std::size_t size, std::size_t keep) {
         if (size <= buffer.size()) return;
-        Block bigger(std::max(size, std::size_t{2} * chunkSize));
+        // Doubling: a line growing towards the cap is copied a bounded number
+        // of times, not once per chunk.
+        Block bigger(std::max({size, std::size_t{2} * buffer.size(), std::size_t{2} * chunkSize}));
         if (keep > 0) std::memcpy(bigger.data(), buffer.data(), keep);
         buffer = std::move(bigger);
     }
@@ -550,6 +552,10 @@ struct AIUsageScanner::State {
             const std::size_t total = leftover + static_cast<std::size_t>(got);
             const char* data = buffer.data();
             std::size_t p = 0;
+            // The bytes carried over are the start of a line without its line
+            // feed yet: they are not searched again, so a line growing up to
+            // the cap costs its length once, not once per chunk.
+            std::size_t searchFrom = leftover;
             if (skipping) {
                 const void* nl = std::memchr(data, '\n', total);
                 if (!nl) {
@@ -558,10 +564,11 @@ struct AIUsageScanner::State {
                     continue;
                 }
                 p = static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1;
+                searchFrom = p;
                 skipping = false;
             }
             for (;;) {
-                const void* nl = std::memchr(data + p, '\n', total - p);
+                const void* nl = std::memchr(data + searchFrom, '\n', total - searchFrom);
                 if (!nl) break;
                 const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
                 if (end > p) {
@@ -573,6 +580,7 @@ struct AIUsageScanner::State {
                         codexLine(line, file.path, position + p, session, context);
                 }
                 p = end + 1;
+                searchFrom = p;
             }
             const std::size_t rest = total - p;
             if (rest > lineCap) {

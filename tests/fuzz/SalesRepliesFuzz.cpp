@@ -30,7 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const SalesParseError&) {
     }
     (void)SalesTotals::dodoProductName(body);
-    (void)SalesIssue::dodoRefunds(body);
-    (void)SalesIssue::dodoDisputes(body);
+    try {
+        (void)SalesIssue::dodoRefunds(body);
+    } catch (const SalesParseError&) {
+    }
+    try {
+        (void)SalesIssue::dodoDisputes(body);
+    } catch (const SalesParseError&) {
+    }
     return 0;
 }

@@ -298,3 +298,31 @@ TEST(AIUsageScanner, ALogsFolderCreatedAfterTheFirstScanIsFound) {
     write(home.path() + "/.claude/projects/p/b.jsonl", reply("msg_2", 6));
     EXPECT_EQ(tokensOf(scanner.scan(kNow)), 11);
 }
+
+TEST(AIUsageScanner, AUserLineQuotingAnAssistantKeepsItsPromptAndLongLinesStayWhole) {
+    TempHome home;
+    const std::string log = home.path() + "/.claude/projects/p/s.jsonl";
+    // A prompt that quotes an assistant-like object with usage: one prompt,
+    // no reply. Then a reply whose tool input is a few MiB long, so that the
+    // line spans many read chunks.
+    const std::string quoting =
+        R"({"cwd":"/home/ana/app","sessionId":"s-1","type":"user","message":{"role":"user","content":"look: {\"type\":\"assistant\",\"output_tokens\":3}"},"quoted":{"type":"assistant","message":{"model":"m","id":"msg_q","usage":{"output_tokens":3}}},"uuid":"u-q","timestamp":")" +
+        stamp(1) + "\"}\n";
+    const std::string big(3 << 20, 'x');
+    const std::string longReply =
+        R"({"cwd":"/home/ana/app","sessionId":"s-1","message":{"id":"msg_l","model":"claude-opus-4-1","content":[{"type":"tool_use","id":"toolu_l","input":{"content":")" +
+        big + R"("}}],"usage":{"input_tokens":5,"output_tokens":0}},"requestId":"r","type":"assistant","timestamp":")" +
+        stamp(2) + "\"}\n";
+    write(log, quoting + longReply);
+    AIUsageScanner scanner(AIUsageScanner::Source::claude, home.path());
+    const auto entries = scanner.scan(kNow);
+    std::vector<Kind> kinds;
+    std::int64_t tokens = 0;
+    for (const auto& e : entries) {
+        kinds.push_back(e.kind);
+        tokens += e.tokens;
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::reply, Kind::prompt, Kind::tool}));
+    EXPECT_EQ(tokens, 5);
+}
