@@ -15,9 +15,11 @@
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
 #include "Quorvel/Shell/StatusMenu.h"
 #include "Quorvel/App/TestHook.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace Quorvel {
@@ -93,6 +95,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.showWhatsNew);
 }
 
+void installKeyboardFocus(NotchController& controller) {
+    QPointer<NotchController> notch(&controller);
+    KeyboardFocus::setHandler([notch](bool take, QWidget* field) {
+        if (take && notch) notch->fieldWantsKeyboard(field);
+    });
+}
+
 int runApplication(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
@@ -118,6 +127,7 @@ int runApplication(int& argc, char** argv) {
                                                            wanted, AppHotkey::EscapeClient::Panel);
                                                    }),
                                                    AppSettings::shared()));
+    installKeyboardFocus(NotchController::shared());
     // The panel and the tools take their places in the notch before it shows.
     SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();
