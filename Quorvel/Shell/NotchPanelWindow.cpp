@@ -127,8 +127,8 @@ void NotchPanelWindow::resignKey() {
     if (OverlayWindow::available() && OverlayWindow::activeWindow() == xid) {
         if (previousActive_ != 0 && previousActive_ != xid)
             OverlayWindow::requestActivation(previousActive_);
-        else
-            OverlayWindow::releaseFocus(xid); // nobody had it: typing goes nowhere rather than to a closed panel
+        else // nobody had it: typing goes nowhere rather than to a closed panel
+            OverlayWindow::releaseFocus(xid);
     }
     previousActive_ = 0;
 }

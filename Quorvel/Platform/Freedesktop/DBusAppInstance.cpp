@@ -28,9 +28,9 @@ std::unique_ptr<DBusAppInstance> DBusAppInstance::claim(QDBusConnection bus) {
     // finds someone to answer it.
     instance->exported_ = bus.registerObject(QLatin1String(kObjectPath), QLatin1String(kInterface),
                                              instance.get(), QDBusConnection::ExportScriptableSlots);
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = daemon->registerService(
-        QLatin1String(kServiceName), QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        daemon->registerService(QLatin1String(kServiceName), QDBusConnectionInterface::DontQueueService,
+                                QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         instance->role_ = Role::primary;
         if (!instance->exported_)
@@ -60,8 +60,9 @@ bool DBusAppInstance::forward(const QList<QUrl>& urls) {
     QStringList words;
     for (const QUrl& url : urls)
         words << url.toString(QUrl::FullyEncoded);
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kServiceName), QLatin1String(kObjectPath),
-                                                       QLatin1String(kInterface), QStringLiteral("OpenURLs"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(kServiceName), QLatin1String(kObjectPath),
+                                       QLatin1String(kInterface), QStringLiteral("OpenURLs"));
     call << words;
     const QDBusMessage answer = bus_.call(call, QDBus::Block, kForwardTimeoutMs);
     return answer.type() == QDBusMessage::ReplyMessage;

@@ -13,8 +13,8 @@ TEST(AppInstance, OnlyWellFormedAbsoluteUrlsAreHandedOver) {
         {"quorvel://oauth?code=4%2F0Ab&state=x", true},
         {"https://quorvel.app/welcome", true},
         {"file:///home/me/notes.txt", true},
-        {"--agent-event", false},     // a flag
-        {"-platform", false},         //
+        {"--agent-event", false}, // flags
+        {"-platform", false},
         {"/home/me/notes.txt", false}, // a path has no scheme
         {"notes.txt", false},
         {"c:/windows", false}, // a one-letter scheme
