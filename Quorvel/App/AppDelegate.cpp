@@ -16,10 +16,16 @@
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
 #include "Quorvel/Shell/StatusMenu.h"
 #include "Quorvel/App/TestHook.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
+#include "Quorvel/Foundation/UrlIntake.h"
+#include "Quorvel/Platform/AppInstance.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace Quorvel {
 
@@ -96,6 +102,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.showWhatsNew);
 }
 
+void installKeyboardFocus(NotchController& controller) {
+    QPointer<NotchController> notch(&controller);
+    KeyboardFocus::setHandler([notch](bool take, QWidget* field) {
+        if (take && notch) notch->fieldWantsKeyboard(field);
+    });
+}
+
 int runApplication(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
@@ -105,6 +118,27 @@ int runApplication(int& argc, char** argv) {
     // A tray utility: closing a window (settings, onboarding) never quits;
     // only the tray menu's Quit does.
     app.setQuitOnLastWindowClosed(false);
+
+    // One notch per session: a second start (a manual launch beside the
+    // autostarted one) hands its URLs to the first and ends before it shows
+    // anything or starts a timer.
+    const QList<QUrl> urls = AppInstance::urls(QCoreApplication::arguments().mid(1));
+    std::unique_ptr<AppInstance> instance = AppInstance::claimForSession();
+    if (instance->role() == AppInstance::Role::secondary) {
+        if (instance->forward(urls)) {
+            std::fprintf(stderr, "quorvel: already running in this session; handed over %d URL(s)\n",
+                         int(urls.size()));
+            return 0;
+        }
+        // No answer: the first one may have ended meanwhile. Try once more
+        // to be the one.
+        instance = AppInstance::claimForSession();
+        if (instance->role() == AppInstance::Role::secondary) {
+            std::fprintf(stderr, "quorvel: another Quorvel runs in this session but does not answer\n");
+            return 1;
+        }
+    }
+
     // End-to-end tests read what the views show; off unless they ask.
     TestHook::start();
     // Qt's default font here is DejaVu Sans: every view draws with Inter,
@@ -121,6 +155,17 @@ int runApplication(int& argc, char** argv) {
                                                            wanted, AppHotkey::EscapeClient::Panel);
                                                    }),
                                                    AppSettings::shared()));
+    installKeyboardFocus(NotchController::shared());
+    // What later starts hand over, and the desktop shortcut's toggle. Only
+    // the number of URLs is logged: a sign-in redirect carries a code.
+    instance->setRequests({
+        .openUrls =
+            [](const QList<QUrl>& handed) {
+                qInfo("quorvel: %d URL(s) handed over by another start", int(handed.size()));
+                UrlIntake::shared().deliver(handed);
+            },
+        .toggle = [] { NotchController::shared().toggle(); },
+    });
     // The panel and the tools take their places in the notch before it shows.
     SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();
@@ -129,6 +174,8 @@ int runApplication(int& argc, char** argv) {
     installAlerts();
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    // This start's own URLs, once the launch sequence has run.
+    if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [urls] { UrlIntake::shared().deliver(urls); });
     return app.exec();
 }
 

@@ -15,6 +15,7 @@
 
 namespace Quorvel {
 
+class NotchController;
 class UserDefaults;
 
 // The product's web site, opened from the About page.
@@ -54,6 +55,10 @@ private:
     UserDefaults& defaults_;
     bool launched_ = false;
 };
+
+// Text fields ask for the keyboard (KeyboardFocus); those in the notch get
+// it through `controller`, which gives it back when the panel closes.
+void installKeyboardFocus(NotchController& controller);
 
 // Creates the application object, runs the launch sequence from the event
 // loop and returns the loop's exit status when the user quits.

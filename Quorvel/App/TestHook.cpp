@@ -1,6 +1,7 @@
 #include "Quorvel/App/TestHook.h"
 
 #include "Quorvel/Foundation/AtomicFile.h"
+#include "Quorvel/Foundation/UrlIntake.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,6 +88,15 @@ void start() {
         if (write(folder, now)) *last = std::move(now);
     });
     timer->start(kIntervalMs);
+
+    auto urls = std::make_shared<QStringList>();
+    QObject::connect(&UrlIntake::shared(), &UrlIntake::received, timer, [folder, urls](const QUrl& url) {
+        *urls << url.toString();
+        QByteArray data = urls->join(QLatin1Char('\n')).toUtf8();
+        data += '\n';
+        if (!AtomicFile::write(QDir(folder).filePath(QLatin1String(kUrlsFileName)), data, 0600))
+            qWarning("quorvel: the test hook could not write %s", kUrlsFileName);
+    });
 }
 
 } // namespace Quorvel::TestHook

@@ -6,6 +6,10 @@
 // widget, its name, a tab, its description, a tab and "@x,y,w,h", its
 // place on the screen. Without the variable nothing is started and
 // nothing is written.
+//
+// In the same folder, "received-urls.txt" lists the URLs the application's
+// URL intake received (from its own command line or from a second start),
+// one a line, in order.
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +19,7 @@ namespace Quorvel::TestHook {
 
 inline constexpr const char* kEnvironment = "QUORVEL_TEST_HOOK_DIR";
 inline constexpr const char* kFileName = "visible-texts.txt";
+inline constexpr const char* kUrlsFileName = "received-urls.txt";
 
 // The folder from the environment, or empty.
 QString directory();

@@ -13,12 +13,12 @@ void setHandler(Handler h) {
     handler() = std::move(h);
 }
 
-void request() {
-    if (handler()) handler()(true);
+void request(QWidget* field) {
+    if (handler()) handler()(true, field);
 }
 
-void release() {
-    if (handler()) handler()(false);
+void release(QWidget* field) {
+    if (handler()) handler()(false, field);
 }
 
 } // namespace Quorvel::KeyboardFocus

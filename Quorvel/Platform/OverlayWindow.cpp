@@ -37,5 +37,8 @@ std::uint32_t activeWindow() {
 void requestActivation(std::uint32_t window) {
     X11::requestActivation(window);
 }
+void releaseFocus(std::uint32_t window) {
+    X11::releaseFocus(window);
+}
 
 } // namespace Quorvel::OverlayWindow

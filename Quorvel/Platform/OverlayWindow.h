@@ -26,8 +26,12 @@ void setInputShape(std::uint32_t window, const std::vector<ShapeRect>& rects);
 void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects);
 bool compositing();
 std::uint32_t activeWindow();
-// Asks the window manager to activate `window` (with a user-time stamp) and
-// sets the input focus on it, so a click in a text field gets the keyboard.
+// Asks the window manager to activate `window` as a direct user action
+// (what a pager or task bar sends on a click), which focus-stealing
+// prevention lets through.
 void requestActivation(std::uint32_t window);
+// Takes the input focus away from `window` when it has it, leaving it to
+// the window under the pointer.
+void releaseFocus(std::uint32_t window);
 
 } // namespace Quorvel::OverlayWindow

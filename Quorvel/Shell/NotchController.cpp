@@ -216,6 +216,11 @@ void NotchController::openOrClose(bool wasOpen) {
     }
 }
 
+void NotchController::fieldWantsKeyboard(QWidget* field) {
+    if (!field || !platform_->hasWindow() || !qobject_cast<NotchPanelWindow*>(field->window())) return;
+    platform_->makeKey();
+}
+
 void NotchController::notchTapped() {
     if (state_.open() || voiceCard() || alertCard()) return;
     setOpen(true);

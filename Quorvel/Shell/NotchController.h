@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace Quorvel {
 
 class AppSettings;
@@ -71,6 +73,11 @@ public:
     // A card came or went: the window takes the pointer over the card, or
     // over the hot zone when there is none.
     void updateMousePassThrough();
+    // A text field asked for the keyboard: when it sits in the notch
+    // window, the window becomes key. The keyboard goes back to whoever had
+    // it when the panel closes, not when the field loses its focus (a click
+    // from one field to the next would bounce it to another program).
+    void fieldWantsKeyboard(QWidget* field);
     // A click on the closed notch (the root view's tap).
     void notchTapped();
     // Escape: cancels the voice assistant first, else closes the open panel.

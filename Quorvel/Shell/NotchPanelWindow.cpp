@@ -93,13 +93,30 @@ void NotchPanelWindow::applyShapes() {
 }
 
 void NotchPanelWindow::makeKey() {
-    if (key_) return;
+    // Asked again while key but no longer active (the user went to another
+    // window meanwhile and then clicked a field again): ask once more, and
+    // hand the keyboard back later to the window that has it now.
+    const auto xid = static_cast<std::uint32_t>(winId());
+    if (OverlayWindow::available()) {
+        const std::uint32_t active = OverlayWindow::activeWindow();
+        if (key_ && active == xid) return;
+        if (active != xid) previousActive_ = active;
+    } else if (key_) {
+        return;
+    }
     key_ = true;
-    if (OverlayWindow::available()) previousActive_ = OverlayWindow::activeWindow();
     if (QWindow* w = windowHandle()) {
         w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        // The toolkit sends _NET_ACTIVE_WINDOW with the time of the last
+        // event it saw, or sets the input focus itself where no window
+        // manager answers that message.
         w->requestActivate();
     }
+    // A window manager that prevents focus stealing may find that time
+    // older than the last input it saw itself and refuse. Every caller
+    // acts on a user's click or key (a field, the hot key, the tray, a
+    // desktop shortcut), so the request is also made as one.
+    if (OverlayWindow::available()) OverlayWindow::requestActivation(xid);
 }
 
 void NotchPanelWindow::resignKey() {
@@ -107,9 +124,12 @@ void NotchPanelWindow::resignKey() {
     key_ = false;
     if (QWindow* w = windowHandle()) w->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     const auto xid = static_cast<std::uint32_t>(winId());
-    if (OverlayWindow::available() && previousActive_ != 0 && previousActive_ != xid &&
-        OverlayWindow::activeWindow() == xid)
-        OverlayWindow::requestActivation(previousActive_);
+    if (OverlayWindow::available() && OverlayWindow::activeWindow() == xid) {
+        if (previousActive_ != 0 && previousActive_ != xid)
+            OverlayWindow::requestActivation(previousActive_);
+        else // nobody had it: typing goes nowhere rather than to a closed panel
+            OverlayWindow::releaseFocus(xid);
+    }
     previousActive_ = 0;
 }
 

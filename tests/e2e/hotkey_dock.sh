@@ -86,9 +86,12 @@ near "$(pixel "$timers" $((dy + 10)))" "#FF5A1F" || fail "no Timers-coloured cir
 dark "$(dock_x 0)" $((dy + 10)) || fail "Home's button still sits on the circle"
 [ "$(last_tool)" = "timers" ] || fail "the last tool stored is $(last_tool), not timers"
 save_shot "$tour/open-panel-dock-switched.png"
-move_to $((cx + 600)) $((height - 100))
+# Closed by the chord while the pointer is still inside: leaving first
+# would start the hover close, and a chord that came after it would open
+# the panel again.
 toggle
 wait_until 3 panel_closed || fail "the panel did not close"
+move_to $((cx + 600)) $((height - 100))
 toggle
 wait_until 3 panel_open || fail "the panel did not open again"
 sleep 0.6

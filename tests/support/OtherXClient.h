@@ -69,7 +69,8 @@ public:
     // would, and waits until the server reports it as the focus.
     bool activate() {
         QProcess xdotool;
-        xdotool.setStandardErrorFile(QProcess::nullDevice()); // it asks for a desktop number this window has not
+        // It complains that this window has no desktop number: nothing to see.
+        xdotool.setStandardErrorFile(QProcess::nullDevice());
         xdotool.start("xdotool", {"windowactivate", QString::number(window_)});
         (void)xdotool.waitForFinished(3000);
         return QTest::qWaitFor([&] { return hasFocus(); }, 3000);

@@ -1,5 +1,6 @@
 #include "tests/support/SettingsResetGuard.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
@@ -14,6 +15,7 @@ void SettingsResetGuard::OnTestStart(const ::testing::TestInfo&) {
     feeds.limitGlance = {};
     feeds.chooseLimitProvider = {};
     SettingsRoute::setOpener({});
+    KeyboardFocus::setHandler({});
     AppSettings::shared().resetToDefaults();
     AnimationDriver::shared().setReduceMotion(false);
 }

@@ -36,7 +36,7 @@ QLineEdit* makeEditor(QWidget* parent, const QString& placeholder, const QString
 // The field was clicked: the notch window takes the keyboard, then the
 // editor takes the focus.
 void takeKeyboard(QLineEdit* edit) {
-    KeyboardFocus::request();
+    KeyboardFocus::request(edit);
     edit->setFocus(Qt::MouseFocusReason);
 }
 } // namespace
@@ -77,8 +77,8 @@ void GlassField::mousePressEvent(QMouseEvent* e) {
 
 bool GlassField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
-        if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request();
-        if (event->type() == QEvent::FocusOut) KeyboardFocus::release();
+        if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(edit_);
+        if (event->type() == QEvent::FocusOut) KeyboardFocus::release(edit_);
     }
     return Component::eventFilter(watched, event);
 }
@@ -188,14 +188,14 @@ bool SearchField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            KeyboardFocus::request();
+            KeyboardFocus::request(edit_);
             break;
         case QEvent::FocusIn:
             setFocused(true);
             break;
         case QEvent::FocusOut:
             setFocused(false);
-            KeyboardFocus::release();
+            KeyboardFocus::release(edit_);
             break;
         default:
             break;

@@ -162,6 +162,15 @@ void requestActivation(std::uint32_t window) {
     xcb_flush(c);
 }
 
+void releaseFocus(std::uint32_t window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == XCB_WINDOW_NONE) return;
+    auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus != window) return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 std::vector<ShapeRect> inputShape(std::uint32_t window) {
     return shapeOf(window, XCB_SHAPE_SK_INPUT);
 }

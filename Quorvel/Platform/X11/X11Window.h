@@ -45,6 +45,8 @@ bool compositing();
 // when none; and a request to the window manager to activate a window.
 std::uint32_t activeWindow();
 void requestActivation(std::uint32_t window);
+// When `window` has the input focus, hands it to the pointer root.
+void releaseFocus(std::uint32_t window);
 
 // For tests: the window's current shapes as the server reports them.
 std::vector<ShapeRect> inputShape(std::uint32_t window);

@@ -3,8 +3,10 @@
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/NotchPanelWindow.h"
 #include "tests/support/FakeNotchPlatform.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -441,6 +443,22 @@ TEST_F(NotchControllerTest, EscapeIsTakenFromOtherProgramsOnlyWhileAnUnpinnedPan
     EXPECT_FALSE(state().open());
     EXPECT_EQ(platform->escapeRequests,
               (std::vector<bool>{true, false, true, false, true, false, true, false}));
+}
+
+TEST_F(NotchControllerTest, OnlyAFieldInTheNotchWindowMakesItKey) {
+    NotchPanelWindow window(*controller);
+    auto* inNotch = new QLineEdit(&window);
+    QWidget settingsWindow;
+    auto* elsewhere = new QLineEdit(&settingsWindow);
+    controller->fieldWantsKeyboard(elsewhere);
+    controller->fieldWantsKeyboard(nullptr);
+    EXPECT_EQ(platform->keyRequests, 0) << "a field of an ordinary window gets the keyboard the usual way";
+    controller->fieldWantsKeyboard(inNotch);
+    EXPECT_EQ(platform->keyRequests, 1);
+    // Losing the field's focus keeps the keyboard; closing gives it back.
+    controller->setOpen(true);
+    controller->setOpen(false);
+    EXPECT_EQ(platform->resignRequests, 1);
 }
 
 // MARK: - Dragging a file

@@ -122,6 +122,10 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     editor.setGeometry(100, 500, 300, 200);
     editor.show();
     editor.activateWindow();
+    // Until the toolkit has seen the editor mapped, it still owes the
+    // window manager the editor's activation, which would take the focus
+    // back from the notch later.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
     moveTo(100, 900);
     controller.toggle();

@@ -454,7 +454,11 @@ TEST_F(Design, ChipPickerSelection) {
 
 TEST_F(Design, SearchFieldClearButtonAndFocus) {
     int requests = 0, releases = 0;
-    KeyboardFocus::setHandler([&](bool take) { take ? ++requests : ++releases; });
+    QWidget* asking = nullptr;
+    KeyboardFocus::setHandler([&](bool take, QWidget* field) {
+        take ? ++requests : ++releases;
+        asking = field;
+    });
     std::vector<QString> seen;
     int submits = 0;
     SearchField field(
@@ -467,6 +471,7 @@ TEST_F(Design, SearchFieldClearButtonAndFocus) {
 
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(100, 14));
     EXPECT_EQ(requests, 1) << "a click asks for the keyboard";
+    EXPECT_EQ(asking, field.editor()) << "and says which field asks";
     QTest::keyClick(field.editor(), Qt::Key_A);
     EXPECT_EQ(seen, std::vector<QString>{"a"});
     EXPECT_TRUE(field.clearButtonShown());
@@ -501,7 +506,7 @@ TEST_F(Design, SearchFieldRimByLook) {
 
 TEST_F(Design, GlassFieldSubmitsOnceAndAsksForTheKeyboard) {
     int requests = 0;
-    KeyboardFocus::setHandler([&](bool take) { requests += take; });
+    KeyboardFocus::setHandler([&](bool take, QWidget*) { requests += take; });
     int submits = 0;
     QString copy;
     GlassField field(

@@ -1,0 +1,141 @@
+// A text field in the open notch on the harness's X display: a click on it
+// takes the keyboard from the program the user typed in, typed keys arrive
+// in the field, and closing the panel hands the keyboard back.
+#include "Quorvel/App/AppDelegate.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Platform/X11/X11NotchPlatform.h"
+#include "Quorvel/Platform/X11/X11Window.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/Panel/OpenPanel.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "tests/support/OtherXClient.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+
+namespace {
+
+void xdotool(const QStringList& args) {
+    ASSERT_EQ(QProcess::execute("xdotool", args), 0);
+}
+void moveTo(int x, int y) {
+    xdotool({"mousemove", QString::number(x - 1), QString::number(y), "mousemove_relative", "1", "0"});
+}
+void clickAt(QPoint p) {
+    moveTo(p.x(), p.y());
+    xdotool({"click", "1"});
+}
+
+// A tool whose view is one field, as a search or a note title would be.
+void addFieldTool() {
+    ToolModule tool;
+    tool.id = QuorvelKit::ToolID::quickNote;
+    tool.makeView = [](QWidget* parent) {
+        auto* view = new QWidget(parent);
+        auto* field = new GlassField("Title", "", {}, {}, view);
+        field->setObjectName("testField");
+        field->setGeometry(20, 20, 240, 32);
+        return view;
+    };
+    ToolRegistry::shared().add(tool);
+}
+
+TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) {
+    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    AppSettings& settings = AppSettings::shared();
+    settings.setOpenMode(QuorvelKit::OpenMode::hover);
+    settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+    settings.setPanelSize(QuorvelKit::PanelSize::small);
+    addFieldTool();
+    OpenPanel::install();
+
+    auto owned = std::make_unique<X11NotchPlatform>();
+    X11NotchPlatform* platform = owned.get();
+    NotchController controller(std::move(owned), AppSettings::shared());
+    installKeyboardFocus(controller);
+    controller.state().setTool(QuorvelKit::ToolID::quickNote);
+    moveTo(250, 900);
+    controller.start();
+    QWidget* window = platform->window()->widget();
+    const auto xid = static_cast<std::uint32_t>(window->winId());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    Testing::OtherXClient editor(100, 700, 300, 200);
+    ASSERT_TRUE(editor.valid());
+    ASSERT_TRUE(editor.activate());
+
+    // Opened by the pointer: the program below keeps the keyboard.
+    moveTo(screen.center().x() + 1, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    GlassField* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            field = window->findChild<GlassField*>("testField");
+            return field && field->isVisible();
+        },
+        3000));
+    QTest::qWait(700); // the panel's entrance settles
+    EXPECT_TRUE(editor.hasFocus());
+
+    // A click on the field: the notch window becomes active and typing
+    // lands in the field, not in the other program.
+    editor.takePresses();
+    clickAt(field->mapToGlobal(field->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000))
+        << "the window manager never activated the notch window";
+    xdotool({"type", "--delay", "30", "hello"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == "hello"; }, 3000))
+        << "the field holds \"" << field->text().toStdString() << "\"";
+    EXPECT_TRUE(field->editor()->hasFocus());
+    EXPECT_TRUE(editor.takePresses().empty());
+
+    // The pointer leaves and the panel closes: the other program has the
+    // keyboard again and gets what is typed next.
+    moveTo(250, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.window(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.hasFocus(); }, 3000));
+    xdotool({"type", "--delay", "30", "ok"});
+    EXPECT_EQ(editor.waitForPresses(2).size(), 2u);
+
+    // Opened again, pinned, left for the other program by a click on it,
+    // and a field clicked once more: the notch asks for the keyboard again.
+    moveTo(screen.center().x() + 1, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    controller.state().setPinned(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            field = window->findChild<GlassField*>("testField");
+            return field && field->isVisible();
+        },
+        3000));
+    QTest::qWait(700);
+    clickAt(field->mapToGlobal(field->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
+    clickAt(editor.centre());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.window(); }, 3000))
+        << "a click on the other program did not activate it";
+    ASSERT_TRUE(controller.state().open());
+    clickAt(field->mapToGlobal(field->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000))
+        << "a second click on a field after leaving the pinned panel did not take the keyboard";
+    editor.takePresses();
+    xdotool({"type", "--delay", "30", "x"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == "x"; }, 3000))
+        << "the field holds \"" << field->text().toStdString() << "\"";
+    EXPECT_TRUE(editor.takePresses().empty());
+
+    // Closed on purpose: the keyboard goes back to the window that had it
+    // just before the field took it.
+    controller.setOpen(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.window(); }, 3000));
+}
+
+} // namespace
