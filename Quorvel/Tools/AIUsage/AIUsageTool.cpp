@@ -59,16 +59,6 @@ private:
     TimedValue opacity_;
 };
 
-// Plain widgets inside the confirm card fade and rise with the card's own
-// entrance, so the card comes in as one piece.
-void applyCardEntrance(QPainter& p, const QWidget* widget) {
-    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
-        if (const auto* card = dynamic_cast<const Component*>(w); card && card->entrance()) {
-            card->entrance()->apply(p);
-            return;
-        }
-}
-
 // The confirm card's body: the explanation, then Cancel and Connect.
 class BridgeConfirmContent : public QWidget {
 public:
@@ -103,7 +93,6 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        applyCardEntrance(p, this);
         p.setFont(textFont());
         p.setPen(Palette::secondary());
         p.drawText(QRectF(0, 0, width(), textHeight(width()) + 1), Qt::TextWordWrap | Qt::AlignLeft,
@@ -134,7 +123,6 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        applyCardEntrance(p, this);
         p.setFont(font());
         p.setPen(isDown() ? Palette::tertiary() : Palette::secondary());
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -214,7 +202,7 @@ void AIUsageTool::makeConfirmCard() {
     auto* content = new BridgeConfirmContent(cancel, confirmButton_);
     confirm_ = new WidgetCard(ToolID::aiUsage, QStringLiteral("Connect Claude Code"), std::nullopt, {},
                               content, this);
-    appearTogether(confirm_, 0);
+    confirm_->setAppearIndex(0);
     confirm_->show();
 }
 
