@@ -8,7 +8,6 @@
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -62,7 +61,8 @@ void NotchRootView::setContentFactory(Content content, ContentFactory factory) {
 
 NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller), state_(controller.state()), width_(0, 0.25), height_(0, 0.25),
-      topRadius_(0, 0.05), bottomRadius_(0, 0.05), openness_(0, 0.002), pill_(0, 0.002) {
+      topRadius_(0, 0.05), bottomRadius_(0, 0.05), openness_(0, 0.002), pill_(0, 0.002),
+      leaving_([this](const QRect& area) { update(area); }) {
     setObjectName("notchRootView");
     setAttribute(Qt::WA_TranslucentBackground);
     stats_.enabled = std::getenv("QUORVEL_FRAME_STATS") != nullptr;
@@ -158,23 +158,24 @@ void NotchRootView::refresh(Trigger trigger) {
     if (appearance_.content != contentKind_ || key != contentKey_ ||
         (!content_ && trigger == Trigger::sizes)) {
         if (content_) {
+            // The panel disappears almost at once; the others fade as the
+            // new content fades in over them.
+            leaving_.take(content_, contentKind_ == Content::panel ? kPanelRemoval : kContentFade);
             content_->hide();
             delete content_;
-            contentEffect_ = nullptr;
         }
         contentKind_ = appearance_.content;
         contentKey_ = key;
         if (const ContentFactory& make = factories()[size_t(contentKind_)])
             content_ = make(controller_, this);
         if (content_) {
-            contentEffect_ = new QGraphicsOpacityEffect(content_);
-            contentEffect_->setOpacity(0);
-            content_->setGraphicsEffect(contentEffect_);
             contentOpacity_.setValue(0);
             // The panel fades in once the body has started to grow.
             const bool panel = contentKind_ == Content::panel;
-            contentOpacity_.animateTo(1, panel ? 0.18 : 0.2, QuorvelKit::TimingCurve::easeOut(),
-                                      panel ? 0.06 : 0);
+            contentOpacity_.animateTo(1, panel ? kPanelInsertion : kContentFade,
+                                      QuorvelKit::TimingCurve::easeOut(), panel ? kPanelInsertionDelay : 0);
+            if (auto* t = GrabbedTransition::of(content_))
+                t->setFrame(this, {std::clamp(contentOpacity_.value(), 0.0, 1.0), {}, 1});
             content_->show();
         }
     }
@@ -252,7 +253,7 @@ std::optional<QRectF> NotchRootView::pillRect() const {
 bool NotchRootView::isAnimating() const {
     return width_.isAnimating() || height_.isAnimating() || topRadius_.isAnimating() ||
            bottomRadius_.isAnimating() || openness_.isAnimating() || pill_.isAnimating() ||
-           contentOpacity_.isAnimating() || glowBlend_.isAnimating();
+           contentOpacity_.isAnimating() || glowBlend_.isAnimating() || leaving_.isAnimating();
 }
 
 void NotchRootView::placeContent() {
@@ -269,12 +270,11 @@ void NotchRootView::framed() {
             content_->setMask(QRegion(bodyRect().toAlignedRect().translated(-content_->pos())));
         else
             content_->clearMask();
-        if (contentEffect_) {
-            const double opacity = std::clamp(contentOpacity_.value(), 0.0, 1.0);
-            contentEffect_->setOpacity(opacity);
-            // Rendering through the effect costs a buffer: only while fading.
-            contentEffect_->setEnabled(opacity < 1);
-        }
+        // The content fades in as one picture; at rest it paints itself.
+        const double opacity = std::clamp(contentOpacity_.value(), 0.0, 1.0);
+        GrabbedTransition* t =
+            opacity < 1 ? GrabbedTransition::of(content_) : GrabbedTransition::find(content_);
+        if (t) t->setFrame(this, {opacity, {}, 1});
     }
     QRegion region(shape().path(bodyRect()).toFillPolygon().toPolygon(), Qt::WindingFill);
     if (auto pill = pillRect()) region += pill->toAlignedRect();
@@ -321,6 +321,14 @@ void NotchRootView::paintEvent(QPaintEvent*) {
         }
         p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         p.drawPath(path);
+    }
+
+    if (leaving_.isShowing()) {
+        // Like the content itself, never outside the body.
+        p.save();
+        p.setClipPath(path);
+        leaving_.paint(p);
+        p.restore();
     }
 
     if (auto pill = pillRect()) {

@@ -7,6 +7,7 @@
 // the notch visibly grows into each of these and shrinks back. Below the
 // closed notch it shows the live status's flash text as a small pill.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Shell/NotchAppearance.h"
 #include "Quorvel/Shell/NotchShape.h"
 
@@ -16,8 +17,6 @@
 #include <QRegion>
 #include <QWidget>
 #include <functional>
-
-class QGraphicsOpacityEffect;
 
 namespace Quorvel {
 
@@ -38,6 +37,12 @@ public:
     static constexpr QuorvelKit::Spring openSpring{0.4, 0.82, 0};
     static constexpr QuorvelKit::Spring alertSpring{0.48, 0.74, 0};
     static constexpr QuorvelKit::Spring voiceSpring{0.45, 0.8, 0};
+    // The content's fades: the panel comes in once the body has started to
+    // grow and goes almost at once; the other contents cross-fade.
+    static constexpr double kPanelInsertionDelay = 0.06;
+    static constexpr double kPanelInsertion = 0.18;
+    static constexpr double kPanelRemoval = 0.08;
+    static constexpr double kContentFade = 0.2;
 
     explicit NotchRootView(NotchController& controller, QWidget* parent = nullptr);
     ~NotchRootView() override;
@@ -51,6 +56,8 @@ public:
     // The flash pill's frame while it shows.
     std::optional<QRectF> pillRect() const;
     QWidget* content() const { return content_; }
+    // The picture of the content that went, while it fades out.
+    const LeavingPicture& leavingContent() const { return leaving_; }
     // Every pixel drawn: the body and the pill. The window follows it with
     // its X11 shapes.
     QRegion visibleRegion() const { return visibleRegion_; }
@@ -97,7 +104,9 @@ private:
     QPointer<QWidget> content_;
     Content contentKind_ = Content::bare;
     QString contentKey_;
-    QGraphicsOpacityEffect* contentEffect_ = nullptr;
+    // The content before: it goes at once, its picture fades out inside
+    // the body under the new content (0.08 s for the panel).
+    LeavingPicture leaving_;
     QRegion visibleRegion_;
 
     QPoint pressAt_;

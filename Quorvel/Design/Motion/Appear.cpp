@@ -1,8 +1,8 @@
 #include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 
@@ -19,9 +19,23 @@ Entrance* Entrance::staggered(QWidget* widget, int index) {
 
 Entrance::Entrance(QWidget* widget, double delay, bool startShown)
     : QObject(widget), widget_(widget), delay_(delay), shown_(startShown), progress_(startShown ? 1 : 0) {
-    progress_.setOnChange([this] { widget_->update(); });
+    progress_.setOnChange([this] { moved(); });
     widget->installEventFilter(this);
+    moved();
     if (!startShown && widget->isVisible()) start();
+}
+
+Entrance::~Entrance() {
+    // A replaced entrance leaves no fade behind. (With its widget the
+    // transition is gone already.)
+    if (transition_) transition_->setFrame(this, {});
+}
+
+void Entrance::moved() {
+    const GrabbedTransition::Frame frame{opacity(), QPointF(0, offsetY()), 1};
+    GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(widget_) : GrabbedTransition::of(widget_);
+    transition_ = t;
+    if (t) t->setFrame(this, frame);
 }
 
 double Entrance::opacity() const {
@@ -29,12 +43,6 @@ double Entrance::opacity() const {
 }
 double Entrance::offsetY() const {
     return 8 * (1 - progress_.value());
-}
-
-void Entrance::apply(QPainter& painter) const {
-    painter.setOpacity(painter.opacity() * opacity());
-    const double dy = offsetY();
-    if (dy != 0) painter.translate(0, dy);
 }
 
 void Entrance::start() {

@@ -3,12 +3,14 @@
 // appear spring. The shared entrance (AppearAnimation) waits
 // min(index, 10) × 0.035 s; list items (StaggeredAppear) wait index × 0.035 s
 // and from index 12 on are shown at once. Each plays once in the life of
-// its widget: a widget created again replays it.
+// its widget: a widget created again replays it. The widget comes in with
+// everything inside it, drawn as one picture until it is in place.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 
 #include <QObject>
+#include <QPointer>
 
-class QPainter;
 class QWidget;
 
 namespace Quorvel {
@@ -26,17 +28,21 @@ public:
     double opacity() const;
     double offsetY() const; // 8 points down while hidden
     double delay() const { return delay_; }
-    // Applies opacity and offset to a painter about to draw the widget.
-    void apply(QPainter& painter) const;
     // Starts the entrance now (it starts by itself when the widget shows).
     void start();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+public:
+    ~Entrance() override;
+
 private:
     Entrance(QWidget* widget, double delay, bool startShown);
+    // Hands the current opacity and offset to the widget's transition.
+    void moved();
     QWidget* widget_;
+    QPointer<GrabbedTransition> transition_;
     double delay_;
     bool shown_ = false;
     SpringValue progress_;

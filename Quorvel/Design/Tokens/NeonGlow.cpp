@@ -124,33 +124,28 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
     painter.drawImage(area.topLeft(), cached_);
 }
 
-NeonGlowEffect::NeonGlowEffect(QColor color, double radius, QObject* parent)
-    : QGraphicsEffect(parent), color_(color), radius_(radius) {}
-
-void NeonGlowEffect::setColor(const QColor& color) {
-    color_ = color;
-    update();
+double NeonPictureGlow::margin() const {
+    return Theme::isNeon() ? std::ceil(radius_ * 1.6) : 0;
 }
 
-QRectF NeonGlowEffect::boundingRectFor(const QRectF& rect) const {
-    if (!Theme::isNeon()) return rect;
-    const double m = std::ceil(radius_ * 1.6);
-    return rect.adjusted(-m, -m, m, m);
-}
-
-void NeonGlowEffect::draw(QPainter* painter) {
-    const auto list = NeonGlow::shadows(color_, radius_, Theme::current());
-    if (list.empty()) {
-        drawSource(painter);
-        return;
+void NeonPictureGlow::paint(QPainter& painter, const QPixmap& picture, const QPointF& at,
+                            const QColor& color) {
+    const auto list = NeonGlow::shadows(color, radius_, Theme::current());
+    if (list.empty() || picture.isNull()) return;
+    const double ratio = picture.devicePixelRatio();
+    const double m = margin();
+    const int pad = int(std::ceil(m * ratio));
+    // The picture's coverage with room around it for the blur to spread.
+    QImage mask(picture.width() + 2 * pad, picture.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter mp(&mask);
+        QPixmap raw = picture;
+        raw.setDevicePixelRatio(1);
+        mp.drawPixmap(pad, pad, raw);
     }
-    QPoint offset;
-    const QPixmap source =
-        sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-    if (source.isNull()) return;
-    const QImage mask = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // A cheap fingerprint of the drawn pixels decides whether to blur again.
-    size_t hash = std::hash<double>{}(radius_) ^ (size_t(color_.rgba()) << 1);
+    size_t hash = std::hash<double>{}(radius_) ^ (size_t(color.rgba()) << 1);
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* line = mask.constScanLine(y);
         for (qsizetype i = 0; i < mask.bytesPerLine(); i += 4)
@@ -158,15 +153,12 @@ void NeonGlowEffect::draw(QPainter* painter) {
     }
     hash ^= size_t(mask.width()) << 40 ^ size_t(mask.height()) << 20;
     if (cached_.isNull() || hash != cachedHash_) {
-        cached_ = renderGlow(mask, list, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+        cached_ = renderGlow(mask, list, ratio);
+        cached_.setDevicePixelRatio(ratio);
         cachedHash_ = hash;
         ++renders_;
     }
-    const QTransform saved = painter->worldTransform();
-    painter->setWorldTransform(QTransform());
-    painter->drawImage(offset, cached_);
-    painter->drawPixmap(offset, source);
-    painter->setWorldTransform(saved);
+    painter.drawImage(at - QPointF(pad / ratio, pad / ratio), cached_);
 }
 
 } // namespace Quorvel

@@ -7,7 +7,7 @@
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
-#include <QGraphicsEffect>
+#include <QPixmap>
 #include <QImage>
 #include <QRectF>
 #include <functional>
@@ -47,23 +47,23 @@ private:
     int renders_ = 0;
 };
 
-// The same glow as a graphics effect, for widgets whose glowing shape fills
-// them (a capsule button, a progress bar): an effect may draw outside the
-// widget, where the glow lies. It glows whatever the widget draws, under
-// the neon look only, and rebuilds the blur only when the drawn pixels,
-// colour or radius change.
-class NeonGlowEffect : public QGraphicsEffect {
+// The same glow around whatever a widget draws, for widgets whose glowing
+// shape fills them (a capsule button, a progress bar). It lies outside the
+// widget, so the widget's transition paints it under the widget's picture
+// (GrabbedTransition::setBackdrop): it moves, fades and scales with the
+// widget. Under the neon look only; the blur is rebuilt only when the drawn
+// pixels, colour or radius change.
+class NeonPictureGlow {
 public:
-    NeonGlowEffect(QColor color, double radius, QObject* parent = nullptr);
-    void setColor(const QColor& color);
+    explicit NeonPictureGlow(double radius) : radius_(radius) {}
+    // How far the glow reaches outside the widget under the current look;
+    // 0 when it draws nothing.
+    double margin() const;
+    // Paints the glow of `picture` (drawn at `at`) in `color`.
+    void paint(QPainter& painter, const QPixmap& picture, const QPointF& at, const QColor& color);
     int renders() const { return renders_; }
 
-protected:
-    QRectF boundingRectFor(const QRectF& rect) const override;
-    void draw(QPainter* painter) override;
-
 private:
-    QColor color_;
     double radius_;
     QImage cached_;
     size_t cachedHash_ = 0;

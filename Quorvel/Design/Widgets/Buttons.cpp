@@ -34,7 +34,7 @@ AccentButton::AccentButton(QString title, std::optional<Symbol> symbol, QColor a
     setAccessibleName(title_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The glow surrounds the capsule, outside the widget.
-    setGraphicsEffect(new NeonGlowEffect(accent_, 6, this));
+    setGlow(6, [this] { return accent_; });
 }
 
 QSize AccentButton::sizeHint() const {

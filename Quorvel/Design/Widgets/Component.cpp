@@ -1,5 +1,7 @@
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QEnterEvent>
@@ -20,11 +22,38 @@ Component::Component(QWidget* parent)
     : QWidget(parent), hoverAmount_(0), pressScale_(1, 0.0005), pressStyle_(PressStyle::pressable()) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    hoverAmount_.setOnChange([this] { update(); });
-    pressScale_.setOnChange([this] { update(); });
+    hoverAmount_.setOnChange([this] {
+        update(); // subclasses light up while hovered
+        scaled();
+    });
+    pressScale_.setOnChange([this] {
+        if (pressStyle_.darken > 0) update();
+        scaled();
+    });
 }
 
-Component::~Component() = default;
+Component::~Component() {
+    // The entrance lets go of the transition while this is still a whole widget.
+    delete entrance_;
+}
+
+void Component::setGlow(double radius, std::function<QColor()> color) {
+    glow_ = std::make_unique<NeonPictureGlow>(radius);
+    if (auto* t = GrabbedTransition::of(this)) {
+        t->setBackdrop(
+            [this, color = std::move(color)](QPainter& p, const QPixmap& picture, const QPointF& at) {
+                glow_->paint(p, picture, at, color());
+            },
+            [this] { return glow_->margin(); });
+    }
+}
+
+void Component::scaled() {
+    const double grow = 1 + (hoverScale() - 1) * hoverAmount_.value();
+    const GrabbedTransition::Frame frame{1, {}, grow * pressScale_.value()};
+    GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(this) : GrabbedTransition::of(this);
+    if (t) t->setFrame(this, frame);
+}
 
 void Component::setAction(std::function<void()> action) {
     action_ = std::move(action);
@@ -33,11 +62,13 @@ void Component::setAction(std::function<void()> action) {
 
 void Component::setAppearIndex(int index) {
     delete entrance_;
+    entrance_ = nullptr;
     entrance_ = Entrance::appear(this, index);
 }
 
 void Component::setStaggerIndex(int index) {
     delete entrance_;
+    entrance_ = nullptr;
     entrance_ = Entrance::staggered(this, index);
 }
 
@@ -50,14 +81,6 @@ void Component::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (entrance_) entrance_->apply(p);
-    const double s = pressScale_.value();
-    if (s != 1) {
-        const QPointF c = QRectF(rect()).center();
-        p.translate(c);
-        p.scale(s, s);
-        p.translate(-c);
-    }
     paint(p);
 }
 

@@ -3,15 +3,19 @@
 // plain values, with the feedback they share: hover tracked with the press
 // spring, a pressed label that shrinks (PressableStyle, 0.95) or squashes
 // and darkens (SpringyPressStyle), a click that runs the action, and an
-// optional entrance. Observes no store.
+// optional entrance. The entrance, the press and a subclass's hover growth
+// move the component with all its children (see GrabbedTransition).
+// Observes no store.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace Quorvel {
 
 class Entrance;
+class NeonPictureGlow;
 
 // How a pressed component answers.
 struct PressStyle {
@@ -54,9 +58,15 @@ public:
     void click();
 
 protected:
-    // Draws the component; the painter is already antialiased and carries
-    // the entrance and the press transform.
+    // Draws the component; the painter is already antialiased. Entrance,
+    // press and hover scales are applied to the picture of the whole
+    // component, children included, not here.
     virtual void paint(QPainter& painter) = 0;
+    // The scale the component grows to while fully hovered (1: none).
+    virtual double hoverScale() const { return 1; }
+    // The neon look's glow around everything the component draws, outside
+    // its rectangle, in the colour `color` gives at the time.
+    void setGlow(double radius, std::function<QColor()> color);
 
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
@@ -68,6 +78,9 @@ protected:
     void setHovered(bool hover);
 
 private:
+    // Hands the press and hover scales to the component's transition.
+    void scaled();
+
     bool hover_ = false;
     bool pressed_ = false;
     SpringValue hoverAmount_;
@@ -75,6 +88,7 @@ private:
     PressStyle pressStyle_;
     std::function<void()> action_;
     Entrance* entrance_ = nullptr;
+    std::unique_ptr<NeonPictureGlow> glow_;
 };
 
 } // namespace Quorvel

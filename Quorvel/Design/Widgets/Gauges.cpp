@@ -256,7 +256,7 @@ ProgressBar::ProgressBar(double value, QColor color, double height, QWidget* par
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     shown_.setOnChange([this] { update(); });
     // The bar fills the widget's height: its glow lies outside the widget.
-    setGraphicsEffect(new NeonGlowEffect(color_, 4, this));
+    setGlow(4, [this] { return color_; });
 }
 
 void ProgressBar::setValue(double value) {

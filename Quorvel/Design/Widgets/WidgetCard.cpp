@@ -36,12 +36,8 @@ QString WidgetCard::headerTitle() const {
     return t.toUpper();
 }
 
-double WidgetCard::hoverGrowth() const {
-    return hasAction() ? 1 + (kHoverScale - 1) * hoverAmount() : 1;
-}
-
 double WidgetCard::cardScale() const {
-    return hoverGrowth() * pressScale();
+    return (1 + (hoverScale() - 1) * hoverAmount()) * pressScale();
 }
 
 double WidgetCard::headerHeight() const {
@@ -69,15 +65,6 @@ void WidgetCard::resizeEvent(QResizeEvent*) {
 }
 
 void WidgetCard::paint(QPainter& p) {
-    // Hover growth about the centre, on top of the press shrink the base
-    // class applied.
-    const double grow = hoverGrowth();
-    if (grow != 1) {
-        const QPointF c = QRectF(rect()).center();
-        p.translate(c);
-        p.scale(grow, grow);
-        p.translate(-c);
-    }
     const QColor accent = Theme::accent(tool_);
     CardBackground::paint(p, QRectF(rect()), accent, hoverAmount());
 

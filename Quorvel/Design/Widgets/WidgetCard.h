@@ -2,7 +2,7 @@
 // A card with a header (the tool's symbol and upper-case title, an
 // optional trailing text) over any content widget. With an action the
 // whole card is a button: it grows a little on hover and shrinks while
-// pressed.
+// pressed, content and all.
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
@@ -31,11 +31,10 @@ public:
 protected:
     void paint(QPainter& painter) override;
     void resizeEvent(QResizeEvent*) override;
+    double hoverScale() const override { return hasAction() ? kHoverScale : 1; }
 
 private:
     double headerHeight() const;
-    // The hover part of the card's scale (1 without an action).
-    double hoverGrowth() const;
     ToolID tool_;
     std::optional<QString> title_;
     std::optional<QString> trailing_;

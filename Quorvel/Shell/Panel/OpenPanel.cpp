@@ -10,7 +10,6 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
-#include <QGraphicsOpacityEffect>
 #include <QToolTip>
 #include <QPainter>
 #include <cmath>
@@ -29,7 +28,8 @@ void openSettingsWindow(NotchController& controller, SettingsTab tab) {
 }
 
 OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveStatus& live, QWidget* parent)
-    : QWidget(parent), controller_(controller), settings_(settings) {
+    : QWidget(parent), controller_(controller), settings_(settings),
+      leaving_([this](const QRect& area) { update(area); }) {
     setObjectName(QStringLiteral("OpenPanel"));
     NotchState& state = controller_.state();
 
@@ -43,9 +43,6 @@ OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveSta
     connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolWillChange);
     tools_ = new ToolContentHost(state, ToolRegistry::shared(), this);
     connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolDidChange);
-    toolFade_ = new QGraphicsOpacityEffect(tools_);
-    toolFade_->setEnabled(false);
-    tools_->setGraphicsEffect(toolFade_);
 
     dock_ = new Dock(this);
     dock_->setTools(settings_.visibleTools());
@@ -64,16 +61,13 @@ OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveSta
     connect(&settings_, &AppSettings::orderChanged, this, retool);
     connect(&settings_, &AppSettings::hiddenChanged, this, retool);
 
-    switchOut_.setOnChange([this] { update(leavingRect_); });
-    switchOut_.setOnSettled([this] {
-        leaving_ = QPixmap();
-        update();
-    });
-    switchIn_.setOnChange([this] { place(); });
-    switchIn_.setOnSettled([this] {
-        toolFade_->setEnabled(false); // no offscreen buffer at rest
-        place();
-    });
+    switchIn_.setOnChange([this] { switchMoved(); });
+}
+
+void OpenPanel::switchMoved() {
+    const double shown = std::clamp(switchIn_.value(), 0.0, 1.0);
+    GrabbedTransition* t = shown < 1 ? GrabbedTransition::of(tools_) : GrabbedTransition::find(tools_);
+    if (t) t->setFrame(this, {shown, QPointF(0, kSwitchRise * (1 - shown)), 1});
 }
 
 QRectF OpenPanel::toolAreaRect() const {
@@ -92,10 +86,7 @@ void OpenPanel::resizeEvent(QResizeEvent*) {
 void OpenPanel::place() {
     header_->setGeometry(int(inset), 0, int(std::max(0.0, width() - 2 * inset)),
                          int(std::ceil(header_->rowHeight())));
-    const QRectF area = toolAreaRect();
-    const double rise = 6 * (1 - std::clamp(switchIn_.value(), 0.0, 1.0));
-    tools_->setGeometry(QRectF(area.x(), area.y() + rise, area.width(), area.height()).toRect());
-    if (toolFade_->isEnabled()) toolFade_->setOpacity(std::clamp(switchIn_.value(), 0.0, 1.0));
+    tools_->setGeometry(toolAreaRect().toRect());
 
     const QSize dock = dock_->sizeHint();
     const double capsuleBottom = height() - dockBottom;
@@ -106,28 +97,20 @@ void OpenPanel::place() {
 }
 
 void OpenPanel::toolWillChange() {
-    if (tools_ && tools_->isVisible() && tools_->current() && !tools_->size().isEmpty()) {
-        leaving_ = tools_->grab();
-        leavingRect_ = tools_->geometry();
-        switchOut_.setValue(1);
-        switchOut_.animateTo(0, 0.08, QuorvelKit::TimingCurve::easeOut());
-    }
+    if (tools_ && tools_->current()) leaving_.take(tools_, kSwitchOut);
 }
 
 void OpenPanel::toolDidChange() {
-    toolFade_->setEnabled(true);
-    toolFade_->setOpacity(0);
     switchIn_.setValue(0);
-    switchIn_.animateTo(1, 0.2, QuorvelKit::TimingCurve::easeOut());
+    switchIn_.animateTo(1, kSwitchIn, QuorvelKit::TimingCurve::easeOut());
+    switchMoved();
     dock_->setSelected(controller_.state().tool(), false);
-    place();
 }
 
 void OpenPanel::paintEvent(QPaintEvent*) {
-    if (leaving_.isNull()) return;
+    if (!leaving_.isShowing()) return;
     QPainter p(this);
-    p.setOpacity(std::clamp(switchOut_.value(), 0.0, 1.0));
-    p.drawPixmap(leavingRect_.topLeft(), leaving_);
+    leaving_.paint(p);
 }
 
 void OpenPanel::install() {

@@ -2,13 +2,11 @@
 // The open panel: the header, the chosen tool's view and the dock, in one
 // column inside the black notch body.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-
-class QGraphicsOpacityEffect;
 
 namespace Quorvel {
 
@@ -44,6 +42,12 @@ public:
     QRectF toolAreaRect() const;
     // Whether the new tool's view is still fading in.
     bool isSwitching() const { return switchIn_.isAnimating(); }
+    // The picture of the tool view that left, while it fades out.
+    const LeavingPicture& leavingTool() const { return leaving_; }
+
+    static constexpr double kSwitchOut = 0.08;
+    static constexpr double kSwitchIn = 0.2;
+    static constexpr double kSwitchRise = 6;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -53,19 +57,18 @@ private:
     void place();
     void toolWillChange();
     void toolDidChange();
+    void switchMoved();
 
     NotchController& controller_;
     AppSettings& settings_;
     PanelHeader* header_ = nullptr;
     ToolContentHost* tools_ = nullptr;
     Dock* dock_ = nullptr;
-    // The switch between tool views: the old one fades out from a snapshot
-    // in 0.08 s, the new one rises 6 points into place while it fades in.
-    QPixmap leaving_;
-    QRect leavingRect_;
-    TimedValue switchOut_{0};
+    // The switch between tool views: the old one fades out from its picture
+    // in 0.08 s, the new one rises 6 points into place while it fades in,
+    // both with everything inside them.
+    LeavingPicture leaving_;
     TimedValue switchIn_{1};
-    QGraphicsOpacityEffect* toolFade_ = nullptr;
 };
 
 } // namespace Quorvel

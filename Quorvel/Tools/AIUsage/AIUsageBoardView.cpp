@@ -37,12 +37,12 @@ AIUsageBoardView::AIUsageBoardView(QuorvelKit::AIProvider provider, Values value
         provider_ == QuorvelKit::AIProvider::claude ? Brand::claude : Brand::codex, this);
 
     // Staggered entrance: streak 0, tokens 1, limits 2, figures 3, consistency 4.
-    appearTogether(streak_, 0);
-    appearTogether(tokens_, 1);
-    appearTogether(limits_, 2);
+    streak_->setAppearIndex(0);
+    tokens_->setAppearIndex(1);
+    limits_->setAppearIndex(2);
     for (auto* stat : stats_)
-        appearTogether(stat, 3);
-    appearTogether(consistency_, 4);
+        stat->setAppearIndex(3);
+    consistency_->setAppearIndex(4);
 }
 
 void AIUsageBoardView::setValues(Values values) {

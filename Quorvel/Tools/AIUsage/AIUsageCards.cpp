@@ -40,12 +40,6 @@ constexpr double kFigureSize = 26;
 
 } // namespace
 
-void appearTogether(QWidget* root, int index) {
-    if (auto* c = dynamic_cast<Component*>(root)) c->setAppearIndex(index);
-    for (QWidget* child : root->findChildren<QWidget*>())
-        if (auto* c = dynamic_cast<Component*>(child)) c->setAppearIndex(index);
-}
-
 // MARK: Card frame
 
 AIBoardCard::AIBoardCard(QString title, Symbol symbol, QColor symbolColor, QColor tint, QWidget* parent)

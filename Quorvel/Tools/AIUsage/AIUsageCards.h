@@ -17,10 +17,6 @@ namespace Quorvel {
 
 class BigNumber;
 
-// Gives `root` and every design component inside it the shared entrance
-// with `index`, so the whole card fades and rises as one.
-void appearTogether(QWidget* root, int index);
-
 // A card with a header line (symbol, upper-case title, trailing text) over
 // its content.
 class AIBoardCard : public Component {

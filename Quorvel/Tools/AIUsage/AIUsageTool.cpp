@@ -6,9 +6,11 @@
 #include "Quorvel/Tools/AIUsage/AIUsageCards.h"
 #include "QuorvelKit/AIUsage/AIUsageProviders.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
-#include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/FadeAway.h"
+#include "Quorvel/Design/Widgets/PlainButton.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -16,10 +18,8 @@
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 namespace Quorvel {
 
@@ -35,38 +35,6 @@ QFont statusFont() {
 // The system orange of a dark appearance.
 QColor orange() {
     return Theme::fromHex(0xFF9F0A);
-}
-
-// The board of the agent shown before: it fades out under the new board
-// and then goes. Under Reduce Motion it goes at once.
-class BoardFadeOut : public QObject {
-public:
-    static constexpr double kDuration = 0.25;
-    explicit BoardFadeOut(QWidget* board) : QObject(board), board_(board), opacity_(1) {
-        board->setAttribute(Qt::WA_TransparentForMouseEvents);
-        board->setAccessibleName(QString());
-        effect_ = new QGraphicsOpacityEffect(board);
-        board->setGraphicsEffect(effect_);
-        opacity_.setOnChange([this] { effect_->setOpacity(opacity_.value()); });
-        opacity_.setOnSettled([this] { board_->deleteLater(); });
-        opacity_.animateTo(0, kDuration, QuorvelKit::TimingCurve::easeOut());
-        if (!opacity_.isAnimating()) board->deleteLater();
-    }
-
-private:
-    QWidget* board_;
-    QGraphicsOpacityEffect* effect_;
-    TimedValue opacity_;
-};
-
-// Plain widgets inside the confirm card fade and rise with the card's own
-// entrance, so the card comes in as one piece.
-void applyCardEntrance(QPainter& p, const QWidget* widget) {
-    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
-        if (const auto* card = dynamic_cast<const Component*>(w); card && card->entrance()) {
-            card->entrance()->apply(p);
-            return;
-        }
 }
 
 // The confirm card's body: the explanation, then Cancel and Connect.
@@ -103,7 +71,6 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        applyCardEntrance(p, this);
         p.setFont(textFont());
         p.setPen(Palette::secondary());
         p.drawText(QRectF(0, 0, width(), textHeight(width()) + 1), Qt::TextWordWrap | Qt::AlignLeft,
@@ -113,32 +80,6 @@ protected:
 private:
     QWidget* cancel_;
     QWidget* connect_;
-};
-
-// A plain text button: "Cancel" at 12 points in the secondary shade.
-class PlainButton : public QPushButton {
-public:
-    PlainButton(const QString& title, QWidget* parent = nullptr) : QPushButton(title, parent) {
-        setFlat(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(title);
-        setFont(Fonts::system(12));
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF fm(font());
-        return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 4, int(std::ceil(fm.height())) + 4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        applyCardEntrance(p, this);
-        p.setFont(font());
-        p.setPen(isDown() ? Palette::tertiary() : Palette::secondary());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
 };
 
 } // namespace
@@ -214,7 +155,7 @@ void AIUsageTool::makeConfirmCard() {
     auto* content = new BridgeConfirmContent(cancel, confirmButton_);
     confirm_ = new WidgetCard(ToolID::aiUsage, QStringLiteral("Connect Claude Code"), std::nullopt, {},
                               content, this);
-    appearTogether(confirm_, 0);
+    confirm_->setAppearIndex(0);
     confirm_->show();
 }
 
@@ -240,7 +181,7 @@ void AIUsageTool::rebuild() {
     mode_ = mode;
 
     // Loading.
-    if (mode == Mode::loading && !spinner_) spinner_ = new ProgressSpinner(this);
+    if (mode == Mode::loading && !spinner_) spinner_ = new Spinner(this);
     if (spinner_) spinner_->setVisible(mode == Mode::loading);
 
     // Confirm card: made when it is asked for, dropped when it is done.
@@ -286,7 +227,7 @@ void AIUsageTool::rebuild() {
         if (board_ && board_->provider() != *shown_) {
             // Another agent: a new board, whose entrance plays again, over
             // the old one fading out.
-            new BoardFadeOut(board_);
+            FadeAway::replace(board_, kBoardFade);
             board_ = nullptr;
         }
         if (!board_) {
@@ -378,40 +319,6 @@ void AIUsageStatusItem::paintEvent(QPaintEvent*) {
     const QString shown =
         QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, std::max(0.0, width() - x));
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-}
-
-// MARK: Spinner
-
-ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
-    setAccessibleName(QStringLiteral("Loading"));
-    timer_->setInterval(1000 / 30);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        angle_ = std::fmod(angle_ + 12, 360);
-        update();
-    });
-}
-
-bool ProgressSpinner::isSpinning() const {
-    return timer_->isActive();
-}
-
-void ProgressSpinner::showEvent(QShowEvent*) {
-    timer_->start();
-}
-
-void ProgressSpinner::hideEvent(QHideEvent*) {
-    timer_->stop();
-}
-
-void ProgressSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(width(), height()) - 3;
-    const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
-    p.setPen(QPen(Theme::white(0.15), 2));
-    p.drawEllipse(r);
-    p.setPen(QPen(Palette::secondary(), 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(r, int(-angle_ * 16), 100 * 16);
 }
 
 } // namespace Quorvel

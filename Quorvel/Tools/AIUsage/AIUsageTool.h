@@ -21,7 +21,7 @@ class AIUsageStore;
 class AccentButton;
 class EmptyState;
 class IconButton;
-class ProgressSpinner;
+class Spinner;
 class UserDefaults;
 class WidgetCard;
 
@@ -52,13 +52,15 @@ public:
     AccentButton* confirmButton() const { return confirmButton_; }
     QWidget* cancelButton() const { return cancelButton_; }
     EmptyState* emptyState() const { return empty_; }
-    ProgressSpinner* spinner() const { return spinner_; }
+    Spinner* spinner() const { return spinner_; }
     bool timelineRunning() const { return timeline_ != nullptr; }
 
     // The confirm card's explanation.
     static QString confirmText();
 
     static constexpr double kSpacing = 8;
+    // The board of the agent shown before fades out under the new one.
+    static constexpr double kBoardFade = 0.25;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -80,7 +82,7 @@ private:
     bool watching_ = false;
     WorkHandle timeline_;
 
-    ProgressSpinner* spinner_ = nullptr;
+    Spinner* spinner_ = nullptr;
     WidgetCard* confirm_ = nullptr;
     AccentButton* confirmButton_ = nullptr;
     QWidget* cancelButton_ = nullptr;
@@ -107,23 +109,6 @@ protected:
 
 private:
     std::optional<QString> error_;
-};
-
-// A small indeterminate progress circle. It turns only while it is shown.
-class ProgressSpinner : public QWidget {
-public:
-    explicit ProgressSpinner(QWidget* parent = nullptr);
-    bool isSpinning() const;
-    QSize sizeHint() const override { return QSize(16, 16); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void hideEvent(QHideEvent*) override;
-
-private:
-    class QTimer* timer_;
-    double angle_ = 0;
 };
 
 } // namespace Quorvel

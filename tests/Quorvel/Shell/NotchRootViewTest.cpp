@@ -10,6 +10,7 @@
 #include "Quorvel/Shell/Panel/ToolContent.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace Quorvel;
@@ -191,3 +192,74 @@ TEST_F(NotchRootViewTest, LookChangeRebuildsTheViewsButKeepsThePanelOpen) {
 }
 
 } // namespace
+
+namespace {
+
+class Fill : public QWidget {
+public:
+    Fill(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+    QColor colour_;
+};
+
+// Cards whose whole look is a child filling them in the card's colour, so
+// a pixel shows whether the child moves with its card.
+class ColouredCards : public FakeCards {
+public:
+    QWidget* makeView(QWidget* parent) override {
+        auto* view = FakeCards::makeView(parent);
+        auto* fill = new Fill(current && current->key == "b" ? Qt::red : Qt::white, view);
+        fill->setGeometry(0, 0, 500, 114);
+        return view;
+    }
+};
+
+} // namespace
+
+TEST_F(NotchRootViewTest, ANewCardCrossFadesOverThePictureOfTheOld) {
+    view->show();
+    ColouredCards alerts;
+    controller->setAlertSource(&alerts);
+    alerts.show({{500, 114}, NotchCardSource::Shape::card, "a"});
+    frames_->run(0.05);
+    ASSERT_NE(view->content(), nullptr);
+    const auto* fading = GrabbedTransition::find(view->content());
+    ASSERT_NE(fading, nullptr) << "the card fades in as one picture";
+    EXPECT_GT(fading->frame().opacity, 0);
+    EXPECT_LT(fading->frame().opacity, 1);
+    settle();
+    EXPECT_EQ(render().pixelColor(375, 60), QColor(Qt::white));
+
+    alerts.show({{500, 114}, NotchCardSource::Shape::card, "b"});
+    frames_->run(0.08);
+    ASSERT_TRUE(view->leavingContent().isShowing());
+    const QColor mixed = render().pixelColor(375, 60);
+    EXPECT_GT(mixed.green(), 10) << "the old card is still there, fading";
+    EXPECT_GT(mixed.red(), mixed.green() + 50) << "the new card is coming in over it";
+    EXPECT_LT(mixed.red(), 250);
+    settle();
+    EXPECT_FALSE(view->leavingContent().isShowing());
+    EXPECT_EQ(render().pixelColor(375, 60), QColor(Qt::red));
+    EXPECT_FALSE(driver().isTicking());
+    controller->setAlertSource(nullptr);
+}
+
+TEST_F(NotchRootViewTest, ClosingFadesThePanelOutInAFewHundredthsOfASecond) {
+    view->show();
+    controller->setOpen(true);
+    settle();
+    controller->setOpen(false);
+    EXPECT_EQ(view->content(), nullptr) << "the panel itself goes at once";
+    ASSERT_TRUE(view->leavingContent().isShowing());
+    frames_->run(0.04);
+    EXPECT_GT(view->leavingContent().opacity(), 0);
+    EXPECT_LT(view->leavingContent().opacity(), 1);
+    frames_->run(0.05);
+    EXPECT_FALSE(view->leavingContent().isShowing()) << "gone after 0.08 s";
+    settle();
+    EXPECT_FALSE(driver().isTicking());
+}

@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/App/TestHook.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "tests/Quorvel/Tools/AIUsage/AIUsageToolFixture.h"

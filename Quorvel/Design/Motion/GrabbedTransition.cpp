@@ -1,0 +1,169 @@
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+GrabbedTransition* GrabbedTransition::find(const QWidget* widget) {
+    return widget ? dynamic_cast<GrabbedTransition*>(widget->graphicsEffect()) : nullptr;
+}
+
+GrabbedTransition* GrabbedTransition::of(QWidget* widget) {
+    if (!widget) return nullptr;
+    if (auto* existing = find(widget)) return existing;
+    if (widget->graphicsEffect()) return nullptr;
+    auto* transition = new GrabbedTransition(widget);
+    widget->setGraphicsEffect(transition);
+    return transition;
+}
+
+GrabbedTransition::GrabbedTransition(QWidget* widget) : QGraphicsEffect(widget), widget_(widget) {
+    // At rest the widget paints itself directly, with no buffer in between.
+    setEnabled(false);
+}
+
+void GrabbedTransition::setBackdrop(Backdrop paint, std::function<double()> margin) {
+    backdrop_ = std::move(paint);
+    backdropMargin_ = std::move(margin);
+    apply();
+}
+
+void GrabbedTransition::setFrame(const void* mover, Frame frame) {
+    auto it = std::find_if(movers_.begin(), movers_.end(), [mover](const auto& m) { return m.first == mover; });
+    if (frame.atRest()) {
+        if (it == movers_.end()) return;
+        movers_.erase(it);
+    } else if (it == movers_.end()) {
+        movers_.emplace_back(mover, frame);
+    } else {
+        it->second = frame;
+    }
+    Frame all;
+    for (const auto& [who, f] : movers_) {
+        all.opacity *= std::clamp(f.opacity, 0.0, 1.0);
+        all.offset += f.offset;
+        all.scale *= f.scale;
+    }
+    frame_ = all;
+    apply();
+}
+
+QRectF GrabbedTransition::placed(const QRectF& rect, const Frame& frame) {
+    const QPointF c = rect.center();
+    const QSizeF size = rect.size() * std::max(0.0, frame.scale);
+    return QRectF(c - QPointF(size.width() / 2, size.height() / 2), size).translated(frame.offset);
+}
+
+void GrabbedTransition::apply() {
+    const bool wanted = isMoving() || bool(backdrop_);
+    const QRectF rest(widget_->rect());
+    if (!isMoving()) {
+        picture_ = QPixmap();
+        if (!reach_.isNull()) {
+            reach_ = QRectF();
+            updateBoundingRect();
+        }
+    } else {
+        const QRectF now = placed(rest, frame_).adjusted(-1, -1, 1, 1);
+        const QRectF covered = reach_.isNull() ? rest : reach_;
+        if (!covered.contains(now)) {
+            reach_ = covered.united(now);
+            updateBoundingRect();
+        }
+    }
+    if (isEnabled() != wanted) setEnabled(wanted);
+    // Repaints the reach only; the picture stays, as nothing inside changed.
+    if (wanted) update();
+}
+
+QRectF GrabbedTransition::boundingRectFor(const QRectF& rect) const {
+    QRectF r = reach_.isNull() ? rect : rect.united(reach_);
+    if (const double m = std::ceil(backdropMargin()); m > 0) r.adjust(-m, -m, m, m);
+    return r;
+}
+
+void GrabbedTransition::sourceChanged(ChangeFlags flags) {
+    if (flags & (SourceDetached | SourceBoundingRectChanged)) picture_ = QPixmap();
+}
+
+void GrabbedTransition::draw(QPainter* painter) {
+    const double margin = backdrop_ ? backdropMargin() : 0;
+    if (!isMoving() && margin <= 0) {
+        drawSource(painter);
+        return;
+    }
+    const double opacity = std::clamp(frame_.opacity, 0.0, 1.0);
+    if (opacity <= 0) return; // nothing to see, so nothing to draw into a picture
+
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize wanted = (QSizeF(widget_->size()) * ratio).toSize();
+    // Qt keeps its own shared copy of the picture it draws for an effect,
+    // and lets go of that copy as soon as anything in the subtree asks to
+    // be repainted. So while ours is still shared, nothing inside has
+    // changed and the picture can be drawn again as it is; once it stands
+    // alone, the subtree is drawn afresh (a gauge filling while its card
+    // rises keeps filling).
+    // A new mask (a body that grows around its content) shows more of it.
+    if (picture_.isNull() || picture_.isDetached() || picture_.size() != wanted ||
+        picture_.devicePixelRatio() != ratio || pictureMask_ != widget_->mask()) {
+        picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureAt_, QGraphicsEffect::NoPad);
+        pictureMask_ = widget_->mask();
+        ++grabs_;
+    }
+    if (picture_.isNull()) return;
+
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity);
+    if (isMoving()) {
+        const QPointF c = QRectF(widget_->rect()).center();
+        painter->translate(frame_.offset + c);
+        painter->scale(frame_.scale, frame_.scale);
+        painter->translate(-c);
+        if (frame_.scale != 1) painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    if (margin > 0) backdrop_(*painter, picture_, QPointF(pictureAt_));
+    painter->drawPixmap(pictureAt_, picture_);
+    painter->restore();
+}
+
+// MARK: LeavingPicture
+
+LeavingPicture::LeavingPicture(std::function<void(const QRect&)> repaint) : repaint_(std::move(repaint)) {
+    opacity_.setOnChange([this] {
+        if (repaint_ && !rect_.isEmpty()) repaint_(rect_);
+    });
+    opacity_.setOnSettled([this] { clear(); });
+}
+
+void LeavingPicture::take(QWidget* view, double duration, QuorvelKit::TimingCurve curve) {
+    clear();
+    if (!view || !view->isVisible() || view->size().isEmpty()) return;
+    picture_ = view->grab();
+    rect_ = view->geometry();
+    opacity_.setValue(1);
+    opacity_.animateTo(0, duration, curve);
+    if (!opacity_.isAnimating()) clear();
+}
+
+void LeavingPicture::clear() {
+    if (picture_.isNull()) return;
+    picture_ = QPixmap();
+    opacity_.setValue(0);
+    if (repaint_ && !rect_.isEmpty()) repaint_(rect_);
+}
+
+void LeavingPicture::paint(QPainter& painter) const {
+    if (picture_.isNull()) return;
+    const double o = opacity();
+    if (o <= 0) return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * o);
+    painter.drawPixmap(rect_.topLeft(), picture_);
+    painter.restore();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,124 @@
+#pragma once
+// Moving a widget together with everything inside it. A transform on a
+// widget's own painter moves only what that widget paints itself; its
+// children stay where they are and pop in at once. GrabbedTransition draws
+// the widget's whole subtree as one picture while it fades, moves or
+// scales, and steps aside (live painting, no buffer) once it is at rest.
+// LeavingPicture keeps the last picture of a view that is gone and fades
+// it out where the view stood.
+//
+// Qt leaves out what lies under a widget's opaque children (an
+// autoFillBackground widget) even when an ancestor fades them: views that
+// fade paint their backgrounds with QPainter, as the design's widgets do.
+//
+// Both are driven from outside: the animated values live with their owner
+// and tick on the animation driver; these only paint. Nothing runs once the
+// values have settled.
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+
+#include <QGraphicsEffect>
+#include <QPixmap>
+#include <QPointF>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace Quorvel {
+
+class GrabbedTransition : public QGraphicsEffect {
+public:
+    // How the picture of the subtree is drawn: faded, moved, and scaled
+    // about the widget's centre.
+    struct Frame {
+        double opacity = 1;
+        QPointF offset;
+        double scale = 1;
+        bool atRest() const { return opacity >= 1 && offset.isNull() && scale == 1; }
+    };
+
+    // The widget's transition, installed on first use. nullptr when the
+    // widget carries another kind of graphics effect: it then keeps that
+    // effect and shows its motion-free look.
+    static GrabbedTransition* of(QWidget* widget);
+    // The widget's transition if it has one; installs nothing.
+    static GrabbedTransition* find(const QWidget* widget);
+
+    // Sets the part of the motion `mover` (an entrance, the hover, a fade)
+    // adds: the movers' opacities and scales multiply, their offsets add.
+    // A rest frame takes the mover's part away.
+    void setFrame(const void* mover, Frame frame);
+    // Every mover together.
+    Frame frame() const { return frame_; }
+    // Whether the subtree is drawn as a picture now.
+    bool isMoving() const { return !frame_.atRest(); }
+    // How often the subtree was drawn into the picture (tests).
+    int grabs() const { return grabs_; }
+
+    // Something drawn under the picture from the picture itself, at rest
+    // as well (a glow). `margin` says how far it reaches outside the widget
+    // now; 0 draws nothing and costs nothing.
+    using Backdrop = std::function<void(QPainter& painter, const QPixmap& picture, const QPointF& at)>;
+    void setBackdrop(Backdrop paint, std::function<double()> margin);
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
+    void draw(QPainter* painter) override;
+    void sourceChanged(ChangeFlags flags) override;
+
+private:
+    explicit GrabbedTransition(QWidget* widget);
+    double backdropMargin() const { return backdropMargin_ ? std::max(0.0, backdropMargin_()) : 0; }
+    // Where the widget's rectangle lands under `frame`.
+    static QRectF placed(const QRectF& rect, const Frame& frame);
+    void apply();
+
+    QWidget* widget_;
+    std::vector<std::pair<const void*, Frame>> movers_;
+    Frame frame_;
+    // The area the moving picture has covered since it left its rest: it
+    // only grows while the motion lasts, so each frame repaints it without
+    // asking the parent to lay out anything.
+    QRectF reach_;
+    QPixmap picture_;
+    QPoint pictureAt_;
+    QRegion pictureMask_;
+    int grabs_ = 0;
+    Backdrop backdrop_;
+    std::function<double()> backdropMargin_;
+};
+
+// The last picture of a view that went away. The owner takes it just
+// before dropping the view, paints it under whatever comes next, and it
+// fades out and lets go of the picture when done.
+class LeavingPicture {
+public:
+    // `repaint` is asked to repaint an area of the owner's widget.
+    explicit LeavingPicture(std::function<void(const QRect&)> repaint);
+
+    // Takes the picture of `view` as it shows now, at its place in its
+    // parent, and starts fading it out over `duration` seconds. Under
+    // Reduce Motion, or for an empty view, nothing is kept.
+    void take(QWidget* view, double duration,
+              QuorvelKit::TimingCurve curve = QuorvelKit::TimingCurve::easeOut());
+    // Drops the picture now.
+    void clear();
+
+    bool isShowing() const { return !picture_.isNull(); }
+    bool isAnimating() const { return opacity_.isAnimating(); }
+    // Where it is drawn, in the coordinates of the view's parent.
+    QRect rect() const { return rect_; }
+    double opacity() const { return std::clamp(opacity_.value(), 0.0, 1.0); }
+    void paint(QPainter& painter) const;
+
+private:
+    std::function<void(const QRect&)> repaint_;
+    QPixmap picture_;
+    QRect rect_;
+    TimedValue opacity_{0};
+};
+
+} // namespace Quorvel
