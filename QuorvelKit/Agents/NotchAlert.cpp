@@ -16,8 +16,9 @@ std::string AlertText::shortestDecimal(double value) {
 std::string NotchAlert::key() const {
     std::string text;
     if (const LimitAlert* l = limit()) {
-        text = "limit|" + std::string(rawValue(l->provider)) + "|" + std::string(AILimitWindow::rawValue(l->window)) +
-               "|" + std::string(LimitAlertKinds::rawValue(l->kind)) + "|" +
+        text = "limit|" + std::string(rawValue(l->provider)) + "|" +
+               std::string(AILimitWindow::rawValue(l->window)) + "|" +
+               std::string(LimitAlertKinds::rawValue(l->kind)) + "|" +
                AlertText::shortestDecimal(l->date.referenceSeconds());
     } else if (const AgentEvent* a = agent()) {
         text = AlertText::shortestDecimal(a->date.referenceSeconds());

@@ -10,8 +10,8 @@
 
 namespace Quorvel {
 
-using QuorvelKit::AIProvider;
 using QuorvelKit::AILimitWindow;
+using QuorvelKit::AIProvider;
 using QuorvelKit::LimitAlertKinds;
 using QuorvelKit::ToolID;
 
@@ -213,8 +213,10 @@ void AgentAlerts::setHooks(AgentKind agent, bool on) {
     if (!actions_.hooks) return;
     const QuorvelKit::AgentHooks hooks = actions_.hooks();
     QuorvelKit::AgentHooks::Result result;
-    if (agent == AgentKind::claude) result = on ? hooks.installClaude() : hooks.uninstallClaude();
-    else result = on ? hooks.installCodex() : hooks.uninstallCodex();
+    if (agent == AgentKind::claude)
+        result = on ? hooks.installClaude() : hooks.uninstallClaude();
+    else
+        result = on ? hooks.installCodex() : hooks.uninstallCodex();
     lastError_ = result ? std::optional<QString>(text(result->description())) : std::nullopt;
     refreshHookState();
 }

@@ -31,13 +31,14 @@ class AlertCardView : public QWidget {
 public:
     // A piece of a text line: plain text, or a pill on a tinted capsule.
     struct Run {
-        Run(QString text, QFont font, QColor color, bool glow = false, std::optional<QColor> pill = std::nullopt)
+        Run(QString text, QFont font, QColor color, bool glow = false,
+            std::optional<QColor> pill = std::nullopt)
             : text(std::move(text)), font(std::move(font)), color(color), glow(glow), pill(pill) {}
         QString text;
         QFont font;
         QColor color;
-        bool glow = false;          // under the neon look
-        std::optional<QColor> pill; // capsule fill: the run is a pill, never squeezed
+        bool glow = false;            // under the neon look
+        std::optional<QColor> pill;   // capsule fill: the run is a pill, never squeezed
         std::optional<Symbol> symbol; // drawn before the text, in its colour
     };
 
@@ -91,7 +92,8 @@ protected:
 
 private:
     void layoutChildren();
-    double paintLine(QPainter& painter, const std::vector<Run>& runs, double x, double baseline, double maxWidth);
+    double paintLine(QPainter& painter, const std::vector<Run>& runs, double x, double baseline,
+                     double maxWidth);
 
     AgentAlerts& alerts_;
     double closedHeight_;

@@ -9,7 +9,8 @@ AlertCardView* makeAlertCard(AgentAlerts& alerts, const QuorvelKit::NotchAlert& 
                              QWidget* parent) {
     if (const auto* event = alert.agent()) return new AgentAlertCard(*event, closedHeight, alerts, parent);
     if (const auto* sale = alert.sale()) return new SaleAlertCard(*sale, closedHeight, alerts, parent);
-    if (const auto* issue = alert.issue()) return new IssueAlertCard(issue->issue, closedHeight, alerts, parent);
+    if (const auto* issue = alert.issue())
+        return new IssueAlertCard(issue->issue, closedHeight, alerts, parent);
     if (const auto* limit = alert.limit()) return new LimitAlertCard(*limit, closedHeight, alerts, parent);
     return nullptr;
 }
