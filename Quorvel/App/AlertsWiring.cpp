@@ -63,7 +63,7 @@ void installAlerts() {
     actions.hooks = [] {
         return QuorvelKit::AgentHooks(QDir::homePath().toStdString(), executablePath().toStdString());
     };
-    actions.makeCard = [](AgentAlerts& alerts, const QuorvelKit::NotchAlert& alert,
+    actions.makeCard = [](AgentAlerts& alerts, const Quorvel::NotchAlert& alert,
                           QWidget* parent) -> QWidget* {
         return makeAlertCard(alerts, alert, NotchController::shared().state().closed().height, parent);
     };

@@ -117,15 +117,15 @@ void AgentAlerts::receive(const AgentEvent& event) {
 void AgentAlerts::sale(const SaleEvent& notice) {
     if (!saleAlerts_) return;
     play(saleSound);
-    if (panelOpen()) return flash(text(QuorvelKit::AlertText::saleTitle(notice)));
+    if (panelOpen()) return flash(text(Quorvel::AlertText::saleTitle(notice)));
     enqueue(NotchAlert{notice, 0});
 }
 
 void AgentAlerts::issue(const SalesIssue& issue) {
     if (!issueAlerts_) return;
     play(issueSound);
-    if (panelOpen()) return flash(text(QuorvelKit::AlertText::issueTitle(issue)));
-    enqueue(NotchAlert{QuorvelKit::IssueAlert{issue, now()}, 0});
+    if (panelOpen()) return flash(text(Quorvel::AlertText::issueTitle(issue)));
+    enqueue(NotchAlert{Quorvel::IssueAlert{issue, now()}, 0});
 }
 
 void AgentAlerts::limit(const LimitAlert& alert) {

@@ -107,10 +107,10 @@ private:
 
 } // namespace Quorvel
 
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 
 namespace Quorvel {
 // The card of an alert, by its kind, for a closed notch of `closedHeight`.
-AlertCardView* makeAlertCard(AgentAlerts& alerts, const QuorvelKit::NotchAlert& alert, double closedHeight,
+AlertCardView* makeAlertCard(AgentAlerts& alerts, const Quorvel::NotchAlert& alert, double closedHeight,
                              QWidget* parent);
 } // namespace Quorvel

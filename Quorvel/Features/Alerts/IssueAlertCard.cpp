@@ -4,7 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Alerts/AgentLogo.h"
 #include "Quorvel/Features/Alerts/SaleAlertCard.h"
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QPainter>
@@ -30,7 +30,7 @@ QString IssueAlertCard::detail(const QuorvelKit::SalesIssue& issue) {
 }
 
 QString IssueAlertCard::accessibleLabel() const {
-    return QString::fromStdString(QuorvelKit::AlertText::issueTitle(issue_)) + QStringLiteral(" on ") +
+    return QString::fromStdString(Quorvel::AlertText::issueTitle(issue_)) + QStringLiteral(" on ") +
            SaleAlertCard::longName(SaleAlertCard::brandOf(issue_.provider));
 }
 

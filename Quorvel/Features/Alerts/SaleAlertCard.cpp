@@ -3,7 +3,7 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Alerts/AgentLogo.h"
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QPainter>
@@ -46,7 +46,7 @@ void SaleAlertCard::settleIcon() {
 }
 
 QString SaleAlertCard::accessibleLabel() const {
-    return QString::fromStdString(QuorvelKit::AlertText::saleTitle(sale_)) + QStringLiteral(" from ") +
+    return QString::fromStdString(Quorvel::AlertText::saleTitle(sale_)) + QStringLiteral(" from ") +
            longName(brandOf(sale_.provider));
 }
 

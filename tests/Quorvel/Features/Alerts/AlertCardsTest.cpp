@@ -28,7 +28,7 @@ using QuorvelKit::AIProvider;
 using QuorvelKit::Date;
 using QuorvelKit::LimitAlert;
 using QuorvelKit::LimitAlertKind;
-using QuorvelKit::NotchAlert;
+using Quorvel::NotchAlert;
 using QuorvelKit::SalesIssue;
 using QuorvelKit::ThemeStyle;
 
@@ -157,7 +157,7 @@ TEST_F(AlertCardsTest, SaleAndIssueTexts) {
 
     const SalesIssue dispute("d", "dodo", SalesIssue::Kind::dispute, 1999, "EUR", clock->now(),
                              "dispute_opened");
-    auto d = card({QuorvelKit::IssueAlert{dispute, clock->now()}, 4});
+    auto d = card({Quorvel::IssueAlert{dispute, clock->now()}, 4});
     EXPECT_EQ(d->titleText(), "Dispute opened \u2212\u20AC19.99");
     EXPECT_EQ(d->detailText(), "Dodo Answer it in your Dodo dashboard before the deadline.");
     EXPECT_EQ(d->accessibleName(), "Dispute opened \u00B7 \u2212\u20AC19.99 on Dodo Payments");
@@ -165,7 +165,7 @@ TEST_F(AlertCardsTest, SaleAndIssueTexts) {
     EXPECT_EQ(IssueAlertCard::detail(refund), "The money goes back to the buyer.");
     const SalesIssue noted("r", "dodo", SalesIssue::Kind::refund, 999, "USD", clock->now(), "Bought twice");
     EXPECT_EQ(IssueAlertCard::detail(noted), "Reason: Bought twice");
-    EXPECT_EQ(card({QuorvelKit::IssueAlert{refund, clock->now()}, 5})->detailText(),
+    EXPECT_EQ(card({Quorvel::IssueAlert{refund, clock->now()}, 5})->detailText(),
               "Stripe The money goes back to the buyer.");
 }
 
@@ -243,11 +243,11 @@ TEST_F(AlertCardsTest, TourOfEveryCardInEveryLook) {
         {"sale", {QuorvelKit::SaleEvent{"stripe", 4900, "USD", 1, 4900, 31800, now}, 4}},
         {"sales-dodo", {QuorvelKit::SaleEvent{"dodo", 1900, "EUR", 3, 5700, 12300, now}, 5}},
         {"refund",
-         {QuorvelKit::IssueAlert{
+         {Quorvel::IssueAlert{
               SalesIssue("r", "dodo", SalesIssue::Kind::refund, 999, "EUR", now, "Bought twice"), now},
           6}},
         {"dispute",
-         {QuorvelKit::IssueAlert{SalesIssue("d", "stripe", SalesIssue::Kind::dispute, 1999, "USD", now), now},
+         {Quorvel::IssueAlert{SalesIssue("d", "stripe", SalesIssue::Kind::dispute, 1999, "USD", now), now},
           7}},
         {"limit-warning",
          {LimitAlert{AIProvider::claude, AILimitWindow::Kind::fiveHour, LimitAlertKind::warning, 82,

@@ -1,10 +1,12 @@
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <charconv>
 
-namespace QuorvelKit {
+namespace Quorvel {
+
+using namespace QuorvelKit;
 
 std::string AlertText::shortestDecimal(double value) {
     char buffer[64];
@@ -41,4 +43,4 @@ std::string AlertText::issueTitle(const SalesIssue& issue) {
     return "Refund \u00B7 \u2212" + money;
 }
 
-} // namespace QuorvelKit
+} // namespace Quorvel

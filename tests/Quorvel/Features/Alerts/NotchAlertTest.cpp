@@ -1,8 +1,11 @@
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using Quorvel::AlertText;
+using Quorvel::IssueAlert;
+using Quorvel::NotchAlert;
 
 TEST(NotchAlert, KeysNameTheAlertAndItsSerial) {
     const Date at = Date::fromReference(781'000'000.5);
