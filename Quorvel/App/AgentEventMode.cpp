@@ -74,7 +74,8 @@ std::optional<AgentProcess::Record> readProcess(const std::string& procRoot, std
 
 } // namespace
 
-AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArguments& words, const AgentEventSystem& system) {
+AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArguments& words,
+                           const AgentEventSystem& system) {
     const std::optional<std::string> terminal = system.environment("TERM_PROGRAM");
     const QuorvelKit::Date now = system.now();
     AgentEvent event;

@@ -34,7 +34,7 @@ struct AgentEventSystem {
     static AgentEventSystem real();
 };
 
-inline constexpr std::size_t agentInputCap = 1u << 20;         // standard input
+inline constexpr std::size_t agentInputCap = 1u << 20;          // standard input
 inline constexpr std::size_t agentTranscriptTail = 512u * 1024; // end of the conversation log
 
 // The event the words and the system describe.
@@ -42,7 +42,8 @@ QuorvelKit::AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArgumen
                                        const AgentEventSystem& system);
 
 // The mode: `words` are the words after the first "--agent-event".
-void runAgentEvent(const std::vector<std::string>& words, const AgentEventSystem& system = AgentEventSystem::real());
+void runAgentEvent(const std::vector<std::string>& words,
+                   const AgentEventSystem& system = AgentEventSystem::real());
 
 // Starts the chained program (a path to an executable file, never looked
 // up along PATH) with its words and the JSON word last; returns only when

@@ -34,7 +34,7 @@ void openAIUsage(std::optional<QuorvelKit::AIProvider> provider) {
         UserDefaults::standard().set(QStringLiteral("aiUsage.provider"),
                                      QString::fromUtf8(QuorvelKit::rawValue(*provider).data()));
     openTool(QuorvelKit::isRetired(QuorvelKit::ToolID::aiUsage) ? QuorvelKit::ToolID::home
-                                                                 : QuorvelKit::ToolID::aiUsage);
+                                                                : QuorvelKit::ToolID::aiUsage);
 }
 
 QString executablePath() {
@@ -57,9 +57,14 @@ void installAlerts() {
     actions.openTool = openTool;
     actions.focusAgent = [](const QuorvelKit::AgentEvent& event) { TerminalFocus::focusAgent(event); };
     actions.openAIUsage = openAIUsage;
-    actions.agentAppRunning = [](const QuorvelKit::AgentEvent& event) { return TerminalFocus::agentAppRunning(event); };
-    actions.hooks = [] { return QuorvelKit::AgentHooks(QDir::homePath().toStdString(), executablePath().toStdString()); };
-    actions.makeCard = [](AgentAlerts& alerts, const QuorvelKit::NotchAlert& alert, QWidget* parent) -> QWidget* {
+    actions.agentAppRunning = [](const QuorvelKit::AgentEvent& event) {
+        return TerminalFocus::agentAppRunning(event);
+    };
+    actions.hooks = [] {
+        return QuorvelKit::AgentHooks(QDir::homePath().toStdString(), executablePath().toStdString());
+    };
+    actions.makeCard = [](AgentAlerts& alerts, const Quorvel::NotchAlert& alert,
+                          QWidget* parent) -> QWidget* {
         return makeAlertCard(alerts, alert, NotchController::shared().state().closed().height, parent);
     };
     auto* alerts = new AgentAlerts(UserDefaults::standard(), std::move(actions), qApp);

@@ -11,8 +11,8 @@ bool AgentEventRelay::start() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     listening_ = bus.connect(QString(), QString::fromLatin1(AgentEventBus::path),
-                             QString::fromLatin1(AgentEventBus::interface), QString::fromLatin1(AgentEventBus::member),
-                             this, SLOT(onEvent(QString)));
+                             QString::fromLatin1(AgentEventBus::interface),
+                             QString::fromLatin1(AgentEventBus::member), this, SLOT(onEvent(QString)));
     return listening_;
 }
 

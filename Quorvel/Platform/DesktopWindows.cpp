@@ -9,7 +9,8 @@ std::vector<DesktopWindow> list() {
     std::vector<DesktopWindow> out;
     if (!X11::available()) return out;
     for (const X11::ClientWindow& c : X11::clientWindows())
-        out.push_back({c.window, c.pid, QString::fromStdString(c.instance), QString::fromStdString(c.className)});
+        out.push_back(
+            {c.window, c.pid, QString::fromStdString(c.instance), QString::fromStdString(c.className)});
     return out;
 }
 

@@ -482,7 +482,7 @@ AIUsageEntry AIUsageRecordView::entry() const {
 
 // MARK: AIUsageLineReader
 
-// --- The structure of a Claude Code line ------------------------------------
+// MARK: The structure of a Claude Code line
 
 namespace {
 

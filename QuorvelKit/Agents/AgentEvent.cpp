@@ -64,8 +64,8 @@ bool isTerminalDevicePath(std::string_view path) {
     if (!path.starts_with(tty) || path.size() > 64) return false;
     // A device name, not a path that climbs out of /dev.
     for (char c : path.substr(5)) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -151,7 +151,8 @@ std::optional<AgentEvent> AgentEvent::decode(std::string_view text) {
             event.appPID = std::int32_t(value);
         } else if (pid->is_number_integer()) {
             const auto value = pid->get<std::int64_t>();
-            if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+            if (value < std::numeric_limits<std::int32_t>::min() ||
+                value > std::numeric_limits<std::int32_t>::max())
                 return std::nullopt;
             event.appPID = std::int32_t(value);
         } else {
@@ -311,8 +312,8 @@ AgentEvent AgentEventParser::claude(AgentEventKind kind, std::string_view stdinB
     return event;
 }
 
-AgentEvent AgentEventParser::codex(std::optional<std::string_view> argument, std::optional<std::string> terminal,
-                                   Date now) {
+AgentEvent AgentEventParser::codex(std::optional<std::string_view> argument,
+                                   std::optional<std::string> terminal, Date now) {
     const json input = argument ? parseObject(*argument) : json::object();
     AgentEvent event;
     event.agent = AgentKind::codex;
@@ -320,7 +321,8 @@ AgentEvent AgentEventParser::codex(std::optional<std::string_view> argument, std
     event.terminal = std::move(terminal);
     event.date = now;
     if (const auto cwd = stringMember(input, "cwd"); cwd && !cwd->empty()) event.project = projectName(*cwd);
-    if (const auto message = stringMember(input, "last-assistant-message")) event.message = firstLine(*message);
+    if (const auto message = stringMember(input, "last-assistant-message"))
+        event.message = firstLine(*message);
     return event;
 }
 
@@ -366,7 +368,8 @@ std::string AgentEventParser::firstLine(std::string_view input) {
 
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(line);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !breaks) return line;
     breaks->setText(unicode);
     int count = 0;

@@ -38,7 +38,8 @@ struct ClaudeHook {
     const char* event;
     AgentEventKind kind;
 };
-constexpr ClaudeHook claudeHooks[] = {{"Stop", AgentEventKind::done}, {"Notification", AgentEventKind::needsYou}};
+constexpr ClaudeHook claudeHooks[] = {{"Stop", AgentEventKind::done},
+                                      {"Notification", AgentEventKind::needsYou}};
 
 // A group counts as ours when any of its hooks runs the mode.
 bool isOurGroup(const json& group) {
@@ -67,7 +68,8 @@ std::string AgentHooks::HookError::description() const {
     case Kind::unreadable:
         return detail + " isn't valid JSON, so Quorvel left it untouched.";
     case Kind::codexNotifyTaken:
-        return "Codex's notify line in config.toml isn't one Quorvel can read, so the file was left untouched.";
+        return "Codex's notify line in config.toml isn't one Quorvel can read, so the file was left "
+               "untouched.";
     case Kind::file:
         return detail;
     }
@@ -83,15 +85,17 @@ AgentHooks::AgentHooks(std::string home, std::string executable)
 std::string AgentHooks::shellQuoted(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
 
 std::string AgentHooks::hookCommand(AgentKind agent, AgentEventKind kind) const {
-    return shellQuoted(executable_) + " " + std::string(modeFlag) + " " + std::string(AgentKinds::rawValue(agent)) +
-           " " + std::string(AgentEventKinds::rawValue(kind));
+    return shellQuoted(executable_) + " " + std::string(modeFlag) + " " +
+           std::string(AgentKinds::rawValue(agent)) + " " + std::string(AgentEventKinds::rawValue(kind));
 }
 
 bool AgentHooks::isClaudeInstalled() const {
@@ -131,7 +135,8 @@ AgentHooks::Result AgentHooks::installClaude() const {
     json settings = json::object();
     if (file.status == AgentSettingsFile::ReadStatus::ok && !file.bytes.empty()) {
         settings = json::parse(file.bytes, nullptr, false);
-        if (settings.is_discarded() || !settings.is_object()) return HookError{HookError::Kind::unreadable, path};
+        if (settings.is_discarded() || !settings.is_object())
+            return HookError{HookError::Kind::unreadable, path};
     }
     json hooks = json::object();
     if (const auto it = settings.find("hooks"); it != settings.end() && it->is_object()) hooks = *it;
@@ -141,11 +146,13 @@ AgentHooks::Result AgentHooks::installClaude() const {
         json kept = json::array();
         for (const json& group : groups)
             if (!isOurGroup(group)) kept.push_back(group);
-        kept.push_back({{"hooks", json::array({{{"type", "command"}, {"command", hookCommand(AgentKind::claude, row.kind)}}})}});
+        kept.push_back({{"hooks", json::array({{{"type", "command"},
+                                                {"command", hookCommand(AgentKind::claude, row.kind)}}})}});
         hooks[row.event] = std::move(kept);
     }
     settings["hooks"] = std::move(hooks);
-    if (auto error = AgentSettingsFile::write(settings, path)) return HookError{HookError::Kind::file, *error};
+    if (auto error = AgentSettingsFile::write(settings, path))
+        return HookError{HookError::Kind::file, *error};
     return std::nullopt;
 }
 
@@ -169,14 +176,19 @@ AgentHooks::Result AgentHooks::uninstallClaude() const {
         json kept = json::array();
         for (const json& group : groups)
             if (!isOurGroup(group)) kept.push_back(group);
-        if (kept.empty()) emptied.push_back(event);
-        else groups = std::move(kept);
+        if (kept.empty())
+            emptied.push_back(event);
+        else
+            groups = std::move(kept);
     }
     for (const std::string& event : emptied)
         hooks.erase(event);
-    if (hooks.empty()) settings.erase("hooks");
-    else settings["hooks"] = std::move(hooks);
-    if (auto error = AgentSettingsFile::write(settings, path)) return HookError{HookError::Kind::file, *error};
+    if (hooks.empty())
+        settings.erase("hooks");
+    else
+        settings["hooks"] = std::move(hooks);
+    if (auto error = AgentSettingsFile::write(settings, path))
+        return HookError{HookError::Kind::file, *error};
     return std::nullopt;
 }
 

@@ -169,14 +169,30 @@ std::optional<std::vector<std::string>> AgentHooks::readNotifyArray(std::string_
             if (i >= rest.size()) return std::nullopt;
             const char e = rest[i++];
             switch (e) {
-            case 'b': element += '\b'; break;
-            case 't': element += '\t'; break;
-            case 'n': element += '\n'; break;
-            case 'f': element += '\f'; break;
-            case 'r': element += '\r'; break;
-            case 'e': element += '\x1B'; break;
-            case '"': element += '"'; break;
-            case '\\': element += '\\'; break;
+            case 'b':
+                element += '\b';
+                break;
+            case 't':
+                element += '\t';
+                break;
+            case 'n':
+                element += '\n';
+                break;
+            case 'f':
+                element += '\f';
+                break;
+            case 'r':
+                element += '\r';
+                break;
+            case 'e':
+                element += '\x1B';
+                break;
+            case '"':
+                element += '"';
+                break;
+            case '\\':
+                element += '\\';
+                break;
             case 'u':
             case 'U': {
                 const std::size_t digits = e == 'u' ? 4 : 8;
@@ -208,13 +224,27 @@ std::string AgentHooks::writeNotifyLine(const std::vector<std::string>& elements
         line += '"';
         for (const char c : elements[k]) {
             switch (c) {
-            case '\\': line += "\\\\"; break;
-            case '"': line += "\\\""; break;
-            case '\n': line += "\\n"; break;
-            case '\t': line += "\\t"; break;
-            case '\r': line += "\\r"; break;
-            case '\b': line += "\\b"; break;
-            case '\f': line += "\\f"; break;
+            case '\\':
+                line += "\\\\";
+                break;
+            case '"':
+                line += "\\\"";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            case '\b':
+                line += "\\b";
+                break;
+            case '\f':
+                line += "\\f";
+                break;
             default:
                 if ((unsigned char)c < 0x20 || c == 0x7F) {
                     static constexpr char hex[] = "0123456789ABCDEF";
@@ -289,10 +319,13 @@ AgentHooks::Result AgentHooks::installCodex() const {
     } else {
         std::string joined = joinLines(lines);
         const auto first = joined.find_first_not_of("\r\n");
-        joined = first == std::string::npos ? std::string() : joined.substr(first, joined.find_last_not_of("\r\n") - first + 1);
+        joined = first == std::string::npos
+                     ? std::string()
+                     : joined.substr(first, joined.find_last_not_of("\r\n") - first + 1);
         text = (joined.empty() ? line : joined + "\n" + line) + "\n";
     }
-    if (auto error = AgentSettingsFile::writeText(text, path)) return HookError{HookError::Kind::file, *error};
+    if (auto error = AgentSettingsFile::writeText(text, path))
+        return HookError{HookError::Kind::file, *error};
     return std::nullopt;
 }
 
@@ -314,7 +347,8 @@ AgentHooks::Result AgentHooks::uninstallCodex() const {
         if (flag == elements->end() || flag + 1 == elements->end()) continue;
         kept.push_back(writeNotifyLine(std::vector<std::string>(flag + 1, elements->end())));
     }
-    if (auto error = AgentSettingsFile::writeText(joinLines(kept), path)) return HookError{HookError::Kind::file, *error};
+    if (auto error = AgentSettingsFile::writeText(joinLines(kept), path))
+        return HookError{HookError::Kind::file, *error};
     return std::nullopt;
 }
 

@@ -9,7 +9,8 @@ std::optional<AgentProcess::Record> AgentProcess::parseStat(std::string_view tex
     // spaces and parentheses, so it ends at the last ')'.
     const auto open = text.find('(');
     const auto close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return std::nullopt;
     Record record;
     record.name = std::string(text.substr(open + 1, close - open - 1));
     std::string_view rest = text.substr(close + 1);

@@ -37,7 +37,8 @@ struct AgentProcess {
     // The first terminal met wins; the host is the first process above a
     // terminal's processes that has no terminal of its own (the emulator,
     // or the editor's terminal host).
-    static Host walk(std::int32_t start, const std::function<std::optional<Record>(std::int32_t pid)>& lookup);
+    static Host walk(std::int32_t start,
+                     const std::function<std::optional<Record>(std::int32_t pid)>& lookup);
 };
 
 } // namespace QuorvelKit

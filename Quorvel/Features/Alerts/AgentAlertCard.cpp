@@ -53,7 +53,8 @@ void AgentAlertCard::settleIcon() {
 std::vector<AlertCardView::Run> AgentAlertCard::titleRuns() const {
     std::vector<Run> runs{{QString::fromStdString(event_.title()), font(13.5, 2), Qt::white}};
     if (event_.worked) {
-        Run worked(QString::fromStdString(AgentEventParser::duration(*event_.worked)), font(10.5, 1), Theme::white(0.36));
+        Run worked(QString::fromStdString(AgentEventParser::duration(*event_.worked)), font(10.5, 1),
+                   Theme::white(0.36));
         worked.symbol = Symbol("clock");
         runs.push_back(worked);
     }
@@ -66,9 +67,12 @@ std::vector<AlertCardView::Run> AgentAlertCard::detailRuns() const {
         runs.push_back({QString::fromStdString(*event_.project), font(10, 3), tint(), false,
                         Theme::withOpacity(tint(), 0.16)});
     QString message;
-    if (event_.message) message = QString::fromStdString(*event_.message);
-    else if (event_.kind == AgentEventKind::done) message = QStringLiteral("Ready for your next prompt.");
-    else message = QStringLiteral("Open the terminal to answer.");
+    if (event_.message)
+        message = QString::fromStdString(*event_.message);
+    else if (event_.kind == AgentEventKind::done)
+        message = QStringLiteral("Ready for your next prompt.");
+    else
+        message = QStringLiteral("Open the terminal to answer.");
     runs.push_back({message, font(12, 0), Theme::white(0.6)});
     return runs;
 }
@@ -83,8 +87,8 @@ void AgentAlertCard::paintIcon(QPainter& p, const QRectF& icon) {
     p.setOpacity(p.opacity() * 0.7 * (1 - r));
     p.setPen(QPen(c, 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(centre.x() - 20 * scale, centre.y() - 20 * scale, 40 * scale, 40 * scale), 12 * scale,
-                      12 * scale);
+    p.drawRoundedRect(QRectF(centre.x() - 20 * scale, centre.y() - 20 * scale, 40 * scale, 40 * scale),
+                      12 * scale, 12 * scale);
     p.restore();
 
     // The logo's soft shadow in the tint.

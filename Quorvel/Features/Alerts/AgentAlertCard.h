@@ -12,7 +12,8 @@ namespace Quorvel {
 class AgentAlertCard : public AlertCardView {
     Q_OBJECT
 public:
-    AgentAlertCard(QuorvelKit::AgentEvent event, double closedHeight, AgentAlerts& alerts, QWidget* parent = nullptr);
+    AgentAlertCard(QuorvelKit::AgentEvent event, double closedHeight, AgentAlerts& alerts,
+                   QWidget* parent = nullptr);
 
     // #32D74B (#39FF88 under neon) when done, #FFB020 needs you, #FF453A error.
     static QColor tintFor(QuorvelKit::AgentEventKind kind, bool neon);

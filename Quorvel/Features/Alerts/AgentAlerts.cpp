@@ -10,8 +10,8 @@
 
 namespace Quorvel {
 
-using QuorvelKit::AIProvider;
 using QuorvelKit::AILimitWindow;
+using QuorvelKit::AIProvider;
 using QuorvelKit::LimitAlertKinds;
 using QuorvelKit::ToolID;
 
@@ -117,15 +117,15 @@ void AgentAlerts::receive(const AgentEvent& event) {
 void AgentAlerts::sale(const SaleEvent& notice) {
     if (!saleAlerts_) return;
     play(saleSound);
-    if (panelOpen()) return flash(text(QuorvelKit::AlertText::saleTitle(notice)));
+    if (panelOpen()) return flash(text(Quorvel::AlertText::saleTitle(notice)));
     enqueue(NotchAlert{notice, 0});
 }
 
 void AgentAlerts::issue(const SalesIssue& issue) {
     if (!issueAlerts_) return;
     play(issueSound);
-    if (panelOpen()) return flash(text(QuorvelKit::AlertText::issueTitle(issue)));
-    enqueue(NotchAlert{QuorvelKit::IssueAlert{issue, now()}, 0});
+    if (panelOpen()) return flash(text(Quorvel::AlertText::issueTitle(issue)));
+    enqueue(NotchAlert{Quorvel::IssueAlert{issue, now()}, 0});
 }
 
 void AgentAlerts::limit(const LimitAlert& alert) {
@@ -213,8 +213,10 @@ void AgentAlerts::setHooks(AgentKind agent, bool on) {
     if (!actions_.hooks) return;
     const QuorvelKit::AgentHooks hooks = actions_.hooks();
     QuorvelKit::AgentHooks::Result result;
-    if (agent == AgentKind::claude) result = on ? hooks.installClaude() : hooks.uninstallClaude();
-    else result = on ? hooks.installCodex() : hooks.uninstallCodex();
+    if (agent == AgentKind::claude)
+        result = on ? hooks.installClaude() : hooks.uninstallClaude();
+    else
+        result = on ? hooks.installCodex() : hooks.uninstallCodex();
     lastError_ = result ? std::optional<QString>(text(result->description())) : std::nullopt;
     refreshHookState();
 }

@@ -10,7 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "Quorvel/Foundation/Clock.h"
 #include "QuorvelKit/Agents/AgentHooks.h"
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #endif
 #include "Quorvel/Shell/NotchCardSource.h"
@@ -34,7 +34,6 @@ public:
     using AgentEvent = QuorvelKit::AgentEvent;
     using AgentEventKind = QuorvelKit::AgentEventKind;
     using AgentKind = QuorvelKit::AgentKind;
-    using NotchAlert = QuorvelKit::NotchAlert;
     using LimitAlert = QuorvelKit::LimitAlert;
     using LimitAlertKind = QuorvelKit::LimitAlertKind;
     using SaleEvent = QuorvelKit::SaleEvent;

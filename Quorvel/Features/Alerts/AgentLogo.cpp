@@ -18,7 +18,8 @@ namespace Quorvel {
 using QuorvelKit::AgentKind;
 
 std::vector<QString> AgentLogo::desktopIds(AgentKind agent) {
-    if (agent == AgentKind::claude) return {QStringLiteral("claude-desktop"), QStringLiteral("com.anthropic.claudefordesktop")};
+    if (agent == AgentKind::claude)
+        return {QStringLiteral("claude-desktop"), QStringLiteral("com.anthropic.claudefordesktop")};
     return {};
 }
 
@@ -64,7 +65,8 @@ void AgentLogo::paintBrandTile(QPainter& p, Brand brand, const QRectF& square) {
     // The design system's tile, drawn once per brand, size and pixel ratio.
     static std::map<std::tuple<int, int, int>, QPixmap> cache;
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const auto key = std::make_tuple(int(brand), int(std::lround(square.width() * 4)), int(std::lround(ratio * 4)));
+    const auto key =
+        std::make_tuple(int(brand), int(std::lround(square.width() * 4)), int(std::lround(ratio * 4)));
     auto it = cache.find(key);
     if (it == cache.end()) {
         BrandLogo logo(brand, square.width(), BrandLogo::Style::tile, false);

@@ -37,7 +37,8 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetricsF m(Fonts::system(11, Fonts::Weight::semibold));
-        return {int(std::ceil(m.horizontalAdvance(QStringLiteral("Open")) + 20)), int(std::ceil(m.height() + 8))};
+        return {int(std::ceil(m.horizontalAdvance(QStringLiteral("Open")) + 20)),
+                int(std::ceil(m.height() + 8))};
     }
 
 protected:
@@ -73,16 +74,18 @@ void AlertCardView::watch(Animation& animation) {
 }
 
 QFont AlertCardView::font(double size, int weight, bool rounded) {
-    static constexpr Fonts::Weight weights[] = {Fonts::Weight::regular, Fonts::Weight::medium, Fonts::Weight::semibold,
-                                                Fonts::Weight::bold, Fonts::Weight::heavy};
+    static constexpr Fonts::Weight weights[] = {Fonts::Weight::regular, Fonts::Weight::medium,
+                                                Fonts::Weight::semibold, Fonts::Weight::bold,
+                                                Fonts::Weight::heavy};
     return Fonts::system(size, weights[std::clamp(weight, 0, 4)],
                          rounded ? Fonts::Design::rounded : Fonts::Design::standard);
 }
 
 void AlertCardView::begin() {
-    open_ = new OpenCapsule(tint(), [this] { alerts_.openCurrent(); }, this);
-    dismiss_ = new IconButton("xmark", 8, Theme::white(0.6), QStringLiteral("Dismiss"), [this] { alerts_.showNext(); },
-                              this);
+    open_ = new OpenCapsule(
+        tint(), [this] { alerts_.openCurrent(); }, this);
+    dismiss_ = new IconButton(
+        "xmark", 8, Theme::white(0.6), QStringLiteral("Dismiss"), [this] { alerts_.showNext(); }, this);
     dismiss_->setObjectName(QStringLiteral("AlertCardDismiss"));
     dismiss_->hide();
     layoutChildren();
@@ -161,12 +164,12 @@ void AlertCardView::layoutChildren() {
     double y = icon.center().y() - columnHeight / 2;
     const double columnWidth = std::max(withOpen ? openSize.width() : 0, dismissSize.width());
     if (withOpen) {
-        open_->setGeometry(int(std::round(right - columnWidth / 2 - openSize.width() / 2.0)), int(std::round(y)),
-                           openSize.width(), openSize.height());
+        open_->setGeometry(int(std::round(right - columnWidth / 2 - openSize.width() / 2.0)),
+                           int(std::round(y)), openSize.width(), openSize.height());
         y += openSize.height() + 6;
     }
-    dismiss_->setGeometry(int(std::round(right - columnWidth / 2 - dismissSize.width() / 2.0)), int(std::round(y)),
-                          dismissSize.width(), dismissSize.height());
+    dismiss_->setGeometry(int(std::round(right - columnWidth / 2 - dismissSize.width() / 2.0)),
+                          int(std::round(y)), dismissSize.width(), dismissSize.height());
     dismiss_->setVisible(hover_);
 }
 
@@ -196,7 +199,8 @@ double AlertCardView::paintLine(QPainter& p, const std::vector<Run>& runs, doubl
         }
         if (run.symbol) {
             const double side = run.font.pointSizeF() + 1;
-            Icons::draw(p, *run.symbol, QRectF(x, baseline - m.ascent() + (m.ascent() - side) / 2 + 1, side, side),
+            Icons::draw(p, *run.symbol,
+                        QRectF(x, baseline - m.ascent() + (m.ascent() - side) / 2 + 1, side, side),
                         run.font.pointSizeF(), run.color);
             x += side + 3;
         }
@@ -251,7 +255,8 @@ void AlertCardView::paintEvent(QPaintEvent*) {
     p.restore();
 
     const double textX = icon.right() + spacing;
-    const double actionsLeft = open_ ? std::min(openRect().left(), double(dismiss_->x())) : width() - sidePadding;
+    const double actionsLeft =
+        open_ ? std::min(openRect().left(), double(dismiss_->x())) : width() - sidePadding;
     const double maxWidth = std::max(0.0, actionsLeft - 4 - textX);
     const QFontMetricsF title(font(13.5, 2));
     const QFontMetricsF detail(font(12, 0));
@@ -287,7 +292,8 @@ void AlertCardView::leaveEvent(QEvent*) {
 }
 
 void AlertCardView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) alerts_.openCurrent();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        alerts_.openCurrent();
 }
 
 } // namespace Quorvel

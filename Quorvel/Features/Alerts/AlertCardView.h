@@ -31,13 +31,14 @@ class AlertCardView : public QWidget {
 public:
     // A piece of a text line: plain text, or a pill on a tinted capsule.
     struct Run {
-        Run(QString text, QFont font, QColor color, bool glow = false, std::optional<QColor> pill = std::nullopt)
+        Run(QString text, QFont font, QColor color, bool glow = false,
+            std::optional<QColor> pill = std::nullopt)
             : text(std::move(text)), font(std::move(font)), color(color), glow(glow), pill(pill) {}
         QString text;
         QFont font;
         QColor color;
-        bool glow = false;          // under the neon look
-        std::optional<QColor> pill; // capsule fill: the run is a pill, never squeezed
+        bool glow = false;            // under the neon look
+        std::optional<QColor> pill;   // capsule fill: the run is a pill, never squeezed
         std::optional<Symbol> symbol; // drawn before the text, in its colour
     };
 
@@ -91,7 +92,8 @@ protected:
 
 private:
     void layoutChildren();
-    double paintLine(QPainter& painter, const std::vector<Run>& runs, double x, double baseline, double maxWidth);
+    double paintLine(QPainter& painter, const std::vector<Run>& runs, double x, double baseline,
+                     double maxWidth);
 
     AgentAlerts& alerts_;
     double closedHeight_;
@@ -105,10 +107,10 @@ private:
 
 } // namespace Quorvel
 
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 
 namespace Quorvel {
 // The card of an alert, by its kind, for a closed notch of `closedHeight`.
-AlertCardView* makeAlertCard(AgentAlerts& alerts, const QuorvelKit::NotchAlert& alert, double closedHeight,
+AlertCardView* makeAlertCard(AgentAlerts& alerts, const Quorvel::NotchAlert& alert, double closedHeight,
                              QWidget* parent);
 } // namespace Quorvel

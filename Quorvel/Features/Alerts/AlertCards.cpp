@@ -5,11 +5,12 @@
 
 namespace Quorvel {
 
-AlertCardView* makeAlertCard(AgentAlerts& alerts, const QuorvelKit::NotchAlert& alert, double closedHeight,
+AlertCardView* makeAlertCard(AgentAlerts& alerts, const Quorvel::NotchAlert& alert, double closedHeight,
                              QWidget* parent) {
     if (const auto* event = alert.agent()) return new AgentAlertCard(*event, closedHeight, alerts, parent);
     if (const auto* sale = alert.sale()) return new SaleAlertCard(*sale, closedHeight, alerts, parent);
-    if (const auto* issue = alert.issue()) return new IssueAlertCard(issue->issue, closedHeight, alerts, parent);
+    if (const auto* issue = alert.issue())
+        return new IssueAlertCard(issue->issue, closedHeight, alerts, parent);
     if (const auto* limit = alert.limit()) return new LimitAlertCard(*limit, closedHeight, alerts, parent);
     return nullptr;
 }

@@ -4,7 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Alerts/AgentLogo.h"
 #include "Quorvel/Features/Alerts/SaleAlertCard.h"
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QPainter>
@@ -22,21 +22,24 @@ IssueAlertCard::IssueAlertCard(QuorvelKit::SalesIssue issue, double closedHeight
 
 QString IssueAlertCard::detail(const QuorvelKit::SalesIssue& issue) {
     if (issue.kind == Kind::dispute)
-        return QStringLiteral("Answer it in your ") + SaleAlertCard::shortName(SaleAlertCard::brandOf(issue.provider)) +
+        return QStringLiteral("Answer it in your ") +
+               SaleAlertCard::shortName(SaleAlertCard::brandOf(issue.provider)) +
                QStringLiteral(" dashboard before the deadline.");
     if (issue.note) return QStringLiteral("Reason: ") + QString::fromStdString(*issue.note);
     return QStringLiteral("The money goes back to the buyer.");
 }
 
 QString IssueAlertCard::accessibleLabel() const {
-    return QString::fromStdString(QuorvelKit::AlertText::issueTitle(issue_)) + QStringLiteral(" on ") +
+    return QString::fromStdString(Quorvel::AlertText::issueTitle(issue_)) + QStringLiteral(" on ") +
            SaleAlertCard::longName(SaleAlertCard::brandOf(issue_.provider));
 }
 
 std::vector<AlertCardView::Run> IssueAlertCard::titleRuns() const {
-    const QString headline = issue_.kind == Kind::dispute ? QStringLiteral("Dispute opened") : QStringLiteral("Refund");
+    const QString headline =
+        issue_.kind == Kind::dispute ? QStringLiteral("Dispute opened") : QStringLiteral("Refund");
     const QString amount =
-        QStringLiteral("\u2212") + QString::fromStdString(QuorvelKit::SalesTotals::format(issue_.amount, issue_.currency));
+        QStringLiteral("\u2212") +
+        QString::fromStdString(QuorvelKit::SalesTotals::format(issue_.amount, issue_.currency));
     return {{headline, font(13.5, 2), Qt::white}, {amount, font(15, 3, true), tint()}};
 }
 
@@ -52,8 +55,10 @@ void IssueAlertCard::paintIcon(QPainter& p, const QRectF& icon) {
     AgentLogo::paintBrandTile(p, SaleAlertCard::brandOf(issue_.provider),
                               QRectF(centre.x() - 20, centre.y() - 20, 40, 40));
     paintBadge(p, icon, false);
-    if (issue_.kind == Kind::dispute) Icons::draw(p, "exclamationmark", badgeRect(icon), 8, Qt::black);
-    else Icons::draw(p, "arrow.uturn.backward", badgeRect(icon), 8, Qt::black);
+    if (issue_.kind == Kind::dispute)
+        Icons::draw(p, "exclamationmark", badgeRect(icon), 8, Qt::black);
+    else
+        Icons::draw(p, "arrow.uturn.backward", badgeRect(icon), 8, Qt::black);
 }
 
 } // namespace Quorvel

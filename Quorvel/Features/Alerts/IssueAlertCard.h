@@ -10,7 +10,8 @@ namespace Quorvel {
 class IssueAlertCard : public AlertCardView {
     Q_OBJECT
 public:
-    IssueAlertCard(QuorvelKit::SalesIssue issue, double closedHeight, AgentAlerts& alerts, QWidget* parent = nullptr);
+    IssueAlertCard(QuorvelKit::SalesIssue issue, double closedHeight, AgentAlerts& alerts,
+                   QWidget* parent = nullptr);
 
     static QString detail(const QuorvelKit::SalesIssue& issue);
     QColor tint() const override { return QColor(255, 90, 95); }

@@ -47,15 +47,18 @@ void LimitAlertCard::setNowForTesting(std::function<Date()> now) {
     clockOverride() = std::move(now);
 }
 
-LimitAlertCard::LimitAlertCard(QuorvelKit::LimitAlert alert, double closedHeight, AgentAlerts& alerts, QWidget* parent)
+LimitAlertCard::LimitAlertCard(QuorvelKit::LimitAlert alert, double closedHeight, AgentAlerts& alerts,
+                               QWidget* parent)
     : AlertCardView(alerts, closedHeight, parent), alert_(std::move(alert)),
       sweep_(alert_.kind == LimitAlertKind::reset ? std::min(alert_.usedPercent / 100, 1.0) : 0) {
     setObjectName(QStringLiteral("LimitAlertCard"));
     watch(sweep_);
     begin();
     const double target = alert_.kind == LimitAlertKind::reset ? 0 : std::min(alert_.usedPercent / 100, 1.0);
-    if (AnimationDriver::shared().reduceMotion()) sweep_.setValue(target);
-    else sweep_.animateTo(target, 0.9, QuorvelKit::TimingCurve::easeOut(), 0.2);
+    if (AnimationDriver::shared().reduceMotion())
+        sweep_.setValue(target);
+    else
+        sweep_.animateTo(target, 0.9, QuorvelKit::TimingCurve::easeOut(), 0.2);
 }
 
 QColor LimitAlertCard::tintFor(LimitAlertKind kind, bool neon) {
@@ -85,8 +88,8 @@ QString LimitAlertCard::resetPhrase(Date reset, Date now) {
     const QString time = QString::fromStdString(calendar.formatShortTime(reset));
     if (calendar.isSameDay(reset, now)) return QStringLiteral("at ") + time;
     if (calendar.isSameDay(reset, calendar.addingDays(now, 1))) return QStringLiteral("tomorrow at ") + time;
-    return QString::fromStdString(userCalendar(QStringLiteral("en_US")).format(reset, "EEE")) + QStringLiteral(" at ") +
-           time;
+    return QString::fromStdString(userCalendar(QStringLiteral("en_US")).format(reset, "EEE")) +
+           QStringLiteral(" at ") + time;
 }
 
 LimitAlertCard::Texts LimitAlertCard::texts(const QuorvelKit::LimitAlert& alert, Date now) {
@@ -95,23 +98,27 @@ LimitAlertCard::Texts LimitAlertCard::texts(const QuorvelKit::LimitAlert& alert,
     const QString Word = capitalised(QuorvelKit::LimitAlertText::window(alert.window));
     const bool counts = alert.resetsAt && *alert.resetsAt > now;
     const QString left =
-        counts ? QString::fromStdString(QuorvelKit::AILimitText::duration(alert.resetsAt->secondsSince(now))) : QString();
+        counts ? QString::fromStdString(QuorvelKit::AILimitText::duration(alert.resetsAt->secondsSince(now)))
+               : QString();
     switch (alert.kind) {
     case LimitAlertKind::warning:
     case LimitAlertKind::critical:
         t.percent = wholePercent(alert.usedPercent) + QLatin1Char('%');
         t.title = QStringLiteral("of your ") + word + QStringLiteral(" limit used");
-        t.detail = counts ? QStringLiteral("Resets ") + resetPhrase(*alert.resetsAt, now) + QStringLiteral(" \u00B7 in ") + left
+        t.detail = counts ? QStringLiteral("Resets ") + resetPhrase(*alert.resetsAt, now) +
+                                QStringLiteral(" \u00B7 in ") + left
                           : Word + QStringLiteral(" window");
         break;
     case LimitAlertKind::reached:
         t.title = QStringLiteral("Limit reached");
         if (counts) t.resets = QStringLiteral("\u00B7 resets ") + resetPhrase(*alert.resetsAt, now);
-        t.detail = counts ? Word + QStringLiteral(" limit is full \u00B7 back in ") + left : Word + QStringLiteral(" limit is full");
+        t.detail = counts ? Word + QStringLiteral(" limit is full \u00B7 back in ") + left
+                          : Word + QStringLiteral(" limit is full");
         break;
     case LimitAlertKind::reset:
         t.title = QString::fromStdString(QuorvelKit::LimitAlertText::title(alert));
-        t.detail = QStringLiteral("Back to 0% \u00B7 it was at ") + wholePercent(alert.usedPercent) + QLatin1Char('%');
+        t.detail = QStringLiteral("Back to 0% \u00B7 it was at ") + wholePercent(alert.usedPercent) +
+                   QLatin1Char('%');
         break;
     }
     return t;
@@ -135,9 +142,10 @@ std::vector<AlertCardView::Run> LimitAlertCard::detailRuns() const {
     const Texts t = texts(alert_, cardNow());
     std::vector<Run> runs;
     if (alert_.kind != LimitAlertKind::reset) {
-        const QColor brand = alert_.provider == AIProvider::codex ? QColor(0x7A, 0x9D, 0xFF) : QColor(0xD9, 0x77, 0x57);
-        runs.push_back({QString::fromUtf8(QuorvelKit::name(alert_.provider).data()), font(10, 3), brand, false,
-                        Theme::withOpacity(brand, 0.16)});
+        const QColor brand =
+            alert_.provider == AIProvider::codex ? QColor(0x7A, 0x9D, 0xFF) : QColor(0xD9, 0x77, 0x57);
+        runs.push_back({QString::fromUtf8(QuorvelKit::name(alert_.provider).data()), font(10, 3), brand,
+                        false, Theme::withOpacity(brand, 0.16)});
     }
     runs.push_back({t.detail, font(12, 0), Theme::white(0.6)});
     return runs;

@@ -13,7 +13,8 @@ namespace Quorvel {
 class LimitAlertCard : public AlertCardView {
     Q_OBJECT
 public:
-    LimitAlertCard(QuorvelKit::LimitAlert alert, double closedHeight, AgentAlerts& alerts, QWidget* parent = nullptr);
+    LimitAlertCard(QuorvelKit::LimitAlert alert, double closedHeight, AgentAlerts& alerts,
+                   QWidget* parent = nullptr);
 
     // The texts at a given time (the card uses the time it draws at).
     struct Texts {

@@ -3,7 +3,7 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Alerts/AgentLogo.h"
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QPainter>
@@ -12,7 +12,8 @@
 
 namespace Quorvel {
 
-SaleAlertCard::SaleAlertCard(QuorvelKit::SaleEvent sale, double closedHeight, AgentAlerts& alerts, QWidget* parent)
+SaleAlertCard::SaleAlertCard(QuorvelKit::SaleEvent sale, double closedHeight, AgentAlerts& alerts,
+                             QWidget* parent)
     : AlertCardView(alerts, closedHeight, parent), sale_(std::move(sale)), burst_(0) {
     setObjectName(QStringLiteral("SaleAlertCard"));
     watch(burst_);
@@ -45,22 +46,25 @@ void SaleAlertCard::settleIcon() {
 }
 
 QString SaleAlertCard::accessibleLabel() const {
-    return QString::fromStdString(QuorvelKit::AlertText::saleTitle(sale_)) + QStringLiteral(" from ") +
+    return QString::fromStdString(Quorvel::AlertText::saleTitle(sale_)) + QStringLiteral(" from ") +
            longName(brandOf(sale_.provider));
 }
 
 std::vector<AlertCardView::Run> SaleAlertCard::titleRuns() const {
     const bool one = sale_.count < 2;
-    const QString headline = one ? QStringLiteral("New sale") : QString::number(sale_.count) + QStringLiteral(" new sales");
-    const QString amount =
-        QString::fromStdString(QuorvelKit::SalesTotals::format(one ? sale_.amount : sale_.total, sale_.currency));
+    const QString headline =
+        one ? QStringLiteral("New sale") : QString::number(sale_.count) + QStringLiteral(" new sales");
+    const QString amount = QString::fromStdString(
+        QuorvelKit::SalesTotals::format(one ? sale_.amount : sale_.total, sale_.currency));
     return {{headline, font(13.5, 2), Qt::white}, {amount, font(15, 3, true), tint(), true}};
 }
 
 std::vector<AlertCardView::Run> SaleAlertCard::detailRuns() const {
     const Brand brand = brandOf(sale_.provider);
-    return {{shortName(brand), font(10, 3), brandColor(brand), false, Theme::withOpacity(brandColor(brand), 0.16)},
-            {QStringLiteral("Today ") + QString::fromStdString(QuorvelKit::SalesTotals::format(sale_.today, sale_.currency)),
+    return {{shortName(brand), font(10, 3), brandColor(brand), false,
+             Theme::withOpacity(brandColor(brand), 0.16)},
+            {QStringLiteral("Today ") +
+                 QString::fromStdString(QuorvelKit::SalesTotals::format(sale_.today, sale_.currency)),
              font(12, 0), Theme::white(0.6)}};
 }
 

@@ -11,7 +11,8 @@ namespace Quorvel {
 class SaleAlertCard : public AlertCardView {
     Q_OBJECT
 public:
-    SaleAlertCard(QuorvelKit::SaleEvent sale, double closedHeight, AgentAlerts& alerts, QWidget* parent = nullptr);
+    SaleAlertCard(QuorvelKit::SaleEvent sale, double closedHeight, AgentAlerts& alerts,
+                  QWidget* parent = nullptr);
 
     // "dodo" is Dodo Payments; every other provider text shows as Stripe.
     static Brand brandOf(const std::string& provider);

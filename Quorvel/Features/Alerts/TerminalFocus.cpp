@@ -28,7 +28,8 @@ QStringList terminalClasses(const std::optional<std::string>& termProgram) {
 namespace {
 
 bool classMatches(const DesktopWindow& w, const QString& name) {
-    return w.instance.compare(name, Qt::CaseInsensitive) == 0 || w.className.compare(name, Qt::CaseInsensitive) == 0;
+    return w.instance.compare(name, Qt::CaseInsensitive) == 0 ||
+           w.className.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -110,7 +111,8 @@ std::optional<QString> tmux(const QStringList& arguments) {
     if (program.isEmpty()) return std::nullopt;
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(2000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(2000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         process.kill();
         process.waitForFinished(500);
         return std::nullopt;
@@ -127,7 +129,8 @@ void focusAgent(const AgentEvent& event) {
     const QString tty = QString::fromStdString(*event.tty);
     const bool needWindow = !window;
     focusQueue().async([tty, needWindow] {
-        const auto panes = tmux({"list-panes", "-a", "-F", "#{pane_tty}\t#{session_name}:#{window_index}.#{pane_index}"});
+        const auto panes =
+            tmux({"list-panes", "-a", "-F", "#{pane_tty}\t#{session_name}:#{window_index}.#{pane_index}"});
         if (!panes) return;
         const auto target = tmuxPane(*panes, tty);
         if (!target) return;
@@ -142,7 +145,8 @@ void focusAgent(const AgentEvent& event) {
         const std::int32_t pid = first.section(QLatin1Char('\t'), 0, 0).toInt(&ok);
         if (!ok) return;
         postToMain([pid] {
-            if (const auto w = windowAbove(pid, DesktopWindows::list(), procLookup())) DesktopWindows::activate(w->id);
+            if (const auto w = windowAbove(pid, DesktopWindows::list(), procLookup()))
+                DesktopWindows::activate(w->id);
         });
     });
 }

@@ -30,7 +30,8 @@ QStringList terminalClasses(const std::optional<std::string>& termProgram);
 // The window hosting the agent, or none: the host process's window (or the
 // nearest ancestor's that owns one) while the process still runs the named
 // program; else a window of that program; else a window of the terminal.
-std::optional<DesktopWindow> agentWindow(const QuorvelKit::AgentEvent& event, const std::vector<DesktopWindow>& windows,
+std::optional<DesktopWindow> agentWindow(const QuorvelKit::AgentEvent& event,
+                                         const std::vector<DesktopWindow>& windows,
                                          const ProcessLookup& lookup);
 // The nearest window owned by `pid` or one of its ancestors.
 std::optional<DesktopWindow> windowAbove(std::int32_t pid, const std::vector<DesktopWindow>& windows,

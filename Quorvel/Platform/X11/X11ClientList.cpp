@@ -13,8 +13,10 @@ struct FreeReply {
 };
 using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
 
-PropertyReply property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::uint32_t length) {
-    return PropertyReply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, length), nullptr));
+PropertyReply property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                       std::uint32_t length) {
+    return PropertyReply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, length), nullptr));
 }
 
 } // namespace
@@ -34,7 +36,8 @@ std::vector<ClientWindow> clientWindows() {
         if (const auto pid = property(c, windows[i], pidAtom, XCB_ATOM_CARDINAL, 1);
             pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
             client.pid = std::int32_t(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())));
-        if (const auto cls = property(c, windows[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256); cls && cls->format == 8) {
+        if (const auto cls = property(c, windows[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+            cls && cls->format == 8) {
             const char* data = static_cast<const char*>(xcb_get_property_value(cls.get()));
             const std::string both(data, std::size_t(xcb_get_property_value_length(cls.get())));
             const auto zero = both.find('\0');

@@ -57,7 +57,8 @@ struct Fixture {
     void writeProcess(int pid, int parent, unsigned tty, const std::string& comm) {
         const std::string folder = root + "/proc/" + std::to_string(pid);
         TestFiles::writeText(folder + "/stat", std::to_string(pid) + " (" + comm.substr(0, 15) + ") S " +
-                                                   std::to_string(parent) + " 1 1 " + std::to_string(tty) + " -1 0\n");
+                                                   std::to_string(parent) + " 1 1 " + std::to_string(tty) +
+                                                   " -1 0\n");
         TestFiles::writeText(folder + "/comm", comm + "\n");
     }
 
@@ -84,11 +85,12 @@ struct Fixture {
 TEST(AgentEventMode, ClaudeDoneFromHookInputAndTranscript) {
     Fixture f;
     const std::string transcript = f.root + "/t.jsonl";
-    TestFiles::writeText(transcript,
-                         R"({"type":"user","message":{"content":"fix it"},"timestamp":"2025-10-09T08:40:00.000Z"})"
-                         "\n"
-                         R"({"type":"assistant","message":{"content":[{"type":"text","text":"**Fixed** the build"}]}})"
-                         "\n");
+    TestFiles::writeText(
+        transcript,
+        R"({"type":"user","message":{"content":"fix it"},"timestamp":"2025-10-09T08:40:00.000Z"})"
+        "\n"
+        R"({"type":"assistant","message":{"content":[{"type":"text","text":"**Fixed** the build"}]}})"
+        "\n");
     f.input = R"({"cwd":"/home/u/shop","transcript_path":")" + transcript + R"("})";
     runAgentEvent({"claude", "done"}, f.system);
     const AgentEvent e = f.onlyEvent();
@@ -117,8 +119,18 @@ TEST(AgentEventMode, WordsAndInputs) {
         {"no words", {}, false, AgentKind::claude, AgentEventKind::done, 1},
         {"needs", {"claude", "needs"}, false, AgentKind::claude, AgentEventKind::needsYou, 1},
         {"error", {"claude", "error"}, false, AgentKind::claude, AgentEventKind::error, 1},
-        {"case name is not a word", {"claude", "needsYou"}, false, AgentKind::claude, AgentEventKind::done, 1},
-        {"started by hand from a shell", {"claude", "done"}, true, AgentKind::claude, AgentEventKind::done, 0},
+        {"case name is not a word",
+         {"claude", "needsYou"},
+         false,
+         AgentKind::claude,
+         AgentEventKind::done,
+         1},
+        {"started by hand from a shell",
+         {"claude", "done"},
+         true,
+         AgentKind::claude,
+         AgentEventKind::done,
+         0},
         {"codex never reads input", {"codex", "needs"}, false, AgentKind::codex, AgentEventKind::done, 0},
     };
     for (const auto& c : cases) {
@@ -145,7 +157,8 @@ TEST(AgentEventMode, CodexChainsTheEarlierProgramAfterSending) {
     const std::string program = f.root + "/bin/notify";
     TestFiles::writeText(program, "#!/bin/sh\n");
     fs::permissions(program, fs::perms::owner_all);
-    const std::string json = R"({"type":"agent-turn-complete","cwd":"/w/api","last-assistant-message":"All green"})";
+    const std::string json =
+        R"({"type":"agent-turn-complete","cwd":"/w/api","last-assistant-message":"All green"})";
     runAgentEvent({"codex", "done", "--then", program, "-u", json}, f.system);
     const AgentEvent e = f.onlyEvent();
     EXPECT_EQ(e.project, "api");
@@ -159,7 +172,8 @@ TEST(AgentEventMode, ChainsThatDoNotRun) {
     Fixture f;
     const std::string notExecutable = f.root + "/plain";
     TestFiles::writeText(notExecutable, "x");
-    for (const Words& chain : {Words{"true"}, Words{f.root + "/missing"}, Words{notExecutable}, Words{f.root}}) {
+    for (const Words& chain :
+         {Words{"true"}, Words{f.root + "/missing"}, Words{notExecutable}, Words{f.root}}) {
         f.execs.clear();
         runChain(chain, std::nullopt, f.system);
         EXPECT_TRUE(f.execs.empty()) << chain.front();

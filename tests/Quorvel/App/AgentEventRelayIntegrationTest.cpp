@@ -44,7 +44,8 @@ TEST(AgentEventRelayIntegration, OversizedPayloadsAreDropped) {
     QSignalSpy spy(&relay, &AgentEventRelay::received);
     EXPECT_FALSE(sendAgentEventSignal(std::string(AgentEventBus::maxPayloadBytes + 1, 'x')));
     // Another sender on the bus can still send one: the listener drops it.
-    QDBusMessage big = QDBusMessage::createSignal(AgentEventBus::path, AgentEventBus::interface, AgentEventBus::member);
+    QDBusMessage big =
+        QDBusMessage::createSignal(AgentEventBus::path, AgentEventBus::interface, AgentEventBus::member);
     big << QString(AgentEventBus::maxPayloadBytes + 1, QLatin1Char('x'));
     ASSERT_TRUE(QDBusConnection::sessionBus().send(big));
     EXPECT_TRUE(sendAgentEventSignal(R"({"agent":"codex","kind":"done","date":1})"));

@@ -27,8 +27,16 @@ TEST(AgentEvent, RequiredFieldsOnlyEncodeToThreeKeysAndRoundTrip) {
 }
 
 TEST(AgentEvent, EveryFieldSurvivesTheWireOnOneLine) {
-    AgentEvent e{AgentKind::claude, AgentEventKind::error, "shop", "line one\nline two / \"quoted\"", 192.125,
-                 "konsole", Date::fromUnix(1'760'000'000.123456), "konsole", 4242, "/dev/pts/7"};
+    AgentEvent e{AgentKind::claude,
+                 AgentEventKind::error,
+                 "shop",
+                 "line one\nline two / \"quoted\"",
+                 192.125,
+                 "konsole",
+                 Date::fromUnix(1'760'000'000.123456),
+                 "konsole",
+                 4242,
+                 "/dev/pts/7"};
     const std::string text = e.encoded();
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_NE(text.find("\\/dev\\/pts\\/7"), std::string::npos); // slashes written escaped
@@ -87,11 +95,14 @@ TEST(AgentEventParser, ClaudeWithoutInputKeepsOnlyTheBasics) {
 }
 
 TEST(AgentEventParser, ClaudeNeedsTakesTheMessageFromInputAndTimeFromTranscript) {
-    const std::string input = R"({"cwd":"/home/a/shop/","message":"Claude needs your permission to use Bash"})";
-    const std::string tail = line(R"({"type":"user","message":{"content":"go"},"timestamp":"2025-10-09T08:00:00.000Z"})") +
-                             line(R"({"type":"assistant","message":{"content":[{"type":"text","text":"Done it"}]}})");
+    const std::string input =
+        R"({"cwd":"/home/a/shop/","message":"Claude needs your permission to use Bash"})";
+    const std::string tail =
+        line(R"({"type":"user","message":{"content":"go"},"timestamp":"2025-10-09T08:00:00.000Z"})") +
+        line(R"({"type":"assistant","message":{"content":[{"type":"text","text":"Done it"}]}})");
     const Date at = Date::fromUnix(1759996800 + 125); // 08:02:05Z
-    const AgentEvent needs = AgentEventParser::claude(AgentEventKind::needsYou, input, tail, std::nullopt, at);
+    const AgentEvent needs =
+        AgentEventParser::claude(AgentEventKind::needsYou, input, tail, std::nullopt, at);
     EXPECT_EQ(needs.project, "shop");
     EXPECT_EQ(needs.message, "Claude needs your permission to use Bash");
     EXPECT_EQ(needs.worked, 125.0);
@@ -100,8 +111,9 @@ TEST(AgentEventParser, ClaudeNeedsTakesTheMessageFromInputAndTimeFromTranscript)
     const AgentEvent error = AgentEventParser::claude(AgentEventKind::error, input, tail, std::nullopt, at);
     EXPECT_EQ(error.message, std::nullopt);
     // A prompt later than now counts as no time worked.
-    EXPECT_EQ(AgentEventParser::claude(AgentEventKind::done, input, tail, std::nullopt, Date::fromUnix(0)).worked,
-              0.0);
+    EXPECT_EQ(
+        AgentEventParser::claude(AgentEventKind::done, input, tail, std::nullopt, Date::fromUnix(0)).worked,
+        0.0);
 }
 
 TEST(AgentEventParser, TranscriptScan) {
@@ -114,7 +126,8 @@ TEST(AgentEventParser, TranscriptScan) {
     };
     const std::vector<Case> cases = {
         {"text then tool call",
-         line(R"({"type":"assistant","message":{"content":[{"type":"text","text":"Answer"},)" + toolCall + "]}}"),
+         line(R"({"type":"assistant","message":{"content":[{"type":"text","text":"Answer"},)" + toolCall +
+              "]}}"),
          "Answer", std::nullopt},
         {"tool-call-only line falls back to an earlier one",
          line(R"({"type":"assistant","message":{"content":[{"type":"text","text":"Earlier"}]}})") +
@@ -125,8 +138,10 @@ TEST(AgentEventParser, TranscriptScan) {
              line(R"({"type":"assistant","message":{"content":[{"type":"text","text":" \n "}]}})"),
          "First", std::nullopt},
         {"tool results are not prompts",
-         line(R"({"type":"user","message":{"content":[{"type":"text","text":"hi"}]},"timestamp":"2025-01-31T09:15:02.500Z"})") +
-             line(R"({"type":"user","message":{"content":[{"type":"tool_result"}]},"timestamp":"2025-01-31T09:20:00.000Z"})"),
+         line(
+             R"({"type":"user","message":{"content":[{"type":"text","text":"hi"}]},"timestamp":"2025-01-31T09:15:02.500Z"})") +
+             line(
+                 R"({"type":"user","message":{"content":[{"type":"tool_result"}]},"timestamp":"2025-01-31T09:20:00.000Z"})"),
          std::nullopt, 1738314902.5},
         {"a prompt without fraction is skipped for an earlier one",
          line(R"({"type":"user","message":{"content":"a"},"timestamp":"2025-01-31T09:15:02.000Z"})") +
@@ -156,7 +171,8 @@ TEST(AgentEventParser, Codex) {
     const AgentEvent bare = AgentEventParser::codex(std::nullopt, std::nullopt, now);
     EXPECT_EQ(bare, (AgentEvent{AgentKind::codex, AgentEventKind::done, {}, {}, {}, {}, now, {}, {}, {}}));
     const AgentEvent full = AgentEventParser::codex(
-        R"({"type":"agent-turn-complete","cwd":"/w/api","last-assistant-message":"## Fixed\nmore"})", "vscode", now);
+        R"({"type":"agent-turn-complete","cwd":"/w/api","last-assistant-message":"## Fixed\nmore"})",
+        "vscode", now);
     EXPECT_EQ(full.project, "api");
     EXPECT_EQ(full.message, "Fixed");
     EXPECT_EQ(full.terminal, "vscode");
@@ -165,8 +181,8 @@ TEST(AgentEventParser, Codex) {
 
 TEST(AgentEventParser, Duration) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {0, "0s"},          {42.4, "42s"},       {59.5, "1m 00s"},      {185, "3m 05s"}, {3599.4, "59m 59s"},
-        {3600, "1h 00m"},   {3930, "1h 05m"},    {90061, "25h 01m"},   {-0.4, "0s"},
+        {0, "0s"},        {42.4, "42s"},    {59.5, "1m 00s"},   {185, "3m 05s"}, {3599.4, "59m 59s"},
+        {3600, "1h 00m"}, {3930, "1h 05m"}, {90061, "25h 01m"}, {-0.4, "0s"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(AgentEventParser::duration(seconds), text) << seconds;

@@ -37,7 +37,7 @@ private:
 };
 
 unsigned modeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -49,7 +49,8 @@ json readJson(const std::string& path) {
 }
 
 json ourGroup(const AgentHooks& hooks, AgentEventKind kind) {
-    return {{"hooks", json::array({{{"type", "command"}, {"command", hooks.hookCommand(AgentKind::claude, kind)}}})}};
+    return {{"hooks",
+             json::array({{{"type", "command"}, {"command", hooks.hookCommand(AgentKind::claude, kind)}}})}};
 }
 
 } // namespace
@@ -61,10 +62,12 @@ TEST(AgentHooksClaude, InstallIntoNoFileCreatesOnlyOurHooks) {
     EXPECT_FALSE(hooks.claudeNeedsRepair());
     ASSERT_EQ(hooks.installClaude(), std::nullopt);
     const std::string path = hooks.claudeSettings();
-    EXPECT_EQ(readJson(path), (json{{"hooks",
-                                     {{"Notification", json::array({ourGroup(hooks, AgentEventKind::needsYou)})},
-                                      {"Stop", json::array({ourGroup(hooks, AgentEventKind::done)})}}}}));
-    EXPECT_EQ(hooks.hookCommand(AgentKind::claude, AgentEventKind::done), "'/opt/Quorvel/quorvel' --agent-event claude done");
+    EXPECT_EQ(readJson(path),
+              (json{{"hooks",
+                     {{"Notification", json::array({ourGroup(hooks, AgentEventKind::needsYou)})},
+                      {"Stop", json::array({ourGroup(hooks, AgentEventKind::done)})}}}}));
+    EXPECT_EQ(hooks.hookCommand(AgentKind::claude, AgentEventKind::done),
+              "'/opt/Quorvel/quorvel' --agent-event claude done");
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_FALSE(fs::exists(AgentSettingsFile::backupPath(path)));
     EXPECT_NE(readText(path).find("\n  \"hooks\""), std::string::npos); // pretty-printed
@@ -81,11 +84,14 @@ TEST(AgentHooksClaude, KeepsOtherToolsAndRemovesMixedGroups) {
     Home home;
     AgentHooks hooks(home.path(), exe);
     const json other = {{"hooks", json::array({{{"type", "command"}, {"command", "notify-send hi"}}})}};
-    const json mixed = {{"hooks", json::array({{{"type", "command"}, {"command", "lint"}},
-                                               {{"type", "command"}, {"command", "/old/q --agent-event claude done"}}})}};
-    const json foreign = {{"hooks", json::array({{{"type", "command"}, {"command", "/old/q --agent-event claude done"}}})}};
-    const json start = {{"model", "opus"},
-                        {"hooks", {{"Stop", json::array({other, mixed})}, {"PreToolUse", json::array({foreign})}}}};
+    const json mixed = {
+        {"hooks", json::array({{{"type", "command"}, {"command", "lint"}},
+                               {{"type", "command"}, {"command", "/old/q --agent-event claude done"}}})}};
+    const json foreign = {
+        {"hooks", json::array({{{"type", "command"}, {"command", "/old/q --agent-event claude done"}}})}};
+    const json start = {
+        {"model", "opus"},
+        {"hooks", {{"Stop", json::array({other, mixed})}, {"PreToolUse", json::array({foreign})}}}};
     writeText(hooks.claudeSettings(), start.dump());
     ASSERT_EQ(hooks.installClaude(), std::nullopt);
     json after = readJson(hooks.claudeSettings());
@@ -159,17 +165,21 @@ TEST(AgentHooksClaude, RepairIsDecidedFromTheHooksNotTheText) {
     writeText(now.claudeSettings(), escaped);
     EXPECT_FALSE(now.claudeNeedsRepair());
     // Hooks written with the older double-quoted form are rewritten.
-    writeText(now.claudeSettings(),
-              json{{"hooks", {{"Stop", json::array({{{"hooks", json::array({{{"type", "command"},
-                                                                              {"command", "\"" + exe + "\" --agent-event claude done"}}})}}})}}}}
-                  .dump());
+    writeText(
+        now.claudeSettings(),
+        json{{"hooks",
+              {{"Stop",
+                json::array({{{"hooks", json::array({{{"type", "command"},
+                                                      {"command",
+                                                       "\"" + exe + "\" --agent-event claude done"}}})}}})}}}}
+            .dump());
     EXPECT_TRUE(now.claudeNeedsRepair());
 }
 
 TEST(AgentHooksClaude, TheWrittenCommandRunsUnderShFromAnyPath) {
     Home home;
-    const std::vector<std::string> names = {"with space", "single'quote", "double\"quote", "dollar$HOME",
-                                            "back`id`tick", "new\nline", "back\\slash"};
+    const std::vector<std::string> names = {"with space",   "single'quote", "double\"quote", "dollar$HOME",
+                                            "back`id`tick", "new\nline",    "back\\slash"};
     for (const std::string& name : names) {
         const std::string folder = home / name;
         fs::create_directories(folder);
@@ -179,7 +189,8 @@ TEST(AgentHooksClaude, TheWrittenCommandRunsUnderShFromAnyPath) {
         fs::permissions(script, fs::perms::owner_all);
         AgentHooks hooks(home.path(), script);
         ASSERT_EQ(hooks.installClaude(), std::nullopt) << name;
-        const std::string command = readJson(hooks.claudeSettings())["hooks"]["Stop"][0]["hooks"][0]["command"];
+        const std::string command =
+            readJson(hooks.claudeSettings())["hooks"]["Stop"][0]["hooks"][0]["command"];
         fs::remove(out);
         const pid_t child = fork();
         if (child == 0) {
@@ -243,7 +254,8 @@ TEST(AgentHooksCodex, InstallAndUninstallScenarios) {
          "model = \"o3\"\n"},
         {"an earlier program is chained",
          "model = \"o3\"\nnotify = ['/usr/bin/notify-send','-u'] # mine\n[t]\n",
-         "model = \"o3\"\n" + ours.substr(0, ours.size() - 1) + R"(, "--then", "/usr/bin/notify-send", "-u"])" + "\n[t]\n",
+         "model = \"o3\"\n" + ours.substr(0, ours.size() - 1) +
+             R"(, "--then", "/usr/bin/notify-send", "-u"])" + "\n[t]\n",
          "model = \"o3\"\n" + std::string(R"(notify = ["/usr/bin/notify-send", "-u"])") + "\n[t]\n"},
         {"a notify line inside a table is not ours", "[t]\nnotify = [\"x\"]\n",
          ours + "\n[t]\nnotify = [\"x\"]\n", std::nullopt},
@@ -267,8 +279,8 @@ TEST(AgentHooksCodex, InstallAndUninstallScenarios) {
 }
 
 TEST(AgentHooksCodex, UnreadableNotifyLinesAreLeftUntouched) {
-    for (const char* text : {"notify = []\n", "notify = [\n  \"a\",\n]\n", "notify = [a]\n",
-                                   "notify = [\"a\"] b\n"}) {
+    for (const char* text :
+         {"notify = []\n", "notify = [\n  \"a\",\n]\n", "notify = [a]\n", "notify = [\"a\"] b\n"}) {
         Home home;
         AgentHooks hooks(home.path(), exe);
         writeText(hooks.codexConfig(), text);
@@ -307,8 +319,8 @@ TEST(AgentHooksCodex, RepairKeepsTheChainedProgramAndTheLinkAndMode) {
     line.pop_back();
     const auto elements = AgentHooks::readNotifyArray(line);
     ASSERT_TRUE(elements);
-    EXPECT_EQ(*elements, (std::vector<std::string>{exe, "--agent-event", "codex", "done", "--then", "/usr/bin/say",
-                                                   "a\"b"}));
+    EXPECT_EQ(*elements, (std::vector<std::string>{exe, "--agent-event", "codex", "done", "--then",
+                                                   "/usr/bin/say", "a\"b"}));
     EXPECT_TRUE(fs::is_symlink(home / ".codex/config.toml"));
     EXPECT_EQ(modeOf(real), 0640u);
     ASSERT_EQ(now.uninstallCodex(), std::nullopt);

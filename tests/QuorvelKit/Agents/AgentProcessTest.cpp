@@ -34,8 +34,10 @@ TEST(AgentProcess, TerminalPaths) {
 TEST(AgentProcess, WalkFindsTheNearestTerminalAndItsHost) {
     const std::uint32_t pts3 = (136u << 8) | 3, pts9 = (136u << 8) | 9;
     // hook sh (pts/3) → claude (pts/3) → tmux client shell (pts/9) → konsole (none) → systemd
-    std::map<int, Record> tree = {{100, {90, pts3, "sh"}},     {90, {80, pts3, "claude"}},
-                                  {80, {70, pts9, "zsh"}},     {70, {2, 0, "konsole"}},
+    std::map<int, Record> tree = {{100, {90, pts3, "sh"}},
+                                  {90, {80, pts3, "claude"}},
+                                  {80, {70, pts9, "zsh"}},
+                                  {70, {2, 0, "konsole"}},
                                   {2, {1, 0, "systemd"}}};
     auto lookup = [&tree](std::int32_t pid) -> std::optional<Record> {
         auto it = tree.find(pid);
@@ -47,7 +49,8 @@ TEST(AgentProcess, WalkFindsTheNearestTerminalAndItsHost) {
     EXPECT_EQ(AgentProcess::walk(100, lookup), (AgentProcess::Host{}));
     // A vanished process ends the walk with what was found.
     tree = {{100, {90, pts3, "sh"}}};
-    EXPECT_EQ(AgentProcess::walk(100, lookup), (AgentProcess::Host{std::nullopt, std::nullopt, "/dev/pts/3"}));
+    EXPECT_EQ(AgentProcess::walk(100, lookup),
+              (AgentProcess::Host{std::nullopt, std::nullopt, "/dev/pts/3"}));
     // A loop in the records stops after 64 steps.
     tree = {{100, {101, pts3, "a"}}, {101, {100, pts3, "b"}}};
     int calls = 0;

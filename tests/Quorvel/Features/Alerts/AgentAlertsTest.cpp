@@ -84,8 +84,12 @@ TEST_F(AgentAlertsTest, SwitchesAndSound) {
     auto& a = make();
     const QuorvelKit::SaleEvent sale{"stripe", 1200, "USD", 1, 1200, 1200, clock->now()};
     const SalesIssue issue("re_1", "dodo", SalesIssue::Kind::refund, 999, "EUR", clock->now());
-    const QuorvelKit::LimitAlert limit{AIProvider::claude, QuorvelKit::AILimitWindow::Kind::fiveHour,
-                                       LimitAlertKind::reached, 100, std::nullopt, clock->now()};
+    const QuorvelKit::LimitAlert limit{AIProvider::claude,
+                                       QuorvelKit::AILimitWindow::Kind::fiveHour,
+                                       LimitAlertKind::reached,
+                                       100,
+                                       std::nullopt,
+                                       clock->now()};
     a.setSaleAlerts(false);
     a.setIssueAlerts(false);
     a.setLimitAlerts(false);
@@ -117,9 +121,11 @@ TEST_F(AgentAlertsTest, SwitchesAndSound) {
     auto resetAlert = limit;
     resetAlert.kind = LimitAlertKind::reset;
     a.limit(resetAlert);
-    EXPECT_EQ(flashes, (QStringList{"New sale \u00B7 $12.00", "Refund \u00B7 \u2212\u20AC9.99",
-                                    "Claude Code 5-hour limit reached", "Your Claude Code session limit has reset"}));
-    EXPECT_EQ(sounds, (std::vector<std::string>{"message-new-instant", "dialog-error", "dialog-information", "complete"}));
+    EXPECT_EQ(flashes,
+              (QStringList{"New sale \u00B7 $12.00", "Refund \u00B7 \u2212\u20AC9.99",
+                           "Claude Code 5-hour limit reached", "Your Claude Code session limit has reset"}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"message-new-instant", "dialog-error", "dialog-information",
+                                                "complete"}));
     // The settings were written.
     UserDefaults reread(folder.path() + "/defaults.json");
     EXPECT_EQ(reread.boolValue("agentAlertSound"), true);
@@ -170,21 +176,26 @@ TEST_F(AgentAlertsTest, LimitStepsSetting) {
         std::optional<QJsonArray> stored;
         std::set<LimitAlertKind> expected;
     };
-    const std::set<LimitAlertKind> all{LimitAlertKind::warning, LimitAlertKind::critical, LimitAlertKind::reached,
-                                       LimitAlertKind::reset};
+    const std::set<LimitAlertKind> all{LimitAlertKind::warning, LimitAlertKind::critical,
+                                       LimitAlertKind::reached, LimitAlertKind::reset};
     const std::vector<Case> cases = {
         {"missing", std::nullopt, all},
         {"empty list", QJsonArray{}, {}},
-        {"unknown words dropped", QJsonArray{"reset", "loud", "warning"}, {LimitAlertKind::reset, LimitAlertKind::warning}},
+        {"unknown words dropped",
+         QJsonArray{"reset", "loud", "warning"},
+         {LimitAlertKind::reset, LimitAlertKind::warning}},
         {"not texts", QJsonArray{1, 2}, all},
     };
     for (const auto& c : cases) {
-        if (c.stored) defaults->set("limitAlertSteps", *c.stored);
-        else defaults->remove("limitAlertSteps");
+        if (c.stored)
+            defaults->set("limitAlertSteps", *c.stored);
+        else
+            defaults->remove("limitAlertSteps");
         EXPECT_EQ(make().limitSteps(), c.expected) << c.name;
     }
     make().setLimitSteps(all);
-    EXPECT_EQ(defaults->stringListValue("limitAlertSteps"), (QStringList{"critical", "reached", "reset", "warning"}));
+    EXPECT_EQ(defaults->stringListValue("limitAlertSteps"),
+              (QStringList{"critical", "reached", "reset", "warning"}));
 }
 
 TEST_F(AgentAlertsTest, RelayedPayloads) {
@@ -192,10 +203,11 @@ TEST_F(AgentAlertsTest, RelayedPayloads) {
     a.receiveRelayed(QStringLiteral(R"({"agent":"codex","kind":"done","date":1760000000,"project":"api"})"));
     ASSERT_EQ(a.history().size(), 1u);
     EXPECT_EQ(a.history().front().project, "api");
-    for (const QString& bad : {QStringLiteral("not json"), QStringLiteral(R"({"agent":"codex","kind":"done"})"),
-                              QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"tty":"/etc/shadow"})"),
-                              QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"message":")") +
-                                  QString(AgentEventBus::maxPayloadBytes, 'x') + QStringLiteral("\"}")})
+    for (const QString& bad :
+         {QStringLiteral("not json"), QStringLiteral(R"({"agent":"codex","kind":"done"})"),
+          QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"tty":"/etc/shadow"})"),
+          QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"message":")") +
+              QString(AgentEventBus::maxPayloadBytes, 'x') + QStringLiteral("\"}")})
         a.receiveRelayed(bad);
     EXPECT_EQ(a.history().size(), 1u);
 }
@@ -241,8 +253,9 @@ TEST_F(AgentAlertsTest, HookSwitchesReportFailures) {
     file.close();
     a.setHooks(QuorvelKit::AgentKind::codex, true);
     EXPECT_FALSE(a.codexOn());
-    EXPECT_EQ(a.lastError(), QStringLiteral("Codex's notify line in config.toml isn't one Quorvel can read, so the "
-                                            "file was left untouched."));
+    EXPECT_EQ(a.lastError(),
+              QStringLiteral("Codex's notify line in config.toml isn't one Quorvel can read, so the "
+                             "file was left untouched."));
     a.setHooks(QuorvelKit::AgentKind::claude, false);
     EXPECT_FALSE(a.claudeOn());
     EXPECT_EQ(a.lastError(), std::nullopt);

@@ -23,12 +23,12 @@
 using namespace Quorvel;
 using namespace Quorvel::Testing;
 using QuorvelKit::AgentEventKind;
-using QuorvelKit::AIProvider;
 using QuorvelKit::AILimitWindow;
+using QuorvelKit::AIProvider;
 using QuorvelKit::Date;
 using QuorvelKit::LimitAlert;
 using QuorvelKit::LimitAlertKind;
-using QuorvelKit::NotchAlert;
+using Quorvel::NotchAlert;
 using QuorvelKit::SalesIssue;
 using QuorvelKit::ThemeStyle;
 
@@ -76,7 +76,8 @@ protected:
         QuorvelKit::AgentEvent e;
         e.kind = kind;
         e.project = "quorvel";
-        e.message = kind == AgentEventKind::done ? "Build is green. All 27 tests pass." : std::optional<std::string>();
+        e.message = kind == AgentEventKind::done ? "Build is green. All 27 tests pass."
+                                                 : std::optional<std::string>();
         e.worked = 192;
         e.date = clock->now();
         return e;
@@ -132,7 +133,8 @@ TEST_F(AlertCardsTest, OpenOnlyWhenTheTerminalRunsAndDismissOnlyOnHover) {
 TEST_F(AlertCardsTest, TheBarRunsDownOverTheCardTimeReadAtTheStart) {
     make();
     alerts->setSeconds(4);
-    std::unique_ptr<AlertCardView> view(makeAlertCard(*alerts, {agent(AgentEventKind::done), 1}, closedHeight, nullptr));
+    std::unique_ptr<AlertCardView> view(
+        makeAlertCard(*alerts, {agent(AgentEventKind::done), 1}, closedHeight, nullptr));
     view->resize(500, 116);
     EXPECT_DOUBLE_EQ(view->progress(), 1);
     EXPECT_EQ(view->barRect().width(), 500 - 72);
@@ -153,8 +155,9 @@ TEST_F(AlertCardsTest, SaleAndIssueTexts) {
     const QuorvelKit::SaleEvent dodo{"dodo", 100, "EUR", 1, 100, 100, clock->now()};
     EXPECT_EQ(card({dodo, 3})->accessibleName(), "New sale \u00B7 \u20AC1.00 from Dodo Payments");
 
-    const SalesIssue dispute("d", "dodo", SalesIssue::Kind::dispute, 1999, "EUR", clock->now(), "dispute_opened");
-    auto d = card({QuorvelKit::IssueAlert{dispute, clock->now()}, 4});
+    const SalesIssue dispute("d", "dodo", SalesIssue::Kind::dispute, 1999, "EUR", clock->now(),
+                             "dispute_opened");
+    auto d = card({Quorvel::IssueAlert{dispute, clock->now()}, 4});
     EXPECT_EQ(d->titleText(), "Dispute opened \u2212\u20AC19.99");
     EXPECT_EQ(d->detailText(), "Dodo Answer it in your Dodo dashboard before the deadline.");
     EXPECT_EQ(d->accessibleName(), "Dispute opened \u00B7 \u2212\u20AC19.99 on Dodo Payments");
@@ -162,7 +165,7 @@ TEST_F(AlertCardsTest, SaleAndIssueTexts) {
     EXPECT_EQ(IssueAlertCard::detail(refund), "The money goes back to the buyer.");
     const SalesIssue noted("r", "dodo", SalesIssue::Kind::refund, 999, "USD", clock->now(), "Bought twice");
     EXPECT_EQ(IssueAlertCard::detail(noted), "Reason: Bought twice");
-    EXPECT_EQ(card({QuorvelKit::IssueAlert{refund, clock->now()}, 5})->detailText(),
+    EXPECT_EQ(card({Quorvel::IssueAlert{refund, clock->now()}, 5})->detailText(),
               "Stripe The money goes back to the buyer.");
 }
 
@@ -173,17 +176,22 @@ TEST_F(AlertCardsTest, LimitTexts) {
     const Date now = Date::fromUnix(1'760'000'000); // Thu 2025-10-09 08:53:20 UTC
     auto alert = [&](LimitAlertKind kind, double used, std::optional<double> resetIn,
                      AILimitWindow::Kind window = AILimitWindow::Kind::fiveHour) {
-        return LimitAlert{AIProvider::claude, window, kind, used,
-                          resetIn ? std::optional<Date>(now.adding(*resetIn)) : std::nullopt, now};
+        return LimitAlert{AIProvider::claude,
+                          window,
+                          kind,
+                          used,
+                          resetIn ? std::optional<Date>(now.adding(*resetIn)) : std::nullopt,
+                          now};
     };
     struct Case {
         LimitAlert alert;
         QString percent, title, resets, detail;
     };
     const std::vector<Case> cases = {
-        {alert(LimitAlertKind::warning, 86.5, std::nullopt, AILimitWindow::Kind::week), "87%", "of your weekly limit used",
-         "", "Weekly window"},
-        {alert(LimitAlertKind::critical, 86.49, -10), "86%", "of your 5-hour limit used", "", "5-hour window"},
+        {alert(LimitAlertKind::warning, 86.5, std::nullopt, AILimitWindow::Kind::week), "87%",
+         "of your weekly limit used", "", "Weekly window"},
+        {alert(LimitAlertKind::critical, 86.49, -10), "86%", "of your 5-hour limit used", "",
+         "5-hour window"},
         {alert(LimitAlertKind::warning, 82, 8040), "82%", "of your 5-hour limit used", "",
          "Resets at {11:07} \u00B7 in 2h 14m"},
         {alert(LimitAlertKind::reached, 104, 86400), "", "Limit reached", "\u00B7 resets tomorrow at {8:53}",
@@ -192,8 +200,8 @@ TEST_F(AlertCardsTest, LimitTexts) {
          "Daily limit is full"},
         {alert(LimitAlertKind::warning, 80, 86400 * 2), "80%", "of your 5-hour limit used", "",
          "Resets Sat at {8:53} \u00B7 in 2d"},
-        {LimitAlert{AIProvider::codex, AILimitWindow::Kind::fiveHour, LimitAlertKind::reset, 92, now, now}, "",
-         "Your Codex session limit has reset", "", "Back to 0% \u00B7 it was at 92%"},
+        {LimitAlert{AIProvider::codex, AILimitWindow::Kind::fiveHour, LimitAlertKind::reset, 92, now, now},
+         "", "Your Codex session limit has reset", "", "Back to 0% \u00B7 it was at 92%"},
     };
     for (const auto& c : cases) {
         const auto t = LimitAlertCard::texts(c.alert, now);
@@ -202,7 +210,8 @@ TEST_F(AlertCardsTest, LimitTexts) {
         // The time of day is written the way the user's locale writes it.
         auto local = [&](QString text) {
             const auto& calendar = userCalendar();
-            text.replace(QStringLiteral("{11:07}"), QString::fromStdString(calendar.formatShortTime(now.adding(8040))));
+            text.replace(QStringLiteral("{11:07}"),
+                         QString::fromStdString(calendar.formatShortTime(now.adding(8040))));
             text.replace(QStringLiteral("{8:53}"), QString::fromStdString(calendar.formatShortTime(now)));
             return text;
         };
@@ -223,25 +232,34 @@ TEST_F(AlertCardsTest, TourOfEveryCardInEveryLook) {
     LimitAlertCard::setNowForTesting([now] { return now; });
     const std::vector<std::pair<QString, NotchAlert>> alertsShown = {
         {"agent-done", {agent(AgentEventKind::done), 1}},
-        {"agent-needs", {[&] {
-             auto e = agent(AgentEventKind::needsYou);
-             e.message = "Claude needs your permission to use Bash";
-             return e;
-         }(),
-                         2}},
+        {"agent-needs",
+         {[&] {
+              auto e = agent(AgentEventKind::needsYou);
+              e.message = "Claude needs your permission to use Bash";
+              return e;
+          }(),
+          2}},
         {"agent-error", {agent(AgentEventKind::error), 3}},
         {"sale", {QuorvelKit::SaleEvent{"stripe", 4900, "USD", 1, 4900, 31800, now}, 4}},
         {"sales-dodo", {QuorvelKit::SaleEvent{"dodo", 1900, "EUR", 3, 5700, 12300, now}, 5}},
         {"refund",
-         {QuorvelKit::IssueAlert{SalesIssue("r", "dodo", SalesIssue::Kind::refund, 999, "EUR", now, "Bought twice"), now},
+         {Quorvel::IssueAlert{
+              SalesIssue("r", "dodo", SalesIssue::Kind::refund, 999, "EUR", now, "Bought twice"), now},
           6}},
-        {"dispute", {QuorvelKit::IssueAlert{SalesIssue("d", "stripe", SalesIssue::Kind::dispute, 1999, "USD", now), now}, 7}},
+        {"dispute",
+         {Quorvel::IssueAlert{SalesIssue("d", "stripe", SalesIssue::Kind::dispute, 1999, "USD", now), now},
+          7}},
         {"limit-warning",
-         {LimitAlert{AIProvider::claude, AILimitWindow::Kind::fiveHour, LimitAlertKind::warning, 82, now.adding(8040), now}, 8}},
+         {LimitAlert{AIProvider::claude, AILimitWindow::Kind::fiveHour, LimitAlertKind::warning, 82,
+                     now.adding(8040), now},
+          8}},
         {"limit-reached",
-         {LimitAlert{AIProvider::codex, AILimitWindow::Kind::week, LimitAlertKind::reached, 100, now.adding(3900), now}, 9}},
+         {LimitAlert{AIProvider::codex, AILimitWindow::Kind::week, LimitAlertKind::reached, 100,
+                     now.adding(3900), now},
+          9}},
         {"limit-reset",
-         {LimitAlert{AIProvider::claude, AILimitWindow::Kind::fiveHour, LimitAlertKind::reset, 97, now, now}, 10}},
+         {LimitAlert{AIProvider::claude, AILimitWindow::Kind::fiveHour, LimitAlertKind::reset, 97, now, now},
+          10}},
     };
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);

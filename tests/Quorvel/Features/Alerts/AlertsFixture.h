@@ -39,7 +39,8 @@ protected:
         return *alerts;
     }
 
-    QuorvelKit::AgentEvent event(double offset = 0, QuorvelKit::AgentEventKind kind = QuorvelKit::AgentEventKind::done) {
+    QuorvelKit::AgentEvent event(double offset = 0,
+                                 QuorvelKit::AgentEventKind kind = QuorvelKit::AgentEventKind::done) {
         QuorvelKit::AgentEvent e;
         e.kind = kind;
         e.date = clock->now().adding(offset);

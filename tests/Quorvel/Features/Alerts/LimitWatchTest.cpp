@@ -42,12 +42,14 @@ protected:
     }
     Snapshots snapshots(double claude, double codex, Status codexStatus = Status::connected) {
         const auto resets = clock->now().adding(3600);
-        return {{AIProvider::claude,
-                 AILimitSnapshot(AIProvider::claude, Status::connected,
-                                 {AILimitWindow(AILimitWindow::Kind::fiveHour, claude, resets),
-                                  AILimitWindow(AILimitWindow::Kind::week, claude / 2, resets.adding(86400))})},
-                {AIProvider::codex, AILimitSnapshot(AIProvider::codex, codexStatus,
-                                                    {AILimitWindow(AILimitWindow::Kind::fiveHour, codex, resets)})}};
+        return {
+            {AIProvider::claude,
+             AILimitSnapshot(AIProvider::claude, Status::connected,
+                             {AILimitWindow(AILimitWindow::Kind::fiveHour, claude, resets),
+                              AILimitWindow(AILimitWindow::Kind::week, claude / 2, resets.adding(86400))})},
+            {AIProvider::codex,
+             AILimitSnapshot(AIProvider::codex, codexStatus,
+                             {AILimitWindow(AILimitWindow::Kind::fiveHour, codex, resets)})}};
     }
     std::unique_ptr<AIUsageStore> store;
     std::unique_ptr<LimitWatch> watch;

@@ -12,20 +12,21 @@ namespace {
 
 // konsole (pid 100) owns window 1; code (pid 300) owns window 3, its
 // terminal host (pid 310, "code") owns none; xmessage window 5 has no pid.
-const std::vector<DesktopWindow> windows = {{1, 100, "konsole", "konsole"},
-                                            {3, 300, "code", "Code"},
-                                            {5, 0, "xmessage", "Xmessage"}};
+const std::vector<DesktopWindow> windows = {
+    {1, 100, "konsole", "konsole"}, {3, 300, "code", "Code"}, {5, 0, "xmessage", "Xmessage"}};
 const std::map<int, AgentProcess::Record> processes = {
     {100, {1, 0, "konsole"}}, {300, {1, 0, "code"}}, {310, {300, 0, "code"}}, {320, {310, 0, "node"}}};
 
 std::optional<DesktopWindow> find(const AgentEvent& event) {
-    return TerminalFocus::agentWindow(event, windows, [](std::int32_t pid) -> std::optional<AgentProcess::Record> {
-        auto it = processes.find(pid);
-        return it == processes.end() ? std::nullopt : std::optional(it->second);
-    });
+    return TerminalFocus::agentWindow(
+        event, windows, [](std::int32_t pid) -> std::optional<AgentProcess::Record> {
+            auto it = processes.find(pid);
+            return it == processes.end() ? std::nullopt : std::optional(it->second);
+        });
 }
 
-AgentEvent event(std::optional<std::string> app, std::optional<int> pid, std::optional<std::string> terminal) {
+AgentEvent event(std::optional<std::string> app, std::optional<int> pid,
+                 std::optional<std::string> terminal) {
     AgentEvent e;
     e.app = std::move(app);
     if (pid) e.appPID = *pid;

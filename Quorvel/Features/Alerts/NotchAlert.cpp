@@ -1,10 +1,12 @@
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <charconv>
 
-namespace QuorvelKit {
+namespace Quorvel {
+
+using namespace QuorvelKit;
 
 std::string AlertText::shortestDecimal(double value) {
     char buffer[64];
@@ -16,8 +18,9 @@ std::string AlertText::shortestDecimal(double value) {
 std::string NotchAlert::key() const {
     std::string text;
     if (const LimitAlert* l = limit()) {
-        text = "limit|" + std::string(rawValue(l->provider)) + "|" + std::string(AILimitWindow::rawValue(l->window)) +
-               "|" + std::string(LimitAlertKinds::rawValue(l->kind)) + "|" +
+        text = "limit|" + std::string(rawValue(l->provider)) + "|" +
+               std::string(AILimitWindow::rawValue(l->window)) + "|" +
+               std::string(LimitAlertKinds::rawValue(l->kind)) + "|" +
                AlertText::shortestDecimal(l->date.referenceSeconds());
     } else if (const AgentEvent* a = agent()) {
         text = AlertText::shortestDecimal(a->date.referenceSeconds());
@@ -40,4 +43,4 @@ std::string AlertText::issueTitle(const SalesIssue& issue) {
     return "Refund \u00B7 \u2212" + money;
 }
 
-} // namespace QuorvelKit
+} // namespace Quorvel

@@ -1,8 +1,11 @@
-#include "QuorvelKit/Agents/NotchAlert.h"
+#include "Quorvel/Features/Alerts/NotchAlert.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using Quorvel::AlertText;
+using Quorvel::IssueAlert;
+using Quorvel::NotchAlert;
 
 TEST(NotchAlert, KeysNameTheAlertAndItsSerial) {
     const Date at = Date::fromReference(781'000'000.5);
@@ -11,8 +14,8 @@ TEST(NotchAlert, KeysNameTheAlertAndItsSerial) {
     EXPECT_EQ((NotchAlert{event, 1}).key(), "781000000.5#1");
     // Two alerts of one instant still differ.
     EXPECT_NE((NotchAlert{event, 1}).key(), (NotchAlert{event, 2}).key());
-    const LimitAlert limit{AIProvider::codex, AILimitWindow::Kind::week, LimitAlertKind::critical, 96, std::nullopt,
-                           Date::fromReference(86400.25)};
+    const LimitAlert limit{AIProvider::codex, AILimitWindow::Kind::week,    LimitAlertKind::critical, 96,
+                           std::nullopt,      Date::fromReference(86400.25)};
     EXPECT_EQ((NotchAlert{limit, 7}).key(), "limit|codex|week|critical|86400.25#7");
     const SalesIssue issue("re_1", "dodo", SalesIssue::Kind::refund, 999, "EUR", at);
     EXPECT_EQ((NotchAlert{IssueAlert{issue, Date::fromReference(5)}, 3}).key(), "5#3");

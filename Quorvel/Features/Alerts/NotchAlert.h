@@ -11,16 +11,16 @@
 #include <string>
 #include <variant>
 
-namespace QuorvelKit {
+namespace Quorvel {
 
 struct IssueAlert {
-    SalesIssue issue;
-    Date shown; // when it was handed to the alert centre
+    QuorvelKit::SalesIssue issue;
+    QuorvelKit::Date shown; // when it was handed to the alert centre
     friend bool operator==(const IssueAlert&, const IssueAlert&) = default;
 };
 
 struct NotchAlert {
-    std::variant<AgentEvent, SaleEvent, IssueAlert, LimitAlert> payload;
+    std::variant<QuorvelKit::AgentEvent, QuorvelKit::SaleEvent, IssueAlert, QuorvelKit::LimitAlert> payload;
     // Given by the alert centre when the alert is queued: alerts of the same
     // instant (a sale from each provider) still get cards of their own.
     std::uint64_t serial = 0;
@@ -32,19 +32,19 @@ struct NotchAlert {
     // then "#" and the serial.
     std::string key() const;
 
-    const AgentEvent* agent() const { return std::get_if<AgentEvent>(&payload); }
-    const SaleEvent* sale() const { return std::get_if<SaleEvent>(&payload); }
+    const QuorvelKit::AgentEvent* agent() const { return std::get_if<QuorvelKit::AgentEvent>(&payload); }
+    const QuorvelKit::SaleEvent* sale() const { return std::get_if<QuorvelKit::SaleEvent>(&payload); }
     const IssueAlert* issue() const { return std::get_if<IssueAlert>(&payload); }
-    const LimitAlert* limit() const { return std::get_if<LimitAlert>(&payload); }
+    const QuorvelKit::LimitAlert* limit() const { return std::get_if<QuorvelKit::LimitAlert>(&payload); }
 };
 
 struct AlertText {
     // "New sale · $12.00", "3 new sales · $40.00".
-    static std::string saleTitle(const SaleEvent& sale);
+    static std::string saleTitle(const QuorvelKit::SaleEvent& sale);
     // "Refund · −$9.99", "Dispute opened · −€19.99".
-    static std::string issueTitle(const SalesIssue& issue);
+    static std::string issueTitle(const QuorvelKit::SalesIssue& issue);
     // The shortest decimal that reads back as the same number.
     static std::string shortestDecimal(double value);
 };
 
-} // namespace QuorvelKit
+} // namespace Quorvel
