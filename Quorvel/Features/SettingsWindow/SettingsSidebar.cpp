@@ -175,7 +175,12 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const QString& version,
     search_->setPlaceholderText(QStringLiteral("Search"));
     search_->setFrame(false);
     search_->setFont(Fonts::system(13));
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    const auto styleField = [this] {
+        search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                   .arg(SettingsPalette::text(SettingsText::primary).name(QColor::HexArgb)));
+    };
+    styleField();
+    connect(&SettingsAppearance::shared(), &SettingsAppearance::changed, search_, styleField);
     search_->installEventFilter(this);
     fh->addWidget(search_, 1);
     clear_ = new QToolButton(frame);
