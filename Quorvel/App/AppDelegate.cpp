@@ -14,6 +14,10 @@
 #include "Quorvel/Platform/MotionPreference.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
+#include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
+#include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
+#include "Quorvel/Features/Voice/VoiceKey.h"
+#include "Quorvel/Platform/ColorSchemePreference.h"
 #include "Quorvel/Shell/StatusMenu.h"
 #include "Quorvel/App/TestHook.h"
 #include "Quorvel/Foundation/KeyboardFocus.h"
@@ -22,6 +26,9 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 
 #include <QApplication>
+#include <QAudioDevice>
+#include <QDesktopServices>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QTimer>
 
@@ -167,6 +174,26 @@ int runApplication(int& argc, char** argv) {
         .toggle = [] { NotchController::shared().toggle(); },
     });
     // The panel and the tools take their places in the notch before it shows.
+    // The settings window follows the desktop's light or dark preference.
+    if (ColorSchemePreference* scheme = ColorSchemePreference::start())
+        QObject::connect(scheme, &ColorSchemePreference::darkChanged, scheme,
+                         [](bool dark) { SettingsAppearance::shared().setDark(dark); });
+    SettingsWindowController::shared().setServices({
+        .settings = &AppSettings::shared(),
+        .alerts = new StoredAgentAlerts(UserDefaults::standard(), &app),
+        .showOnboarding = {},
+        .showWhatsNew = {},
+        .openNotch =
+            [] {
+                auto& notch = NotchController::shared();
+                if (!notch.state().open()) notch.toggle();
+            },
+        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        .loadVoiceKey = [] { return loadVoiceKey(); },
+        .hasMicrophone = [] { return !QMediaDevices::audioInputs().isEmpty(); },
+        .version = QStringLiteral(QUORVEL_VERSION),
+        .build = QString(),
+    });
     SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();
     installTools(ToolRegistry::shared());

@@ -1,5 +1,15 @@
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
-#include <QLabel>
+
+#include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
+#include "Quorvel/Features/SettingsWindow/SettingsRouter.h"
+#include "Quorvel/Features/SettingsWindow/SettingsSidebar.h"
+#include "Quorvel/Features/SettingsWindow/SettingsView.h"
+#include "Quorvel/Settings/AppSettings.h"
+
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -10,30 +20,58 @@ SettingsWindowController& SettingsWindowController::shared() {
     return instance;
 }
 
+SettingsView* SettingsWindowController::view() const {
+    return view_;
+}
+
+SettingsTab SettingsWindowController::currentTab() const {
+    return SettingsRouter::shared().tab();
+}
+
 void SettingsWindowController::show(SettingsTab tab) {
-    current_ = tab;
+    auto& router = SettingsRouter::shared();
+    router.setSearch(QString());
+    router.setTab(tab);
     if (!window_) {
-        // Closing only hides it; it lives for the rest of the run.
+        if (!services_.settings) services_.settings = &AppSettings::shared();
+        // An ordinary window with a taskbar entry; closing only hides it.
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setObjectName(QStringLiteral("SettingsWindow"));
         window->setWindowTitle(QStringLiteral("Quorvel Settings"));
-        window->resize(720, 480);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setMinimumSize(760, 540);
+        const auto applyPalette = [window](bool dark) { window->setPalette(SettingsPalette::widgetPalette(dark)); };
+        applyPalette(SettingsAppearance::shared().dark());
+        QObject::connect(&SettingsAppearance::shared(), &SettingsAppearance::changed, window, applyPalette);
         auto* layout = new QVBoxLayout(window);
-        auto* label = new QLabel(window);
-        label->setObjectName(QStringLiteral("SettingsPageTitle"));
-        QFont font = label->font();
-        font.setPointSizeF(20);
-        font.setBold(true);
-        label->setFont(font);
-        layout->addWidget(label, 0, Qt::AlignLeft | Qt::AlignTop);
-        layout->addStretch(1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new SettingsView(router, services_, window);
+        layout->addWidget(view);
+        for (int digit = 1; digit <= 9; ++digit) {
+            auto* s = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), window);
+            QObject::connect(s, &QShortcut::activated, view, [view, digit] { view->sidebar()->selectByDigit(digit); });
+        }
+        auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), window);
+        QObject::connect(find, &QShortcut::activated, view, [view] { view->sidebar()->focusSearch(); });
+        window->resize(860, 640);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            window->move(avail.center() - QPoint(430, 320));
+        }
         window_ = window;
-        pageTitle_ = label;
+        view_ = view;
     }
-    pageTitle_->setText(title(tab));
     window_->show();
+    if (window_->isMinimized()) window_->showNormal();
     window_->raise();
+    // Asks the window manager for activation (_NET_ACTIVE_WINDOW), not only
+    // a raise.
     window_->activateWindow();
+}
+
+void SettingsWindowController::destroyWindow() {
+    delete window_.data();
+    SettingsRouter::shared().reset();
 }
 
 } // namespace Quorvel

@@ -1,31 +1,40 @@
 #pragma once
+// The one settings window: built on first use, hidden (never destroyed) on
+// close, and brought forward at a page by show().
+#include "Quorvel/Features/SettingsWindow/SettingsServices.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 
 #include <QPointer>
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 namespace Quorvel {
 
-// The one settings window. Until its pages exist it is a small window that
-// names the page it was opened at.
+class SettingsView;
+
 class SettingsWindowController {
 public:
     static SettingsWindowController& shared();
 
-    // Creates the window on first use, switches it to `tab` and brings it to
-    // the front with the keyboard focus.
+    // Set once where the application is put together, before the first show.
+    void setServices(SettingsServices services) { services_ = std::move(services); }
+    const SettingsServices& services() const { return services_; }
+
+    // Clears the search, selects `tab` (Halvo shows General), builds the
+    // window the first time, and raises and activates it.
     void show(SettingsTab tab);
 
-    SettingsTab currentTab() const { return current_; }
+    SettingsTab currentTab() const;
     QWidget* window() const { return window_; }
+    SettingsView* view() const;
+    // Drops the window (tests only; the application keeps it for the run).
+    void destroyWindow();
 
 private:
-    SettingsTab current_ = SettingsTab::general;
+    SettingsServices services_;
     QPointer<QWidget> window_;
-    QPointer<QLabel> pageTitle_;
+    QPointer<SettingsView> view_;
 };
 
 } // namespace Quorvel

@@ -56,7 +56,9 @@ TEST(ColorSchemePreferenceIntegration, FollowsThePortalsColorScheme) {
     std::optional<bool> dark;
     ColorSchemePreference* preference = ColorSchemePreference::start();
     ASSERT_NE(preference, nullptr);
-    QObject::connect(preference, &ColorSchemePreference::darkChanged, [&](bool d) { dark = d; });
+    // The connection ends with the test: the reader outlives it.
+    QObject receiver;
+    QObject::connect(preference, &ColorSchemePreference::darkChanged, &receiver, [&](bool d) { dark = d; });
     EXPECT_TRUE(waitFor([&] { return dark == true; })) << "the desktop prefers dark";
 
     QDBusMessage light = QDBusMessage::createSignal(kPath, kInterface, "SettingChanged");

@@ -1,0 +1,34 @@
+#pragma once
+// What the settings window uses of the rest of the application, handed to
+// it where the application is put together (tests pass their own).
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace Quorvel {
+
+class AgentAlertsLink;
+class AppSettings;
+
+struct SettingsServices {
+    AppSettings* settings = nullptr;
+    AgentAlertsLink* alerts = nullptr;
+    // The first-run window at a step (0 is the welcome step).
+    std::function<void(int)> showOnboarding;
+    std::function<void()> showWhatsNew;
+    // Opens the notch panel when it is closed; nothing when it is open.
+    std::function<void()> openNotch;
+    // Hands a web address to the desktop's browser.
+    std::function<void(const QUrl&)> openUrl;
+    // The stored text-to-speech key (read off the main thread).
+    std::function<std::optional<QString>()> loadVoiceKey;
+    // Whether an audio input device exists.
+    std::function<bool()> hasMicrophone;
+    // The application's version and build; empty reads as "–".
+    QString version;
+    QString build;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,402 @@
+#include "Quorvel/Features/SettingsWindow/ToolsPane.h"
+
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "QuorvelKit/Home/HomeGrid.h"
+#include "QuorvelKit/SettingsWindow/SettingsRules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace Quorvel {
+
+using QuorvelKit::HomeWidget;
+using QuorvelKit::SettingsToolsRules;
+using QuorvelKit::SettingsTab;
+using QuorvelKit::ToolID;
+
+namespace {
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+QStringList list(const std::vector<std::string>& items) {
+    QStringList out;
+    for (const auto& s : items) out << QString::fromStdString(s);
+    return out;
+}
+QPushButton* textButton(const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setFlat(true);
+    b->setFont(Fonts::system(12, Fonts::Weight::medium));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(text);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, SettingsPalette::accent());
+    b->setPalette(p);
+    return b;
+}
+bool ourDrag(const QMimeData* mime) {
+    return mime && mime->hasFormat(QString::fromLatin1(ToolsPane::kDragType));
+}
+} // namespace
+
+// ----- Chip -----
+
+SettingsWidgetChip::SettingsWidgetChip(HomeWidget widget, QWidget* parent) : QAbstractButton(parent), widget_(widget) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(38);
+    setMinimumWidth(150);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(qs(QuorvelKit::HomeGrid::title(widget)));
+    shake_.setOnChange([this] { update(); });
+    lift_.setOnChange([this] { update(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (blocked()) {
+            ++refusals_;
+            if (AnimationDriver::shared().reduceMotion()) {
+                QApplication::beep();
+            } else {
+                shake_.setValue(refusals_ - 1);
+                shake_.animateTo(refusals_, 0.4, QuorvelKit::TimingCurve::linear());
+            }
+            return;
+        }
+        Q_EMIT toggled(widget_);
+    });
+}
+
+double SettingsWidgetChip::shakeOffset(double progress) {
+    return 5 * std::sin(progress * std::numbers::pi * 6);
+}
+
+void SettingsWidgetChip::set(std::optional<int> position, bool full) {
+    position_ = position;
+    full_ = full;
+    setToolTip(blocked() ? qs(SettingsToolsRules::blockedTooltip()) : QString());
+    setAccessibleDescription(position ? QStringLiteral("Card %1 on Home").arg(*position) : QStringLiteral("Not on Home"));
+    lift_.setTarget(hover_ && !blocked() && !AnimationDriver::shared().reduceMotion() ? 1 : 0, SettingsMotion::hover);
+    update();
+}
+
+void SettingsWidgetChip::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    set(position_, full_);
+}
+
+void SettingsWidgetChip::leaveEvent(QEvent*) {
+    hover_ = false;
+    set(position_, full_);
+}
+
+void SettingsWidgetChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(shakeOffset(shake_.value()), 0);
+    p.setOpacity(blocked() ? 0.6 : 1);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = Qt::transparent;
+    QColor line = SettingsPalette::color(SettingsColor::stroke);
+    if (position_) {
+        fill = SettingsPalette::accent();
+        fill.setAlphaF(0.10f);
+        line = SettingsPalette::accent();
+        line.setAlphaF(0.55f);
+    } else if (hover_ && !blocked()) {
+        fill = SettingsPalette::color(SettingsColor::hover);
+    }
+    p.setPen(QPen(line, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 10, 10);
+    const ToolID tool = QuorvelKit::tool(widget_);
+    SettingsPaint::tile(p, {8 + 11, r.center().y()}, SettingsPaint::toolTile(tool, 22, lift_.value()));
+    p.setFont(Fonts::system(12, Fonts::Weight::medium));
+    p.setPen(SettingsPalette::text(SettingsText::primary));
+    p.drawText(QRectF(8 + 22 + 8, 0, r.width() - 38 - 30, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               accessibleName());
+    if (position_) {
+        const QRectF badge(r.right() - 8 - 18, r.center().y() - 9, 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(SettingsPalette::accent());
+        p.drawEllipse(badge);
+        p.setFont(Fonts::system(10, Fonts::Weight::bold, Fonts::Design::rounded));
+        p.setPen(Qt::white);
+        p.drawText(badge, Qt::AlignCenter, QString::number(*position_));
+    }
+}
+
+// ----- Dock row -----
+
+namespace {
+class GripIcon : public QWidget {
+public:
+    explicit GripIcon(QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(16, 16);
+        setToolTip(QStringLiteral("Drag to reorder"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        Icons::draw(p, "line.3.horizontal", QRectF(rect()), 12, SettingsPalette::text(SettingsText::tertiary));
+    }
+};
+
+} // namespace
+
+SettingsToolOrderRow::SettingsToolOrderRow(ToolsPane* pane, ToolID tool, int index, int count, bool hidden,
+                                           QWidget* parent)
+    : QWidget(parent), pane_(pane), tool_(tool) {
+    setAcceptDrops(true);
+    setObjectName(QStringLiteral("SettingsToolOrderRow"));
+    setAccessibleName(qs(QuorvelKit::title(tool)));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    divider_ = new SettingsDivider(44);
+    v->addWidget(divider_);
+    const bool home = tool == ToolID::home;
+    icon_ = SettingsTileView::forTool(tool, 24);
+    switch_ = new SettingsSwitch(QStringLiteral("Show ") + qs(QuorvelKit::title(tool)));
+    switch_->setEnabled(!home);
+    auto* trailing = new QWidget;
+    auto* h = new QHBoxLayout(trailing);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(switch_);
+    h->addWidget(new GripIcon);
+    v->addWidget(new SettingsRow(qs(QuorvelKit::title(tool)), home ? QStringLiteral("Always on") : QString(), icon_,
+                                 trailing));
+    auto add = [this](const QString& text, std::function<int()> to) {
+        auto* a = new QAction(text, this);
+        connect(a, &QAction::triggered, this, [this, to] { pane_->move(tool_, to()); });
+        actions_ << a;
+    };
+    add(QStringLiteral("Move Up"), [this] { return index_ - 1; });
+    add(QStringLiteral("Move Down"), [this] { return index_ + 1; });
+    auto* sep = new QAction(this);
+    sep->setSeparator(true);
+    actions_ << sep;
+    add(QStringLiteral("Move to Top"), [] { return 0; });
+    add(QStringLiteral("Move to Bottom"), [this] { return count_ - 1; });
+    place(index, count, hidden);
+}
+
+void SettingsToolOrderRow::place(int index, int count, bool hidden) {
+    index_ = index;
+    count_ = count;
+    divider_->setVisible(index > 0);
+    const bool home = tool_ == ToolID::home;
+    switch_->setChecked(!hidden || home);
+    icon_->setDimmed(hidden && !home ? 0 : 1, hidden && !home ? 0.45 : 1);
+    actions_[0]->setEnabled(index > 0);
+    actions_[1]->setEnabled(index < count - 1);
+    actions_[3]->setEnabled(index > 0);
+    actions_[4]->setEnabled(index < count - 1);
+}
+
+void SettingsToolOrderRow::setDraggedLook(bool dragged) {
+    if (!graphicsEffect()) setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(dragged ? 0.35 : 1);
+}
+
+void SettingsToolOrderRow::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu menu(this);
+    for (auto* a : actions_) menu.addAction(a);
+    menu.exec(e->globalPos());
+}
+
+void SettingsToolOrderRow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) pressAt_ = e->position().toPoint();
+    QWidget::mousePressEvent(e);
+}
+
+void SettingsToolOrderRow::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    if ((e->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(ToolsPane::kDragType), QByteArray(QuorvelKit::raw(tool_).data()));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(grab());
+    drag->setHotSpot(e->position().toPoint());
+    QPointer<ToolsPane> pane = pane_;
+    pane_->setDragging(tool_);
+    drag->exec(Qt::MoveAction);
+    // However the drag ended (also outside every target), nothing stays dragged.
+    if (pane) pane->setDragging(std::nullopt);
+}
+
+void SettingsToolOrderRow::dragEnterEvent(QDragEnterEvent* e) {
+    if (!ourDrag(e->mimeData()) || !pane_->dragging()) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    pane_->dragEntered(tool_);
+}
+
+void SettingsToolOrderRow::dragMoveEvent(QDragMoveEvent* e) {
+    if (!ourDrag(e->mimeData())) return e->ignore();
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+}
+
+void SettingsToolOrderRow::dropEvent(QDropEvent* e) {
+    if (!ourDrag(e->mimeData())) return e->ignore();
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    pane_->setDragging(std::nullopt);
+}
+
+// ----- Page -----
+
+ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
+    : SettingsPage(SettingsTab::tools, std::nullopt, parent), services_(services) {
+    setAcceptDrops(true);
+    homeSection_ = new SettingsSection(QStringLiteral("Home cards"), list(QuorvelKit::SettingsTabs::homeCardTerms()));
+    useDefaults_ = textButton(QStringLiteral("Use Defaults"));
+    connect(useDefaults_, &QPushButton::clicked, this, [this] { useDefaultWidgets(); });
+    homeSection_->setTrailing(useDefaults_);
+    auto* grid = new QWidget;
+    auto* g = new QGridLayout(grid);
+    g->setContentsMargins(6, 6, 6, 6);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(8);
+    int i = 0;
+    for (HomeWidget w : QuorvelKit::kHomeWidgets) {
+        auto* chip = new SettingsWidgetChip(w, grid);
+        chips_ << chip;
+        g->addWidget(chip, i / 3, i % 3);
+        connect(chip, &SettingsWidgetChip::toggled, this, &ToolsPane::toggleWidget);
+        ++i;
+    }
+    homeSection_->add(grid);
+    addSection(homeSection_);
+
+    dockSection_ = new SettingsSection(
+        QStringLiteral("Dock"), list(QuorvelKit::SettingsTabs::dockTerms()),
+        QStringLiteral("Drag a tool to move it, or right-click it for Move Up and Move Down. The dock in the notch "
+                       "follows this order. Home is always on."));
+    resetOrder_ = textButton(QStringLiteral("Reset Order"));
+    connect(resetOrder_, &QPushButton::clicked, this, [this] { resetOrder(); });
+    dockSection_->setTrailing(resetOrder_);
+    dockList_ = new QWidget;
+    auto* dl = new QVBoxLayout(dockList_);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->setSpacing(0);
+    dockSection_->add(dockList_);
+    addSection(dockSection_);
+
+    auto* settings = services_.settings;
+    connect(settings, &AppSettings::homeWidgetsChanged, this, [this] { refreshWidgets(); });
+    connect(settings, &AppSettings::orderChanged, this, [this] { rebuildDock(); });
+    connect(settings, &AppSettings::hiddenChanged, this, [this] { rebuildDock(); });
+    refreshWidgets();
+    rebuildDock();
+}
+
+void ToolsPane::refreshWidgets() {
+    const auto& chosen = services_.settings->homeWidgets();
+    const bool full = SettingsToolsRules::full(chosen);
+    for (auto* chip : chips_) chip->set(SettingsToolsRules::position(chosen, chip->widget()), full);
+    homeSection_->setFooter(qs(SettingsToolsRules::widgetsFooter(chosen.size())));
+    useDefaults_->setEnabled(!SettingsToolsRules::isDefaultWidgets(chosen));
+}
+
+void ToolsPane::rebuildDock() {
+    // Rows are kept and moved, never rebuilt: a drag in progress belongs to
+    // one of them.
+    auto* settings = services_.settings;
+    auto* layout = static_cast<QVBoxLayout*>(dockList_->layout());
+    while (auto* item = layout->takeAt(0)) delete item;
+    const auto& order = settings->order();
+    QList<SettingsToolOrderRow*> next;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const ToolID tool = order[i];
+        const bool hidden = settings->hidden().contains(tool);
+        SettingsToolOrderRow* row = nullptr;
+        for (auto* r : rows_)
+            if (r->tool() == tool) row = r;
+        if (!row) {
+            row = new SettingsToolOrderRow(this, tool, int(i), int(order.size()), hidden, dockList_);
+            connect(row->showSwitch(), &QAbstractButton::clicked, this, [this, tool](bool on) {
+                auto set = services_.settings->hidden();
+                if (on)
+                    set.erase(tool);
+                else
+                    set.insert(tool);
+                services_.settings->setHidden(set);
+            });
+        }
+        row->place(int(i), int(order.size()), hidden);
+        row->setDraggedLook(dragging_ == tool);
+        next << row;
+        layout->addWidget(row);
+    }
+    for (auto* r : rows_)
+        if (!next.contains(r)) r->hide();
+    rows_ = next;
+    resetOrder_->setEnabled(!SettingsToolsRules::isDefaultDock(order, settings->hidden()));
+    setChip(SettingsHeroChip{qs(SettingsToolsRules::chip(settings->visibleTools().size())), true});
+    applySearch(search());
+}
+
+void ToolsPane::toggleWidget(HomeWidget widget) {
+    if (auto next = SettingsToolsRules::toggleWidget(services_.settings->homeWidgets(), widget))
+        services_.settings->setHomeWidgets(*next);
+}
+
+void ToolsPane::useDefaultWidgets() {
+    services_.settings->setHomeWidgets(AppSettings::defaultHomeWidgets());
+}
+
+void ToolsPane::resetOrder() {
+    services_.settings->setOrder(AppSettings::defaultOrder());
+    services_.settings->setHidden({});
+}
+
+void ToolsPane::move(ToolID tool, int requested) {
+    if (auto next = SettingsToolsRules::moveTool(services_.settings->order(), tool, requested))
+        services_.settings->setOrder(*next);
+}
+
+void ToolsPane::setDragging(std::optional<ToolID> tool) {
+    dragging_ = tool;
+    for (auto* row : rows_) row->setDraggedLook(tool == row->tool());
+}
+
+void ToolsPane::dragEntered(ToolID target) {
+    if (!dragging_) return;
+    if (auto next = SettingsToolsRules::dragOver(services_.settings->order(), *dragging_, target))
+        services_.settings->setOrder(*next);
+}
+
+void ToolsPane::dragEnterEvent(QDragEnterEvent* e) {
+    if (!ourDrag(e->mimeData())) return e->ignore();
+    e->acceptProposedAction();
+}
+
+void ToolsPane::dropEvent(QDropEvent* e) {
+    if (!ourDrag(e->mimeData())) return e->ignore();
+    e->acceptProposedAction();
+    setDragging(std::nullopt);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,116 @@
+#include "Quorvel/Features/SettingsWindow/AgentsPane.h"
+#include "SettingsFixture.h"
+
+#include <QSlider>
+
+using namespace Quorvel;
+using namespace Quorvel::Testing;
+using QuorvelKit::LimitAlertKind;
+
+namespace {
+// An alert centre whose hook "files" are two flags; a codex change fails.
+class FakeAlerts : public StoredAgentAlerts {
+public:
+    using StoredAgentAlerts::StoredAgentAlerts;
+    bool claudeFile = false, codexFile = false;
+    std::vector<Event> events;
+    int refreshes = 0;
+    std::vector<LimitAlertKind> tested;
+    bool claudeOn() const override { return claude_; }
+    bool codexOn() const override { return codex_; }
+    std::optional<QString> lastError() const override { return error_; }
+    std::vector<Event> history() const override { return events; }
+    void refreshHookState() override {
+        ++refreshes;
+        claude_ = claudeFile;
+        codex_ = codexFile;
+        Q_EMIT changed();
+    }
+    void setHooks(Agent agent, bool on) override {
+        if (agent == Agent::claude) {
+            claudeFile = on;
+            error_.reset();
+        } else {
+            error_ = "Codex's notify line in config.toml isn't one Quorvel can read, so the file was left untouched.";
+        }
+        refreshHookState();
+    }
+    void testLimit(LimitAlertKind k) override { tested.push_back(k); }
+
+private:
+    bool claude_ = false, codex_ = false;
+    std::optional<QString> error_;
+};
+} // namespace
+
+using AgentsPaneTest = SettingsFixture;
+
+TEST_F(AgentsPaneTest, HookSwitchesShowWhatTheFilesHold) {
+    FakeAlerts fake(*defaults);
+    fake.codexFile = true; // written by hand before the page opened
+    auto s = services();
+    s.alerts = &fake;
+    AgentsPane pane(s);
+    EXPECT_EQ(fake.refreshes, 1);
+    EXPECT_TRUE(pane.codexSwitch()->isChecked());
+    EXPECT_EQ(pane.hero()->chip()->text, "Codex on");
+    EXPECT_TRUE(pane.hero()->chip()->live);
+
+    pane.claudeSwitch()->click();
+    EXPECT_TRUE(pane.claudeSwitch()->isChecked());
+    EXPECT_EQ(pane.hero()->chip()->text, "Claude Code and Codex");
+    EXPECT_TRUE(pane.errorText().isEmpty());
+
+    pane.codexSwitch()->click(); // the change fails: the switch shows the file
+    EXPECT_TRUE(pane.codexSwitch()->isChecked());
+    EXPECT_TRUE(pane.errorText().startsWith("Codex's notify line"));
+    pane.claudeSwitch()->click();
+    EXPECT_TRUE(pane.errorText().isEmpty()) << "a later success clears the line";
+    EXPECT_EQ(pane.hero()->chip()->text, "Codex on");
+}
+
+TEST_F(AgentsPaneTest, LimitStepsCardSettingsAndRecentEvents) {
+    FakeAlerts fake(*defaults);
+    for (int i = 0; i < 12; ++i)
+        fake.events.push_back({AgentAlertsLink::Agent::claude, AgentAlertsLink::EventKind::done,
+                               i % 2 ? std::optional<QString>("quorvel") : std::nullopt,
+                               QDateTime::currentDateTime().addSecs(-60 * i)});
+    auto s = services();
+    s.alerts = &fake;
+    AgentsPane pane(s);
+    EXPECT_EQ(pane.recentCount(), 8);
+    EXPECT_FALSE(pane.recentSection()->isHidden());
+
+    for (auto* box : pane.stepBoxes()) {
+        EXPECT_TRUE(box->isChecked());
+        box->click();
+    }
+    EXPECT_EQ(defaults->stringListValue("limitAlertSteps"), QStringList{});
+
+    pane.limitSwitch()->click();
+    EXPECT_TRUE(pane.limitRows()->isHidden());
+    pane.limitSwitch()->click();
+    EXPECT_FALSE(pane.limitRows()->isHidden());
+
+    pane.secondsSlider()->setValue(20);
+    EXPECT_EQ(pane.secondsText(), "20 s");
+    pane.secondsSlider()->setValue(1);
+    EXPECT_EQ(pane.secondsText(), "3 s");
+    pane.soundSwitch()->click();
+
+    open(); // a restart of the stored card settings
+    EXPECT_FALSE(alerts->sound());
+    EXPECT_EQ(alerts->seconds(), 3);
+    EXPECT_TRUE(alerts->limitSteps().empty());
+}
+
+TEST_F(AgentsPaneTest, WithoutEventsTheRecentSectionStaysAwayEvenInASearch) {
+    AgentsPane pane(services());
+    EXPECT_TRUE(pane.recentSection()->isHidden());
+    pane.applySearch({"history", false});
+    EXPECT_TRUE(pane.recentSection()->isHidden());
+    // Without an installer the switch says so and stays off.
+    pane.claudeSwitch()->click();
+    EXPECT_FALSE(pane.claudeSwitch()->isChecked());
+    EXPECT_FALSE(pane.errorText().isEmpty());
+}

@@ -1,0 +1,259 @@
+#include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
+#include "Quorvel/Features/SettingsWindow/ToolsPane.h"
+#include "SettingsFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTest>
+
+using namespace Quorvel;
+using namespace Quorvel::Testing;
+using QuorvelKit::ClosedStyle;
+using QuorvelKit::HomeWidget;
+using QuorvelKit::LimitAlertKind;
+using QuorvelKit::OpenMode;
+using QuorvelKit::PanelSize;
+using QuorvelKit::ThemeStyle;
+using QuorvelKit::ToolID;
+
+using SettingsPanesTest = SettingsFixture;
+
+TEST_F(SettingsPanesTest, GeneralSwitchesWriteTheStoreAndSurviveARestart) {
+    GeneralPane pane(services());
+    EXPECT_EQ(pane.hero()->chip()->text, "Opens when you start it");
+    EXPECT_FALSE(pane.hero()->chip()->live);
+
+    pane.hotkeySwitch()->click();
+    EXPECT_FALSE(settings->hotkeyOn());
+    EXPECT_FALSE(reread()->hotkeyOn());
+
+    pane.loginSwitch()->click();
+    EXPECT_TRUE(autostart->isEnabled());
+    EXPECT_TRUE(pane.loginSwitch()->isChecked());
+    EXPECT_EQ(pane.hero()->chip()->text, "Opens at login");
+    EXPECT_TRUE(pane.hero()->chip()->live);
+
+    // A login item that cannot be written: the switch shows the real state.
+    pane.loginSwitch()->click();
+    QDir(dir.filePath("autostart")).removeRecursively();
+    QFile blocker(dir.filePath("autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    pane.loginSwitch()->click();
+    EXPECT_FALSE(pane.loginSwitch()->isChecked());
+    EXPECT_EQ(pane.hero()->chip()->text, "Opens when you start it");
+}
+
+TEST_F(SettingsPanesTest, GeneralResetAsksFirstAndResetsCardSettingsToo) {
+    settings->setTheme(ThemeStyle::minimal);
+    settings->setHotkeyOn(false);
+    alerts->setSound(false);
+    alerts->setSeconds(15);
+    alerts->setLimitAlerts(false);
+    alerts->setLimitSteps({});
+    alerts->saveLimitSteps();
+    GeneralPane pane(services());
+
+    pane.resetButton()->click();
+    ASSERT_TRUE(pane.confirmation());
+    EXPECT_EQ(pane.confirmation()->text(), "Your tools, theme and notch settings go back to their defaults.");
+    QAbstractButton* cancel = nullptr;
+    for (auto* b : pane.confirmation()->buttons())
+        if (b->text() == "Cancel") cancel = b;
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    EXPECT_EQ(settings->theme(), ThemeStyle::minimal);
+    EXPECT_EQ(alerts->seconds(), 15);
+
+    pane.resetButton()->click();
+    ASSERT_TRUE(pane.confirmation());
+    for (auto* b : pane.confirmation()->buttons())
+        if (b->text() == "Reset All Settings") b->click();
+    EXPECT_EQ(settings->theme(), ThemeStyle::neon);
+    EXPECT_TRUE(settings->hotkeyOn());
+    EXPECT_TRUE(pane.hotkeySwitch()->isChecked());
+    open(); // a restart reads what was stored
+    EXPECT_TRUE(alerts->sound());
+    EXPECT_EQ(alerts->seconds(), 7);
+    EXPECT_TRUE(alerts->limitAlerts());
+    EXPECT_EQ(defaults->stringListValue("limitAlertSteps"),
+              (QStringList{"critical", "reached", "reset", "warning"}));
+}
+
+TEST_F(SettingsPanesTest, NotchControlsWriteTheStoreAndShowWhatTheyWrote) {
+    NotchSettingsPane pane(services());
+    EXPECT_EQ(pane.hero()->chip()->text, QString::fromUtf8("Hover \u00B7 150 ms"));
+    EXPECT_EQ(pane.hoverText(), "150 ms");
+    EXPECT_FALSE(pane.hoverRow()->isHidden());
+
+    QTest::mouseClick(pane.openMode(), Qt::LeftButton, {}, QPoint(120, 10));
+    EXPECT_EQ(settings->openMode(), OpenMode::click);
+    EXPECT_TRUE(pane.hoverRow()->isHidden());
+    EXPECT_EQ(pane.hero()->chip()->text, "Click to open");
+    QTest::mouseClick(pane.openMode(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_FALSE(pane.hoverRow()->isHidden());
+
+    pane.hoverSlider()->setValue(800);
+    EXPECT_DOUBLE_EQ(settings->hoverDelay(), 0.8);
+    EXPECT_EQ(pane.hoverText(), "800 ms");
+    EXPECT_EQ(pane.hero()->chip()->text, QString::fromUtf8("Hover \u00B7 800 ms"));
+    pane.hoverSlider()->setValue(5); // below the range: clamped by the slider
+    EXPECT_DOUBLE_EQ(settings->hoverDelay(), 0.05);
+
+    Q_EMIT pane.panelSize()->activated(3);
+    EXPECT_EQ(settings->panelSize(), PanelSize::large);
+    Q_EMIT pane.display()->activated(2);
+    EXPECT_EQ(settings->display(), QuorvelKit::DisplayChoice::mouse);
+
+    EXPECT_FALSE(pane.agentRows()->isHidden());
+    Q_EMIT pane.closedStyle()->activated(2);
+    EXPECT_EQ(settings->closedStyle(), ClosedStyle::liveActivity);
+    EXPECT_TRUE(pane.agentRows()->isHidden());
+    Q_EMIT pane.closedStyle()->activated(1);
+    EXPECT_FALSE(pane.agentRows()->isHidden());
+
+    // The emoji with a variation selector is stored whole.
+    pane.emojiButtons()[4]->click();
+    EXPECT_EQ(settings->agentEmoji(), QString::fromUtf8("🕵️"));
+    EXPECT_TRUE(pane.emojiButtons()[4]->isChecked());
+
+    auto again = reread();
+    EXPECT_EQ(again->panelSize(), PanelSize::large);
+    EXPECT_EQ(again->closedStyle(), ClosedStyle::agentLimit);
+    EXPECT_DOUBLE_EQ(again->hoverDelay(), 0.05);
+    EXPECT_EQ(again->agentEmoji(), QString::fromUtf8("🕵️"));
+}
+
+TEST_F(SettingsPanesTest, NotchPageClampsAStoredDelayOutsideTheSlider) {
+    settings->setHoverDelay(3.0);
+    NotchSettingsPane pane(services());
+    EXPECT_EQ(pane.hoverText(), "800 ms");
+    EXPECT_DOUBLE_EQ(settings->hoverDelay(), 3.0) << "showing does not write";
+    settings->setAgentEmoji("🦄");
+    for (auto* b : pane.emojiButtons()) EXPECT_FALSE(b->isChecked());
+}
+
+TEST_F(SettingsPanesTest, AppearanceCardsChooseTheLook) {
+    bool opened = false;
+    auto s = services();
+    s.openNotch = [&] { opened = true; };
+    AppearancePane pane(s);
+    ASSERT_EQ(pane.cards().size(), 3);
+    EXPECT_TRUE(pane.cards()[2]->isChecked());
+    EXPECT_EQ(pane.hero()->chip()->text, "Neon theme");
+    pane.cards()[0]->click();
+    EXPECT_EQ(settings->theme(), ThemeStyle::minimal);
+    EXPECT_TRUE(pane.cards()[0]->isChecked());
+    EXPECT_FALSE(pane.cards()[2]->isChecked());
+    EXPECT_EQ(pane.hero()->chip()->text, "Minimal theme");
+    EXPECT_EQ(reread()->theme(), ThemeStyle::minimal);
+    pane.openNotchButton()->click();
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(SettingsPanesTest, ToolsHomeCardsKeepTheSixCardLimitAndTheLastCard) {
+    ToolsPane pane(services());
+    auto chip = [&](HomeWidget w) {
+        for (auto* c : pane.chips())
+            if (c->widget() == w) return c;
+        return static_cast<SettingsWidgetChip*>(nullptr);
+    };
+    EXPECT_TRUE(chip(HomeWidget::stocks)->blocked());
+    EXPECT_EQ(chip(HomeWidget::stocks)->toolTip(), "Home holds 6 cards. Remove one first.");
+    EXPECT_FALSE(pane.useDefaultsButton()->isEnabled());
+    chip(HomeWidget::stocks)->click();
+    EXPECT_EQ(settings->homeWidgets().size(), 6u);
+    EXPECT_EQ(chip(HomeWidget::stocks)->refusals(), 1);
+
+    chip(HomeWidget::aiUsage)->click(); // second of six
+    EXPECT_EQ(chip(HomeWidget::system)->position(), 2);
+    EXPECT_FALSE(chip(HomeWidget::stocks)->blocked());
+    chip(HomeWidget::stocks)->click();
+    EXPECT_EQ(chip(HomeWidget::stocks)->position(), 6);
+    EXPECT_TRUE(pane.useDefaultsButton()->isEnabled());
+    EXPECT_EQ(reread()->homeWidgets().back(), HomeWidget::stocks);
+
+    pane.useDefaultsButton()->click();
+    EXPECT_EQ(settings->homeWidgets(), AppSettings::defaultHomeWidgets());
+
+    settings->setHomeWidgets({HomeWidget::weather});
+    chip(HomeWidget::weather)->click();
+    EXPECT_EQ(settings->homeWidgets(), std::vector<HomeWidget>{HomeWidget::weather});
+}
+
+TEST_F(SettingsPanesTest, ToolsDockOrderHidingAndReset) {
+    ToolsPane pane(services());
+    EXPECT_EQ(pane.hero()->chip()->text, "19 of 19 on");
+    EXPECT_FALSE(pane.resetOrderButton()->isEnabled());
+    const auto order = settings->order();
+
+    // Dragging the fifth row over the second.
+    pane.setDragging(order[4]);
+    pane.dragEntered(order[1]);
+    EXPECT_EQ(settings->order()[1], order[4]);
+    EXPECT_EQ(settings->order()[2], order[1]);
+    pane.setDragging(std::nullopt);
+    EXPECT_EQ(reread()->order()[1], order[4]);
+
+    // The menu of the first row: up and to the top are disabled.
+    auto* first = pane.rows().front();
+    EXPECT_FALSE(first->menuActions()[0]->isEnabled());
+    EXPECT_TRUE(first->menuActions()[1]->isEnabled());
+    first->menuActions()[4]->trigger(); // to the bottom
+    EXPECT_EQ(settings->order().back(), ToolID::home);
+    pane.move(ToolID::home, -5);
+    EXPECT_EQ(settings->order().front(), ToolID::home);
+
+    // Hiding two tools; Home cannot be hidden.
+    for (auto* row : pane.rows()) {
+        if (row->tool() == ToolID::home) {
+            EXPECT_FALSE(row->showSwitch()->isEnabled());
+        }
+        if (row->tool() == ToolID::mirror || row->tool() == ToolID::stocks) row->showSwitch()->click();
+    }
+    EXPECT_EQ(settings->hidden(), (std::set<ToolID>{ToolID::mirror, ToolID::stocks}));
+    EXPECT_EQ(pane.hero()->chip()->text, "17 of 19 on");
+
+    pane.resetOrderButton()->click();
+    EXPECT_EQ(settings->order(), AppSettings::defaultOrder());
+    EXPECT_TRUE(settings->hidden().empty());
+    EXPECT_FALSE(pane.resetOrderButton()->isEnabled());
+    auto again = reread();
+    EXPECT_EQ(again->order(), AppSettings::defaultOrder());
+    EXPECT_TRUE(again->hidden().empty());
+}
+
+TEST_F(SettingsPanesTest, ChipShakeSwingsThreeTimesAndRests) {
+    EXPECT_NEAR(SettingsWidgetChip::shakeOffset(0), 0, 1e-9);
+    EXPECT_NEAR(SettingsWidgetChip::shakeOffset(1), 0, 1e-9);
+    EXPECT_NEAR(SettingsWidgetChip::shakeOffset(1.0 / 12), 5, 1e-9);
+}
+
+TEST_F(SettingsPanesTest, AboutSaysThisBuildDoesNotUpdateItself) {
+    auto s = services();
+    s.version = "";
+    QUrl opened;
+    s.openUrl = [&](const QUrl& u) { opened = u; };
+    AboutPane pane(s);
+    EXPECT_EQ(pane.hero()->chip()->text, QString::fromUtf8("Version \u2013"));
+    EXPECT_FALSE(pane.checkButton()->isEnabled());
+    pane.automaticSwitch()->setEnabled(true);
+    pane.automaticSwitch()->click();
+    EXPECT_FALSE(pane.automaticSwitch()->isChecked());
+    for (auto* b : pane.findChildren<QPushButton*>())
+        if (b->text() == "Open") b->click();
+    EXPECT_EQ(opened, QUrl("https://quorvel.app"));
+}
+
+TEST_F(SettingsPanesTest, HalvoReadsTheKeyAwayFromTheMainThread) {
+    auto s = services();
+    s.loadVoiceKey = [] { return std::optional<QString>("key"); };
+    s.hasMicrophone = [] { return true; };
+    HalvoPane pane(s);
+    EXPECT_TRUE(pane.microphone());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane.hasKey(); }, 2000));
+    EXPECT_FALSE(pane.hero()->chip()->live);
+}

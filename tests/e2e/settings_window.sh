@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The settings window end to end: the panel header's Settings button (the
+# same route as the tray menu's Settings) opens it on General; typing into
+# the sidebar's search narrows the page list; Ctrl+2 shows the Notch page;
+# a click on its open-mode control changes the defaults file.
+# Usage: settings_window.sh QUORVEL_BINARY TOUR_DIR (inside the session harness)
+set -euo pipefail
+[ -n "${E2E_TRACE:-}" ] && set -x
+bin=$1
+tour=$2
+mkdir -p "$tour/settings"
+failure_shot=settings-window-failure.png
+# shellcheck source=lib/screen.bash
+source "$(dirname "$0")/lib/screen.bash"
+
+mkdir -p "$XDG_CONFIG_HOME/Quorvel"
+cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<'JSON'
+{ "didOnboard": { "type": "bool", "value": true } }
+JSON
+defaults_value() {
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d.get(sys.argv[2],{}).get("value",""))' \
+    "$XDG_CONFIG_HOME/Quorvel/defaults.json" "$1"
+}
+
+hook=$(mktemp -d)
+export QUORVEL_TEST_HOOK_DIR="$hook"
+texts="$hook/visible-texts.txt"
+has_line() { [ -f "$texts" ] && grep -q -- "$1" "$texts"; }
+# The centre of the first visible widget whose line matches $1 (a regex).
+centre_of() {
+  grep -m1 -- "$1" "$texts" | sed -n 's/.*@\(-\?[0-9]*\),\(-\?[0-9]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p' |
+    awk '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'
+}
+click_at() { move_to "$1" "$2"; sleep 0.1; xdotool click 1; }
+
+move_to $((cx + 600)) $((height - 100))
+start_app
+
+# Open the panel and press its Settings button.
+xdotool key ctrl+alt+super+space
+wait_until 5 has_line $'^Settings\t' || fail "the panel's Settings button never showed"
+read -r sx sy < <(centre_of $'^Settings\t')
+click_at "$sx" "$sy"
+wait_until 5 has_line $'^Startup\t' || fail "the settings window did not open on General"
+has_line $'^General\t' || fail "no General page"
+sleep 0.5
+shot && save_shot "$tour/settings/e2e-general.png"
+
+# Search narrows the list to Tools and moves to it.
+read -r fx fy < <(centre_of $'^Search\t')
+click_at "$fx" "$fy"
+xdotool type --delay 30 dock
+wait_until 5 has_line $'^Home cards\t' || fail "searching dock did not show the Tools page"
+has_line $'^Appearance\t' && fail "Appearance is still listed while searching dock"
+shot && save_shot "$tour/settings/e2e-search.png"
+xdotool key Escape
+wait_until 5 has_line $'^Appearance\t' || fail "Escape did not clear the search"
+
+# Ctrl+2 shows the Notch page.
+xdotool key ctrl+2
+wait_until 5 has_line $'^Open the notch on\t' || fail "Ctrl+2 did not show the Notch page"
+sleep 0.5
+# The open-mode control: its right half is Click.
+line=$(grep $'^Open the notch on\t.*@' "$texts" | tail -1 | grep -o '@.*' | tr -d '@')
+IFS=, read -r ox oy ow oh <<<"$line"
+[ "${ow:-0}" -gt 100 ] || fail "the open-mode control has no place ($line)"
+click_at $((ox + ow * 3 / 4)) $((oy + oh / 2))
+wait_until 5 bash -c "grep -q '\"click\"' '$XDG_CONFIG_HOME/Quorvel/defaults.json'" ||
+  fail "a click on Click did not change the defaults file"
+[ "$(defaults_value openMode)" = "click" ] || fail "openMode is not click"
+shot && save_shot "$tour/settings/e2e-notch.png"
+stop_app
+rm -rf "$hook"
+echo "settings window: ok"
