@@ -86,7 +86,11 @@ public:
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::Timer && receiver != ignored) ++count;
+        if (event->type() == QEvent::Timer && receiver != ignored) {
+            ++count;
+            if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
+                qInfo("timer on %s", receiver->metaObject()->className());
+        }
         return false;
     }
 };
@@ -96,6 +100,12 @@ void pausedWakeups(benchmark::State& state) {
     s.store.play();
     s.clock->advance(5);
     s.store.pause();
+    {
+        // The control bar brightens for 0.3 s after the pause; let it settle.
+        QEventLoop settle;
+        QTimer::singleShot(600, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     TimerCounter counter;
     QApplication::instance()->installEventFilter(&counter);
     for (auto _ : state) {

@@ -185,5 +185,8 @@ TEST_F(TeleprompterViewsTest, RealClicksSwitchFacesFromTheirOwnButtons) {
     ASSERT_NE(t.editor(), nullptr);
     EXPECT_FALSE(store->playing());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(t.findChildren<TeleprompterStage*>().size(), 0);
+    int stages = 0;
+    for (QWidget* child : t.findChildren<QWidget*>())
+        if (dynamic_cast<TeleprompterStage*>(child)) ++stages;
+    EXPECT_EQ(stages, 0);
 }
