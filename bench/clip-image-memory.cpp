@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     store.remove(store.items().front());
     png.clear();
     const long removed = residentKiB();
-    std::printf("{\"pngBytes\": %lld, \"keptBytes\": %lld, \"thumbnail\": \"%dx%d\", \"rssKiB\": {\"before\": %ld, "
+    std::printf("{\"keptWhileRecorded\": %lld, \"keptAfterRemove\": %lld, \"thumbnail\": \"%dx%d\", \"rssKiB\": {\"before\": %ld, "
                 "\"recorded\": %ld, \"thumbnailed\": %ld, \"removed\": %ld}}\n",
                 static_cast<long long>(kept), static_cast<long long>(store.pictureBytes()), thumb.width(),
                 thumb.height(), before, recorded, thumbnailed, removed);

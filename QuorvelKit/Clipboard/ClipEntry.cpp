@@ -1,5 +1,6 @@
 #include "QuorvelKit/Clipboard/ClipEntry.h"
 #include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/Base/UuidText.h"
 
 namespace QuorvelKit {
 
@@ -69,21 +70,6 @@ std::vector<std::string> ClipEntry::filePaths() const {
         start = i + 1;
     }
     return paths;
-}
-
-std::optional<std::string> canonicalUuid(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        char& c = out[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return std::nullopt;
-            continue;
-        }
-        if (c >= 'a' && c <= 'f') c = char(c - 'a' + 'A');
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return std::nullopt;
-    }
-    return out;
 }
 
 nlohmann::json ClipEntry::toJson() const {

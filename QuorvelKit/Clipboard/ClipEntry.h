@@ -2,6 +2,7 @@
 // One recorded copy of the clipboard history and its stored JSON form.
 #include "QuorvelKit/Base/Calendar.h"
 #include "QuorvelKit/Base/RawValue.h"
+#include "QuorvelKit/Base/UuidText.h"
 
 #include <array>
 #include <cstdint>
@@ -48,10 +49,6 @@ struct ClipEntry {
     nlohmann::json toJson() const;
     static std::optional<ClipEntry> fromJson(const nlohmann::json& value);
 };
-
-// A UUID text in either case, normalised to upper case; none when the text
-// is not of the 8-4-4-4-12 hexadecimal form.
-std::optional<std::string> canonicalUuid(std::string_view text);
 
 // The whole history file: one JSON array of entries. Any entry that fails
 // fails the whole list.

@@ -1,6 +1,6 @@
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
 #include "QuorvelKit/Base/UnicodeText.h"
-#include "QuorvelKit/Clipboard/WebAddress.h"
+#include "QuorvelKit/Base/WebAddress.h"
 
 #include <unordered_set>
 

@@ -4,7 +4,7 @@
 // the names the shelf may give its copies.
 #include "QuorvelKit/Base/Calendar.h"
 #include "QuorvelKit/Base/RawValue.h"
-#include "QuorvelKit/Clipboard/WebAddress.h"
+#include "QuorvelKit/Base/WebAddress.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "QuorvelKit/Todos/TodoItem.h"
 #include "QuorvelKit/Base/JsonReader.h"
 #include "QuorvelKit/Base/UnicodeText.h"
-#include "QuorvelKit/Clipboard/ClipEntry.h"
+#include "QuorvelKit/Base/UuidText.h"
 
 #include <algorithm>
 #include <cmath>

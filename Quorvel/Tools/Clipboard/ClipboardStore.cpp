@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QUuid>
 
@@ -55,7 +56,7 @@ void ClipboardStore::start() {
     if (started_) return;
     started_ = true;
     QFile file(historyPath_);
-    if (file.exists()) {
+    if (file.exists() && !QFileInfo(historyPath_).isDir()) {
         std::optional<std::vector<ClipEntry>> loaded;
         if (file.size() <= kMaxHistoryFileBytes && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();

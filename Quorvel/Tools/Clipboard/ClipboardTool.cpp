@@ -1,7 +1,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardTool.h"
 #include "QuorvelKit/Clipboard/ClipRelativeTime.h"
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
-#include "QuorvelKit/Clipboard/WebAddress.h"
+#include "QuorvelKit/Base/WebAddress.h"
 #include "QuorvelKit/Base/UnicodeText.h"
 #include "Quorvel/Design/Tokens/FileIcon.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -111,7 +111,7 @@ void ClipRow::leaveEvent(QEvent* e) {
 void ClipRow::mouseReleaseEvent(QMouseEvent* e) {
     Component::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
-    if (onClick_) onClick_(e->modifiers() | QGuiApplication::queryKeyboardModifiers());
+    if (onClick_) onClick_(e->modifiers());
 }
 
 void ClipRow::paint(QPainter& p) {
@@ -321,12 +321,13 @@ void ClipboardTool::updateClearControl() {
     clearAll_->setVisible(armed);
     const bool any = !store_.items().empty();
     trash_->setEnabled(any);
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(trash_->graphicsEffect());
-    if (!fade) {
-        fade = new QGraphicsOpacityEffect(trash_);
+    if (any) {
+        trash_->setGraphicsEffect(nullptr);
+    } else if (!trash_->graphicsEffect()) {
+        auto* fade = new QGraphicsOpacityEffect(trash_);
+        fade->setOpacity(0.35);
         trash_->setGraphicsEffect(fade);
     }
-    fade->setOpacity(any ? 1 : 0.35);
 }
 
 QString ClipboardTool::noMatchMessage(const QString& query) {

@@ -23,6 +23,9 @@ QuickNoteFile& QuickNoteFile::shared() {
 QString QuickNoteFile::read() {
     QFile file(path_);
     if (!file.exists()) return {};
+    // Something that is not a file stands in the note's place: it is not
+    // the user's note and is left alone (a save then fails and says so).
+    if (QFileInfo(path_).isDir()) return {};
     QByteArray bytes;
     bool ok = file.size() <= maxBytes && file.open(QIODevice::ReadOnly);
     if (ok) {

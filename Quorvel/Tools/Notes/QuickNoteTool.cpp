@@ -45,6 +45,10 @@ void setColor(QLabel* l, const QColor& c) {
 }
 
 void fade(QWidget* w, double opacity) {
+    if (opacity >= 1) {
+        w->setGraphicsEffect(nullptr);
+        return;
+    }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(w);

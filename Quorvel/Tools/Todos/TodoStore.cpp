@@ -5,6 +5,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace Quorvel {
@@ -31,7 +32,9 @@ TodoStore& TodoStore::shared() {
 
 void TodoStore::load() {
     QFile file(path_);
-    if (!file.exists()) return;
+    // Nothing to load, or something that is not a file stands in its place
+    // (left alone: saves then fail and say so).
+    if (!file.exists() || QFileInfo(path_).isDir()) return;
     std::optional<std::vector<TodoItem>> loaded;
     if (file.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();

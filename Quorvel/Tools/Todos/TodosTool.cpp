@@ -208,6 +208,9 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     card_->setFixedWidth(172);
     card_->setAppearIndex(0);
     columns->addWidget(card_);
+    // The card's trailing text changes with the list: a label of ours in
+    // the header's place, so the card itself is never rebuilt.
+    trailingLabel_ = label(QString(), Fonts::system(10, Fonts::Weight::medium), Palette::tertiary(), card_);
 
     // List column.
     auto* rightHost = new QWidget(this);
@@ -288,6 +291,10 @@ void TodosTool::tick(const std::string& id) {
 QString TodosTool::percentText() const {
     return percent_->text();
 }
+QRect TodosTool::progressGeometry() const {
+    return progress_->isVisible() ? progress_->geometry() : QRect();
+}
+
 QString TodosTool::trailingText() const {
     return trailing_;
 }
@@ -316,19 +323,22 @@ void TodosTool::refreshProgress() {
     countLabels_[2]->setText(QString::number(done));
     clearDone_->setVisible(done > 0);
     const QString trailing = total == 0 ? QString() : QString::number(done) + QStringLiteral(" of ") + QString::number(total);
-    if (trailing != trailing_) {
-        trailing_ = trailing;
-        auto* layout = static_cast<QHBoxLayout*>(this->layout());
-        auto* next = new WidgetCard(ToolID::todos, QStringLiteral("Progress"),
-                                    trailing.isEmpty() ? std::nullopt : std::optional<QString>(trailing), {}, progress_,
-                                    this);
-        next->setFixedWidth(172);
-        layout->replaceWidget(card_, next);
-        card_->hide();
-        card_->deleteLater();
-        card_ = next;
-        card_->show();
-    }
+    trailing_ = trailing;
+    trailingLabel_->setText(trailing);
+    trailingLabel_->adjustSize();
+    placeTrailing();
+}
+
+void TodosTool::placeTrailing() {
+    const QSize s = trailingLabel_->sizeHint();
+    trailingLabel_->setGeometry(card_->width() - int(WidgetCard::kPadding) - s.width(), int(WidgetCard::kPadding) - 1,
+                                s.width(), s.height());
+    trailingLabel_->raise();
+}
+
+void TodosTool::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeTrailing();
 }
 
 void TodosTool::refresh() {

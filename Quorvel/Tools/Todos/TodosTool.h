@@ -75,6 +75,8 @@ public:
 
     // What the progress card shows.
     QString percentText() const;
+    // The progress card's content as laid out (empty when it is not shown).
+    QRect progressGeometry() const;
     QString trailingText() const; // "1 of 8", empty for an empty list
     QList<int> counts() const;    // open, starred, done
     bool clearDoneShown() const;
@@ -85,9 +87,13 @@ public:
     IconButton* addButton() const { return addButton_; }
     ChipButton* clearDoneButton() const { return clearDone_; }
 
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
 private:
     void refresh();
     void refreshProgress();
+    void placeTrailing();
 
     TodoStore& store_;
     QColor accent_;
@@ -111,6 +117,7 @@ private:
     QHash<QString, TodoRow*> rowsByKey_;
     QStringList sections_;
     QString trailing_;
+    QLabel* trailingLabel_ = nullptr;
 };
 
 } // namespace Quorvel

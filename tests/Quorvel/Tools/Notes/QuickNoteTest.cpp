@@ -35,7 +35,10 @@ protected:
         tool->show();
         return *tool;
     }
-    void type(const QString& text) { QTest::keyClicks(tool->editor(), text); }
+    void type(const QString& text) {
+        tool->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(tool->editor(), text);
+    }
     // Moves the note's change time into the past or future.
     void touch(int secondsFromNow) {
         const time_t t = time(nullptr) + secondsFromNow;

@@ -85,6 +85,7 @@ TEST_F(TodosToolTest, TickFlipsAtOnceAndMovesAfterTheDelay) {
     EXPECT_EQ(t.rows()[1]->rowOpacity(), 0.75);
     EXPECT_EQ(t.percentText(), "50%");
     EXPECT_EQ(t.trailingText(), "1 of 2");
+    EXPECT_GT(t.progressGeometry().height(), 100) << t.progressGeometry().x() << "," << t.progressGeometry().y();
     EXPECT_TRUE(t.clearDoneShown());
 }
 
@@ -133,6 +134,9 @@ TEST_F(TodosToolTest, Tour) {
         store->toggleDone(store->items()[2].id);
         store->toggleDone(store->items()[4].id);
         auto& filled = show();
+        EXPECT_GT(filled.progressGeometry().height(), 100)
+            << filled.progressGeometry().x() << "," << filled.progressGeometry().y() << " "
+            << filled.progressGeometry().width();
         EXPECT_TRUE(saveTour(filled, "todos", "filled-" + lookName(look)));
     }
 }

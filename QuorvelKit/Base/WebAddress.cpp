@@ -1,4 +1,4 @@
-#include "QuorvelKit/Clipboard/WebAddress.h"
+#include "QuorvelKit/Base/WebAddress.h"
 
 namespace QuorvelKit {
 
