@@ -3,6 +3,7 @@
 // build/tour/<folder>/: the widget on the panel's black at one pixel a point.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QDir>
 #include <QImage>
@@ -43,6 +44,9 @@ inline QString lookName(ThemeStyle look) {
 }
 
 inline bool saveTour(QWidget& widget, const QString& folder, const QString& name) {
+    // Entrances wait out their stagger on the clock before their springs run.
+    if (auto* virtualClock = dynamic_cast<Quorvel::VirtualClock*>(&Quorvel::Clock::shared()))
+        virtualClock->advance(0.5);
     if (TourMotion::current()) TourMotion::current()->frames->run(3.0);
     const QString dir = QStringLiteral(QUORVEL_TOUR_DIR "/") + folder;
     QDir().mkpath(dir);
