@@ -26,7 +26,7 @@ JoinButton::JoinButton(QString link, Date start, Date end, Date now, QColor acce
     setAccessibleName(QStringLiteral("Join on ") + service_);
     setAction([this] { open(link_); });
     setFixedSize(sizeHint());
-    if (capsule_ && Theme::isNeon()) setGraphicsEffect(new NeonGlowEffect(accent_, 6, this));
+    if (capsule_ && Theme::isNeon()) setGlow(6, [this] { return accent_; });
 }
 
 bool JoinButton::open(const QString& link) {

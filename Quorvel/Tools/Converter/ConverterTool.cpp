@@ -523,7 +523,7 @@ bool ConverterTool::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             // The notch window takes the keyboard first, then the field.
-            KeyboardFocus::request();
+            KeyboardFocus::request(field_);
             break;
         case QEvent::FocusIn:
             focusAmount_.animateTo(1, 0.2);

@@ -371,7 +371,7 @@ void QuickNoteTool::refreshChrome() {
 }
 
 void QuickNoteTool::focusEditor() {
-    KeyboardFocus::request();
+    KeyboardFocus::request(editor_);
     editor_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -386,7 +386,7 @@ void QuickNoteTool::hideEvent(QHideEvent* e) {
 }
 
 bool QuickNoteTool::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request();
+    if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(editor_);
     if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         focused_ = event->type() == QEvent::FocusIn;
         update();

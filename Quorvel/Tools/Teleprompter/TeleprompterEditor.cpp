@@ -255,13 +255,13 @@ void TeleprompterEditor::resizeEvent(QResizeEvent*) {
 
 void TeleprompterEditor::showEvent(QShowEvent*) {
     // The editor gets the keyboard as soon as it is shown.
-    KeyboardFocus::request();
+    KeyboardFocus::request(this);
     edit_->setFocus(Qt::OtherFocusReason);
     readClipboard();
 }
 
 bool TeleprompterEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request();
+    if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(this);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -280,7 +280,7 @@ void TeleprompterScriptView::hideEvent(QHideEvent*) {
 void TeleprompterScriptView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
     // The stage takes the keyboard so Space toggles too.
-    KeyboardFocus::request();
+    KeyboardFocus::request(this);
     if (parentWidget()) parentWidget()->setFocus(Qt::MouseFocusReason);
     store_.togglePlay();
 }

@@ -35,7 +35,7 @@ public:
         setPressStyle(PressStyle::springy(0.9));
         if (Theme::isNeon()) {
             // Two shadows of the accent under the neon look.
-            setGraphicsEffect(new NeonGlowEffect(accent_, 9, this));
+            setGlow(9, [this] { return accent_; });
         }
     }
     void setRunning(bool running) {
