@@ -123,10 +123,11 @@ TEST_F(NotchRootViewTest, CardsDropOutAndEachNewCardGetsItsOwnView) {
     EXPECT_EQ(view->shape(), (NotchShape{14, 24}));
     ASSERT_NE(view->content(), nullptr);
     EXPECT_EQ(view->content()->objectName(), "sale|1");
-    QWidget* first = view->content();
+    // Guarded: a new view may be allocated where the old one was freed.
+    QPointer<QWidget> first = view->content();
     alerts.show({{500, 114}, NotchCardSource::Shape::card, "sale|2"});
     settle();
-    EXPECT_NE(view->content(), first);
+    EXPECT_TRUE(first.isNull() || view->content() != first.data());
     EXPECT_EQ(view->content()->objectName(), "sale|2");
 
     // A tap while a card hangs does not open the panel.
