@@ -77,12 +77,9 @@ click_on() {
 }
 
 # Typing reaches the notch window once it has the keyboard: the clicked
-# field asks for it; focusing the window under the pointer as well keeps
-# the test independent of how quickly the window manager answers.
+# field asks for it, as it does for a user (no focusing by the test).
 type_text() {
-  eval "$(xdotool getmouselocation --shell)"
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-  sleep 0.2
+  sleep 0.5
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 60 -- "$1"
 }
