@@ -3,16 +3,6 @@
 
 namespace Quorvel::OverlayWindow {
 
-namespace {
-std::vector<X11::ShapeRect> toX11(const std::vector<ShapeRect>& rects) {
-    std::vector<X11::ShapeRect> out;
-    out.reserve(rects.size());
-    for (const auto& r : rects)
-        out.push_back({r.x, r.y, r.width, r.height});
-    return out;
-}
-} // namespace
-
 bool available() {
     return X11::available();
 }
@@ -23,10 +13,10 @@ void setInputPassThrough(std::uint32_t window, bool passThrough) {
     X11::setInputPassThrough(window, passThrough);
 }
 void setInputShape(std::uint32_t window, const std::vector<ShapeRect>& rects) {
-    X11::setInputShape(window, toX11(rects));
+    X11::setInputShape(window, rects);
 }
 void setBoundingShape(std::uint32_t window, const std::vector<ShapeRect>& rects) {
-    X11::setBoundingShape(window, toX11(rects));
+    X11::setBoundingShape(window, rects);
 }
 bool compositing() {
     return X11::compositing();

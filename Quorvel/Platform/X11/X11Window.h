@@ -3,19 +3,16 @@
 // offer: EWMH states, the input shape for pointer pass-through and the
 // bounding shape that keeps the desktop visible without a compositor.
 // Plain C++ on purpose: the xcb code stays in its own translation unit.
+#include "Quorvel/Platform/OverlayWindow.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace Quorvel::X11 {
 
-struct ShapeRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const ShapeRect&) const = default;
-};
+// The rectangles are the notch window layer's own.
+using ShapeRect = OverlayWindow::ShapeRect;
 
 // True when the application runs on the xcb platform plugin.
 bool available();
