@@ -1,5 +1,6 @@
 #include "QuorvelKit/Base/Calendar.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
