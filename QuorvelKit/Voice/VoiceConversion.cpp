@@ -190,10 +190,13 @@ std::optional<std::string> VoiceParser::findTicker(std::string_view lowered, con
     std::vector<std::pair<std::string, std::string>> ordered(names.begin(), names.end());
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return codePoints(a.first) > codePoints(b.first); });
+    const auto& companies = companyTickers();
     for (const auto& [name, ticker] : ordered) {
-        // Outside text: escaped to match literally, compiled for this call only.
+        // Watchlist symbols are outside text: escaped to match literally and
+        // compiled for this call only. The company names are fixed and kept.
+        const bool company = std::any_of(companies.begin(), companies.end(), [&](const auto& c) { return c.first == name; });
         const std::string pattern = "\\b" + VoiceRegex::escape(name) + "\\b";
-        if (contains(pattern, lowered, VoiceRegex::Keep::no)) return ticker;
+        if (contains(pattern, lowered, company ? VoiceRegex::Keep::yes : VoiceRegex::Keep::no)) return ticker;
     }
     return std::nullopt;
 }
