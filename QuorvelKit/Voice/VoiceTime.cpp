@@ -4,6 +4,7 @@
 #include "QuorvelKit/Voice/VoiceParser.h"
 #include "QuorvelKit/Voice/VoiceRegex.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -41,6 +42,9 @@ constexpr std::string_view kTimePattern =
 
 constexpr std::array<std::string_view, 7> kWeekdays{"sunday",   "monday", "tuesday", "wednesday",
                                                     "thursday", "friday", "saturday"};
+
+// About ±275,000 years around 1970, the range the calendar computes in.
+constexpr double kFarthestSeconds = 8.64e12;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -160,8 +164,11 @@ std::optional<VoiceDuration> VoiceParser::parseDuration(std::string_view raw) {
     return best;
 }
 
-VoiceWhenResult VoiceParser::parseWhen(std::string_view raw, Date now, const Calendar& calendar) {
+VoiceWhenResult VoiceParser::parseWhen(std::string_view raw, Date given, const Calendar& calendar) {
     std::string text = VoiceRegex::sanitized(raw);
+    // A moment that is not a finite date saturates to the calendar's range
+    // (NaN reads as 1970), so a due time is always a finite date.
+    const Date now{std::isnan(given.unixSeconds) ? 0.0 : std::clamp(given.unixSeconds, -kFarthestSeconds, kFarthestSeconds)};
 
     // "in 10 minutes": a delay from now, wherever it stands.
     if (const auto duration = parseDuration(text)) {

@@ -138,3 +138,29 @@ TEST(VoiceParser, TheFixedOrderDecides) {
     };
     for (const Row& row : rows) EXPECT_EQ(VoiceParser::parse(row.text, context()), row.expected) << row.text;
 }
+
+// Requests as the recogniser hands them over, read through normalisation
+// and the sub-parsers together.
+TEST(VoiceParser, SpokenRequestsEndToEnd) {
+    const Calendar utc("UTC");
+    struct Row {
+        const char* spoken;
+        VoiceIntent expected;
+    };
+    const Row rows[] = {
+        {"Hey Halvo, could you set a timer for twenty five minutes please?", VoiceIntent::startTimer(1500)},
+        {"Halvo, I'd like to start a focus session", VoiceIntent::startFocus(std::nullopt)},
+        {"Remind me at 5 p.m. to call Mom",
+         VoiceIntent::addReminder("Call Mom", VoiceWhen{VoiceTest::at(utc, 2025, 3, 12, 17), true})},
+        {"is cloud code done", VoiceIntent::agentStatus(AgentKind::claude)},
+        {"Convert one hundred and five kilometres to miles.", VoiceIntent::convert(105, "km", "mi")},
+        {"What's the weather like tomorrow?", VoiceIntent::weather(VoiceDay::tomorrow, VoiceWeatherFocus::general)},
+        {"Um, what's on my clipboard?", VoiceIntent::bare(C::clipboardLast)},
+        {"okay halvo thanks", VoiceIntent::bare(C::thanks)},
+        {"How\xE2\x80\x99s Tesla stock doing", VoiceIntent::stock("TSLA")},
+        {"Could you add eggs to my to-do list please", VoiceIntent::addTodo("Eggs")},
+        {"Take a note: the meeting moved to Friday.", VoiceIntent::note("The meeting moved to Friday")},
+        {"How many tokens did I use this week?", VoiceIntent::aiTokens(std::nullopt, VoicePeriod::thisWeek)},
+    };
+    for (const Row& row : rows) EXPECT_EQ(VoiceParser::parse(row.spoken, context()), row.expected) << row.spoken;
+}

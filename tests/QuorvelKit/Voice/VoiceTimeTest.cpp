@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -227,4 +228,19 @@ TEST(VoiceWhen, NewYorkClockChanges) {
         EXPECT_EQ(due.hour, row.dueHour);
         EXPECT_EQ(due.minute, row.dueMinute);
     }
+}
+
+TEST(VoiceWhen, MomentsThatAreNotFiniteSaturate) {
+    const Calendar berlin("Europe/Berlin");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double seconds : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300}) {
+        for (const char* text : {"in 10 minutes", "at 5 pm", "tomorrow", "on monday"}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(seconds));
+            const auto result = VoiceParser::parseWhen(text, Date{seconds}, berlin);
+            ASSERT_TRUE(result.when);
+            EXPECT_TRUE(std::isfinite(result.when->date.unixSeconds));
+            EXPECT_LE(std::abs(result.when->date.unixSeconds), 8.7e12);
+        }
+    }
+    EXPECT_EQ(VoiceParser::parseWhen("in 10 minutes", Date{inf}, berlin).when->date, Date{8.64e12 + 600});
 }
