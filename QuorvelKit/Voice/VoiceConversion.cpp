@@ -191,12 +191,13 @@ std::optional<std::string> VoiceParser::findTicker(std::string_view lowered, con
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return codePoints(a.first) > codePoints(b.first); });
     const auto& companies = companyTickers();
-    for (const auto& [name, ticker] : ordered) {
+    for (const auto& entry : ordered) {
+        const std::string& name = entry.first;
         // Watchlist symbols are outside text: escaped to match literally and
         // compiled for this call only. The company names are fixed and kept.
         const bool company = std::any_of(companies.begin(), companies.end(), [&](const auto& c) { return c.first == name; });
         const std::string pattern = "\\b" + VoiceRegex::escape(name) + "\\b";
-        if (contains(pattern, lowered, company ? VoiceRegex::Keep::yes : VoiceRegex::Keep::no)) return ticker;
+        if (contains(pattern, lowered, company ? VoiceRegex::Keep::yes : VoiceRegex::Keep::no)) return entry.second;
     }
     return std::nullopt;
 }
