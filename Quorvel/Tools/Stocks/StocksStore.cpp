@@ -89,7 +89,7 @@ void StocksStore::fetch(const std::string& symbol, bool force) {
         return;
     }
     if (!inFlight_.insert(symbol).second) return;
-    WebGet::get({url, userAgent, timeoutMs, 2 * 1024 * 1024}, this, [this, symbol](WebReply reply) {
+    WebGet::get({url, userAgent, requestTimeoutMs, 2 * 1024 * 1024}, this, [this, symbol](WebReply reply) {
         if (!reply.ok()) {
             finish(symbol, std::nullopt);
             return;

@@ -53,6 +53,9 @@ public:
     void add(const QString& text);
     void remove(const std::string& symbol);
 
+    // The request time-out; tests shorten it.
+    int requestTimeoutMs = timeoutMs;
+
 Q_SIGNALS:
     void changed();
 

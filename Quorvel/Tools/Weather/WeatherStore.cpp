@@ -58,7 +58,7 @@ void WeatherStore::refresh(bool force) {
         applyReply(asked, std::nullopt);
         return;
     }
-    WebGet::get({url, userAgent, timeoutMs, 8 * 1024 * 1024}, this, [this, asked](WebReply reply) {
+    WebGet::get({url, userAgent, requestTimeoutMs, 8 * 1024 * 1024}, this, [this, asked](WebReply reply) {
         if (!reply.ok()) {
             applyReply(asked, std::nullopt);
             return;

@@ -47,6 +47,9 @@ public:
     void search(const QString& text);
     QString temperatureText(double celsius) const;
 
+    // The request time-out; tests shorten it.
+    int requestTimeoutMs = timeoutMs;
+
 Q_SIGNALS:
     void changed();
 
