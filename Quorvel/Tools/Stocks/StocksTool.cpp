@@ -170,7 +170,13 @@ void StocksTool::hideEvent(QHideEvent*) {
     store_.stop();
 }
 
-void StocksTool::resizeEvent(QResizeEvent*) { rebuild(); }
+void StocksTool::resizeEvent(QResizeEvent*) {
+    // Only a change of the grid's shape needs new cards; rebuilding on every
+    // resize would feed the layout its own changes.
+    const Grid g = grid(int(store_.symbols().size()), std::max(0.0, double(height()) - 26 - 8));
+    if (g.cardHeight != builtGrid_.cardHeight || g.columns != builtGrid_.columns || g.scrolls != builtGrid_.scrolls)
+        rebuild();
+}
 
 void StocksTool::submitDraft() {
     store_.add(draft_);
@@ -180,8 +186,13 @@ void StocksTool::submitDraft() {
 
 void StocksTool::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    if (header_) header_->deleteLater();
-    if (body_) body_->deleteLater();
+    // The old parts leave the layout and the screen now; Qt frees them later.
+    for (QWidget* old : {header_, body_}) {
+        if (!old) continue;
+        column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
     header_ = new QWidget(this);
     header_->setFixedHeight(26);
     auto* row = new QHBoxLayout(header_);
@@ -226,6 +237,7 @@ void StocksTool::rebuild() {
     } else {
         const double available = std::max(0.0, double(height()) - 26 - 8);
         const Grid g = grid(int(symbols.size()), available);
+        builtGrid_ = g;
         auto* gridHost = new QWidget();
         gridHost->setAttribute(Qt::WA_TranslucentBackground);
         auto* gridLayout = new QGridLayout(gridHost);
@@ -250,6 +262,8 @@ void StocksTool::rebuild() {
             body_ = gridHost;
         }
     }
+    // The panel gives the tool its frame: the grid never asks for more.
+    body_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     column->insertWidget(1, body_, 1);
     header_->show();
     body_->show();

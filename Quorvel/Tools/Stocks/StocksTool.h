@@ -40,7 +40,7 @@ private:
     bool started_ = false;
     QWidget* header_ = nullptr;
     QWidget* body_ = nullptr;
-    bool builtEditing_ = false;
+    Grid builtGrid_;
 };
 
 // Home's stocks card: the first ticker of the watch list.

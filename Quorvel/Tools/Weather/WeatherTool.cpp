@@ -237,7 +237,11 @@ void WeatherTool::rebuild() {
         return;
     }
     state_ = next;
-    if (body_) body_->deleteLater();
+    if (body_) {
+        layout()->removeWidget(body_);
+        body_->hide();
+        body_->deleteLater();
+    }
     body_ = new QWidget(this);
     body_->setAttribute(Qt::WA_TranslucentBackground);
     layout()->addWidget(body_);

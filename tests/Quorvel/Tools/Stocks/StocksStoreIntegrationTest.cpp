@@ -144,3 +144,16 @@ TEST_F(StocksStoreIntegration, OneRequestPerSymbolAndFullLists) {
     store->add(QStringLiteral(", ,"));
     EXPECT_EQ(server.requests().size(), before);
 }
+
+TEST_F(StocksStoreIntegration, SecondBatchAfterFailuresIsAnswered) {
+    defaults->set(StocksStore::symbolsKey, QStringLiteral("AAPL,BTC-USD,NVDA,ZZZZ"));
+    server.route("GET", "/v8/finance/chart/NVDA", HttpReply::withStatus(404, "{}"));
+    server.route("GET", "/v8/finance/chart/ZZZZ", HttpReply::withStatus(404, "{}"));
+    make();
+    store->start();
+    ASSERT_TRUE(settled());
+    store->add(QStringLiteral("eurusd=x MSFT GOOG"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(server.requests().size(), 9u);
+    EXPECT_EQ(store->quotes().size(), 5u);
+}
