@@ -3,6 +3,7 @@
 // build/tour/<folder>/, on black with a margin, for people to look at.
 #include "Quorvel/Design/Tokens/Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -26,6 +27,7 @@ inline QString lookName(Quorvel::ThemeStyle look) {
 inline QImage tourShot(QWidget& widget, const QString& folder, const QString& name) {
     const QString dir = QStringLiteral(QUORVEL_TOUR_DIR "/") + folder;
     QDir().mkpath(dir);
+    QCoreApplication::processEvents(); // layouts and finished transitions settle first
     QImage content(widget.size(), QImage::Format_ARGB32_Premultiplied);
     content.fill(Qt::black);
     widget.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);

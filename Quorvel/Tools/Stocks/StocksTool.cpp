@@ -254,7 +254,12 @@ void StocksTool::rebuild() {
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+            scroll->setStyleSheet(QStringLiteral(
+                "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+                "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 20px; }"
+                "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page "
+                "{ height: 0; background: none; }"));
             scroll->setWidget(gridHost);
             body_ = scroll;
         } else {

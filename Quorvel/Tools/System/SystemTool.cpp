@@ -222,13 +222,23 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         y += 18;
         const QColor upColor = Theme::isMinimal() ? Theme::white(0.55) : Theme::accent(ToolID::nowPlaying);
         const auto& reading = m->reading();
-        const QFont rateFont = Fonts::system(13, Fonts::Weight::semibold, Fonts::Design::rounded);
+        // Both rates share the row; their figures shrink (down to 70 %)
+        // before they are cut.
+        const QString downText = QString::fromStdString(formatBytes(reading.netDown)) + QStringLiteral("/s");
+        const QString upText = QString::fromStdString(formatBytes(reading.netUp)) + QStringLiteral("/s");
+        double size = 13;
+        const double room = r.width() - 2 * 14 - 12;
+        while (size > 13 * 0.7) {
+            const QFont f = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
+            if (QFontMetricsF(f).horizontalAdvance(downText) + QFontMetricsF(f).horizontalAdvance(upText) <= room) break;
+            size -= 0.5;
+        }
+        const QFont rateFont = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
         double x = r.left();
-        for (const auto& [symbol, color, rate] : {std::tuple{Symbol("arrow.down"), accent, reading.netDown},
-                                                  std::tuple{Symbol("arrow.up"), upColor, reading.netUp}}) {
+        for (const auto& [symbol, color, t] : {std::tuple{Symbol("arrow.down"), accent, downText},
+                                               std::tuple{Symbol("arrow.up"), upColor, upText}}) {
             Icons::draw(p, symbol, QRectF(x, y, 10, 16), 9, color);
-            const QString t = QString::fromStdString(formatBytes(rate)) + QStringLiteral("/s");
-            const double tw = std::min(QFontMetricsF(rateFont).horizontalAdvance(t), (r.width() - 40) / 2);
+            const double tw = std::min(QFontMetricsF(rateFont).horizontalAdvance(t), room / 2 + 10);
             text(p, QRectF(x + 14, y, tw + 2, 16), t, rateFont, Palette::text());
             x += 14 + tw + 12;
         }
@@ -247,7 +257,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         double y = r.top();
         Icons::draw(p, "bolt.fill", QRectF(r.left(), y, 12, 12), 10, accent);
         text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("POWER"), caps(10), Palette::secondary());
-        y += 18;
+        y += 16;
         const auto& reading = m->reading();
         if (!reading.battery) {
             Icons::draw(p, "powerplug.fill", QRectF(r.left(), y, 16, 18), 14, accent);
@@ -264,23 +274,23 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             const bool low = b.percent < 21 && !b.charging;
             const QString figure = QString::number(b.percent) + QStringLiteral("%");
             const QFont big = Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded);
-            text(p, QRectF(r.left(), y, r.width(), 26), figure, big,
+            text(p, QRectF(r.left(), y, r.width(), 24), figure, big,
                  low ? red : (Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::system)));
             const double fw = QFontMetricsF(big).horizontalAdvance(figure) + 6;
-            Icons::draw(p, b.charging ? Symbol("bolt.fill") : Symbol("battery.75percent"), QRectF(r.left() + fw, y + 6, 14, 16),
+            Icons::draw(p, b.charging ? Symbol("bolt.fill") : Symbol("battery.75percent"), QRectF(r.left() + fw, y + 5, 14, 16),
                         11, low ? red : Palette::secondary());
-            y += 30;
+            y += 26;
             const QRectF track(r.left(), y, r.width(), 5);
             p.setPen(Qt::NoPen);
             p.setBrush(Palette::track());
             p.drawRoundedRect(track, 2.5, 2.5);
             p.setBrush(low ? red : accent);
             p.drawRoundedRect(QRectF(track.left(), y, track.width() * std::clamp(double(b.percent) / 100, 0.0, 1.0), 5), 2.5, 2.5);
-            y += 9;
+            y += 8;
             text(p, QRectF(r.left(), y, r.width(), 14),
                  b.charging ? QStringLiteral("Charging") : b.onAC ? QStringLiteral("On power adapter") : QStringLiteral("On battery"),
                  Fonts::system(10.5), Palette::tertiary());
-            y += 16;
+            y += 14;
         }
         text(p, QRectF(r.left(), y, r.width(), 14),
              QStringLiteral("Up ") + QString::fromStdString(AILimitText::duration(reading.uptime)), Fonts::system(10.5),
