@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QGraphicsEffect>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace QuorvelTest {
 
@@ -30,7 +33,18 @@ inline QImage tourShot(QWidget& widget, const QString& folder, const QString& na
     QCoreApplication::processEvents(); // layouts and finished transitions settle first
     QImage content(widget.size(), QImage::Format_ARGB32_Premultiplied);
     content.fill(Qt::black);
+    // QWidget::render leaves out children drawn through a graphics effect
+    // (the design's transitions) under the offscreen platform; once the
+    // entrances have settled the effects change nothing, so they step aside
+    // for the picture.
+    std::vector<QGraphicsEffect*> paused;
+    for (auto* child : widget.findChildren<QWidget*>())
+        if (auto* effect = child->graphicsEffect(); effect && effect->isEnabled()) {
+            effect->setEnabled(false);
+            paused.push_back(effect);
+        }
     widget.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (auto* effect : paused) effect->setEnabled(true);
     QImage image(widget.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     {

@@ -49,6 +49,7 @@ TEST_F(StocksTour, EveryLook) {
             StocksTool tool(empty, Theme::accent(ToolID::stocks, look));
             tool.resize(640, 230);
             tool.show();
+        QApplication::processEvents();
             frames_->run(1);
             tourShot(tool, "stocks", "empty");
             StocksCard card(empty);
@@ -62,6 +63,7 @@ TEST_F(StocksTour, EveryLook) {
         StocksTool tool(store, Theme::accent(ToolID::stocks, look));
         tool.resize(640, 230);
         tool.show();
+        QApplication::processEvents();
         frames_->run(0.5);
         tourShot(tool, "stocks", "loading"); // no reply has been read yet
         ASSERT_TRUE(waitFor([&] { return store.quotes().size() == 2 && store.failed().size() == 2; }));

@@ -10,6 +10,7 @@
 #include "tests/support/StatusTour.h"
 
 #include <QApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,7 +26,7 @@ struct HeldInhibitor : IdleInhibitor {
 };
 
 // A busy laptop: load rising and falling, traffic in bursts.
-QuorvelKit::SystemSampler::Probes laptop(bool battery) {
+QuorvelKit::SystemSampler::Probes laptop(bool battery, bool realPause = false) {
     auto n = std::make_shared<std::atomic<int>>(0);
     auto t = std::make_shared<std::atomic<int>>(0);
     QuorvelKit::SystemSampler::Probes p;
@@ -51,7 +52,11 @@ QuorvelKit::SystemSampler::Probes laptop(bool battery) {
     };
     p.disk = [] { return std::optional<QuorvelKit::SystemSampler::Disk>({231'000'000'000, 494'000'000'000}); };
     p.now = [t] { return double(*t) * 2; };
-    p.sleep = [](double) {};
+    // The real priming pause keeps the first reading away long enough to
+    // picture the tool before it.
+    p.sleep = [realPause](double s) {
+        if (realPause) QThread::msleep(static_cast<unsigned long>(s * 1000));
+    };
     return p;
 }
 
@@ -66,21 +71,18 @@ TEST_F(SystemTour, EveryLook) {
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         for (bool battery : {false, true}) {
-            SystemMonitor monitor(laptop(battery));
+            SystemMonitor monitor(laptop(battery, !battery));
             KeepAwake keep(inhibitor, [](const QString&) {});
             {
                 SystemTool tool(monitor, keep, Theme::accent(ToolID::system, look), 8);
                 tool.resize(640, 230);
-                if (!battery) {
-                    // Before the first sample: the empty reading.
-                    tool.setAttribute(Qt::WA_DontShowOnScreen);
-                    monitor.show();
-                    monitor.hide();
-                    monitor.waitForSamples();
-                    tourShot(tool, "system", "tool-empty");
-                    QApplication::processEvents();
-                }
                 tool.show();
+                if (!battery) {
+                    // Before the first sample (still in its priming pause):
+                    // the empty reading.
+                    EXPECT_TRUE(monitor.cpuHistory().empty());
+                    tourShot(tool, "system", "tool-empty");
+                }
                 for (int i = 0; i < 30; ++i) {
                     clock->advance(SystemMonitor::interval);
                     monitor.waitForSamples();

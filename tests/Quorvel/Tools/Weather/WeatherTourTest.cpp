@@ -46,6 +46,7 @@ TEST_F(WeatherTour, EveryLook) {
             WeatherTool tool(empty, Theme::accent(ToolID::weather, look));
             tool.resize(640, 230);
             tool.show();
+        QApplication::processEvents();
             EXPECT_EQ(tool.state(), WeatherTool::State::cityPrompt);
             frames_->run(1);
             tourShot(tool, "weather", "prompt");
@@ -66,6 +67,7 @@ TEST_F(WeatherTour, EveryLook) {
             WeatherTool tool(failing, Theme::accent(ToolID::weather, look));
             tool.resize(640, 230);
             tool.show();
+        QApplication::processEvents();
             EXPECT_EQ(tool.state(), WeatherTool::State::loading);
             tourShot(tool, "weather", "loading");
             ASSERT_TRUE(waitFor([&] { return !failing.loading(); }));
@@ -78,6 +80,7 @@ TEST_F(WeatherTour, EveryLook) {
         WeatherTool tool(store, Theme::accent(ToolID::weather, look));
         tool.resize(640, 230);
         tool.show();
+        QApplication::processEvents();
         ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
         frames_->run(1);
         EXPECT_EQ(tool.state(), WeatherTool::State::report);
