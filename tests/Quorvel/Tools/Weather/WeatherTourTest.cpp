@@ -1,0 +1,107 @@
+// Pictures of the Weather tool and its Home card under each look: the city
+// prompt, a failed first fetch, the loading state and a forecast.
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/CityLookup.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/MotionFixture.h"
+#include "tests/support/StatusTour.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+struct NoCities : CityLookup {
+    std::vector<CityMatch> find(const QString&, int) override { return {}; }
+};
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+} // namespace
+
+class WeatherTour : public MotionFixture {};
+
+TEST_F(WeatherTour, EveryLook) {
+    LocalHttpServer server;
+    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
+                 HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
+    NoCities cities;
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
+        {
+            WeatherStore empty(defaults, cities);
+            WeatherTool tool(empty, Theme::accent(ToolID::weather, look));
+            tool.resize(640, 230);
+            tool.show();
+        QApplication::processEvents();
+            EXPECT_EQ(tool.state(), WeatherTool::State::cityPrompt);
+            frames_->run(1);
+            tourShot(tool, "weather", "prompt");
+            empty.search(QStringLiteral("Atlantis"));
+            ASSERT_TRUE(waitFor([&] { return !empty.loading(); }));
+            frames_->run(1);
+            tourShot(tool, "weather", "prompt-no-city");
+            WeatherCard card(empty);
+            card.resize(180, 80);
+            card.show();
+            tourShot(card, "weather", "card-empty");
+        }
+        defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+        {
+            // A first fetch that fails: the error state.
+            defaults.set(WeatherStore::baseUrlKey, server.baseUrl() + QStringLiteral("/nothing"));
+            WeatherStore failing(defaults, cities);
+            WeatherTool tool(failing, Theme::accent(ToolID::weather, look));
+            tool.resize(640, 230);
+            tool.show();
+        QApplication::processEvents();
+            EXPECT_EQ(tool.state(), WeatherTool::State::loading);
+            tourShot(tool, "weather", "loading");
+            ASSERT_TRUE(waitFor([&] { return !failing.loading(); }));
+            frames_->run(1);
+            EXPECT_EQ(tool.state(), WeatherTool::State::error);
+            tourShot(tool, "weather", "error");
+        }
+        defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
+        WeatherStore store(defaults, cities);
+        WeatherTool tool(store, Theme::accent(ToolID::weather, look));
+        tool.resize(640, 230);
+        tool.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
+        frames_->run(1);
+        EXPECT_EQ(tool.state(), WeatherTool::State::report);
+        EXPECT_TRUE(drewSomething(tourShot(tool, "weather", "report")));
+        store.setUseFahrenheit(true);
+        tourShot(tool, "weather", "report-fahrenheit");
+        store.setUseFahrenheit(false);
+        WeatherCard card(store);
+        card.resize(180, 80);
+        card.show();
+        tourShot(card, "weather", "card");
+    }
+}
+
+TEST(WeatherTool, RangeBarOnTheSharedScale) {
+    const auto first = WeatherTool::rangeBar(3, 25, 5, 20, 12.0, 100);
+    EXPECT_NEAR(first.top, 22.7, 0.05);
+    EXPECT_NEAR(first.top + first.height, 90.9, 0.05);
+    const auto narrow = WeatherTool::rangeBar(10, 10.4, 10, 10.4, std::nullopt, 100);
+    EXPECT_NEAR(narrow.height, 40, 1e-9);
+    EXPECT_EQ(narrow.marker, -1);
+    EXPECT_EQ(WeatherTool::rangeBar(0, 20, 7, 7, std::nullopt, 100).height, 6);
+    EXPECT_DOUBLE_EQ(WeatherTool::rangeBar(0, 20, 5, 10, -4.0, 100).marker, 100); // held at the scale's low
+}
