@@ -25,6 +25,7 @@
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/AppInstance.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/System/KeepAwake.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -79,6 +80,17 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
                                         .clicked = [] { NotchController::shared().trayClicked(); },
                                     },
                                     qApp);
+        auto& keep = KeepAwake::shared();
+        menu->setKeepAwake({
+            .active = [&keep] { return keep.active(); },
+            .endsAt = [&keep] { return keep.endsAt(); },
+            .start =
+                [&keep](int tag) {
+                    if (tag >= 0 && tag < int(QuorvelKit::allKeepAwakeOptions.size()))
+                        keep.start(QuorvelKit::allKeepAwakeOptions[std::size_t(tag)]);
+                },
+            .stop = [&keep] { keep.stop(true); },
+        });
         menu->show();
     };
     return steps;

@@ -24,6 +24,13 @@
 #include "Quorvel/Tools/Emoji/EmojiModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
+#include "Quorvel/Tools/System/KeepAwake.h"
+#include "Quorvel/Tools/System/SystemModule.h"
+#include "Quorvel/Tools/System/SystemMonitor.h"
+#include "Quorvel/Tools/Weather/WeatherModule.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "Quorvel/Tools/Stocks/StocksModule.h"
+#include "Quorvel/Tools/Stocks/StocksStore.h"
 
 namespace Quorvel {
 
@@ -40,6 +47,9 @@ void installTools(ToolRegistry& registry) {
     registry.add(converterModule(UserDefaults::standard()));
     registry.add(emojiModule(UserDefaults::standard()));
     registry.add(teleprompterModule(TeleprompterStore::shared()));
+    registry.add(systemModule(SystemMonitor::shared(), KeepAwake::shared()));
+    registry.add(weatherModule(WeatherStore::shared()));
+    registry.add(stocksModule(StocksStore::shared()));
 }
 
 } // namespace Quorvel

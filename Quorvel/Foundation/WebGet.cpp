@@ -1,0 +1,50 @@
+#include "Quorvel/Foundation/WebGet.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace Quorvel {
+namespace {
+
+QNetworkAccessManager& manager() {
+    // One manager for the process, made on the main thread on first use.
+    static auto* shared = new QNetworkAccessManager();
+    return *shared;
+}
+
+} // namespace
+
+void WebGet::get(const Request& request, QObject* context, std::function<void(WebReply)> done) {
+    QNetworkRequest r(request.url);
+    r.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+    r.setTransferTimeout(request.timeoutMs);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = manager().get(r);
+    QPointer<QObject> guard(context);
+    const qint64 cap = request.maxBytes;
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, tooLarge](qint64 received, qint64) {
+        if (received > cap && !*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, done = std::move(done), tooLarge, cap] {
+        reply->deleteLater();
+        WebReply result;
+        if (!*tooLarge && reply->error() != QNetworkReply::OperationCanceledError &&
+            reply->error() != QNetworkReply::TimeoutError) {
+            const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (code.isValid()) {
+                result.status = code.toInt();
+                result.body = reply->read(cap + 1);
+                if (result.body.size() > cap) result = WebReply{};
+            }
+        }
+        if (guard) done(std::move(result));
+    });
+}
+
+} // namespace Quorvel

@@ -1,0 +1,31 @@
+#pragma once
+// Turning a typed city name into coordinates without asking where the
+// computer is: an offline database of the world's cities.
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Quorvel {
+
+struct CityMatch {
+    QString name;     // the city's own name
+    QString locality; // the same as name where the database knows a city
+    std::optional<double> lat, lon;
+};
+
+class CityLookup {
+public:
+    virtual ~CityLookup() = default;
+    // Best matches first: exact names before names that start with the
+    // text, larger places (capitals) before smaller ones. Case-insensitive.
+    virtual std::vector<CityMatch> find(const QString& text, int limit = 5) = 0;
+
+    static CityLookup& shared();
+    static void install(std::shared_ptr<CityLookup> lookup);
+    // The location database of libgweather; empty results without it.
+    static std::unique_ptr<CityLookup> offlineDatabase();
+};
+
+} // namespace Quorvel

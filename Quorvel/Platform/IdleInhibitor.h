@@ -1,0 +1,29 @@
+#pragma once
+// Keeping the display awake while the user is idle: the desktop's
+// screensaver service (org.freedesktop.ScreenSaver Inhibit/UnInhibit), or
+// the login manager's idle inhibitor where no screensaver service runs.
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Quorvel {
+
+class IdleInhibitor {
+public:
+    virtual ~IdleInhibitor() = default;
+    // A token for the held inhibition, or none with `error` set.
+    virtual std::optional<quint32> inhibit(const QString& application, const QString& reason,
+                                           QString* error = nullptr) = 0;
+    // True once the inhibition of `token` is gone.
+    virtual bool release(quint32 token, QString* error = nullptr) = 0;
+
+    // The desktop's inhibitor unless a test installed another one;
+    // installing nullptr restores it.
+    static IdleInhibitor& shared();
+    static void install(std::shared_ptr<IdleInhibitor> inhibitor);
+    // Screensaver service on the session bus, login manager as fallback.
+    static std::unique_ptr<IdleInhibitor> desktop();
+};
+
+} // namespace Quorvel

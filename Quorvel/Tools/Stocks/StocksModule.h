@@ -1,0 +1,10 @@
+#pragma once
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+
+namespace Quorvel {
+
+class StocksStore;
+
+ToolModule stocksModule(StocksStore& store);
+
+} // namespace Quorvel

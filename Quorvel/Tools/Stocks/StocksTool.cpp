@@ -1,0 +1,291 @@
+#include "Quorvel/Tools/Stocks/StocksTool.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Tools/Stocks/StocksStore.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+
+namespace {
+
+void drawText(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c, int align) {
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, align, QFontMetricsF(f).elidedText(s, Qt::ElideRight, r.width()));
+}
+
+void sparkline(QPainter& p, const QRectF& r, const std::vector<double>& values, const QColor& color) {
+    if (values.size() < 2 || r.height() < 4) return;
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    const double span = *hi - *lo > 0 ? *hi - *lo : 1;
+    QPainterPath line;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const QPointF pt(r.left() + r.width() * double(i) / double(values.size() - 1),
+                         r.bottom() - 1 - (values[i] - *lo) / span * (r.height() - 2));
+        if (i == 0) line.moveTo(pt);
+        else line.lineTo(pt);
+    }
+    QPainterPath area = line;
+    area.lineTo(r.right(), r.bottom());
+    area.lineTo(r.left(), r.bottom());
+    area.closeSubpath();
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, Theme::withOpacity(color, 0.3));
+    g.setColorAt(1, Theme::withOpacity(color, 0));
+    p.fillPath(area, g);
+    p.strokePath(line, QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+class QuoteCard : public QWidget {
+public:
+    QuoteCard(StocksStore& store, std::string symbol, QWidget* parent)
+        : QWidget(parent), store_(store), symbol_(std::move(symbol)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_Hover);
+        setAccessibleName(QString::fromStdString(symbol_));
+    }
+    QRectF removeRect() const { return QRectF(width() - 12 - 18, 10, 18, 18); }
+
+protected:
+    void enterEvent(QEnterEvent*) override { hover_ = true; update(); }
+    void leaveEvent(QEvent*) override { hover_ = false; update(); }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (store_.editing() && removeRect().contains(e->position())) {
+            const std::string symbol = symbol_;
+            StocksStore& store = store_;
+            // The card goes away with the list it belongs to.
+            QMetaObject::invokeMethod(&store, [&store, symbol] { store.remove(symbol); }, Qt::QueuedConnection);
+        }
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto it = store_.quotes().find(symbol_);
+        const StockQuote* quote = it == store_.quotes().end() ? nullptr : &it->second;
+        const QColor color = !quote || quote->change() >= 0 ? Palette::up() : Palette::down();
+        CardBackground::paint(p, QRectF(rect()), quote ? std::optional<QColor>(color) : std::nullopt, hover_ ? 1 : 0);
+        const QRectF r = QRectF(rect()).adjusted(12, 12, -12, -12);
+        const QFont symbolFont = Fonts::system(13, Fonts::Weight::bold);
+        const QString symbol = QString::fromStdString(symbol_);
+        const double sw = std::min(QFontMetricsF(symbolFont).horizontalAdvance(symbol) + 1, r.width() - 70);
+        drawText(p, QRectF(r.left(), r.top(), sw, 18), symbol, symbolFont, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+        if (quote && !quote->currency.empty())
+            drawText(p, QRectF(r.left() + sw + 6, r.top(), 40, 18), QString::fromStdString(quote->currency),
+                     Fonts::system(9, Fonts::Weight::semibold), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
+        if (store_.editing()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Palette::text());
+            p.drawEllipse(removeRect().adjusted(3, 3, -3, -3));
+            Icons::draw(p, "minus.circle.fill", removeRect(), 15, Palette::down());
+        } else if (quote) {
+            const double fraction = quote->changeFraction();
+            const QColor pill = fraction >= 0 ? Palette::up() : Palette::down();
+            const QFont f = Fonts::system(10.5, Fonts::Weight::bold);
+            const QString t = QString::fromStdString(StockQuote::pillText(fraction));
+            const double w = 6 + 9 + 3 + QFontMetricsF(f).horizontalAdvance(t) + 6;
+            const QRectF pr(r.right() - w, r.top() + 1, w, 17);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::withOpacity(pill, 0.16));
+            p.drawRoundedRect(pr, 8.5, 8.5);
+            Icons::draw(p, fraction >= 0 ? Symbol("arrow.up") : Symbol("arrow.down"), QRectF(pr.left() + 5, pr.top(), 10, 17), 8, pill);
+            drawText(p, QRectF(pr.left() + 18, pr.top(), w - 20, 17), t, f, pill, Qt::AlignVCenter | Qt::AlignLeft);
+        }
+        const double y = r.top() + 22;
+        if (quote) {
+            drawText(p, QRectF(r.left(), y, r.width(), 26),
+                     QString::fromStdString(StockQuote::priceText(quote->price, quote->currency)),
+                     Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(),
+                     Qt::AlignVCenter | Qt::AlignLeft);
+            if (quote->closes.size() >= 2) sparkline(p, QRectF(r.left(), y + 30, r.width(), r.bottom() - y - 30), quote->closes, color);
+        } else if (store_.failed().count(symbol_)) {
+            const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
+            Icons::draw(p, "questionmark.circle", QRectF(mid.center().x() - 36, mid.center().y() - 8, 14, 16), 11, Palette::tertiary());
+            drawText(p, QRectF(mid.center().x() - 20, mid.center().y() - 8, 70, 16), QStringLiteral("Not found"),
+                     Fonts::system(11), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
+        } else {
+            const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
+            drawText(p, mid, QStringLiteral("Loading\u2026"), Fonts::system(11), Palette::tertiary(), Qt::AlignCenter);
+        }
+    }
+
+private:
+    StocksStore& store_;
+    std::string symbol_;
+    bool hover_ = false;
+};
+
+} // namespace
+
+StocksTool::Grid StocksTool::grid(int count, double height) {
+    Grid g;
+    g.columns = count <= 4 ? 2 : 3;
+    g.rows = (count + g.columns - 1) / g.columns;
+    const int visible = g.rows <= 2 ? std::max(g.rows, 1) : 2;
+    g.cardHeight = std::max((height - (visible - 1) * 10.0) / visible, 84.0);
+    g.scrolls = g.rows >= 3;
+    return g;
+}
+
+StocksTool::StocksTool(StocksStore& store, QColor accent, QWidget* parent)
+    : QWidget(parent), store_(store), accent_(accent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    connect(&store_, &StocksStore::changed, this, &StocksTool::rebuild);
+    rebuild();
+}
+
+StocksTool::~StocksTool() {
+    if (started_) store_.stop();
+}
+
+void StocksTool::showEvent(QShowEvent*) {
+    if (started_) return;
+    started_ = true;
+    store_.start();
+}
+
+void StocksTool::hideEvent(QHideEvent*) {
+    if (!started_) return;
+    started_ = false;
+    store_.stop();
+}
+
+void StocksTool::resizeEvent(QResizeEvent*) { rebuild(); }
+
+void StocksTool::submitDraft() {
+    store_.add(draft_);
+    draft_.clear();
+    rebuild();
+}
+
+void StocksTool::rebuild() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (header_) header_->deleteLater();
+    if (body_) body_->deleteLater();
+    header_ = new QWidget(this);
+    header_->setFixedHeight(26);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (store_.editing()) {
+        auto* field = new GlassField(QStringLiteral("Add ticker, e.g. TSLA"), draft_,
+                                     [this](const QString& t) { draft_ = t; }, [this] { submitDraft(); }, header_);
+        row->addWidget(field, 1);
+        row->addWidget(new AccentButton(QStringLiteral("Add"), Symbol("plus"), accent_, [this] { submitDraft(); }, header_));
+        row->addWidget(new IconButton("checkmark", 10, Palette::text(), QStringLiteral("Done"),
+                                      [this] { store_.setEditing(false); }, header_));
+    } else {
+        auto* icon = new QLabel(header_);
+        icon->setPixmap(Icons::icon("chart.line.uptrend.xyaxis", 12, accent_).pixmap(12, 12));
+        row->addWidget(icon);
+        auto add = [&](const QString& text, const QFont& font, const QColor& color) {
+            auto* l = new QLabel(text, header_);
+            l->setTextFormat(Qt::PlainText);
+            l->setFont(font);
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::WindowText, color);
+            l->setPalette(pal);
+            row->addWidget(l);
+        };
+        add(QStringLiteral("WATCHLIST"), Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7), Palette::secondary());
+        add(QString::number(store_.symbols().size()), Fonts::system(10, Fonts::Weight::semibold), Palette::tertiary());
+        row->addStretch(1);
+        add(QStringLiteral("Yahoo Finance \u00B7 may be delayed"), Fonts::system(10), Palette::tertiary());
+        row->addWidget(new IconButton("arrow.clockwise", 10, Palette::text(), QStringLiteral("Refresh"),
+                                      [this] { store_.refresh(true); }, header_));
+        row->addWidget(new IconButton("pencil", 10, Palette::text(), QStringLiteral("Edit tickers"),
+                                      [this] { store_.setEditing(true); }, header_));
+    }
+    column->insertWidget(0, header_);
+
+    const auto& symbols = store_.symbols();
+    if (symbols.empty()) {
+        body_ = new EmptyState("chart.line.uptrend.xyaxis", QStringLiteral("No tickers"),
+                               QStringLiteral("Add a symbol like AAPL or BTC-USD."), accent_, QStringLiteral("Add ticker"),
+                               [this] { store_.setEditing(true); }, this);
+    } else {
+        const double available = std::max(0.0, double(height()) - 26 - 8);
+        const Grid g = grid(int(symbols.size()), available);
+        auto* gridHost = new QWidget();
+        gridHost->setAttribute(Qt::WA_TranslucentBackground);
+        auto* gridLayout = new QGridLayout(gridHost);
+        gridLayout->setContentsMargins(0, 0, 0, 0);
+        gridLayout->setSpacing(10);
+        for (std::size_t i = 0; i < symbols.size(); ++i) {
+            auto* card = new QuoteCard(store_, symbols[i], gridHost);
+            card->setFixedHeight(int(g.cardHeight));
+            gridLayout->addWidget(card, int(i) / g.columns, int(i) % g.columns);
+        }
+        for (int c = 0; c < g.columns; ++c) gridLayout->setColumnStretch(c, 1);
+        if (g.scrolls) {
+            auto* scroll = new QScrollArea(this);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+            scroll->setWidget(gridHost);
+            body_ = scroll;
+        } else {
+            gridHost->setParent(this);
+            body_ = gridHost;
+        }
+    }
+    column->insertWidget(1, body_, 1);
+    header_->show();
+    body_->show();
+}
+
+StocksCard::StocksCard(StocksStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&store_, &StocksStore::changed, this, qOverload<>(&QWidget::update));
+}
+
+void StocksCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const StockQuote* quote = nullptr;
+    if (!store_.symbols().empty()) {
+        const auto it = store_.quotes().find(store_.symbols().front());
+        if (it != store_.quotes().end()) quote = &it->second;
+    }
+    if (!quote) {
+        drawText(p, QRectF(0, 0, width(), 14), QStringLiteral("Add a ticker in Stocks"), Fonts::system(11),
+                 Palette::secondary(), Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    }
+    const QString symbol = QString::fromStdString(store_.symbols().front());
+    drawText(p, QRectF(0, 0, width() / 2, 16), symbol, Fonts::system(12, Fonts::Weight::bold), Palette::text(),
+             Qt::AlignLeft | Qt::AlignVCenter);
+    const double change = quote->changeFraction() * 100;
+    const QColor color = quote->change() >= 0 ? Palette::up() : Palette::down();
+    drawText(p, QRectF(width() / 2, 0, width() / 2, 16),
+             QString::asprintf("%s%.1f%%", change >= 0 ? "+" : "\u2212", std::abs(change)),
+             Fonts::system(11, Fonts::Weight::semibold), change >= 0 ? Palette::up() : Palette::down(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    drawText(p, QRectF(0, 19, width(), 26), QString::fromStdString(StockQuote::priceText(quote->price, quote->currency)),
+             Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded),
+             Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::stocks), Qt::AlignLeft | Qt::AlignVCenter);
+    sparkline(p, QRectF(0, 48, width(), height() - 48), quote->closes, color);
+}
+
+} // namespace Quorvel

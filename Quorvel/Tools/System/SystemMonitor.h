@@ -1,0 +1,62 @@
+#pragma once
+// The live system figures every display shares: one sampler run on its own
+// serial queue every 2 s while at least one display is on screen, the
+// latest reading and short histories for the charts.
+#ifndef Q_MOC_RUN
+#include "QuorvelKit/System/SystemSampler.h"
+#endif
+#include "Quorvel/Foundation/Clock.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace Quorvel {
+
+class SerialQueue;
+
+class SystemMonitor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double interval = 2.0;
+    static constexpr std::size_t historyLength = 40;
+
+    // A monitor over the given figures; the shared one reads this machine.
+    explicit SystemMonitor(QuorvelKit::SystemSampler::Probes probes, QObject* parent = nullptr);
+    ~SystemMonitor() override;
+    static SystemMonitor& shared();
+    // The real figures of this machine (/proc, /sys, the home folder).
+    static QuorvelKit::SystemSampler::Probes machineProbes();
+
+    const QuorvelKit::SystemReading& reading() const { return reading_; }
+    const std::vector<double>& cpuHistory() const { return cpuHistory_; }
+    const std::vector<double>& netDownHistory() const { return netDownHistory_; }
+    const std::vector<double>& netUpHistory() const { return netUpHistory_; }
+    int visible() const { return visible_; }
+    bool sampling() const { return timer_ != nullptr; }
+
+    // One more display on screen: the first one samples at once and starts
+    // the timer.
+    void show();
+    // One display fewer; the last one stops the timer.
+    void hide();
+    void sampleNow();
+    // Waits for queued samples (tests).
+    void waitForSamples();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void publish(const QuorvelKit::SystemReading& reading);
+
+    std::shared_ptr<QuorvelKit::SystemSampler> sampler_;
+    std::unique_ptr<SerialQueue> queue_;
+    QuorvelKit::SystemReading reading_;
+    std::vector<double> cpuHistory_, netDownHistory_, netUpHistory_;
+    WorkHandle timer_;
+    int visible_ = 0;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,359 @@
+#include "Quorvel/Tools/System/SystemTool.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Tools/System/KeepAwakeControl.h"
+#include "Quorvel/Tools/System/SystemMonitor.h"
+#include "Quorvel/Tools/System/SystemTexts.h"
+#include "QuorvelKit/Agents/AILimitText.h"
+#include "QuorvelKit/System/SystemReading.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+
+namespace {
+
+const QColor red = Palette::down();
+
+void text(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c,
+          int align = Qt::AlignLeft | Qt::AlignVCenter) {
+    p.setFont(f);
+    p.setPen(c);
+    QFontMetricsF m(f);
+    p.drawText(r, align, m.elidedText(s, Qt::ElideRight, r.width()));
+}
+
+QFont caps(double size) { return Fonts::system(size, Fonts::Weight::bold, Fonts::Design::standard, 0.7); }
+
+void ring(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
+    const QRectF inner = r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Palette::track(), lineWidth, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(inner);
+    const double f = std::clamp(std::isnan(value) ? 0.0 : value, 0.0, 1.0);
+    if (f > 0) {
+        p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(inner, 90 * 16, -int(std::round(f * 360 * 16)));
+    }
+}
+
+// A card of the tool: background and padding, content painted by `body`.
+class Card : public QWidget {
+public:
+    using Body = std::function<void(QPainter&, const QRectF&)>;
+    Card(std::function<QColor()> tint, Body body, QWidget* parent)
+        : QWidget(parent), tint_(std::move(tint)), body_(std::move(body)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        CardBackground::paint(p, QRectF(rect()), tint_(), 0);
+        body_(p, QRectF(rect()).adjusted(12, 12, -12, -12));
+    }
+
+private:
+    std::function<QColor()> tint_;
+    Body body_;
+};
+
+void lineChart(QPainter& p, const QRectF& r, const std::vector<std::pair<std::vector<double>, QColor>>& series,
+               double ceiling, bool fill) {
+    p.save();
+    p.translate(r.topLeft());
+    const double w = r.width(), h = r.height();
+    p.setPen(QPen(Theme::white(0.06), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    for (int i = 0; i < 3; ++i) p.drawLine(QPointF(0, i * 0.5 * h), QPointF(w, i * 0.5 * h));
+    for (const auto& [values, color] : series) {
+        const auto pts = SystemTool::chartPoints(values, ceiling, w, h);
+        if (pts.size() < 2) continue;
+        if (fill) {
+            QPainterPath area(QPointF(pts.front().x(), h));
+            for (const auto& pt : pts) area.lineTo(pt);
+            area.lineTo(QPointF(pts.back().x(), h));
+            area.closeSubpath();
+            QLinearGradient g(0, 0, 0, h);
+            g.setColorAt(0, Theme::withOpacity(color, 0.32));
+            g.setColorAt(1, Theme::withOpacity(color, 0));
+            p.fillPath(area, g);
+        }
+        QPainterPath line(pts.front());
+        for (std::size_t i = 1; i < pts.size(); ++i) line.lineTo(pts[i]);
+        p.strokePath(line, QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    p.restore();
+}
+
+std::vector<double> orFallback(const std::vector<double>& history, double last) {
+    return history.size() >= 2 ? history : std::vector<double>{0, last};
+}
+
+} // namespace
+
+std::vector<QPointF> SystemTool::chartPoints(const std::vector<double>& values, double ceiling, double w, double h) {
+    std::vector<QPointF> pts;
+    const std::size_t n = values.size();
+    if (n < 2) return pts;
+    const double step = w / std::max(double(n - 1), 39.0);
+    const double divisor = std::max(ceiling, 0.0001);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = w - double(n - 1 - i) * step;
+        double e = values[i] / divisor;
+        if (!(e > 0)) e = 0;
+        if (e > 1) e = 1;
+        pts.emplace_back(x, (h - 1) - e * (h - 3));
+    }
+    return pts;
+}
+
+SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, int cores, QWidget* parent)
+    : QWidget(parent), monitor_(monitor) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    topRow_ = new QWidget(this);
+    auto* top = new QHBoxLayout(topRow_);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(10);
+    auto* bottom = new QHBoxLayout();
+    bottom->setSpacing(10);
+    column->addWidget(topRow_);
+    column->addLayout(bottom, 1);
+
+    SystemMonitor* m = &monitor;
+    struct Gauge {
+        const char* title;
+        Symbol symbol;
+        std::function<double()> fraction;
+        std::function<QColor()> color;
+        std::function<std::pair<QString, QString>()> lines;
+    };
+    const Gauge gauges[] = {
+        {"CPU", "cpu", [m] { return m->reading().cpu; }, [accent] { return accent; },
+         [m, cores] {
+             return std::pair{QString::number(cores) + QStringLiteral(" cores"), SystemTexts::loadWord(m->reading().cpu)};
+         }},
+        {"Memory", "memorychip",
+         [m] { return SystemTexts::memoryFraction(m->reading().memoryUsed, m->reading().memoryTotal); },
+         [] { return Theme::accent(ToolID::ask); },
+         [m] {
+             return std::pair{SystemTexts::gigabytes(m->reading().memoryUsed) + QStringLiteral(" used"),
+                              QStringLiteral("of ") + SystemTexts::gigabytes(m->reading().memoryTotal)};
+         }},
+        {"Disk", "internaldrive", [m] { return SystemTexts::diskFraction(m->reading().diskFree, m->reading().diskTotal); },
+         [] { return Theme::accent(ToolID::shelf); },
+         [m] {
+             return std::pair{QString::fromStdString(formatBytes(double(m->reading().diskFree))) + QStringLiteral(" free"),
+                              QStringLiteral("of ") + QString::fromStdString(formatBytes(double(m->reading().diskTotal)))};
+         }},
+    };
+    for (const auto& g : gauges) {
+        auto colorOf = [g] { return g.fraction() > 0.9 ? red : g.color(); };
+        auto* card = new Card(colorOf, [g, colorOf](QPainter& p, const QRectF& r) {
+            const double f = g.fraction();
+            const QColor c = colorOf();
+            const double side = std::max(10.0, r.height() - 4);
+            const QRectF ringRect(r.left(), r.top() + (r.height() - side) / 2, side, side);
+            ring(p, ringRect, f, c, 6);
+            Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
+            const double x = ringRect.right() + 12;
+            const QRectF col(x, r.top(), r.right() - x, r.height());
+            const auto [first, second] = g.lines();
+            const double blockH = 12 + 3 + 24 + 3 + 13 + 3 + 13;
+            double y = col.top() + (col.height() - blockH) / 2;
+            text(p, QRectF(x, y, col.width(), 12), QString::fromLatin1(g.title).toUpper(), caps(10), Palette::secondary());
+            y += 15;
+            text(p, QRectF(x, y, col.width(), 24), QString::number(SystemTexts::gaugePercent(f)) + QStringLiteral("%"),
+                 Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text());
+            y += 27;
+            text(p, QRectF(x, y, col.width(), 13), first, Fonts::system(10.5), Palette::tertiary());
+            y += 16;
+            text(p, QRectF(x, y, col.width(), 13), second, Fonts::system(10.5), Palette::tertiary());
+        }, topRow_);
+        card->setAccessibleName(QString::fromLatin1(g.title));
+        top->addWidget(card);
+    }
+
+    auto* history = new Card([accent] { return accent; }, [m, accent](QPainter& p, const QRectF& r) {
+        double y = r.top();
+        Icons::draw(p, "waveform.path.ecg", QRectF(r.left(), y, 12, 12), 10, accent);
+        text(p, QRectF(r.left() + 18, y, 120, 12), QStringLiteral("CPU HISTORY"), caps(10), Palette::secondary());
+        const double textW = QFontMetricsF(caps(10)).horizontalAdvance(QStringLiteral("CPU HISTORY"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(QRectF(r.left() + 18 + textW + 6, y + 3.5, 5, 5));
+        text(p, QRectF(r.left(), y, r.width(), 12), QStringLiteral("last 80 s"), Fonts::system(10), Palette::tertiary(),
+             Qt::AlignRight | Qt::AlignVCenter);
+        y += 18;
+        const auto& reading = m->reading();
+        const QString figure = QString::number(SystemTexts::percent(reading.cpu)) + QStringLiteral("%");
+        const QFont big = Fonts::system(24, Fonts::Weight::bold, Fonts::Design::rounded);
+        text(p, QRectF(r.left(), y, 90, 28), figure, big, Theme::isMinimal() ? Palette::text() : accent);
+        const double fw = QFontMetricsF(big).horizontalAdvance(figure) + 8;
+        const QString summary = QStringLiteral("RAM ") + SystemTexts::gigabytes(reading.memoryUsed) + QStringLiteral(" of ") +
+                                SystemTexts::gigabytes(reading.memoryTotal) + QStringLiteral(" \u00B7 Disk ") +
+                                QString::fromStdString(formatBytes(double(reading.diskFree))) + QStringLiteral(" free");
+        text(p, QRectF(r.left() + fw, y + 8, r.width() - fw, 16), summary, Fonts::system(10.5), Palette::tertiary());
+        y += 34;
+        lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{orFallback(m->cpuHistory(), reading.cpu), accent}},
+                  1.0, true);
+    }, this);
+    history->setAccessibleName(QStringLiteral("CPU history"));
+    bottom->addWidget(history, 1);
+
+    auto* network = new Card([accent] { return accent; }, [m, accent](QPainter& p, const QRectF& r) {
+        double y = r.top();
+        Icons::draw(p, "network", QRectF(r.left(), y, 12, 12), 10, accent);
+        text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("NETWORK"), caps(10), Palette::secondary());
+        y += 18;
+        const QColor upColor = Theme::isMinimal() ? Theme::white(0.55) : Theme::accent(ToolID::nowPlaying);
+        const auto& reading = m->reading();
+        const QFont rateFont = Fonts::system(13, Fonts::Weight::semibold, Fonts::Design::rounded);
+        double x = r.left();
+        for (const auto& [symbol, color, rate] : {std::tuple{Symbol("arrow.down"), accent, reading.netDown},
+                                                  std::tuple{Symbol("arrow.up"), upColor, reading.netUp}}) {
+            Icons::draw(p, symbol, QRectF(x, y, 10, 16), 9, color);
+            const QString t = QString::fromStdString(formatBytes(rate)) + QStringLiteral("/s");
+            const double tw = std::min(QFontMetricsF(rateFont).horizontalAdvance(t), (r.width() - 40) / 2);
+            text(p, QRectF(x + 14, y, tw + 2, 16), t, rateFont, Palette::text());
+            x += 14 + tw + 12;
+        }
+        y += 22;
+        const auto down = m->netDownHistory().size() >= 2 ? m->netDownHistory() : std::vector<double>{0, 0};
+        const auto up = m->netUpHistory().size() >= 2 ? m->netUpHistory() : std::vector<double>{0, 0};
+        double ceiling = 50'000;
+        for (double v : down) ceiling = std::max(ceiling, v);
+        for (double v : up) ceiling = std::max(ceiling, v);
+        lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{down, accent}, {up, upColor}}, ceiling, false);
+    }, this);
+    network->setAccessibleName(QStringLiteral("Network"));
+    bottom->addWidget(network);
+
+    auto* power = new Card([accent] { return accent; }, [m, accent](QPainter& p, const QRectF& r) {
+        double y = r.top();
+        Icons::draw(p, "bolt.fill", QRectF(r.left(), y, 12, 12), 10, accent);
+        text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("POWER"), caps(10), Palette::secondary());
+        y += 18;
+        const auto& reading = m->reading();
+        if (!reading.battery) {
+            Icons::draw(p, "powerplug.fill", QRectF(r.left(), y, 16, 18), 14, accent);
+            text(p, QRectF(r.left() + 22, y, r.width() - 22, 18), QStringLiteral("No battery"),
+                 Fonts::system(13, Fonts::Weight::semibold), Palette::text());
+            y += 20;
+            p.setFont(Fonts::system(10.5));
+            p.setPen(Palette::tertiary());
+            p.drawText(QRectF(r.left(), y, r.width(), 28), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                       QStringLiteral("Desktop computer on mains power"));
+            y += 30;
+        } else {
+            const auto& b = *reading.battery;
+            const bool low = b.percent < 21 && !b.charging;
+            const QString figure = QString::number(b.percent) + QStringLiteral("%");
+            const QFont big = Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded);
+            text(p, QRectF(r.left(), y, r.width(), 26), figure, big,
+                 low ? red : (Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::system)));
+            const double fw = QFontMetricsF(big).horizontalAdvance(figure) + 6;
+            Icons::draw(p, b.charging ? Symbol("bolt.fill") : Symbol("battery.75percent"), QRectF(r.left() + fw, y + 6, 14, 16),
+                        11, low ? red : Palette::secondary());
+            y += 30;
+            const QRectF track(r.left(), y, r.width(), 5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Palette::track());
+            p.drawRoundedRect(track, 2.5, 2.5);
+            p.setBrush(low ? red : accent);
+            p.drawRoundedRect(QRectF(track.left(), y, track.width() * std::clamp(double(b.percent) / 100, 0.0, 1.0), 5), 2.5, 2.5);
+            y += 9;
+            text(p, QRectF(r.left(), y, r.width(), 14),
+                 b.charging ? QStringLiteral("Charging") : b.onAC ? QStringLiteral("On power adapter") : QStringLiteral("On battery"),
+                 Fonts::system(10.5), Palette::tertiary());
+            y += 16;
+        }
+        text(p, QRectF(r.left(), y, r.width(), 14),
+             QStringLiteral("Up ") + QString::fromStdString(AILimitText::duration(reading.uptime)), Fonts::system(10.5),
+             Palette::tertiary());
+    }, this);
+    auto* powerLayout = new QVBoxLayout(power);
+    powerLayout->setContentsMargins(12, 12, 12, 12);
+    powerLayout->addStretch(1);
+    powerLayout->addWidget(new KeepAwakeControl(keep, accent, power));
+    bottom->addWidget(power);
+
+    connect(&monitor_, &SystemMonitor::changed, this, [this] {
+        for (auto* child : findChildren<QWidget*>()) child->update();
+    });
+}
+
+SystemTool::~SystemTool() {
+    if (shown_) monitor_.hide();
+}
+
+void SystemTool::resizeEvent(QResizeEvent*) {
+    const double w = width(), h = height();
+    topRow_->setFixedHeight(int(std::min(118.0, std::max(84.0, 0.4 * h))));
+    auto* bottom = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(1)->layout());
+    if (bottom && bottom->count() == 3) {
+        bottom->itemAt(1)->widget()->setFixedWidth(int(std::min(0.27 * w, 200.0)));
+        bottom->itemAt(2)->widget()->setFixedWidth(int(std::min(0.21 * w, 160.0)));
+    }
+}
+
+void SystemTool::showEvent(QShowEvent*) {
+    if (shown_) return;
+    shown_ = true;
+    monitor_.show();
+}
+
+void SystemTool::hideEvent(QHideEvent*) {
+    if (!shown_) return;
+    shown_ = false;
+    monitor_.hide();
+}
+
+SystemCard::SystemCard(SystemMonitor& monitor, QWidget* parent) : QWidget(parent), monitor_(monitor) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&monitor_, &SystemMonitor::changed, this, qOverload<>(&QWidget::update));
+}
+
+void SystemCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& r = monitor_.reading();
+    const bool minimal = Theme::isMinimal();
+    const struct {
+        const char* label;
+        double value;
+        QColor color;
+    } rings[] = {
+        {"CPU", r.cpu, minimal ? Palette::text() : Theme::accent(ToolID::system)},
+        {"RAM", SystemTexts::memoryFraction(r.memoryUsed, r.memoryTotal), minimal ? Palette::text() : Theme::tint(ToolID::ask)},
+        {"Disk", SystemTexts::diskFraction(r.diskFree, r.diskTotal), minimal ? Palette::text() : Theme::tint(ToolID::shelf)},
+    };
+    const QRectF area = QRectF(rect()).adjusted(4, 0, -4, 0);
+    const double cellW = (area.width() - 20) / 3;
+    const double side = std::max(10.0, std::min(cellW, area.height() - 16));
+    for (int i = 0; i < 3; ++i) {
+        const double cx = area.left() + i * (cellW + 10) + cellW / 2;
+        const QRectF ringRect(cx - side / 2, area.top() + (area.height() - side - 16) / 2, side, side);
+        ring(p, ringRect, rings[i].value, rings[i].color, 5);
+        text(p, ringRect, QString::number(SystemTexts::gaugePercent(rings[i].value)) + QStringLiteral("%"),
+             Fonts::system(side > 50 ? 13 : 10, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(), Qt::AlignCenter);
+        text(p, QRectF(cx - cellW / 2, ringRect.bottom() + 2, cellW, 14), QString::fromLatin1(rings[i].label),
+             Fonts::system(10, Fonts::Weight::semibold), Palette::secondary(), Qt::AlignCenter);
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,121 @@
+#include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/SerialQueue.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Foundation/WebGet.h"
+#include "Quorvel/Platform/CityLookup.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Quorvel {
+
+using QuorvelKit::WeatherPlace;
+using QuorvelKit::WeatherReport;
+using QuorvelKit::WeatherText;
+
+WeatherStore::WeatherStore(UserDefaults& defaults, CityLookup& cities, QObject* parent)
+    : QObject(parent), defaults_(defaults), cities_(cities),
+      queue_(std::make_unique<SerialQueue>("app.quorvel.weather")) {
+    if (const auto stored = defaults_.dictionaryValue(placeKey))
+        place_ = WeatherPlace::fromJson(QJsonDocument(*stored).toJson(QJsonDocument::Compact).toStdString());
+    useFahrenheit_ = defaults_.boolValue(fahrenheitKey).value_or(false);
+}
+
+WeatherStore::~WeatherStore() = default;
+
+WeatherStore& WeatherStore::shared() {
+    static auto* store = new WeatherStore(UserDefaults::standard(), CityLookup::shared());
+    return *store;
+}
+
+void WeatherStore::setEditingCity(bool editing) {
+    if (editingCity_ == editing) return;
+    editingCity_ = editing;
+    Q_EMIT changed();
+}
+
+void WeatherStore::setUseFahrenheit(bool fahrenheit) {
+    useFahrenheit_ = fahrenheit;
+    defaults_.set(fahrenheitKey, fahrenheit);
+    Q_EMIT changed();
+}
+
+void WeatherStore::refresh(bool force) {
+    if (!place_ || loading_) return;
+    const auto now = Clock::shared().now();
+    if (!force && fetchedAt_ && report_ && now.secondsSince(*fetchedAt_) < reuseSeconds) return;
+    loading_ = true;
+    error_.reset();
+    Q_EMIT changed();
+
+    const WeatherPlace asked = *place_;
+    QString base = defaults_.stringValue(baseUrlKey).value_or(defaultBaseUrl);
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const QUrl url(base + QString::fromStdString(WeatherText::forecastPath(asked.lat, asked.lon)));
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+        applyReply(asked, std::nullopt);
+        return;
+    }
+    WebGet::get({url, userAgent, requestTimeoutMs, 8 * 1024 * 1024}, this, [this, asked](WebReply reply) {
+        if (!reply.ok()) {
+            applyReply(asked, std::nullopt);
+            return;
+        }
+        // Parsing runs off the main thread, with the user's calendar of now.
+        queue_->async(
+            [body = std::move(reply.body), calendar = currentCalendar()] {
+                return WeatherReport::parse(std::string_view(body.constData(), std::size_t(body.size())), calendar);
+            },
+            this, [this, asked](std::optional<WeatherReport> report) { applyReply(asked, std::move(report)); });
+    });
+}
+
+void WeatherStore::applyReply(const WeatherPlace& asked, std::optional<WeatherReport> report) {
+    // A reply for a place the user has since left belongs to nobody.
+    if (!place_ || !(*place_ == asked)) return;
+    loading_ = false;
+    if (!report) {
+        error_ = QStringLiteral("Couldn't load the forecast.");
+    } else {
+        report_ = std::move(report);
+        fetchedAt_ = Clock::shared().now();
+    }
+    Q_EMIT changed();
+}
+
+void WeatherStore::search(const QString& text) {
+    const std::string trimmed = WeatherText::trimmedCity(text.toStdString());
+    if (trimmed.empty()) return;
+    loading_ = true;
+    error_.reset();
+    Q_EMIT changed();
+    CityLookup* cities = &cities_;
+    queue_->async([cities, query = QString::fromStdString(trimmed)] { return cities->find(query, 1); }, this,
+                  [this, trimmed](std::vector<CityMatch> matches) {
+                      loading_ = false;
+                      if (matches.empty() || !matches.front().lat || !matches.front().lon) {
+                          error_ = QString::fromStdString(WeatherText::noCityFound(trimmed));
+                          Q_EMIT changed();
+                          return;
+                      }
+                      const auto& m = matches.front();
+                      const QString name = !m.locality.isEmpty() ? m.locality
+                                           : !m.name.isEmpty()   ? m.name
+                                                                 : QString::fromStdString(trimmed);
+                      place_ = WeatherPlace{name.toStdString(), *m.lat, *m.lon};
+                      report_.reset();
+                      editingCity_ = false;
+                      const auto json = QJsonDocument::fromJson(QByteArray::fromStdString(place_->toJson()));
+                      if (json.isObject()) defaults_.set(placeKey, json.object());
+                      Q_EMIT changed();
+                      refresh(true);
+                  });
+}
+
+QString WeatherStore::temperatureText(double celsius) const {
+    return QString::fromStdString(WeatherText::temperature(celsius, useFahrenheit_));
+}
+
+} // namespace Quorvel

@@ -1,0 +1,71 @@
+#pragma once
+// The chosen city and its latest forecast from MET Norway. Fetches only
+// when asked; a forecast younger than 30 minutes is reused unless forced.
+#ifndef Q_MOC_RUN
+#include "QuorvelKit/Weather/WeatherReport.h"
+#endif
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Quorvel {
+
+class CityLookup;
+class SerialQueue;
+class UserDefaults;
+
+class WeatherStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double reuseSeconds = 1800;
+    static constexpr int timeoutMs = 60'000;
+    inline static const QString defaultBaseUrl = QStringLiteral("https://api.met.no");
+    // The service's terms ask every client to say who it is.
+    inline static const QByteArray userAgent = "Quorvel/0.1 (Linux; app.quorvel.Quorvel; https://quorvel.app)";
+    inline static const QString placeKey = QStringLiteral("weather.place");
+    inline static const QString fahrenheitKey = QStringLiteral("weather.fahrenheit");
+    inline static const QString baseUrlKey = QStringLiteral("weather.baseURL");
+
+    WeatherStore(UserDefaults& defaults, CityLookup& cities, QObject* parent = nullptr);
+    ~WeatherStore() override;
+    static WeatherStore& shared();
+
+    const std::optional<QuorvelKit::WeatherPlace>& place() const { return place_; }
+    const std::optional<QuorvelKit::WeatherReport>& report() const { return report_; }
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool editingCity() const { return editingCity_; }
+    bool useFahrenheit() const { return useFahrenheit_; }
+
+    void setEditingCity(bool editing);
+    void setUseFahrenheit(bool fahrenheit);
+
+    void refresh(bool force);
+    void search(const QString& text);
+    QString temperatureText(double celsius) const;
+
+    // The request time-out; tests shorten it.
+    int requestTimeoutMs = timeoutMs;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void applyReply(const QuorvelKit::WeatherPlace& asked, std::optional<QuorvelKit::WeatherReport> report);
+
+    UserDefaults& defaults_;
+    CityLookup& cities_;
+    std::unique_ptr<SerialQueue> queue_;
+    std::optional<QuorvelKit::WeatherPlace> place_;
+    std::optional<QuorvelKit::WeatherReport> report_;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    bool editingCity_ = false;
+    bool useFahrenheit_ = false;
+    std::optional<QuorvelKit::Date> fetchedAt_;
+};
+
+} // namespace Quorvel

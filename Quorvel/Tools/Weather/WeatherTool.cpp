@@ -1,0 +1,327 @@
+#include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+
+namespace {
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+void drawText(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c, int align) {
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, align, QFontMetricsF(f).elidedText(s, Qt::ElideRight, r.width()));
+}
+
+Symbol weatherSymbol(const std::string& code) { return Symbol::namedOrFallback(WeatherReport::iconName(code)); }
+
+// The forecast itself: the now panel on the left, the days on the right.
+class ReportView : public QWidget {
+public:
+    ReportView(WeatherStore& store, QColor accent, QWidget* parent) : QWidget(parent), store_(store), accent_(accent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setMouseTracking(true);
+    }
+    QRectF nowRect() const { return QRectF(0, 0, std::min(width() * 0.38, 270.0), height()); }
+    QRectF placeRect() const { return QRectF(12, 12, nowRect().width() - 24 - 60, 18); }
+    QRectF unitRect() const { return QRectF(nowRect().right() - 12 - 18 - 6 - 30, 12, 30, 18); }
+    QRectF refreshRect() const { return QRectF(nowRect().right() - 12 - 18, 12, 18, 18); }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        const QPointF at = e->position();
+        if (placeRect().contains(at)) store_.setEditingCity(true);
+        else if (unitRect().contains(at)) store_.setUseFahrenheit(!store_.useFahrenheit());
+        else if (refreshRect().contains(at)) store_.refresh(true);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (!store_.report()) return;
+        const WeatherReport& report = *store_.report();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF now = nowRect();
+        CardBackground::paint(p, now, accent_, 0);
+        // Header: place, unit pill, refresh.
+        const QString place = store_.place() ? QString::fromStdString(store_.place()->name) : QString();
+        Icons::draw(p, "location.fill", QRectF(12, 12, 10, 18), 9, accent_);
+        const QFont placeFont = Fonts::system(12, Fonts::Weight::semibold);
+        const double placeW = std::min(QFontMetricsF(placeFont).horizontalAdvance(place), placeRect().width() - 30);
+        drawText(p, QRectF(26, 12, placeW + 1, 18), place, placeFont, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+        Icons::draw(p, "chevron.down", QRectF(26 + placeW + 4, 12, 10, 18), 8, Palette::tertiary());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::white(0.08));
+        p.drawRoundedRect(unitRect(), 9, 9);
+        drawText(p, unitRect(), store_.useFahrenheit() ? QStringLiteral("\u00B0F") : QStringLiteral("\u00B0C"),
+                 Fonts::system(10, Fonts::Weight::bold), Palette::secondary(), Qt::AlignCenter);
+        p.setBrush(Theme::white(0.06));
+        p.drawEllipse(refreshRect());
+        Icons::draw(p, "arrow.clockwise", refreshRect(), 9, Palette::text());
+
+        // Symbol and temperature, condition, today's range.
+        const double blockH = 50 + 4 + 18 + 4 + 14;
+        const double detailH = 22;
+        double y = 12 + 18 + (now.height() - 24 - 18 - detailH - blockH) / 2;
+        const QColor symbolColor = Theme::isMinimal() ? Palette::text() : accent_;
+        Icons::draw(p, weatherSymbol(report.symbol), QRectF(12, y, 48, 50), 40, symbolColor);
+        drawText(p, QRectF(12 + 48 + 12, y, now.width() - 84, 50), store_.temperatureText(report.temperature),
+                 Fonts::system(46, Fonts::Weight::bold, Fonts::Design::rounded),
+                 Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather), Qt::AlignVCenter | Qt::AlignLeft);
+        y += 54;
+        drawText(p, QRectF(12, y, now.width() - 24, 18), QString::fromStdString(WeatherReport::conditionName(report.symbol)),
+                 Fonts::system(14, Fonts::Weight::semibold), Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+        y += 22;
+        if (!report.days.empty()) {
+            const auto& today = report.days.front();
+            drawText(p, QRectF(12, y, now.width() - 24, 14),
+                     QStringLiteral("H ") + store_.temperatureText(today.high) + QStringLiteral("   L ") +
+                         store_.temperatureText(today.low),
+                     Fonts::system(11.5, Fonts::Weight::medium), Palette::secondary(), Qt::AlignVCenter | Qt::AlignLeft);
+        }
+        // Detail chips.
+        double x = 12;
+        const double chipY = now.bottom() - 12 - detailH;
+        auto chip = [&](Symbol symbol, const QString& text) {
+            const QFont f = Fonts::system(10.5, Fonts::Weight::semibold);
+            const double w = 8 + 10 + 4 + QFontMetricsF(f).horizontalAdvance(text) + 8;
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::white(0.07));
+            p.drawRoundedRect(QRectF(x, chipY, w, detailH), detailH / 2, detailH / 2);
+            Icons::draw(p, symbol, QRectF(x + 8, chipY, 10, detailH), 9, accent_);
+            drawText(p, QRectF(x + 22, chipY, w - 22, detailH), text, f, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+            x += w + 6;
+        };
+        if (report.wind) chip("wind", QString::fromStdString(WeatherText::wind(*report.wind)));
+        if (report.humidity) chip("humidity.fill", QString::fromStdString(WeatherText::humidity(*report.humidity)));
+
+        // Days card.
+        const QRectF days(now.right() + 10, 0, width() - now.right() - 10, height());
+        CardBackground::paint(p, days, Theme::accent(ToolID::weather), 0);
+        drawText(p, QRectF(days.left() + 12, 10, days.width() / 2, 14),
+                 QString::number(report.days.size()) + QStringLiteral("-day forecast"),
+                 Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7), Palette::secondary(),
+                 Qt::AlignVCenter | Qt::AlignLeft);
+        drawText(p, QRectF(days.center().x(), 10, days.width() / 2 - 12, 14), QStringLiteral("MET Norway"),
+                 Fonts::system(10), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignRight);
+        if (report.days.empty()) return;
+        double low = report.days.front().low, high = report.days.front().high;
+        for (const auto& d : report.days) {
+            low = std::min(low, d.low);
+            high = std::max(high, d.high);
+        }
+        const QRectF area = days.adjusted(10, 30, -10, -10);
+        const double colW = (area.width() - 4 * double(report.days.size() - 1)) / double(report.days.size());
+        const Calendar calendar = currentCalendar();
+        for (std::size_t i = 0; i < report.days.size(); ++i) {
+            const auto& d = report.days[i];
+            const QRectF col(area.left() + double(i) * (colW + 4), area.top(), colW, area.height());
+            if (i == 0) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(Theme::withOpacity(accent_, 0.12));
+                p.drawRoundedRect(col, 10, 10);
+            }
+            double cy = col.top() + 5;
+            const QString name = i == 0 ? QStringLiteral("Today") : QString::fromStdString(calendar.format(d.date, "EEE"));
+            drawText(p, QRectF(col.left(), cy, colW, 14), name,
+                     Fonts::system(10.5, i == 0 ? Fonts::Weight::bold : Fonts::Weight::semibold),
+                     i == 0 ? Palette::text() : Palette::secondary(), Qt::AlignCenter);
+            cy += 18;
+            Icons::draw(p, weatherSymbol(d.symbol), QRectF(col.left(), cy, colW, 18), 15, symbolColor);
+            cy += 22;
+            drawText(p, QRectF(col.left(), cy, colW, 15), store_.temperatureText(d.high),
+                     Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(), Qt::AlignCenter);
+            cy += 19;
+            const double lowH = 14;
+            const double H = std::max(16.0, col.bottom() - 5 - lowH - 4 - cy);
+            const auto bar = WeatherTool::rangeBar(low, high, d.low, d.high,
+                                                   i == 0 ? std::optional<double>(report.temperature) : std::nullopt, H);
+            const double cx = col.center().x();
+            p.setPen(Qt::NoPen);
+            p.setBrush(Palette::track());
+            p.drawRoundedRect(QRectF(cx - 2.5, cy, 5, H), 2.5, 2.5);
+            const QRectF fill(cx - 2.5, cy + bar.top, 5, bar.height);
+            if (Theme::isMinimal()) {
+                p.setBrush(Palette::text());
+            } else {
+                QLinearGradient g(fill.topLeft(), fill.bottomLeft());
+                g.setColorAt(0, Theme::fromHex(0xFFB340));
+                g.setColorAt(1, Theme::fromHex(0x5AC8FA));
+                p.setBrush(g);
+            }
+            p.drawRoundedRect(fill, 2.5, 2.5);
+            if (bar.marker >= 0) {
+                p.setBrush(Qt::white);
+                p.setPen(QPen(QColor(0, 0, 0, 153), 1.5));
+                p.drawEllipse(QPointF(cx, cy + bar.marker), 3.5, 3.5);
+                p.setPen(Qt::NoPen);
+            }
+            drawText(p, QRectF(col.left(), cy + H + 4, colW, lowH), store_.temperatureText(d.low),
+                     Fonts::system(11, Fonts::Weight::medium, Fonts::Design::rounded), Palette::secondary(), Qt::AlignCenter);
+        }
+    }
+
+private:
+    WeatherStore& store_;
+    QColor accent_;
+};
+
+} // namespace
+
+WeatherTool::Bar WeatherTool::rangeBar(double scaleLow, double scaleHigh, double dayLow, double dayHigh,
+                                       std::optional<double> now, double H) {
+    const double span = std::max(scaleHigh - scaleLow, 1.0);
+    Bar bar;
+    bar.top = (scaleHigh - dayHigh) / span * H;
+    const double bottom = (scaleHigh - dayLow) / span * H;
+    bar.height = std::max(bottom - bar.top, 6.0);
+    if (now) {
+        const double v = std::min(scaleHigh, std::max(scaleLow, *now));
+        bar.marker = H * (scaleHigh - v) / span;
+    }
+    return bar;
+}
+
+WeatherTool::WeatherTool(WeatherStore& store, QColor accent, QWidget* parent)
+    : QWidget(parent), store_(store), accent_(accent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&store_, &WeatherStore::changed, this, &WeatherTool::rebuild);
+    rebuild();
+}
+
+WeatherTool::State WeatherTool::stateOf(const WeatherStore& store) {
+    if (!store.place() || store.editingCity()) return State::cityPrompt;
+    if (store.report()) return State::report;
+    if (store.error()) return State::error;
+    return State::loading;
+}
+
+void WeatherTool::showEvent(QShowEvent*) { store_.refresh(false); }
+
+void WeatherTool::submitCity() { store_.search(city_); }
+
+void WeatherTool::rebuild() {
+    const State next = stateOf(store_);
+    if (body_ && next == state_ && next == State::report) {
+        body_->update();
+        return;
+    }
+    state_ = next;
+    if (body_) body_->deleteLater();
+    body_ = new QWidget(this);
+    body_->setAttribute(Qt::WA_TranslucentBackground);
+    layout()->addWidget(body_);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    switch (state_) {
+    case State::cityPrompt: {
+        column->setSpacing(10);
+        column->addStretch(1);
+        auto* icon = new QLabel(body_);
+        icon->setPixmap(Icons::icon("cloud.sun.fill", 34, Theme::isMinimal() ? Palette::text() : accent_).pixmap(34, 34));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        auto* title = label(QStringLiteral("Which city?"), Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        auto* rowHost = new QWidget(body_);
+        rowHost->setMaximumWidth(340);
+        auto* row = new QHBoxLayout(rowHost);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto* field = new GlassField(QStringLiteral("e.g. Istanbul"), city_, [this](const QString& t) { city_ = t; },
+                                     [this] { submitCity(); }, rowHost);
+        field->setObjectName(QStringLiteral("cityField"));
+        row->addWidget(field, 1);
+        row->addWidget(new AccentButton(QStringLiteral("Set"), std::nullopt, accent_, [this] { submitCity(); }, rowHost));
+        if (store_.place())
+            row->addWidget(new IconButton("xmark", 10, Palette::text(), QStringLiteral("Cancel"),
+                                          [this] { store_.setEditingCity(false); }, rowHost));
+        column->addWidget(rowHost, 0, Qt::AlignHCenter);
+        if (store_.loading()) column->addWidget(new Spinner(body_), 0, Qt::AlignHCenter);
+        if (store_.error()) {
+            auto* err = label(*store_.error(), Fonts::system(11), QColor(255, 159, 10), body_);
+            err->setAlignment(Qt::AlignCenter);
+            err->setObjectName(QStringLiteral("cityError"));
+            column->addWidget(err);
+        }
+        auto* note = label(QStringLiteral("Forecast by MET Norway \u00B7 no location access needed"), Fonts::system(10),
+                           Palette::tertiary(), body_);
+        note->setAlignment(Qt::AlignCenter);
+        column->addWidget(note);
+        column->addStretch(1);
+        break;
+    }
+    case State::report:
+        column->addWidget(new ReportView(store_, accent_, body_));
+        break;
+    case State::error:
+        column->addWidget(new EmptyState("exclamationmark.icloud", *store_.error(),
+                                         QStringLiteral("Check the connection and try again."), accent_,
+                                         QStringLiteral("Try again"), [this] { store_.refresh(true); }, body_));
+        break;
+    case State::loading:
+        column->addStretch(1);
+        column->addWidget(new Spinner(body_), 0, Qt::AlignCenter);
+        column->addStretch(1);
+        break;
+    }
+    body_->show();
+}
+
+WeatherCard::WeatherCard(WeatherStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&store_, &WeatherStore::changed, this, qOverload<>(&QWidget::update));
+}
+
+void WeatherCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor figureColor = Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather);
+    const QFont figure = Fonts::system(26, Fonts::Weight::bold, Fonts::Design::rounded);
+    if (!store_.report()) {
+        drawText(p, QRectF(0, 0, width(), 32), QStringLiteral("\u2014\u00B0"), figure, figureColor, Qt::AlignLeft | Qt::AlignVCenter);
+        drawText(p, QRectF(0, 36, width(), 14), store_.place() ? QStringLiteral("Loading\u2026") : QStringLiteral("Pick a city"),
+                 Fonts::system(11), Palette::secondary(), Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    }
+    const auto& r = *store_.report();
+    drawText(p, QRectF(0, 0, width() - 36, 32), store_.temperatureText(r.temperature), figure, figureColor,
+             Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(p, QRectF(0, 35, width() - 36, 14), QString::fromStdString(WeatherReport::conditionName(r.symbol)),
+             Fonts::system(11), Palette::secondary(), Qt::AlignLeft | Qt::AlignVCenter);
+    Icons::draw(p, weatherSymbol(r.symbol), QRectF(width() - 32, 0, 32, 30), 24,
+                Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather));
+}
+
+} // namespace Quorvel

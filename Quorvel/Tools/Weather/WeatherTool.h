@@ -1,0 +1,60 @@
+#pragma once
+// The Weather tool: a city prompt, the forecast (now panel and up to seven
+// day columns on one shared scale), an error state or a spinner, chosen
+// from the store each time it changes. Asks for a refresh (without force)
+// each time it comes on screen.
+#include <QColor>
+#include <QWidget>
+
+namespace Quorvel {
+
+class WeatherStore;
+
+class WeatherTool : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { cityPrompt, report, error, loading };
+    WeatherTool(WeatherStore& store, QColor accent, QWidget* parent = nullptr);
+
+    static State stateOf(const WeatherStore& store);
+    State state() const { return state_; }
+    QString cityText() const { return city_; }
+    void setCityText(const QString& text) { city_ = text; }
+    void submitCity();
+
+    // The range bar of a day on the shared scale: top and height in a bar
+    // area of height H.
+    struct Bar {
+        double top = 0;
+        double height = 0;
+        double marker = -1; // centre of today's marker, or -1
+    };
+    static Bar rangeBar(double scaleLow, double scaleHigh, double dayLow, double dayHigh,
+                        std::optional<double> now, double H);
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void rebuild();
+    WeatherStore& store_;
+    QColor accent_;
+    QString city_;
+    State state_ = State::loading;
+    QWidget* body_ = nullptr;
+};
+
+// Home's weather card, with the place as the card's trailing text.
+class WeatherCard : public QWidget {
+    Q_OBJECT
+public:
+    WeatherCard(WeatherStore& store, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    WeatherStore& store_;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,178 @@
+#include "QuorvelKit/Stocks/StockQuote.h"
+#include "QuorvelKit/Base/JsonReader.h"
+
+#include <unicode/decimfmt.h>
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <unordered_set>
+
+namespace QuorvelKit {
+namespace {
+using Json = JsonReader::Json;
+
+std::optional<double> finiteNumber(const Json& object, std::string_view key) {
+    const auto v = JsonReader::number(object, key);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+bool isHorizontalSpaceAt(std::string_view s, std::size_t i, std::size_t& length) {
+    static const std::string_view spaces[] = {
+        " ", "\t", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+        "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
+        "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+    for (const auto sp : spaces)
+        if (s.substr(i).starts_with(sp)) {
+            length = sp.size();
+            return true;
+        }
+    return false;
+}
+
+std::string trimHorizontal(std::string_view s) {
+    std::size_t begin = 0, n = 0;
+    while (begin < s.size() && isHorizontalSpaceAt(s, begin, n)) begin += n;
+    std::size_t end = s.size();
+    while (end > begin) {
+        bool found = false;
+        for (std::size_t len = 1; len <= 3 && len <= end - begin; ++len) {
+            if (isHorizontalSpaceAt(s.substr(0, end), end - len, n) && n == len) {
+                end -= len;
+                found = true;
+                break;
+            }
+        }
+        if (!found) break;
+    }
+    return std::string(s.substr(begin, end - begin));
+}
+
+std::string upper(const std::string& s) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(s).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
+}
+
+} // namespace
+
+std::optional<StockQuote> StockQuote::parse(std::string_view body) {
+    const auto root = JsonReader::parseObject(body);
+    if (!root) return std::nullopt;
+    const Json* chart = JsonReader::object(*root, "chart");
+    if (!chart) return std::nullopt;
+    const Json* result = JsonReader::objects(*chart, "result");
+    if (!result || result->empty()) return std::nullopt;
+    const Json& entry = result->front();
+    const Json* meta = JsonReader::object(entry, "meta");
+    if (!meta) return std::nullopt;
+    const auto price = finiteNumber(*meta, "regularMarketPrice");
+    if (!price) return std::nullopt;
+
+    StockQuote q;
+    q.price = *price;
+    if (const Json* indicators = JsonReader::object(entry, "indicators")) {
+        const Json* quote = JsonReader::value(*indicators, "quote");
+        if (quote && quote->is_array() && !quote->empty() && quote->front().is_object()) {
+            const Json* close = JsonReader::value(quote->front(), "close");
+            if (close && close->is_array())
+                for (const auto& v : *close)
+                    if (v.is_number() && std::isfinite(v.get<double>())) q.closes.push_back(v.get<double>());
+        }
+    }
+    if (auto c = finiteNumber(*meta, "chartPreviousClose")) q.previousClose = *c;
+    else if (auto p = finiteNumber(*meta, "previousClose")) q.previousClose = *p;
+    else if (!q.closes.empty()) q.previousClose = q.closes.front();
+    else q.previousClose = q.price;
+    q.symbol = JsonReader::text(*meta, "symbol").value_or("");
+    q.currency = JsonReader::text(*meta, "currency").value_or("");
+    return q;
+}
+
+bool StockQuote::isTicker(std::string_view symbol) {
+    if (symbol.empty() || symbol.size() > 20) return false;
+    bool alnum = false;
+    for (const char c : symbol) {
+        const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != '.' && c != '-' && c != '=' && c != '^') return false;
+        alnum = alnum || letterOrDigit;
+    }
+    return alnum;
+}
+
+std::vector<std::string> StockQuote::symbols(std::string_view text, std::size_t limit) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\n') continue;
+        const auto piece = text.substr(start, i - start);
+        start = i + 1;
+        if (piece.empty()) continue;
+        const std::string symbol = upper(trimHorizontal(piece));
+        if (symbol.empty() || !isTicker(symbol)) continue;
+        if (!seen.insert(symbol).second) continue;
+        out.push_back(symbol);
+    }
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+std::string StockQuote::chartPath(std::string_view symbol) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string path = "/v8/finance/chart/";
+    for (const unsigned char c : symbol) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            path += static_cast<char>(c);
+        } else {
+            path += '%';
+            path += hex[c >> 4];
+            path += hex[c & 15];
+        }
+    }
+    return path + "?range=1d&interval=5m";
+}
+
+std::string StockQuote::priceText(double value, std::string_view currency) {
+    std::string number;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icu::Locale("en_US"), status));
+    if (U_SUCCESS(status) && format && std::isfinite(value)) {
+        format->setMinimumFractionDigits(2);
+        format->setMaximumFractionDigits(value < 10 ? 4 : 2);
+        format->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+        icu::UnicodeString text;
+        format->format(value, text);
+        text.toUTF8String(number);
+    }
+    if (number.empty()) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.17g", value);
+        number = buffer;
+    }
+    if (currency == "USD") return "$" + number;
+    if (currency == "EUR") return "\xE2\x82\xAC" + number;
+    if (currency == "TRY") return "\xE2\x82\xBA" + number;
+    if (currency == "GBP") return "\xC2\xA3" + number;
+    return number;
+}
+
+std::string StockQuote::changeText(double fraction) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", std::abs(fraction * 100));
+    return std::string(fraction >= 0 ? "+" : "\xE2\x88\x92") + buffer + "%";
+}
+
+std::string StockQuote::pillText(double fraction) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f%%", std::abs(fraction * 100));
+    return buffer;
+}
+
+} // namespace QuorvelKit

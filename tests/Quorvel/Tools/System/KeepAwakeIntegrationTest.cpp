@@ -1,0 +1,87 @@
+// Keep Awake against a screensaver service on the private session bus: the
+// test owns org.freedesktop.ScreenSaver from its own thread and connection,
+// so the inhibitor's blocking calls really cross the bus.
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Platform/IdleInhibitor.h"
+#include "Quorvel/Tools/System/KeepAwake.h"
+#include "tests/Quorvel/Tools/System/FakeScreenSaver.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+using namespace Quorvel;
+using QuorvelTest::FakeScreenSaver;
+
+namespace {
+
+// Serves the fake on its own connection, in its own thread.
+class ServiceThread : public QThread {
+public:
+    FakeScreenSaver* service = nullptr;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> ok{false};
+
+protected:
+    void run() override {
+        FakeScreenSaver fake;
+        service = &fake;
+        {
+            auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-screensaver"));
+            ok = bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &fake, QDBusConnection::ExportAllSlots) &&
+                 bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+            ready = true;
+            exec();
+            bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-screensaver"));
+        service = nullptr;
+    }
+};
+
+} // namespace
+
+TEST(KeepAwakeIntegration, HoldsAndReleasesThroughTheScreensaverService) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs the private session bus";
+    ServiceThread thread;
+    thread.start();
+    while (!thread.ready) QThread::msleep(5);
+    ASSERT_TRUE(thread.ok);
+
+    auto clock = std::make_shared<VirtualClock>();
+    Clock::install(clock);
+    auto inhibitor = IdleInhibitor::desktop();
+    QStringList flashes;
+    {
+        KeepAwake keep(*inhibitor, [&](const QString& t) { flashes << t; });
+        keep.start(QuorvelKit::KeepAwakeOption::oneHour);
+        ASSERT_TRUE(keep.active());
+        {
+            std::lock_guard g(thread.service->lock);
+            EXPECT_EQ(thread.service->held.size(), 1u);
+            EXPECT_EQ(thread.service->reasons, QStringList{QStringLiteral("Quorvel: Quorvel Keep Awake")});
+        }
+        // The service refuses the release: still held, still shown as on.
+        thread.service->refuseRelease = true;
+        EXPECT_FALSE(keep.stop(true));
+        EXPECT_TRUE(keep.active());
+        EXPECT_EQ(flashes.last(), QStringLiteral("Couldn't turn Keep Awake off"));
+        thread.service->refuseRelease = false;
+        clock->advance(KeepAwake::releaseRetry);
+        EXPECT_FALSE(keep.active());
+        EXPECT_EQ(flashes.last(), QStringLiteral("Keep Awake off"));
+        std::lock_guard g(thread.service->lock);
+        EXPECT_TRUE(thread.service->held.empty());
+    }
+    Clock::install(nullptr);
+    thread.quit();
+    thread.wait();
+}
