@@ -21,7 +21,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
+#include <memory>
 
 namespace Quorvel {
 
@@ -93,7 +95,9 @@ public:
         return y;
     }
 
-    void place() {
+    // Tiles glide to their new places when the pins change; anything else
+    // (a resize, a search) puts them there at once.
+    void place(bool animated = false) {
         const int n = tool_.columns_;
         const double w = width();
         const double column = (w - 4 - (n - 1) * kSpacing) / double(n);
@@ -102,8 +106,10 @@ public:
             for (std::size_t i = from; i < to; ++i) {
                 const std::size_t k = i - from;
                 const int row = int(k / std::size_t(n)), col = int(k % std::size_t(n));
-                tool_.tiles_[i]->setGeometry(int(2 + col * (column + kSpacing)), y + row * (ShortcutTile::kHeight + kSpacing),
-                                             int(column), ShortcutTile::kHeight);
+                moveTile(tool_.tiles_[i], QRect(int(2 + col * (column + kSpacing)),
+                                                y + row * (ShortcutTile::kHeight + kSpacing), int(column),
+                                                ShortcutTile::kHeight),
+                         animated);
             }
             const int rows = int((to - from + std::size_t(n) - 1) / std::size_t(n));
             if (rows > 0) y += rows * ShortcutTile::kHeight + (rows - 1) * kSpacing;
@@ -120,10 +126,36 @@ public:
         setMinimumHeight(heightFor(int(w)));
     }
 
+    void forget(QWidget* tile) { slides_.erase(tile); }
+
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
 
 private:
+    struct Slide {
+        SpringValue x, y;
+    };
+    void moveTile(ShortcutTile* tile, const QRect& target, bool animated) {
+        auto& slide = slides_[tile];
+        const bool placedBefore = slide != nullptr;
+        if (!slide) {
+            slide = std::make_unique<Slide>();
+            const auto follow = [tile, s = slide.get()] { tile->move(int(std::lround(s->x.value())), int(std::lround(s->y.value()))); };
+            slide->x.setOnChange(follow);
+            slide->y.setOnChange(follow);
+        }
+        tile->resize(target.size());
+        if (animated && placedBefore) {
+            slide->x.setTarget(target.x(), Motion::appear);
+            slide->y.setTarget(target.y(), Motion::appear);
+        } else {
+            slide->x.setValue(target.x());
+            slide->y.setValue(target.y());
+            tile->move(target.topLeft());
+        }
+    }
+
+    std::map<QWidget*, std::unique_ptr<Slide>> slides_;
     int header() const { return tool_.pinnedHeader_ ? tool_.pinnedHeader_->sizeHint().height() : 14; }
     ShortcutsTool& tool_;
 };
@@ -291,7 +323,10 @@ void ShortcutsTool::refresh() {
                 }
                 next.push_back(t);
             }
-            for (auto& [name, t] : pool) t->deleteLater();
+            for (auto& [name, t] : pool) {
+                grid_->forget(t);
+                t->deleteLater();
+            }
             tiles_ = std::move(next);
             shownOrder_ = std::move(order);
             pinnedCount_ = sections.pinned.size();
@@ -309,8 +344,11 @@ void ShortcutsTool::refresh() {
                 othersHeader_->deleteLater();
                 pinnedHeader_ = othersHeader_ = nullptr;
             }
-            layoutGrid();
+            const bool pinsMoved = model_.pins() != lastPins_;
+            grid_->setMinimumHeight(grid_->heightFor(grid_->width()));
+            grid_->place(pinsMoved);
         }
+        lastPins_ = model_.pins();
         for (ShortcutTile* t : tiles_) {
             const std::string name = t->name().toStdString();
             t->setState(model_.isPinned(name), model_.running().count(name) != 0, model_.outcome(name));

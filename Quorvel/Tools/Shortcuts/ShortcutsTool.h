@@ -73,6 +73,7 @@ private:
     std::vector<ShortcutTile*> tiles_;
     std::vector<std::string> shownOrder_; // pinned then others, as laid out
     std::size_t pinnedCount_ = 0;
+    std::vector<std::string> lastPins_;
 };
 
 } // namespace Quorvel

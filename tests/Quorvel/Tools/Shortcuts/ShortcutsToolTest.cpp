@@ -126,8 +126,17 @@ TEST_F(ShortcutsToolTest, GridColumnsSearchAndPins) {
     ASSERT_TRUE(tool->emptyState());
     tool->setQuery(QString());
 
+    ShortcutTile* meeting = tool->tile(QStringLiteral("Start Meeting"));
+    const QPoint from = meeting->pos();
     m.togglePin("Start Meeting");
+    // The tile glides to the top with the appear spring.
+    frames_->run(0.05);
+    EXPECT_NE(meeting->pos(), from);
+    EXPECT_GT(meeting->y(), 20);
+    frames_->run(1.5);
+    EXPECT_EQ(meeting->pos().y(), tool->pinnedHeader()->geometry().bottom() + 1 + 8);
     m.togglePin("Battery Stats");
+    frames_->run(1.5);
     ASSERT_TRUE(tool->pinnedHeader());
     EXPECT_EQ(tool->pinnedHeader()->countText(), QStringLiteral("2"));
     EXPECT_EQ(tool->othersHeader()->countText(), QStringLiteral("8"));
