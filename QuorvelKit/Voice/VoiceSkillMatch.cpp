@@ -211,9 +211,10 @@ ClipQuery clipQuery(std::string_view phrase) {
     const auto in = [](const std::vector<std::string_view>& set, const std::string& w) {
         return std::find(set.begin(), set.end(), w) != set.end();
     };
-    for (const auto& [kind, set] : kKinds) {
+    for (const auto& entry : kKinds) {
+        const auto& set = entry.second; // a plain reference: lambdas may not capture a structured binding in clang
         if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return in(set, w); })) continue;
-        query.kind = kind;
+        query.kind = entry.first;
         std::erase_if(words, [&](const std::string& w) { return in(set, w); });
         break;
     }
