@@ -31,6 +31,8 @@
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Stocks/StocksModule.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModule.h"
 
 namespace Quorvel {
 
@@ -50,6 +52,7 @@ void installTools(ToolRegistry& registry) {
     registry.add(systemModule(SystemMonitor::shared(), KeepAwake::shared()));
     registry.add(weatherModule(WeatherStore::shared()));
     registry.add(stocksModule(StocksStore::shared()));
+    registry.add(shortcutsModule(ShortcutsModel::shared()));
 }
 
 } // namespace Quorvel

@@ -150,6 +150,38 @@ std::string replaceAll(std::string_view pattern, std::string_view text, std::str
     return utf8(out);
 }
 
+std::string replaceEach(std::string_view pattern, std::string_view text,
+                        const std::function<std::string(const std::vector<std::string>&)>& make,
+                        bool caseInsensitive) {
+    const auto p = compiled(pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, Keep::yes);
+    if (!p) return std::string(text);
+    const icu::UnicodeString input = unicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(p->matcher(input, status));
+    if (U_FAILURE(status) || !m) return std::string(text);
+    m->setTimeLimit(kMatchTimeLimit, status);
+    icu::UnicodeString out;
+    int32_t copied = 0;
+    std::vector<std::string> groups;
+    while (m->find(status)) {
+        if (U_FAILURE(status)) return std::string(text);
+        const int32_t start = m->start(status);
+        const int32_t end = m->end(status);
+        groups.clear();
+        for (int32_t g = 0; g <= m->groupCount(); ++g) {
+            UErrorCode gs = U_ZERO_ERROR;
+            const int32_t s = m->start(g, gs);
+            groups.push_back(U_FAILURE(gs) || s < 0 ? std::string() : utf8(m->group(g, gs)));
+        }
+        out.append(input, copied, start - copied);
+        out.append(unicode(make(groups)));
+        copied = end;
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    out.append(input, copied, input.length() - copied);
+    return utf8(out);
+}
+
 std::string escape(std::string_view literal) {
     std::string out;
     out.reserve(literal.size() * 2);

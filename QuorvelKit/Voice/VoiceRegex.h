@@ -6,6 +6,7 @@
 // can be switched off to measure what it saves); patterns built from outside
 // text are compiled for the one call and dropped.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,15 @@ bool contains(std::string_view pattern, std::string_view text, Keep keep = Keep:
 // runs out of time the text comes back unchanged.
 std::string replaceAll(std::string_view pattern, std::string_view text, std::string_view replacement,
                        bool caseInsensitive = true);
+
+// Every non-overlapping match, left to right in the text as it stands,
+// replaced by what `make` computes from its groups (a group that did not
+// take part reads as empty). Case-sensitive unless said otherwise. On a
+// pattern that does not compile or a match that runs out of time the text
+// comes back unchanged.
+std::string replaceEach(std::string_view pattern, std::string_view text,
+                        const std::function<std::string(const std::vector<std::string>&)>& make,
+                        bool caseInsensitive = false);
 
 // A literal made safe to splice into a pattern: every ASCII character that
 // is not a letter or a digit gets a backslash (letters and digits never do:

@@ -21,6 +21,8 @@ KIT_TOOL_LEVEL = 4
 # The assistant's language layer stands above the tool areas: it reads the
 # unit catalogue of the converter (and, later, the skills' sums of others).
 KIT_LEVELS["Voice"] = KIT_TOOL_LEVEL + 1
+# Demo content builds the sample values of many tool areas.
+KIT_LEVELS["Demo"] = KIT_TOOL_LEVEL + 1
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"((?:Quorvel|QuorvelKit)/[^"]+)"', re.M)
 
