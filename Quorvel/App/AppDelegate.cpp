@@ -1,6 +1,7 @@
 #include "Quorvel/App/AppDelegate.h"
 
 #include "Quorvel/App/AlertsWiring.h"
+#include "Quorvel/App/RevenueWiring.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -199,6 +200,7 @@ int runApplication(int& argc, char** argv) {
     installTools(ToolRegistry::shared());
     ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
     installAlerts();
+    installRevenueAlerts();
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     // This start's own URLs, once the launch sequence has run.

@@ -24,6 +24,8 @@
 #include "Quorvel/Tools/Emoji/EmojiModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
+#include "Quorvel/Tools/Revenue/RevenueModule.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
 
 namespace Quorvel {
 
@@ -40,6 +42,7 @@ void installTools(ToolRegistry& registry) {
     registry.add(converterModule(UserDefaults::standard()));
     registry.add(emojiModule(UserDefaults::standard()));
     registry.add(teleprompterModule(TeleprompterStore::shared()));
+    registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), UserDefaults::standard()));
 }
 
 } // namespace Quorvel
