@@ -82,6 +82,12 @@ void SalesDetailStore::load() {
     names_ = std::move(names);
 }
 
+// The task's result is moved out of what co_return names: hand it a copy,
+// never the cache itself.
+std::map<std::string, std::string> SalesDetailStore::copyOfNames() const {
+    return names_;
+}
+
 void SalesDetailStore::save() {
     nlohmann::json details = nlohmann::json::object();
     for (const auto& [id, detail] : details_) details[id] = detail.toJson();
@@ -111,7 +117,7 @@ QCoro::Task<std::map<std::string, std::string>> SalesDetailStore::names(std::vec
     std::vector<std::string> missing;
     for (const auto& id : ids)
         if (!names_.count(id)) missing.push_back(id);
-    if (missing.empty()) co_return names_;
+    if (missing.empty()) co_return copyOfNames();
     if (missing.size() > std::size_t(kNamesPerCall)) missing.resize(kNamesPerCall);
     const int generation = generation_;
     QPointer<SalesDetailStore> self(this);
@@ -128,7 +134,7 @@ QCoro::Task<std::map<std::string, std::string>> SalesDetailStore::names(std::vec
         if (name && generation == generation_) names_[id] = *name;
     }
     if (generation == generation_) save();
-    co_return names_;
+    co_return copyOfNames();
 }
 
 QCoro::Task<std::vector<SalesEntry>> SalesDetailStore::enrich(std::vector<SalesEntry> entries, QString key,

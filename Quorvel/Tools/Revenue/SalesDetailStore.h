@@ -56,6 +56,7 @@ public:
 
 private:
     void load();
+    std::map<std::string, std::string> copyOfNames() const;
 
     QString path_;
     Fetchers fetchers_;
