@@ -219,7 +219,17 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
 
     // Signed out now: a read says so.
     defaults.set("google.ga4.property", "123");
-    EXPECT_THROW(QCoro::waitFor(GoogleAPI::accessToken()), GoogleError);
+    // (waitFor never returns from a task that throws: catch inside one.)
+    QString signedOut;
+    auto read = [](QString& out) -> QCoro::Task<> {
+        try {
+            (void)co_await GoogleAPI::accessToken();
+        } catch (const GoogleError& e) {
+            out = e.description();
+        }
+    };
+    QCoro::waitFor(read(signedOut));
+    EXPECT_EQ(signedOut, "Connect with Google first.");
     Clock::install(nullptr);
     RevenueHttp::setTimeoutOverride(0);
     (void)task;
