@@ -159,8 +159,12 @@ QCoro::Task<SalesFetch> dodoPayments(QString key, Date since, CancelFlag cancel,
 
 QCoro::Task<CurrencyTotals> test(SalesProvider provider, QString key, Date now) {
     const Date start = currentCalendar().startOfDay(now);
-    const SalesFetch fetch = provider == SalesProvider::dodo ? co_await dodoPayments(key, start)
-                                                             : co_await stripeSales(key, start);
+    // (Two awaits in one conditional expression miscompile: keep them apart.)
+    SalesFetch fetch;
+    if (provider == SalesProvider::dodo)
+        fetch = co_await dodoPayments(key, start);
+    else
+        fetch = co_await stripeSales(key, start);
     co_return fetch.totals;
 }
 
