@@ -2,6 +2,7 @@
 
 #include "Quorvel/App/AgentAlertsBridge.h"
 #include "Quorvel/App/AlertsWiring.h"
+#include "Quorvel/App/RevenueWiring.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -196,6 +197,7 @@ int runApplication(int& argc, char** argv) {
     installTools(ToolRegistry::shared());
     ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
     installAlerts();
+    installRevenueAlerts();
     // The settings window reads and switches the alert centre installed above.
     SettingsWindowController::shared().setServices({
         .settings = &AppSettings::shared(),

@@ -33,6 +33,8 @@
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModule.h"
+#include "Quorvel/Tools/Revenue/RevenueModule.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
 
 namespace Quorvel {
 
@@ -53,6 +55,7 @@ void installTools(ToolRegistry& registry) {
     registry.add(weatherModule(WeatherStore::shared()));
     registry.add(stocksModule(StocksStore::shared()));
     registry.add(shortcutsModule(ShortcutsModel::shared()));
+    registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), UserDefaults::standard()));
 }
 
 } // namespace Quorvel

@@ -1,0 +1,271 @@
+#include "Quorvel/Tools/Revenue/GoogleAPI.h"
+
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/Keyring.h"
+#include "QuorvelKit/Revenue/SalesParsers.h"
+
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+#include <nlohmann/json.hpp>
+
+#ifndef QUORVEL_GOOGLE_CLIENT_ID
+#define QUORVEL_GOOGLE_CLIENT_ID ""
+#endif
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+
+GoogleError::GoogleError(Kind kind, QString text, int status)
+    : kind_(kind), text_(std::move(text)), status_(status), utf8_(description().toStdString()) {}
+
+QString GoogleError::description() const {
+    switch (kind_) {
+    case Kind::rejected:
+        return text_;
+    case Kind::http:
+        return QStringLiteral("Google answered ") + QString::number(status_);
+    case Kind::notConfigured:
+        return QStringLiteral("Google sign-in isn't set up in this build.");
+    case Kind::cancelled:
+        return QStringLiteral("Sign-in was cancelled.");
+    case Kind::denied:
+        return QStringLiteral("Google access wasn't granted.");
+    case Kind::signedOut:
+        return QStringLiteral("Connect with Google first.");
+    }
+    return text_;
+}
+
+namespace GoogleAPI {
+
+namespace {
+
+std::string_view view(const QByteArray& body) {
+    return std::string_view(body.constData(), std::size_t(body.size()));
+}
+
+// Google's error object becomes `rejected`; a body that is no JSON object
+// stays a parse error.
+template <typename Parse>
+auto mapped(Parse parse) -> decltype(parse()) {
+    try {
+        return parse();
+    } catch (const SalesParseError& error) {
+        if (error.kind() == SalesParseError::Kind::apiError)
+            throw GoogleError::rejected(QString::fromStdString(error.message()));
+        throw;
+    }
+}
+
+QByteArray json(const nlohmann::json& value) {
+    return QByteArray::fromStdString(value.dump());
+}
+
+} // namespace
+
+TokenCache& TokenCache::shared() {
+    static TokenCache cache;
+    return cache;
+}
+
+std::optional<QString> TokenCache::valid(Date now) const {
+    std::lock_guard guard(lock_);
+    if (token_ && token_->second > now) return token_->first;
+    return std::nullopt;
+}
+
+void TokenCache::store(QString access, Date expiry) {
+    std::lock_guard guard(lock_);
+    token_ = std::pair{std::move(access), expiry};
+}
+
+void TokenCache::clear() {
+    std::lock_guard guard(lock_);
+    token_.reset();
+}
+
+std::optional<std::pair<QString, Date>> TokenCache::token() const {
+    std::lock_guard guard(lock_);
+    return token_;
+}
+
+std::optional<QString> clientID() {
+    QString id = UserDefaults::standard().stringValue(QStringLiteral("google.clientID")).value_or(QString());
+    if (id.isEmpty()) id = QString::fromUtf8(QUORVEL_GOOGLE_CLIENT_ID);
+    static const QRegularExpression plausible(QStringLiteral("^[A-Za-z0-9._-]{1,256}$"));
+    if (id.isEmpty() || !plausible.match(id).hasMatch()) return std::nullopt;
+    return id;
+}
+
+std::optional<QString> refreshToken() {
+    const auto bytes = Keyring::shared().read(QString::fromUtf8(keyringService), QString::fromUtf8(keyringAccount));
+    if (!bytes || bytes->isEmpty()) return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+bool saveRefreshToken(const QString& token) {
+    return Keyring::save(Keyring::shared(), QString::fromUtf8(keyringService), QString::fromUtf8(keyringAccount),
+                         QString::fromUtf8(keyringLabel), token.toUtf8());
+}
+
+QUrl accountsHost() {
+    return RevenueHttp::host(UserDefaults::standard(), QStringLiteral("google.accounts.host"),
+                             "https://accounts.google.com");
+}
+QUrl oauthHost() {
+    return RevenueHttp::host(UserDefaults::standard(), QStringLiteral("google.oauth.host"),
+                             "https://oauth2.googleapis.com");
+}
+QUrl dataHost() {
+    return RevenueHttp::host(UserDefaults::standard(), QStringLiteral("google.analyticsData.host"),
+                             "https://analyticsdata.googleapis.com");
+}
+QUrl adminHost() {
+    return RevenueHttp::host(UserDefaults::standard(), QStringLiteral("google.analyticsAdmin.host"),
+                             "https://analyticsadmin.googleapis.com");
+}
+QUrl apisHost() {
+    return RevenueHttp::host(UserDefaults::standard(), QStringLiteral("google.apis.host"),
+                             "https://www.googleapis.com");
+}
+
+QCoro::Task<QByteArray> post(QUrl url, QByteArray contentType, QByteArray body, std::optional<QString> bearer,
+                             int timeoutMs) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", contentType);
+    if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
+    const HttpResult result = co_await RevenueHttp::send(request, QByteArray("POST"), body, timeoutMs);
+    co_return result.body;
+}
+
+QCoro::Task<QString> accessToken() {
+    if (auto cached = TokenCache::shared().valid(Clock::shared().now())) co_return *cached;
+    const auto id = clientID();
+    if (!id) throw GoogleError::notConfigured();
+    const auto refresh = refreshToken();
+    if (!refresh) throw GoogleError::signedOut();
+    const QByteArray body = co_await post(
+        RevenueHttp::address(oauthHost(), QByteArray("/token")), QByteArray("application/x-www-form-urlencoded"),
+        QByteArray::fromStdString(Analytics::refreshRequest(refresh->toStdString(), id->toStdString())), std::nullopt);
+    const Analytics::Token token = mapped([&] { return Analytics::token(view(body)); });
+    const QString access = QString::fromStdString(token.access);
+    TokenCache::shared().store(access, Clock::shared().now().adding(token.expiresIn - kExpiryMargin));
+    co_return access;
+}
+
+QCoro::Task<QByteArray> authorizedGet(QUrl url) {
+    const QString token = co_await accessToken();
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const HttpResult result = co_await RevenueHttp::send(request, QByteArray("GET"), {}, kTimeoutMs);
+    co_return result.body;
+}
+
+QCoro::Task<std::map<VisitorPeriod, std::int64_t>> visitorCounts(QString property, Date now) {
+    // The id goes into the path: only a number may.
+    if (!Analytics::isPropertyId(property.toStdString()))
+        throw GoogleError::rejected(QStringLiteral("That Analytics property isn't valid."));
+    const QString token = co_await accessToken();
+    const QUrl url = RevenueHttp::address(dataHost(), QByteArray("/v1beta/properties/") + property.toUtf8() + ":runReport");
+    const auto bodies = Analytics::ga4Requests(now, currentCalendar());
+    std::map<VisitorPeriod, std::int64_t> counts;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const QByteArray reply = co_await post(url, QByteArray("application/json"), json(bodies[i]), token);
+        const auto batch = mapped([&] { return Analytics::ga4Counts(view(reply), Analytics::ga4Batches()[i]); });
+        for (const auto& [period, count] : batch) counts[period] = count;
+    }
+    co_return counts;
+}
+
+QCoro::Task<std::map<VisitorPeriod, SearchStats>> searchStats(QString site, Date now) {
+    const auto path = Analytics::searchURL(site.toStdString(), apisHost().toEncoded().toStdString());
+    const QUrl url = path ? QUrl::fromEncoded(QByteArray::fromStdString(*path), QUrl::StrictMode) : QUrl();
+    if (!url.isValid()) throw GoogleError::rejected(QStringLiteral("That Search Console site isn't valid."));
+    const QString token = co_await accessToken();
+    const Calendar calendar = currentCalendar();
+    auto one = [](QUrl url, QByteArray body, QString token) -> QCoro::Task<QByteArray> {
+        co_return co_await post(url, QByteArray("application/json"), body, token);
+    };
+    std::vector<QCoro::Task<QByteArray>> children;
+    for (VisitorPeriod period : searchPeriods())
+        children.push_back(one(url, json(Analytics::searchQuery(period, now, calendar)), token));
+    std::map<VisitorPeriod, SearchStats> stats;
+    std::exception_ptr failure;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        try {
+            const QByteArray reply = co_await children[i];
+            stats[searchPeriods()[i]] = mapped([&] { return Analytics::searchStats(view(reply)); });
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return stats;
+}
+
+QCoro::Task<std::vector<Analytics::Property>> properties() {
+    std::vector<Analytics::Property> all;
+    std::optional<std::string> pageToken;
+    for (int page = 0; page < kPropertyPageCap; ++page) {
+        std::vector<std::pair<QByteArray, QByteArray>> query;
+        query.emplace_back(QByteArray("pageSize"), QByteArray("200"));
+        if (pageToken) query.emplace_back(QByteArray("pageToken"), QByteArray::fromStdString(*pageToken));
+        const QByteArray body = co_await authorizedGet(RevenueHttp::address(adminHost(), QByteArray("/v1beta/accountSummaries"), query));
+        const auto parsed = mapped([&] { return Analytics::properties(view(body)); });
+        all.insert(all.end(), parsed.properties.begin(), parsed.properties.end());
+        if (!parsed.nextPageToken || parsed.nextPageToken->empty()) break;
+        pageToken = parsed.nextPageToken;
+    }
+    co_return all;
+}
+
+QCoro::Task<std::vector<Analytics::Site>> sites() {
+    const QByteArray body = co_await authorizedGet(RevenueHttp::address(apisHost(), QByteArray("/webmasters/v3/sites")));
+    co_return mapped([&] { return Analytics::sites(view(body)); });
+}
+
+QCoro::Task<> disconnect() {
+    if (const auto refresh = refreshToken()) {
+        try {
+            std::vector<std::pair<std::string, std::string>> pairs;
+            pairs.emplace_back("token", refresh->toStdString());
+            const QByteArray form = QByteArray::fromStdString(Analytics::form(pairs));
+            const QUrl url = RevenueHttp::address(oauthHost(), QByteArray("/revoke"));
+            (void)co_await post(url, QByteArray("application/x-www-form-urlencoded"), form, std::nullopt,
+                                kRevokeTimeoutMs);
+        } catch (...) {
+        }
+    }
+    (void)Keyring::shared().remove(QString::fromUtf8(keyringService), QString::fromUtf8(keyringAccount));
+    TokenCache::shared().clear();
+    UserDefaults::standard().set(QStringLiteral("google.ga4.property"), QString());
+    UserDefaults::standard().set(QStringLiteral("google.searchConsole.site"), QString());
+}
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const GoogleError& e) {
+        return e.description();
+    } catch (const TransportError& e) {
+        return e.description();
+    } catch (const CancelledError&) {
+        return QStringLiteral("Cancelled");
+    } catch (const SalesParseError&) {
+        return QStringLiteral("Unexpected answer from Google");
+    } catch (const Analytics::CallbackError&) {
+        return QStringLiteral("Google's answer couldn't be read.");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong");
+    }
+}
+
+} // namespace GoogleAPI
+
+} // namespace Quorvel

@@ -1,0 +1,43 @@
+#include "Quorvel/Tools/Revenue/RevenueModule.h"
+
+#include "Quorvel/Foundation/UrlIntake.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
+#include "Quorvel/Tools/Revenue/GoogleSignIn.h"
+#include "Quorvel/Tools/Revenue/RevenueCard.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesTicker.h"
+
+namespace Quorvel {
+
+SalesTicker& sharedSalesTicker() {
+    static SalesTicker ticker(SalesModel::shared(), UserDefaults::standard());
+    return ticker;
+}
+
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults) {
+    ToolModule module;
+    module.id = QuorvelKit::ToolID::sales;
+    ToolModule::HomeCard card;
+    card.widget = QuorvelKit::HomeWidget::revenue;
+    card.make = [&model](QWidget* parent) -> QWidget* { return new RevenueCard(model, parent); };
+    card.appear = [&ticker] { ticker.refreshIfConnected(); };
+    card.disappear = [] {};
+    card.trailing = [] { return std::optional<QString>(QStringLiteral("today")); };
+    module.homeCard = std::move(card);
+    module.launch = [&ticker] {
+        // The browser hands the sign-in redirect to `quorvel <url>`, which
+        // passes it on to this process.
+        QObject::connect(&UrlIntake::shared(), &UrlIntake::received, &GoogleSignIn::shared(),
+                         [](const QUrl& url) { (void)GoogleSignIn::shared().handle(url); });
+        ticker.startTicker();
+    };
+    module.feedEars = [&model, &defaults](ClosedEarFeeds& feeds) {
+        feeds.revenueFigure = [&model, &defaults] { return SalesTicker::closedFigureText(model, defaults); };
+        QObject::connect(&model, &SalesModel::changed, &feeds, &ClosedEarFeeds::revenueChanged,
+                         Qt::UniqueConnection);
+    };
+    return module;
+}
+
+} // namespace Quorvel

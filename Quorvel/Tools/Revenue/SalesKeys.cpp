@@ -1,0 +1,41 @@
+#include "Quorvel/Tools/Revenue/SalesKeys.h"
+
+#include "Quorvel/Platform/Keyring.h"
+
+namespace Quorvel {
+
+using QuorvelKit::SalesProvider;
+using QuorvelKit::SalesProviders;
+
+QString SalesKeys::label(SalesProvider provider) {
+    return QStringLiteral("Quorvel ") + QString::fromUtf8(SalesProviders::title(provider).data()) +
+           QStringLiteral(" key");
+}
+
+QString SalesKeys::account(SalesProvider provider) {
+    return QString::fromUtf8(SalesProviders::rawValue(provider).data());
+}
+
+std::optional<QString> SalesKeys::read(SalesProvider provider) {
+    const auto bytes = Keyring::shared().read(QString::fromUtf8(service), account(provider));
+    if (!bytes || bytes->isEmpty()) return std::nullopt;
+    return QString::fromUtf8(*bytes); // invalid sequences become U+FFFD
+}
+
+bool SalesKeys::save(const QString& key, SalesProvider provider) {
+    return Keyring::save(Keyring::shared(), QString::fromUtf8(service), account(provider), label(provider),
+                         key.trimmed().toUtf8());
+}
+
+void SalesKeys::remove(SalesProvider provider) {
+    (void)Keyring::shared().remove(QString::fromUtf8(service), account(provider));
+}
+
+std::vector<SalesProvider> SalesKeys::connectedProviders() {
+    std::vector<SalesProvider> list;
+    for (SalesProvider provider : SalesProviders::allCases)
+        if (read(provider)) list.push_back(provider);
+    return list;
+}
+
+} // namespace Quorvel

@@ -1,0 +1,183 @@
+// The road of a sale inside the running application's parts: a provider
+// gains a sale, the ticker's refresh finds it, the alert centre queues the
+// sale card, the closed notch's revenue ear shows the new figure and Home's
+// revenue card today's amount. Also pictures of the card in every look.
+#include "Quorvel/App/RevenueWiring.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Features/Alerts/AgentAlerts.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "Quorvel/Tools/Home/HomeModule.h"
+#include "Quorvel/Tools/Home/HomeTool.h"
+#include "Quorvel/Tools/Revenue/RevenueCard.h"
+#include "Quorvel/Tools/Revenue/RevenueModule.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesTicker.h"
+#include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/MotionFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelKit;
+
+namespace {
+
+struct Provider {
+    std::vector<SalesEntry> entries;
+};
+
+QCoro::Task<std::vector<SalesEntry>> fetched(std::shared_ptr<Provider> p) {
+    co_return std::vector<SalesEntry>(p->entries);
+}
+
+QCoro::Task<std::vector<SubscriptionRecord>> noSubscriptions() {
+    co_return std::vector<SubscriptionRecord>{};
+}
+
+class RevenueWiringTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        clock = std::make_shared<VirtualClock>(Date::fromUnix(1'741'521'600)); // 2025-03-09 12:00 UTC
+        Clock::install(clock);
+        defaults = std::make_unique<UserDefaults>(folder.path() + "/defaults.json");
+        controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), AppSettings::shared());
+        NotchController::setShared(controller.get());
+
+        SalesModel::Services s;
+        s.readKey = [](SalesProvider p) {
+            return p == SalesProvider::stripe ? std::optional<QString>("rk") : std::nullopt;
+        };
+        s.stripeSales = [this](QString, Date, CancelFlag) { return fetched(stripe); };
+        s.subscriptions = [](SalesProvider, QString, CancelFlag) { return noSubscriptions(); };
+        model = std::make_unique<SalesModel>(*defaults, std::move(s));
+        ticker = std::make_unique<SalesTicker>(*model, *defaults);
+
+        AgentAlerts::Actions a;
+        a.panelOpen = [] { return false; };
+        a.play = [this](const std::string& id) { sounds.push_back(id); };
+        alerts = std::make_unique<AgentAlerts>(*defaults, std::move(a));
+        connectRevenueAlerts(*model, *alerts);
+
+        ToolRegistry& registry = ToolRegistry::shared();
+        registry.add(homeModule(AppSettings::shared(), *controller, registry));
+        registry.add(revenueModule(*model, *ticker, *defaults));
+        registry.feedEars(ClosedEarFeeds::shared());
+    }
+    void TearDown() override {
+        home.reset();
+        ToolRegistry::shared().reset();
+        ClosedEarFeeds::shared().revenueFigure = {};
+        alerts.reset();
+        ticker.reset();
+        model.reset();
+        NotchController::setShared(nullptr);
+        controller.reset();
+        Clock::install(nullptr);
+        MotionFixture::TearDown();
+    }
+
+    void tick() {
+        QSignalSpy ended(model.get(), &SalesModel::refreshEnded);
+        ticker->refreshIfConnected();
+        if (ended.isEmpty()) {
+            ASSERT_TRUE(ended.wait(2000));
+        }
+    }
+
+    SalesEntry sale(double secondsAgo, std::int64_t amount, const char* id) {
+        return SalesEntry(clock->now().adding(-secondsAgo), "USD", amount, true, std::string(id));
+    }
+
+    void showHome() {
+        AppSettings::shared().setHomeWidgets({HomeWidget::revenue});
+        home.reset(dynamic_cast<HomeTool*>(ToolRegistry::shared().makeView(ToolID::home, nullptr)));
+        ASSERT_NE(home, nullptr);
+        home->resize(754, 300);
+        home->show();
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<VirtualClock> clock;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<NotchController> controller;
+    std::shared_ptr<Provider> stripe = std::make_shared<Provider>();
+    std::unique_ptr<SalesModel> model;
+    std::unique_ptr<SalesTicker> ticker;
+    std::unique_ptr<AgentAlerts> alerts;
+    std::unique_ptr<HomeTool> home;
+    std::vector<std::string> sounds;
+};
+
+} // namespace
+
+TEST_F(RevenueWiringTest, ANewSaleReachesTheCardTheEarAndHome) {
+    stripe->entries = {sale(3600, 1000, "first")};
+    ClosedEarFeeds& feeds = ClosedEarFeeds::shared();
+    EXPECT_FALSE(feeds.currentRevenue()); // connected, nothing fetched yet
+    showHome();
+    auto* card = home->cards()[0]->findChild<RevenueCard*>();
+    ASSERT_NE(card, nullptr);
+    tick(); // (Home's card already asked for one refresh) the first look stays quiet
+    EXPECT_FALSE(alerts->current());
+    EXPECT_EQ(feeds.currentRevenue(), std::optional<QString>("$10"));
+
+    QSignalSpy earChanged(&feeds, &ClosedEarFeeds::revenueChanged);
+    clock->advance(300);
+    stripe->entries.push_back(sale(20, 4900, "second"));
+    tick();
+    ASSERT_TRUE(alerts->current());
+    const SaleEvent* shown = alerts->current()->sale();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->amount, 4900);
+    EXPECT_EQ(shown->today, 5900);
+    EXPECT_EQ(sounds, std::vector<std::string>{AgentAlerts::saleSound});
+    EXPECT_GT(earChanged.count(), 0);
+    EXPECT_EQ(feeds.currentRevenue(), std::optional<QString>("$59"));
+    EXPECT_EQ(card->shown().figure, RevenueCard::moneyText(5900, "USD", userCalendar().localeId()));
+    EXPECT_EQ(card->shown().caption, "2 paid today");
+}
+
+TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
+    stripe->entries = {sale(60, 12840, "a"), sale(3600, 4900, "b"), sale(86400, 9900, "c"), sale(86400 * 3, 2900, "d")};
+    tick();
+    const ThemeStyle saved = Theme::current();
+    QDir().mkpath(QUORVEL_TOUR_DIR "/revenue");
+    for (ThemeStyle look : {ThemeStyle::minimal, ThemeStyle::playful, ThemeStyle::neon}) {
+        Theme::setCurrent(look);
+        showHome();
+        frames_->run(1.5);
+        QImage image(home->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        home->render(&image, {}, {}, QWidget::DrawChildren);
+        const auto raw = QuorvelKit::raw(look);
+        EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR "/revenue/home-card-") + QString::fromUtf8(raw.data(), qsizetype(raw.size())) + ".png"));
+    }
+    Theme::setCurrent(saved);
+    EXPECT_EQ(RevenueCard::moneyText(178'40, "USD", "en_US"), "$178.40");
+    EXPECT_EQ(RevenueCard::moneyText(1500, "JPY", "en_US"), "¥1,500");
+    EXPECT_EQ(RevenueCard::moneyText(123450, "EUR", "de_DE"), "1.234,50\u00A0€");
+}
+
+TEST_F(RevenueWiringTest, WithoutAProviderTheCardAsksToConnect) {
+    SalesModel::Services none;
+    none.readKey = [](SalesProvider) { return std::optional<QString>(); };
+    SalesModel empty(*defaults, none);
+    const auto texts = RevenueCard::texts(empty);
+    EXPECT_EQ(texts.figure, "$\u2014");
+    EXPECT_EQ(texts.caption, "Connect Stripe or Dodo");
+}

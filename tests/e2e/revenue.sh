@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Revenue end to end: a fake Stripe on 127.0.0.1 has a sale of $49.00 made
+# two minutes ago, the key is in the session's keyring and the last look
+# was ten minutes ago. The launch's refresh (the sales ticker's first one)
+# finds the sale: the sale card drops out of the notch, and once it is gone
+# the closed notch's revenue ear shows today's figure.
+# Usage (inside the session harness): revenue.sh QUORVEL_BINARY TOUR_DIR
+set -euo pipefail
+bin=$1
+tour=$2
+out="$tour/revenue"
+mkdir -p "$out"
+: "${HOME:?}" "${XDG_CONFIG_HOME:?}" "${XDG_DATA_HOME:?}"
+
+hook=$(mktemp -d)
+work=$(mktemp -d)
+export QUORVEL_TEST_HOOK_DIR="$hook"
+texts="$hook/visible-texts.txt"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$hook" "$work"
+}
+trap cleanup EXIT
+
+now=$(date +%s)
+# The fake provider: one page of balance transactions, whatever is asked.
+cat >"$work/stripe.json" <<EOF2
+{"object":"list","has_more":false,"data":[
+ {"id":"txn_new","type":"charge","amount":4900,"currency":"usd","created":$((now - 120))},
+ {"id":"txn_old","type":"charge","amount":1000,"currency":"usd","created":$((now - 7200))}]}
+EOF2
+python3 - "$work/stripe.json" "$work/port" <<'PY' &
+import http.server, sys
+body = open(sys.argv[1], 'rb').read()
+class H(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if not self.headers.get('Authorization', '').startswith('Bearer rk_e2e'):
+            self.send_response(401); self.end_headers(); return
+        payload = body if self.path.startswith('/v1/balance_transactions') else b'{"object":"list","has_more":false,"data":[]}'
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/json')
+        self.send_header('Content-Length', str(len(payload)))
+        self.end_headers()
+        self.wfile.write(payload)
+    def log_message(self, *a): pass
+s = http.server.HTTPServer(('127.0.0.1', 0), H)
+open(sys.argv[2], 'w').write(str(s.server_port))
+s.serve_forever()
+PY
+pids+=("$!")
+for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+
+printf 'rk_e2e_key' | secret-tool store --label='Quorvel Stripe key' service app.quorvel.sales account stripe
+mkdir -p "$XDG_CONFIG_HOME/Quorvel"
+cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<EOF2
+{"closedStyle": {"type": "string", "value": "agentRevenue"},
+ "sales.stripe.host": {"type": "string", "value": "http://127.0.0.1:$port"},
+ "sales.lastLook.stripe": {"type": "date", "value": $((now - 600))},
+ "agentAlertSeconds": {"type": "double", "value": 3}}
+EOF2
+
+"$bin" >"$out/e2e.log" 2>&1 &
+app=$!
+pids+=("$app")
+
+wait_for() { # tenths, fixed string
+  for _ in $(seq 1 "$1"); do
+    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
+    kill -0 "$app" 2>/dev/null || { echo "revenue: quorvel exited early" >&2; cat "$out/e2e.log" >&2; return 1; }
+    sleep 0.1
+  done
+  return 1
+}
+fail() {
+  echo "revenue: $*" >&2
+  [ -f "$texts" ] && cat "$texts" >&2
+  import -window root "$out/e2e-failed.png" || true
+  exit 1
+}
+width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }' | head -n 1)
+
+wait_for 200 "New sale · \$49.00" || fail "no sale card"
+sleep 0.6
+import -window root "$work/card.png"
+convert "$work/card.png" -crop 700x160+$((width / 2 - 350))+0 "$out/e2e-sale-card.png"
+
+# When the card has gone, the revenue ear shows today's total.
+wait_for 300 '$59' || fail "the revenue ear shows no figure"
+sleep 0.5
+import -window root "$work/ear.png"
+convert "$work/ear.png" -crop 700x140+$((width / 2 - 350))+0 "$out/e2e-revenue-ear.png"
+echo "revenue: ok"
