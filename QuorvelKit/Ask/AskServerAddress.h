@@ -38,3 +38,10 @@ struct AskServerAddress {
 };
 
 } // namespace QuorvelKit
+
+namespace QuorvelKit::AskKeys {
+// User-defaults keys: the server's address (empty: Ask is off) and the
+// model to use (empty: the first one the server lists).
+inline constexpr const char* server = "ask.server";
+inline constexpr const char* model = "ask.model";
+} // namespace QuorvelKit::AskKeys
