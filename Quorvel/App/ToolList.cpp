@@ -24,8 +24,24 @@
 #include "Quorvel/Tools/Emoji/EmojiModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
+#include "Quorvel/Tools/Ask/AskModule.h"
+#include "Quorvel/Platform/LanguageModel.h"
+#include "QuorvelKit/Ask/AskServerAddress.h"
 
 namespace Quorvel {
+
+namespace {
+// The model server Ask answers with; its address and model are read from
+// the user defaults at every check and request. Never destroyed.
+LanguageModel& localModel() {
+    static auto* server = new LocalModelServer([] {
+        UserDefaults& d = UserDefaults::standard();
+        return ModelServerSettings{d.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
+                                   d.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString())};
+    });
+    return *server;
+}
+} // namespace
 
 void installTools(ToolRegistry& registry) {
     registry.add(homeModule(AppSettings::shared(), NotchController::shared(), registry));
@@ -40,6 +56,7 @@ void installTools(ToolRegistry& registry) {
     registry.add(converterModule(UserDefaults::standard()));
     registry.add(emojiModule(UserDefaults::standard()));
     registry.add(teleprompterModule(TeleprompterStore::shared()));
+    registry.add(askModule(localModel(), LiveStatus::shared()));
 }
 
 } // namespace Quorvel
