@@ -25,6 +25,8 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
 #include "Quorvel/Tools/Ask/AskModule.h"
+#include "Quorvel/Tools/Mirror/MirrorModule.h"
+#include "Quorvel/Platform/Camera.h"
 #include "Quorvel/Platform/LanguageModel.h"
 #include "QuorvelKit/Ask/AskServerAddress.h"
 
@@ -57,6 +59,7 @@ void installTools(ToolRegistry& registry) {
     registry.add(emojiModule(UserDefaults::standard()));
     registry.add(teleprompterModule(TeleprompterStore::shared()));
     registry.add(askModule(localModel(), LiveStatus::shared()));
+    registry.add(mirrorModule(UserDefaults::standard(), [] { return CameraBackend::system(); }));
 }
 
 } // namespace Quorvel
