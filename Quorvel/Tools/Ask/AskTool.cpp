@@ -345,7 +345,6 @@ public:
         setPressStyle(PressStyle::springy(0.85));
         setFixedSize(28 + 16, 28 + 16);
         setCursor(Qt::PointingHandCursor);
-        setGlow(6, [this] { return live() ? tool_.accent() : QColor(Qt::transparent); });
     }
     bool live() const { return tool_.running() || !empty(); }
     bool empty() const { return tool_.prompt().trimmed().isEmpty(); }
@@ -353,6 +352,12 @@ public:
 protected:
     void paint(QPainter& p) override {
         const QRectF circle(8, 8, 28, 28);
+        if (live())
+            glow_.paint(p, QRectF(rect()), tool_.accent(), 6, {}, [&](QPainter& g) {
+                g.setPen(Qt::NoPen);
+                g.setBrush(Qt::white);
+                g.drawEllipse(circle);
+            });
         p.setPen(Qt::NoPen);
         p.setBrush(live() ? tool_.accent() : Theme::white(0.08));
         p.drawEllipse(circle);
@@ -365,6 +370,7 @@ protected:
 private:
     AskTool& tool_;
     const SpringValue& bounce_;
+    NeonGlow glow_;
 };
 
 // The hint at the end of the action row.
@@ -561,6 +567,8 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
     column->addWidget(answerRow_);
     column->addStretch(1);
     exchange_->setWidget(content);
+    // The scroll area paints its page by default; the panel shows through.
+    content->setAutoFillBackground(false);
 
     // Actions.
     const AskAction textActions[3] = {AskAction::rewrite, AskAction::summarize, AskAction::actionItems};
@@ -826,6 +834,19 @@ void AskTool::layoutChildren() {
     const QRect area(0, 0, r.width(), std::max(0, actionsTop - 8));
     emptyState_->setGeometry(area);
     exchange_->setGeometry(area);
+
+    // The question bubble is as wide as its text, up to the row's width
+    // less the 80 points kept free before it.
+    const QFontMetricsF m(questionText_->font());
+    double natural = 0;
+    for (const QString& line : asked_.split(QLatin1Char('\n'))) natural = std::max(natural, m.horizontalAdvance(line));
+    if (!questionAction_->isHidden())
+        natural = std::max(natural, QFontMetricsF(questionAction_->font()).horizontalAdvance(questionAction_->text()));
+    const int room = std::max(40, area.width() - 80 - 22);
+    questionText_->setFixedWidth(std::min(room, int(std::ceil(natural)) + 2));
+    questionRow_->layout()->invalidate();
+    questionRow_->layout()->activate();
+    exchange_->widget()->layout()->activate();
 }
 
 void AskTool::resizeEvent(QResizeEvent*) {
