@@ -39,9 +39,13 @@ void save(QWidget& tool, const QString& name) {
     QApplication::processEvents(); // pending layouts
     QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
-    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
-    content.fill(Qt::black);
-    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Grabbed as the screen would show it (effects of child widgets
+    // included), over the panel's black.
+    QPalette pal = tool.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    tool.setPalette(pal);
+    tool.setAutoFillBackground(true);
+    const QImage content = tool.grab().toImage();
     {
         QPainter p(&image);
         p.drawImage(QPoint(16, 16), content);
