@@ -254,8 +254,10 @@ void LocalModelServer::probe(QObject* context, std::function<void(ModelProbe)> d
             }
             done(probe);
         });
-        // Once the asker is gone the reply has nobody to answer.
+        // Once the asker is gone the reply has nobody to answer; it still
+        // cleans up after itself.
         QObject::connect(context, &QObject::destroyed, reply, [reply] { reply->abort(); });
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     });
 }
 
