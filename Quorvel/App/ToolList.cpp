@@ -35,8 +35,26 @@
 #include "Quorvel/Tools/Shortcuts/ShortcutsModule.h"
 #include "Quorvel/Tools/Revenue/RevenueModule.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Ask/AskModule.h"
+#include "Quorvel/Tools/Mirror/MirrorModule.h"
+#include "Quorvel/Platform/Camera.h"
+#include "Quorvel/Platform/LanguageModel.h"
+#include "QuorvelKit/Ask/AskServerAddress.h"
 
 namespace Quorvel {
+
+namespace {
+// The model server Ask answers with; its address and model are read from
+// the user defaults at every check and request. Never destroyed.
+LanguageModel& localModel() {
+    static auto* server = new LocalModelServer([] {
+        UserDefaults& d = UserDefaults::standard();
+        return ModelServerSettings{d.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
+                                   d.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString())};
+    });
+    return *server;
+}
+} // namespace
 
 void installTools(ToolRegistry& registry) {
     registry.add(homeModule(AppSettings::shared(), NotchController::shared(), registry));
@@ -56,6 +74,8 @@ void installTools(ToolRegistry& registry) {
     registry.add(stocksModule(StocksStore::shared()));
     registry.add(shortcutsModule(ShortcutsModel::shared()));
     registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), UserDefaults::standard()));
+    registry.add(askModule(localModel(), LiveStatus::shared()));
+    registry.add(mirrorModule(UserDefaults::standard(), [] { return CameraBackend::system(); }));
 }
 
 } // namespace Quorvel

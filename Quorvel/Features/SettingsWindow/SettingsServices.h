@@ -11,9 +11,13 @@ namespace Quorvel {
 
 class AgentAlertsLink;
 class AppSettings;
+class UserDefaults;
 
 struct SettingsServices {
     AppSettings* settings = nullptr;
+    // Settings kept outside AppSettings (the Ask model server); the
+    // standard user defaults when not given.
+    UserDefaults* defaults = nullptr;
     AgentAlertsLink* alerts = nullptr;
     // The first-run window at a step (0 is the welcome step).
     std::function<void(int)> showOnboarding;

@@ -2,7 +2,9 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Settings/AppSettings.h"
+#include "QuorvelKit/Ask/AskServerAddress.h"
 #include "QuorvelKit/Home/HomeGrid.h"
 #include "QuorvelKit/SettingsWindow/SettingsRules.h"
 
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <variant>
 
 namespace Quorvel {
 
@@ -304,12 +307,65 @@ ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
     dockSection_->add(dockList_);
     addSection(dockSection_);
 
+    // Ask answers with a model server on this computer; only loopback
+    // addresses are taken, so nothing typed here can send text elsewhere.
+    askSection_ = new SettingsSection(
+        QStringLiteral("Ask"), {QStringLiteral("model"), QStringLiteral("server"), QStringLiteral("llama"),
+                                QStringLiteral("ollama"), QStringLiteral("language model")},
+        QStringLiteral("A model server running on this computer that speaks the OpenAI-compatible chat API, "
+                       "such as llama.cpp's server or Ollama. Leave it empty to turn Ask off."));
+    UserDefaults& defaults = services_.defaults ? *services_.defaults : UserDefaults::standard();
+    auto field = [](const QString& placeholder, const QString& text, const QString& name) {
+        auto* f = new QLineEdit(text);
+        f->setPlaceholderText(placeholder);
+        f->setAccessibleName(name);
+        f->setMinimumWidth(240);
+        f->setClearButtonEnabled(true);
+        return f;
+    };
+    askServer_ = field(QStringLiteral("http://127.0.0.1:8080"),
+                       defaults.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
+                       QStringLiteral("Model server"));
+    askModel_ = field(QStringLiteral("First model listed"),
+                      defaults.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString()),
+                      QStringLiteral("Model"));
+    connect(askServer_, &QLineEdit::editingFinished, this, [this] { commitAskServer(); });
+    connect(askModel_, &QLineEdit::editingFinished, this, [this] { commitAskModel(); });
+    askSection_->addRow(new SettingsRow(QStringLiteral("Model server"), QStringLiteral("Its address on this computer"),
+                                        nullptr, askServer_));
+    askSection_->addDivider(9);
+    askSection_->addRow(new SettingsRow(QStringLiteral("Model"), QStringLiteral("Empty: the first one the server lists"),
+                                        nullptr, askModel_));
+    addSection(askSection_);
+
     auto* settings = services_.settings;
     connect(settings, &AppSettings::homeWidgetsChanged, this, [this] { refreshWidgets(); });
     connect(settings, &AppSettings::orderChanged, this, [this] { rebuildDock(); });
     connect(settings, &AppSettings::hiddenChanged, this, [this] { rebuildDock(); });
     refreshWidgets();
     rebuildDock();
+}
+
+bool ToolsPane::commitAskServer() {
+    UserDefaults& defaults = services_.defaults ? *services_.defaults : UserDefaults::standard();
+    const QString text = askServer_->text().trimmed();
+    const auto parsed = QuorvelKit::AskServerAddress::parse(text.toStdString());
+    const auto* problem = std::get_if<QuorvelKit::AskServerAddress::Problem>(&parsed);
+    if (problem && *problem != QuorvelKit::AskServerAddress::Problem::empty) {
+        askProblem_ = qs(QuorvelKit::AskServerAddress::describe(*problem));
+        askSection_->setFooter(askProblem_);
+        return false;
+    }
+    askProblem_.clear();
+    askSection_->setFooter(QStringLiteral("A model server running on this computer that speaks the OpenAI-compatible "
+                                          "chat API, such as llama.cpp's server or Ollama. Leave it empty to turn Ask off."));
+    defaults.set(QString::fromLatin1(QuorvelKit::AskKeys::server), text);
+    return true;
+}
+
+void ToolsPane::commitAskModel() {
+    UserDefaults& defaults = services_.defaults ? *services_.defaults : UserDefaults::standard();
+    defaults.set(QString::fromLatin1(QuorvelKit::AskKeys::model), askModel_->text().trimmed().left(256));
 }
 
 void ToolsPane::refreshWidgets() {

@@ -7,6 +7,7 @@
 #include "QuorvelKit/Catalogue/SettingsChoices.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPushButton>
 #include <optional>
 
@@ -39,6 +40,14 @@ public:
     QList<SettingsWidgetChip*> chips() const { return chips_; }
     QList<SettingsToolOrderRow*> rows() const { return rows_; }
     QPushButton* useDefaultsButton() const { return useDefaults_; }
+    // The Ask model server: its address (loopback only) and model.
+    QLineEdit* askServerField() const { return askServer_; }
+    QLineEdit* askModelField() const { return askModel_; }
+    // Stores the typed address when it is empty or a loopback address;
+    // otherwise keeps the stored one and says why. True when stored.
+    bool commitAskServer();
+    void commitAskModel();
+    QString askServerProblem() const { return askProblem_; }
     QPushButton* resetOrderButton() const { return resetOrder_; }
 
 protected:
@@ -52,6 +61,10 @@ private:
     std::optional<QuorvelKit::ToolID> dragging_;
     SettingsSection* homeSection_;
     SettingsSection* dockSection_;
+    SettingsSection* askSection_;
+    QLineEdit* askServer_;
+    QLineEdit* askModel_;
+    QString askProblem_;
     QWidget* dockList_;
     QList<SettingsWidgetChip*> chips_;
     QList<SettingsToolOrderRow*> rows_;

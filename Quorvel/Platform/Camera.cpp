@@ -1,0 +1,92 @@
+#include "Quorvel/Platform/Camera.h"
+
+#include <QCamera>
+#include <QCameraDevice>
+#include <QFile>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace Quorvel {
+
+namespace {
+
+class QtCameraBackend : public CameraBackend {
+public:
+    QtCameraBackend() {
+        connect(&mediaDevices_, &QMediaDevices::videoInputsChanged, this, &CameraBackend::devicesChanged);
+    }
+    ~QtCameraBackend() override {
+        session_.setVideoSink(nullptr);
+        if (camera_) camera_->stop();
+    }
+
+    std::vector<CameraDevice> devices() const override {
+        std::vector<CameraDevice> out;
+        const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
+        for (const QCameraDevice& d : QMediaDevices::videoInputs())
+            out.push_back({d.id(), d.description(), d.position() == QCameraDevice::FrontFace, d == preferred});
+        return out;
+    }
+
+    Access access(const CameraDevice& device) const override {
+        // Video devices are nodes under /dev; one this user may not open is
+        // what a refused camera permission looks like here.
+        if (!device.id.startsWith("/dev/")) return Access::authorized;
+        const QByteArray path = device.id;
+        if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+            return Access::denied;
+        return Access::authorized;
+    }
+
+    void requestAccess(std::function<void(bool)> answer) override {
+        QTimer::singleShot(0, this, [answer] { answer(true); });
+    }
+
+    bool attach(const CameraDevice& device) override {
+        for (const QCameraDevice& d : QMediaDevices::videoInputs()) {
+            if (d.id() != device.id) continue;
+            auto camera = std::make_unique<QCamera>(d);
+            if (camera->error() != QCamera::NoError) return false;
+            session_.setCamera(camera.get());
+            camera_ = std::move(camera);
+            return true;
+        }
+        return false;
+    }
+
+    bool hasInput() const override { return session_.camera() != nullptr; }
+    // Told to run (the camera itself becomes active a moment later).
+    bool isRunning() const override { return running_; }
+    // Qt's camera belongs to the thread that made it and starts and stops
+    // asynchronously by itself, so both are called here, in order, on the
+    // main thread.
+    void start() override {
+        if (!camera_) return;
+        running_ = true;
+        camera_->start();
+    }
+    void stop() override {
+        if (!camera_) return;
+        running_ = false;
+        camera_->stop();
+    }
+    void setVideoSink(QVideoSink* sink) override { session_.setVideoSink(sink); }
+
+private:
+    QMediaDevices mediaDevices_;
+    QMediaCaptureSession session_;
+    std::unique_ptr<QCamera> camera_;
+    bool running_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<CameraBackend> CameraBackend::system() {
+    return std::make_unique<QtCameraBackend>();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,895 @@
+#include "Quorvel/Tools/Ask/AskTool.h"
+
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
+#include "Quorvel/Platform/LanguageModel.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/SettingsRoute.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QConicalGradient>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadialGradient>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Quorvel {
+
+using QuorvelKit::AskAction;
+using QuorvelKit::AskAvailability;
+using QuorvelKit::AskTexts;
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+const QColor& pink() {
+    static const QColor c = Theme::fromHex(0xFF4FA3);
+    return c;
+}
+const QColor& amber() {
+    static const QColor c = Theme::fromHex(0xFFB000);
+    return c;
+}
+const QColor& blue() {
+    static const QColor c = Theme::fromHex(0x2D8CFF);
+    return c;
+}
+
+// The ring's colours around the circle: the accent through pink, amber and
+// blue, or white and translucent white under the minimal look.
+QConicalGradient ringGradient(const QPointF& centre, const QColor& accent, bool alternating) {
+    // Qt's conical gradient runs anticlockwise from 3 o'clock; the stops are
+    // laid out so the colours run clockwise from the top.
+    QConicalGradient g(centre, 90);
+    if (Theme::isMinimal()) {
+        const QColor dim = Theme::white(0.4);
+        g.setColorAt(0, Qt::white);
+        if (alternating) {
+            g.setColorAt(0.25, dim);
+            g.setColorAt(0.5, Qt::white);
+            g.setColorAt(0.75, dim);
+        } else {
+            g.setColorAt(0.5, dim);
+        }
+        g.setColorAt(1, Qt::white);
+    } else {
+        g.setColorAt(0, accent);
+        g.setColorAt(0.25, blue());
+        g.setColorAt(0.5, amber());
+        g.setColorAt(0.75, pink());
+        g.setColorAt(1, accent);
+    }
+    return g;
+}
+
+QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    label->setPalette(pal);
+    return label;
+}
+
+// The art of the availability panel.
+class AskOrb : public QWidget {
+public:
+    AskOrb(QColor accent, bool dimmed, QWidget* parent = nullptr) : QWidget(parent), accent_(accent), dimmed_(dimmed) {
+        setFixedSize(150, 150);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c = QRectF(rect()).center();
+        auto circle = [&](double side) { return QRectF(c.x() - side / 2, c.y() - side / 2, side, side); };
+        p.setPen(QPen(Theme::withOpacity(accent_, 0.1), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle(148).adjusted(0.5, 0.5, -0.5, -0.5));
+
+        const QRectF ring = circle(96).adjusted(2.5, 2.5, -2.5, -2.5);
+        p.save();
+        p.setOpacity(dimmed_ ? 0.55 : 1);
+        ringGlow_.paint(p, QRectF(rect()), accent_, 12, {ring.x()}, [&](QPainter& g) {
+            g.setPen(QPen(Qt::white, 5));
+            g.drawEllipse(ring);
+        });
+        p.setPen(QPen(QBrush(ringGradient(c, accent_, true)), 5));
+        p.drawEllipse(ring);
+        p.restore();
+
+        QRadialGradient fill(c, 44);
+        fill.setColorAt(1.0 / 44, Theme::withOpacity(accent_, 0.35));
+        fill.setColorAt(1, Qt::transparent);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(circle(86));
+
+        const QRectF glyph = circle(48);
+        symbolGlow_.paint(p, QRectF(rect()), accent_, 8, {glyph.x()}, [&](QPainter& g) {
+            Icons::draw(g, Symbol("sparkles"), glyph, 32, Qt::white);
+        });
+        Icons::draw(p, Symbol("sparkles"), glyph, 32, accent_);
+
+        if (dimmed_) {
+            const QRectF badge(c.x() + 34 - 14, c.y() + 34 - 14, 28, 28);
+            p.setBrush(Qt::black);
+            p.drawEllipse(badge);
+            p.setBrush(Theme::white(0.12));
+            p.drawEllipse(badge);
+            Icons::draw(p, Symbol("power"), badge, 11, Qt::white);
+        }
+    }
+
+private:
+    QColor accent_;
+    bool dimmed_;
+    NeonGlow ringGlow_, symbolGlow_;
+};
+
+// The empty state's round badge.
+class AskBadge : public QWidget {
+public:
+    AskBadge(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
+        setFixedSize(46 + 24, 46 + 24); // room for the glow around it
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c = QRectF(rect()).center();
+        const QRectF r(c.x() - 23, c.y() - 23, 46, 46);
+        QRadialGradient fill(c, 24);
+        fill.setColorAt(1.0 / 24, Theme::withOpacity(accent_, 0.35));
+        fill.setColorAt(1, Qt::transparent);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(r);
+        const QRectF ring = r.adjusted(1.5, 1.5, -1.5, -1.5);
+        glow_.paint(p, QRectF(rect()), accent_, 8, {ring.x()}, [&](QPainter& g) {
+            g.setPen(QPen(Qt::white, 3));
+            g.drawEllipse(ring);
+        });
+        p.setPen(QPen(QBrush(ringGradient(c, accent_, false)), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring);
+        Icons::draw(p, Symbol("sparkles"), r, 18, accent_);
+    }
+
+private:
+    QColor accent_;
+    NeonGlow glow_;
+};
+
+// "Thinking…" and two bars, with a light sweeping through them.
+class ThinkingShimmer : public QWidget {
+public:
+    ThinkingShimmer(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
+        setFixedSize(220, textHeight() + 6 + 7 + 6 + 7);
+        setAccessibleName(QStringLiteral("Thinking"));
+        sweep_.setOnChange([this] { update(); });
+        sweep_.setOnSettled([this] {
+            if (isVisible()) run();
+        });
+    }
+    double sweep() const { return sweep_.value(); }
+
+protected:
+    static QFont font() { return Fonts::system(12.5, Fonts::Weight::semibold); }
+    static int textHeight() { return QFontMetrics(font()).height(); }
+    void showEvent(QShowEvent*) override { run(); }
+    void hideEvent(QHideEvent*) override { sweep_.setValue(0); }
+    void run() {
+        // The light runs left to right again and again while it is shown.
+        sweep_.setValue(0);
+        sweep_.animateTo(1, 1.2, QuorvelKit::TimingCurve::linear());
+    }
+    void shapes(QPainter& p, const QColor& color) {
+        p.setPen(color);
+        p.setFont(font());
+        p.drawText(QRectF(0, 0, width(), textHeight()), Qt::AlignLeft | Qt::AlignVCenter, qs(AskTexts::thinking));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const double y = textHeight() + 6;
+        p.drawPath(Shapes::capsule(QRectF(0, y, 220, 7)));
+        p.drawPath(Shapes::capsule(QRectF(0, y + 13, 170, 7)));
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        shapes(p, Theme::white(0.13));
+        const qreal ratio = devicePixelRatioF();
+        QImage light(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        light.setDevicePixelRatio(ratio);
+        light.fill(Qt::transparent);
+        {
+            QPainter lp(&light);
+            lp.setRenderHint(QPainter::Antialiasing);
+            shapes(lp, Qt::white);
+            lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            const double w = width();
+            const double band = 0.45 * w;
+            const double x = -band + sweep_.value() * (w + band);
+            QLinearGradient g(x, 0, x + band, 0);
+            g.setColorAt(0, Qt::transparent);
+            g.setColorAt(0.25, Theme::withOpacity(accent_, 0.9));
+            g.setColorAt(0.5, Theme::white(0.9));
+            g.setColorAt(0.75, Theme::withOpacity(accent_, 0.9));
+            g.setColorAt(1, Qt::transparent);
+            lp.fillRect(QRectF(rect()), g);
+        }
+        p.drawImage(QPointF(0, 0), light);
+    }
+
+private:
+    QColor accent_;
+    TimedValue sweep_;
+};
+
+// A rounded surface with its own corner radii and colours.
+class Bubble : public QWidget {
+public:
+    struct Radii {
+        double topLeft, topRight, bottomRight, bottomLeft;
+    };
+    Bubble(Radii radii, QWidget* parent) : QWidget(parent), radii_(radii) {}
+    void setColors(QColor fill, QColor border) {
+        fill_ = fill;
+        border_ = border;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath path = shape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.fillPath(path, fill_);
+        if (border_.alpha() > 0) {
+            p.setPen(QPen(border_, 1));
+            p.drawPath(path);
+        }
+    }
+    QPainterPath shape(const QRectF& r) const {
+        QPainterPath path;
+        path.moveTo(r.left() + radii_.topLeft, r.top());
+        path.lineTo(r.right() - radii_.topRight, r.top());
+        path.arcTo(QRectF(r.right() - 2 * radii_.topRight, r.top(), 2 * radii_.topRight, 2 * radii_.topRight), 90, -90);
+        path.lineTo(r.right(), r.bottom() - radii_.bottomRight);
+        path.arcTo(QRectF(r.right() - 2 * radii_.bottomRight, r.bottom() - 2 * radii_.bottomRight,
+                          2 * radii_.bottomRight, 2 * radii_.bottomRight),
+                   0, -90);
+        path.lineTo(r.left() + radii_.bottomLeft, r.bottom());
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * radii_.bottomLeft, 2 * radii_.bottomLeft, 2 * radii_.bottomLeft),
+                   270, -90);
+        path.lineTo(r.left(), r.top() + radii_.topLeft);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * radii_.topLeft, 2 * radii_.topLeft), 180, -90);
+        path.closeSubpath();
+        return path;
+    }
+
+private:
+    Radii radii_;
+    QColor fill_, border_;
+};
+
+// A symbol before a text, one line.
+class SymbolLabel : public QWidget {
+public:
+    SymbolLabel(Symbol symbol, QString text, QFont font, QColor color, double symbolSize, QWidget* parent)
+        : QWidget(parent), symbol_(symbol), text_(std::move(text)), font_(std::move(font)), color_(color),
+          symbolSize_(symbolSize) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void set(Symbol symbol, const QString& text) {
+        symbol_ = symbol;
+        text_ = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    QString text() const { return text_; }
+    QSize sizeHint() const override {
+        const QFontMetricsF m(font_);
+        return QSize(int(std::ceil(symbolSize_ + 5 + m.horizontalAdvance(text_))) + 1, int(std::ceil(m.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Icons::draw(p, symbol_, QRectF(0, 0, symbolSize_ + 2, height()), symbolSize_, color_);
+        p.setFont(font_);
+        p.setPen(color_);
+        const QString shown = QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, width() - symbolSize_ - 5);
+        p.drawText(QRectF(symbolSize_ + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+
+private:
+    Symbol symbol_;
+    QString text_;
+    QFont font_;
+    QColor color_;
+    double symbolSize_;
+};
+
+// The round send (or stop) button.
+class SendButton : public Component {
+public:
+    SendButton(AskTool& tool, const SpringValue& bounce, QWidget* parent)
+        : Component(parent), tool_(tool), bounce_(bounce) {
+        setPressStyle(PressStyle::springy(0.85));
+        setFixedSize(28 + 16, 28 + 16);
+        setCursor(Qt::PointingHandCursor);
+    }
+    bool live() const { return tool_.running() || !empty(); }
+    bool empty() const { return tool_.prompt().trimmed().isEmpty(); }
+
+protected:
+    void paint(QPainter& p) override {
+        const QRectF circle(8, 8, 28, 28);
+        if (live())
+            glow_.paint(p, QRectF(rect()), tool_.accent(), 6, {}, [&](QPainter& g) {
+                g.setPen(Qt::NoPen);
+                g.setBrush(Qt::white);
+                g.drawEllipse(circle);
+            });
+        p.setPen(Qt::NoPen);
+        p.setBrush(live() ? tool_.accent() : Theme::white(0.08));
+        p.drawEllipse(circle);
+        const bool running = tool_.running();
+        const QColor tint = (empty() && !running) ? Palette::tertiary() : QColor::fromRgbF(0, 0, 0, 0.88f);
+        Icons::draw(p, running ? Symbol("stop.fill") : Symbol("arrow.up"), circle.translated(0, bounce_.value()), 12,
+                    tint);
+    }
+
+private:
+    AskTool& tool_;
+    const SpringValue& bounce_;
+    NeonGlow glow_;
+};
+
+// The hint at the end of the action row.
+class Hint : public SymbolLabel {
+public:
+    explicit Hint(QWidget* parent)
+        : SymbolLabel(Symbol("doc.on.clipboard"), qs(AskTexts::hintClipboard), Fonts::system(10.5, Fonts::Weight::medium),
+                      Palette::tertiary(), 10, parent) {}
+};
+
+// The input row's surface: a rounded field whose rim lights up in focus.
+class InputRow : public QWidget {
+public:
+    InputRow(QColor accent, const SpringValue& focus, QWidget* parent)
+        : QWidget(parent), accent_(accent), focus_(focus) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QPainterPath path = Shapes::roundedRect(r, 18);
+        p.fillPath(path, Theme::white(0.07));
+        const QColor rest = Theme::white(Theme::isMinimal() ? 0.07 : 0.06);
+        p.setPen(QPen(Theme::mix(rest, Theme::withOpacity(accent_, 0.55), focus_.value()), 1));
+        p.drawPath(path);
+    }
+
+private:
+    QColor accent_;
+    const SpringValue& focus_;
+};
+
+// The input: plain text, 13 points, growing from one to three lines;
+// Return sends, Shift+Return breaks the line.
+class AskInput : public QPlainTextEdit {
+public:
+    explicit AskInput(QWidget* parent) : QPlainTextEdit(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setFont(Fonts::system(13));
+        setPlaceholderText(qs(AskTexts::placeholder));
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTabChangesFocus(true);
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, Palette::text());
+        pal.setColor(QPalette::PlaceholderText, Palette::tertiary());
+        setPalette(pal);
+    }
+    std::function<void()> onSubmit;
+    // The height of `lines` lines of text.
+    int heightFor(int lines) const { return lines * fontMetrics().lineSpacing() + 2; }
+    int wantedHeight() const {
+        int lines = 0;
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+        return heightFor(std::clamp(lines, 1, 3));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ShiftModifier)) {
+            if (onSubmit) onSubmit();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
+} // namespace
+
+AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidget* parent)
+    : QWidget(parent), model_(model), status_(status), accent_(accent) {
+    setAccessibleName(QStringLiteral("Ask"));
+    requestView_ = new QWidget(this);
+
+    // Empty state.
+    emptyState_ = new QWidget(requestView_);
+    {
+        auto* row = new QHBoxLayout(emptyState_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(14 - 12);
+        row->addStretch(1);
+        row->addWidget(new AskBadge(accent, emptyState_), 0, Qt::AlignVCenter);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(3);
+        auto* title = plainLabel(Fonts::system(17, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(), emptyState_);
+        title->setText(qs(AskTexts::emptyTitle));
+        auto* message = plainLabel(Fonts::system(12), Palette::secondary(), emptyState_);
+        message->setText(qs(AskTexts::emptyMessage));
+        message->setWordWrap(true);
+        message->setMaximumWidth(360);
+        column->addStretch(1);
+        column->addWidget(title);
+        column->addWidget(message);
+        column->addStretch(1);
+        row->addLayout(column);
+        row->addStretch(1);
+    }
+
+    // The exchange.
+    exchange_ = new QScrollArea(requestView_);
+    exchange_->setFrameShape(QFrame::NoFrame);
+    exchange_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    exchange_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    exchange_->setWidgetResizable(true);
+    exchange_->viewport()->setAutoFillBackground(false);
+    exchange_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(10);
+
+    questionRow_ = new QWidget(content);
+    {
+        auto* row = new QHBoxLayout(questionRow_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addSpacing(80);
+        row->addStretch(1);
+        auto* bubble = new Bubble({14, 14, 4, 14}, questionRow_);
+        bubble->setColors(Theme::isMinimal() ? Theme::white(0.12) : Theme::withOpacity(accent, 0.2), Qt::transparent);
+        auto* inner = new QVBoxLayout(bubble);
+        inner->setContentsMargins(11, 7, 11, 7);
+        inner->setSpacing(3);
+        questionAction_ = plainLabel(Fonts::system(10, Fonts::Weight::bold), accent, bubble);
+        questionAction_->setAlignment(Qt::AlignRight);
+        questionText_ = plainLabel(Fonts::system(12.5), Palette::text(), bubble);
+        questionText_->setWordWrap(true);
+        questionText_->setMaximumHeight(3 * questionText_->fontMetrics().lineSpacing() + 1);
+        inner->addWidget(questionAction_, 0, Qt::AlignRight);
+        inner->addWidget(questionText_);
+        row->addWidget(bubble);
+    }
+    column->addWidget(questionRow_);
+
+    answerRow_ = new QWidget(content);
+    {
+        auto* row = new QHBoxLayout(answerRow_);
+        row->setContentsMargins(0, 0, 40, 0);
+        row->setSpacing(8);
+        auto* avatar = new QWidget(answerRow_);
+        avatar->setFixedSize(24, 24);
+        avatar->installEventFilter(this);
+        avatar->setObjectName(QStringLiteral("avatar"));
+        row->addWidget(avatar, 0, Qt::AlignTop);
+        auto* bubble = new Bubble({4, 14, 14, 14}, answerRow_);
+        bubble->setColors(Theme::white(Theme::isNeon() ? 0.045 : 0.065), Theme::white(Theme::isMinimal() ? 0.07 : 0.06));
+        auto* inner = new QVBoxLayout(bubble);
+        inner->setContentsMargins(11, 9, 11, 9);
+        inner->setSpacing(7);
+        errorRow_ = new QWidget(bubble);
+        {
+            auto* h = new QHBoxLayout(errorRow_);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(5);
+            auto* icon = new SymbolLabel(Symbol("exclamationmark.triangle.fill"), QString(), Fonts::system(12.5),
+                                         QColor(255, 159, 10), 12, errorRow_);
+            icon->setFixedWidth(14);
+            h->addWidget(icon, 0, Qt::AlignTop);
+            errorLabel_ = plainLabel(Fonts::system(12.5), QColor(255, 159, 10), errorRow_);
+            errorLabel_->setWordWrap(true);
+            h->addWidget(errorLabel_, 1);
+        }
+        inner->addWidget(errorRow_);
+        answerLabel_ = plainLabel(Fonts::system(13), Palette::text(), bubble);
+        answerLabel_->setWordWrap(true);
+        answerLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        answerLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        inner->addWidget(answerLabel_);
+        shimmer_ = new ThinkingShimmer(accent, bubble);
+        inner->addWidget(shimmer_);
+        buttonRow_ = new QWidget(bubble);
+        {
+            auto* h = new QHBoxLayout(buttonRow_);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(6);
+            copy_ = new ChipButton(QStringLiteral("Copy"), Symbol("doc.on.doc"), false, Qt::white, [this] { copyAnswer(); },
+                                   buttonRow_);
+            again_ = new ChipButton(QStringLiteral("Again"), Symbol("arrow.clockwise"), false, Qt::white,
+                                    [this] { again(); }, buttonRow_);
+            h->addWidget(copy_);
+            h->addWidget(again_);
+            h->addStretch(1);
+        }
+        inner->addWidget(buttonRow_);
+        row->addWidget(bubble, 1);
+    }
+    column->addWidget(answerRow_);
+    column->addStretch(1);
+    exchange_->setWidget(content);
+    // The scroll area paints its page by default; the panel shows through.
+    content->setAutoFillBackground(false);
+
+    // Actions.
+    const AskAction textActions[3] = {AskAction::rewrite, AskAction::summarize, AskAction::actionItems};
+    for (int i = 0; i < 3; ++i) {
+        const AskAction a = textActions[i];
+        chips_[i] = new ChipButton(qs(AskTexts::title(a)), Symbol::namedOrFallback(AskTexts::symbol(a)), false, accent,
+                                   [this, a] { send(a); }, requestView_);
+    }
+    hint_ = new Hint(requestView_);
+
+    // Input.
+    inputRow_ = new InputRow(accent, focusRim_, requestView_);
+    auto* input = new AskInput(inputRow_);
+    input->onSubmit = [this] { send(AskAction::ask); };
+    input_ = input;
+    input_->installEventFilter(this);
+    input_->viewport()->installEventFilter(this);
+    connect(input_, &QPlainTextEdit::textChanged, this, [this] {
+        prompt_ = input_->toPlainText();
+        sync();
+        layoutChildren();
+    });
+    send_ = new SendButton(*this, bounce_, inputRow_);
+    send_->setAction([this] { sendOrStop(); });
+    bounce_.setOnChange([this] { send_->update(); });
+    focusRim_.setOnChange([this] { inputRow_->update(); });
+
+    sync();
+}
+
+AskTool::~AskTool() {
+    // The view is going: no answer may reach it any more.
+    ++generation_;
+    if (task_) task_->abort();
+}
+
+ChipButton* AskTool::actionChip(AskAction action) const {
+    switch (action) {
+    case AskAction::rewrite: return chips_[0];
+    case AskAction::summarize: return chips_[1];
+    case AskAction::actionItems: return chips_[2];
+    case AskAction::ask: break;
+    }
+    return nullptr;
+}
+
+void AskTool::setPrompt(const QString& text) {
+    if (input_->toPlainText() != text) input_->setPlainText(text);
+    prompt_ = text;
+    sync();
+}
+
+void AskTool::refreshAvailability() {
+    const int probe = ++probeGeneration_;
+    QPointer<AskTool> self = this;
+    model_.probe(this, [self, probe](ModelProbe result) {
+        if (!self || probe != self->probeGeneration_) return;
+        self->availability_ = result.availability;
+        if (result.availability == AskAvailability::available) self->modelName_ = result.model;
+        self->syncFace();
+    });
+}
+
+void AskTool::availabilityAction() {
+    if (availability_ == AskAvailability::notEnabled) {
+        SettingsRoute::open(SettingsTab::tools);
+        return;
+    }
+    refreshAvailability();
+}
+
+void AskTool::send(AskAction action) {
+    QString text = prompt_.trimmed();
+    if (action != AskAction::ask && text.isEmpty()) text = QApplication::clipboard()->text().trimmed();
+    if (text.isEmpty()) {
+        lastAction_.reset();
+        errorText_ = qs(AskTexts::emptyInput(action));
+        answer_.clear();
+        sync();
+        return;
+    }
+    // The newer request owns the state from here on; the old one ends
+    // without touching it.
+    const int generation = ++generation_;
+    if (task_) task_->abort();
+    ++sends_;
+    lastAction_ = action;
+    asked_ = text;
+    answer_.clear();
+    errorText_.reset();
+    running_ = true;
+    if (action == AskAction::ask) setPrompt(QString());
+    bounce_.setValue(-4);
+    bounce_.setTarget(0, QuorvelKit::Spring{0.3, 0.45, 0});
+    ModelAnswer* task = model_.answer(modelName_, qs(AskTexts::instructions(action)), text, this);
+    task_ = task;
+    connect(task, &ModelAnswer::snapshot, this, [this, generation](const QString& whole) {
+        if (generation != generation_) return;
+        answer_ = whole;
+        sync();
+        scrollToEnd();
+    });
+    connect(task, &ModelAnswer::finished, this,
+            [this, generation, task](const ModelOutcome& outcome) {
+                task->deleteLater();
+                finished(generation, outcome);
+            });
+    sync();
+}
+
+void AskTool::finished(int generation, const ModelOutcome& outcome) {
+    if (generation != generation_) return;
+    if (outcome.kind == ModelOutcome::Kind::failed)
+        errorText_ = QString::fromStdString(AskTexts::failure(outcome.failure, outcome.description.toStdString()));
+    running_ = false;
+    task_ = nullptr;
+    sync();
+}
+
+void AskTool::sendOrStop() {
+    if (running_)
+        stop();
+    else
+        send(AskAction::ask);
+}
+
+void AskTool::stop() {
+    if (task_) task_->abort();
+}
+
+void AskTool::again() {
+    if (lastAction_) send(*lastAction_);
+}
+
+void AskTool::copyAnswer() {
+    QApplication::clipboard()->setText(answer_);
+    status_.showFlash(qs(AskTexts::copied));
+}
+
+QString AskTool::hintText() const {
+    return static_cast<SymbolLabel*>(hint_)->text();
+}
+
+bool AskTool::showsEmptyState() const {
+    return !emptyState_->isHidden();
+}
+bool AskTool::showsQuestion() const {
+    return !exchange_->isHidden() && !questionRow_->isHidden();
+}
+bool AskTool::showsShimmer() const {
+    return !exchange_->isHidden() && !shimmer_->isHidden();
+}
+bool AskTool::showsButtonRow() const {
+    return !exchange_->isHidden() && !buttonRow_->isHidden();
+}
+QString AskTool::shownAnswer() const {
+    return answerLabel_->isHidden() ? QString() : answerLabel_->text();
+}
+QString AskTool::shownError() const {
+    return errorRow_->isHidden() ? QString() : errorLabel_->text();
+}
+
+void AskTool::sync() {
+    const bool empty = !lastAction_ && !errorText_;
+    emptyState_->setVisible(empty);
+    exchange_->setVisible(!empty);
+    questionRow_->setVisible(lastAction_.has_value());
+    if (lastAction_) {
+        questionAction_->setVisible(*lastAction_ != AskAction::ask);
+        questionAction_->setText(qs(AskTexts::title(*lastAction_)));
+        questionText_->setText(asked_);
+    }
+    errorRow_->setVisible(errorText_.has_value());
+    if (errorText_) errorLabel_->setText(*errorText_);
+    const bool showAnswer = !errorText_ && (!answer_.isEmpty() || !running_);
+    answerLabel_->setVisible(showAnswer);
+    answerLabel_->setText(answer_);
+    shimmer_->setVisible(!errorText_ && !showAnswer);
+    const bool buttons = !answer_.isEmpty() && !running_;
+    buttonRow_->setVisible(buttons);
+    again_->setVisible(lastAction_ && *lastAction_ != AskAction::ask);
+
+    const AskAction textActions[3] = {AskAction::rewrite, AskAction::summarize, AskAction::actionItems};
+    for (int i = 0; i < 3; ++i) {
+        chips_[i]->setActive(running_ && lastAction_ == textActions[i]);
+        chips_[i]->setEnabled(!running_);
+    }
+    auto* hint = static_cast<SymbolLabel*>(hint_);
+    if (prompt_.isEmpty())
+        hint->set(Symbol("doc.on.clipboard"), qs(AskTexts::hintClipboard));
+    else
+        hint->set(Symbol("text.cursor"), qs(AskTexts::hintText));
+
+    const bool emptyPrompt = prompt_.trimmed().isEmpty();
+    send_->setEnabled(running_ || !emptyPrompt);
+    const QString sendName = running_ ? QStringLiteral("Stop") : QStringLiteral("Send");
+    send_->setToolTip(sendName);
+    send_->setAccessibleName(sendName);
+    send_->update();
+    layoutChildren();
+}
+
+void AskTool::syncFace() {
+    const bool panel = availability_ && *availability_ != AskAvailability::available;
+    if (panel && faceShown_ != availability_) {
+        delete hero_;
+        const auto texts = AskTexts::panel(*availability_);
+        StateHeroContent content;
+        content.eyebrow = qs(AskTexts::eyebrow);
+        content.title = qs(texts.title);
+        content.message = qs(texts.message);
+        content.accent = accent_;
+        if (texts.buttonTitle) {
+            content.actionTitle = qs(*texts.buttonTitle);
+            content.actionSymbol = Symbol::namedOrFallback(*texts.buttonSymbol);
+            content.action = [this] { availabilityAction(); };
+        }
+        content.footnote = qs(AskTexts::footnote);
+        content.footnoteSymbol = Symbol("lock.fill");
+        hero_ = new StateHero(content, new AskOrb(accent_, *availability_ != AskAvailability::notReady), this);
+        hero_->show();
+    } else if (!panel && hero_) {
+        delete hero_;
+        hero_ = nullptr;
+    }
+    faceShown_ = panel ? availability_ : std::nullopt;
+    requestView_->setVisible(availability_ == AskAvailability::available);
+    layoutChildren();
+}
+
+void AskTool::scrollToEnd() {
+    exchange_->widget()->adjustSize();
+    QScrollBar* bar = exchange_->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void AskTool::layoutChildren() {
+    const QRect r = rect();
+    if (hero_) hero_->setGeometry(r);
+    requestView_->setGeometry(r);
+    auto* input = static_cast<AskInput*>(input_);
+    const int fieldHeight = input->wantedHeight();
+    const int rowHeight = std::max(36, fieldHeight + 12 + 8);
+    const int inputTop = r.height() - rowHeight;
+    inputRow_->setGeometry(0, inputTop, r.width(), rowHeight);
+    // The send button sits at the bottom of the row, 5 points from its end
+    // (its frame carries 8 points of room for the press and the glow).
+    send_->move(r.width() - 5 - 28 - 8, rowHeight - 4 - 28 - 8);
+    input_->setGeometry(12, 4 + 6, std::max(0, r.width() - 12 - 8 - 28 - 5), rowHeight - 8 - 12);
+
+    const int chipHeight = chips_[0]->sizeHint().height();
+    const int actionsTop = inputTop - 8 - chipHeight;
+    int x = 0;
+    for (auto* chip : chips_) {
+        const QSize s = chip->sizeHint();
+        chip->setGeometry(x, actionsTop, s.width(), chipHeight);
+        x += s.width() + 6;
+    }
+    const int hintWidth = hint_->sizeHint().width();
+    const int hintX = std::max(x - 6 + 4, r.width() - hintWidth);
+    hint_->setGeometry(hintX, actionsTop, r.width() - hintX, chipHeight);
+
+    const QRect area(0, 0, r.width(), std::max(0, actionsTop - 8));
+    emptyState_->setGeometry(area);
+    exchange_->setGeometry(area);
+
+    // The question bubble is as wide as its text, up to the row's width
+    // less the 80 points kept free before it.
+    const QFontMetricsF m(questionText_->font());
+    double natural = 0;
+    for (const QString& line : asked_.split(QLatin1Char('\n'))) natural = std::max(natural, m.horizontalAdvance(line));
+    if (!questionAction_->isHidden())
+        natural = std::max(natural, QFontMetricsF(questionAction_->font()).horizontalAdvance(questionAction_->text()));
+    const int room = std::max(40, area.width() - 80 - 22);
+    questionText_->setFixedWidth(std::min(room, int(std::ceil(natural)) + 2));
+    questionRow_->layout()->invalidate();
+    questionRow_->layout()->activate();
+    exchange_->widget()->layout()->activate();
+}
+
+void AskTool::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
+
+void AskTool::showEvent(QShowEvent*) {
+    if (!appeared_) {
+        appeared_ = true;
+        refreshAvailability();
+    }
+}
+
+void AskTool::hideEvent(QHideEvent*) {
+    appeared_ = false;
+    stop();
+}
+
+bool AskTool::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->objectName() == QLatin1String("avatar") && event->type() == QEvent::Paint) {
+        auto* w = static_cast<QWidget*>(watched);
+        QPainter p(w);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withOpacity(accent_, 0.18));
+        p.drawEllipse(QRectF(w->rect()));
+        Icons::draw(p, Symbol("sparkles"), QRectF(w->rect()), 11, accent_);
+        return true;
+    }
+    if (input_ && (watched == input_ || watched == input_->viewport())) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            KeyboardFocus::request(input_);
+            focused_ = true;
+            focusRim_.setTarget(1, Motion::press);
+        } else if (event->type() == QEvent::FocusIn) {
+            focused_ = true;
+            focusRim_.setTarget(1, Motion::press);
+        } else if (event->type() == QEvent::FocusOut) {
+            focused_ = false;
+            focusRim_.setTarget(0, Motion::press);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,60 @@
+#pragma once
+// What Ask can be asked to do, the fixed instructions each action hands the
+// model, whether a model can answer at all, and every text the tool shows
+// for those states and for failures.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace QuorvelKit {
+
+enum class AskAction { ask, rewrite, summarize, actionItems };
+inline constexpr std::array kAskActions{AskAction::ask, AskAction::rewrite, AskAction::summarize,
+                                        AskAction::actionItems};
+
+// Whether the model server can answer. On this system only `available`,
+// `notEnabled` (no usable server address) and `notReady` (the server is
+// silent, refuses, or lists no usable model) occur; the other two cases
+// stay so that every reader of the enumeration handles the same set.
+enum class AskAvailability { available, notEnabled, notEligible, notReady, unsupportedOS };
+
+// Why a request failed, as far as the tool words it differently.
+enum class AskFailure { contextTooLong, refused, unsupportedLanguage, other };
+
+struct AskTexts {
+    static std::string_view raw(AskAction action);
+    static std::optional<AskAction> action(std::string_view raw);
+    static std::string_view title(AskAction action);
+    static std::string_view symbol(AskAction action);
+    // The system instructions of the action's request.
+    static std::string_view instructions(AskAction action);
+
+    // The message for an empty input.
+    static std::string_view emptyInput(AskAction action);
+    // The message shown in place of an answer; `description` is used only
+    // for `other` and must already be bounded plain text.
+    static std::string failure(AskFailure failure, std::string_view description);
+
+    struct Panel {
+        std::string_view title;
+        std::string_view message;
+        std::optional<std::string_view> buttonTitle;
+        std::optional<std::string_view> buttonSymbol;
+    };
+    // The availability panel's texts; nothing meaningful for `available`.
+    static Panel panel(AskAvailability availability);
+
+    static constexpr std::string_view eyebrow = "Ask";
+    static constexpr std::string_view footnote = "Answers are made on this computer. Nothing leaves it.";
+    static constexpr std::string_view emptyTitle = "What can I help with?";
+    static constexpr std::string_view emptyMessage =
+        "Ask a question, or copy some text and pick an action. Answers are made on this computer.";
+    static constexpr std::string_view placeholder = "Ask anything, or paste text for the actions above";
+    static constexpr std::string_view hintClipboard = "Uses the clipboard";
+    static constexpr std::string_view hintText = "Uses your text";
+    static constexpr std::string_view copied = "Answer copied";
+    static constexpr std::string_view thinking = "Thinking…";
+};
+
+} // namespace QuorvelKit

@@ -1,0 +1,95 @@
+// The Ask tool end to end over the real model layer and a model server on
+// 127.0.0.1: what the user sees while an answer streams, after Stop and
+// after a failure, and the availability faces of real servers.
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Platform/LanguageModel.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Ask/AskTool.h"
+#include "tests/support/LocalHttpServer.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::AskAction;
+using QuorvelKit::AskAvailability;
+using QuorvelTest::HttpReply;
+using QuorvelTest::LocalHttpServer;
+
+namespace {
+
+QByteArray piece(const char* text) {
+    return QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"") + text + "\"}}]}\n\n";
+}
+
+class AskToolIntegration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.route("GET", "/v1/models", HttpReply::json(R"({"data":[{"id":"local-7b"}]})"));
+    }
+    std::unique_ptr<AskTool> shown() {
+        auto tool = std::make_unique<AskTool>(model, status, QColor(Qt::cyan));
+        tool->resize(620, 240);
+        tool->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool->availability().has_value(); }, 5000));
+        return tool;
+    }
+    LocalHttpServer server;
+    ModelServerSettings settings{server.baseUrl(), {}};
+    LocalModelServer model{[this] { return settings; }, {400, 5000}};
+    LiveStatus status;
+};
+
+} // namespace
+
+TEST_F(AskToolIntegration, AnswerShowsWhileStreamingAndStopKeepsIt) {
+    HttpReply reply;
+    reply.contentType = "text/event-stream";
+    reply.chunks = {{piece("The "), 0}, {piece("sky "), 80}, {piece("is"), 80}, {piece(" blue."), 3000},
+                    {"data: [DONE]\n\n", 10}};
+    server.route("POST", "/v1/chat/completions", reply);
+    auto tool = shown();
+    ASSERT_EQ(tool->availability(), AskAvailability::available);
+    tool->setPrompt(QStringLiteral("Why is the sky blue?"));
+    tool->send(AskAction::ask);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->shownAnswer() == "The sky is"; }, 2000));
+    EXPECT_TRUE(tool->running());
+    const auto body = server.requests().back().body;
+    EXPECT_TRUE(body.startsWith(R"({"model":"local-7b","messages":[{"role":"system","content":"You are a helpful)"));
+    EXPECT_TRUE(body.endsWith(R"({"role":"user","content":"Why is the sky blue?"}],"stream":true})"));
+    tool->sendOrStop();
+    EXPECT_FALSE(tool->running());
+    QTest::qWait(100);
+    EXPECT_EQ(tool->shownAnswer(), "The sky is");
+    EXPECT_FALSE(tool->errorText());
+    EXPECT_TRUE(tool->showsButtonRow());
+}
+
+TEST_F(AskToolIntegration, ContextOverflowIsWorded) {
+    server.route("POST", "/v1/chat/completions",
+                 HttpReply::json(R"({"error":{"code":"context_length_exceeded","message":"too many tokens"}})", 400));
+    auto tool = shown();
+    tool->setPrompt(QString(5000, QChar('x')));
+    tool->send(AskAction::summarize);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool->running(); }, 5000));
+    EXPECT_EQ(tool->shownError(), "That text is too long for the on-device model. Try a shorter piece.");
+}
+
+TEST_F(AskToolIntegration, ServersThatCannotAnswerShowTheirPanel) {
+    settings.url.clear();
+    auto off = shown();
+    EXPECT_EQ(off->availability(), AskAvailability::notEnabled);
+    ASSERT_TRUE(off->hero());
+    off.reset();
+
+    settings.url = server.baseUrl();
+    HttpReply silent;
+    silent.neverAnswers = true;
+    server.route("GET", "/v1/models", silent);
+    auto waiting = shown();
+    EXPECT_EQ(waiting->availability(), AskAvailability::notReady);
+    ASSERT_TRUE(waiting->hero());
+    EXPECT_EQ(waiting->hero()->actionButton()->title(), "Check again");
+}

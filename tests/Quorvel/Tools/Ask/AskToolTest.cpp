@@ -1,0 +1,252 @@
+// The Ask tool's state and faces over a model the test drives by hand.
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/SettingsRoute.h"
+#include "Quorvel/Tools/Ask/AskTool.h"
+#include "tests/Quorvel/Tools/Ask/FakeLanguageModel.h"
+#include "tests/support/MotionFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::AskAction;
+using QuorvelKit::AskAvailability;
+using QuorvelKit::AskFailure;
+
+namespace {
+
+class AskToolTest : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        QApplication::clipboard()->clear();
+    }
+    // A tool on screen whose server check has answered.
+    std::unique_ptr<AskTool> shown() {
+        auto tool = std::make_unique<AskTool>(model, status, QColor(Qt::cyan));
+        tool->resize(620, 240);
+        tool->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool->availability().has_value(); }, 2000));
+        return tool;
+    }
+    FakeLanguageModel model;
+    LiveStatus status;
+};
+
+const ModelOutcome answered{ModelOutcome::Kind::answered, {}, {}};
+
+} // namespace
+
+TEST_F(AskToolTest, EmptyInputIsRefusedWithoutARequest) {
+    auto tool = shown();
+    EXPECT_TRUE(tool->showsEmptyState());
+    tool->setPrompt(QStringLiteral("  \n\t"));
+    EXPECT_EQ(tool->hintText(), "Uses your text"); // the hint reads the prompt as typed
+    EXPECT_FALSE(tool->sendButton()->isEnabled());
+    tool->send(AskAction::ask);
+    EXPECT_EQ(tool->errorText(), "Type a question first.");
+    tool->send(AskAction::summarize); // an empty clipboard too
+    EXPECT_EQ(tool->errorText(), "Type or paste some text, or copy text to the clipboard first.");
+    QApplication::clipboard()->setText(QStringLiteral("   "));
+    tool->send(AskAction::rewrite);
+    EXPECT_EQ(tool->errorText(), "Type or paste some text, or copy text to the clipboard first.");
+    EXPECT_TRUE(model.requests.empty());
+    EXPECT_EQ(tool->sends(), 0);
+    // The failed validation shows the answer row alone, holding the message.
+    EXPECT_FALSE(tool->showsEmptyState());
+    EXPECT_FALSE(tool->showsQuestion());
+    EXPECT_EQ(tool->shownError(), "Type or paste some text, or copy text to the clipboard first.");
+}
+
+TEST_F(AskToolTest, TextActionsUseTheTypedTextElseTheClipboard) {
+    auto tool = shown();
+    QApplication::clipboard()->setText(QStringLiteral("  from the clipboard \n"));
+    EXPECT_EQ(tool->hintText(), "Uses the clipboard");
+    tool->send(AskAction::rewrite);
+    ASSERT_EQ(model.requests.size(), 1u);
+    EXPECT_EQ(model.requests[0].text, "from the clipboard");
+    EXPECT_EQ(model.requests[0].model, "tiny");
+    EXPECT_TRUE(model.requests[0].instructions.startsWith("Rewrite the user's text"));
+    model.last()->end(answered);
+
+    tool->setPrompt(QStringLiteral(" typed "));
+    tool->send(AskAction::summarize);
+    EXPECT_EQ(model.requests.back().text, "typed");
+    EXPECT_EQ(tool->prompt(), " typed "); // text actions leave the field alone
+    model.last()->push(QStringLiteral("- a"));
+    model.last()->end(answered);
+    EXPECT_TRUE(tool->showsButtonRow());
+    EXPECT_TRUE(tool->againChip()->isVisible());
+
+    // Again runs the same action on what the field holds now.
+    tool->setPrompt(QStringLiteral("newer"));
+    tool->againChip()->click();
+    EXPECT_EQ(model.requests.back().text, "newer");
+    EXPECT_TRUE(model.requests.back().instructions.startsWith("Summarize"));
+    model.last()->end(answered);
+
+    tool->setPrompt(QStringLiteral("A question?"));
+    tool->sendButton()->click();
+    EXPECT_EQ(model.requests.back().text, "A question?");
+    EXPECT_TRUE(model.requests.back().instructions.startsWith("You are a helpful, concise assistant"));
+    EXPECT_EQ(tool->prompt(), ""); // a question empties the field
+    EXPECT_EQ(tool->asked(), "A question?");
+    EXPECT_EQ(tool->sends(), 4);
+    model.last()->push(QStringLiteral("Yes."));
+    model.last()->end(answered);
+    EXPECT_TRUE(tool->showsButtonRow());
+    EXPECT_FALSE(tool->againChip()->isVisible()); // only Copy after a question
+}
+
+TEST_F(AskToolTest, StreamingReplacesTheAnswerAndStopKeepsWhatArrived) {
+    auto tool = shown();
+    tool->setPrompt(QStringLiteral("Tell me"));
+    tool->send(AskAction::ask);
+    EXPECT_TRUE(tool->running());
+    EXPECT_TRUE(tool->showsShimmer());
+    EXPECT_EQ(tool->sendButton()->accessibleName(), "Stop");
+    for (auto a : {AskAction::rewrite, AskAction::summarize, AskAction::actionItems})
+        EXPECT_FALSE(tool->actionChip(a)->isEnabled());
+    model.last()->push(QStringLiteral("Once"));
+    model.last()->push(QStringLiteral("Once upon"));
+    EXPECT_EQ(tool->answer(), "Once upon");
+    EXPECT_EQ(tool->shownAnswer(), "Once upon");
+    EXPECT_FALSE(tool->showsShimmer());
+    EXPECT_FALSE(tool->showsButtonRow());
+    tool->sendOrStop();
+    EXPECT_FALSE(tool->running());
+    EXPECT_EQ(tool->answer(), "Once upon");
+    EXPECT_FALSE(tool->errorText());
+    EXPECT_TRUE(tool->showsButtonRow());
+    tool->copyChip()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Once upon");
+    EXPECT_EQ(status.flash(), "Answer copied");
+
+    // Stopped before the first words: an empty answer, no message, no buttons.
+    tool->setPrompt(QStringLiteral("Again"));
+    tool->send(AskAction::ask);
+    tool->stop();
+    EXPECT_FALSE(tool->running());
+    EXPECT_EQ(tool->answer(), "");
+    EXPECT_FALSE(tool->errorText());
+    EXPECT_FALSE(tool->showsButtonRow());
+    EXPECT_FALSE(tool->showsShimmer());
+}
+
+TEST_F(AskToolTest, AReplacedRequestNeverTouchesItsSuccessor) {
+    auto tool = shown();
+    tool->setPrompt(QStringLiteral("first"));
+    tool->send(AskAction::ask);
+    QPointer<FakeAnswer> first = model.last();
+    tool->setPrompt(QStringLiteral("second"));
+    tool->send(AskAction::ask);
+    FakeAnswer* second = model.last();
+    ASSERT_NE(first.data(), second);
+    // The old request was stopped; had it answered or failed late, nothing
+    // of it would reach the screen.
+    EXPECT_TRUE(!first || first->ended);
+    EXPECT_TRUE(tool->running());
+    if (first) {
+        first->ended = false;
+        first->push(QStringLiteral("stale"));
+        first->end({ModelOutcome::Kind::failed, AskFailure::other, QStringLiteral("late")});
+    }
+    EXPECT_TRUE(tool->running());
+    EXPECT_EQ(tool->answer(), "");
+    EXPECT_FALSE(tool->errorText());
+    for (auto a : {AskAction::rewrite, AskAction::summarize, AskAction::actionItems})
+        EXPECT_FALSE(tool->actionChip(a)->isEnabled());
+    second->push(QStringLiteral("fresh"));
+    second->end(answered);
+    EXPECT_FALSE(tool->running());
+    EXPECT_EQ(tool->answer(), "fresh");
+}
+
+TEST_F(AskToolTest, FailuresShowTheirTextAndKeepThePartialAnswer) {
+    auto tool = shown();
+    const struct {
+        AskFailure failure;
+        const char* description;
+        const char* text;
+    } cases[] = {
+        {AskFailure::contextTooLong, "", "That text is too long for the on-device model. Try a shorter piece."},
+        {AskFailure::refused, "", "The model declined to answer this one."},
+        {AskFailure::other, "the model server stopped answering.",
+         "Couldn't get an answer: the model server stopped answering."},
+    };
+    for (const auto& c : cases) {
+        tool->setPrompt(QStringLiteral("text"));
+        tool->send(AskAction::rewrite);
+        model.last()->push(QStringLiteral("part"));
+        model.last()->end({ModelOutcome::Kind::failed, c.failure, QString::fromUtf8(c.description)});
+        EXPECT_EQ(tool->errorText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(tool->shownError(), QString::fromUtf8(c.text));
+        EXPECT_EQ(tool->answer(), "part");
+        EXPECT_FALSE(tool->running());
+    }
+    tool->copyAnswer();
+    EXPECT_EQ(QApplication::clipboard()->text(), "part");
+}
+
+TEST_F(AskToolTest, ValidationWhileStreamingLetsTheRequestRunOn) {
+    auto tool = shown();
+    tool->setPrompt(QStringLiteral("q"));
+    tool->send(AskAction::ask);
+    model.last()->push(QStringLiteral("Hi"));
+    tool->send(AskAction::ask); // Return in the empty field
+    EXPECT_EQ(tool->errorText(), "Type a question first.");
+    EXPECT_FALSE(tool->lastAction());
+    EXPECT_FALSE(tool->showsQuestion());
+    EXPECT_TRUE(tool->running());
+    model.last()->push(QStringLiteral("Hi there"));
+    model.last()->end(answered);
+    EXPECT_FALSE(tool->running());
+    EXPECT_EQ(tool->shownError(), "Type a question first.");
+    EXPECT_TRUE(tool->showsButtonRow());
+    tool->copyChip()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Hi there");
+}
+
+TEST_F(AskToolTest, LeavingTheScreenStopsTheRequest) {
+    auto tool = shown();
+    tool->setPrompt(QStringLiteral("q"));
+    tool->send(AskAction::ask);
+    tool->hide();
+    EXPECT_FALSE(tool->running());
+    EXPECT_TRUE(model.last() == nullptr || model.last()->ended);
+}
+
+TEST_F(AskToolTest, AvailabilityFacesAndTheirButtons) {
+    std::optional<SettingsTab> opened;
+    SettingsRoute::setOpener([&](SettingsTab tab) { opened = tab; });
+    model.probeResult = {AskAvailability::notEnabled, {}};
+    auto tool = shown();
+    ASSERT_TRUE(tool->hero());
+    EXPECT_EQ(tool->hero()->eyebrowText(), "ASK");
+    ASSERT_TRUE(tool->hero()->actionButton());
+    EXPECT_EQ(tool->hero()->actionButton()->title(), "Open Settings");
+    tool->hero()->actionButton()->click();
+    EXPECT_EQ(opened, SettingsTab::tools);
+    EXPECT_EQ(model.probes, 1);
+
+    model.probeResult = {AskAvailability::notReady, {}};
+    tool.reset();
+    tool = shown();
+    ASSERT_TRUE(tool->hero());
+    EXPECT_EQ(tool->hero()->actionButton()->title(), "Check again");
+    // The server came up: the panel stays until Check again is pressed.
+    model.probeResult = {AskAvailability::available, QStringLiteral("m")};
+    QTest::qWait(10);
+    EXPECT_TRUE(tool->hero());
+    tool->hero()->actionButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
+    EXPECT_FALSE(tool->hero());
+    EXPECT_TRUE(tool->showsEmptyState());
+    SettingsRoute::setOpener({});
+}

@@ -1,0 +1,106 @@
+// Pictures of Ask for people to look at, written to build/tour/ask/ under
+// each look: every availability face, the empty request view, an answer
+// streaming, a finished exchange and a failure.
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Ask/AskTool.h"
+#include "tests/Quorvel/Tools/Ask/FakeLanguageModel.h"
+#include "tests/support/MotionFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::AskAction;
+using QuorvelKit::AskAvailability;
+
+namespace {
+
+struct LookGuard {
+    ThemeStyle saved = Theme::current();
+    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
+    ~LookGuard() { Theme::setCurrent(saved); }
+};
+
+QString lookName(ThemeStyle look) {
+    const auto raw = QuorvelKit::raw(look);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+void save(QWidget& tool, const QString& name) {
+    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/ask");
+    QDir().mkpath(folder);
+    QApplication::processEvents(); // pending layouts
+    QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    // Grabbed as the screen would show it (effects of child widgets
+    // included), over the panel's black.
+    QPalette pal = tool.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    tool.setPalette(pal);
+    tool.setAutoFillBackground(true);
+    const QImage content = tool.grab().toImage();
+    {
+        QPainter p(&image);
+        p.drawImage(QPoint(16, 16), content);
+    }
+    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+}
+
+} // namespace
+
+class AskTour : public MotionFixture {};
+
+TEST_F(AskTour, EveryFaceInEveryLook) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        const QString suffix = QStringLiteral("-") + lookName(look);
+        for (auto [availability, name] : {std::pair{AskAvailability::notEnabled, "not-enabled"},
+                                          std::pair{AskAvailability::notReady, "not-ready"}}) {
+            FakeLanguageModel model;
+            model.probeResult = {availability, {}};
+            LiveStatus status;
+            AskTool tool(model, status, Theme::accent(ToolID::ask, look));
+            tool.resize(640, 250);
+            tool.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability().has_value(); }, 2000));
+            frames_->run(1.5);
+            save(tool, QString::fromLatin1(name) + suffix);
+        }
+
+        FakeLanguageModel model;
+        LiveStatus status;
+        AskTool tool(model, status, Theme::accent(ToolID::ask, look));
+        tool.resize(640, 250);
+        tool.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability().has_value(); }, 2000));
+        frames_->run(1.5);
+        save(tool, QStringLiteral("empty") + suffix);
+
+        tool.setPrompt(QStringLiteral("Meeting notes: Ana sends the draft by Friday; Ben books the room."));
+        tool.send(AskAction::actionItems);
+        frames_->run(0.5);
+        save(tool, QStringLiteral("thinking") + suffix);
+        model.last()->push(QStringLiteral("- Ana: send the draft"));
+        frames_->run(0.3);
+        save(tool, QStringLiteral("streaming") + suffix);
+        model.last()->push(QStringLiteral("- Ana: send the draft (Friday)\n- Ben: book the room"));
+        model.last()->end({});
+        frames_->run(1.0);
+        save(tool, QStringLiteral("answered") + suffix);
+
+        tool.setPrompt(QStringLiteral("How far is the moon?"));
+        tool.send(AskAction::ask);
+        model.last()->push(QStringLiteral("About 384,400 km on average."));
+        model.last()->end({ModelOutcome::Kind::failed, QuorvelKit::AskFailure::other,
+                           QStringLiteral("the model server stopped answering.")});
+        frames_->run(1.0);
+        save(tool, QStringLiteral("failed") + suffix);
+    }
+}
