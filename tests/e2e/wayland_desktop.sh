@@ -4,12 +4,14 @@
 # X11 window on Xwayland, and follows the pointer over its own window: in
 # hover mode resting on the notch opens the panel and leaving it closes it;
 # in click mode a click opens it and leaving the window with the button up
-# stands for the click outside that Xwayland never reports.
+# stands for the click outside that Xwayland never reports. A desktop
+# shortcut's command (gdbus calling Toggle on the app's bus name, as the
+# README tells GNOME users to bind it) opens and closes the notch.
 # weston's shell places X11 windows itself, so the notch is found through
 # its window, never by the screen's top centre. Every move is relative
 # (XTEST motion): an absolute move is a pointer warp, which this Xwayland
 # aborts on when the compositor's seat has no pointer device.
-# Usage: wayland_hover.sh QUORVEL_BINARY TOUR_DIR (inside the session harness)
+# Usage: wayland_desktop.sh QUORVEL_BINARY TOUR_DIR (inside the session harness)
 set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
 bin=$1
@@ -94,6 +96,19 @@ move_to "$notch_x" "$notch_y"
 move_to 200 900
 sleep 1
 panel_closed || fail "a pass over the notch shorter than the hover delay opened it"
+
+# --- Toggle from a desktop shortcut, with the pointer elsewhere ---
+toggle() {
+  gdbus call --session --dest app.quorvel.Quorvel --object-path /app/quorvel \
+    --method app.quorvel.Quorvel.Toggle >/dev/null || fail "Toggle was not answered"
+}
+toggle
+wait_until 5 panel_open || fail "Toggle did not open the notch"
+sleep 1
+panel_open || fail "the toggled panel closed by itself while the pointer was elsewhere"
+toggle
+wait_until 5 panel_closed || fail "Toggle did not close the notch"
+echo "toggle: opened and closed through gdbus"
 stop_app
 
 # --- Click mode ---
