@@ -167,6 +167,9 @@ bool X11NotchPlatform::windowEvent(QEvent* event) {
         return true;
     }
     case QEvent::Leave:
+        // A window manager's grab around a click reports a leave while the
+        // pointer stays; the server still has it over the window then.
+        if (X11::pointerOver(static_cast<std::uint32_t>(widget_->winId()))) return false;
         // Gone to a window the X server may not see at all; its last
         // position there is no position at all.
         seen_ = away;
