@@ -5,8 +5,6 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusReply>
-#include <QDBusVariant>
 #include <QList>
 #include <QPair>
 
@@ -23,9 +21,9 @@ using Shortcuts = QList<Shortcut>;
 // The portal's answer names the session as a string in some versions and
 // as an object path in others.
 QString pathText(const QVariant& value) {
-    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
+    if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
+    if (value.userType() == QMetaType::QString) return value.toString();
+    return {};
 }
 
 } // namespace
@@ -179,7 +177,8 @@ void PortalGlobalShortcuts::onResponse(uint response, const QVariantMap& results
     }
     if (stage_ == Stage::creating) {
         session_ = pathText(results.value(QStringLiteral("session_handle")));
-        if (session_.isEmpty() || !QDBusObjectPath(session_).path().startsWith(QLatin1Char('/'))) {
+        // The session is closed again by this path: it must be the portal's.
+        if (!session_.startsWith(QLatin1String("/org/freedesktop/portal/desktop/session/"))) {
             session_.clear();
             fail("the portal named no session");
             return;
@@ -193,7 +192,7 @@ void PortalGlobalShortcuts::onResponse(uint response, const QVariantMap& results
         if (list.currentType() == QDBusArgument::ArrayType) list >> bound;
         for (const Shortcut& s : bound)
             if (s.first == QLatin1String(kShortcutId))
-                trigger_ = s.second.value(QStringLiteral("trigger_description")).toString();
+                trigger_ = s.second.value(QStringLiteral("trigger_description")).toString().left(80);
         qInfo("quorvel: the notch's shortcut is bound by the desktop%s%s", trigger_.isEmpty() ? "" : ": ",
               qPrintable(trigger_));
         setStage(Stage::bound);

@@ -21,8 +21,6 @@
 
 #include <memory>
 
-class QDBusPendingCallWatcher;
-
 namespace Quorvel {
 
 class PortalGlobalShortcuts : public QObject, public HotkeyRegistrar {

@@ -248,7 +248,7 @@ TEST_F(PortalGlobalShortcutsIntegration, ADeclinedBindingFallsBackToTheKeyGrab) 
     EXPECT_EQ(grabs.back(), std::make_pair(HotkeyRegistrar::Key::Escape, true));
 }
 
-TEST(PortalGlobalShortcutsProbe, NoPortalMeansNoGlobalShortcuts) {
+TEST(PortalGlobalShortcutsProbeIntegration, NoPortalMeansNoGlobalShortcuts) {
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
     EXPECT_FALSE(PortalGlobalShortcuts::offered());
 }
