@@ -162,16 +162,15 @@ int runApplication(int& argc, char** argv) {
     // The notch on the X11 desktop; Escape is grabbed through the hot-key
     // service while the notch asks for it. Both live for the whole run.
     // Under Xwayland the pointer is followed over the notch window itself.
-    const auto pointerSource = DesktopSession::isWayland() && QApplication::platformName() == QLatin1String("xcb")
-                                   ? X11NotchPlatform::PointerSource::notchWindow
-                                   : X11NotchPlatform::PointerSource::wholeDisplay;
-    NotchController::setShared(new NotchController(std::make_unique<X11NotchPlatform>(
-                                                       [](bool wanted) {
-                                                           AppHotkey::shared().setEscapeKey(
-                                                               wanted, AppHotkey::EscapeClient::Panel);
-                                                       },
-                                                       pointerSource),
-                                                   AppSettings::shared()));
+    const auto pointerSource =
+        DesktopSession::isWayland() && QApplication::platformName() == QLatin1String("xcb")
+            ? X11NotchPlatform::PointerSource::notchWindow
+            : X11NotchPlatform::PointerSource::wholeDisplay;
+    NotchController::setShared(new NotchController(
+        std::make_unique<X11NotchPlatform>(
+            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel); },
+            pointerSource),
+        AppSettings::shared()));
     installKeyboardFocus(NotchController::shared());
     // What later starts hand over, and the desktop shortcut's toggle. Only
     // the number of URLs is logged: a sign-in redirect carries a code.

@@ -25,7 +25,8 @@ std::unique_ptr<HotkeyRegistrar> HotkeyRegistrar::createForSession() {
     // The desktop's own shortcut service hears the chord wherever the
     // keyboard is; an X11 grab only while an X window has it, which under
     // Xwayland is seldom. The grab stays for Escape and as the fallback.
-    if (PortalGlobalShortcuts::offered()) return std::make_unique<PortalGlobalShortcuts>(QDBusConnection::sessionBus(), std::move(grab));
+    if (PortalGlobalShortcuts::offered())
+        return std::make_unique<PortalGlobalShortcuts>(QDBusConnection::sessionBus(), std::move(grab));
     return grab;
 }
 

@@ -118,10 +118,9 @@ void PortalGlobalShortcuts::createSession() {
 
 void PortalGlobalShortcuts::bind() {
     setStage(Stage::binding);
-    const Shortcuts shortcuts{
-        {QLatin1String(kShortcutId),
-         {{QStringLiteral("description"), QStringLiteral("Open or close the notch")},
-          {QStringLiteral("preferred_trigger"), QLatin1String(kPreferredTrigger)}}}};
+    const Shortcuts shortcuts{{QLatin1String(kShortcutId),
+                               {{QStringLiteral("description"), QStringLiteral("Open or close the notch")},
+                                {QStringLiteral("preferred_trigger"), QLatin1String(kPreferredTrigger)}}}};
     request(QStringLiteral("BindShortcuts"),
             {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()}, {});
 }
@@ -200,7 +199,8 @@ void PortalGlobalShortcuts::onResponse(uint response, const QVariantMap& results
 }
 
 bool PortalGlobalShortcuts::ours(const QDBusObjectPath& session, const QString& id) const {
-    return stage_ == Stage::bound && wanted_ && session.path() == session_ && id == QLatin1String(kShortcutId);
+    return stage_ == Stage::bound && wanted_ && session.path() == session_ &&
+           id == QLatin1String(kShortcutId);
 }
 
 void PortalGlobalShortcuts::onShortcutSignal(const QDBusMessage& signal) {

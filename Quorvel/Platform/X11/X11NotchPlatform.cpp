@@ -64,21 +64,22 @@ QuorvelKit::Point X11NotchPlatform::toNotch(const QPoint& pixel, int bottom) {
 void X11NotchPlatform::start(Handlers handlers) {
     handlers_ = std::move(handlers);
 
-    if (source_ == PointerSource::wholeDisplay) pointerMonitor_ = X11::PointerMonitor::start({
-        .moved =
-            [this] {
-                if (!handlers_.pointer) return;
-                const X11::PointerState p = X11::queryPointer();
-                movePointer_ = notchPointer(p);
-                handlers_.pointer(p.leftDown ? PointerEvent::leftDragged : PointerEvent::moved);
-                movePointer_.reset();
-            },
-        .leftButton =
-            [this](bool down) {
-                if (handlers_.pointer)
-                    handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
-            },
-    });
+    if (source_ == PointerSource::wholeDisplay)
+        pointerMonitor_ = X11::PointerMonitor::start({
+            .moved =
+                [this] {
+                    if (!handlers_.pointer) return;
+                    const X11::PointerState p = X11::queryPointer();
+                    movePointer_ = notchPointer(p);
+                    handlers_.pointer(p.leftDown ? PointerEvent::leftDragged : PointerEvent::moved);
+                    movePointer_.reset();
+                },
+            .leftButton =
+                [this](bool down) {
+                    if (handlers_.pointer)
+                        handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
+                },
+        });
     dragCounter_ = X11::DragCounter::start();
     if (source_ == PointerSource::notchWindow)
         qInfo("quorvel: on Xwayland; the notch follows the pointer over its own window");
@@ -154,7 +155,8 @@ bool X11NotchPlatform::windowEvent(QEvent* event) {
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(event);
         pointerAt(move->position());
-        handlers_.pointer((move->buttons() & Qt::LeftButton) ? PointerEvent::leftDragged : PointerEvent::moved);
+        handlers_.pointer((move->buttons() & Qt::LeftButton) ? PointerEvent::leftDragged
+                                                             : PointerEvent::moved);
         return true;
     }
     case QEvent::MouseButtonPress:
@@ -163,7 +165,7 @@ bool X11NotchPlatform::windowEvent(QEvent* event) {
         if (press->button() != Qt::LeftButton) return false;
         pointerAt(press->position());
         handlers_.pointer(event->type() == QEvent::MouseButtonPress ? PointerEvent::leftDown
-                                                                     : PointerEvent::leftUp);
+                                                                    : PointerEvent::leftUp);
         return true;
     }
     case QEvent::Leave:
@@ -187,8 +189,8 @@ bool X11NotchPlatform::windowEvent(QEvent* event) {
 }
 
 void X11NotchPlatform::pointerAt(const QPointF& windowPosition) {
-    const QPoint global = placed_.topLeft() + QPoint(int(std::floor(windowPosition.x())),
-                                                     int(std::floor(windowPosition.y())));
+    const QPoint global =
+        placed_.topLeft() + QPoint(int(std::floor(windowPosition.x())), int(std::floor(windowPosition.y())));
     seen_ = toNotch(global, primaryBottom());
 }
 
@@ -202,7 +204,8 @@ void X11NotchPlatform::setTrackedArea(const QuorvelKit::Rect& area) {
 void X11NotchPlatform::applyKeptInput() {
     if (!widget_ || !trackedArea_) return;
     const QRect global = fromNotch(*trackedArea_, primaryBottom());
-    const QRect local = global.translated(-placed_.topLeft()).intersected(QRect(QPoint(0, 0), placed_.size()));
+    const QRect local =
+        global.translated(-placed_.topLeft()).intersected(QRect(QPoint(0, 0), placed_.size()));
     if (local.isEmpty())
         window_->setKeptInput(std::nullopt);
     else

@@ -70,8 +70,8 @@ public:
 
     // The desktop saw the chord go down or up.
     void press(bool down, const QString& session, const QString& id = "toggle-notch") {
-        QDBusMessage signal = QDBusMessage::createSignal(kPortalPath, "org.freedesktop.portal.GlobalShortcuts",
-                                                         down ? "Activated" : "Deactivated");
+        QDBusMessage signal = QDBusMessage::createSignal(
+            kPortalPath, "org.freedesktop.portal.GlobalShortcuts", down ? "Activated" : "Deactivated");
         signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1234) << QVariantMap();
         bus_.send(signal);
     }
@@ -94,13 +94,15 @@ public Q_SLOTS:
         {
             QMutexLocker lock(&mutex_);
             for (const Shortcut& s : shortcuts)
-                bindings_.push_back({session.path(), s.first, s.second.value("preferred_trigger").toString()});
+                bindings_.push_back(
+                    {session.path(), s.first, s.second.value("preferred_trigger").toString()});
             code = bindResponse_;
         }
         Shortcuts bound;
         for (const Shortcut& s : shortcuts)
-            bound.push_back({s.first, {{"description", s.second.value("description")},
-                                       {"trigger_description", QStringLiteral("Ctrl+Alt+Meta+Space")}}});
+            bound.push_back({s.first,
+                             {{"description", s.second.value("description")},
+                              {"trigger_description", QStringLiteral("Ctrl+Alt+Meta+Space")}}});
         return answer(options, code, {{"shortcuts", QVariant::fromValue(bound)}});
     }
 
@@ -115,7 +117,8 @@ private:
                                  .arg(senderPart(), options.value("handle_token").toString());
         setDelayedReply(true);
         bus_.send(message().createReply(QVariant::fromValue(QDBusObjectPath(path))));
-        QDBusMessage response = QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
+        QDBusMessage response =
+            QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
         response << code << results;
         bus_.send(response);
         return QDBusObjectPath(path);
@@ -156,8 +159,8 @@ protected:
         portal = new FakeGlobalShortcutsPortal(*portalBus);
         thread.start();
         portal->moveToThread(&thread);
-        ASSERT_TRUE(portalBus->registerObject(kPortalPath, portal,
-                                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(portalBus->registerObject(
+            kPortalPath, portal, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
         ASSERT_TRUE(portalBus->registerService(PortalGlobalShortcuts::kService));
     }
     void TearDown() override {
@@ -188,7 +191,8 @@ TEST_F(PortalGlobalShortcutsIntegration, BindsOnceAndTogglesOncePerPress) {
 
     keys.registerToggle(true);
     EXPECT_TRUE(keys.toggleRegistered());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return registrar->stage() == PortalGlobalShortcuts::Stage::bound; }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return registrar->stage() == PortalGlobalShortcuts::Stage::bound; }, 5000))
         << int(registrar->stage());
     EXPECT_EQ(portal->sessions(), 1);
     ASSERT_EQ(portal->bindings().size(), 1);
@@ -238,7 +242,8 @@ TEST_F(PortalGlobalShortcutsIntegration, ADeclinedBindingFallsBackToTheKeyGrab) 
     portal->setBindResponse(1); // the user said no
     PortalGlobalShortcuts registrar(QDBusConnection::sessionBus(), std::make_unique<RecordingGrab>(&grabs));
     EXPECT_TRUE(registrar.grab(HotkeyRegistrar::Key::Toggle));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return registrar.stage() == PortalGlobalShortcuts::Stage::failed; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return registrar.stage() == PortalGlobalShortcuts::Stage::failed; }, 5000));
     ASSERT_EQ(grabs.size(), 1u);
     EXPECT_EQ(grabs.front(), std::make_pair(HotkeyRegistrar::Key::Toggle, true));
     registrar.ungrab(HotkeyRegistrar::Key::Toggle);
