@@ -18,6 +18,9 @@ DESIGN_ORDER = {"Tokens": 0, "Motion": 1, "Widgets": 2}
 BACKENDS = {"X11", "Freedesktop"}
 KIT_LEVELS = {"Base": 0, "IO": 1, "Catalogue": 2, "Notch": 3, "Home": 3, "Agents": 3}
 KIT_TOOL_LEVEL = 4
+# The assistant's language layer stands above the tool areas: it reads the
+# unit catalogue of the converter (and, later, the skills' sums of others).
+KIT_LEVELS["Voice"] = KIT_TOOL_LEVEL + 1
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"((?:Quorvel|QuorvelKit)/[^"]+)"', re.M)
 

@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,30 +38,13 @@ protected:
     std::shared_ptr<Quorvel::VirtualClock> clock;
 };
 
-struct LookGuard {
-    Quorvel::ThemeStyle saved = Quorvel::Theme::current();
-    explicit LookGuard(Quorvel::ThemeStyle look) { Quorvel::Theme::setCurrent(look); }
-    ~LookGuard() { Quorvel::Theme::setCurrent(saved); }
-};
+using Quorvel::Testing::LookGuard;
+using Quorvel::Testing::lookName;
 
 // The widget on the panel's black, written to build/tour/<folder>/<name>.png.
 inline bool saveTour(QWidget& widget, const QString& folder, const QString& name) {
-    const QString dir = QStringLiteral(QUORVEL_TOUR_DIR "/") + folder;
-    QDir().mkpath(dir);
-    const int margin = 16;
-    QImage content(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    content.fill(Qt::black);
-    widget.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
-    QImage image(widget.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    {
-        QPainter p(&image);
-        p.drawImage(QPoint(margin, margin), content);
-    }
-    return image.save(dir + "/" + name + ".png");
+    bool saved = false;
+    Quorvel::Testing::saveWidgetPicture(widget, folder, name, &saved);
+    return saved;
 }
 
-inline QString lookName(Quorvel::ThemeStyle look) {
-    const auto raw = QuorvelKit::raw(look);
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-}

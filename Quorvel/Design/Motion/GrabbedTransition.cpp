@@ -59,7 +59,11 @@ QRectF GrabbedTransition::placed(const QRectF& rect, const Frame& frame) {
 }
 
 void GrabbedTransition::apply() {
-    const bool wanted = isMoving() || bool(backdrop_);
+    // A backdrop that draws nothing in this look (the glow outside neon)
+    // needs no effect either: at rest the widget then paints itself, as Qt
+    // draws an enabled effect's at-rest source into nothing in some paths
+    // (rendering a window into an image).
+    const bool wanted = isMoving() || backdropMargin() > 0;
     const QRectF rest(widget_->rect());
     if (!isMoving()) {
         picture_ = QPixmap();

@@ -425,4 +425,35 @@ void StepChip::paintEvent(QPaintEvent*) {
     p.fillPath(Shapes::capsule(QRectF(rect())), Theme::white(0.07));
 }
 
+StateHeroContent accessHeroContent(const AccessHeroTexts& texts, AccessFace face, QColor accent,
+                                   std::function<void()> action) {
+    StateHeroContent c;
+    c.eyebrow = texts.eyebrow;
+    c.accent = accent;
+    c.action = std::move(action);
+    c.footnote = texts.footnote;
+    c.footnoteSymbol = "lock.fill";
+    switch (face) {
+    case AccessFace::denied:
+        c.title = texts.deniedTitle;
+        c.message = texts.deniedMessage;
+        c.actionTitle = QStringLiteral("Turn on");
+        c.actionSymbol = Symbol("checkmark");
+        break;
+    case AccessFace::unavailable:
+        c.title = texts.unavailableTitle;
+        c.message = texts.unavailableMessage;
+        c.actionTitle = QStringLiteral("Try again");
+        c.actionSymbol = Symbol("arrow.clockwise");
+        break;
+    case AccessFace::ask:
+        c.title = texts.askTitle;
+        c.message = texts.askMessage;
+        c.actionTitle = QStringLiteral("Allow access");
+        c.actionSymbol = Symbol("checkmark");
+        break;
+    }
+    return c;
+}
+
 } // namespace Quorvel

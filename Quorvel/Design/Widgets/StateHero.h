@@ -62,6 +62,20 @@ struct StateHeroContent {
     Symbol footnoteSymbol = "info.circle";
 };
 
+// The hero a tool shows while it cannot read what it needs from a desktop
+// service: ask for access, access turned off, or no service answering.
+// The buttons are the same for every such tool; the words are its own.
+enum class AccessFace { ask, denied, unavailable };
+struct AccessHeroTexts {
+    QString eyebrow;
+    QString footnote;
+    QString askTitle, askMessage;
+    QString deniedTitle, deniedMessage;
+    QString unavailableTitle, unavailableMessage;
+};
+StateHeroContent accessHeroContent(const AccessHeroTexts& texts, AccessFace face, QColor accent,
+                                   std::function<void()> action);
+
 class StateHero : public Component {
 public:
     // `art` (usually a HeroGlyph) is drawn on the left in a 150-point square.

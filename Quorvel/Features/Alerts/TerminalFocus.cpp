@@ -1,6 +1,7 @@
 #include "Quorvel/Features/Alerts/TerminalFocus.h"
 
 #include "Quorvel/Foundation/SerialQueue.h"
+#include "Quorvel/Platform/TerminalTabs.h"
 #include "QuorvelKit/IO/CappedRead.h"
 
 #include <QProcess>
@@ -128,7 +129,21 @@ void focusAgent(const AgentEvent& event) {
     if (!event.tty) return;
     const QString tty = QString::fromStdString(*event.tty);
     const bool needWindow = !window;
-    focusQueue().async([tty, needWindow] {
+    const bool konsole = window && window->pid > 0 && classMatches(*window, QStringLiteral("konsole"));
+    const std::int32_t konsolePid = window ? window->pid : 0;
+    focusQueue().async([tty, needWindow, konsole, konsolePid] {
+        // The agent's tab in Konsole, when the window is Konsole's.
+        if (konsole) {
+            const auto lookup = procLookup();
+            TerminalTabs::selectKonsoleSession(
+                TerminalTabs::konsoleService(konsolePid), tty, [lookup](std::int32_t pid) -> std::optional<QString> {
+                    const auto record = lookup(pid);
+                    if (!record) return std::nullopt;
+                    const auto path = AgentProcess::terminalPath(record->ttyNumber);
+                    if (!path) return std::nullopt;
+                    return QString::fromStdString(*path);
+                });
+        }
         const auto panes =
             tmux({"list-panes", "-a", "-F", "#{pane_tty}\t#{session_name}:#{window_index}.#{pane_index}"});
         if (!panes) return;

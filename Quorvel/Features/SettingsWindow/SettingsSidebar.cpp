@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,6 +103,75 @@ private:
 };
 } // namespace
 
+// ----- Selection highlight -----
+
+// The selected row's fill, drawn once behind every row of the list and
+// moved with the snap spring from the row selected before to the one
+// selected now. At rest it follows its row wherever the layout puts it.
+class SelectionHighlight : public QWidget {
+public:
+    explicit SelectionHighlight(QWidget* list) : QWidget(list) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        list->installEventFilter(this);
+        progress_.setOnChange([this] { update(); });
+        setGeometry(list->rect());
+        lower();
+    }
+
+    void select(SettingsSidebarItem* item) {
+        if (item == item_) return;
+        const std::optional<QRectF> from = item_ && item_->isVisible() ? std::optional(current()) : std::nullopt;
+        if (item_) item_->removeEventFilter(this);
+        item_ = item;
+        if (item_) item_->installEventFilter(this);
+        if (from && item_) {
+            from_ = *from;
+            progress_.setValue(0);
+            progress_.setTarget(1, SettingsMotion::snap);
+        } else {
+            progress_.setValue(1);
+        }
+        update();
+    }
+
+    // Where the fill is drawn now, in the list's coordinates.
+    QRectF current() const {
+        if (!item_) return {};
+        const QRectF to(item_->mapTo(parentWidget(), QPoint(0, 0)), QSizeF(item_->size()));
+        const double t = progress_.value();
+        if (t >= 1) return to;
+        return QRectF(from_.x() + (to.x() - from_.x()) * t, from_.y() + (to.y() - from_.y()) * t,
+                      from_.width() + (to.width() - from_.width()) * t,
+                      from_.height() + (to.height() - from_.height()) * t);
+    }
+    bool moving() const { return progress_.value() < 1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+            event->type() == QEvent::Hide)
+            update();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (!item_ || !item_->isVisible()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = current().adjusted(0.25, 0.25, -0.25, -0.25);
+        SettingsPaint::shadow(p, SettingsPaint::rounded(r, 8), SettingsPalette::color(SettingsColor::shadow), 2, {0, 1});
+        p.setPen(QPen(SettingsPalette::color(SettingsColor::stroke), 0.5));
+        p.setBrush(SettingsPalette::color(SettingsColor::selection));
+        p.drawRoundedRect(r, 8, 8);
+    }
+
+private:
+    QPointer<SettingsSidebarItem> item_;
+    QRectF from_;
+    SpringValue progress_{1};
+};
+
 // ----- Item -----
 
 SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget* parent) : QAbstractButton(parent), tab_(tab) {
@@ -135,12 +205,8 @@ void SettingsSidebarItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    if (selected_) {
-        SettingsPaint::shadow(p, SettingsPaint::rounded(r, 8), SettingsPalette::color(SettingsColor::shadow), 2, {0, 1});
-        p.setPen(QPen(SettingsPalette::color(SettingsColor::stroke), 0.5));
-        p.setBrush(SettingsPalette::color(SettingsColor::selection));
-        p.drawRoundedRect(r, 8, 8);
-    } else if (hover_) {
+    // The selected fill is the sidebar's highlight, which slides between rows.
+    if (!selected_ && hover_) {
         p.setPen(Qt::NoPen);
         p.setBrush(SettingsPalette::color(SettingsColor::hover));
         p.drawRoundedRect(r, 8, 8);
@@ -209,6 +275,7 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const QString& version,
     auto* lv = new QVBoxLayout(list);
     lv->setContentsMargins(10, 0, 10, 0);
     lv->setSpacing(0);
+    highlight_ = new SelectionHighlight(list);
     identity_ = new IdentityRow(version, list);
     lv->addWidget(identity_);
     auto* identityGap = new QWidget(list);
@@ -267,6 +334,14 @@ QList<SettingsSidebarItem*> SettingsSidebar::visibleItems() const {
     return out;
 }
 
+QRectF SettingsSidebar::selectionRect() const {
+    return highlight_->current();
+}
+
+bool SettingsSidebar::selectionMoving() const {
+    return highlight_->moving();
+}
+
 QString SettingsSidebar::noResultsText() const {
     return noResults_->isHidden() ? QString() : noResultsLabel_->text();
 }
@@ -282,10 +357,13 @@ void SettingsSidebar::onSearchChanged() {
 
 void SettingsSidebar::rebuild() {
     const auto visible = SettingsTabs::visible(router_.search().toStdString(), currentSearchLocale());
+    SettingsSidebarItem* selected = nullptr;
     for (auto* item : items_) {
         item->setVisible(std::find(visible.begin(), visible.end(), item->tab()) != visible.end());
         item->setSelected(item->tab() == router_.tab());
+        if (item->selected()) selected = item;
     }
+    highlight_->select(selected);
     for (auto* g : groups_) {
         bool any = false;
         for (auto* i : g->findChildren<SettingsSidebarItem*>())

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QRectF>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -39,6 +40,8 @@ private:
     SpringValue nudge_;
 };
 
+class SelectionHighlight;
+
 class SettingsSidebar : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +52,10 @@ public:
     QWidget* noResults() const { return noResults_; }
     QString noResultsText() const;
     QToolButton* clearButton() const { return clear_; }
+    // The selected row's fill, which slides from row to row: where it is
+    // drawn now (in the row list's coordinates) and whether it is moving.
+    QRectF selectionRect() const;
+    bool selectionMoving() const;
     // Ctrl plus a page's digit selects it while its row is listed.
     void selectByDigit(int digit);
     void focusSearch();
@@ -69,6 +76,7 @@ private:
     SettingsLabel* noResultsLabel_;
     QList<SettingsSidebarItem*> items_;
     QList<QWidget*> groups_;
+    SelectionHighlight* highlight_ = nullptr;
 };
 
 } // namespace Quorvel

@@ -263,36 +263,23 @@ CalendarTool::~CalendarTool() {
 }
 
 StateHeroContent CalendarTool::heroContent(Access access, QColor accent, std::function<void()> allow) {
-    StateHeroContent c;
-    c.eyebrow = QStringLiteral("Calendar");
-    c.accent = accent;
-    c.action = std::move(allow);
-    c.footnote = QStringLiteral("Read on this computer only. Nothing leaves it.");
-    c.footnoteSymbol = "lock.fill";
-    switch (access) {
-    case Access::denied:
-        c.title = QStringLiteral("Calendar access is off");
-        c.message = QStringLiteral("Turn it back on to see your month here. Quorvel reads your calendars only "
-                                   "while access is on.");
-        c.actionTitle = QStringLiteral("Turn on");
-        c.actionSymbol = Symbol("checkmark");
-        break;
-    case Access::unavailable:
-        c.title = QStringLiteral("No calendar service");
-        c.message = QStringLiteral("Quorvel reads the desktop's calendars through Evolution Data Server, and it "
-                                   "did not answer on this computer.");
-        c.actionTitle = QStringLiteral("Try again");
-        c.actionSymbol = Symbol("arrow.clockwise");
-        break;
-    default:
-        c.title = QStringLiteral("Your month at a glance");
-        c.message = QStringLiteral("See this month, the days that are busy and what's next, one swipe from the top "
-                                   "of your screen.");
-        c.actionTitle = QStringLiteral("Allow access");
-        c.actionSymbol = Symbol("checkmark");
-        break;
-    }
-    return c;
+    static const AccessHeroTexts texts{
+        .eyebrow = QStringLiteral("Calendar"),
+        .footnote = QStringLiteral("Read on this computer only. Nothing leaves it."),
+        .askTitle = QStringLiteral("Your month at a glance"),
+        .askMessage = QStringLiteral(
+            "See this month, the days that are busy and what's next, one swipe from the top of your screen."),
+        .deniedTitle = QStringLiteral("Calendar access is off"),
+        .deniedMessage = QStringLiteral(
+            "Turn it back on to see your month here. Quorvel reads your calendars only while access is on."),
+        .unavailableTitle = QStringLiteral("No calendar service"),
+        .unavailableMessage = QStringLiteral("Quorvel reads the desktop's calendars through Evolution Data "
+                                             "Server, and it did not answer on this computer."),
+    };
+    const AccessFace face = access == Access::denied        ? AccessFace::denied
+                            : access == Access::unavailable ? AccessFace::unavailable
+                                                            : AccessFace::ask;
+    return accessHeroContent(texts, face, accent, std::move(allow));
 }
 
 void CalendarTool::rebuild() {

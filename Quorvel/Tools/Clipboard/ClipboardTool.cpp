@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Tokens/FileIcon.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/QuietScroll.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
@@ -245,18 +246,9 @@ ClipboardTool::ClipboardTool(ClipboardStore& store, QWidget* parent)
     column_->addWidget(header_);
     connect(arm_, &ArmedAction::armedChanged, this, [this] { updateClearControl(); });
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    listHost_ = new QWidget;
-    list_ = new QVBoxLayout(listHost_);
-    list_->setContentsMargins(0, 1, 0, 1);
-    list_->setSpacing(5);
+    scroll_ = makeQuietScroll(this);
+    list_ = addScrollColumn(scroll_, 5, &listHost_);
     list_->addStretch(1);
-    scroll_->setWidget(listHost_);
     column_->addWidget(scroll_, 1);
 
     connect(&store_, &ClipboardStore::itemsChanged, this, [this] { refresh(); });

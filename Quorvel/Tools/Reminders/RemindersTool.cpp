@@ -59,36 +59,23 @@ RemindersTool::RemindersTool(PortedEventStore& store, LiveStatus& live, QWidget*
 }
 
 StateHeroContent RemindersTool::accessContent(Access access, QColor accent, std::function<void()> allow) {
-    StateHeroContent c;
-    c.eyebrow = QStringLiteral("Reminders");
-    c.accent = accent;
-    c.action = std::move(allow);
-    c.footnote = QStringLiteral("Stays in your task lists. Nothing leaves this computer.");
-    c.footnoteSymbol = "lock.fill";
-    switch (access) {
-    case Access::denied:
-        c.title = QStringLiteral("Reminders access is off");
-        c.message = QStringLiteral("Turn it back on to see your open tasks here. Quorvel reads them only while "
-                                   "access is on.");
-        c.actionTitle = QStringLiteral("Turn on");
-        c.actionSymbol = Symbol("checkmark");
-        break;
-    case Access::unavailable:
-        c.title = QStringLiteral("No task service");
-        c.message = QStringLiteral("Quorvel reads the desktop's task lists through Evolution Data Server, and it "
-                                   "did not answer on this computer.");
-        c.actionTitle = QStringLiteral("Try again");
-        c.actionSymbol = Symbol("arrow.clockwise");
-        break;
-    default:
-        c.title = QStringLiteral("Your reminders, one tap from done");
-        c.message = QStringLiteral("See what's open and overdue, and tick things off right from the top of your "
-                                   "screen.");
-        c.actionTitle = QStringLiteral("Allow access");
-        c.actionSymbol = Symbol("checkmark");
-        break;
-    }
-    return c;
+    static const AccessHeroTexts texts{
+        .eyebrow = QStringLiteral("Reminders"),
+        .footnote = QStringLiteral("Stays in your task lists. Nothing leaves this computer."),
+        .askTitle = QStringLiteral("Your reminders, one tap from done"),
+        .askMessage = QStringLiteral(
+            "See what's open and overdue, and tick things off right from the top of your screen."),
+        .deniedTitle = QStringLiteral("Reminders access is off"),
+        .deniedMessage = QStringLiteral(
+            "Turn it back on to see your open tasks here. Quorvel reads them only while access is on."),
+        .unavailableTitle = QStringLiteral("No task service"),
+        .unavailableMessage = QStringLiteral("Quorvel reads the desktop's task lists through Evolution Data "
+                                             "Server, and it did not answer on this computer."),
+    };
+    const AccessFace face = access == Access::denied        ? AccessFace::denied
+                            : access == Access::unavailable ? AccessFace::unavailable
+                                                            : AccessFace::ask;
+    return accessHeroContent(texts, face, accent, std::move(allow));
 }
 
 int RemindersTool::openCount() const {

@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/QuietScroll.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Foundation/ArmedAction.h"
@@ -381,11 +382,7 @@ ShelfTool::ShelfTool(ShelfStore& store, QWidget* parent)
     controls->addWidget(paste);
     controls->addWidget(makeRetentionRow(emptyControls_, &emptyPicker_));
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll_ = makeQuietScroll(this, false);
     gridHost_ = new QWidget;
     scroll_->setWidget(gridHost_);
     dropMore_ = new DropMoreTile(accent_, [this] { store_.paste(QGuiApplication::clipboard()->mimeData()); }, gridHost_);

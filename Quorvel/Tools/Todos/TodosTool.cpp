@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Todos/TodosTool.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/QuietScroll.h"
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
@@ -233,17 +234,8 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     addRow->addWidget(addButton_);
     right_->addLayout(addRow);
 
-    scroll_ = new QScrollArea(rightHost);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    listHost_ = new QWidget;
-    list_ = new QVBoxLayout(listHost_);
-    list_->setContentsMargins(0, 1, 0, 1);
-    list_->setSpacing(4);
-    scroll_->setWidget(listHost_);
+    scroll_ = makeQuietScroll(rightHost);
+    list_ = addScrollColumn(scroll_, 4, &listHost_);
     right_->addWidget(scroll_, 1);
     columns->addWidget(rightHost, 1);
 

@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "tests/support/MotionFixture.h"
 
@@ -30,6 +31,7 @@ protected:
 class Holder : public Component {
 public:
     using Component::Component;
+    using Component::setGlow;
 
 protected:
     void paint(QPainter&) override {}
@@ -254,4 +256,28 @@ TEST_F(GrabbedTransitionTest, LeavingPictureKeepsNothingUnderReduceMotionOrForAH
     owner.leaving.take(view, 0.08);
     EXPECT_FALSE(owner.leaving.isShowing());
     EXPECT_FALSE(driver().isTicking());
+}
+
+// A component that carries a glow (the neon look's) has its transition for
+// good. Outside neon the glow draws nothing: at rest the component paints
+// itself, and a window rendered into an image shows it after its entrance.
+TEST_F(GrabbedTransitionTest, AGlowThatDrawsNothingLeavesTheComponentPaintingItselfAtRest) {
+    const ThemeStyle saved = Theme::current();
+    Theme::setCurrent(ThemeStyle::minimal);
+    Stage stage;
+    auto* holder = new Holder(&stage);
+    holder->setGeometry(20, 20, 100, 60);
+    auto* swatch = new Swatch(holder);
+    swatch->setGeometry(10, 10, 80, 40);
+    holder->setGlow(6, [] { return QColor(Qt::red); });
+    holder->setAppearIndex(3);
+    stage.show();
+    frames_->run(3);
+
+    EXPECT_FALSE(holder->graphicsEffect()->isEnabled());
+    QImage image(stage.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    stage.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(grey(image, 60, 50), 255) << "the settled component is drawn";
+    Theme::setCurrent(saved);
 }

@@ -189,3 +189,45 @@ TEST(SettingsWindowController, OneWindowShownAtThePageWithTheSearchCleared) {
     EXPECT_FALSE(SettingsRouter::shared().forward());
     controller.destroyWindow();
 }
+
+// The selected row's fill slides from the row selected before to the new
+// one on the snap spring, then stands on it; under Reduce Motion it jumps.
+TEST_F(SettingsViewTest, SelectionFillSlidesBetweenRowsAndJumpsUnderReduceMotion) {
+    auto frames = std::make_unique<Quorvel::ManualFrameSource>();
+    Quorvel::ManualFrameSource* clock = frames.get();
+    AnimationDriver::shared().setReduceMotion(false);
+    AnimationDriver::shared().installFrameSource(std::move(frames));
+    SettingsView view(router, services());
+    view.resize(900, 640);
+    view.show();
+    QApplication::processEvents();
+    auto* sidebar = view.sidebar();
+    auto rowRect = [&](SettingsTab tab) {
+        for (auto* item : sidebar->visibleItems())
+            if (item->tab() == tab) return QRectF(item->mapTo(item->parentWidget()->parentWidget(), QPoint(0, 0)),
+                                                  QSizeF(item->size()));
+        return QRectF();
+    };
+    const QRectF general = rowRect(SettingsTab::general);
+    EXPECT_EQ(sidebar->selectionRect(), general);
+
+    const QRectF about = rowRect(SettingsTab::about);
+    ASSERT_GT(about.top(), general.top());
+    router.setTab(SettingsTab::about);
+    EXPECT_TRUE(sidebar->selectionMoving());
+    EXPECT_EQ(sidebar->selectionRect(), general) << "it starts where the old selection stood";
+    clock->run(0.1);
+    const double between = sidebar->selectionRect().top();
+    EXPECT_GT(between, general.top());
+    EXPECT_LT(between, about.top());
+    clock->run(2);
+    EXPECT_FALSE(sidebar->selectionMoving());
+    EXPECT_EQ(sidebar->selectionRect(), about);
+
+    AnimationDriver::shared().setReduceMotion(true);
+    router.setTab(SettingsTab::general);
+    EXPECT_FALSE(sidebar->selectionMoving());
+    EXPECT_EQ(sidebar->selectionRect(), general);
+    AnimationDriver::shared().setReduceMotion(false);
+    AnimationDriver::shared().installFrameSource(std::make_unique<Quorvel::ManualFrameSource>());
+}

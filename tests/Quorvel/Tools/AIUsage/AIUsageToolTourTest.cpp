@@ -10,6 +10,7 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "tests/Quorvel/Tools/AIUsage/AIUsageToolFixture.h"
+#include "tests/support/Tour.h"
 
 #include <QDir>
 #include <QImage>
@@ -18,40 +19,16 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using Quorvel::Testing::LookGuard;
+using Quorvel::Testing::lookName;
 using QuorvelKit::AIUsageAnalyzer;
 
 namespace {
 
-struct LookGuard {
-    ThemeStyle saved = Theme::current();
-    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
-    ~LookGuard() { Theme::setCurrent(saved); }
-};
-
-// The tool on the panel's black, at one pixel a point as on the screen
-// (Qt renders a child's graphics effect, the buttons' neon glow, at the
-// wrong place into an image of another pixel ratio).
 void save(QWidget& tool, const QString& name) {
-    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/ai-usage");
-    QDir().mkpath(folder);
-    const int margin = 16;
-    QImage image(tool.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    // Rendered on its own first: the glow is also misplaced when the
-    // painter is translated.
-    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
-    content.fill(Qt::black);
-    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
-    {
-        QPainter p(&image);
-        p.drawImage(QPoint(margin, margin), content);
-    }
-    ASSERT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
-}
-
-QString lookName(ThemeStyle look) {
-    const auto raw = QuorvelKit::raw(look);
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    bool saved = false;
+    Testing::saveWidgetPicture(tool, QStringLiteral("ai-usage"), name, &saved);
+    ASSERT_TRUE(saved) << name.toStdString();
 }
 
 class AIUsageTour : public AIUsageToolFixture {};

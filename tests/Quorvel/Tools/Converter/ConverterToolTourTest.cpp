@@ -6,6 +6,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Converter/ConverterTool.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,34 +16,17 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using Quorvel::Testing::LookGuard;
+using Quorvel::Testing::lookName;
 
 namespace {
-struct LookGuard {
-    ThemeStyle saved = Theme::current();
-    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
-    ~LookGuard() { Theme::setCurrent(saved); }
-};
-
 QImage save(QWidget& tool, const QString& name) {
-    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/converter");
-    QDir().mkpath(folder);
-    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
-    content.fill(Qt::black);
-    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
-    QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    {
-        QPainter p(&image);
-        p.drawImage(QPoint(16, 16), content);
-    }
-    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    bool saved = false;
+    QImage content = Testing::saveWidgetPicture(tool, QStringLiteral("converter"), name, &saved);
+    EXPECT_TRUE(saved) << name.toStdString();
     return content;
 }
 
-QString lookName(ThemeStyle look) {
-    const auto raw = QuorvelKit::raw(look);
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-}
 } // namespace
 
 class ConverterTour : public MotionFixture {};
