@@ -25,6 +25,7 @@
 #include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/AppInstance.h"
+#include "Quorvel/Platform/DesktopSession.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
 
@@ -131,6 +132,9 @@ void installKeyboardFocus(NotchController& controller) {
 }
 
 int runApplication(int& argc, char** argv) {
+    // Quorvel is an X11 client; in a Wayland session it runs on the
+    // desktop's Xwayland unless the user picked a platform themselves.
+    DesktopSession::apply(DesktopSession::decide(DesktopSession::current()));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
@@ -171,11 +175,16 @@ int runApplication(int& argc, char** argv) {
 
     // The notch on the X11 desktop; Escape is grabbed through the hot-key
     // service while the notch asks for it. Both live for the whole run.
-    NotchController::setShared(new NotchController(std::make_unique<X11NotchPlatform>([](bool wanted) {
-                                                       AppHotkey::shared().setEscapeKey(
-                                                           wanted, AppHotkey::EscapeClient::Panel);
-                                                   }),
-                                                   AppSettings::shared()));
+    // Under Xwayland the pointer is followed over the notch window itself.
+    const auto pointerSource =
+        DesktopSession::isWayland() && QApplication::platformName() == QLatin1String("xcb")
+            ? X11NotchPlatform::PointerSource::notchWindow
+            : X11NotchPlatform::PointerSource::wholeDisplay;
+    NotchController::setShared(new NotchController(
+        std::make_unique<X11NotchPlatform>(
+            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel); },
+            pointerSource),
+        AppSettings::shared()));
     installKeyboardFocus(NotchController::shared());
     // What later starts hand over, and the desktop shortcut's toggle. Only
     // the number of URLs is logged: a sign-in redirect carries a code.

@@ -1,4 +1,5 @@
 #include "Quorvel/Platform/HotkeyRegistrar.h"
+#include "Quorvel/Platform/Freedesktop/PortalGlobalShortcuts.h"
 #include "Quorvel/Platform/X11/X11HotkeyRegistrar.h"
 #include <QGuiApplication>
 
@@ -15,11 +16,18 @@ public:
 } // namespace
 
 std::unique_ptr<HotkeyRegistrar> HotkeyRegistrar::createForSession() {
+    std::unique_ptr<HotkeyRegistrar> grab;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto x11 = std::make_unique<X11HotkeyRegistrar>();
-        if (x11->isConnected()) return x11;
+        if (x11->isConnected()) grab = std::move(x11);
     }
-    return std::make_unique<NoHotkeys>();
+    if (!grab) grab = std::make_unique<NoHotkeys>();
+    // The desktop's own shortcut service hears the chord wherever the
+    // keyboard is; an X11 grab only while an X window has it, which under
+    // Xwayland is seldom. The grab stays for Escape and as the fallback.
+    if (PortalGlobalShortcuts::offered())
+        return std::make_unique<PortalGlobalShortcuts>(QDBusConnection::sessionBus(), std::move(grab));
+    return grab;
 }
 
 } // namespace Quorvel

@@ -22,8 +22,11 @@ public:
     virtual void ungrab(Key key) = 0;
     virtual void setHandler(Handler handler) = 0;
 
-    // The registrar for this session: the X11 one on an X display (also
-    // XWayland), otherwise one that refuses every grab.
+    // The registrar for this session: the desktop portal's global
+    // shortcuts for the toggle chord where the session offers them, over
+    // the X11 grab on an X display (also Xwayland), which keeps Escape and
+    // stands in should the portal fail; without either, one that refuses
+    // every grab.
     static std::unique_ptr<HotkeyRegistrar> createForSession();
 };
 

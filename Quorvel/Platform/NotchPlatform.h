@@ -30,6 +30,12 @@ public:
     // it back.
     virtual void makeKey() = 0;
     virtual void resignKey() = 0;
+    // The part of the window, in its own coordinates (logical pixels, y
+    // down, origin at its top left), that keeps taking the pointer while
+    // the window otherwise lets it through; none: all of it lets it
+    // through. Only a desktop that reports the pointer nowhere but over the
+    // application's own windows asks for this.
+    virtual void setKeptInput(const std::optional<QuorvelKit::Rect>& area) { (void)area; }
 };
 
 struct ScreenDescription {
@@ -41,7 +47,20 @@ struct ScreenDescription {
     bool operator==(const ScreenDescription&) const = default;
 };
 
-enum class PointerEvent { moved, leftDragged, leftDown, leftUp };
+enum class PointerEvent {
+    moved,
+    leftDragged,
+    leftDown,
+    leftUp,
+    // Only from a desktop that shows the application the pointer nowhere
+    // but over its own windows (Xwayland). The pointer left the notch
+    // window for a place the desktop does not report; pointer() now lies
+    // outside every part of the notch.
+    leftWindow,
+    // The notch window lost the keyboard to another window: the user
+    // pressed somewhere the desktop does not report.
+    pressedElsewhere,
+};
 
 class NotchPlatform {
 public:
@@ -78,6 +97,13 @@ public:
     virtual void resignKey() = 0;
     // Escape reaches `Handlers::escape` from any application while true.
     virtual void setEscapeWanted(bool wanted) = 0;
+    // The area where the pointer matters to the notch (the closed notch's
+    // hover zone, a hanging card, the open panel), in global points. Where
+    // the pointer is seen only over the application's own windows, the
+    // window keeps this area in its input shape even while it lets the
+    // pointer through, so it can tell when the pointer arrives; elsewhere
+    // this is ignored. Called often; acts only on a change.
+    virtual void setTrackedArea(const QuorvelKit::Rect& area) { (void)area; }
 };
 
 } // namespace Quorvel

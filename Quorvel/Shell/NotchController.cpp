@@ -59,6 +59,9 @@ void NotchController::start() {
     });
     // Every assignment of the panel size or the display lays out again.
     connect(&settings_, &AppSettings::layoutRequested, this, &NotchController::layout);
+    // The hover zone widens with the ears.
+    connect(&LiveStatus::shared(), &LiveStatus::hasLiveChanged, this, [this] { updateTrackedArea(); });
+    connect(&settings_, &AppSettings::closedStyleChanged, this, [this] { updateTrackedArea(); });
 }
 
 // MARK: - Screens and layout
@@ -100,6 +103,7 @@ void NotchController::layout() {
     if (!platform_->hasWindow())
         platform_->createWindow([this]() -> NotchSurface* { return new NotchPanelWindow(*this); });
     platform_->placeWindow(windowFrame());
+    updateTrackedArea();
 }
 
 // MARK: - Rectangles
@@ -124,6 +128,11 @@ Rect NotchController::hotZone() const {
     if (NotchAppearance::earsShown(settings_.closedStyle(), LiveStatus::shared().hasLive()))
         size.width += NotchAppearance::earsWidth;
     return NotchGeometry::hotZone(screenInfo_, size);
+}
+
+Rect NotchController::trackedArea() const {
+    if (state_.open()) return panelRect();
+    return interactiveRect().value_or(hotZone());
 }
 
 std::optional<NotchCardSource::Card> NotchController::voiceCard() const {
@@ -302,6 +311,21 @@ void NotchController::handlePointerEvent(PointerEvent event) {
     case PointerEvent::moved:
         trackMouse(p);
         break;
+    case PointerEvent::leftWindow:
+        trackMouse(p);
+        // Where presses on other windows go unseen, leaving the notch with
+        // the button up is the nearest sign of a click outside; in click
+        // mode, where the pointer alone closes nothing, it stands for that
+        // click. Hover mode already counts down from the move above.
+        if (settings_.openMode() == QuorvelKit::OpenMode::click && state_.open() && !state_.pinned() &&
+            !heldUntilEntered_ && !mouseIsDown_ && !panelRect().contains(p))
+            setOpen(false);
+        break;
+    case PointerEvent::pressedElsewhere:
+        // A click outside that the desktop reported only as lost focus.
+        pressSaw_ = PressSaw{state_.open(), Clock::shared().uptime()};
+        if (state_.open() && !state_.pinned() && !panelRect().contains(p)) setOpen(false);
+        break;
     }
 }
 
@@ -353,8 +377,13 @@ void NotchController::trackMouse(Point p) {
     }
 }
 
+void NotchController::updateTrackedArea() {
+    if (platform_->hasWindow()) platform_->setTrackedArea(trackedArea());
+}
+
 void NotchController::setTakesMouse(bool takes) {
     if (!platform_->hasWindow()) return;
+    platform_->setTrackedArea(trackedArea());
     if (platform_->ignoresMouse() == !takes) return; // written only when it changes
     platform_->setIgnoresMouse(!takes);
 }

@@ -99,6 +99,9 @@ public:
     QuorvelKit::Rect hotZone() const;
     // The card hanging from the closed notch, if any.
     std::optional<QuorvelKit::Rect> interactiveRect() const;
+    // Where the pointer matters: the open panel, else the hanging card,
+    // else the closed notch's hover zone.
+    QuorvelKit::Rect trackedArea() const;
 
     bool heldUntilEntered() const { return heldUntilEntered_; }
     bool hoverPending() const { return hoverWork_ != nullptr; }
@@ -117,6 +120,7 @@ private:
     std::optional<ScreenDescription> screen() const;
     static QuorvelKit::ScreenInfo screenInfo(const ScreenDescription& screen);
     void setTakesMouse(bool takes);
+    void updateTrackedArea();
     void cancelHover();
     void cancelClose();
     // Closes the panel when it was open (and still is), else opens it.

@@ -79,6 +79,14 @@ void NotchPanelWindow::setIgnoresMouse(bool ignores) {
     applyShapes();
 }
 
+void NotchPanelWindow::setKeptInput(const std::optional<QuorvelKit::Rect>& area) {
+    QRegion kept;
+    if (area) kept = QRect(QPointF(area->x, area->y).toPoint(), QSizeF(area->width, area->height).toSize());
+    if (kept == keptInput_) return;
+    keptInput_ = kept;
+    applyShapes();
+}
+
 void NotchPanelWindow::applyShapes() {
     if (!OverlayWindow::available() || !testAttribute(Qt::WA_WState_Created)) return;
     const auto xid = static_cast<std::uint32_t>(winId());
@@ -86,10 +94,14 @@ void NotchPanelWindow::applyShapes() {
     // With a compositor the transparent pixels are blended; without one they
     // would show black, so the window is cut to what is drawn.
     if (!composited_) OverlayWindow::setBoundingShape(xid, drawn);
-    if (ignoresMouse_)
+    if (ignoresMouse_ && keptInput_.isEmpty())
         OverlayWindow::setInputPassThrough(xid, true);
-    else
+    else if (ignoresMouse_)
+        OverlayWindow::setInputShape(xid, rects(keptInput_, devicePixelRatio()));
+    else if (keptInput_.isEmpty())
         OverlayWindow::setInputShape(xid, drawn);
+    else
+        OverlayWindow::setInputShape(xid, rects(visible_.united(keptInput_), devicePixelRatio()));
 }
 
 void NotchPanelWindow::makeKey() {

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 namespace Quorvel {
 
@@ -30,6 +31,9 @@ public:
     QWidget* widget() override { return this; }
     void setIgnoresMouse(bool ignores) override;
     bool ignoresMouse() const override { return ignoresMouse_; }
+    // Added to the input shape whether or not the window lets the pointer
+    // through (see NotchSurface).
+    void setKeptInput(const std::optional<QuorvelKit::Rect>& area) override;
     // Takes the keyboard focus, remembering who had it; resignKey() hands it
     // back. The window can become key but is never a main window.
     void makeKey() override;
@@ -48,6 +52,7 @@ private:
     QRegion visible_;
     bool composited_ = false; // a compositing manager ran when the window was made
     bool ignoresMouse_ = true;
+    QRegion keptInput_;
     bool key_ = false;
     std::uint32_t previousActive_ = 0;
 };

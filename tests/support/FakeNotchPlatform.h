@@ -6,6 +6,7 @@
 #include "Quorvel/Platform/NotchPlatform.h"
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 namespace Quorvel {
@@ -50,6 +51,8 @@ public:
     void makeKey() override { ++keyRequests; }
     void resignKey() override { ++resignRequests; }
     void setEscapeWanted(bool wanted) override { escapeRequests.push_back(wanted); }
+    std::optional<QuorvelKit::Rect> trackedArea;
+    void setTrackedArea(const QuorvelKit::Rect& area) override { trackedArea = area; }
 };
 
 // A card source with a card that comes and goes.

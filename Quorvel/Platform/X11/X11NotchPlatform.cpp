@@ -5,6 +5,9 @@
 #include "Quorvel/Platform/X11/X11Window.h"
 
 #include <QCursor>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -34,8 +37,8 @@ QuorvelKit::Point notchPointer(const X11::PointerState& p) {
 
 } // namespace
 
-X11NotchPlatform::X11NotchPlatform(std::function<void(bool)> escapeGrab)
-    : escapeGrab_(std::move(escapeGrab)) {}
+X11NotchPlatform::X11NotchPlatform(std::function<void(bool)> escapeGrab, PointerSource source)
+    : escapeGrab_(std::move(escapeGrab)), source_(source) {}
 
 X11NotchPlatform::~X11NotchPlatform() {
     if (qApp) qApp->removeEventFilter(this);
@@ -61,23 +64,26 @@ QuorvelKit::Point X11NotchPlatform::toNotch(const QPoint& pixel, int bottom) {
 void X11NotchPlatform::start(Handlers handlers) {
     handlers_ = std::move(handlers);
 
-    pointerMonitor_ = X11::PointerMonitor::start({
-        .moved =
-            [this] {
-                if (!handlers_.pointer) return;
-                const X11::PointerState p = X11::queryPointer();
-                movePointer_ = notchPointer(p);
-                handlers_.pointer(p.leftDown ? PointerEvent::leftDragged : PointerEvent::moved);
-                movePointer_.reset();
-            },
-        .leftButton =
-            [this](bool down) {
-                if (handlers_.pointer)
-                    handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
-            },
-    });
+    if (source_ == PointerSource::wholeDisplay)
+        pointerMonitor_ = X11::PointerMonitor::start({
+            .moved =
+                [this] {
+                    if (!handlers_.pointer) return;
+                    const X11::PointerState p = X11::queryPointer();
+                    movePointer_ = notchPointer(p);
+                    handlers_.pointer(p.leftDown ? PointerEvent::leftDragged : PointerEvent::moved);
+                    movePointer_.reset();
+                },
+            .leftButton =
+                [this](bool down) {
+                    if (handlers_.pointer)
+                        handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
+                },
+        });
     dragCounter_ = X11::DragCounter::start();
-    if (!pointerMonitor_ && X11::available())
+    if (source_ == PointerSource::notchWindow)
+        qInfo("quorvel: on Xwayland; the notch follows the pointer over its own window");
+    else if (!pointerMonitor_ && X11::available())
         qWarning("quorvel: the display has no XInput 2; the notch opens only by click and hot key");
 
     // Escape typed into the application's own windows.
@@ -107,6 +113,9 @@ void X11NotchPlatform::watchScreen(QScreen* screen) {
 }
 
 bool X11NotchPlatform::eventFilter(QObject* watched, QEvent* event) {
+    if (source_ == PointerSource::notchWindow && widget_ && watched == widget_->windowHandle() &&
+        windowEvent(event))
+        return false;
     if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && handlers_.escape)
@@ -130,7 +139,78 @@ std::vector<ScreenDescription> X11NotchPlatform::screens() const {
 }
 
 QuorvelKit::Point X11NotchPlatform::pointer() const {
+    if (source_ == PointerSource::notchWindow) return seen_.value_or(away);
     return movePointer_ ? *movePointer_ : notchPointer(X11::queryPointer());
+}
+
+// Only the window's own events: the toolkit has selected them already, and
+// they arrive whether or not the pointer is over any other X window.
+bool X11NotchPlatform::windowEvent(QEvent* event) {
+    if (!handlers_.pointer) return false;
+    switch (event->type()) {
+    case QEvent::Enter:
+        pointerAt(static_cast<QEnterEvent*>(event)->position());
+        handlers_.pointer(PointerEvent::moved);
+        return true;
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        pointerAt(move->position());
+        handlers_.pointer((move->buttons() & Qt::LeftButton) ? PointerEvent::leftDragged
+                                                             : PointerEvent::moved);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton) return false;
+        pointerAt(press->position());
+        handlers_.pointer(event->type() == QEvent::MouseButtonPress ? PointerEvent::leftDown
+                                                                    : PointerEvent::leftUp);
+        return true;
+    }
+    case QEvent::Leave:
+        // A window manager's grab around a click reports a leave while the
+        // pointer stays; the server still has it over the window then.
+        if (X11::pointerOver(static_cast<std::uint32_t>(widget_->winId()))) return false;
+        // Gone to a window the X server may not see at all; its last
+        // position there is no position at all.
+        seen_ = away;
+        handlers_.pointer(PointerEvent::leftWindow);
+        return true;
+    case QEvent::FocusOut: {
+        // Our own menus take the keyboard for a moment; that is no press.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        handlers_.pointer(PointerEvent::pressedElsewhere);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void X11NotchPlatform::pointerAt(const QPointF& windowPosition) {
+    const QPoint global =
+        placed_.topLeft() + QPoint(int(std::floor(windowPosition.x())), int(std::floor(windowPosition.y())));
+    seen_ = toNotch(global, primaryBottom());
+}
+
+void X11NotchPlatform::setTrackedArea(const QuorvelKit::Rect& area) {
+    if (source_ != PointerSource::notchWindow) return;
+    if (trackedArea_ && *trackedArea_ == area) return;
+    trackedArea_ = area;
+    applyKeptInput();
+}
+
+void X11NotchPlatform::applyKeptInput() {
+    if (!widget_ || !trackedArea_) return;
+    const QRect global = fromNotch(*trackedArea_, primaryBottom());
+    const QRect local =
+        global.translated(-placed_.topLeft()).intersected(QRect(QPoint(0, 0), placed_.size()));
+    if (local.isEmpty())
+        window_->setKeptInput(std::nullopt);
+    else
+        window_->setKeptInput(QuorvelKit::Rect{double(local.x()), double(local.y()), double(local.width()),
+                                               double(local.height())});
 }
 
 int X11NotchPlatform::dragChangeCount() const {
@@ -149,9 +229,11 @@ void X11NotchPlatform::createWindow(const std::function<NotchSurface*()>& make) 
 void X11NotchPlatform::placeWindow(const QuorvelKit::Rect& frame) {
     if (!widget_) return;
     QWidget* window = widget_;
-    window->setGeometry(fromNotch(frame, primaryBottom()));
+    placed_ = fromNotch(frame, primaryBottom());
+    window->setGeometry(placed_);
     window->show();
     window->raise();
+    applyKeptInput();
 }
 
 bool X11NotchPlatform::ignoresMouse() const {

@@ -23,9 +23,25 @@ class DragCounter;
 class X11NotchPlatform : public QObject, public NotchPlatform {
     Q_OBJECT
 public:
+    // How the pointer is followed.
+    enum class PointerSource {
+        // The X server sees the whole desktop: raw motion and button events
+        // on the root window, the position read with XQueryPointer.
+        wholeDisplay,
+        // An X server inside a Wayland compositor (Xwayland) sees the
+        // pointer only while it is over an X window, and keeps reporting the
+        // last such place once it has left. The notch window's own enter,
+        // motion, leave, button and focus events are then the only truth:
+        // the area where the pointer matters stays in the window's input
+        // shape, leaving the window means the pointer is somewhere else, and
+        // losing the keyboard to another window means a press there.
+        notchWindow,
+    };
+
     // `escapeGrab` asks for Escape from every application (true) or gives it
     // back (false); the hot-key service behind it is the application's.
-    explicit X11NotchPlatform(std::function<void(bool)> escapeGrab = {});
+    explicit X11NotchPlatform(std::function<void(bool)> escapeGrab = {},
+                              PointerSource source = PointerSource::wholeDisplay);
     ~X11NotchPlatform() override;
 
     void start(Handlers handlers) override;
@@ -40,6 +56,12 @@ public:
     void makeKey() override;
     void resignKey() override;
     void setEscapeWanted(bool wanted) override;
+    void setTrackedArea(const QuorvelKit::Rect& area) override;
+
+    PointerSource pointerSource() const { return source_; }
+    // Where pointer() points while the pointer is somewhere the notch
+    // window cannot see: outside every screen and every part of the notch.
+    static constexpr QuorvelKit::Point away{-1.0e6, -1.0e6};
 
     NotchSurface* window() const { return widget_ ? window_ : nullptr; }
 
@@ -57,6 +79,9 @@ protected:
 
 private:
     void watchScreen(QScreen* screen);
+    bool windowEvent(QEvent* event);
+    void pointerAt(const QPointF& windowPosition);
+    void applyKeptInput();
 
     Handlers handlers_;
     NotchSurface* window_ = nullptr;
@@ -68,6 +93,15 @@ private:
     // it again while it handles the move, and gets it without a second
     // round trip to the server.
     std::optional<QuorvelKit::Point> movePointer_;
+
+    PointerSource source_;
+    // Following the notch window: the frame asked for (a compositor may put
+    // the window elsewhere; positions inside it are taken relative to where
+    // the notch believes it is), the last position seen inside it, and the
+    // area kept in its input shape.
+    QRect placed_;
+    std::optional<QuorvelKit::Point> seen_;
+    std::optional<QuorvelKit::Rect> trackedArea_;
 };
 
 } // namespace Quorvel

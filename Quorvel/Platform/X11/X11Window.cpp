@@ -199,3 +199,24 @@ bool onAllDesktops(std::uint32_t window) {
 }
 
 } // namespace Quorvel::X11
+
+namespace Quorvel::X11 {
+
+bool pointerOver(std::uint32_t window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0) return false;
+    // Down the window tree along the pointer: the root's child under it (a
+    // frame, with a reparenting window manager), its child, and so on. The
+    // server picks children by their input shapes, as it does for events.
+    xcb_window_t at = rootWindow();
+    for (int depth = 0; depth < 8; ++depth) {
+        std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, at), nullptr), &std::free);
+        if (!reply || !reply->same_screen || reply->child == XCB_WINDOW_NONE) return false;
+        if (reply->child == window) return true;
+        at = reply->child;
+    }
+    return false;
+}
+
+} // namespace Quorvel::X11

@@ -45,6 +45,10 @@ void requestActivation(std::uint32_t window);
 // When `window` has the input focus, hands it to the pointer root.
 void releaseFocus(std::uint32_t window);
 
+// The X server has the pointer over `window` (inside its input shape).
+// Under Xwayland it answers no once the pointer is over a Wayland window.
+bool pointerOver(std::uint32_t window);
+
 // For tests: the window's current shapes as the server reports them.
 std::vector<ShapeRect> inputShape(std::uint32_t window);
 std::vector<ShapeRect> boundingShape(std::uint32_t window);

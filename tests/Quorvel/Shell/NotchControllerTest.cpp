@@ -668,3 +668,84 @@ TEST_F(NotchControllerTest, PassThroughAndHoverAreWrittenOnlyWhenTheyChange) {
 }
 
 } // namespace
+
+// MARK: - A desktop that reports the pointer only over the notch window
+
+TEST_F(NotchControllerTest, TrackedAreaIsWhereThePointerCanChangeSomething) {
+    EXPECT_EQ(platform->trackedArea, controller->hotZone());
+    AppSettings::shared().setClosedStyle(ClosedStyle::agentRevenue); // ears widen the zone
+    EXPECT_EQ(platform->trackedArea, (Rect{527, 864, 386, 36}));
+    AppSettings::shared().setClosedStyle(ClosedStyle::plain);
+
+    FakeCards alerts;
+    controller->setAlertSource(&alerts);
+    alerts.show({NotchCardSource::alertCardSize(state().closed()), NotchCardSource::Shape::card, "sale|1"});
+    EXPECT_EQ(platform->trackedArea, (Rect{470, 786, 500, 114})); // the card, bigger than the zone
+
+    controller->toggle();
+    EXPECT_EQ(platform->trackedArea, controller->panelRect());
+    controller->setOpen(false);
+    EXPECT_EQ(platform->trackedArea, controller->hotZone());
+    controller->setAlertSource(nullptr);
+}
+
+TEST_F(NotchControllerTest, LeavingTheWindowStandsForAClickOutsideOnlyInClickMode) {
+    struct Case {
+        const char* name;
+        OpenMode mode;
+        bool held;
+        bool pinned;
+        bool buttonHeld;
+        bool closesAtOnce;
+    } cases[] = {
+        {"click mode", OpenMode::click, false, false, false, true},
+        {"click mode, pinned", OpenMode::click, false, true, false, false},
+        {"click mode, held until entered", OpenMode::click, true, false, false, false},
+        {"click mode, dragging out", OpenMode::click, false, false, true, false},
+        {"hover mode counts down instead", OpenMode::hover, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        AppSettings::shared().setOpenMode(c.mode);
+        platform->pointerAt = c.held ? away : inPanel;
+        controller->toggle();
+        if (c.pinned) state().setPinned(true);
+        if (c.buttonHeld) press();
+        platform->pointerAt = away;
+        platform->handlers.pointer(PointerEvent::leftWindow);
+        EXPECT_EQ(!state().open(), c.closesAtOnce) << c.name;
+        EXPECT_FALSE(takesMouse()) << c.name;
+        if (c.buttonHeld) release();
+        if (c.mode == OpenMode::hover) {
+            EXPECT_TRUE(controller->closePending()) << c.name;
+            clock->advance(0.4);
+            EXPECT_FALSE(state().open()) << c.name;
+        }
+        if (state().open()) controller->setOpen(false);
+    }
+}
+
+TEST_F(NotchControllerTest, LostFocusClosesAsAClickOutsideWould) {
+    // Focus taken by another window with the pointer away: a click there.
+    platform->pointerAt = away;
+    controller->toggle();
+    platform->handlers.pointer(PointerEvent::pressedElsewhere);
+    EXPECT_FALSE(state().open());
+
+    // Pinned: stays, as with any click outside.
+    controller->toggle();
+    state().setPinned(true);
+    platform->handlers.pointer(PointerEvent::pressedElsewhere);
+    EXPECT_TRUE(state().open());
+    controller->setOpen(false);
+
+    // Focus moved by the keyboard while the pointer rests in the panel.
+    platform->pointerAt = inPanel;
+    controller->toggle();
+    platform->handlers.pointer(PointerEvent::pressedElsewhere);
+    EXPECT_TRUE(state().open());
+    // Nothing happens to a closed notch, and no button stays down: hovering
+    // still opens it afterwards.
+    controller->setOpen(false);
+    platform->handlers.pointer(PointerEvent::pressedElsewhere);
+    openByHover();
+}

@@ -187,3 +187,92 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
 }
 
 } // namespace
+
+namespace {
+
+// The bounding box of a shape, in window pixels.
+QRect box(const std::vector<X11::ShapeRect>& shape) {
+    QRect r;
+    for (const auto& s : shape)
+        r = r.united(QRect(s.x, s.y, s.width, s.height));
+    return r;
+}
+
+} // namespace
+
+// As under Xwayland, where the X server sees the pointer only over X
+// windows: the notch follows the pointer through its own window's events.
+TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLeavingAndLostFocusAsClicks) {
+    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    AppSettings& settings = AppSettings::shared();
+    settings.setOpenMode(QuorvelKit::OpenMode::hover);
+    settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+    settings.setPanelSize(QuorvelKit::PanelSize::small);
+
+    auto owned = std::make_unique<X11NotchPlatform>(std::function<void(bool)>{},
+                                                    X11NotchPlatform::PointerSource::notchWindow);
+    X11NotchPlatform* platform = owned.get();
+    NotchController controller(std::move(owned), AppSettings::shared());
+    moveTo(100, 600);
+    controller.start();
+    auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
+    ASSERT_NE(window, nullptr);
+    const auto xid = static_cast<std::uint32_t>(window->winId());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Nothing seen yet: the pointer is somewhere else.
+    EXPECT_EQ(platform->pointer(), X11NotchPlatform::away);
+
+    // Closed and letting the pointer through, the window still takes it
+    // over the hover zone, so it learns when the pointer arrives.
+    const QRect zone = X11NotchPlatform::fromNotch(controller.hotZone(), screen.bottom() + 1)
+                           .translated(-window->geometry().topLeft());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box(X11::inputShape(xid)) == zone; }, 3000))
+        << box(X11::inputShape(xid)).width() << "x" << box(X11::inputShape(xid)).height();
+    EXPECT_TRUE(window->ignoresMouse());
+
+    // Resting on the notch opens the panel from the window's own events.
+    moveTo(screen.center().x() + 1, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    // Open: the whole panel keeps the pointer, so coming back is seen.
+    const QRect panel = X11NotchPlatform::fromNotch(controller.panelRect(), screen.bottom() + 1)
+                            .translated(-window->geometry().topLeft());
+    EXPECT_TRUE(box(X11::inputShape(xid)).contains(panel));
+    // Leaving the window: hover mode closes 0.4 s later.
+    moveTo(100, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.closePending(); }, 3000));
+    EXPECT_EQ(platform->pointer(), X11NotchPlatform::away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
+
+    // Click mode: leaving the window with the button up is the click
+    // outside; moving inside the panel is not.
+    settings.setOpenMode(QuorvelKit::OpenMode::click);
+    moveTo(screen.center().x() + 1, 3);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    // Without a compositor the window is only what is drawn, so the panel
+    // takes the pointer once it has grown there.
+    const QPoint inPanel(screen.center().x() + 1 - window->x(), 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box(X11::boundingShape(xid)).contains(inPanel); }, 3000));
+    moveTo(screen.center().x() + 1, 150);
+    QTest::qWait(300);
+    EXPECT_TRUE(controller.state().open());
+    moveTo(100, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
+
+    // The keyboard going to another window is a press there.
+    QWidget editor;
+    editor.setWindowTitle("editor");
+    editor.setGeometry(100, 500, 300, 200);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 3000));
+    controller.toggle(); // the hot key: the notch takes the keyboard
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
+    EXPECT_TRUE(controller.state().open());
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
+
+    settings.setOpenMode(QuorvelKit::OpenMode::hover);
+    settings.setPanelSize(QuorvelKit::PanelSize::automatic);
+    settings.setClosedStyle(QuorvelKit::ClosedStyle::agentRevenue);
+}
