@@ -24,6 +24,9 @@
 #include "Quorvel/Tools/Emoji/EmojiModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingModule.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 
 namespace Quorvel {
 
@@ -40,6 +43,7 @@ void installTools(ToolRegistry& registry) {
     registry.add(converterModule(UserDefaults::standard()));
     registry.add(emojiModule(UserDefaults::standard()));
     registry.add(teleprompterModule(TeleprompterStore::shared()));
+    registry.add(nowPlayingModule(NowPlayingService::shared(), LyricsService::shared()));
 }
 
 } // namespace Quorvel
