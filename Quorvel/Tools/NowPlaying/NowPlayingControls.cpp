@@ -189,7 +189,8 @@ TransportButton::TransportButton(Symbol symbol, double size, std::optional<QColo
     setToolTip(help);
     setAccessibleName(help);
     setFixedSize(sizeHint());
-    if (primary_) setGlow(10, [this] { return *primary_; });
+    // Only the neon look glows; the views are rebuilt when the look changes.
+    if (primary_ && Theme::isNeon()) setGlow(10, [this] { return *primary_; });
 }
 
 void TransportButton::setSymbol(Symbol symbol, QString help) {
