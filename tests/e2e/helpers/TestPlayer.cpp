@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     QObject::connect(&player, &QuorvelTest::TestMprisPlayer::called, &app, [logPath, &player](const QString& call) {
         QFile log(logPath);
         if (log.open(QIODevice::Append | QIODevice::Text)) {
-            QTextStream(&log) << call << " -> " << player.status() << "\n";
+            QTextStream(&log) << call << "\n";
         }
     });
     std::printf("ready\n");
