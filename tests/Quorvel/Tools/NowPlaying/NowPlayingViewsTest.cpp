@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingArt.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingCard.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingControls.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingModule.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingLyrics.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingTool.h"
@@ -237,4 +238,24 @@ TEST(NowPlayingTour, ToolAndCardEmptyAndFilledInEveryLook) {
         card.show();
         ASSERT_TRUE(saveTour(card, "nowplaying", "card-playing" + suffix));
     }
+}
+
+TEST(NowPlayingModule, ViewAndCardCountAsViewersOfThePosition) {
+    Rig rig;
+    rig.players.play("org.mpris.MediaPlayer2.vlc", "Night Drive", true);
+    const ToolModule module = nowPlayingModule(*rig.np, *rig.lyrics);
+    EXPECT_EQ(module.id, ToolID::nowPlaying);
+    ASSERT_TRUE(module.homeCard);
+    EXPECT_EQ(module.homeCard->widget, QuorvelKit::HomeWidget::nowPlaying);
+    EXPECT_EQ(module.viewers, &rig.np->watchers());
+    EXPECT_FALSE(rig.np->isPolling());
+    module.homeCard->appear();
+    EXPECT_TRUE(rig.np->isPolling());
+    module.homeCard->disappear();
+    module.homeCard->disappear(); // an extra one never goes below zero
+    EXPECT_FALSE(rig.np->isPolling());
+    std::unique_ptr<QWidget> view(module.makeView(nullptr));
+    EXPECT_NE(dynamic_cast<NowPlayingTool*>(view.get()), nullptr);
+    std::unique_ptr<QWidget> card(module.homeCard->make(nullptr));
+    EXPECT_EQ(static_cast<NowPlayingCard*>(card.get())->title(), "Night Drive");
 }
