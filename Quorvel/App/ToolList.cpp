@@ -40,6 +40,9 @@
 #include "Quorvel/Platform/Camera.h"
 #include "Quorvel/Platform/LanguageModel.h"
 #include "QuorvelKit/Ask/AskServerAddress.h"
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingModule.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 
 namespace Quorvel {
 
@@ -76,6 +79,7 @@ void installTools(ToolRegistry& registry) {
     registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), UserDefaults::standard()));
     registry.add(askModule(localModel(), LiveStatus::shared()));
     registry.add(mirrorModule(UserDefaults::standard(), [] { return CameraBackend::system(); }));
+    registry.add(nowPlayingModule(NowPlayingService::shared(), LyricsService::shared()));
 }
 
 } // namespace Quorvel

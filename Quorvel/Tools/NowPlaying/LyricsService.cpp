@@ -1,0 +1,217 @@
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+
+#include "QuorvelKit/IO/FileRead.h"
+#include "Quorvel/Foundation/AppSupport.h"
+#include "Quorvel/Foundation/AtomicFile.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+namespace Quorvel {
+
+using QuorvelKit::LyricsLookup;
+
+LyricsService::LyricsService(UserDefaults& defaults, QNetworkAccessManager& network,
+                             std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack, QObject* parent)
+    : QObject(parent), defaults_(defaults), network_(network), currentTrack_(std::move(currentTrack)) {
+    enabled_ = defaults_.boolValue(enabledKey).value_or(true);
+}
+
+LyricsService& LyricsService::shared() {
+    static auto* service = new LyricsService(UserDefaults::standard(), NowPlayingService::network(),
+                                             [] { return NowPlayingService::shared().track(); });
+    return *service;
+}
+
+QString LyricsService::cacheFolder() const {
+    return appSupportDirectory() + QStringLiteral("/Lyrics");
+}
+
+QString LyricsService::baseUrl() const {
+    return defaults_.stringValue(baseUrlKey).value_or(QString::fromLatin1(defaultBaseUrl));
+}
+
+QString LyricsService::userAgent() {
+    return QStringLiteral("Quorvel/%1 (Linux app)").arg(QStringLiteral(QUORVEL_VERSION));
+}
+
+void LyricsService::setState(State state, QuorvelKit::SyncedLyrics lyrics) {
+    if (state_ == state && lyrics_ == lyrics) return;
+    state_ = state;
+    lyrics_ = std::move(lyrics);
+    Q_EMIT stateChanged();
+}
+
+void LyricsService::setEnabled(bool on) {
+    defaults_.set(QString::fromLatin1(enabledKey), on);
+    if (enabled_ != on) {
+        enabled_ = on;
+        Q_EMIT enabledChanged();
+    }
+    currentID_.reset();
+    update(currentTrack_ ? currentTrack_() : std::nullopt);
+}
+
+void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
+    if (!enabled_ || !track) {
+        ++task_;
+        taskRunning_ = false;
+        currentID_.reset();
+        setState(enabled_ ? State::none : State::off);
+        return;
+    }
+    const std::string id = track->identity();
+    if (currentID_ == id) return;
+    currentID_ = id;
+    ++task_;
+    taskRunning_ = false;
+
+    const std::string key = LyricsLookup::cacheKey(*track);
+    const auto entry = cached(key);
+    if (entry.kind == LyricsLookup::CacheKind::lyrics) {
+        setState(State::found, QuorvelKit::LRC::parse(entry.text));
+        return;
+    }
+    if (entry.kind == LyricsLookup::CacheKind::nothingFound) {
+        setState(State::none);
+        return;
+    }
+    setState(State::loading);
+    const quint64 task = task_;
+    taskRunning_ = true;
+    QPointer<LyricsService> self(this);
+    fetch(*track, [self, task, id, key](Outcome outcome, std::string text) {
+        if (!self || self->task_ != task) return; // cancelled or replaced
+        self->taskRunning_ = false;
+        if (self->currentID_ != id) return;
+        switch (outcome) {
+        case Outcome::found: {
+            auto lyrics = QuorvelKit::LRC::parse(text);
+            if (lyrics.lines.empty()) {
+                // Text without a single timed line is no lyrics: kept as
+                // "nothing found", so it is not asked for again at once.
+                self->store({}, key);
+                self->setState(State::none);
+            } else {
+                self->store(text, key);
+                const State state = lyrics.isEmpty() ? State::none : State::found;
+                self->setState(state, std::move(lyrics));
+            }
+            break;
+        }
+        case Outcome::nothingFound:
+            self->store({}, key);
+            self->setState(State::none);
+            break;
+        case Outcome::failed:
+            self->setState(State::none);
+            break;
+        }
+    });
+}
+
+LyricsLookup::CacheEntry LyricsService::cached(const std::string& key) const {
+    const QString path = cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
+    const auto read = QuorvelKit::readFile(path.toStdString(), LyricsLookup::maxBytes);
+    if (!read.ok()) return {};
+    std::optional<double> age;
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    if (modified.isValid())
+        age = Clock::shared().now().secondsSince(QuorvelKit::Date::fromUnix(double(modified.toMSecsSinceEpoch()) / 1000.0));
+    return LyricsLookup::readCache(read.bytes, age);
+}
+
+void LyricsService::store(const std::string& text, const std::string& key) {
+    const QString folder = cacheFolder();
+    const QString path = folder + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    writes_.async([folder, path, bytes] {
+        // A failed write loses this cache entry only.
+        if (AtomicFile::ensureFolder(folder)) (void)AtomicFile::write(path, bytes, 0600);
+    });
+}
+
+void LyricsService::get(const QString& path, const std::string& query, std::function<void(Reply, QByteArray)> done) {
+    QUrl url(baseUrl() + path);
+    // The query is already percent-encoded: handed over as it stands.
+    url.setQuery(QString::fromStdString(query), QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", userAgent().toUtf8());
+    request.setTransferTimeout(timeoutMs_);
+    QNetworkReply* reply = network_.get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > qint64(LyricsLookup::maxBytes)) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusValue.isValid()) {
+            done(Reply::failed, {});
+            return;
+        }
+        const int status = statusValue.toInt();
+
+        if (status == 404) {
+            done(Reply::notFound, {});
+            return;
+        }
+        if (status != 200 || reply->error() != QNetworkReply::NoError) {
+            done(Reply::failed, {});
+            return;
+        }
+        const QByteArray body = reply->read(qint64(LyricsLookup::maxBytes) + 1);
+        if (body.size() > qint64(LyricsLookup::maxBytes)) {
+            done(Reply::failed, {});
+            return;
+        }
+        done(Reply::body, body);
+    });
+}
+
+void LyricsService::fetch(const QuorvelKit::TrackInfo& track, std::function<void(Outcome, std::string)> done) {
+    QPointer<LyricsService> self(this);
+    auto finish = std::make_shared<std::function<void(Outcome, std::string)>>(std::move(done));
+    get(QStringLiteral("/api/get"), LyricsLookup::getQuery(track), [self, track, finish](Reply reply, QByteArray body) {
+        if (!self) return;
+        if (reply == Reply::failed) {
+            (*finish)(Outcome::failed, {});
+            return;
+        }
+        if (reply == Reply::body) {
+            if (auto text = LyricsLookup::syncedFromGet(body.toStdString())) {
+                (*finish)(Outcome::found, std::move(*text));
+                return;
+            }
+        }
+        self->get(QStringLiteral("/api/search"), LyricsLookup::searchQuery(track),
+                  [track, finish](Reply searchReply, QByteArray searchBody) {
+                      if (searchReply == Reply::failed) {
+                          (*finish)(Outcome::failed, {});
+                          return;
+                      }
+                      if (searchReply == Reply::notFound) {
+                          (*finish)(Outcome::nothingFound, {});
+                          return;
+                      }
+                      const auto candidates = LyricsLookup::searchCandidates(searchBody.toStdString());
+                      if (auto text = QuorvelKit::LRC::bestMatch(candidates, track.duration))
+                          (*finish)(Outcome::found, std::move(*text));
+                      else
+                          (*finish)(Outcome::nothingFound, {});
+                  });
+    });
+}
+
+} // namespace Quorvel

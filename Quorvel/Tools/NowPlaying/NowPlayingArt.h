@@ -1,0 +1,101 @@
+#pragma once
+// The pictures of the Now Playing tool: the artwork tile (or its gradient
+// placeholder) that shrinks while paused, the player badge, the level
+// meter (bars while playing, dots while paused) and the record sliding out
+// of its sleeve on the nothing-playing screen.
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Foundation/Clock.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+namespace Quorvel {
+
+class NowPlayingArtwork : public QWidget {
+public:
+    NowPlayingArtwork(QImage image, QColor glow, bool playing, QColor accent, QWidget* parent = nullptr);
+    void setImage(const QImage& image);
+    void setGlow(QColor glow);
+    void setPlaying(bool playing);
+
+    double scale() const { return scale_.value(); }
+    bool hasImage() const { return !image_.isNull(); }
+    // The shadow as drawn at rest: opacity, radius, offset down.
+    struct Shadow {
+        double opacity, radius, offset;
+    };
+    Shadow shadow() const;
+
+    static constexpr double maxSide = 250;
+    QSize sizeHint() const override { return QSize(200, 200); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage image_;
+    QImage previous_;
+    QColor glow_;
+    bool playing_;
+    QColor accent_;
+    SpringValue scale_;
+    SpringValue shade_; // 1 playing … 0 paused
+    TimedValue crossFade_{1};
+};
+
+class AppBadge : public QWidget {
+public:
+    AppBadge(QString name, QColor accent, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString name_;
+    QColor accent_;
+};
+
+// Bars that change every third of a second while playing, four still
+// dots while paused. The tick runs only while the meter is on screen and
+// playing.
+class LevelMeter : public QWidget {
+public:
+    LevelMeter(QColor color, bool playing, QWidget* parent = nullptr);
+    void setPlaying(bool playing);
+    bool isTicking() const { return tick_ != nullptr; }
+    // Bar heights at tick k.
+    static std::array<double, 4> heights(std::int64_t k);
+
+    QSize sizeHint() const override { return QSize(4 * 3 + 3 * 2.5 + 1, 16); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    void arm();
+    QColor color_;
+    bool playing_;
+    WorkHandle tick_;
+};
+
+class VinylArt : public QWidget {
+public:
+    explicit VinylArt(QColor accent, QWidget* parent = nullptr);
+    double progress() const { return out_.value(); }
+    QSize sizeHint() const override { return QSize(150, 150); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    QColor accent_;
+    SpringValue out_{0};
+    bool started_ = false;
+};
+
+} // namespace Quorvel

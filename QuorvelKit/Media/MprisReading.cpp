@@ -1,0 +1,186 @@
+#include "QuorvelKit/Media/MprisReading.h"
+#include "QuorvelKit/Base/UnicodeText.h"
+#include "QuorvelKit/Base/WebAddress.h"
+
+#include <cmath>
+#include <limits>
+
+namespace QuorvelKit {
+
+namespace {
+
+const MprisValue* find(const MprisMetadata& map, const char* key) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+std::string capped(std::string_view text, std::size_t cap) {
+    return std::string(UnicodeText::prefixBytes(text, cap));
+}
+
+std::optional<std::string> text(const MprisMetadata& map, const char* key, std::size_t cap) {
+    const MprisValue* v = find(map, key);
+    if (!v) return std::nullopt;
+    if (const auto* s = std::get_if<std::string>(v)) return capped(*s, cap);
+    return std::nullopt;
+}
+
+// Artists come as a list of names; a single text is taken as well.
+std::string names(const MprisMetadata& map, const char* key) {
+    const MprisValue* v = find(map, key);
+    if (!v) return {};
+    if (const auto* s = std::get_if<std::string>(v)) return capped(*s, MprisReading::textCap);
+    std::string out;
+    if (const auto* list = std::get_if<std::vector<std::string>>(v)) {
+        for (const auto& name : *list) {
+            if (name.empty()) continue;
+            if (!out.empty()) out += ", ";
+            out += name;
+            if (out.size() >= MprisReading::textCap) break;
+        }
+    }
+    return capped(out, MprisReading::textCap);
+}
+
+// A length in microseconds as seconds; players send signed, unsigned or
+// floating numbers. Negative, absurd or missing values read as 0.
+double seconds(const MprisValue* v) {
+    double micros = 0;
+    if (!v) return 0;
+    if (const auto* i = std::get_if<std::int64_t>(v))
+        micros = double(*i);
+    else if (const auto* u = std::get_if<std::uint64_t>(v))
+        micros = double(*u);
+    else if (const auto* d = std::get_if<double>(v))
+        micros = *d;
+    const double s = micros / 1e6;
+    // Nothing lasts longer than a year; a larger figure is a broken player.
+    if (!std::isfinite(s) || s <= 0 || s > 366.0 * 86400) return 0;
+    return s;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+bool MprisReading::isPlayerBusName(std::string_view name) {
+    return name.size() > busPrefix.size() && name.substr(0, busPrefix.size()) == busPrefix;
+}
+
+TrackInfo::Source MprisReading::source(std::string_view busName) {
+    if (busName == spotifyBusName) return TrackInfo::Source::spotify;
+    // A second instance registers "<name>.instance<pid>".
+    if (busName.size() > spotifyBusName.size() && busName.substr(0, spotifyBusName.size()) == spotifyBusName &&
+        busName[spotifyBusName.size()] == '.')
+        return TrackInfo::Source::spotify;
+    return TrackInfo::Source::music;
+}
+
+std::optional<PlayerReading> MprisReading::read(const MprisPlayerState& state) {
+    const bool playing = state.playbackStatus == "Playing";
+    if (!playing && state.playbackStatus != "Paused") return std::nullopt;
+    const auto title = text(state.metadata, "xesam:title", textCap);
+    if (!title || title->empty()) return std::nullopt;
+    PlayerReading r;
+    r.busName = state.busName;
+    r.canControl = state.canControl;
+    r.canSeek = state.canSeek;
+    r.track.source = source(state.busName);
+    r.track.title = *title;
+    r.track.artist = names(state.metadata, "xesam:artist");
+    r.track.album = text(state.metadata, "xesam:album", textCap).value_or("");
+    r.track.duration = seconds(find(state.metadata, "mpris:length"));
+    r.track.playing = playing;
+    if (state.positionMicros) {
+        const double p = double(*state.positionMicros) / 1e6;
+        r.track.position = std::isfinite(p) && p > 0 ? p : 0;
+    }
+    if (auto art = text(state.metadata, "mpris:artUrl", urlCap); art && !art->empty()) r.track.artworkURL = *art;
+    if (auto id = text(state.metadata, "mpris:trackid", textCap)) r.trackId = *id;
+    return r;
+}
+
+std::optional<PlayerReading> MprisReading::choose(const std::optional<PlayerReading>& spotify,
+                                                  const std::vector<PlayerReading>& others) {
+    if (spotify && spotify->track.playing) return spotify;
+    const PlayerReading* other = nullptr;
+    for (const auto& r : others)
+        if (r.track.playing) {
+            other = &r;
+            break;
+        }
+    if (!other && !others.empty()) other = &others.front();
+    if (other && (other->track.playing || !spotify)) return *other;
+    return spotify;
+}
+
+std::optional<std::int64_t> MprisReading::micros(double seconds) {
+    if (!std::isfinite(seconds)) return std::nullopt;
+    const double m = std::round(seconds * 1e6);
+    // Within ±2^62 the conversion is exact enough and cannot overflow.
+    constexpr double limit = 4.6e18;
+    if (m >= limit) return std::int64_t(limit);
+    if (m <= -limit) return -std::int64_t(limit);
+    return std::int64_t(m);
+}
+
+ArtworkSource ArtworkSource::classify(std::string_view url, std::string_view allowedHost) {
+    ArtworkSource out;
+    const auto address = WebAddress::parse(url);
+    if (!address) return out;
+    const std::string scheme = address->lowerScheme();
+    if (scheme == "file") {
+        // file:///path or file://localhost/path; the path percent-decoded.
+        std::string_view rest = url.substr(address->scheme.size() + 1);
+        if (rest.substr(0, 2) != "//") return out;
+        rest.remove_prefix(2);
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos) return out;
+        const std::string host = lower(rest.substr(0, slash));
+        if (!host.empty() && host != "localhost") return out;
+        rest.remove_prefix(slash);
+        rest = rest.substr(0, rest.find_first_of("?#"));
+        std::string path;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '%') {
+                if (i + 2 >= rest.size()) return out;
+                const int hi = hexDigit(rest[i + 1]);
+                const int lo = hexDigit(rest[i + 2]);
+                if (hi < 0 || lo < 0) return out;
+                const char c = char(hi * 16 + lo);
+                if (c == '\0') return out;
+                path += c;
+                i += 2;
+            } else {
+                path += rest[i];
+            }
+        }
+        out.kind = Kind::file;
+        out.path = std::move(path);
+        return out;
+    }
+    if (scheme == "https" && address->host && !address->host->empty() && !allowedHost.empty()) {
+        const std::string host = lower(*address->host);
+        const std::string allowed = lower(allowedHost);
+        const bool exact = host == allowed;
+        const bool below = host.size() > allowed.size() + 1 &&
+                           host.compare(host.size() - allowed.size(), allowed.size(), allowed) == 0 &&
+                           host[host.size() - allowed.size() - 1] == '.';
+        if (exact || below) out.kind = Kind::web;
+    }
+    return out;
+}
+
+} // namespace QuorvelKit

@@ -1,0 +1,191 @@
+// The lyrics service against a local HTTP server standing in for the
+// lyrics web service, with its cache in a folder of the test's own.
+#include "QuorvelKit/Media/LyricsLookup.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestFiles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace Quorvel;
+using QuorvelTest::HttpReply;
+using QuorvelTest::LocalHttpServer;
+using State = LyricsService::State;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QuorvelKit::TrackInfo song(const char* title = "Rock & Roll", const char* artist = "AC/DC", double duration = 200) {
+    QuorvelKit::TrackInfo t;
+    t.title = title;
+    t.artist = artist;
+    t.album = "Live+";
+    t.duration = duration;
+    t.playing = true;
+    return t;
+}
+
+const QByteArray kLyrics = R"({"syncedLyrics":"[00:01.00]First\n[00:05.00]Second"})";
+
+struct Rig {
+    TestFiles::Scratch scratch;
+    QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    LocalHttpServer server;
+    UserDefaults defaults{QString::fromStdString(scratch / "defaults.json")};
+    QNetworkAccessManager network;
+    std::optional<QuorvelKit::TrackInfo> playing;
+    std::unique_ptr<LyricsService> lyrics;
+
+    Rig() {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
+        defaults.set(QString::fromLatin1(LyricsService::baseUrlKey), server.baseUrl());
+        lyrics = std::make_unique<LyricsService>(defaults, network, [this] { return playing; });
+    }
+    ~Rig() { qputenv("XDG_DATA_HOME", oldData); }
+
+    std::string cacheFile(const QuorvelKit::TrackInfo& t) const {
+        return (lyrics->cacheFolder() + "/").toStdString() +
+               QuorvelKit::LyricsLookup::cacheFileName(QuorvelKit::LyricsLookup::cacheKey(t));
+    }
+};
+
+} // namespace
+
+TEST(LyricsServiceIntegration, ExactMatchIsShownCachedAndEncoded) {
+    Rig rig;
+    rig.server.route("GET", "/api/get", HttpReply::json(kLyrics));
+    rig.lyrics->update(song());
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; })) << int(rig.lyrics->state()) << " " << rig.server.requests().size();
+    ASSERT_EQ(rig.lyrics->lyrics().lines.size(), 2u);
+    ASSERT_EQ(rig.server.requests().size(), 1u);
+    const auto& request = rig.server.requests().front();
+    EXPECT_TRUE(request.target.contains("track_name=Rock%20%26%20Roll&artist_name=AC%2FDC&album_name=Live%2B&duration=200"))
+        << request.target.constData();
+    EXPECT_TRUE(request.header("user-agent").startsWith("Quorvel/"));
+
+    rig.lyrics->waitForCacheWrites();
+    EXPECT_EQ(TestFiles::readText(rig.cacheFile(song())), "[00:01.00]First\n[00:05.00]Second");
+    // The same song again: served, nothing asked.
+    rig.lyrics->update(song());
+    rig.lyrics->update(std::nullopt);
+    EXPECT_EQ(rig.lyrics->state(), State::none);
+    rig.lyrics->update(song());
+    EXPECT_EQ(rig.lyrics->state(), State::found);
+    EXPECT_EQ(rig.server.requests().size(), 1u);
+}
+
+TEST(LyricsServiceIntegration, SearchAndNegativeEntries) {
+    Rig rig;
+    rig.server.route("GET", "/api/get", HttpReply::json(R"({"syncedLyrics":null})"));
+    rig.server.route("GET", "/api/search", HttpReply::json("[]"));
+    rig.lyrics->update(song());
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
+    EXPECT_EQ(rig.server.countFor("/api/search"), 1);
+    EXPECT_TRUE(rig.server.requests().back().target.contains("track_name=Rock%20%26%20Roll&artist_name=AC%2FDC"));
+    rig.lyrics->waitForCacheWrites();
+    ASSERT_TRUE(std::filesystem::exists(rig.cacheFile(song())));
+    EXPECT_EQ(std::filesystem::file_size(rig.cacheFile(song())), 0u);
+    // For a week the song is "nothing found" without a request.
+    rig.lyrics->update(std::nullopt);
+    rig.lyrics->update(song());
+    EXPECT_EQ(rig.lyrics->state(), State::none);
+    EXPECT_EQ(rig.server.requests().size(), 2u);
+
+    // A search hit within 4 s of the song's length.
+    rig.server.route("GET", "/api/search",
+                     HttpReply::json(R"([{"duration":230,"syncedLyrics":"[00:01]far"},{"duration":201,"syncedLyrics":"[00:01]near"}])"));
+    rig.lyrics->update(song("Another", "Band"));
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }));
+    EXPECT_EQ(rig.lyrics->lyrics().lines.front().text, "near");
+}
+
+TEST(LyricsServiceIntegration, FailuresTimeOutsAndMalformedReplies) {
+    Rig rig;
+    // A server error ends the lookup: no search, no cache file.
+    rig.server.route("GET", "/api/get", HttpReply::withStatus(500));
+    rig.lyrics->update(song());
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
+    EXPECT_EQ(rig.server.countFor("/api/search"), 0);
+    rig.lyrics->waitForCacheWrites();
+    EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song())));
+
+    // A reply that never comes is given up after the time limit.
+    rig.lyrics->setTimeoutMs(300);
+    HttpReply silent;
+    silent.neverAnswers = true;
+    rig.server.route("GET", "/api/get", silent);
+    rig.lyrics->update(song("Slow"));
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }, 5000));
+    rig.lyrics->waitForCacheWrites();
+    EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("Slow"))));
+
+    // Bodies that are not what they should be: the search's garbage counts
+    // as no candidates.
+    rig.server.route("GET", "/api/get", HttpReply::text("<html>not json</html>"));
+    rig.server.route("GET", "/api/search", HttpReply::text("{broken"));
+    rig.lyrics->update(song("Broken"));
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
+    EXPECT_EQ(rig.server.countFor("/api/search"), 1);
+
+    // 404 on both: nothing found, remembered.
+    rig.server.route("GET", "/api/get", HttpReply::withStatus(404));
+    rig.server.route("GET", "/api/search", HttpReply::withStatus(404));
+    rig.lyrics->update(song("Missing"));
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
+    rig.lyrics->waitForCacheWrites();
+    EXPECT_TRUE(std::filesystem::exists(rig.cacheFile(song("Missing"))));
+}
+
+TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
+    Rig rig;
+    rig.server.route("GET", "/api/get", HttpReply::json(kLyrics));
+    // A cache file that no longer parses leads to a new lookup, not "no lyrics".
+    TestFiles::writeText(rig.cacheFile(song()), "this is not lyrics");
+    rig.lyrics->update(song());
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }));
+
+    // Switched off while a lookup runs: off, and the late answer changes nothing.
+    HttpReply late = HttpReply::json(kLyrics);
+    late.delayMs = 300;
+    rig.server.route("GET", "/api/get", late);
+    rig.playing = song("Late");
+    rig.lyrics->update(rig.playing);
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    rig.lyrics->setEnabled(false);
+    EXPECT_EQ(rig.lyrics->state(), State::off);
+    waitFor([] { return false; }, 600);
+    EXPECT_EQ(rig.lyrics->state(), State::off);
+    EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("Late"))));
+    EXPECT_EQ(rig.defaults.boolValue(LyricsService::enabledKey), false);
+    // Switched on again: the playing song is looked up anew.
+    rig.lyrics->setEnabled(true);
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }));
+
+    // A new song while a lookup runs replaces it.
+    rig.lyrics->update(song("First"));
+    rig.server.route("GET", "/api/get", HttpReply::withStatus(404));
+    rig.server.route("GET", "/api/search", HttpReply::withStatus(404));
+    rig.lyrics->update(song("Second"));
+    waitFor([] { return false; }, 800);
+    EXPECT_EQ(rig.lyrics->state(), State::none);
+    rig.lyrics->waitForCacheWrites();
+    EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("First"))));
+}

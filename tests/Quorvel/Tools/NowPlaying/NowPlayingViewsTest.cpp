@@ -1,0 +1,261 @@
+// The Now Playing views offscreen, driven through a stand-in player layer,
+// and their pictures in every look.
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingArt.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingCard.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingControls.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingModule.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingLyrics.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingTool.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TimeToolsTour.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace Quorvel::Testing;
+
+namespace {
+
+// Players as the test sets them; reads answer at once.
+class FakePlayers : public MediaPlayers {
+public:
+    std::vector<QuorvelKit::MprisPlayerState> states;
+    QStringList sent;
+    void start() override {}
+    QStringList players() const override {
+        QStringList out;
+        for (const auto& s : states) out << QString::fromStdString(s.busName);
+        return out;
+    }
+    void readAll(std::function<void(std::vector<QuorvelKit::MprisPlayerState>)> done) override { done(states); }
+    void send(const QString& bus, Command c, Done done) override {
+        sent << bus + (c == Command::playPause ? " PlayPause" : c == Command::next ? " Next" : " Previous");
+        done({true, {}});
+    }
+    void setPosition(const QString&, const QString& id, qint64 micros, Done done) override {
+        sent << QStringLiteral("SetPosition %1 %2").arg(id).arg(micros);
+        for (auto& st : states) st.positionMicros = micros;
+        done({true, {}});
+    }
+    void seekBy(const QString&, qint64 offset, Done done) override {
+        sent << QStringLiteral("Seek %1").arg(offset);
+        done({true, {}});
+    }
+    bool openMusicApp() override {
+        sent << "open";
+        return true;
+    }
+    void play(const char* bus, const char* title, bool playing, qint64 positionMicros = 65'000'000) {
+        QuorvelKit::MprisPlayerState s;
+        s.busName = bus;
+        s.playbackStatus = playing ? "Playing" : "Paused";
+        s.metadata["xesam:title"] = std::string(title);
+        s.metadata["xesam:artist"] = std::vector<std::string>{"The Examples"};
+        s.metadata["xesam:album"] = std::string("Roads at Night");
+        s.metadata["mpris:length"] = std::int64_t(210'000'000);
+        s.metadata["mpris:trackid"] = std::string("/t/1");
+        s.positionMicros = positionMicros;
+        s.canControl = s.canSeek = true;
+        states = {s};
+        Q_EMIT playersChanged();
+    }
+};
+
+struct Rig {
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'000'000));
+    TestFiles::Scratch scratch;
+    FakePlayers players;
+    LiveStatus live;
+    UserDefaults defaults{QString::fromStdString(scratch / "defaults.json")};
+    QNetworkAccessManager network;
+    std::unique_ptr<NowPlayingService> np;
+    std::unique_ptr<LyricsService> lyrics;
+    Rig() {
+        Clock::install(clock);
+        // No lyrics server: the feature stays off in these pictures.
+        defaults.set(QString::fromLatin1(LyricsService::enabledKey), false);
+        np = std::make_unique<NowPlayingService>(players, live, defaults, network);
+        lyrics = std::make_unique<LyricsService>(defaults, network, [this] { return np->track(); });
+        np->start();
+    }
+    ~Rig() { Clock::install(nullptr); }
+};
+
+QImage coverArt() {
+    QImage art(300, 300, QImage::Format_RGB32);
+    QPainter p(&art);
+    QLinearGradient g(0, 0, 300, 300);
+    g.setColorAt(0, QColor(250, 120, 40));
+    g.setColorAt(1, QColor(120, 20, 160));
+    p.fillRect(art.rect(), g);
+    p.setBrush(QColor(255, 230, 120));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(150, 170), 70, 70);
+    return art;
+}
+
+} // namespace
+
+TEST(NowPlayingTool, NothingPlayingScreenFollowsWhetherAPlayerRuns) {
+    Rig rig;
+    NowPlayingTool tool(*rig.np, *rig.lyrics, Qt::white);
+    tool.resize(640, 250);
+    ASSERT_NE(tool.emptyScreen(), nullptr);
+    EXPECT_EQ(tool.player(), nullptr);
+    ASSERT_NE(tool.emptyScreen()->secondaryButton(), nullptr) << "Open Music without a player";
+    tool.emptyScreen()->actionButton()->click();
+    EXPECT_TRUE(rig.players.sent.isEmpty());
+    EXPECT_EQ(rig.np->lastError(), "No music player is running");
+
+    // A player runs but is stopped: no secondary button, Play / Pause reaches it.
+    QuorvelKit::MprisPlayerState stopped;
+    stopped.busName = "org.mpris.MediaPlayer2.vlc";
+    stopped.playbackStatus = "Stopped";
+    stopped.canControl = true;
+    rig.players.states = {stopped};
+    Q_EMIT rig.players.playersChanged();
+    ASSERT_NE(tool.emptyScreen(), nullptr);
+    EXPECT_EQ(tool.emptyScreen()->secondaryButton(), nullptr);
+    tool.emptyScreen()->actionButton()->click();
+    EXPECT_EQ(rig.players.sent.last(), "org.mpris.MediaPlayer2.vlc PlayPause");
+}
+
+TEST(NowPlayingTool, PlayerShowsTheSongAndDrivesThePlayer) {
+    Rig rig;
+    rig.players.play("org.mpris.MediaPlayer2.spotify", "Night Drive", true);
+    NowPlayingTool tool(*rig.np, *rig.lyrics, QColor(0xFF2E88));
+    tool.resize(640, 250);
+    tool.show();
+    NowPlayingPlayer* player = tool.player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->titleBlock()->title(), "Night Drive");
+    EXPECT_EQ(player->badge()->accessibleName(), "Playing in Spotify");
+    EXPECT_EQ(player->playPause()->accessibleName(), "Pause");
+    EXPECT_TRUE(player->meter()->isTicking());
+    EXPECT_TRUE(player->titleBlock()->showsAlbum());
+
+    player->playPause()->click();
+    EXPECT_EQ(rig.players.sent.last(), "org.mpris.MediaPlayer2.spotify PlayPause");
+    EXPECT_EQ(player->playPause()->taps(), 1);
+
+    // Paused: the button offers Play, the meter rests.
+    rig.players.play("org.mpris.MediaPlayer2.spotify", "Night Drive", false);
+    rig.clock->advance(0.5);
+    EXPECT_EQ(player->playPause()->accessibleName(), "Play");
+    EXPECT_FALSE(player->meter()->isTicking());
+    EXPECT_EQ(player->scrubber()->leftText(), "1:05");
+    EXPECT_EQ(player->scrubber()->rightText(), "-2:25");
+    EXPECT_EQ(player->scrubber()->accessibleDescription(), "1:05 of 3:30");
+
+    // A click at a quarter of the bar seeks once, to a quarter of the song.
+    NowPlayingScrubber* bar = player->scrubber();
+    const int x = bar->width() / 4;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, 7));
+    EXPECT_EQ(bar->leftText(), QString::fromStdString(QuorvelKit::PlaybackText::time(210.0 * x / bar->width())));
+    EXPECT_TRUE(rig.players.sent.filter("SetPosition").isEmpty()) << "nothing is sent while the pointer is down";
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, 7));
+    ASSERT_EQ(rig.players.sent.filter("SetPosition").size(), 1);
+    EXPECT_NEAR(rig.np->track()->position, 210.0 * x / bar->width(), 0.01);
+
+    // The player leaves: the nothing-playing screen.
+    rig.players.states.clear();
+    Q_EMIT rig.players.playersChanged();
+    EXPECT_EQ(tool.player(), nullptr);
+    EXPECT_NE(tool.emptyScreen(), nullptr);
+}
+
+TEST(LyricsStrip, RowsAndWakes) {
+    auto clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'000'000));
+    Clock::install(clock);
+    const auto lyrics = QuorvelKit::LRC::parse("[00:12]First line\n[00:20]\n[00:40]Last");
+    QuorvelKit::TrackInfo t;
+    t.position = 3;
+    LyricsStrip strip(lyrics, t, clock->now(), Qt::red);
+    strip.resize(300, 64);
+    strip.show();
+    EXPECT_EQ(strip.previousText(), " ");
+    EXPECT_EQ(strip.currentText(), "\u266A");
+    EXPECT_EQ(strip.nextText(), "First line");
+    EXPECT_EQ(strip.accessibleName(), "Lyrics");
+    EXPECT_FALSE(strip.hasWake()) << "no timer while paused";
+
+    // Playing: the wake comes at the next line start.
+    t.playing = true;
+    t.position = 11.99;
+    strip.setReading(t, clock->now());
+    EXPECT_TRUE(strip.hasWake());
+    clock->advance(0.02);
+    EXPECT_EQ(strip.currentText(), "First line");
+    clock->advance(8.1);
+    EXPECT_EQ(strip.currentText(), "\u266A");
+    EXPECT_EQ(strip.accessibleName(), "Lyrics: \u266A");
+    clock->advance(20.1);
+    EXPECT_EQ(strip.currentText(), "Last");
+    EXPECT_FALSE(strip.hasWake()) << "after the last line no wake is left";
+    strip.hide();
+    Clock::install(nullptr);
+}
+
+TEST(NowPlayingTour, ToolAndCardEmptyAndFilledInEveryLook) {
+    TourMotion motion;
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        const QString suffix = QStringLiteral("-") + lookName(look);
+        const QColor accent = Theme::accent(ToolID::nowPlaying);
+        Rig rig;
+        {
+            NowPlayingTool tool(*rig.np, *rig.lyrics, accent);
+            tool.resize(640, 250);
+            tool.show();
+            ASSERT_TRUE(saveTour(tool, "nowplaying", "tool-empty" + suffix));
+            NowPlayingCard card(*rig.np);
+            card.resize(160, 70);
+            card.show();
+            ASSERT_TRUE(saveTour(card, "nowplaying", "card-empty" + suffix));
+        }
+        // A playing song with artwork.
+        const QString art = QString::fromStdString(rig.scratch / "cover.png");
+        ASSERT_TRUE(coverArt().save(art));
+        rig.players.play("org.mpris.MediaPlayer2.vlc", "Night Drive", true);
+        rig.players.states[0].metadata["mpris:artUrl"] = ("file://" + art).toStdString();
+        rig.players.states[0].metadata["xesam:title"] = std::string("Another Night Drive");
+        Q_EMIT rig.players.playersChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.np->artwork().isNull(); }, 3000));
+        NowPlayingTool tool(*rig.np, *rig.lyrics, accent);
+        tool.resize(640, 250);
+        tool.show();
+        ASSERT_TRUE(saveTour(tool, "nowplaying", "tool-playing" + suffix));
+        NowPlayingCard card(*rig.np);
+        card.resize(160, 70);
+        card.show();
+        ASSERT_TRUE(saveTour(card, "nowplaying", "card-playing" + suffix));
+    }
+}
+
+TEST(NowPlayingModule, ViewAndCardCountAsViewersOfThePosition) {
+    Rig rig;
+    rig.players.play("org.mpris.MediaPlayer2.vlc", "Night Drive", true);
+    const ToolModule module = nowPlayingModule(*rig.np, *rig.lyrics);
+    EXPECT_EQ(module.id, ToolID::nowPlaying);
+    ASSERT_TRUE(module.homeCard);
+    EXPECT_EQ(module.homeCard->widget, QuorvelKit::HomeWidget::nowPlaying);
+    EXPECT_EQ(module.viewers, &rig.np->watchers());
+    EXPECT_FALSE(rig.np->isPolling());
+    module.homeCard->appear();
+    EXPECT_TRUE(rig.np->isPolling());
+    module.homeCard->disappear();
+    module.homeCard->disappear(); // an extra one never goes below zero
+    EXPECT_FALSE(rig.np->isPolling());
+    std::unique_ptr<QWidget> view(module.makeView(nullptr));
+    EXPECT_NE(dynamic_cast<NowPlayingTool*>(view.get()), nullptr);
+    std::unique_ptr<QWidget> card(module.homeCard->make(nullptr));
+    EXPECT_EQ(static_cast<NowPlayingCard*>(card.get())->title(), "Night Drive");
+}
