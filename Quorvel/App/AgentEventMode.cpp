@@ -1,6 +1,6 @@
 #include "Quorvel/App/AgentEventMode.h"
 
-#include "Quorvel/Platform/AgentEventRelay.h"
+#include "Quorvel/Platform/AgentEventBus.h"
 #include "QuorvelKit/Agents/AgentProcess.h"
 #include "QuorvelKit/IO/CappedRead.h"
 #include "QuorvelKit/IO/FileRead.h"

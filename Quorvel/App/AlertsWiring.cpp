@@ -6,6 +6,7 @@
 #include "Quorvel/Features/Alerts/TerminalFocus.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/EventSound.h"
+#include "Quorvel/Platform/Executables.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
@@ -37,9 +38,10 @@ void openAIUsage(std::optional<QuorvelKit::AIProvider> provider) {
                                                                 : QuorvelKit::ToolID::aiUsage);
 }
 
+// The hooks start the small launcher, never the application binary.
 QString executablePath() {
-    const QString path = QCoreApplication::applicationFilePath();
-    return path.isEmpty() ? QStringLiteral("/usr/bin/quorvel") : QFileInfo(path).absoluteFilePath();
+    const std::string path = launcherFor(runningBinary());
+    return path.empty() ? QStringLiteral("/usr/bin/quorvel") : QString::fromStdString(path);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Quorvel/App/AppDelegate.h"
 
+#include "Quorvel/App/AgentAlertsBridge.h"
 #include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
@@ -14,7 +15,7 @@
 #include "Quorvel/Platform/MotionPreference.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
-#include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
+#include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
 #include "Quorvel/Features/Voice/VoiceKey.h"
 #include "Quorvel/Platform/ColorSchemePreference.h"
@@ -178,9 +179,15 @@ int runApplication(int& argc, char** argv) {
     if (ColorSchemePreference* scheme = ColorSchemePreference::start())
         QObject::connect(scheme, &ColorSchemePreference::darkChanged, scheme,
                          [](bool dark) { SettingsAppearance::shared().setDark(dark); });
+    SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
+    OpenPanel::install();
+    installTools(ToolRegistry::shared());
+    ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
+    installAlerts();
+    // The settings window reads and switches the alert centre installed above.
     SettingsWindowController::shared().setServices({
         .settings = &AppSettings::shared(),
-        .alerts = new StoredAgentAlerts(UserDefaults::standard(), &app),
+        .alerts = new AgentAlertsBridge(*AgentAlerts::shared(), &app),
         .showOnboarding = {},
         .showWhatsNew = {},
         .openNotch =
@@ -194,11 +201,6 @@ int runApplication(int& argc, char** argv) {
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
     });
-    SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
-    OpenPanel::install();
-    installTools(ToolRegistry::shared());
-    ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
-    installAlerts();
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     // This start's own URLs, once the launch sequence has run.

@@ -1,6 +1,5 @@
 #include "Quorvel/App/EntryDispatch.h"
 
-#include <algorithm>
 #include <csignal>
 #include <istream>
 #include <ostream>
@@ -9,18 +8,6 @@
 #include <unistd.h>
 
 namespace Quorvel {
-
-namespace {
-const std::string agentEventFlag = "--agent-event";
-const std::string importVoiceKeyFlag = "--import-voice-key";
-} // namespace
-
-EntryMode entryMode(const std::vector<std::string>& words) {
-    if (std::find(words.begin(), words.end(), agentEventFlag) != words.end()) return EntryMode::agentEvent;
-    if (std::find(words.begin(), words.end(), importVoiceKeyFlag) != words.end())
-        return EntryMode::importVoiceKey;
-    return EntryMode::application;
-}
 
 std::string readLine(std::istream& in) {
     std::string line;
@@ -33,9 +20,7 @@ int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::
                   const EntryActions& actions, int inputFd) {
     switch (entryMode(words)) {
     case EntryMode::agentEvent: {
-        auto flag = std::find(words.begin(), words.end(), agentEventFlag);
-        std::vector<std::string> rest(flag + 1, words.end());
-        if (actions.runAgentEvent) actions.runAgentEvent(rest);
+        if (actions.runAgentEvent) actions.runAgentEvent(agentEventWords(words));
         return 0;
     }
     case EntryMode::importVoiceKey: {

@@ -1,13 +1,7 @@
 #pragma once
-// What the executable does, decided from its command line before anything
-// else starts. A flag counts at any position, the program name included;
-// every other word is ignored.
-//   --agent-event       relay one coding-agent event (the words after the
-//                       first "--agent-event"), exit 0
-//   --import-voice-key  store one line of standard input as the
-//                       text-to-speech key, print "Saved." or "Not saved.",
-//                       exit 0
-//   anything else       run the notch application
+// Runs the mode the command line selects (see EntryMode.h).
+#include "Quorvel/App/EntryMode.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,10 +10,6 @@
 #include <vector>
 
 namespace Quorvel {
-
-enum class EntryMode { agentEvent, importVoiceKey, application };
-
-EntryMode entryMode(const std::vector<std::string>& words);
 
 struct EntryActions {
     std::function<void(const std::vector<std::string>& words)> runAgentEvent;

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Foundation/AppSupport.h"
 #include "Quorvel/Foundation/AtomicFile.h"
+#include "Quorvel/Platform/Executables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,8 +29,8 @@ QString Autostart::defaultFolder() {
 
 QString Autostart::runningExecutable() {
     // /proc/self/exe names the binary even when it was started through a
-    // relative path or a symbolic link.
-    QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    // relative path or a symbolic link; the entry starts the launcher.
+    QString path = QString::fromStdString(launcherFor(runningBinary()));
     if (path.isEmpty() && QCoreApplication::instance()) path = QCoreApplication::applicationFilePath();
     return path;
 }

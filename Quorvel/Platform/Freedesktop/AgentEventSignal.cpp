@@ -1,6 +1,6 @@
 // The hook process's side of the relay. It runs on every agent turn, so it
 // talks to the bus through libdbus directly: no Qt objects, no event loop.
-#include "Quorvel/Platform/AgentEventRelay.h"
+#include "Quorvel/Platform/AgentEventBus.h"
 
 #include <dbus/dbus.h>
 
