@@ -57,7 +57,7 @@ read -r ex ey < <(centre_of $'^Essentials\t')
 click_at "$ex" "$ey"
 wait_until 5 has_line $'^9 of 19 on\t' || fail "Essentials did not leave 9 of 19 on"
 hidden=$(python3 -c 'import json,sys; print(" ".join(sorted(json.load(open(sys.argv[1]))["hiddenTools"]["value"])))' "$defaults")
-[ "$hidden" = "ask converter emoji mirror quickNote reminders shortcuts sales stocks teleprompter todos" ] ||
+[ "$hidden" = "ask converter emoji mirror quickNote reminders sales shortcuts stocks teleprompter todos" ] ||
   fail "Essentials stored the hidden tools [$hidden]"
 shot && save_shot "$tour/firstrun/e2e-tools.png"
 
@@ -72,18 +72,18 @@ sleep 1
 shot && save_shot "$tour/firstrun/e2e-done.png"
 [ "$(value_of didOnboard)" != "true" ] || fail "didOnboard was set before the end"
 
-# Return presses "Open Quorvel".
+# Return presses "Open Quorvel". The hint is flashed 0.95 s later for
+# 1.4 s: watched for from the press on, before the slower screen checks.
 pressed=$(now)
 xdotool key Return
-wait_until 5 bash -c "! xdotool search --onlyvisible --name '^Welcome to Quorvel\$' >/dev/null" ||
-  fail "Return on the last step did not close the window"
-[ "$(value_of didOnboard)" = "true" ] || fail "didOnboard is not true after the end"
-wait_until 5 panel_open || fail "the notch did not open after the onboarding"
-took=$(elapsed "$pressed")
-at_least "$took" 0.3 || fail "the notch opened after ${took}s, before 0.35 s"
-[ "$(value_of lastTool)" = "home" ] || fail "the notch did not switch to Home ($(value_of lastTool))"
 wait_until 5 has_line 'Top centre of the screen opens it' || fail "the hint was not flashed"
+flashed=$(elapsed "$pressed")
+at_least "$flashed" 0.9 || fail "the hint came after ${flashed}s, before 0.95 s"
 shot && save_shot "$tour/firstrun/e2e-hint.png"
+[ -z "$(window_id "Welcome to Quorvel")" ] || fail "Return on the last step did not close the window"
+[ "$(value_of didOnboard)" = "true" ] || fail "didOnboard is not true after the end"
+panel_open || fail "the notch did not open after the onboarding"
+[ "$(value_of lastTool)" = "home" ] || fail "the notch did not switch to Home ($(value_of lastTool))"
 stop_app
 
 # A relaunch shows no window.
@@ -101,8 +101,8 @@ d["whatsNew.lastSeen"] = {"type": "string", "value": "1.0.1"}
 json.dump(d, open(sys.argv[1], "w"))
 PY
 rm -f "$texts"
-start_app
 started=$(now)
+start_app
 wait_until 10 bash -c "xdotool search --onlyvisible --name \"^What's New in Quorvel\\\$\" >/dev/null" ||
   fail "What's New did not show after the update"
 took=$(elapsed "$started")

@@ -3,6 +3,7 @@
 #include "Quorvel/Features/FirstRun/OnboardingKit.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,8 +85,11 @@ StepHeader::StepHeader(const QString& title, const QString& subtitle, QWidget* p
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setAlignment(Qt::AlignHCenter);
     subtitle_->setWordWrap(true);
-    subtitle_->setMaximumWidth(540);
     subtitle_->setFont(Fonts::system(13.5));
+    // At most 540 wide, growing downwards to fit: a wrapping label in a
+    // centred layout needs its width given, or it wraps into too few lines.
+    const double natural = QFontMetricsF(subtitle_->font()).horizontalAdvance(subtitle) + 2;
+    subtitle_->setFixedWidth(int(std::ceil(std::min(540.0, natural))));
     subtitle_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,158); background: transparent;"));
     subtitle_->setAccessibleName(subtitle);
     column->addWidget(title_, 0, Qt::AlignHCenter);

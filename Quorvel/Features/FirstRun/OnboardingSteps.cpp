@@ -134,7 +134,7 @@ void LookPreview::paintArt(QPainter& p, ThemeStyle style, double opacity, double
     p.setFont(Fonts::system(8, Fonts::Weight::semibold));
     p.setPen(OB::white(0.5));
     p.drawText(left.adjusted(10, 8, -8, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("TODAY"));
-    p.setFont(Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded));
+    p.setFont(Fonts::system(22, Fonts::Weight::bold));
     if (neon) {
         QColor g = sales;
         g.setAlphaF(0.35f);
