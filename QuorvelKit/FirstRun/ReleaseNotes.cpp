@@ -77,19 +77,19 @@ const std::vector<ReleaseNote>& ReleaseNotes::all() {
 namespace {
 
 // A whole decimal integer with an optional sign; anything else is 0.
-std::int64_t pieceValue(std::string_view piece) {
+std::int64_t fieldValue(std::string_view field) {
     bool negative = false;
     std::size_t i = 0;
-    if (!piece.empty() && (piece[0] == '+' || piece[0] == '-')) {
-        negative = piece[0] == '-';
+    if (!field.empty() && (field[0] == '+' || field[0] == '-')) {
+        negative = field[0] == '-';
         i = 1;
     }
-    if (i == piece.size()) return 0;
+    if (i == field.size()) return 0;
     // Accumulated as a negative number so that the smallest value fits.
     std::int64_t value = 0;
     constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    for (; i < piece.size(); ++i) {
-        const char c = piece[i];
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
         if (c < '0' || c > '9') return 0;
         const int digit = c - '0';
         if (value < (lowest + digit) / 10) return 0;
@@ -100,14 +100,14 @@ std::int64_t pieceValue(std::string_view piece) {
     return -value;
 }
 
-std::vector<std::int64_t> pieces(std::string_view version) {
+std::vector<std::int64_t> fields(std::string_view version) {
     std::vector<std::int64_t> values;
     std::size_t start = 0;
     while (start <= version.size()) {
         std::size_t dot = version.find('.', start);
         if (dot == std::string_view::npos) dot = version.size();
-        const std::string_view piece = version.substr(start, dot - start);
-        if (!piece.empty()) values.push_back(pieceValue(piece));
+        const std::string_view field = version.substr(start, dot - start);
+        if (!field.empty()) values.push_back(fieldValue(field));
         start = dot + 1;
     }
     return values;
@@ -116,8 +116,8 @@ std::vector<std::int64_t> pieces(std::string_view version) {
 } // namespace
 
 int ReleaseNotes::compare(std::string_view a, std::string_view b) {
-    const std::vector<std::int64_t> pa = pieces(a);
-    const std::vector<std::int64_t> pb = pieces(b);
+    const std::vector<std::int64_t> pa = fields(a);
+    const std::vector<std::int64_t> pb = fields(b);
     const std::size_t n = std::max(pa.size(), pb.size());
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t x = i < pa.size() ? pa[i] : 0;

@@ -44,10 +44,10 @@ struct ReleaseNotes {
     static const std::vector<ReleaseNote>& all();
 
     // -1 when `a` is the older version, 0 when both name the same version,
-    // 1 when `a` is newer. Pieces between dots are whole decimal integers
-    // with an optional sign; empty pieces are dropped, anything else
+    // 1 when `a` is newer. Fields between dots are whole decimal integers
+    // with an optional sign; empty fields are dropped, anything else
     // (letters, blanks, numbers beyond 64 bits) counts as 0, and missing
-    // trailing pieces count as 0: "1.0" equals "1.0.0" and "1".
+    // trailing fields count as 0: "1.0" equals "1.0.0" and "1".
     static int compare(std::string_view a, std::string_view b);
 
     // The notes due at a launch of `current`, given the version recorded at

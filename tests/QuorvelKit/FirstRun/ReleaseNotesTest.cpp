@@ -30,7 +30,7 @@ TEST(ReleaseNotesTest, ComparesDottedVersions) {
         {"", "0.0", 0},
         {"-1", "0", -1},
         {"+2", "2", 0},
-        {"1.0-beta", "1.0", 0},     // a piece that is not a whole number is 0
+        {"1.0-beta", "1.0", 0},     // a field that is not a whole number is 0
         {"1.b3", "1.0", 0},
         {"1. 2", "1.0", 0},         // a blank is not a digit
         {"1.+", "1", 0},            // a sign alone is not a number

@@ -35,6 +35,16 @@ TEST_F(FirstRunTourTest, EveryStepInEveryLookAndWhatsNew) {
             EXPECT_LT(shot.pixelColor(5, shot.height() - 5).lightness(), 30);
         }
     }
+    // Some tools off, and the notch opening on a click.
+    settings->setHidden(QuorvelKit::ToolPresets::essentialsHidden());
+    settings->setOpenMode(QuorvelKit::OpenMode::click);
+    hooks->codex = true;
+    onboarding.show(1);
+    settle(2.5);
+    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/tools-essentials.png"));
+    onboarding.show(2);
+    settle(2.5);
+    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/all-set-click.png"));
     auto& whatsNew = WhatsNewWindowController::shared();
     whatsNew.present({QuorvelKit::ReleaseNotes::all().front()});
     settle(2);
