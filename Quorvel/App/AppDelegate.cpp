@@ -19,6 +19,8 @@
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
 #include "Quorvel/Features/Voice/VoiceKey.h"
+#include "Quorvel/Features/FirstRun/FirstRunWindows.h"
+#include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Platform/ColorSchemePreference.h"
 #include "Quorvel/Shell/StatusMenu.h"
 #include "Quorvel/App/TestHook.h"
@@ -32,6 +34,8 @@
 #include <QApplication>
 #include <QAudioDevice>
 #include <QDesktopServices>
+#include <QIcon>
+#include <QPixmap>
 #include <QMediaDevices>
 #include <QPointer>
 #include <QTimer>
@@ -95,6 +99,8 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
         });
         menu->show();
     };
+    steps.showOnboarding = [](int step) { OnboardingWindowController::shared().show(step); };
+    steps.showWhatsNew = [] { WhatsNewWindowController::shared().showIfNeeded(); };
     return steps;
 }
 
@@ -124,6 +130,25 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.showWhatsNew);
 }
 
+void installFirstRun(AgentAlertsLink& alerts) {
+    FirstRunServices services{
+        .settings = &AppSettings::shared(),
+        .defaults = &UserDefaults::standard(),
+        .alerts = &alerts,
+        // Home, also when the notch is open already; opened when closed.
+        .openHome =
+            [] {
+                auto& notch = NotchController::shared();
+                notch.state().setTool(QuorvelKit::ToolID::home);
+                if (!notch.state().open()) notch.toggle();
+            },
+        .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
+        .version = QCoreApplication::applicationVersion(),
+    };
+    OnboardingWindowController::shared().setServices(services);
+    WhatsNewWindowController::shared().setServices(services);
+}
+
 void installKeyboardFocus(NotchController& controller) {
     QPointer<NotchController> notch(&controller);
     KeyboardFocus::setHandler([notch](bool take, QWidget* field) {
@@ -140,6 +165,12 @@ int runApplication(int& argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    // The first-run windows and the desktop's task switcher show it.
+    {
+        QIcon icon;
+        for (int size : {32, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(applicationIconImage(size)));
+        QApplication::setWindowIcon(icon);
+    }
     // A tray utility: closing a window (settings, onboarding) never quits;
     // only the tray menu's Quit does.
     app.setQuitOnLastWindowClosed(false);
@@ -211,8 +242,8 @@ int runApplication(int& argc, char** argv) {
     SettingsWindowController::shared().setServices({
         .settings = &AppSettings::shared(),
         .alerts = new AgentAlertsBridge(*AgentAlerts::shared(), &app),
-        .showOnboarding = {},
-        .showWhatsNew = {},
+        .showOnboarding = [](int step) { OnboardingWindowController::shared().show(step); },
+        .showWhatsNew = [] { WhatsNewWindowController::shared().showLatest(); },
         .openNotch =
             [] {
                 auto& notch = NotchController::shared();
@@ -224,6 +255,7 @@ int runApplication(int& argc, char** argv) {
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
     });
+    installFirstRun(*SettingsWindowController::shared().services().alerts);
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     // This start's own URLs, once the launch sequence has run.

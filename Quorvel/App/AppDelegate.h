@@ -15,6 +15,7 @@
 
 namespace Quorvel {
 
+class AgentAlertsLink;
 class NotchController;
 class UserDefaults;
 
@@ -55,6 +56,10 @@ private:
     UserDefaults& defaults_;
     bool launched_ = false;
 };
+
+// The onboarding and What's New windows over the application's stores,
+// the notch and the alert centre.
+void installFirstRun(AgentAlertsLink& alerts);
 
 // Text fields ask for the keyboard (KeyboardFocus); those in the notch get
 // it through `controller`, which gives it back when the panel closes.

@@ -35,6 +35,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=lib/first_run.bash
+source "$(dirname "$0")/lib/first_run.bash"
+first_run_done
 "$bin" >"$out/e2e.log" 2>&1 &
 app=$!
 pids+=("$app")

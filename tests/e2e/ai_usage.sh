@@ -35,6 +35,9 @@ EOF
 
 hook=$(mktemp -d)
 export QUORVEL_TEST_HOOK_DIR="$hook"
+# shellcheck source=lib/first_run.bash
+source "$(dirname "$0")/lib/first_run.bash"
+first_run_done
 "$bin" >"$out/e2e.log" 2>&1 &
 app=$!
 cleanup() {

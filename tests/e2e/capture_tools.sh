@@ -23,6 +23,7 @@ JSON
 export QUORVEL_TEST_HOOK_DIR="$work/hook"
 mkdir -p "$QUORVEL_TEST_HOOK_DIR"
 texts="$QUORVEL_TEST_HOOK_DIR/visible-texts.txt"
+first_run_done
 "$bin" >"$work/app.log" 2>&1 &
 app=$!
 

@@ -86,9 +86,12 @@ type_text() {
 
 # Starts quorvel with the defaults file $1 and opens the panel, waiting for
 # the text $2.
+# shellcheck source=lib/first_run.bash
+source "$(dirname "$0")/lib/first_run.bash"
 start_app() {
   mkdir -p "$(dirname "$defaults")"
   printf '%s\n' "$1" >"$defaults"
+  first_run_done
   hook=$(mktemp -d)
   texts="$hook/visible-texts.txt"
   QUORVEL_TEST_HOOK_DIR="$hook" "$bin" >>"$out/e2e.log" 2>&1 &

@@ -95,7 +95,11 @@ int AnimationDriver::activeCount() const {
 void AnimationDriver::setReduceMotion(bool on) {
     if (reduceMotion_ == on) return;
     reduceMotion_ = on;
-    if (on) finishAll();
+    if (!on) return;
+    const std::vector<Animation*> moving = active_;
+    for (Animation* a : moving) {
+        if (a && a->active_ && !a->movesUnderReduceMotion_) a->finishNow();
+    }
 }
 
 void AnimationDriver::finishAll() {
@@ -186,7 +190,7 @@ void SpringValue::catchUp(double t) {
 
 void SpringValue::setTarget(double target, QuorvelKit::Spring spring, double delay) {
     if (!std::isfinite(target)) return;
-    if (driver().reduceMotion()) {
+    if (jumps()) {
         setValue(target);
         return;
     }
@@ -252,7 +256,7 @@ TimedValue::~TimedValue() = default;
 
 void TimedValue::animateTo(double target, double duration, QuorvelKit::TimingCurve curve, double delay) {
     if (!std::isfinite(target)) return;
-    if (driver().reduceMotion() || !(duration > 0)) {
+    if (jumps() || !(duration > 0)) {
         setValue(target);
         return;
     }

@@ -103,6 +103,10 @@ public:
     void setOnChange(std::function<void()> callback) { onChange_ = std::move(callback); }
     // Called once when the animation comes to rest at its target.
     void setOnSettled(std::function<void()> callback) { onSettled_ = std::move(callback); }
+    // A value that keeps moving under Reduce Motion: a plain fade is not
+    // motion, so views that fade while their springs jump mark the fade.
+    void setMovesUnderReduceMotion(bool on) { movesUnderReduceMotion_ = on; }
+    bool movesUnderReduceMotion() const { return movesUnderReduceMotion_; }
 
 protected:
     void startTicking();
@@ -114,6 +118,8 @@ protected:
         if (onSettled_) onSettled_();
     }
     static AnimationDriver& driver() { return AnimationDriver::shared(); }
+    // Whether this value jumps instead of moving now.
+    bool jumps() const { return driver().reduceMotion() && !movesUnderReduceMotion_; }
 
 private:
     friend class AnimationDriver;
@@ -121,6 +127,7 @@ private:
     virtual void finishNow() = 0; // jump to the target and stop
 
     bool active_ = false;
+    bool movesUnderReduceMotion_ = false;
     std::function<void()> onChange_;
     std::function<void()> onSettled_;
 };

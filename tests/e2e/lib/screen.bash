@@ -58,7 +58,11 @@ wait_until() { # seconds condition...
   done
 }
 
+# shellcheck source=first_run.bash
+source "$(dirname "${BASH_SOURCE[0]}")/first_run.bash"
+
 start_app() {
+  [ -n "${E2E_MEETS_FIRST_RUN:-}" ] || first_run_done
   "$bin" >"$work/app.log" 2>&1 &
   app=$!
   wait_until 15 notch_shown || fail "the closed notch never appeared"

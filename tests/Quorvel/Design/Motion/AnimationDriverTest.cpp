@@ -153,6 +153,33 @@ TEST_F(MotionFixture, ReduceMotionTurnsAnimationsIntoJumps) {
     driver().setReduceMotion(false);
 }
 
+TEST_F(MotionFixture, AFadeMarkedToMoveKeepsMovingUnderReduceMotion) {
+    TimedValue fade(0);
+    fade.setMovesUnderReduceMotion(true);
+    SpringValue rise(10);
+    fade.animateTo(1, 0.4);
+    rise.setTarget(0, appear);
+    frames_->advance(0.1);
+    driver().setReduceMotion(true);
+    EXPECT_EQ(rise.value(), 0) << "the spring lands at once";
+    EXPECT_GT(fade.value(), 0);
+    EXPECT_LT(fade.value(), 1) << "the fade goes on where it was";
+    EXPECT_TRUE(driver().isTicking());
+    frames_->run(0.5);
+    EXPECT_EQ(fade.value(), 1);
+
+    SpringValue marked(0);
+    marked.setMovesUnderReduceMotion(true);
+    marked.setTarget(1, appear, 0.2);
+    EXPECT_EQ(marked.value(), 0) << "a marked spring waits for its delay and moves";
+    frames_->run(0.25);
+    EXPECT_GT(marked.value(), 0);
+    EXPECT_LT(marked.value(), 1);
+    frames_->run(2);
+    EXPECT_FALSE(driver().isTicking());
+    driver().setReduceMotion(false);
+}
+
 TEST_F(MotionFixture, DestroyingAMovingValueStopsTheTicker) {
     auto v = std::make_unique<SpringValue>(0);
     v->setTarget(1, appear);

@@ -1,0 +1,442 @@
+#include "Quorvel/Features/FirstRun/OnboardingKit.h"
+
+#include "QuorvelKit/FirstRun/OnboardingSteps.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+
+#include <QEnterEvent>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+namespace OB {
+QColor white(double opacity) {
+    QColor c(255, 255, 255);
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
+QColor rgb(std::uint32_t hex, double opacity) {
+    QColor c(int(hex >> 16 & 0xFF), int(hex >> 8 & 0xFF), int(hex & 0xFF));
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
+QColor background() {
+    return QColor(5, 5, 6);
+}
+QColor primaryText() {
+    return white(1);
+}
+QColor secondaryText() {
+    return white(0.62);
+}
+QColor tertiaryText() {
+    return white(0.38);
+}
+QColor surface() {
+    return white(0.055);
+}
+QColor surfaceHover() {
+    return white(0.09);
+}
+QColor hairline() {
+    return white(0.09);
+}
+QColor green() {
+    return QColor(57, 255, 136);
+}
+} // namespace OB
+
+QColor LookPalette::accent(QuorvelKit::ToolID tool) const {
+    switch (style) {
+    case QuorvelKit::ThemeStyle::minimal:
+        return OB::white(1);
+    case QuorvelKit::ThemeStyle::playful:
+        return OB::rgb(QuorvelKit::accentHex(tool));
+    case QuorvelKit::ThemeStyle::neon:
+        return OB::rgb(QuorvelKit::neonHex(tool));
+    }
+    return OB::white(1);
+}
+
+QColor LookPalette::tint(QuorvelKit::ToolID tool) const {
+    return OB::rgb(style == QuorvelKit::ThemeStyle::neon ? QuorvelKit::neonHex(tool) : QuorvelKit::accentHex(tool));
+}
+
+void drawSymbol(QPainter& painter, Symbol symbol, const QRectF& rect, double pointSize, const QColor& color) {
+    Icons::draw(painter, symbol, rect, pointSize, color);
+}
+
+// MARK: OBAppear
+
+OBAppear* OBAppear::attach(QWidget* widget, int index, double delay) {
+    return new OBAppear(widget, QuorvelKit::OnboardingMotion::appearDelay(index, delay));
+}
+
+OBAppear* OBAppear::of(const QWidget* widget) {
+    return widget ? widget->findChild<OBAppear*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+OBAppear::OBAppear(QWidget* widget, double wait) : QObject(widget), widget_(widget), wait_(wait) {
+    // A fade is not motion: it plays under Reduce Motion too; only the rise
+    // is left out then.
+    progress_.setMovesUnderReduceMotion(true);
+    progress_.setOnChange([this] { moved(); });
+    widget->installEventFilter(this);
+    moved();
+    if (widget->isVisible()) start();
+}
+
+double OBAppear::opacity() const {
+    return std::clamp(progress_.value(), 0.0, 1.0);
+}
+
+double OBAppear::offsetY() const {
+    if (AnimationDriver::shared().reduceMotion()) return 0;
+    return 10 * (1 - progress_.value());
+}
+
+void OBAppear::moved() {
+    const GrabbedTransition::Frame frame{opacity(), QPointF(0, offsetY()), 1};
+    GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(widget_) : GrabbedTransition::of(widget_);
+    transition_ = t;
+    if (t) t->setFrame(this, frame);
+}
+
+void OBAppear::start() {
+    if (shown_) return;
+    shown_ = true;
+    progress_.setTarget(1, OB::spring, wait_);
+}
+
+bool OBAppear::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget_ && event->type() == QEvent::Show) start();
+    return false;
+}
+
+// MARK: buttons
+
+OBButtonBase::OBButtonBase(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    scale_.setOnChange([this] { update(); });
+    hover_.setOnChange([this] { update(); });
+    connect(this, &QAbstractButton::pressed, this, [this] { scale_.setTarget(0.96, OB::pressSpring); });
+    connect(this, &QAbstractButton::released, this, [this] { scale_.setTarget(1, OB::pressSpring); });
+}
+
+void OBButtonBase::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    hover_.setTarget(1, OB::pressSpring);
+    QAbstractButton::enterEvent(event);
+}
+
+void OBButtonBase::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    hover_.setTarget(0, OB::pressSpring);
+    QAbstractButton::leaveEvent(event);
+}
+
+void OBButtonBase::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) update();
+    QAbstractButton::changeEvent(event);
+}
+
+void OBButtonBase::applyPress(QPainter& painter) const {
+    const double s = scale_.value();
+    if (s == 1) return;
+    const QPointF c = QRectF(rect()).center();
+    painter.translate(c);
+    painter.scale(s, s);
+    painter.translate(-c);
+}
+
+namespace {
+// Room around a primary button for its glow.
+constexpr double kGlowMargin = 14;
+} // namespace
+
+OBPrimaryButton::OBPrimaryButton(QString title, std::optional<Symbol> symbol, bool large, QWidget* parent)
+    : OBButtonBase(parent), symbol_(symbol), large_(large) {
+    setText(title);
+    setAccessibleName(title);
+    setFixedSize(sizeHint());
+}
+
+QSize OBPrimaryButton::sizeHint() const {
+    const QFontMetricsF fm(Fonts::system(large_ ? 14.5 : 13, Fonts::Weight::semibold));
+    double w = fm.horizontalAdvance(text());
+    if (symbol_) w += 7 + (large_ ? 12.5 : 11) * 1.2;
+    w += 2 * (large_ ? 26 : 18);
+    const double h = large_ ? 40 : 32;
+    return QSize(int(std::ceil(w + 2 * kGlowMargin)), int(std::ceil(h + 2 * kGlowMargin)));
+}
+
+void OBPrimaryButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    applyPress(p);
+    const bool on = isEnabled();
+    if (!on) p.setOpacity(0.4);
+    const QRectF capsule = QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
+    const double h = hoverAmount();
+    const double r = capsule.height() / 2;
+    // Glow: a soft halo under the capsule, wider under the pointer.
+    const double glowRadius = 8 + 6 * h;
+    const double glowAlpha = on ? 0.10 + 0.12 * h : 0.10;
+    for (int i = 6; i >= 1; --i) {
+        const double grow = glowRadius * i / 6.0;
+        QPainterPath halo;
+        halo.addRoundedRect(capsule.adjusted(-grow, -grow, grow, grow), r + grow, r + grow);
+        p.fillPath(halo, OB::white(glowAlpha / 6.0 * (1.0 - (i - 1) / 6.0)));
+    }
+    QPainterPath face;
+    face.addRoundedRect(capsule, r, r);
+    p.fillPath(face, OB::white(on ? 0.92 + 0.08 * h : 0.92));
+    const QFont titleFont = Fonts::system(large_ ? 14.5 : 13, Fonts::Weight::semibold);
+    const double symbolSize = large_ ? 12.5 : 11;
+    const QFontMetricsF fm(titleFont);
+    const double tw = fm.horizontalAdvance(text());
+    const double sw = symbol_ ? symbolSize * 1.2 : 0;
+    const double total = tw + (symbol_ ? 7 + sw : 0);
+    double x = capsule.center().x() - total / 2;
+    QColor label(0, 0, 0);
+    label.setAlphaF(0.9f);
+    p.setFont(titleFont);
+    p.setPen(label);
+    p.drawText(QRectF(x, capsule.top(), tw + 1, capsule.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (symbol_) {
+        x += tw + 7;
+        drawSymbol(p, *symbol_, QRectF(x, capsule.top(), sw, capsule.height()), symbolSize, label);
+    }
+}
+
+OBTextButton::OBTextButton(QString title, std::optional<Symbol> symbol, std::optional<Symbol> trailing, QColor color,
+                           QWidget* parent)
+    : OBButtonBase(parent), symbol_(symbol), trailing_(trailing), color_(color) {
+    setText(title);
+    setAccessibleName(title);
+    setFixedSize(sizeHint());
+}
+
+QSize OBTextButton::sizeHint() const {
+    const QFontMetricsF fm(Fonts::system(12.5, Fonts::Weight::medium));
+    double w = fm.horizontalAdvance(text()) + 20;
+    if (symbol_) w += 11 * 1.2 + 4;
+    if (trailing_) w += 10 * 1.2 + 4;
+    return QSize(int(std::ceil(w)), 30);
+}
+
+void OBTextButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    applyPress(p);
+    const QRectF capsule(rect());
+    const double h = hoverAmount();
+    if (h > 0.001) {
+        QPainterPath face;
+        face.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        p.fillPath(face, OB::white(0.07 * std::clamp(h, 0.0, 1.0)));
+    }
+    const QColor label = hovered() ? OB::primaryText() : color_;
+    double x = 10;
+    if (symbol_) {
+        drawSymbol(p, *symbol_, QRectF(x, 0, 11 * 1.2, height()), 11, label);
+        x += 11 * 1.2 + 4;
+    }
+    const QFont font = Fonts::system(12.5, Fonts::Weight::medium);
+    const double tw = QFontMetricsF(font).horizontalAdvance(text());
+    p.setFont(font);
+    p.setPen(label);
+    p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    x += tw + 4;
+    if (trailing_) drawSymbol(p, *trailing_, QRectF(x, 0, 10 * 1.2, height()), 10, label);
+}
+
+// MARK: key caps
+
+KeyCapsView::KeyCapsView(std::vector<QString> keys, QWidget* parent) : QWidget(parent), keys_(std::move(keys)) {
+    // Read as one element, whatever the caps say.
+    setAccessibleName(QStringLiteral("Shortcut Control Alt Super Space"));
+    setFixedSize(sizeHint());
+}
+
+std::vector<QString> KeyCapsView::split(const QString& shortcut) {
+    std::vector<QString> caps;
+    for (const std::string& cap : QuorvelKit::KeyCaps::split(shortcut.toStdString()))
+        caps.push_back(QString::fromStdString(cap));
+    return caps;
+}
+
+std::vector<QRectF> KeyCapsView::capRects() const {
+    const QFont font = Fonts::system(12, Fonts::Weight::semibold, Fonts::Design::rounded);
+    const QFontMetricsF fm(font);
+    std::vector<QRectF> rects;
+    double x = 0;
+    for (const QString& key : keys_) {
+        const double padding = key.size() >= 2 && key.toUcs4().size() >= 2 ? 9 : 0;
+        const double w = std::max(26.0, fm.horizontalAdvance(key) + 2 * padding);
+        rects.emplace_back(x, 0, w, 24);
+        x += w + 4;
+    }
+    return rects;
+}
+
+QSize KeyCapsView::sizeHint() const {
+    const auto rects = capRects();
+    const double w = rects.empty() ? 0 : rects.back().right();
+    return QSize(int(std::ceil(w)), 26); // 1.5 for the drop edge
+}
+
+void KeyCapsView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = Fonts::system(12, Fonts::Weight::semibold, Fonts::Design::rounded);
+    const auto rects = capRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const QRectF r = rects[i];
+        QPainterPath cap;
+        cap.addRoundedRect(r, 6, 6);
+        QColor shadow(0, 0, 0);
+        shadow.setAlphaF(0.5f);
+        p.fillPath(cap.translated(0, 1.5), shadow);
+        QLinearGradient face(r.topLeft(), r.bottomLeft());
+        face.setColorAt(0, OB::white(0.14));
+        face.setColorAt(1, OB::white(0.07));
+        // The face over the canvas colour, so the drop edge shows only below.
+        p.fillPath(cap, OB::background());
+        p.fillPath(cap, face);
+        p.setPen(QPen(OB::white(0.14), 1));
+        p.drawPath(QPainterPath(cap).translated(0, 0));
+        QPainterPath inner;
+        inner.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5.5, 5.5);
+        p.setPen(QPen(OB::white(0.14), 1));
+        p.drawPath(inner);
+        p.setFont(font);
+        p.setPen(OB::primaryText());
+        p.drawText(r, Qt::AlignCenter, keys_[i]);
+    }
+}
+
+// MARK: card
+
+void OBCard::paint(QPainter& p, const QRectF& rect, bool selected, const QColor& tint, double hover) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, 14, 14);
+    QColor fill;
+    if (selected) {
+        fill = tint;
+        fill.setAlphaF(0.09f);
+    } else {
+        fill = OB::white(0.055 + (0.09 - 0.055) * std::clamp(hover, 0.0, 1.0));
+    }
+    p.fillPath(shape, fill);
+    QColor edge = selected ? tint : OB::hairline();
+    if (selected) edge.setAlphaF(0.75f);
+    const double width = selected ? 1.5 : 1;
+    QPainterPath inner;
+    inner.addRoundedRect(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2), 14 - width / 2, 14 - width / 2);
+    p.setPen(QPen(edge, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(inner);
+    p.restore();
+}
+
+// MARK: drawn check
+
+DrawnCheck::DrawnCheck(double size, QColor color, QWidget* parent) : QWidget(parent), size_(size), color_(color) {
+    // Room for the glow around the square.
+    setFixedSize(int(std::ceil(size + 24)), int(std::ceil(size + 24)));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    ring_.setOnChange([this] { update(); });
+    tick_.setOnChange([this] { update(); });
+    pop_.setOnChange([this] { update(); });
+}
+
+void DrawnCheck::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    start();
+}
+
+void DrawnCheck::start() {
+    if (started_) return;
+    started_ = true;
+    if (AnimationDriver::shared().reduceMotion()) {
+        ring_.setValue(1);
+        tick_.setValue(1);
+        pop_.setValue(1);
+        return;
+    }
+    ring_.animateTo(1, 0.45, QuorvelKit::TimingCurve::easeOut());
+    tick_.animateTo(1, 0.3, QuorvelKit::TimingCurve::easeOut(), 0.32);
+    pop_.setTarget(1, QuorvelKit::Spring{0.4, 0.55, 0}, 0.3);
+}
+
+void DrawnCheck::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const double scale = 0.86 + 0.14 * pop_.value();
+    p.translate(c);
+    p.scale(scale, scale);
+    p.translate(-c);
+    const QRectF square(c.x() - size_ / 2, c.y() - size_ / 2, size_, size_);
+    const auto withAlpha = [this](double a) {
+        QColor k = color_;
+        k.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
+        return k;
+    };
+    // Glow: soft rings of the colour around the disc.
+    for (int i = 5; i >= 1; --i) {
+        const double grow = 10.0 * i / 5.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(0.05 * (1.0 - (i - 1) / 5.0) * std::max(ring_.value(), 0.3)));
+        p.drawEllipse(square.adjusted(-grow, -grow, grow, grow));
+    }
+    p.setBrush(withAlpha(0.12));
+    p.drawEllipse(square);
+    const double ringWidth = 0.055 * size_;
+    if (ring_.value() > 0) {
+        QPen pen(color_, ringWidth, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const QRectF arc = square.adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
+        // From the top, clockwise.
+        p.drawArc(arc, 90 * 16, -int(std::round(360 * 16 * std::clamp(ring_.value(), 0.0, 1.0))));
+    }
+    const double t = std::clamp(tick_.value(), 0.0, 1.0);
+    if (t > 0) {
+        const double w = 0.42 * size_;
+        const double h = 0.32 * size_;
+        const QRectF box(c.x() - w / 2, c.y() - h / 2, w, h);
+        const QPointF a(box.left(), box.center().y() + 0.05 * h);
+        const QPointF b(box.left() + 0.38 * w, box.bottom() - 0.10 * h);
+        const QPointF e(box.right(), box.top() + 0.12 * h);
+        const double l1 = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const double l2 = std::hypot(e.x() - b.x(), e.y() - b.y());
+        const double drawn = t * (l1 + l2);
+        QPainterPath tick(a);
+        if (drawn <= l1) {
+            tick.lineTo(a + (b - a) * (drawn / l1));
+        } else {
+            tick.lineTo(b);
+            tick.lineTo(b + (e - b) * ((drawn - l1) / l2));
+        }
+        p.setPen(QPen(color_, 0.075 * size_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,58 @@
+// Every step of the onboarding in the three looks, and What's New, for
+// people to look at (build/tour/firstrun/).
+#include "FirstRunFixture.h"
+
+#include <QDir>
+#include <QImage>
+
+using namespace Quorvel;
+using namespace Quorvel::Testing;
+using QuorvelKit::ThemeStyle;
+
+namespace {
+
+using FirstRunTourTest = FirstRunFixture;
+
+TEST_F(FirstRunTourTest, EveryStepInEveryLookAndWhatsNew) {
+    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR) + "/firstrun";
+    QDir().mkpath(folder);
+    auto& onboarding = OnboardingWindowController::shared();
+    hooks->claude = true;
+    for (ThemeStyle style : QuorvelKit::kThemeStyles) {
+        settings->setTheme(style);
+        const auto steps = OnboardingStepViews::shown();
+        for (int i = 0; i < int(steps.size()); ++i) {
+            onboarding.show(i);
+            settle(2.5);
+            const QImage shot = onboarding.window()->grab().toImage();
+            const QString name = folder + "/" +
+                                 QString::fromUtf8(QuorvelKit::OnboardingSteps::title(steps[std::size_t(i)]).data())
+                                     .toLower()
+                                     .replace(' ', '-') +
+                                 "-" + QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png";
+            ASSERT_TRUE(shot.save(name)) << name.toStdString();
+            // The canvas is near-black; the bottom bar's Back label is light.
+            EXPECT_LT(shot.pixelColor(5, shot.height() - 5).lightness(), 30);
+        }
+    }
+    // Some tools off, and the notch opening on a click.
+    settings->setHidden(QuorvelKit::ToolPresets::essentialsHidden());
+    settings->setOpenMode(QuorvelKit::OpenMode::click);
+    hooks->codex = true;
+    onboarding.show(1);
+    settle(2.5);
+    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/tools-essentials.png"));
+    onboarding.show(2);
+    settle(2.5);
+    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/all-set-click.png"));
+    auto& whatsNew = WhatsNewWindowController::shared();
+    whatsNew.present({QuorvelKit::ReleaseNotes::all().front()});
+    settle(2);
+    ASSERT_TRUE(whatsNew.window()->grab().save(folder + "/whats-new.png"));
+    whatsNew.present(QuorvelKit::ReleaseNotes::all());
+    settle(2);
+    ASSERT_TRUE(whatsNew.window()->grab().save(folder + "/whats-new-two-notes.png"));
+    ASSERT_TRUE(applicationIconImage(256).save(folder + "/app-icon.png"));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The first run end to end: a first launch opens the onboarding window in
+# front, 760 × 540; Return moves on; "Essentials" writes the hidden tools;
+# the last step's Return closes the window, records the onboarding and
+# opens the notch on Home with its hint; a relaunch shows no window. Then an
+# update from 1.0.1 shows What's New with only the newer notes, about 1.2 s
+# after the launch.
+# Usage: first_run.sh QUORVEL_BINARY TOUR_DIR (inside the session harness)
+set -euo pipefail
+[ -n "${E2E_TRACE:-}" ] && set -x
+bin=$1
+tour=$2
+mkdir -p "$tour/firstrun"
+failure_shot=first-run-failure.png
+export E2E_MEETS_FIRST_RUN=1
+# shellcheck source=lib/screen.bash
+source "$(dirname "$0")/lib/screen.bash"
+
+defaults="$XDG_CONFIG_HOME/Quorvel/defaults.json"
+rm -f "$defaults"
+value_of() {
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); v=d.get(sys.argv[2],{}).get("value",""); print(json.dumps(v) if isinstance(v,(list,bool)) else v)' \
+    "$defaults" "$1"
+}
+
+hook=$(mktemp -d)
+export QUORVEL_TEST_HOOK_DIR="$hook"
+texts="$hook/visible-texts.txt"
+has_line() { [ -f "$texts" ] && grep -q -- "$1" "$texts"; }
+centre_of() {
+  grep -m1 -- "$1" "$texts" | sed -n 's/.*@\(-\?[0-9]*\),\(-\?[0-9]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p' |
+    awk '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'
+}
+click_at() { move_to "$1" "$2"; sleep 0.1; xdotool click 1; }
+window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+
+move_to $((cx + 600)) $((height - 100))
+start_app
+wait_until 10 bash -c "xdotool search --onlyvisible --name '^Welcome to Quorvel\$' >/dev/null" ||
+  fail "the first launch showed no onboarding window"
+win=$(window_id "Welcome to Quorvel")
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 760 ] && [ "$HEIGHT" = 540 ] || fail "the onboarding window is ${WIDTH}x${HEIGHT}, not 760x540"
+wait_until 5 bash -c "[ \"\$(xdotool getactivewindow getwindowname 2>/dev/null)\" = 'Welcome to Quorvel' ]" ||
+  fail "the onboarding window is not the active window (active: $(active_name))"
+wait_until 5 has_line $'^Pick a look\t' || fail "the first offered step is not the look"
+sleep 1
+shot && save_shot "$tour/firstrun/e2e-look.png"
+
+# Return moves on to the tools.
+xdotool key Return
+wait_until 5 has_line $'^Your tools\t' || fail "Return did not move on to the Tools step"
+wait_until 5 has_line $'^19 of 19 on\t' || fail "the Tools step does not count 19 of 19 on"
+sleep 1
+read -r ex ey < <(centre_of $'^Essentials\t')
+click_at "$ex" "$ey"
+wait_until 5 has_line $'^9 of 19 on\t' || fail "Essentials did not leave 9 of 19 on"
+hidden=$(python3 -c 'import json,sys; print(" ".join(sorted(json.load(open(sys.argv[1]))["hiddenTools"]["value"])))' "$defaults")
+[ "$hidden" = "ask converter emoji mirror quickNote reminders sales shortcuts stocks teleprompter todos" ] ||
+  fail "Essentials stored the hidden tools [$hidden]"
+shot && save_shot "$tour/firstrun/e2e-tools.png"
+
+# Ctrl+Left goes back, Return twice reaches the last step.
+xdotool key ctrl+Left
+wait_until 5 has_line $'^Pick a look\t' || fail "Ctrl+Left did not go back"
+xdotool key Return
+wait_until 5 has_line $'^Your tools\t' || fail "Return did not move on again"
+xdotool key Return
+wait_until 5 has_line $'^You.re all set\t' || fail "the last step did not show"
+sleep 1
+shot && save_shot "$tour/firstrun/e2e-done.png"
+[ "$(value_of didOnboard)" != "true" ] || fail "didOnboard was set before the end"
+
+# Return presses "Open Quorvel". The hint is flashed 0.95 s later for
+# 1.4 s: watched for from the press on, before the slower screen checks.
+pressed=$(now)
+xdotool key Return
+wait_until 5 has_line 'Top centre of the screen opens it' || fail "the hint was not flashed"
+flashed=$(elapsed "$pressed")
+at_least "$flashed" 0.9 || fail "the hint came after ${flashed}s, before 0.95 s"
+shot && save_shot "$tour/firstrun/e2e-hint.png"
+[ -z "$(window_id "Welcome to Quorvel")" ] || fail "Return on the last step did not close the window"
+[ "$(value_of didOnboard)" = "true" ] || fail "didOnboard is not true after the end"
+panel_open || fail "the notch did not open after the onboarding"
+[ "$(value_of lastTool)" = "home" ] || fail "the notch did not switch to Home ($(value_of lastTool))"
+stop_app
+
+# A relaunch shows no window.
+start_app
+sleep 2.5
+[ -z "$(window_id "Welcome to Quorvel")" ] || fail "the onboarding came back after it was finished"
+[ -z "$(window_id "What's New in Quorvel")" ] || fail "What's New showed without an update"
+stop_app
+
+# An update from 1.0.1: What's New after about 1.2 s, with only the newer notes.
+python3 - "$defaults" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["whatsNew.lastSeen"] = {"type": "string", "value": "1.0.1"}
+json.dump(d, open(sys.argv[1], "w"))
+PY
+rm -f "$texts"
+started=$(now)
+start_app
+wait_until 10 bash -c "xdotool search --onlyvisible --name \"^What's New in Quorvel\\\$\" >/dev/null" ||
+  fail "What's New did not show after the update"
+took=$(elapsed "$started")
+at_least "$took" 1.0 || fail "What's New showed after ${took}s, before 1.2 s"
+wait_until 5 has_line $'^Version 1.0.2\t' || fail "What's New does not name 1.0.2"
+has_line 'Version 1.0.1' && fail "What's New shows the 1.0.1 note too"
+has_line $'^Keep Awake' || true
+[ "$(value_of whatsNew.lastSeen)" != "1.0.1" ] || fail "the running version was not recorded"
+sleep 1
+shot && save_shot "$tour/firstrun/e2e-whats-new.png"
+wn=$(window_id "What's New in Quorvel")
+xdotool key Return
+wait_until 5 bash -c "! xdotool search --onlyvisible --name \"^What's New in Quorvel\\\$\" >/dev/null" ||
+  fail "Return did not close What's New"
+stop_app
+rm -rf "$hook"
+echo "first run: ok"
