@@ -150,9 +150,12 @@ void TimersDial::paintTime(QPainter& p, const QRectF& rect, const QFont& font, c
     // The digits that changed roll: the old one leaves a line's height in
     // the counting direction while the new one comes in from the other side.
     const double t = roll_.value();
-    const double travel = rect.height() * (countsDown_ ? 1 : -1);
+    // The digits roll inside a window just taller than their capitals, so
+    // they never cross the caption or the note.
+    const double cap = QFontMetricsF(font).capHeight();
+    const double travel = (cap + 12) * (countsDown_ ? 1 : -1);
     p.save();
-    p.setClipRect(rect.adjusted(-rect.width(), 0, rect.width(), 0));
+    p.setClipRect(QRectF(rect.left() - rect.width(), rect.center().y() - cap / 2 - 6, 3 * rect.width(), cap + 12));
     const auto drawAt = [&](const QString& s, double dy, double opacity) {
         p.setOpacity(std::clamp(opacity, 0.0, 1.0));
         Fonts::drawTabular(p, rect.translated(0, dy), Qt::AlignHCenter, s);
