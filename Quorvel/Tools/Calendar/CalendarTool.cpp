@@ -1,10 +1,13 @@
 #include "Quorvel/Tools/Calendar/CalendarTool.h"
+#include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/QuietScroll.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Tools/Calendar/CalendarEventRow.h"
@@ -68,6 +71,8 @@ private:
 };
 
 constexpr double kPad = 12;
+// Month changes and day selections move with this spring.
+constexpr QuorvelKit::Spring kMove{0.36, 0.82, 0};
 constexpr double kHeader = 24;
 
 } // namespace
@@ -75,14 +80,74 @@ constexpr double kHeader = 24;
 // The month: header, weekday headings and the grid of day cells.
 class CalendarMonthCard : public QWidget {
 public:
-    explicit CalendarMonthCard(CalendarTool& tool) : QWidget(&tool), tool_(tool) {
+    explicit CalendarMonthCard(CalendarTool& tool) : QWidget(&tool), tool_(tool), shown_(tool.store_.month()) {
         setObjectName(QStringLiteral("CalendarMonthCard"));
+        push_.setOnChange([this] { update(); });
+        slide_.setOnChange([this] { update(); });
+    }
+
+    static int monthKey(const QuorvelKit::Calendar& cal, Date d) {
+        const auto c = cal.components(d);
+        return c.year * 100 + c.month;
+    }
+
+    // The store shows another month: the new grid pushes the old one out,
+    // from the trailing edge going forwards and the leading edge going back.
+    // The same month again keeps the grid where it is.
+    void monthChanged() {
+        const Date month = tool_.store_.month();
+        const auto& cal = tool_.calendar_;
+        if (monthKey(cal, month) != monthKey(cal, shown_)) {
+            leaving_ = MonthGrid::cells(shown_, cal);
+            pushDirection_ = tool_.direction_ > 0 ? 1 : -1;
+            slide_.setValue(1);
+            push_.setValue(0);
+            push_.setTarget(1, kMove);
+        }
+        shown_ = month;
+        update();
+    }
+
+    // The selection ring glides from the day it left to the new one.
+    void selectionMoved(Date from) {
+        const auto from_ = ringCentre(from);
+        slideFrom_ = from_ ? *from_ : QPointF();
+        if (!from_ || push_.isAnimating()) return update();
+        slide_.setValue(0);
+        slide_.setTarget(1, kMove);
+        update();
+    }
+
+    bool isPushing() const { return push_.isAnimating(); }
+    bool isSliding() const { return slide_.isAnimating(); }
+    double pushProgress() const { return push_.value(); }
+    int pushDirection() const { return pushDirection_; }
+    // Where the ring is drawn now; none when the selected day is not in the grid.
+    std::optional<QPointF> drawnRing() const {
+        const auto to = ringCentre(tool_.selected_);
+        if (!to) return std::nullopt;
+        if (!slide_.isAnimating()) return to;
+        const double t = slide_.value();
+        return *slideFrom_ + (*to - *slideFrom_) * t;
     }
 
     QRectF gridRect() const {
         const double top = kPad + kHeader + 6 + 14 + 6;
         return QRectF(kPad, top, width() - 2 * kPad, height() - kPad - top);
     }
+    // The centre of the 27-point circle of the cell holding `day`.
+    std::optional<QPointF> ringCentre(Date day) const {
+        const auto cells = tool_.cells();
+        for (int i = 0; i < int(cells.size()); ++i)
+            if (tool_.calendar_.isSameDay(cells[size_t(i)].date, day))
+                return circleCentre(cellRect(i, int(cells.size())));
+        return std::nullopt;
+    }
+    static QPointF circleCentre(const QRectF& r) {
+        const double stack = 27 + 2 + 4;
+        return QPointF(r.center().x(), r.center().y() - stack / 2 + 13.5);
+    }
+
     QRectF cellRect(int index, int count) const {
         const QRectF g = gridRect();
         const int rows = std::max(1, (count + 6) / 7);
@@ -135,17 +200,30 @@ protected:
         for (int i = 0; i < 7; ++i)
             p.drawText(QRectF(g.left() + i * g.width() / 7, kPad + kHeader + 6, g.width() / 7, 14), Qt::AlignCenter,
                        qs(symbols[size_t(i)]));
-        // Day cells.
-        const auto cells = tool_.cells();
+        // Day cells, clipped to the grid so a sliding month never leaves the card.
+        p.save();
+        p.setClipRect(g.adjusted(0, -4, 0, 4));
+        if (push_.isAnimating()) {
+            const double t = push_.value();
+            paintCells(p, leaving_, -pushDirection_ * t * g.width(), false);
+            paintCells(p, tool_.cells(), pushDirection_ * (1 - t) * g.width(), true);
+        } else {
+            paintCells(p, tool_.cells(), 0, true);
+        }
+        p.restore();
+    }
+
+    void paintCells(QPainter& p, const std::vector<MonthGrid::Cell>& cells, double dx, bool current) {
+        const auto& cal = tool_.calendar_;
+        const QColor accent = tool_.accent_;
         const Date today = Clock::shared().now();
         for (int i = 0; i < int(cells.size()); ++i) {
             const auto& cell = cells[size_t(i)];
-            const QRectF r = cellRect(i, int(cells.size()));
+            const QRectF r = cellRect(i, int(cells.size())).translated(dx, 0);
             const bool isToday = cal.isSameDay(cell.date, today);
-            const bool isSelected = cal.isSameDay(cell.date, tool_.selected_);
+            const bool isSelected = current && cal.isSameDay(cell.date, tool_.selected_);
             const auto dots = tool_.dotsFor(cell.date);
-            const double stack = 27 + 2 + 4;
-            const QPointF c(r.center().x(), r.center().y() - stack / 2 + 13.5);
+            const QPointF c = circleCentre(r);
             if (isToday) {
                 const QRectF disc(c.x() - 11, c.y() - 11, 22, 22);
                 if (Theme::isNeon()) {
@@ -159,11 +237,6 @@ protected:
                 p.setBrush(accent);
                 p.drawEllipse(disc);
             }
-            if (isSelected) {
-                p.setBrush(Qt::NoBrush);
-                p.setPen(QPen(Theme::withOpacity(accent, isToday ? 0.55 : 0.9), 1.5));
-                p.drawEllipse(QRectF(c.x() - 12.75, c.y() - 12.75, 25.5, 25.5));
-            }
             const QFont dayFont = Fonts::system(11.5, isToday || isSelected ? Fonts::Weight::bold : Fonts::Weight::medium,
                                                 Fonts::Design::rounded);
             p.setFont(dayFont);
@@ -172,19 +245,35 @@ protected:
             Fonts::drawTabular(p, QRectF(c.x() - 13.5, c.y() - 13.5, 27, 27), Qt::AlignHCenter,
                                QString::number(cal.components(cell.date).day));
             const double dotsWidth = dots.size() * 4 + (dots.empty() ? 0 : (dots.size() - 1) * 2);
-            double dx = c.x() - dotsWidth / 2;
+            double x = c.x() - dotsWidth / 2;
             p.setPen(Qt::NoPen);
             for (const QColor& colour : dots) {
                 p.setBrush(cell.inMonth ? colour : Theme::withOpacity(colour, 0.4));
-                p.drawEllipse(QRectF(dx, c.y() + 13.5 + 2, 4, 4));
-                dx += 6;
+                p.drawEllipse(QRectF(x, c.y() + 13.5 + 2, 4, 4));
+                x += 6;
             }
+        }
+        if (!current) return;
+        // The selection ring: inside the 27-point circle, 1.5 wide, fainter
+        // over today's disc. It travels with the pushed grid.
+        if (const auto at = drawnRing()) {
+            const bool onToday = cal.isSameDay(tool_.selected_, today);
+            const QPointF c = *at + QPointF(dx, 0);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Theme::withOpacity(accent, onToday ? 0.55 : 0.9), 1.5));
+            p.drawEllipse(QRectF(c.x() - 12.75, c.y() - 12.75, 25.5, 25.5));
         }
     }
 
 private:
     CalendarTool& tool_;
     NeonGlow glow_;
+    Date shown_;
+    std::vector<MonthGrid::Cell> leaving_;
+    int pushDirection_ = 1;
+    SpringValue push_{1};
+    SpringValue slide_{1};
+    std::optional<QPointF> slideFrom_;
 };
 
 // The selected day: its name, date and event count over its events.
@@ -192,6 +281,31 @@ class CalendarDayCard : public QWidget {
 public:
     explicit CalendarDayCard(CalendarTool& tool) : QWidget(&tool), tool_(tool) {
         setObjectName(QStringLiteral("CalendarDayCard"));
+        bodyIn_.setOnChange([this] { bodyMoved(); });
+    }
+
+    // Another day: its content fades in while it rises 6 points into place.
+    void dayChanged() {
+        bodyIn_.setValue(0);
+        bodyIn_.setTarget(1, kMove);
+        bodyMoved();
+    }
+    double bodyOpacity() const { return std::clamp(bodyIn_.value(), 0.0, 1.0); }
+    double bodyOffset() const { return 6 * (1 - bodyIn_.value()); }
+    bool isFading() const { return bodyIn_.isAnimating(); }
+
+    void bodyMoved() {
+        if (tool_.list_) {
+            if (auto* t = GrabbedTransition::of(tool_.list_)) {
+                GrabbedTransition::Frame f;
+                if (bodyIn_.isAnimating()) {
+                    f.opacity = bodyOpacity();
+                    f.offset = QPointF(0, bodyOffset());
+                }
+                t->setFrame(this, f);
+            }
+        }
+        update();
     }
 
 protected:
@@ -219,7 +333,8 @@ protected:
                    Qt::AlignRight | Qt::AlignBottom, tool_.countWord());
         if (tool_.showsEmptyDay()) {
             const double top = kPad + em.height() + 1 + tm.height() + 10;
-            const QRectF body(0, top, width(), height() - top - kPad);
+            const QRectF body(0, top + bodyOffset(), width(), height() - top - kPad);
+            p.setOpacity(bodyOpacity());
             const QFont head = Fonts::system(13, Fonts::Weight::semibold);
             const QFont msg = Fonts::system(11);
             const QFontMetricsF hm(head), mm(msg);
@@ -239,6 +354,7 @@ protected:
 
 private:
     CalendarTool& tool_;
+    SpringValue bodyIn_{1};
 };
 
 CalendarTool::CalendarTool(PortedEventStore& store, std::optional<Date> selected, QWidget* parent)
@@ -251,7 +367,7 @@ CalendarTool::CalendarTool(PortedEventStore& store, std::optional<Date> selected
         refreshDay();
     });
     connect(&store_, &PortedEventStore::monthChanged, this, [this] {
-        if (month_) month_->update();
+        if (month_) static_cast<CalendarMonthCard*>(month_)->monthChanged();
         if (today_) static_cast<NavButton*>(today_)->setDim(isShowingToday());
     });
     dots_ = QuorvelKit::CalendarItems::eventDots(store_.events(), calendar_);
@@ -295,6 +411,8 @@ void CalendarTool::rebuild() {
     previous_ = today_ = next_ = nullptr;
     count_ = nullptr;
     list_ = nullptr;
+    listHost_ = nullptr;
+    column_ = nullptr;
     rows_.clear();
     if (access != Access::granted) {
         const std::optional<Symbol> badge =
@@ -320,10 +438,12 @@ void CalendarTool::rebuild() {
     static_cast<NavButton*>(today_)->setDim(isShowingToday());
     day_ = new CalendarDayCard(*this);
     count_ = new BigNumber(QStringLiteral("0"), ToolID::calendar, 26, std::nullopt, day_);
-    list_ = new QWidget(day_);
-    auto* column = new QVBoxLayout(list_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    // A busy day scrolls; the list keeps its rows at the top.
+    auto* scroll = makeQuietScroll(day_);
+    list_ = scroll;
+    column_ = addScrollColumn(scroll, 6, &listHost_);
+    Entrance::appear(month_, 0);
+    Entrance::appear(day_, 1);
     month_->show();
     day_->show();
     refreshDay();
@@ -384,10 +504,42 @@ QString CalendarTool::emptyMessage() const {
 }
 
 void CalendarTool::select(Date day) {
+    const Date previous = selected_;
     selected_ = day;
     if (today_) static_cast<NavButton*>(today_)->setDim(isShowingToday());
     refreshDay();
-    if (month_) month_->update();
+    if (!month_ || calendar_.isSameDay(previous, day)) return;
+    static_cast<CalendarMonthCard*>(month_)->selectionMoved(previous);
+    static_cast<CalendarDayCard*>(day_)->dayChanged();
+}
+
+bool CalendarTool::isPushingMonth() const {
+    return month_ && static_cast<CalendarMonthCard*>(month_)->isPushing();
+}
+
+int CalendarTool::pushDirection() const {
+    return month_ ? static_cast<CalendarMonthCard*>(month_)->pushDirection() : 0;
+}
+
+double CalendarTool::pushProgress() const {
+    return month_ ? static_cast<CalendarMonthCard*>(month_)->pushProgress() : 1;
+}
+
+std::optional<QPointF> CalendarTool::drawnRing() const {
+    if (!month_) return std::nullopt;
+    return static_cast<CalendarMonthCard*>(month_)->drawnRing();
+}
+
+bool CalendarTool::isSlidingRing() const {
+    return month_ && static_cast<CalendarMonthCard*>(month_)->isSliding();
+}
+
+double CalendarTool::dayBodyOpacity() const {
+    return day_ ? static_cast<CalendarDayCard*>(day_)->bodyOpacity() : 1;
+}
+
+double CalendarTool::dayBodyOffset() const {
+    return day_ ? static_cast<CalendarDayCard*>(day_)->bodyOffset() : 0;
 }
 
 void CalendarTool::shiftMonth(int months) {
@@ -417,11 +569,12 @@ void CalendarTool::refreshDay() {
     for (auto* row : rows_) row->deleteLater();
     rows_.clear();
     const Date now = Clock::shared().now();
-    auto* column = static_cast<QVBoxLayout*>(list_->layout());
+    auto* column = column_;
     while (column->count() > 0) delete column->takeAt(0);
     for (const auto& e : events) {
-        auto* row = new CalendarEventRow(e, now, accent_, list_);
+        auto* row = new CalendarEventRow(e, now, accent_, listHost_);
         column->addWidget(row);
+        Entrance::appear(row, std::min(int(rows_.size()), 12));
         rows_.push_back(row);
     }
     column->addStretch(1);

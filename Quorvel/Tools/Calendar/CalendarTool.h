@@ -10,8 +10,12 @@
 #include "QuorvelKit/Base/Calendar.h"
 #include "QuorvelKit/Calendar/MonthGrid.h"
 
+#include <QPointF>
 #include <QWidget>
 #include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace Quorvel {
 
@@ -56,6 +60,16 @@ public:
     // Colours of the dots under the day starting at `day`.
     std::vector<QColor> dotsFor(QuorvelKit::Date day) const;
     bool todayLabelIsDim() const { return isShowingToday(); }
+    // Motion as drawn now: the month grid's push, the selection ring and
+    // the day card's body.
+    bool isPushingMonth() const;
+    int pushDirection() const; // 1 from the trailing edge, -1 from the leading edge
+    double pushProgress() const;
+    std::optional<QPointF> drawnRing() const; // in the month card
+    bool isSlidingRing() const;
+    double dayBodyOpacity() const;
+    double dayBodyOffset() const;
+    QScrollArea* dayScroll() const { return list_; }
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -81,7 +95,9 @@ private:
     Component* today_ = nullptr;
     Component* next_ = nullptr;
     BigNumber* count_ = nullptr;
-    QWidget* list_ = nullptr;
+    QScrollArea* list_ = nullptr; // the day's list, scrolling
+    QWidget* listHost_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     std::vector<CalendarEventRow*> rows_;
     std::map<double, std::vector<QuorvelKit::Rgb>> dots_;
     WorkHandle minuteTick_;

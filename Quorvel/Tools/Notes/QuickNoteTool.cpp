@@ -63,6 +63,7 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     : QWidget(parent), file_(file), defaults_(defaults), live_(live), accent_(Theme::accent(ToolID::quickNote)),
       clearArm_(new ArmedAction(this)) {
     monospaced_ = defaults_.boolValue(QString::fromLatin1(kMonospacedKey)).value_or(false);
+    focusRing_.setOnChange([this] { update(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -388,7 +389,11 @@ void QuickNoteTool::hideEvent(QHideEvent* e) {
 bool QuickNoteTool::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(editor_);
     if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        focused_ = event->type() == QEvent::FocusIn;
+        const bool focused = event->type() == QEvent::FocusIn;
+        if (focused != focused_) {
+            focused_ = focused;
+            focusRing_.animateTo(focused ? 1 : 0, 0.25, QuorvelKit::TimingCurve::easeOut());
+        }
         update();
     }
     return QWidget::eventFilter(watched, event);
@@ -399,8 +404,8 @@ void QuickNoteTool::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     CardBackground::paint(p, r, accent_, 0);
-    if (focused_) {
-        const double opacity = Theme::isNeon() ? 0.75 : 0.45;
+    if (const double shown = std::clamp(focusRing_.value(), 0.0, 1.0); shown > 0) {
+        const double opacity = (Theme::isNeon() ? 0.75 : 0.45) * shown;
         p.setPen(QPen(Theme::withOpacity(accent_, opacity), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);

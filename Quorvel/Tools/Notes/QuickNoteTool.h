@@ -7,6 +7,7 @@
 // and never silently replaces a version of the note changed outside since
 // the last read: the older of the two is kept beside the note.
 #include "QuorvelKit/Notes/QuickNoteText.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Foundation/Clock.h"
 
 #include <QDateTime>
@@ -98,6 +99,11 @@ private:
     bool monospaced_ = false;
     bool loading_ = false;
     bool focused_ = false;
+    // The focus ring fades in and out over a short ease-out.
+    TimedValue focusRing_{0};
+public:
+    double focusRingShown() const { return focusRing_.value(); }
+private:
     // What the file held when this view last read or wrote it.
     QString synced_;
     QDateTime syncedModified_;

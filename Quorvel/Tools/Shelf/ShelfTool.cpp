@@ -32,7 +32,8 @@ using namespace QuorvelKit;
 
 namespace {
 
-constexpr QuorvelKit::Spring kBreathe{0.9, 1.0, 0};
+// The empty zone breathes in once each time it comes on screen.
+constexpr double kBreatheDuration = 0.9;
 
 bool acceptable(const QMimeData* data) {
     return data && (data->hasUrls() || data->hasImage() || data->hasText() || data->hasFormat(QStringLiteral("image/png")));
@@ -490,6 +491,11 @@ void ShelfTool::refresh() {
         if (t) t->deleteLater();
     tiles_ = std::move(next);
     const bool empty = items.empty();
+    // The drop-more tile comes in after the tiles, as the next one in turn.
+    if (!empty && !dropMoreEntered_) {
+        dropMoreEntered_ = true;
+        if (items.size() < 12) dropMore_->setStaggerIndex(int(items.size()));
+    }
     emptyZone_->setVisible(empty);
     scroll_->setVisible(!empty);
     bar_->setVisible(!empty);
@@ -507,14 +513,16 @@ void ShelfTool::refresh() {
     summary_->setAccessibleName(summaryText());
     layoutParts();
     for (auto* t : tiles_) t->show();
-    if (empty && !AnimationDriver::shared().reduceMotion() && isVisible()) breathe_.setTarget(1, kBreathe);
+    if (empty && !AnimationDriver::shared().reduceMotion() && isVisible() && breathe_.target() != 1)
+        breathe_.animateTo(1, kBreatheDuration, QuorvelKit::TimingCurve::easeOut());
 }
 
 void ShelfTool::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     store_.reload(store_.retention());
     breathe_.setValue(0);
-    if (!AnimationDriver::shared().reduceMotion()) breathe_.setTarget(1, kBreathe);
+    if (!AnimationDriver::shared().reduceMotion())
+        breathe_.animateTo(1, kBreatheDuration, QuorvelKit::TimingCurve::easeOut());
     layoutParts();
 }
 

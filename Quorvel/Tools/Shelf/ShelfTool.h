@@ -80,6 +80,8 @@ public:
 
     bool targeted() const { return targeted_; }
     bool showsEmptyZone() const;
+    // The empty zone's single breath as drawn now (0 … 1).
+    double breath() const { return breathe_.value(); }
     QString emptyTitle() const;
     QString summaryText() const; // "2 items · 12 KB"
     std::vector<ShelfTile*> tiles() const { return tiles_; }
@@ -117,7 +119,8 @@ private:
     QColor accent_;
     ArmedAction* arm_;
     bool targeted_ = false;
-    SpringValue breathe_;
+    TimedValue breathe_;
+    bool dropMoreEntered_ = false;
 
     QWidget* emptyZone_ = nullptr;
     QWidget* emptyControls_ = nullptr;

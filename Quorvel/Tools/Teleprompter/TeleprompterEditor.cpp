@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
 #include "QuorvelKit/Teleprompter/TeleprompterScroll.h"
+#include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -17,8 +18,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace Quorvel {
 
@@ -124,6 +129,8 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     : QWidget(parent), store_(store), accent_(accent) {
     scriptCard_ = new CardBackground(accent, false, this);
     controlsCard_ = new CardBackground(std::nullopt, false, this);
+    Entrance::appear(scriptCard_, 0);
+    Entrance::appear(controlsCard_, 1);
 
     scriptHeader_ = new ScriptHeader(accent, scriptCard_);
     paste_ = new ChipButton(QStringLiteral("Paste"), Symbol("doc.on.clipboard"), false, Palette::text(),
@@ -131,13 +138,16 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     clear_ = new ChipButton(QStringLiteral("Clear"), Symbol("xmark"), false, Palette::text(),
                             [this] { store_.setScript(QString()); }, scriptCard_);
 
-    edit_ = new QPlainTextEdit(scriptCard_);
+    edit_ = new QTextEdit(scriptCard_);
+    // A plain-text editor whose layout honours the lines' spacing: pasted
+    // rich text arrives as its plain text.
+    edit_->setAcceptRichText(false);
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->setFont(Fonts::system(13.5));
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_->viewport()->setAutoFillBackground(false);
-    edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+    edit_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, Palette::text());
@@ -145,9 +155,10 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     pal.setColor(QPalette::HighlightedText, Palette::text());
     edit_->setPalette(pal);
     edit_->setPlainText(store.script());
+    spaceLines();
     edit_->viewport()->installEventFilter(this);
     edit_->installEventFilter(this);
-    connect(edit_, &QPlainTextEdit::textChanged, this, [this] { store_.setScript(edit_->toPlainText()); });
+    connect(edit_, &QTextEdit::textChanged, this, [this] { store_.setScript(edit_->toPlainText()); });
 
     placeholder_ = makeLabel(placeholderText(), Fonts::system(13.5), Palette::tertiary(), scriptCard_);
     placeholder_->setWordWrap(true);
@@ -179,10 +190,27 @@ void TeleprompterEditor::readClipboard() {
     sync();
 }
 
+// Three points between the lines of the script. Set right after the text
+// is replaced (which empties the undo history, so the format joins none of
+// it); typed and pasted paragraphs take the format of the one they split.
+void TeleprompterEditor::spaceLines() {
+    QTextDocument* doc = edit_->document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextCursor c(b);
+        QTextBlockFormat f;
+        f.setLineHeight(kLineSpacing, QTextBlockFormat::LineDistanceHeight);
+        c.mergeBlockFormat(f);
+    }
+    doc->setUndoRedoEnabled(undo);
+}
+
 void TeleprompterEditor::sync() {
     if (edit_->toPlainText() != store_.script()) {
         const QSignalBlocker block(edit_);
         edit_->setPlainText(store_.script());
+        spaceLines();
     }
     const bool empty = store_.script().isEmpty();
     placeholder_->setVisible(empty);

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace Quorvel {
 
@@ -19,11 +19,13 @@ class TeleprompterStore;
 class TeleprompterEditor : public QWidget {
 public:
     static constexpr double kControlsWidth = 176;
+    // Points between the script's lines, in the editor and its placeholder.
+    static constexpr double kLineSpacing = 3;
     static const QString& placeholderText();
 
     TeleprompterEditor(TeleprompterStore& store, QColor accent, QWidget* parent = nullptr);
 
-    QPlainTextEdit* textEdit() const { return edit_; }
+    QTextEdit* textEdit() const { return edit_; }
     QLabel* placeholder() const { return placeholder_; }
     ChipButton* pasteChip() const { return paste_; }
     ChipButton* clearChip() const { return clear_; }
@@ -43,6 +45,7 @@ protected:
 
 private:
     void sync();
+    void spaceLines();
     void readClipboard();
     void layoutChildren();
 
@@ -52,7 +55,7 @@ private:
     CardBackground* scriptCard_;
     CardBackground* controlsCard_;
     QWidget* scriptHeader_;
-    QPlainTextEdit* edit_;
+    QTextEdit* edit_;
     QLabel* placeholder_;
     ChipButton* paste_;
     ChipButton* clear_;

@@ -380,9 +380,11 @@ TeleprompterStage::TeleprompterStage(TeleprompterStore& store, QColor accent, QW
     new BarSeparator(bar_);
     auto* dimmer = new BarDimmer(bar_);
     dimmer_ = dimmer;
-    barOpacity_.setOnChange([this, dimmer] { dimmer->setOpacity(barOpacity_.value()); });
+    barOpacity_.setOnChange([this] { barMoved(); });
+    barHover_.setOnChange([this] { barMoved(); });
     wasPlaying_ = store.playing();
     barOpacity_.setValue(barOpacityTarget());
+    barHover_.setValue(barOpacityTarget());
     dimmer->setOpacity(barOpacity_.value());
     connect(&store_, &TeleprompterStore::changed, this, [this] { sync(); });
     sync();
@@ -392,8 +394,12 @@ double TeleprompterStage::barOpacityTarget() const {
     return store_.playing() && !hover_ ? 0.55 : 1.0;
 }
 
+void TeleprompterStage::barMoved() {
+    static_cast<BarDimmer*>(dimmer_)->setOpacity(barOpacity());
+}
+
 double TeleprompterStage::barOpacity() const {
-    return barOpacity_.value();
+    return barSpringLast_ ? barHover_.value() : barOpacity_.value();
 }
 
 void TeleprompterStage::sync() {
@@ -405,6 +411,10 @@ void TeleprompterStage::sync() {
     size_->setLimits(TS::canDecreaseFontSize(store_.fontSize()), TS::canIncreaseFontSize(store_.fontSize()));
     if (store_.playing() != wasPlaying_) {
         wasPlaying_ = store_.playing();
+        const double drawn = barOpacity();
+        barSpringLast_ = false;
+        barHover_.setValue(barOpacityTarget());
+        barOpacity_.setValue(drawn);
         barOpacity_.animateTo(barOpacityTarget(), 0.3, QuorvelKit::TimingCurve::easeInOut());
     }
     script_->sync();
@@ -460,7 +470,11 @@ bool TeleprompterStage::eventFilter(QObject* watched, QEvent* event) {
         const bool hover = event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter;
         if (hover != hover_) {
             hover_ = hover;
-            barOpacity_.animateTo(barOpacityTarget(), 0.2, QuorvelKit::TimingCurve::easeOut());
+            const double drawn = barOpacity();
+            barOpacity_.setValue(barOpacityTarget());
+            if (!barSpringLast_) barHover_.setValue(drawn);
+            barSpringLast_ = true;
+            barHover_.setTarget(barOpacityTarget(), Motion::press);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -73,6 +73,7 @@ public:
     StepChip* speedChip() const { return speed_; }
     StepChip* sizeChip() const { return size_; }
     bool barHovered() const { return hover_; }
+    QWidget* bar() const { return bar_; }
     // The bar's opacity target: 0.55 while playing and not hovered, else 1.
     double barOpacityTarget() const;
     double barOpacity() const;
@@ -96,7 +97,16 @@ private:
     StepChip* speed_;
     StepChip* size_;
     QWidget* dimmer_;
+    // Playing dims or lights the bar over a timed ease; the pointer
+    // coming and going does it with the press spring. The one that moved
+    // last is drawn.
     TimedValue barOpacity_{1};
+    SpringValue barHover_{1};
+    bool barSpringLast_ = false;
+    void barMoved();
+public:
+    bool barSpringing() const { return barHover_.isAnimating(); }
+private:
     bool hover_ = false;
     bool wasPlaying_ = false;
 };

@@ -4,11 +4,14 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterStage.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
 
+#include <QPainter>
+#include <algorithm>
+
 namespace Quorvel {
 
 TeleprompterTool::TeleprompterTool(TeleprompterStore& store, QColor accent, QWidget* parent)
     : QWidget(parent), store_(store), accent_(accent) {
-    enter_.setOnChange([this] { layoutChildren(); });
+    enter_.setOnChange([this] { moved(); });
     connect(&store_, &TeleprompterStore::changed, this, [this] { sync(); });
     sync();
     enter_.setValue(1);
@@ -23,28 +26,60 @@ static void retire(QWidget* face) {
     face->deleteLater();
 }
 
+// Every switch between the faces moves with the entrance spring.
 void TeleprompterTool::sync() {
     const bool wantEditor = store_.editing();
+    const bool first = !editor_ && !stage_;
+    QWidget* going = nullptr;
     if (wantEditor && !editor_) {
-        retire(stage_);
+        going = stage_;
         stage_ = nullptr;
         editor_ = new TeleprompterEditor(store_, accent_, this);
-        editor_->show();
-        enter_.setValue(1);
     } else if (!wantEditor && !stage_) {
-        retire(editor_);
+        going = editor_;
         editor_ = nullptr;
         stage_ = new TeleprompterStage(store_, accent_, this);
-        stage_->show();
+    } else {
+        return layoutChildren();
+    }
+    if (going && isVisible()) leaving_.take(going, 0.25, QuorvelKit::TimingCurve::easeOut());
+    retire(going);
+    layoutChildren();
+    (editor_ ? static_cast<QWidget*>(editor_) : stage_)->show();
+    if (first) {
+        enter_.setValue(1);
+    } else {
         enter_.setValue(0);
         enter_.setTarget(1, Motion::appear);
     }
-    layoutChildren();
+    moved();
+}
+
+// The entering face is drawn as one picture while it grows or rises into place.
+void TeleprompterTool::moved() {
+    QWidget* face = editor_ ? static_cast<QWidget*>(editor_) : stage_;
+    if (!face) return;
+    GrabbedTransition::Frame f;
+    if (enter_.isAnimating()) {
+        const double t = enter_.value();
+        f.opacity = std::clamp(t, 0.0, 1.0);
+        if (editor_)
+            f.scale = 0.98 + 0.02 * t;
+        else
+            f.offset = QPointF(0, 14 * (1 - t));
+    }
+    if (auto* transition = GrabbedTransition::of(face)) transition->setFrame(this, f);
+}
+
+void TeleprompterTool::paintEvent(QPaintEvent*) {
+    if (!leaving_.isShowing()) return;
+    QPainter p(this);
+    leaving_.paint(p);
 }
 
 void TeleprompterTool::layoutChildren() {
     if (editor_) editor_->setGeometry(rect());
-    if (stage_) stage_->setGeometry(rect().translated(0, int(std::round(14 * (1 - enter_.value())))));
+    if (stage_) stage_->setGeometry(rect());
 }
 
 void TeleprompterTool::resizeEvent(QResizeEvent*) {

@@ -1,8 +1,11 @@
 #pragma once
 // The teleprompter in the open panel: the editor while the store is
-// editing, else the stage. The stage slides up 14 points into place as it
-// comes in; the views keep no state of their own.
+// editing, else the stage. The editor comes in growing from 0.98 of its size
+// while it fades in, the stage slides up 14 points into place while it
+// fades in, and the face that goes fades out; the views keep no state of
+// their own.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 
 #include <QWidget>
 
@@ -18,9 +21,13 @@ public:
 
     TeleprompterEditor* editor() const { return editor_; }
     TeleprompterStage* stage() const { return stage_; }
+    // The entering face's motion as drawn now (0 just switched … 1 in place).
+    double enterProgress() const { return enter_.value(); }
+    bool isSwitching() const { return enter_.isAnimating() || leaving_.isAnimating(); }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
     void sync();
@@ -31,6 +38,8 @@ private:
     TeleprompterEditor* editor_ = nullptr;
     TeleprompterStage* stage_ = nullptr;
     SpringValue enter_{1};
+    LeavingPicture leaving_{[this](const QRect& r) { update(r); }};
+    void moved();
 };
 
 } // namespace Quorvel

@@ -60,24 +60,44 @@ void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, co
 TimersDial::TimersDial(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
     setObjectName(QStringLiteral("TimersDial"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ring_.setOnChange([this] { update(); });
+    ringLinear_.setOnChange([this] { update(); });
+    ringSpring_.setOnChange([this] { update(); });
+    roll_.setOnChange([this] { update(); });
 }
 
 void TimersDial::setState(const TimersDialState& state, bool running, const QString& note) {
     const bool progressChanged = state.progress != state_.progress || first_;
     const bool changed = !(state == state_) || running != running_ || note != note_;
-    state_ = state;
     running_ = running;
     note_ = note;
+    const QString oldText = state_.text;
+    const double drawn = drawnProgress();
+    state_ = state;
     if (progressChanged) {
-        if (first_)
-            ring_.setValue(state.progress);
-        else if (running)
-            ring_.animateTo(state.progress, 1.0, QuorvelKit::TimingCurve::linear());
-        else
-            ring_.animateTo(state.progress, 0.7, QuorvelKit::TimingCurve::easeOut());
-        first_ = false;
+        if (first_) {
+            ringSpring_.setValue(state.progress);
+            ringLinear_.setValue(state.progress);
+            linear_ = false;
+        } else if (running) {
+            // Between the once-a-second updates the ring moves steadily.
+            ringSpring_.setValue(state.progress);
+            ringLinear_.setValue(drawn);
+            ringLinear_.animateTo(state.progress, 1.0, QuorvelKit::TimingCurve::linear());
+            linear_ = true;
+        } else {
+            // A reset or a mode change sweeps the ring with a spring.
+            ringLinear_.setValue(state.progress);
+            if (linear_) ringSpring_.setValue(drawn);
+            ringSpring_.setTarget(state.progress, QuorvelKit::Spring{0.7, 0.8, 0});
+            linear_ = false;
+        }
     }
+    if (!first_ && oldText != state.text) {
+        rollFrom_ = oldText;
+        roll_.setValue(0);
+        roll_.setTarget(1, QuorvelKit::Spring{0.35, 0.8, 0});
+    }
+    first_ = false;
     setAccessibleName(state.caption);
     setAccessibleDescription(state.text + QStringLiteral(", ") + note);
     if (changed) update();
@@ -93,7 +113,7 @@ void TimersDial::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF sq = square();
     const double inset = TimerRing::lineWidth / 2 + 4;
-    TimerRing::paint(p, sq.adjusted(inset, inset, -inset, -inset), ring_.value(), accent_, ringGlow_);
+    TimerRing::paint(p, sq.adjusted(inset, inset, -inset, -inset), drawnProgress(), accent_, ringGlow_);
 
     const double textWidth = sq.width() - 60;
     const QFont captionFont = Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::standard, 1.2);
@@ -118,11 +138,52 @@ void TimersDial::paintEvent(QPaintEvent*) {
     }
     p.setFont(time.font);
     p.setPen(Qt::white);
-    Fonts::drawTabular(p, timeRect, Qt::AlignHCenter, time.text);
+    paintTime(p, timeRect, time.font, time.text);
     y += tm.height() + 4;
     p.setFont(noteFont);
     p.setPen(Theme::white(0.36));
     p.drawText(QRectF(sq.left() + 30, y, textWidth, nm.height()), Qt::AlignCenter, note_);
+}
+
+void TimersDial::paintTime(QPainter& p, const QRectF& rect, const QFont& font, const QString& text) {
+    if (!roll_.isAnimating() || rollFrom_ == text) return Fonts::drawTabular(p, rect, Qt::AlignHCenter, text);
+    // The digits that changed roll: the old one leaves a line's height in
+    // the counting direction while the new one comes in from the other side.
+    const double t = roll_.value();
+    // The digits roll inside a window just taller than their capitals, so
+    // they never cross the caption or the note.
+    const double cap = QFontMetricsF(font).capHeight();
+    const double travel = (cap + 12) * (countsDown_ ? 1 : -1);
+    p.save();
+    p.setClipRect(QRectF(rect.left() - rect.width(), rect.center().y() - cap / 2 - 6, 3 * rect.width(), cap + 12));
+    const auto drawAt = [&](const QString& s, double dy, double opacity) {
+        p.setOpacity(std::clamp(opacity, 0.0, 1.0));
+        Fonts::drawTabular(p, rect.translated(0, dy), Qt::AlignHCenter, s);
+    };
+    if (rollFrom_.size() != text.size()) {
+        drawAt(rollFrom_, t * travel, 1 - t);
+        drawAt(text, (t - 1) * travel, t);
+        p.restore();
+        return;
+    }
+    // Same length: the unchanged characters stay, the others roll in place.
+    const double width = Fonts::tabularWidth(font, text);
+    const double left = rect.center().x() - width / 2;
+    const QFontMetricsF fm(font);
+    const double baseline = rect.center().y() + fm.capHeight() / 2;
+    for (int i = 0; i < text.size(); ++i) {
+        const double x = left + Fonts::tabularWidth(font, text.left(i));
+        if (text[i] == rollFrom_[i]) {
+            p.setOpacity(1);
+            Fonts::drawTabular(p, QPointF(x, baseline), QString(text[i]));
+            continue;
+        }
+        p.setOpacity(std::clamp(1 - t, 0.0, 1.0));
+        Fonts::drawTabular(p, QPointF(x, baseline + t * travel), QString(rollFrom_[i]));
+        p.setOpacity(std::clamp(t, 0.0, 1.0));
+        Fonts::drawTabular(p, QPointF(x, baseline + (t - 1) * travel), QString(text[i]));
+    }
+    p.restore();
 }
 
 } // namespace Quorvel

@@ -2,7 +2,9 @@
 // The round display of the Timers tool: a ring that drains or fills with
 // the shown timer, its caption, the large time and a status note. It draws
 // only the values it is handed; the ring glides linearly over a second
-// while the timer runs and springs otherwise.
+// while the timer runs and springs otherwise, and the digits that change
+// roll over (downwards for the timers that count down, upwards for the
+// stopwatch).
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 
@@ -34,11 +36,20 @@ class TimersDial : public QWidget {
 public:
     TimersDial(QColor accent, QWidget* parent = nullptr);
     void setState(const TimersDialState& state, bool running, const QString& note);
+    // Whether the digits count down (focus, break and countdown) or up.
+    void setCountsDown(bool down) { countsDown_ = down; }
+    bool countsDown() const { return countsDown_; }
     const TimersDialState& state() const { return state_; }
     QString note() const { return note_; }
     bool running() const { return running_; }
     // The ring's progress as drawn now (it animates towards the state's).
-    double drawnProgress() const { return ring_.value(); }
+    double drawnProgress() const { return linear_ ? ringLinear_.value() : ringSpring_.value(); }
+    bool ringIsMoving() const { return ringLinear_.isAnimating() || ringSpring_.isAnimating(); }
+    // The roll of the time text: 0 at the change … 1 settled, and the text
+    // it rolls away from.
+    double digitRoll() const { return roll_.value(); }
+    bool isRolling() const { return roll_.isAnimating(); }
+    QString rollingFrom() const { return rollFrom_; }
     QRectF square() const;
 
     QSize sizeHint() const override { return QSize(260, 260); }
@@ -54,7 +65,15 @@ private:
     bool running_ = false;
     QString note_;
     bool first_ = true;
-    TimedValue ring_;
+    bool countsDown_ = true;
+    // The ring glides linearly while running and springs otherwise; the
+    // one that moved last is drawn.
+    bool linear_ = false;
+    TimedValue ringLinear_;
+    SpringValue ringSpring_{0, 0.0005};
+    SpringValue roll_{1};
+    QString rollFrom_;
+    void paintTime(QPainter& p, const QRectF& rect, const QFont& font, const QString& text);
     NeonGlow ringGlow_, textGlow_;
 };
 

@@ -1,5 +1,7 @@
 #include "Quorvel/Tools/Timers/TimersTool.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/TextFit.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -111,7 +113,25 @@ private:
 class DetailCard : public QWidget {
 public:
     DetailCard(TimersStore& store, QColor accent, QWidget* parent)
-        : QWidget(parent), store_(store), accent_(accent) {}
+        : QWidget(parent), store_(store), accent_(accent) {
+        const int filled = TimersTool::filledDots(store_.sessions());
+        for (int i = 0; i < 4; ++i) {
+            dots_[i].setValue(i < filled ? 1 : 0);
+            dots_[i].setOnChange([this] { update(); });
+        }
+        connect(&store_, &TimersStore::changed, this, [this] { sessionsChanged(); });
+    }
+
+    // A finished session's dot pops in from nothing about its centre and a
+    // new round's dots shrink away, with a lively spring.
+    void sessionsChanged() {
+        const int filled = TimersTool::filledDots(store_.sessions());
+        for (int i = 0; i < 4; ++i) {
+            const double target = i < filled ? 1 : 0;
+            if (dots_[i].target() != target) dots_[i].setTarget(target, QuorvelKit::Spring{0.4, 0.6, 0});
+        }
+    }
+    double dotScale(int i) const { return dots_[i].value(); }
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -152,10 +172,21 @@ public:
                 p.setBrush(Qt::NoBrush);
                 p.setPen(QPen(current ? accent_ : Theme::white(0.09), 1.5));
                 p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
-                if (i < filled) {
+                const double scale = std::max(0.0, dots_[i].value());
+                if (scale > 0.00001) {
+                    const QRectF full = dot.adjusted(1, 1, -1, -1);
+                    const QSizeF size = full.size() * scale;
+                    const QRectF fill(full.center() - QPointF(size.width() / 2, size.height() / 2), size);
+                    if (Theme::isNeon()) {
+                        dotGlow_[i].paint(p, dot.adjusted(-8, -8, 8, 8), accent_, 5, {scale, dot.x()}, [&](QPainter& g) {
+                            g.setPen(Qt::NoPen);
+                            g.setBrush(accent_);
+                            g.drawEllipse(fill);
+                        });
+                    }
                     p.setPen(Qt::NoPen);
                     p.setBrush(accent_);
-                    p.drawEllipse(dot.adjusted(1, 1, -1, -1));
+                    p.drawEllipse(fill);
                 }
             }
             const QFont count = Fonts::system(12, Fonts::Weight::semibold);
@@ -196,6 +227,8 @@ public:
 private:
     TimersStore& store_;
     QColor accent_;
+    SpringValue dots_[4];
+    NeonGlow dotGlow_[4];
 };
 
 } // namespace
@@ -357,7 +390,12 @@ void TimersTool::storeChanged() {
     scheduleTick();
 }
 
+double TimersTool::sessionDotScale(int i) const {
+    return static_cast<DetailCard*>(card_)->dotScale(i);
+}
+
 void TimersTool::refreshDial() {
+    dial_->setCountsDown(store_.mode() != Mode::stopwatch);
     dial_->setState(dialState(store_, Clock::shared().now()), store_.isRunning(), statusNote(store_));
 }
 

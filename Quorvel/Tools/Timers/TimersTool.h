@@ -47,6 +47,8 @@ public:
     Component* resetButton() const { return reset_; }
     Component* skipButton() const { return skip_; }
     QWidget* detailCard() const { return card_; }
+    // The scale of the fill of focus-session dot `i` (0 … 3) as drawn now.
+    double sessionDotScale(int i) const;
     QString primaryTitle() const;
     QString skipTitle() const;
     int resetSpins() const { return resetSpins_; }

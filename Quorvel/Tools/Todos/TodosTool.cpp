@@ -28,7 +28,6 @@ using namespace QuorvelKit;
 namespace {
 
 constexpr QuorvelKit::Spring kCheckSpring{0.3, 0.52, 0};
-constexpr QuorvelKit::Spring kStrikeSpring{0.28, 1.0, 0};
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -41,6 +40,53 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 }
 
 } // namespace
+
+// TodoCount
+
+namespace {
+QFont countFont() {
+    return Fonts::system(15, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+} // namespace
+
+TodoCount::TodoCount(QWidget* parent) : QWidget(parent) {
+    roll_.setOnChange([this] { update(); });
+    setAccessibleName(QStringLiteral("0"));
+}
+
+void TodoCount::setCount(int count) {
+    if (count == count_) return;
+    from_ = count_;
+    count_ = count;
+    setAccessibleName(QString::number(count));
+    roll_.setValue(0);
+    roll_.setTarget(1, Motion::appear);
+    update();
+}
+
+QSize TodoCount::sizeHint() const {
+    const QFontMetricsF fm(countFont());
+    return QSize(int(std::ceil(Fonts::tabularWidth(countFont(), QString::number(count_)))) + 2,
+                 int(std::ceil(fm.height())));
+}
+
+void TodoCount::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(countFont());
+    p.setPen(Palette::text());
+    const QRectF r(rect());
+    if (!roll_.isAnimating()) return Fonts::drawTabular(p, r, Qt::AlignHCenter, QString::number(count_));
+    // The old figure leaves the way the count moved, the new one comes in
+    // behind it; both stay inside the figure's own line.
+    const double t = roll_.value();
+    const double travel = r.height() * (count_ > from_ ? -1 : 1);
+    p.setClipRect(r);
+    p.setOpacity(std::clamp(1 - t, 0.0, 1.0));
+    Fonts::drawTabular(p, r.translated(0, t * travel), Qt::AlignHCenter, QString::number(from_));
+    p.setOpacity(std::clamp(t, 0.0, 1.0));
+    Fonts::drawTabular(p, r.translated(0, (t - 1) * travel), Qt::AlignHCenter, QString::number(count_));
+}
 
 // TodoRow
 
@@ -64,7 +110,8 @@ void TodoRow::setState(const TodoItem& item, bool shownDone) {
     if (shownDone != shownDone_) {
         shownDone_ = shownDone;
         check_.setTarget(shownDone ? 1 : 0, kCheckSpring);
-        strike_.setTarget(shownDone ? 1 : 0, kStrikeSpring, shownDone ? 0.08 : 0);
+        // The strike line draws itself a beat after the tick and withdraws at once.
+        strike_.animateTo(shownDone ? 1 : 0, 0.28, QuorvelKit::TimingCurve::easeOut(), shownDone ? 0.08 : 0);
     }
     setToolTip(QString::fromStdString(item.title));
     setAccessibleName(QString::fromStdString(item.title));
@@ -188,9 +235,7 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     for (const char* name : {"OPEN", "STARRED", "DONE"}) {
         auto* col = new QVBoxLayout;
         col->setSpacing(1);
-        auto* n = label(QStringLiteral("0"), Fonts::system(15, Fonts::Weight::bold, Fonts::Design::rounded),
-                        Palette::text(), progress_);
-        n->setAlignment(Qt::AlignHCenter);
+        auto* n = new TodoCount(progress_);
         auto* l = label(QString::fromLatin1(name), Fonts::system(8, Fonts::Weight::bold, Fonts::Design::standard, 0.5),
                         Palette::tertiary(), progress_);
         l->setAlignment(Qt::AlignHCenter);
@@ -292,7 +337,7 @@ QString TodosTool::trailingText() const {
 }
 QList<int> TodosTool::counts() const {
     QList<int> out;
-    for (auto* l : countLabels_) out << l->text().toInt();
+    for (auto* l : countLabels_) out << l->count();
     return out;
 }
 bool TodosTool::clearDoneShown() const {
@@ -310,9 +355,9 @@ void TodosTool::refreshProgress() {
     for (const auto& i : items) starred += (!i.done && i.starred) ? 1 : 0;
     ring_->setValue(total == 0 ? 0 : double(done) / total);
     percent_->setText(QString::number(TodoList::percentDone(size_t(done), size_t(total))) + QStringLiteral("%"));
-    countLabels_[0]->setText(QString::number(total - done));
-    countLabels_[1]->setText(QString::number(starred));
-    countLabels_[2]->setText(QString::number(done));
+    countLabels_[0]->setCount(total - done);
+    countLabels_[1]->setCount(starred);
+    countLabels_[2]->setCount(done);
     clearDone_->setVisible(done > 0);
     const QString trailing = total == 0 ? QString() : QString::number(done) + QStringLiteral(" of ") + QString::number(total);
     trailing_ = trailing;

@@ -31,10 +31,12 @@ public:
     TodoRow(const QuorvelKit::TodoItem& item, bool shownDone, QColor accent, std::function<void()> onToggle,
             std::function<void()> onStar, std::function<void()> onDelete, QWidget* parent = nullptr);
     const QuorvelKit::TodoItem& item() const { return item_; }
-    // A new stored state or shown state; the check and the strike line move
-    // to it with their springs.
+    // A new stored state or shown state; the check moves to it with its
+    // spring and the strike line with a short ease-out.
     void setState(const QuorvelKit::TodoItem& item, bool shownDone);
     bool shownDone() const { return shownDone_; }
+    // How much of the title the strike line covers now (0 … 1).
+    double strikeShown() const { return strike_.value(); }
     // 0.75 once a tick is stored, else 1.
     double rowOpacity() const { return shownDone_ && item_.done ? 0.75 : 1.0; }
     QRectF checkRect() const;
@@ -56,7 +58,27 @@ private:
     QColor accent_;
     std::function<void()> onToggle_, onStar_, onDelete_;
     SpringValue check_;
-    SpringValue strike_;
+    TimedValue strike_;
+};
+
+// One of the progress card's counts: a new figure rolls in with the
+// entrance spring, upwards when the count grows and downwards when it falls.
+class TodoCount : public QWidget {
+public:
+    explicit TodoCount(QWidget* parent = nullptr);
+    void setCount(int count);
+    int count() const { return count_; }
+    bool isRolling() const { return roll_.isAnimating(); }
+    double roll() const { return roll_.value(); } // 0 at the change … 1 settled
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int count_ = 0;
+    int from_ = 0;
+    SpringValue roll_{1};
 };
 
 class TodosTool : public QWidget {
@@ -79,6 +101,7 @@ public:
     QRect progressGeometry() const;
     QString trailingText() const; // "1 of 8", empty for an empty list
     QList<int> counts() const;    // open, starred, done
+    QList<TodoCount*> countViews() const { return countLabels_; }
     bool clearDoneShown() const;
     QStringList sectionTitles() const;
     std::vector<TodoRow*> rows() const { return rows_; }
@@ -103,7 +126,7 @@ private:
     QWidget* progress_ = nullptr;
     RingGauge* ring_ = nullptr;
     BigNumber* percent_ = nullptr;
-    QList<QLabel*> countLabels_;
+    QList<TodoCount*> countLabels_;
     ChipButton* clearDone_ = nullptr;
     class WidgetCard* card_ = nullptr;
     SearchField* field_ = nullptr;

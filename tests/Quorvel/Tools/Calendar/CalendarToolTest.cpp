@@ -5,8 +5,12 @@
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "tests/support/FakeCalendarService.h"
+#include "tests/support/MotionFixture.h"
 #include "tests/support/TimeToolsTour.h"
 
+#include <QLineF>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -64,6 +68,29 @@ struct CalendarToolTest : ::testing::Test {
     void settle() {
         store->waitForIdle();
         clock->advance(0);
+    }
+};
+
+// The same calendar with animations on hand-stepped frames.
+struct CalendarMotionTest : CalendarToolTest {
+    SteppedFrames* frames = nullptr;
+    void SetUp() override {
+        CalendarToolTest::SetUp();
+        auto source = std::make_unique<SteppedFrames>();
+        frames = source.get();
+        driver().setReduceMotion(false);
+        driver().installFrameSource(std::move(source));
+    }
+    void TearDown() override {
+        driver().setReduceMotion(false);
+        driver().installFrameSource(std::make_unique<ManualFrameSource>());
+        CalendarToolTest::TearDown();
+    }
+    static AnimationDriver& driver() { return AnimationDriver::shared(); }
+    // Lets the entrances wait out their stagger and land.
+    void rest() {
+        clock->advance(0.5);
+        frames->run(3);
     }
 };
 
@@ -228,4 +255,102 @@ TEST_F(CalendarToolTest, Tour) {
         defaults->remove(QString::fromLatin1(PortedEventStore::calendarConsentKey));
         store->refreshAccess();
     }
+}
+
+TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
+    store->requestCalendarAccess();
+    settle();
+    CalendarTool tool(*store);
+    tool.resize(640, 250);
+    tool.show();
+    settle();
+    rest();
+    ASSERT_FALSE(driver().isTicking());
+
+    // The ring leaves today and glides to the 10th; the day card's body
+    // rises 6 points into place while it fades in.
+    const QPointF from = *tool.drawnRing();
+    const auto cells = tool.cells();
+    int tenth = 0;
+    while (!QuorvelKit::Calendar("UTC").isSameDay(cells[size_t(tenth)].date, utc(2026, 3, 10))) ++tenth;
+    tool.select(utc(2026, 3, 10));
+    EXPECT_TRUE(tool.isSlidingRing());
+    EXPECT_EQ(*tool.drawnRing(), from);
+    EXPECT_DOUBLE_EQ(tool.dayBodyOffset(), 6);
+    EXPECT_DOUBLE_EQ(tool.dayBodyOpacity(), 0);
+    frames->run(0.08);
+    const QPointF mid = *tool.drawnRing();
+    const QPointF to = tool.cellRect(tenth).center();
+    const double whole = QLineF(from, to).length();
+    EXPECT_GT(QLineF(from, mid).length(), 1);
+    EXPECT_LT(QLineF(mid, to).length(), whole);
+    EXPECT_GT(tool.dayBodyOpacity(), 0);
+    EXPECT_LT(tool.dayBodyOffset(), 6);
+    frames->run(2);
+    EXPECT_FALSE(tool.isSlidingRing());
+    EXPECT_LT(QLineF(*tool.drawnRing(), to).length(), 4); // the ring's circle sits 3 points above the cell's centre
+    EXPECT_NEAR(tool.drawnRing()->x(), to.x(), 0.01);
+    EXPECT_DOUBLE_EQ(tool.dayBodyOffset(), 0);
+    EXPECT_FALSE(driver().isTicking());
+
+    // Forwards the new month comes from the trailing edge, back from the
+    // leading edge; each push settles and the frames stop.
+    const struct {
+        Component* button;
+        int direction;
+        const char* title;
+    } steps[] = {{tool.nextButton(), 1, "April 2026"}, {tool.previousButton(), -1, "March 2026"}};
+    for (const auto& step : steps) {
+        step.button->click();
+        settle();
+        EXPECT_EQ(tool.monthTitle(), step.title);
+        EXPECT_TRUE(tool.isPushingMonth());
+        EXPECT_EQ(tool.pushDirection(), step.direction);
+        frames->run(0.1);
+        EXPECT_GT(tool.pushProgress(), 0);
+        EXPECT_LT(tool.pushProgress(), 1);
+        frames->run(2);
+        EXPECT_FALSE(tool.isPushingMonth());
+        EXPECT_FALSE(driver().isTicking());
+    }
+    // Today while this month is shown keeps the grid: no push, today selected.
+    tool.todayButton()->click();
+    settle();
+    EXPECT_FALSE(tool.isPushingMonth());
+    EXPECT_TRUE(tool.isShowingToday());
+    frames->run(2);
+
+    // Reduce Motion: months and selections jump.
+    driver().setReduceMotion(true);
+    tool.nextButton()->click();
+    settle();
+    EXPECT_FALSE(tool.isPushingMonth());
+    tool.select(utc(2026, 4, 8));
+    EXPECT_FALSE(tool.isSlidingRing());
+    EXPECT_DOUBLE_EQ(tool.dayBodyOpacity(), 1);
+    EXPECT_FALSE(driver().isTicking());
+}
+
+TEST_F(CalendarMotionTest, ABusyDayScrollsInsideItsCard) {
+    std::vector<QuorvelKit::RawEvent> busy;
+    static const char* ids[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    for (int i = 0; i < 10; ++i)
+        busy.push_back(raw(ids[i], "Block", utc(2026, 3, 11, 8 + i), utc(2026, 3, 11, 8 + i, 45), 0x0A84FF));
+    service->rawEvents = busy;
+    store = std::make_unique<PortedEventStore>(service, *defaults);
+    store->requestCalendarAccess();
+    settle();
+    CalendarTool tool(*store, utc(2026, 3, 11, 12));
+    tool.resize(640, 250);
+    tool.show();
+    settle();
+    rest();
+    ASSERT_EQ(tool.rows().size(), 10u);
+    QScrollArea* scroll = tool.dayScroll();
+    ASSERT_TRUE(scroll);
+    // The rows live inside the scroll area and reach beyond what it shows.
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(tool.rows().back()));
+    EXPECT_LE(scroll->geometry().bottom(), tool.dayCard()->height());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }

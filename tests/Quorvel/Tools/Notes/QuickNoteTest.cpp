@@ -7,7 +7,9 @@
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/TestFiles.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -216,4 +218,20 @@ TEST_F(QuickNoteTest, Tour) {
         settle();
         EXPECT_TRUE(saveTour(filled, "quick-note", "filled-" + lookName(look)));
     }
+}
+
+TEST_F(QuickNoteTest, FocusRingFadesWithAShortEaseOut) {
+    auto& t = show();
+    EXPECT_DOUBLE_EQ(t.focusRingShown(), 0);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(t.editor(), &in);
+    frames_->run(0.125, 0.005);
+    EXPECT_NEAR(t.focusRingShown(), QuorvelKit::TimingCurve::easeOut().progress(0.5), 0.03);
+    frames_->run(0.15, 0.005);
+    EXPECT_DOUBLE_EQ(t.focusRingShown(), 1);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(t.editor(), &out);
+    frames_->run(0.3, 0.005);
+    EXPECT_DOUBLE_EQ(t.focusRingShown(), 0);
+    EXPECT_FALSE(driver().isTicking());
 }

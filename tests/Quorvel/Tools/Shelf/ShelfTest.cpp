@@ -313,3 +313,20 @@ TEST_F(ShelfTest, Tour) {
         EXPECT_TRUE(saveTour(*tool, "shelf", "filled-" + lookName(look)));
     }
 }
+
+TEST_F(ShelfTest, EmptyZoneBreathesOnceWithAnEaseOutAndStops) {
+    tool = std::make_unique<ShelfTool>(*store);
+    tool->resize(640, 300);
+    tool->show();
+    EXPECT_DOUBLE_EQ(tool->breath(), 0);
+    frames_->run(0.45, 0.01);
+    EXPECT_NEAR(tool->breath(), QuorvelKit::TimingCurve::easeOut().progress(0.5), 0.03);
+    frames_->run(0.5, 0.01);
+    EXPECT_DOUBLE_EQ(tool->breath(), 1);
+    EXPECT_FALSE(driver().isTicking()); // one breath, no repeat
+    // Shown again with Reduce Motion: no breath at all.
+    tool->hide();
+    driver().setReduceMotion(true);
+    tool->show();
+    EXPECT_FALSE(driver().isTicking());
+}

@@ -9,8 +9,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextDocument>
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -189,4 +194,108 @@ TEST_F(TeleprompterViewsTest, RealClicksSwitchFacesFromTheirOwnButtons) {
     for (QWidget* child : t.findChildren<QWidget*>())
         if (dynamic_cast<TeleprompterStage*>(child)) ++stages;
     EXPECT_EQ(stages, 0);
+}
+
+TEST_F(TeleprompterViewsTest, TypedParagraphsKeepThreePointsBetweenLines) {
+    defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("Stored first line"));
+    makeStore();
+    auto& t = show();
+    if (!t.editor()) store->editScript(); // a stored script opens on the stage
+    QApplication::processEvents();
+    ASSERT_TRUE(t.editor());
+    QTextEdit* edit = t.editor()->textEdit();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, QStringLiteral("typed second"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, QStringLiteral("third"));
+    EXPECT_EQ(store->script(), QStringLiteral("Stored first line\ntyped second\nthird"));
+    const QTextDocument* doc = edit->document();
+    ASSERT_EQ(doc->blockCount(), 3);
+    // Each line is its font's height plus 3 points apart from the next.
+    const double lineHeight = QFontMetricsF(edit->font()).height();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        EXPECT_EQ(b.blockFormat().lineHeightType(), QTextBlockFormat::LineDistanceHeight) << b.text().toStdString();
+        EXPECT_DOUBLE_EQ(b.blockFormat().lineHeight(), TeleprompterEditor::kLineSpacing);
+        // From one paragraph to the next is a line and the spacing.
+        if (b.next().isValid()) {
+            const auto* layout = doc->documentLayout();
+            EXPECT_NEAR(layout->blockBoundingRect(b.next()).top() - layout->blockBoundingRect(b).top(), lineHeight + 3,
+                        1.0)
+                << b.text().toStdString();
+        }
+    }
+    // Inside a paragraph that wraps, too.
+    QTest::keyClicks(edit, QStringLiteral(" and a long run of words that wraps over more than one line here"));
+    QTextLayout* wrapped = doc->lastBlock().layout();
+    ASSERT_GE(wrapped->lineCount(), 2);
+    EXPECT_NEAR(wrapped->lineAt(1).y() - wrapped->lineAt(0).y(), lineHeight + 3, 1.0);
+    // Undo still takes back only what was typed.
+    edit->undo();
+    EXPECT_NE(store->script(), QStringLiteral("Stored first line\ntyped second\nthird"));
+    EXPECT_TRUE(store->script().startsWith(QStringLiteral("Stored first line")));
+}
+
+TEST_F(TeleprompterViewsTest, FacesSwitchWithTheirEntrancesAndTheBarFollowsThePointerWithASpring) {
+    defaults->set(TeleprompterStore::kScriptKey, QString(QStringLiteral("word ")).repeated(50));
+    makeStore();
+    auto& t = show(600, 180);
+    EXPECT_FALSE(t.isSwitching()); // the first face is simply there
+    if (!t.editor()) {
+        store->editScript();
+        QApplication::processEvents();
+        frames_->run(2);
+    }
+    ASSERT_TRUE(t.editor());
+    t.editor()->presentButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(t.stage());
+    auto* stageMotion = GrabbedTransition::find(t.stage());
+    ASSERT_TRUE(stageMotion);
+    EXPECT_DOUBLE_EQ(stageMotion->frame().offset.y(), 14); // rises from 14 points down
+    EXPECT_DOUBLE_EQ(stageMotion->frame().opacity, 0);
+    frames_->run(0.05);
+    EXPECT_GT(stageMotion->frame().offset.y(), 0);
+    EXPECT_LT(stageMotion->frame().offset.y(), 14);
+    frames_->run(1);
+    EXPECT_TRUE(stageMotion->frame().atRest());
+
+    // The pointer over the bar lights it with the press spring.
+    auto* stage = t.stage();
+    EXPECT_NEAR(stage->barOpacity(), 0.55, 1e-6);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(stage->bar(), &enter);
+    EXPECT_TRUE(stage->barSpringing());
+    frames_->run(0.05);
+    EXPECT_GT(stage->barOpacity(), 0.55);
+    EXPECT_LT(stage->barOpacity(), 1);
+    frames_->run(1);
+    EXPECT_NEAR(stage->barOpacity(), 1, 1e-3);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(stage->bar(), &leave);
+    frames_->run(1);
+    EXPECT_NEAR(stage->barOpacity(), 0.55, 1e-3);
+    EXPECT_FALSE(stage->barSpringing());
+
+    // Back to the editor: it grows from 0.98 while it fades in.
+    store->editScript();
+    QApplication::processEvents();
+    ASSERT_TRUE(t.editor());
+    auto* editorMotion = GrabbedTransition::find(t.editor());
+    ASSERT_TRUE(editorMotion);
+    EXPECT_DOUBLE_EQ(editorMotion->frame().scale, 0.98);
+    frames_->run(0.05);
+    EXPECT_GT(editorMotion->frame().scale, 0.98);
+    EXPECT_GT(editorMotion->frame().opacity, 0);
+    frames_->run(2);
+    EXPECT_TRUE(editorMotion->frame().atRest());
+    EXPECT_FALSE(t.isSwitching());
+    EXPECT_FALSE(driver().isTicking());
+
+    // Reduce Motion: the faces swap at once.
+    driver().setReduceMotion(true);
+    t.editor()->presentButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(t.isSwitching());
+    EXPECT_TRUE(GrabbedTransition::find(t.stage()) == nullptr || GrabbedTransition::find(t.stage())->frame().atRest());
 }

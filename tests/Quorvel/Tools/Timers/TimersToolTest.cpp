@@ -5,6 +5,9 @@
 #include "Quorvel/Platform/ThemeSound.h"
 #include "Quorvel/Shell/LiveStatus.h"
 
+#include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
+
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -165,4 +168,104 @@ TEST_F(TimersToolTest, HomeCardCountsDownOnlyWhileATimerRuns) {
     store->pause(Mode::countdown);
     EXPECT_EQ(card.figure(), QStringLiteral("25:00"));
     EXPECT_FALSE(card.isTicking());
+}
+
+namespace {
+struct TimersMotionTest : MotionFixture {
+    const QColor accent{0xFF, 0x9F, 0x0A};
+};
+} // namespace
+
+TEST_F(TimersMotionTest, ChangedDigitsRollInTheCountingDirectionAndSettle) {
+    TimersDial dial(accent);
+    dial.resize(260, 260);
+    dial.setState({QStringLiteral("10:00"), 1, QStringLiteral("Countdown")}, false, QStringLiteral("Ready"));
+    EXPECT_FALSE(dial.isRolling()); // the first values are drawn as they are
+    const struct {
+        bool down;
+        const char* from;
+        const char* to;
+    } cases[] = {{true, "10:00", "09:59"}, {false, "00:59", "01:00"}, {true, "1:00:00", "59:59"}};
+    for (const auto& c : cases) {
+        dial.setCountsDown(c.down);
+        dial.setState({QString::fromLatin1(c.from), 0.5, QStringLiteral("Countdown")}, true, QStringLiteral("Running"));
+        frames_->run(2);
+        dial.setState({QString::fromLatin1(c.to), 0.5, QStringLiteral("Countdown")}, true, QStringLiteral("Running"));
+        EXPECT_TRUE(dial.isRolling()) << c.to;
+        EXPECT_EQ(dial.rollingFrom(), QString::fromLatin1(c.from));
+        frames_->run(0.05);
+        EXPECT_GT(dial.digitRoll(), 0);
+        EXPECT_LT(dial.digitRoll(), 1);
+        // Mid-roll, both lengths: a picture to look at.
+        Testing::saveWidgetPicture(dial, QStringLiteral("timers"),
+                                   QStringLiteral("dial-rolling-") + QString::fromLatin1(c.to).remove(QLatin1Char(':')));
+        frames_->run(2);
+        EXPECT_FALSE(dial.isRolling());
+        EXPECT_FALSE(driver().isTicking());
+    }
+    // The same text again rolls nothing; under Reduce Motion nothing rolls.
+    dial.setState({QStringLiteral("59:59"), 0.4, QStringLiteral("Countdown")}, false, QStringLiteral("Paused"));
+    EXPECT_FALSE(dial.isRolling());
+    driver().setReduceMotion(true);
+    dial.setState({QStringLiteral("59:58"), 0.4, QStringLiteral("Countdown")}, true, QStringLiteral("Running"));
+    EXPECT_FALSE(dial.isRolling());
+    EXPECT_FALSE(driver().isTicking());
+}
+
+TEST_F(TimersMotionTest, RingGlidesLinearlyWhileRunningAndSpringsOtherwise) {
+    TimersDial dial(accent);
+    dial.resize(260, 260);
+    dial.setState({QStringLiteral("05:00"), 0.5, QStringLiteral("Break")}, false, QStringLiteral("Ready"));
+    // Running: half of the step after half a second.
+    dial.setState({QStringLiteral("04:57"), 0.49, QStringLiteral("Break")}, true, QStringLiteral("Running"));
+    frames_->run(0.5);
+    EXPECT_NEAR(dial.drawnProgress(), 0.495, 5e-4);
+    frames_->run(1);
+    EXPECT_DOUBLE_EQ(dial.drawnProgress(), 0.49);
+    EXPECT_FALSE(driver().isTicking());
+    // Stopped: the same step with the 0.7 s spring is nearly done after half a second.
+    dial.setState({QStringLiteral("04:57"), 0.5, QStringLiteral("Break")}, false, QStringLiteral("Paused"));
+    frames_->run(2);
+    dial.setState({QStringLiteral("04:57"), 0.49, QStringLiteral("Break")}, false, QStringLiteral("Paused"));
+    EXPECT_TRUE(dial.ringIsMoving());
+    frames_->run(0.5);
+    EXPECT_LT(dial.drawnProgress(), 0.4915);
+    EXPECT_GT(dial.drawnProgress(), 0.485);
+    frames_->run(2);
+    EXPECT_FALSE(dial.ringIsMoving());
+    EXPECT_FALSE(driver().isTicking());
+    // A reset mid-glide springs on from where the ring is drawn, not from its last target.
+    dial.setState({QStringLiteral("04:56"), 0.3, QStringLiteral("Break")}, true, QStringLiteral("Running"));
+    frames_->run(0.5);
+    const double drawn = dial.drawnProgress();
+    dial.setState({QStringLiteral("05:00"), 1, QStringLiteral("Break")}, false, QStringLiteral("Ready"));
+    EXPECT_NEAR(dial.drawnProgress(), drawn, 1e-9);
+    frames_->run(3);
+    EXPECT_NEAR(dial.drawnProgress(), 1, 1e-3);
+}
+
+TEST_F(TimersMotionTest, AFinishedSessionsDotPopsIn) {
+    auto clock = std::make_shared<VirtualClock>(Date::fromUnix(1'773'000'000));
+    Clock::install(clock);
+    ThemeSound::install([](const QString&) {});
+    {
+        LiveStatus live;
+        TimersStore store(live);
+        store.setMode(Mode::pomodoro);
+        TimersTool tool(store);
+        tool.resize(640, 250);
+        tool.show();
+        frames_->run(3);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(tool.sessionDotScale(i), 0) << i;
+        store.advancePhase(false); // focus done: one session
+        frames_->run(0.04);
+        EXPECT_GT(tool.sessionDotScale(0), 0);
+        EXPECT_LT(tool.sessionDotScale(0), 1);
+        EXPECT_EQ(tool.sessionDotScale(1), 0);
+        frames_->run(3);
+        EXPECT_NEAR(tool.sessionDotScale(0), 1, 1e-3);
+        EXPECT_FALSE(driver().isTicking());
+    }
+    ThemeSound::install({});
+    Clock::install(nullptr);
 }

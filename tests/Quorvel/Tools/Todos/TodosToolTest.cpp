@@ -140,3 +140,55 @@ TEST_F(TodosToolTest, Tour) {
         EXPECT_TRUE(saveTour(filled, "todos", "filled-" + lookName(look)));
     }
 }
+
+TEST_F(TodosToolTest, StrikeLineWaitsABeatThenEasesAndWithdrawsAtOnce) {
+    store->add(QStringLiteral("a"));
+    auto& t = show();
+    TodoRow* row = t.rows()[0];
+    row->setState(row->item(), true);
+    // It waits 0.08 s, then covers the title over 0.28 s, easing out.
+    const struct {
+        double at; // seconds since the tick
+        double low, high;
+    } grow[] = {{0.05, 0, 0}, {0.15, 0.25, 0.6}, {0.37, 1, 1}};
+    double elapsed = 0;
+    for (const auto& g : grow) {
+        frames_->run(g.at - elapsed, 0.01);
+        elapsed = g.at;
+        EXPECT_GE(row->strikeShown(), g.low - 1e-9) << g.at;
+        EXPECT_LE(row->strikeShown(), g.high + 1e-9) << g.at;
+    }
+    // Un-ticking withdraws it with no delay.
+    row->setState(row->item(), false);
+    frames_->run(0.05, 0.01);
+    EXPECT_LT(row->strikeShown(), 1);
+    frames_->run(0.3, 0.01);
+    EXPECT_DOUBLE_EQ(row->strikeShown(), 0);
+    settle(); // the check's bouncier spring lands last
+    EXPECT_FALSE(driver().isTicking());
+}
+
+TEST_F(TodosToolTest, CountsRollTheWayTheyMove) {
+    store->add(QStringLiteral("a"));
+    store->add(QStringLiteral("b"));
+    auto& t = show();
+    const auto views = t.countViews(); // open, starred, done
+    ASSERT_EQ(views.size(), 3);
+    EXPECT_EQ(t.counts(), (QList<int>{2, 0, 0}));
+    EXPECT_FALSE(views[0]->isRolling());
+    store->toggleStar(store->items()[0].id);
+    EXPECT_TRUE(views[1]->isRolling()); // starred 0 → 1
+    EXPECT_FALSE(views[0]->isRolling()); // open stays 2
+    frames_->run(0.05);
+    EXPECT_GT(views[1]->roll(), 0);
+    EXPECT_LT(views[1]->roll(), 1);
+    views[1]->grab(); // mid-roll
+    settle();
+    EXPECT_FALSE(views[1]->isRolling());
+    EXPECT_EQ(t.counts(), (QList<int>{2, 1, 0}));
+    EXPECT_FALSE(driver().isTicking());
+    driver().setReduceMotion(true);
+    store->remove(store->items()[1].id);
+    EXPECT_FALSE(views[0]->isRolling());
+    EXPECT_EQ(t.counts()[0], 1);
+}
