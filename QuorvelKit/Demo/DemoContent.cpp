@@ -277,11 +277,15 @@ WeatherReport weather(Date now, const Calendar& calendar) {
     const DateComponents c = calendar.components(now);
     const Date hourStart = calendar.date({c.year, c.month, c.day, c.hour, 0, 0, 0}).value_or(now);
     static constexpr std::array<double, 12> temps{18, 19, 19, 18, 17, 16, 15, 14, 14, 13, 13, 12};
+    // Filled in place: GCC 12 at -O3 warns (wrongly) about moving these in.
+    report.hours.resize(temps.size());
     for (int k = 1; k <= 12; ++k) {
         const Date time = hourStart.adding(k * 3600.0);
         const int hour = calendar.components(time).hour;
-        report.hours.push_back(
-            {time, temps[std::size_t(k - 1)], hour >= 7 && hour <= 19 ? "partlycloudy_day" : "partlycloudy_night"});
+        WeatherReport::Hour& entry = report.hours[std::size_t(k - 1)];
+        entry.time = time;
+        entry.temperature = temps[std::size_t(k - 1)];
+        entry.symbol = hour >= 7 && hour <= 19 ? "partlycloudy_day" : "partlycloudy_night";
     }
     static constexpr std::array<std::tuple<double, double, const char*>, 7> days{{{13, 19, "partlycloudy_day"},
                                                                                   {12, 21, "clearsky_day"},
