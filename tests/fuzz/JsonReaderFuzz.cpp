@@ -21,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto integer = JsonReader::integer(*json, key);
         const bool outOfRange = JsonReader::integerOutOfRange(*json, key);
         FUZZ_CHECK(!(integer && outOfRange));
-        if (value.is_number_integer()) FUZZ_CHECK(integer == value.get<std::int64_t>());
+        // An unsigned number past the 64-bit signed range is out of range,
+        // never a wrapped-around negative.
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+            FUZZ_CHECK(!integer && outOfRange);
+        else if (value.is_number_integer())
+            FUZZ_CHECK(integer == value.get<std::int64_t>());
         FUZZ_CHECK(JsonReader::text(*json, key).has_value() == value.is_string());
         FUZZ_CHECK(JsonReader::boolean(*json, key).has_value() == value.is_boolean());
         FUZZ_CHECK(JsonReader::number(*json, key).has_value() == value.is_number());

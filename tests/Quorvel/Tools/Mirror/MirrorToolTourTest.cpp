@@ -5,6 +5,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Mirror/MirrorTool.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,38 +20,16 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using Quorvel::Testing::LookGuard;
+using Quorvel::Testing::lookName;
 
 namespace {
 
-struct LookGuard {
-    ThemeStyle saved = Theme::current();
-    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
-    ~LookGuard() { Theme::setCurrent(saved); }
-};
-
-QString lookName(ThemeStyle look) {
-    const auto raw = QuorvelKit::raw(look);
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-}
-
 void save(QWidget& tool, const QString& name) {
-    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/mirror");
-    QDir().mkpath(folder);
     QApplication::processEvents(); // pending layouts
-    QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    // Grabbed as the screen would show it (effects of child widgets
-    // included), over the panel's black.
-    QPalette pal = tool.palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    tool.setPalette(pal);
-    tool.setAutoFillBackground(true);
-    const QImage content = tool.grab().toImage();
-    {
-        QPainter p(&image);
-        p.drawImage(QPoint(16, 16), content);
-    }
-    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    bool saved = false;
+    Testing::saveWidgetPicture(tool, QStringLiteral("mirror"), name, &saved);
+    EXPECT_TRUE(saved) << name.toStdString();
 }
 
 // A camera that behaves as the test says, standing in for real hardware.

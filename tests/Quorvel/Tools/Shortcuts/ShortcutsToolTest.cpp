@@ -4,13 +4,18 @@
 #include "Quorvel/Tools/Shortcuts/ShortcutTile.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsTool.h"
 #include "tests/Quorvel/Tools/Shortcuts/ShortcutsFixture.h"
+#include "tests/support/Tour.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using Quorvel::Testing::LookGuard;
+using Quorvel::Testing::lookName;
 
 namespace {
 
@@ -19,30 +24,11 @@ const std::vector<std::string> kTen{"Morning Routine",   "Focus Mode",         "
                                     "Battery Stats",     "Translate Selection", "Screenshot to Desktop",
                                     "Play Focus Playlist"};
 
-struct LookGuard {
-    ThemeStyle saved = Theme::current();
-    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
-    ~LookGuard() { Theme::setCurrent(saved); }
-};
-
-QString lookName(ThemeStyle look) {
-    const auto raw = QuorvelKit::raw(look);
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-}
-
 void save(QWidget& tool, const QString& name) {
-    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR "/shortcuts");
-    QDir().mkpath(folder);
-    QImage image(tool.size() + QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    QImage content(tool.size(), QImage::Format_ARGB32_Premultiplied);
-    content.fill(Qt::black);
-    tool.render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
-    {
-        QPainter p(&image);
-        p.drawImage(QPoint(16, 16), content);
-    }
-    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    QApplication::processEvents(); // pending layouts
+    bool saved = false;
+    Testing::saveWidgetPicture(tool, QStringLiteral("shortcuts"), name, &saved);
+    EXPECT_TRUE(saved) << name.toStdString();
 }
 
 } // namespace
