@@ -213,7 +213,7 @@ int runApplication(int& argc, char** argv) {
             : X11NotchPlatform::PointerSource::wholeDisplay;
     NotchController::setShared(new NotchController(
         std::make_unique<X11NotchPlatform>(
-            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel); },
+            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
             pointerSource),
         AppSettings::shared()));
     installKeyboardFocus(NotchController::shared());

@@ -9,8 +9,8 @@ namespace Quorvel {
 class HotkeyRegistrar {
 public:
     enum class Key {
-        Toggle = 1, // Ctrl+Alt+Super+Space
-        Escape = 2, // Escape without modifiers
+        toggle = 1, // Ctrl+Alt+Super+Space
+        escape = 2, // Escape without modifiers
     };
     // Called on the main thread for every press and release of a grabbed key.
     using Handler = std::function<void(Key key, bool pressed)>;

@@ -24,7 +24,7 @@ AppHotkey& AppHotkey::shared() {
 
 void AppHotkey::registerToggle(bool hotkeyOn) {
     if (toggleGrabbed_) {
-        registrar_->ungrab(Key::Toggle);
+        registrar_->ungrab(Key::toggle);
         toggleGrabbed_ = false;
     }
     // A release of a chord that is no longer grabbed would never arrive.
@@ -32,12 +32,12 @@ void AppHotkey::registerToggle(bool hotkeyOn) {
     pressToggled_ = false;
     toggleRefused_ = false;
     if (!hotkeyOn || !registrar_) return;
-    toggleGrabbed_ = registrar_->grab(Key::Toggle);
+    toggleGrabbed_ = registrar_->grab(Key::toggle);
     toggleRefused_ = !toggleGrabbed_;
 }
 
 void AppHotkey::setEscapeKey(bool wanted, EscapeClient client) {
-    (client == EscapeClient::Voice ? escapeForVoice_ : escapeForPanel_) = wanted;
+    (client == EscapeClient::voice ? escapeForVoice_ : escapeForPanel_) = wanted;
     updateEscapeGrab();
 }
 
@@ -45,16 +45,16 @@ void AppHotkey::updateEscapeGrab() {
     const bool wanted = escapeForVoice_ || escapeForPanel_;
     if (wanted == escapeGrabbed_ || !registrar_) return;
     if (wanted) {
-        escapeGrabbed_ = registrar_->grab(Key::Escape);
+        escapeGrabbed_ = registrar_->grab(Key::escape);
     } else {
-        registrar_->ungrab(Key::Escape);
+        registrar_->ungrab(Key::escape);
         escapeGrabbed_ = false;
         escapeDown_ = false;
     }
 }
 
 void AppHotkey::handle(Key key, bool isPress) {
-    if (key == Key::Escape) {
+    if (key == Key::escape) {
         // Auto-repeat of a held Escape acts once.
         if (!isPress) {
             escapeDown_ = false;

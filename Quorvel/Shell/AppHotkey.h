@@ -18,7 +18,7 @@ public:
     using Key = HotkeyRegistrar::Key;
 
     // Who wants the Escape key. It stays grabbed while anyone does.
-    enum class EscapeClient { Voice, Panel };
+    enum class EscapeClient { voice, panel };
 
     struct Actions {
         std::function<void()> toggle;       // toggles the notch panel
@@ -43,7 +43,7 @@ public:
     // never grab it twice.
     void registerToggle(bool hotkeyOn);
     // Asks for Escape (true) or gives it back (false) on behalf of a client.
-    void setEscapeKey(bool wanted, EscapeClient client = EscapeClient::Voice);
+    void setEscapeKey(bool wanted, EscapeClient client = EscapeClient::voice);
 
     bool toggleRegistered() const { return toggleGrabbed_; }
     bool escapeRegistered() const { return escapeGrabbed_; }

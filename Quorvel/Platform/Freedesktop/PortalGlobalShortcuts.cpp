@@ -73,14 +73,14 @@ void PortalGlobalShortcuts::setHandler(Handler handler) {
 }
 
 bool PortalGlobalShortcuts::grab(Key key) {
-    if (key != Key::Toggle) return fallback_ && fallback_->grab(key);
+    if (key != Key::toggle) return fallback_ && fallback_->grab(key);
     wanted_ = true;
     switch (stage_) {
     case Stage::idle:
         createSession();
         return stage_ != Stage::failed || fallbackHolds_;
     case Stage::failed:
-        if (!fallbackHolds_ && fallback_) fallbackHolds_ = fallback_->grab(Key::Toggle);
+        if (!fallbackHolds_ && fallback_) fallbackHolds_ = fallback_->grab(Key::toggle);
         return fallbackHolds_;
     default:
         return true; // bound once per run; a pending binding completes on its own
@@ -88,12 +88,12 @@ bool PortalGlobalShortcuts::grab(Key key) {
 }
 
 void PortalGlobalShortcuts::ungrab(Key key) {
-    if (key != Key::Toggle) {
+    if (key != Key::toggle) {
         if (fallback_) fallback_->ungrab(key);
         return;
     }
     wanted_ = false;
-    if (fallbackHolds_ && fallback_) fallback_->ungrab(Key::Toggle);
+    if (fallbackHolds_ && fallback_) fallback_->ungrab(Key::toggle);
     fallbackHolds_ = false;
 }
 
@@ -107,7 +107,7 @@ void PortalGlobalShortcuts::fail(const char* why) {
     stopListening();
     qWarning("quorvel: the desktop's global shortcuts are not available (%s); using the X11 key grab", why);
     setStage(Stage::failed);
-    if (wanted_ && !fallbackHolds_ && fallback_) fallbackHolds_ = fallback_->grab(Key::Toggle);
+    if (wanted_ && !fallbackHolds_ && fallback_) fallbackHolds_ = fallback_->grab(Key::toggle);
 }
 
 void PortalGlobalShortcuts::createSession() {
@@ -211,9 +211,9 @@ void PortalGlobalShortcuts::onShortcutSignal(const QDBusMessage& signal) {
         return;
     if (!ours(args.at(0).value<QDBusObjectPath>(), args.at(1).toString()) || !handler_) return;
     if (signal.member() == QLatin1String("Activated"))
-        handler_(Key::Toggle, true);
+        handler_(Key::toggle, true);
     else if (signal.member() == QLatin1String("Deactivated"))
-        handler_(Key::Toggle, false);
+        handler_(Key::toggle, false);
 }
 
 } // namespace Quorvel

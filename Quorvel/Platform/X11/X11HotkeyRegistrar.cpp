@@ -35,9 +35,9 @@ struct X11HotkeyRegistrar::Impl {
     bool toggleGrabbed = false;
     bool escapeGrabbed = false;
 
-    xcb_keycode_t code(Key key) const { return key == Key::Toggle ? spaceCode : escapeCode; }
+    xcb_keycode_t code(Key key) const { return key == Key::toggle ? spaceCode : escapeCode; }
     std::uint16_t modifiers(Key key) const {
-        return key == Key::Toggle ? std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | superMask) : 0;
+        return key == Key::toggle ? std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | superMask) : 0;
     }
     // The chord as typed, and with Caps Lock and Num Lock on, which X counts
     // as modifiers of their own.
@@ -46,7 +46,7 @@ struct X11HotkeyRegistrar::Impl {
         return {base, std::uint16_t(base | XCB_MOD_MASK_LOCK), std::uint16_t(base | numLockMask),
                 std::uint16_t(base | XCB_MOD_MASK_LOCK | numLockMask)};
     }
-    bool& grabbed(Key key) { return key == Key::Toggle ? toggleGrabbed : escapeGrabbed; }
+    bool& grabbed(Key key) { return key == Key::toggle ? toggleGrabbed : escapeGrabbed; }
 
     void ungrabAll(Key key) {
         const auto keycode = code(key);
@@ -106,8 +106,8 @@ X11HotkeyRegistrar::X11HotkeyRegistrar(const QByteArray& displayName) : d(std::m
 
 X11HotkeyRegistrar::~X11HotkeyRegistrar() {
     if (!d->display) return;
-    if (d->toggleGrabbed) d->ungrabAll(Key::Toggle);
-    if (d->escapeGrabbed) d->ungrabAll(Key::Escape);
+    if (d->toggleGrabbed) d->ungrabAll(Key::toggle);
+    if (d->escapeGrabbed) d->ungrabAll(Key::escape);
     delete d->notifier;
     XCloseDisplay(d->display);
 }
@@ -184,9 +184,9 @@ void X11HotkeyRegistrar::readEvents() {
         }
         Key which;
         if (e.code == d->spaceCode && d->toggleGrabbed)
-            which = Key::Toggle;
+            which = Key::toggle;
         else if (e.code == d->escapeCode && d->escapeGrabbed)
-            which = Key::Escape;
+            which = Key::escape;
         else
             continue;
         if (d->handler) d->handler(which, e.pressed);

@@ -57,10 +57,10 @@ TEST(AppHotkey, RegistersTheToggleKeyByTheSetting) {
     EXPECT_FALSE(rig.hotkey.toggleRegistered());
 
     rig.hotkey.registerToggle(true);
-    EXPECT_EQ(rig.log.grabbed, std::set<Key>{Key::Toggle});
+    EXPECT_EQ(rig.log.grabbed, std::set<Key>{Key::toggle});
     // Re-registering releases first, so the chord is never held twice.
     rig.hotkey.registerToggle(true);
-    EXPECT_EQ(rig.log.grabbed, std::set<Key>{Key::Toggle});
+    EXPECT_EQ(rig.log.grabbed, std::set<Key>{Key::toggle});
     EXPECT_EQ(rig.log.ungrabCalls, 1);
 
     rig.hotkey.registerToggle(false);
@@ -70,7 +70,7 @@ TEST(AppHotkey, RegistersTheToggleKeyByTheSetting) {
 
 TEST(AppHotkey, ARefusedChordIsNotFatal) {
     Rig rig;
-    rig.log.refused.insert(Key::Toggle);
+    rig.log.refused.insert(Key::toggle);
     rig.hotkey.registerToggle(true);
     EXPECT_FALSE(rig.hotkey.toggleRegistered());
     EXPECT_TRUE(rig.hotkey.toggleRefused());
@@ -104,7 +104,7 @@ TEST(AppHotkey, PressAndReleaseTable) {
         Rig rig;
         rig.hotkey.registerToggle(true);
         for (const char* e = c.events; *e; ++e)
-            rig.send(Key::Toggle, *e == 'P');
+            rig.send(Key::toggle, *e == 'P');
         EXPECT_EQ(rig.toggles, c.toggles) << c.events << ": " << c.why;
         EXPECT_EQ(rig.escapes, 0);
     }
@@ -115,17 +115,17 @@ TEST(AppHotkey, ReRegisteringForgetsAHeldPress) {
     // arrived: the next press must toggle again.
     Rig rig;
     rig.hotkey.registerToggle(true);
-    rig.send(Key::Toggle, true);
+    rig.send(Key::toggle, true);
     rig.hotkey.registerToggle(true);
-    rig.send(Key::Toggle, true);
-    rig.send(Key::Toggle, false);
+    rig.send(Key::toggle, true);
+    rig.send(Key::toggle, false);
     EXPECT_EQ(rig.toggles, 2);
 }
 
 TEST(AppHotkey, EscapeIsGrabbedOnlyWhileSomeoneWantsIt) {
     Rig rig;
     rig.hotkey.registerToggle(true);
-    EXPECT_FALSE(rig.log.grabbed.count(Key::Escape)) << "not at launch";
+    EXPECT_FALSE(rig.log.grabbed.count(Key::escape)) << "not at launch";
 
     rig.hotkey.setEscapeKey(true);
     rig.hotkey.setEscapeKey(true); // twice: grabbed once
@@ -133,25 +133,25 @@ TEST(AppHotkey, EscapeIsGrabbedOnlyWhileSomeoneWantsIt) {
     EXPECT_EQ(rig.log.grabCalls, 2); // toggle + escape
 
     // The open panel also wants it; the voice letting go keeps it grabbed.
-    rig.hotkey.setEscapeKey(true, AppHotkey::EscapeClient::Panel);
+    rig.hotkey.setEscapeKey(true, AppHotkey::EscapeClient::panel);
     rig.hotkey.setEscapeKey(false);
-    EXPECT_TRUE(rig.log.grabbed.count(Key::Escape));
-    rig.hotkey.setEscapeKey(false, AppHotkey::EscapeClient::Panel);
-    EXPECT_FALSE(rig.log.grabbed.count(Key::Escape));
+    EXPECT_TRUE(rig.log.grabbed.count(Key::escape));
+    rig.hotkey.setEscapeKey(false, AppHotkey::EscapeClient::panel);
+    EXPECT_FALSE(rig.log.grabbed.count(Key::escape));
     EXPECT_FALSE(rig.hotkey.escapeRegistered());
     // The toggle chord is untouched by all of this.
-    EXPECT_TRUE(rig.log.grabbed.count(Key::Toggle));
+    EXPECT_TRUE(rig.log.grabbed.count(Key::toggle));
 }
 
 TEST(AppHotkey, EscapePressesActOnceAndNeverToggle) {
     Rig rig;
     rig.hotkey.registerToggle(true);
     rig.hotkey.setEscapeKey(true);
-    rig.send(Key::Escape, true);
-    rig.send(Key::Escape, true); // auto-repeat
-    rig.send(Key::Escape, false);
-    rig.send(Key::Escape, false);
-    rig.send(Key::Escape, true);
+    rig.send(Key::escape, true);
+    rig.send(Key::escape, true); // auto-repeat
+    rig.send(Key::escape, false);
+    rig.send(Key::escape, false);
+    rig.send(Key::escape, true);
     EXPECT_EQ(rig.escapes, 2);
     EXPECT_EQ(rig.toggles, 0);
 }
@@ -167,19 +167,19 @@ TEST(AppHotkey, HoldToTalkPathOnVirtualTime) {
                      {[&] { ++toggles; }, {}, [] { return true; }, [&] { ++holds; }, [&] { ++holdEnds; }});
     hotkey.registerToggle(true);
 
-    log.handler(Key::Toggle, true);
+    log.handler(Key::toggle, true);
     EXPECT_EQ(toggles, 0) << "the hold path waits for the release";
     clock->advance(0.2);
-    log.handler(Key::Toggle, false);
+    log.handler(Key::toggle, false);
     EXPECT_EQ(toggles, 1);
     clock->advance(1);
     EXPECT_EQ(holds, 0) << "the cancelled hold never starts";
 
-    log.handler(Key::Toggle, true);
+    log.handler(Key::toggle, true);
     clock->advance(0.31);
     EXPECT_EQ(holds, 1);
-    log.handler(Key::Toggle, true); // repeat while held
-    log.handler(Key::Toggle, false);
+    log.handler(Key::toggle, true); // repeat while held
+    log.handler(Key::toggle, false);
     EXPECT_EQ(holdEnds, 1);
     EXPECT_EQ(toggles, 1);
     Clock::install(nullptr);

@@ -43,7 +43,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
     auto owned = std::make_unique<X11NotchPlatform>(
-        [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel); });
+        [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
     X11NotchPlatform* platform = owned.get();
     NotchController controller(std::move(owned), AppSettings::shared());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
@@ -147,7 +147,7 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
     NotchController controller(std::make_unique<X11NotchPlatform>([](bool wanted) {
-                                   AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::Panel);
+                                   AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel);
                                }),
                                AppSettings::shared());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };

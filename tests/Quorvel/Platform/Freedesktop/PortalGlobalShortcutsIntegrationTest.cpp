@@ -241,16 +241,16 @@ TEST_F(PortalGlobalShortcutsIntegration, BindsOnceAndTogglesOncePerPress) {
 TEST_F(PortalGlobalShortcutsIntegration, ADeclinedBindingFallsBackToTheKeyGrab) {
     portal->setBindResponse(1); // the user said no
     PortalGlobalShortcuts registrar(QDBusConnection::sessionBus(), std::make_unique<RecordingGrab>(&grabs));
-    EXPECT_TRUE(registrar.grab(HotkeyRegistrar::Key::Toggle));
+    EXPECT_TRUE(registrar.grab(HotkeyRegistrar::Key::toggle));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return registrar.stage() == PortalGlobalShortcuts::Stage::failed; }, 5000));
     ASSERT_EQ(grabs.size(), 1u);
-    EXPECT_EQ(grabs.front(), std::make_pair(HotkeyRegistrar::Key::Toggle, true));
-    registrar.ungrab(HotkeyRegistrar::Key::Toggle);
-    EXPECT_EQ(grabs.back(), std::make_pair(HotkeyRegistrar::Key::Toggle, false));
+    EXPECT_EQ(grabs.front(), std::make_pair(HotkeyRegistrar::Key::toggle, true));
+    registrar.ungrab(HotkeyRegistrar::Key::toggle);
+    EXPECT_EQ(grabs.back(), std::make_pair(HotkeyRegistrar::Key::toggle, false));
     // Escape is always the grab's.
-    EXPECT_TRUE(registrar.grab(HotkeyRegistrar::Key::Escape));
-    EXPECT_EQ(grabs.back(), std::make_pair(HotkeyRegistrar::Key::Escape, true));
+    EXPECT_TRUE(registrar.grab(HotkeyRegistrar::Key::escape));
+    EXPECT_EQ(grabs.back(), std::make_pair(HotkeyRegistrar::Key::escape, true));
 }
 
 TEST(PortalGlobalShortcutsProbeIntegration, NoPortalMeansNoGlobalShortcuts) {

@@ -49,11 +49,11 @@ TEST(X11HotkeyIntegration, TheChordReachesTheHandlerWithAndWithoutNumLock) {
     ASSERT_TRUE(registrar.isConnected());
     std::vector<Event> events;
     registrar.setHandler([&](Key k, bool p) { events.push_back({k, p}); });
-    ASSERT_TRUE(registrar.grab(Key::Toggle));
+    ASSERT_TRUE(registrar.grab(Key::toggle));
 
     xdotool({"key", "ctrl+alt+super+space"});
     ASSERT_TRUE(pumpUntil([&] { return events.size() >= 2; }));
-    EXPECT_EQ(events, (std::vector<Event>{{Key::Toggle, true}, {Key::Toggle, false}}));
+    EXPECT_EQ(events, (std::vector<Event>{{Key::toggle, true}, {Key::toggle, false}}));
 
     // Num Lock counts as a modifier of its own in X; the chord still works.
     events.clear();
@@ -61,7 +61,7 @@ TEST(X11HotkeyIntegration, TheChordReachesTheHandlerWithAndWithoutNumLock) {
     xdotool({"key", "ctrl+alt+super+space"});
     xdotool({"key", "Num_Lock"});
     ASSERT_TRUE(pumpUntil([&] { return events.size() >= 2; }));
-    EXPECT_EQ(events, (std::vector<Event>{{Key::Toggle, true}, {Key::Toggle, false}}));
+    EXPECT_EQ(events, (std::vector<Event>{{Key::toggle, true}, {Key::toggle, false}}));
 
     // Space alone, or Escape while it is not grabbed, never arrives.
     events.clear();
@@ -69,7 +69,7 @@ TEST(X11HotkeyIntegration, TheChordReachesTheHandlerWithAndWithoutNumLock) {
     pumpFor(300);
     EXPECT_TRUE(events.empty());
 
-    registrar.ungrab(Key::Toggle);
+    registrar.ungrab(Key::toggle);
     xdotool({"key", "ctrl+alt+super+space"});
     pumpFor(300);
     EXPECT_TRUE(events.empty()) << "released chord still delivered";
@@ -78,25 +78,25 @@ TEST(X11HotkeyIntegration, TheChordReachesTheHandlerWithAndWithoutNumLock) {
 TEST(X11HotkeyIntegration, ASecondGrabOfTheChordIsRefusedNotFatal) {
     X11HotkeyRegistrar first;
     X11HotkeyRegistrar second; // stands for another application
-    ASSERT_TRUE(first.grab(Key::Toggle));
-    EXPECT_FALSE(second.grab(Key::Toggle));
+    ASSERT_TRUE(first.grab(Key::toggle));
+    EXPECT_FALSE(second.grab(Key::toggle));
     // The refused one keeps working for other keys, and the holder keeps its chord.
-    EXPECT_TRUE(second.grab(Key::Escape));
+    EXPECT_TRUE(second.grab(Key::escape));
     std::vector<Event> events;
     first.setHandler([&](Key k, bool p) { events.push_back({k, p}); });
     xdotool({"key", "ctrl+alt+super+space"});
     ASSERT_TRUE(pumpUntil([&] { return events.size() >= 2; }));
     // Once the holder lets go, the chord can be had.
-    first.ungrab(Key::Toggle);
+    first.ungrab(Key::toggle);
     pumpFor(50);
-    EXPECT_TRUE(second.grab(Key::Toggle));
+    EXPECT_TRUE(second.grab(Key::toggle));
 }
 
 TEST(X11HotkeyIntegration, AHeldChordRepeatsAsPressesWithOneRelease) {
     X11HotkeyRegistrar registrar;
     std::vector<Event> events;
     registrar.setHandler([&](Key k, bool p) { events.push_back({k, p}); });
-    ASSERT_TRUE(registrar.grab(Key::Toggle));
+    ASSERT_TRUE(registrar.grab(Key::toggle));
     xdotool({"keydown", "ctrl+alt+super+space"});
     pumpFor(1200);
     xdotool({"keyup", "ctrl+alt+super+space"});
@@ -132,11 +132,11 @@ TEST(X11HotkeyIntegration, EscapeIsDeliveredOnlyWhileGrabbed) {
     xdotool({"key", "Escape"});
     pumpFor(200);
     EXPECT_EQ(escapes, 0);
-    hotkey.setEscapeKey(true, AppHotkey::EscapeClient::Panel);
+    hotkey.setEscapeKey(true, AppHotkey::EscapeClient::panel);
     ASSERT_TRUE(hotkey.escapeRegistered());
     xdotool({"key", "Escape"});
     ASSERT_TRUE(pumpUntil([&] { return escapes == 1; }));
-    hotkey.setEscapeKey(false, AppHotkey::EscapeClient::Panel);
+    hotkey.setEscapeKey(false, AppHotkey::EscapeClient::panel);
     xdotool({"key", "Escape"});
     pumpFor(200);
     EXPECT_EQ(escapes, 1);
