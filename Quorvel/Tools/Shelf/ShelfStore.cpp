@@ -8,6 +8,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -358,7 +359,14 @@ void ShelfStore::waitUntilIdle() {
 // Thumbnails.
 
 ShelfThumbnails& ShelfThumbnails::shared() {
-    static auto* thumbs = new ShelfThumbnails;
+    static auto* thumbs = [] {
+        auto* made = new ShelfThumbnails;
+        // A preview still being decoded when the program ends would use
+        // Qt's image plugins while they are torn down: the application
+        // object waits for it on its way out.
+        qAddPostRoutine([] { shared().queue_->waitUntilIdle(); });
+        return made;
+    }();
     return *thumbs;
 }
 
