@@ -29,7 +29,7 @@ AgentEventSystem AgentEventSystem::real() {
         return std::string(value);
     };
     system.inputIsTerminal = [] { return isatty(STDIN_FILENO) == 1; };
-    system.readInput = [] { return QuorvelKit::readAllCapped(STDIN_FILENO, agentInputCap); };
+    system.readInput = [] { return QuorvelKit::readAllCapped(STDIN_FILENO, kAgentInputCap); };
     system.parentPid = getppid();
     system.now = [] {
         using namespace std::chrono;
@@ -89,7 +89,7 @@ AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArguments& words,
         if (!object.is_discarded() && object.is_object()) {
             const auto path = object.find("transcript_path");
             if (path != object.end() && path->is_string())
-                if (auto read = QuorvelKit::readTail(path->get<std::string>(), agentTranscriptTail);
+                if (auto read = QuorvelKit::readTail(path->get<std::string>(), kAgentTranscriptTail);
                     read.ok() && !read.bytes.empty())
                     tail = std::move(read.bytes);
         }

@@ -34,8 +34,8 @@ struct AgentEventSystem {
     static AgentEventSystem real();
 };
 
-inline constexpr std::size_t agentInputCap = 1u << 20;          // standard input
-inline constexpr std::size_t agentTranscriptTail = 512u * 1024; // end of the conversation log
+inline constexpr std::size_t kAgentInputCap = 1u << 20;          // standard input
+inline constexpr std::size_t kAgentTranscriptTail = 512u * 1024; // end of the conversation log
 
 // The event the words and the system describe.
 QuorvelKit::AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArguments& words,

@@ -92,8 +92,8 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
             .endsAt = [&keep] { return keep.endsAt(); },
             .start =
                 [&keep](int tag) {
-                    if (tag >= 0 && tag < int(QuorvelKit::allKeepAwakeOptions.size()))
-                        keep.start(QuorvelKit::allKeepAwakeOptions[std::size_t(tag)]);
+                    if (tag >= 0 && tag < int(QuorvelKit::kAllKeepAwakeOptions.size()))
+                        keep.start(QuorvelKit::kAllKeepAwakeOptions[std::size_t(tag)]);
                 },
             .stop = [&keep] { keep.stop(true); },
         });

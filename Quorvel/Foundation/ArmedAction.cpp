@@ -33,7 +33,7 @@ void ArmedAction::arm() {
     setArmed(true);
     QPointer<ArmedAction> weak(this);
     // The previous fall-back (already run or cancelled) is simply replaced.
-    fallBack_ = MainQueue::after(fallBackSeconds, [weak] {
+    fallBack_ = MainQueue::after(kFallBackSeconds, [weak] {
         if (weak) weak->setArmed(false);
     });
 }

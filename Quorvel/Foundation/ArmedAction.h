@@ -13,7 +13,7 @@ namespace Quorvel {
 class ArmedAction : public QObject {
     Q_OBJECT
 public:
-    static constexpr double fallBackSeconds = 3.0;
+    static constexpr double kFallBackSeconds = 3.0;
 
     explicit ArmedAction(QObject* parent = nullptr);
     ~ArmedAction() override;

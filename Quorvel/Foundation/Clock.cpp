@@ -27,17 +27,17 @@ double sanitisedDelay(double seconds) {
 }
 
 // A repeating interval of zero would spin; one millisecond is the floor.
-constexpr double minimumInterval = 0.001;
+constexpr double kMinimumInterval = 0.001;
 double sanitisedInterval(double seconds) {
-    if (!std::isfinite(seconds) || seconds < minimumInterval) return minimumInterval;
+    if (!std::isfinite(seconds) || seconds < kMinimumInterval) return kMinimumInterval;
     return seconds;
 }
 
 // QTimer counts whole milliseconds in an int (about 24.8 days).
-constexpr double maximumTimerSeconds = double(INT_MAX) / 1000.0;
+constexpr double kMaximumTimerSeconds = double(INT_MAX) / 1000.0;
 
 int timerMilliseconds(double seconds) {
-    return int(std::ceil(std::min(seconds, maximumTimerSeconds) * 1000.0 - 1e-6));
+    return int(std::ceil(std::min(seconds, kMaximumTimerSeconds) * 1000.0 - 1e-6));
 }
 
 double steadySeconds() {
@@ -104,7 +104,7 @@ private:
         if (!repeating_) {
             // Delays beyond what one QTimer can count are chained.
             double remaining = deadline_ - steadySeconds();
-            if (remaining > 0.0005 && seconds_ > maximumTimerSeconds) {
+            if (remaining > 0.0005 && seconds_ > kMaximumTimerSeconds) {
                 timer_->start(timerMilliseconds(remaining));
                 return;
             }

@@ -6,11 +6,11 @@
 namespace Quorvel {
 
 namespace AgentEventBus {
-inline constexpr const char* path = "/app/quorvel";
-inline constexpr const char* interface = "app.quorvel.Agent";
-inline constexpr const char* member = "Event";
+inline constexpr const char* kPath = "/app/quorvel";
+inline constexpr const char* kInterface = "app.quorvel.Agent";
+inline constexpr const char* kMember = "Event";
 // An event is a few hundred bytes; the cap leaves room for long names.
-inline constexpr int maxPayloadBytes = 16 * 1024;
+inline constexpr int kMaxPayloadBytes = 16 * 1024;
 } // namespace AgentEventBus
 
 // Sends the signal from the hook process: plain libdbus, no Qt event loop.

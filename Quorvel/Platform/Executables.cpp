@@ -19,12 +19,12 @@ std::string nameOf(const std::string& path) {
 } // namespace
 
 std::string applicationBinaryBeside(const std::string& launcherPath) {
-    return folderOf(launcherPath) + '/' + applicationBinaryName;
+    return folderOf(launcherPath) + '/' + kApplicationBinaryName;
 }
 
 std::string launcherFor(const std::string& selfPath) {
-    if (nameOf(selfPath) != applicationBinaryName) return selfPath;
-    const std::string launcher = folderOf(selfPath) + '/' + launcherBinaryName;
+    if (nameOf(selfPath) != kApplicationBinaryName) return selfPath;
+    const std::string launcher = folderOf(selfPath) + '/' + kLauncherBinaryName;
     return access(launcher.c_str(), X_OK) == 0 ? launcher : selfPath;
 }
 

@@ -7,8 +7,8 @@
 
 namespace Quorvel {
 
-inline constexpr const char* launcherBinaryName = "quorvel";
-inline constexpr const char* applicationBinaryName = "quorvel-app";
+inline constexpr const char* kLauncherBinaryName = "quorvel";
+inline constexpr const char* kApplicationBinaryName = "quorvel-app";
 
 // The application binary in the folder of `launcherPath`.
 std::string applicationBinaryBeside(const std::string& launcherPath);

@@ -49,7 +49,7 @@ void PortedEventStore::setAccess(Access calendar, Access reminders) {
 }
 
 void PortedEventStore::refreshAccess() {
-    setAccess(accessFor(calendarConsentKey), accessFor(remindersConsentKey));
+    setAccess(accessFor(kCalendarConsentKey), accessFor(kRemindersConsentKey));
 }
 
 void PortedEventStore::serviceAnswered(bool ok) {
@@ -59,27 +59,27 @@ void PortedEventStore::serviceAnswered(bool ok) {
 }
 
 void PortedEventStore::requestCalendarAccess() {
-    defaults_.set(QString::fromLatin1(calendarConsentKey), QStringLiteral("granted"));
+    defaults_.set(QString::fromLatin1(kCalendarConsentKey), QStringLiteral("granted"));
     serviceDown_ = false; // asking again tries the service again
     refreshAccess();
     reloadEvents();
 }
 
 void PortedEventStore::requestRemindersAccess() {
-    defaults_.set(QString::fromLatin1(remindersConsentKey), QStringLiteral("granted"));
+    defaults_.set(QString::fromLatin1(kRemindersConsentKey), QStringLiteral("granted"));
     serviceDown_ = false;
     refreshAccess();
     reloadReminders();
 }
 
 void PortedEventStore::denyCalendarAccess() {
-    defaults_.set(QString::fromLatin1(calendarConsentKey), QStringLiteral("denied"));
+    defaults_.set(QString::fromLatin1(kCalendarConsentKey), QStringLiteral("denied"));
     refreshAccess();
     reloadEvents();
 }
 
 void PortedEventStore::denyRemindersAccess() {
-    defaults_.set(QString::fromLatin1(remindersConsentKey), QStringLiteral("denied"));
+    defaults_.set(QString::fromLatin1(kRemindersConsentKey), QStringLiteral("denied"));
     refreshAccess();
     reloadReminders();
 }

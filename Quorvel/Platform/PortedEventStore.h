@@ -34,8 +34,8 @@ public:
         friend bool operator==(const Upcoming&, const Upcoming&) = default;
     };
 
-    static constexpr const char* calendarConsentKey = "calendar.access";
-    static constexpr const char* remindersConsentKey = "reminders.access";
+    static constexpr const char* kCalendarConsentKey = "calendar.access";
+    static constexpr const char* kRemindersConsentKey = "reminders.access";
 
     PortedEventStore(std::shared_ptr<CalendarService> service, UserDefaults& defaults, QObject* parent = nullptr);
     ~PortedEventStore() override;

@@ -82,45 +82,45 @@ AppSettings& AppSettings::shared() {
 
 void AppSettings::load() {
     const UserDefaults& d = defaults_;
-    openMode_ = storedCase<OpenMode>(d, Keys::openMode).value_or(OpenMode::hover);
+    openMode_ = storedCase<OpenMode>(d, Keys::kOpenMode).value_or(OpenMode::hover);
 
-    auto delay = d.doubleValue(key(Keys::hoverDelay));
-    hoverDelay_ = delay && usableDelay(*delay) ? *delay : defaultHoverDelay;
+    auto delay = d.doubleValue(key(Keys::kHoverDelay));
+    hoverDelay_ = delay && usableDelay(*delay) ? *delay : kDefaultHoverDelay;
 
-    panelSize_ = storedCase<PanelSize>(d, Keys::panelSize).value_or(PanelSize::automatic);
-    display_ = storedCase<DisplayChoice>(d, Keys::display).value_or(DisplayChoice::automatic);
+    panelSize_ = storedCase<PanelSize>(d, Keys::kPanelSize).value_or(PanelSize::automatic);
+    display_ = storedCase<DisplayChoice>(d, Keys::kDisplay).value_or(DisplayChoice::automatic);
 
     // Only an array of texts counts as a saved order; the merge completes it.
     std::vector<std::string> saved;
-    if (auto list = d.stringListValue(key(Keys::toolOrder))) {
+    if (auto list = d.stringListValue(key(Keys::kToolOrder))) {
         for (const QString& s : *list)
             saved.push_back(s.toStdString());
     }
     order_ = QuorvelKit::ToolOrder::merge(saved);
 
     hidden_.clear();
-    for (const std::string& s : storedTexts(d, Keys::hiddenTools)) {
+    for (const std::string& s : storedTexts(d, Keys::kHiddenTools)) {
         if (auto tool = QuorvelKit::fromRaw<ToolID>(s)) hidden_.insert(*tool);
     }
 
-    hotkeyOn_ = d.boolValue(key(Keys::hotkeyOn)).value_or(true);
+    hotkeyOn_ = d.boolValue(key(Keys::kHotkeyOn)).value_or(true);
 
-    auto last = storedCase<ToolID>(d, Keys::lastTool);
+    auto last = storedCase<ToolID>(d, Keys::kLastTool);
     lastTool_ = last && !QuorvelKit::isRetired(*last) ? *last : ToolID::home;
 
-    theme_ = storedCase<ThemeStyle>(d, Keys::theme).value_or(ThemeStyle::neon);
-    closedStyle_ = storedCase<ClosedStyle>(d, Keys::closedStyle).value_or(ClosedStyle::agentRevenue);
-    agentEmoji_ = d.stringValue(key(Keys::agentEmoji)).value_or(defaultAgentEmoji());
+    theme_ = storedCase<ThemeStyle>(d, Keys::kTheme).value_or(ThemeStyle::neon);
+    closedStyle_ = storedCase<ClosedStyle>(d, Keys::kClosedStyle).value_or(ClosedStyle::agentRevenue);
+    agentEmoji_ = d.stringValue(key(Keys::kAgentEmoji)).value_or(defaultAgentEmoji());
 
     homeWidgets_.clear();
-    for (const std::string& s : storedTexts(d, Keys::homeWidgets)) {
+    for (const std::string& s : storedTexts(d, Keys::kHomeWidgets)) {
         if (auto widget = QuorvelKit::fromRaw<HomeWidget>(s)) homeWidgets_.push_back(*widget);
     }
     if (homeWidgets_.empty()) {
         // An empty dashboard is never what the user keeps: restore the
         // default cards and store them so the file says what is shown.
         homeWidgets_ = defaultHomeWidgets();
-        defaults_.set(key(Keys::homeWidgets), rawList(homeWidgets_));
+        defaults_.set(key(Keys::kHomeWidgets), rawList(homeWidgets_));
     }
 
     Theme::setCurrent(theme_);
@@ -128,24 +128,24 @@ void AppSettings::load() {
 
 void AppSettings::setOpenMode(OpenMode mode) {
     if (assign(openMode_, mode)) Q_EMIT openModeChanged(mode);
-    defaults_.set(key(Keys::openMode), text(QuorvelKit::raw(mode)));
+    defaults_.set(key(Keys::kOpenMode), text(QuorvelKit::raw(mode)));
 }
 
 void AppSettings::setHoverDelay(double seconds) {
-    if (!usableDelay(seconds)) seconds = defaultHoverDelay;
+    if (!usableDelay(seconds)) seconds = kDefaultHoverDelay;
     if (assign(hoverDelay_, seconds)) Q_EMIT hoverDelayChanged(seconds);
-    defaults_.set(key(Keys::hoverDelay), seconds);
+    defaults_.set(key(Keys::kHoverDelay), seconds);
 }
 
 void AppSettings::setPanelSize(PanelSize size) {
     if (assign(panelSize_, size)) Q_EMIT panelSizeChanged(size);
-    defaults_.set(key(Keys::panelSize), text(QuorvelKit::raw(size)));
+    defaults_.set(key(Keys::kPanelSize), text(QuorvelKit::raw(size)));
     Q_EMIT layoutRequested();
 }
 
-void AppSettings::setDisplay(DisplayChoice display) {
-    if (assign(display_, display)) Q_EMIT displayChanged(display);
-    defaults_.set(key(Keys::display), text(QuorvelKit::raw(display)));
+void AppSettings::setDisplay(DisplayChoice kDisplay) {
+    if (assign(display_, kDisplay)) Q_EMIT displayChanged(kDisplay);
+    defaults_.set(key(Keys::kDisplay), text(QuorvelKit::raw(kDisplay)));
     Q_EMIT layoutRequested();
 }
 
@@ -155,46 +155,46 @@ void AppSettings::setOrder(const std::vector<ToolID>& order) {
     for (ToolID tool : order)
         raws.emplace_back(QuorvelKit::raw(tool));
     if (assign(order_, QuorvelKit::ToolOrder::merge(raws))) Q_EMIT orderChanged();
-    defaults_.set(key(Keys::toolOrder), rawList(order_));
+    defaults_.set(key(Keys::kToolOrder), rawList(order_));
 }
 
 void AppSettings::setHidden(const std::set<ToolID>& hidden) {
     if (assign(hidden_, hidden)) Q_EMIT hiddenChanged();
-    defaults_.set(key(Keys::hiddenTools), rawList(hidden_)); // declaration order: stable
+    defaults_.set(key(Keys::kHiddenTools), rawList(hidden_)); // declaration order: stable
 }
 
 void AppSettings::setHotkeyOn(bool on) {
     if (assign(hotkeyOn_, on)) Q_EMIT hotkeyOnChanged(on);
-    defaults_.set(key(Keys::hotkeyOn), on);
+    defaults_.set(key(Keys::kHotkeyOn), on);
     Q_EMIT hotkeyRegistrationRequested(on);
 }
 
 void AppSettings::setLastTool(ToolID tool) {
     if (assign(lastTool_, tool)) Q_EMIT lastToolChanged(tool);
-    defaults_.set(key(Keys::lastTool), text(QuorvelKit::raw(tool)));
+    defaults_.set(key(Keys::kLastTool), text(QuorvelKit::raw(tool)));
 }
 
-void AppSettings::setTheme(ThemeStyle theme) {
-    const bool changed = assign(theme_, theme);
+void AppSettings::setTheme(ThemeStyle kTheme) {
+    const bool changed = assign(theme_, kTheme);
     // The look in force changes before anyone hears of it.
-    Theme::setCurrent(theme);
-    if (changed) Q_EMIT themeChanged(theme);
-    defaults_.set(key(Keys::theme), text(QuorvelKit::raw(theme)));
+    Theme::setCurrent(kTheme);
+    if (changed) Q_EMIT themeChanged(kTheme);
+    defaults_.set(key(Keys::kTheme), text(QuorvelKit::raw(kTheme)));
 }
 
 void AppSettings::setClosedStyle(ClosedStyle style) {
     if (assign(closedStyle_, style)) Q_EMIT closedStyleChanged(style);
-    defaults_.set(key(Keys::closedStyle), text(QuorvelKit::raw(style)));
+    defaults_.set(key(Keys::kClosedStyle), text(QuorvelKit::raw(style)));
 }
 
 void AppSettings::setAgentEmoji(const QString& emoji) {
     if (assign(agentEmoji_, emoji)) Q_EMIT agentEmojiChanged(emoji);
-    defaults_.set(key(Keys::agentEmoji), emoji);
+    defaults_.set(key(Keys::kAgentEmoji), emoji);
 }
 
 void AppSettings::setHomeWidgets(const std::vector<HomeWidget>& widgets) {
     if (assign(homeWidgets_, widgets)) Q_EMIT homeWidgetsChanged();
-    defaults_.set(key(Keys::homeWidgets), rawList(homeWidgets_));
+    defaults_.set(key(Keys::kHomeWidgets), rawList(homeWidgets_));
 }
 
 std::vector<ToolID> AppSettings::visibleTools() const {
@@ -206,7 +206,7 @@ std::vector<ToolID> AppSettings::visibleTools() const {
 
 void AppSettings::resetToDefaults() {
     setOpenMode(OpenMode::hover);
-    setHoverDelay(defaultHoverDelay);
+    setHoverDelay(kDefaultHoverDelay);
     // Size and screen are assigned only when they differ, so an unchanged
     // window is not laid out again.
     if (panelSize_ != PanelSize::automatic) setPanelSize(PanelSize::automatic);

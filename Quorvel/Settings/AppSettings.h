@@ -34,25 +34,25 @@ using QuorvelKit::ToolID;
 class AppSettings : public QObject {
     Q_OBJECT
 public:
-    static constexpr double defaultHoverDelay = 0.15;
+    static constexpr double kDefaultHoverDelay = 0.15;
     static QString defaultAgentEmoji(); // "🤖"
     static std::vector<HomeWidget> defaultHomeWidgets();
     static std::vector<ToolID> defaultOrder();
 
     // Key names in the user defaults.
     struct Keys {
-        static constexpr const char* openMode = "openMode";
-        static constexpr const char* hoverDelay = "hoverDelay";
-        static constexpr const char* panelSize = "panelSize";
-        static constexpr const char* display = "display";
-        static constexpr const char* toolOrder = "toolOrder";
-        static constexpr const char* hiddenTools = "hiddenTools";
-        static constexpr const char* hotkeyOn = "hotkeyOn";
-        static constexpr const char* lastTool = "lastTool";
-        static constexpr const char* theme = "theme";
-        static constexpr const char* closedStyle = "closedStyle";
-        static constexpr const char* agentEmoji = "agentEmoji";
-        static constexpr const char* homeWidgets = "homeWidgets";
+        static constexpr const char* kOpenMode = "openMode";
+        static constexpr const char* kHoverDelay = "hoverDelay";
+        static constexpr const char* kPanelSize = "panelSize";
+        static constexpr const char* kDisplay = "display";
+        static constexpr const char* kToolOrder = "toolOrder";
+        static constexpr const char* kHiddenTools = "hiddenTools";
+        static constexpr const char* kHotkeyOn = "hotkeyOn";
+        static constexpr const char* kLastTool = "lastTool";
+        static constexpr const char* kTheme = "theme";
+        static constexpr const char* kClosedStyle = "closedStyle";
+        static constexpr const char* kAgentEmoji = "agentEmoji";
+        static constexpr const char* kHomeWidgets = "homeWidgets";
     };
 
     // Reads every key of `defaults` now. `autostart` answers and switches
@@ -71,7 +71,7 @@ public:
     PanelSize panelSize() const { return panelSize_; }
     void setPanelSize(PanelSize size);
     DisplayChoice display() const { return display_; }
-    void setDisplay(DisplayChoice display);
+    void setDisplay(DisplayChoice kDisplay);
     // Always every offered tool once; an assigned list is completed the same
     // way a stored one is.
     const std::vector<ToolID>& order() const { return order_; }
@@ -83,7 +83,7 @@ public:
     ToolID lastTool() const { return lastTool_; }
     void setLastTool(ToolID tool);
     ThemeStyle theme() const { return theme_; }
-    void setTheme(ThemeStyle theme); // also the look in force (Theme::current)
+    void setTheme(ThemeStyle kTheme); // also the look in force (Theme::current)
     ClosedStyle closedStyle() const { return closedStyle_; }
     void setClosedStyle(ClosedStyle style);
     const QString& agentEmoji() const { return agentEmoji_; }
@@ -108,12 +108,12 @@ Q_SIGNALS:
     void openModeChanged(QuorvelKit::OpenMode mode);
     void hoverDelayChanged(double seconds);
     void panelSizeChanged(QuorvelKit::PanelSize size);
-    void displayChanged(QuorvelKit::DisplayChoice display);
+    void displayChanged(QuorvelKit::DisplayChoice kDisplay);
     void orderChanged();
     void hiddenChanged();
     void hotkeyOnChanged(bool on);
     void lastToolChanged(QuorvelKit::ToolID tool);
-    void themeChanged(QuorvelKit::ThemeStyle theme);
+    void themeChanged(QuorvelKit::ThemeStyle kTheme);
     void closedStyleChanged(QuorvelKit::ClosedStyle style);
     void agentEmojiChanged(const QString& emoji);
     void homeWidgetsChanged();
@@ -131,7 +131,7 @@ private:
     UserDefaults& defaults_;
     std::shared_ptr<Autostart> autostart_;
     OpenMode openMode_ = OpenMode::hover;
-    double hoverDelay_ = defaultHoverDelay;
+    double hoverDelay_ = kDefaultHoverDelay;
     PanelSize panelSize_ = PanelSize::automatic;
     DisplayChoice display_ = DisplayChoice::automatic;
     std::vector<ToolID> order_;

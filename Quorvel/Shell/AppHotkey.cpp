@@ -4,7 +4,7 @@ namespace Quorvel {
 
 namespace {
 // A press held this long becomes a hold-to-talk instead of a toggle.
-constexpr double holdDelay = 0.3;
+constexpr double kHoldDelay = 0.3;
 } // namespace
 
 AppHotkey::AppHotkey(std::unique_ptr<HotkeyRegistrar> registrar, Actions actions)
@@ -82,7 +82,7 @@ void AppHotkey::pressed() {
     }
     pressToggled_ = false;
     if (holdWork_) holdWork_->cancel();
-    holdWork_ = MainQueue::after(holdDelay, [this] {
+    holdWork_ = MainQueue::after(kHoldDelay, [this] {
         holdWork_.reset();
         holdActive_ = true;
         if (actions_.holdStarted) actions_.holdStarted();

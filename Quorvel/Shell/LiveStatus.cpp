@@ -52,7 +52,7 @@ void LiveStatus::showFlash(const QString& text) {
     setFlash(text);
     QPointer<LiveStatus> weak(this);
     // Never cancelled: each call clears its own text, and only that text.
-    MainQueue::after(flashSeconds, [weak, text] {
+    MainQueue::after(kFlashSeconds, [weak, text] {
         if (weak && weak->flash_ == text) weak->setFlash(std::nullopt);
     });
 }

@@ -16,7 +16,7 @@ namespace Quorvel {
 class LiveStatus : public QObject {
     Q_OBJECT
 public:
-    static constexpr double flashSeconds = 1.4;
+    static constexpr double kFlashSeconds = 1.4;
 
     explicit LiveStatus(QObject* parent = nullptr);
     static LiveStatus& shared();

@@ -37,7 +37,7 @@ NotchAppearance NotchAppearance::of(const Input& in) {
     } else {
         a.content = a.showsEars ? Content::ears : Content::bare;
         a.size = in.closed;
-        if (a.showsEars) a.size.width += earsWidth;
+        if (a.showsEars) a.size.width += kEarsWidth;
         // In click mode the hovered notch grows a little to invite the click;
         // in hover mode the panel opens after the delay instead.
         if (in.hovering && in.openMode == QuorvelKit::OpenMode::click) {

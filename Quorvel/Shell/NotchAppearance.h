@@ -43,7 +43,7 @@ struct NotchAppearance {
     // controller's hover zone widens with them.
     static bool earsShown(QuorvelKit::ClosedStyle style, bool hasLive);
     // Each ear is 78 points wide.
-    static constexpr double earsWidth = 156;
+    static constexpr double kEarsWidth = 156;
 
     bool operator==(const NotchAppearance&) const = default;
 };

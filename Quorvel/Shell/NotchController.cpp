@@ -96,7 +96,7 @@ void NotchController::layout() {
     const std::optional<ScreenDescription> s = screen();
     if (!s) return;
     screenInfo_ = screenInfo(*s);
-    const QuorvelKit::NotchMetrics metrics = NotchGeometry::notch(screenInfo_, simulate);
+    const QuorvelKit::NotchMetrics metrics = NotchGeometry::notch(screenInfo_, kSimulate);
     state_.setClosed(metrics.closed);
     state_.setHardware(metrics.hardware);
     state_.setPanel(NotchGeometry::panel(screenInfo_, settings_.panelSize()));
@@ -110,8 +110,8 @@ void NotchController::layout() {
 
 Rect NotchController::windowFrame() const {
     const Size panel = state_.panel();
-    const double width = panel.width + 2 * margin;
-    const double height = panel.height + margin;
+    const double width = panel.width + 2 * kMargin;
+    const double height = panel.height + kMargin;
     const Rect& f = screenInfo_.frame;
     return {f.midX() - width / 2, f.maxY() - height, width, height};
 }
@@ -126,7 +126,7 @@ Rect NotchController::panelRect() const {
 Rect NotchController::hotZone() const {
     Size size = state_.closed();
     if (NotchAppearance::earsShown(settings_.closedStyle(), LiveStatus::shared().hasLive()))
-        size.width += NotchAppearance::earsWidth;
+        size.width += NotchAppearance::kEarsWidth;
     return NotchGeometry::hotZone(screenInfo_, size);
 }
 
@@ -212,7 +212,7 @@ void NotchController::openFromMenu() {
 
 void NotchController::trayClicked() {
     bool wasOpen = state_.open();
-    if (pressSaw_ && Clock::shared().uptime() - pressSaw_->at <= trayClickWindow) wasOpen = pressSaw_->open;
+    if (pressSaw_ && Clock::shared().uptime() - pressSaw_->at <= kTrayClickWindow) wasOpen = pressSaw_->open;
     pressSaw_.reset();
     openOrClose(wasOpen);
 }
@@ -353,7 +353,7 @@ void NotchController::trackMouse(Point p) {
         }
         if (closeWork_ || mouseIsDown_) return; // a pending close keeps its time
         QPointer<NotchController> self(this);
-        closeWork_ = MainQueue::after(closeDelay, [self] {
+        closeWork_ = MainQueue::after(kCloseDelay, [self] {
             if (!self) return;
             self->closeWork_.reset();
             // The pointer may have come back without moving since.

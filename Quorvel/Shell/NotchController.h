@@ -33,9 +33,9 @@ class NotchController : public QObject {
     Q_OBJECT
 public:
     // Transparent room around the panel inside the window.
-    static constexpr double margin = 30;
+    static constexpr double kMargin = 30;
     // How long after the pointer left the open panel it closes (hover mode).
-    static constexpr double closeDelay = 0.4;
+    static constexpr double kCloseDelay = 0.4;
 
     NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings,
                     QObject* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     // decided from the notch as it was when the button went down, since
     // that press may already have closed an unpinned panel. A press longer
     // ago than this (or none, as with a keyboard) counts for nothing.
-    static constexpr double trayClickWindow = 1.0;
+    static constexpr double kTrayClickWindow = 1.0;
     void trayClicked();
     // A card came or went: the window takes the pointer over the card, or
     // over the hot zone when there is none.
@@ -148,7 +148,7 @@ private:
     QPointer<NotchCardSource> voice_;
     QPointer<NotchCardSource> alerts_;
     // Ask the geometry for a simulated camera notch on screens without one.
-    static constexpr bool simulate = false;
+    static constexpr bool kSimulate = false;
 };
 
 } // namespace Quorvel

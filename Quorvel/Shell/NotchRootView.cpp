@@ -131,19 +131,19 @@ void NotchRootView::refresh(Trigger trigger) {
         topRadius_.setValue(appearance_.topRadius);
         bottomRadius_.setValue(appearance_.bottomRadius);
     } else {
-        QuorvelKit::Spring spring = Motion::appear;
-        if (trigger == Trigger::open) spring = openSpring;
-        if (trigger == Trigger::voice) spring = voiceSpring;
-        if (trigger == Trigger::alert) spring = alertSpring;
+        QuorvelKit::Spring spring = Motion::kAppear;
+        if (trigger == Trigger::open) spring = kOpenSpring;
+        if (trigger == Trigger::voice) spring = kVoiceSpring;
+        if (trigger == Trigger::alert) spring = kAlertSpring;
         width_.setTarget(size.width, spring);
         height_.setTarget(size.height, spring);
         topRadius_.setTarget(appearance_.topRadius, spring);
         bottomRadius_.setTarget(appearance_.bottomRadius, spring);
     }
-    if (trigger == Trigger::open) openness_.setTarget(state_.open() ? 1 : 0, openSpring);
+    if (trigger == Trigger::open) openness_.setTarget(state_.open() ? 1 : 0, kOpenSpring);
     // The flash shows in the panel header while the panel is open.
     const bool pillWanted = !state_.open() && LiveStatus::shared().flash().has_value();
-    if ((pill_.target() > 0.5) != pillWanted) pill_.setTarget(pillWanted ? 1 : 0, Motion::appear);
+    if ((pill_.target() > 0.5) != pillWanted) pill_.setTarget(pillWanted ? 1 : 0, Motion::kAppear);
 
     // The content: a new kind, or a new card, builds a new view.
     QString key;

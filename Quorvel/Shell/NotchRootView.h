@@ -34,9 +34,9 @@ public:
     static void setContentFactory(Content content, ContentFactory factory);
 
     // Springs of the watched values.
-    static constexpr QuorvelKit::Spring openSpring{0.4, 0.82, 0};
-    static constexpr QuorvelKit::Spring alertSpring{0.48, 0.74, 0};
-    static constexpr QuorvelKit::Spring voiceSpring{0.45, 0.8, 0};
+    static constexpr QuorvelKit::Spring kOpenSpring{0.4, 0.82, 0};
+    static constexpr QuorvelKit::Spring kAlertSpring{0.48, 0.74, 0};
+    static constexpr QuorvelKit::Spring kVoiceSpring{0.45, 0.8, 0};
     // The content's fades: the panel comes in once the body has started to
     // grow and goes almost at once; the other contents cross-fade.
     static constexpr double kPanelInsertionDelay = 0.06;

@@ -48,7 +48,7 @@ private:
     bool open_ = false;
     bool pinned_ = false;
     QuorvelKit::ToolID tool_;
-    QuorvelKit::Size closed_ = QuorvelKit::NotchGeometry::floating;
+    QuorvelKit::Size closed_ = QuorvelKit::NotchGeometry::kFloating;
     QuorvelKit::Size panel_{640, 320};
     bool hardware_ = false;
     bool hovering_ = false;

@@ -341,9 +341,9 @@ AIUsageSummary AIUsageAnalyzer::summary(const AIUsageDays& days, Date now, const
     }
     s.dailyAverage = averageCount > 0 ? averageSum / averageCount : 0;
 
-    Date cursor = calendar.addingDays(weekStart, -7 * (heatWeeks - 1));
+    Date cursor = calendar.addingDays(weekStart, -7 * (kHeatWeeks - 1));
     std::vector<std::int64_t> lit;
-    for (int guard = 0; cursor <= today && guard < 7 * heatWeeks + 7; ++guard) {
+    for (int guard = 0; cursor <= today && guard < 7 * kHeatWeeks + 7; ++guard) {
         AIUsageSummary::HeatDay h{cursor, 0, 0, 0};
         if (const AIUsageDay* day = lookup(days, cursor, calendar)) {
             h.tokens = day->tokens;

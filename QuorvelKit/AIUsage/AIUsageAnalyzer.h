@@ -15,7 +15,7 @@
 namespace QuorvelKit {
 
 struct AIUsageAnalyzer {
-    static constexpr int heatWeeks = 53;
+    static constexpr int kHeatWeeks = 53;
 
     static std::string dayKey(Date date, const Calendar& calendar);
     static std::optional<Date> date(std::string_view key, const Calendar& calendar);

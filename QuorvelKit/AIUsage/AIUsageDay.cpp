@@ -9,7 +9,7 @@ namespace {
 // A stored count: an integral JSON number within 64 bits.
 std::optional<std::int64_t> storedInteger(const nlohmann::json& v) {
     if (v.is_number_integer() || v.is_number_unsigned())
-        return JsonReader::integerValue(v, JsonReader::numbersOnly);
+        return JsonReader::integerValue(v, JsonReader::kNumbersOnly);
     if (v.is_number_float()) {
         const double d = v.get<double>();
         const auto i = JsonReader::truncatedInteger(d);

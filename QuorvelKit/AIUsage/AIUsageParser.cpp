@@ -12,7 +12,7 @@ namespace QuorvelKit {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kNpos = std::string_view::npos;
 using Kind = AIUsageEntry::Kind;
 using Buffers = AIUsageLineReader::Buffers;
 
@@ -44,7 +44,7 @@ std::optional<Date> timestampDate(std::string_view text) {
 // MARK: Fast readings straight from the bytes
 
 // The text value that starts at `start` and ends at the first quote that no
-// backslash escapes; none when the line ends first or escapes do not decode.
+// backslash escapes; kNone when the line ends first or escapes do not decode.
 std::optional<std::string_view> stringAt(std::string_view line, std::size_t start, std::string& scratch) {
     const std::size_t n = line.size();
     std::size_t i = start;
@@ -87,7 +87,7 @@ std::optional<std::string_view> stringAt(std::string_view line, std::size_t star
 }
 
 // A token count: the integer of a JSON number, 0 for a missing field or any
-// other type, none for a number outside the 64-bit range.
+// other type, kNone for a number outside the 64-bit range.
 std::optional<std::int64_t> tokenValue(const JsonScan::IntegerRead& r) {
     switch (r.status) {
     case JsonScan::IntegerRead::Status::ok:
@@ -103,7 +103,7 @@ std::optional<std::int64_t> tokenValue(const JsonScan::IntegerRead& r) {
 constexpr std::string_view claudeTokenFields[] = {"input_tokens", "output_tokens",
                                                   "cache_creation_input_tokens", "cache_read_input_tokens"};
 
-// The four token fields of a Claude usage object added up; none when one is
+// The four token fields of a Claude usage object added up; kNone when one is
 // out of range or the sum does not fit.
 std::optional<std::int64_t> claudeTokensFast(const JsonScan::Value& usage) {
     JsonScan::IntegerRead reads[4];
@@ -139,7 +139,7 @@ struct Dom {
     JsonScan::IntegerRead integer() const {
         JsonScan::IntegerRead r;
         if (!j || !j->is_number()) return r;
-        if (const auto v = JsonReader::integerValue(*j, JsonReader::numbersOnly)) {
+        if (const auto v = JsonReader::integerValue(*j, JsonReader::kNumbersOnly)) {
             r.status = JsonScan::IntegerRead::Status::ok;
             r.value = *v;
         } else {
@@ -496,15 +496,15 @@ std::size_t skipSpace(std::string_view s, std::size_t i) {
     return i;
 }
 
-// Past the closing quote of the string whose opening quote is s[i]; npos
+// Past the closing quote of the string whose opening quote is s[i]; kNpos
 // when the line ends first. Every quote is found by one byte search and
 // checked once against the backslashes before it: linear in the length.
 std::size_t pastString(std::string_view s, std::size_t i) {
     std::size_t from = i + 1;
     for (;;) {
-        if (from >= s.size()) return npos;
+        if (from >= s.size()) return kNpos;
         const void* p = std::memchr(s.data() + from, '"', s.size() - from);
-        if (!p) return npos;
+        if (!p) return kNpos;
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(p) - s.data());
         std::size_t backslashes = 0;
         while (q - backslashes > i + 1 && s[q - backslashes - 1] == '\\')
@@ -514,10 +514,10 @@ std::size_t pastString(std::string_view s, std::size_t i) {
     }
 }
 
-// Past the value that starts at s[i]; npos when the line ends inside it or
+// Past the value that starts at s[i]; kNpos when the line ends inside it or
 // its brackets do not match.
 std::size_t pastValue(std::string_view s, std::size_t i) {
-    if (i >= s.size()) return npos;
+    if (i >= s.size()) return kNpos;
     const char c = s[i];
     if (c == '"') return pastString(s, i);
     if (c == '{' || c == '[') {
@@ -528,7 +528,7 @@ std::size_t pastValue(std::string_view s, std::size_t i) {
             const char d = s[i];
             if (d == '"') {
                 i = pastString(s, i);
-                if (i == npos) return npos;
+                if (i == kNpos) return kNpos;
                 continue;
             }
             if (d == '{' || d == '[') {
@@ -538,7 +538,7 @@ std::size_t pastValue(std::string_view s, std::size_t i) {
             }
             ++i;
         }
-        return npos;
+        return kNpos;
     }
     // A number or a literal: up to the next separator.
     while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && !isSpace(s[i]))
@@ -549,39 +549,39 @@ std::size_t pastValue(std::string_view s, std::size_t i) {
 // Calls fn(name, valueAt) for each member of the object that starts at
 // s[i]; fn returns where the value ends when it read the value itself,
 // else npos (the value is then skipped here). Returns past the object, or
-// npos when the structure breaks.
+// kNpos when the structure breaks.
 template <class Fn> std::size_t forMembers(std::string_view s, std::size_t i, std::string& scratch, Fn&& fn) {
     i = skipSpace(s, i + 1);
     if (i < s.size() && s[i] == '}') return i + 1;
     for (;;) {
-        if (i >= s.size() || s[i] != '"') return npos;
+        if (i >= s.size() || s[i] != '"') return kNpos;
         const std::size_t keyEnd = pastString(s, i);
-        if (keyEnd == npos) return npos;
+        if (keyEnd == kNpos) return kNpos;
         std::string_view name = s.substr(i + 1, keyEnd - i - 2);
         if (name.find('\\') != std::string_view::npos) {
             scratch = JsonScan::decodeString(name);
             name = scratch;
         }
         i = skipSpace(s, keyEnd);
-        if (i >= s.size() || s[i] != ':') return npos;
+        if (i >= s.size() || s[i] != ':') return kNpos;
         const std::size_t value = skipSpace(s, i + 1);
-        if (value >= s.size()) return npos;
+        if (value >= s.size()) return kNpos;
         std::size_t end = fn(name, value);
-        if (end == npos) end = pastValue(s, value);
-        if (end == npos) return npos;
+        if (end == kNpos) end = pastValue(s, value);
+        if (end == kNpos) return kNpos;
         i = skipSpace(s, end);
-        if (i >= s.size()) return npos;
+        if (i >= s.size()) return kNpos;
         if (s[i] == '}') return i + 1;
-        if (s[i] != ',') return npos;
+        if (s[i] != ',') return kNpos;
         i = skipSpace(s, i + 1);
     }
 }
 
 // Whether the string value at s[i] is `expected`, escapes decoded.
 bool stringIs(std::string_view s, std::size_t i, std::string_view expected) {
-    if (i == npos || i >= s.size() || s[i] != '"') return false;
+    if (i == kNpos || i >= s.size() || s[i] != '"') return false;
     const std::size_t end = pastString(s, i);
-    if (end == npos) return false;
+    if (end == kNpos) return false;
     const std::string_view inside = s.substr(i + 1, end - i - 2);
     if (inside.find('\\') == std::string_view::npos) return inside == expected;
     return JsonScan::decodeString(inside) == expected;
@@ -606,7 +606,7 @@ void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
     auto readContent = [&](std::size_t at) -> std::size_t {
         k.toolIds.clear();
         k.toolsReadable = false;
-        if (line[at] != '[') return npos;
+        if (line[at] != '[') return kNpos;
         bool allObjects = true;
         std::size_t j = skipSpace(line, at + 1);
         if (j < line.size() && line[j] == ']') {
@@ -614,29 +614,29 @@ void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
             return j + 1;
         }
         for (;;) {
-            if (j >= line.size()) return npos;
+            if (j >= line.size()) return kNpos;
             std::size_t end;
             if (line[j] == '{') {
-                std::size_t type = npos, id = npos;
+                std::size_t type = kNpos, id = kNpos;
                 end = forMembers(line, j, scratch, [&](std::string_view name, std::size_t value) {
                     if (name == "type")
                         type = value;
                     else if (name == "id")
                         id = value;
-                    return npos;
+                    return kNpos;
                 });
-                if (end != npos && stringIs(line, type, "tool_use") && line[id == npos ? 0 : id] == '"' &&
-                    id != npos)
+                if (end != kNpos && stringIs(line, type, "tool_use") && line[id == kNpos ? 0 : id] == '"' &&
+                    id != kNpos)
                     k.toolIds.push_back(id);
             } else {
                 allObjects = false;
                 end = pastValue(line, j);
             }
-            if (end == npos) return npos;
+            if (end == kNpos) return kNpos;
             j = skipSpace(line, end);
-            if (j >= line.size()) return npos;
+            if (j >= line.size()) return kNpos;
             if (line[j] == ']') break;
-            if (line[j] != ',') return npos;
+            if (line[j] != ',') return kNpos;
             j = skipSpace(line, j + 1);
         }
         k.toolsReadable = allObjects;
@@ -645,11 +645,11 @@ void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
     };
 
     auto readMessage = [&](std::size_t at) -> std::size_t {
-        k.model = k.messageId = k.usage = ClaudeKeys::none;
+        k.model = k.messageId = k.usage = ClaudeKeys::kNone;
         k.toolIds.clear();
         k.toolsReadable = false;
         k.messageObject = line[at] == '{';
-        if (!k.messageObject) return npos;
+        if (!k.messageObject) return kNpos;
         return forMembers(line, at, scratch, [&](std::string_view name, std::size_t value) -> std::size_t {
             if (name == "model") {
                 k.model = value;
@@ -660,7 +660,7 @@ void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
             } else if (name == "content") {
                 return readContent(value);
             }
-            return npos;
+            return kNpos;
         });
     };
 
@@ -687,13 +687,13 @@ void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
             default:
                 break;
             }
-            return npos;
+            return kNpos;
         });
-    k.sure = end != npos && skipSpace(line, end) == line.size();
+    k.sure = end != kNpos && skipSpace(line, end) == line.size();
 }
 
 namespace {
-// The text of the string value at `at`; none for a missing value or one of
+// The text of the string value at `at`; kNone for a missing value or one of
 // another type.
 std::optional<std::string_view> valueAt(std::string_view line, std::size_t at, std::string& scratch) {
     if (at == std::string_view::npos || line[at] != '"') return std::nullopt;
@@ -702,9 +702,9 @@ std::optional<std::string_view> valueAt(std::string_view line, std::size_t at, s
 
 // The usage object at `at`, validated.
 JsonScan::Value usageObject(std::string_view line, std::size_t at) {
-    if (at == npos || line[at] != '{') return {};
+    if (at == kNpos || line[at] != '{') return {};
     const std::size_t end = pastValue(line, at);
-    if (end == npos) return {};
+    if (end == kNpos) return {};
     const JsonScan::Value v = JsonScan::parse(line.substr(at, end - at));
     return v.isObject() ? v : JsonScan::Value{};
 }

@@ -51,7 +51,7 @@ public:
     // Claude Code. `claudeReply` reads fast and falls back to full decoding;
     // with Reading::full it decodes in full only.
     std::optional<AIUsageRecordView> claudeReply(std::string_view line, Reading reading = Reading::fast);
-    // The fast reading alone: none whenever it would fall back.
+    // The fast reading alone: kNone whenever it would fall back.
     std::optional<AIUsageRecordView> claudeReplyFast(std::string_view line);
     // For a caller that has already found the line's output-tokens and
     // assistant needles (the scanner): the reply, reading the line's keys
@@ -96,9 +96,9 @@ private:
     // keys at the top level; model, id, usage and content inside
     // "message"), the last one where a key repeats, as a decoder keeps it.
     struct ClaudeKeys {
-        static constexpr std::size_t none = std::string_view::npos;
-        std::size_t type = none, timestamp = none, requestId = none, session = none, cwd = none;
-        std::size_t model = none, messageId = none, usage = none; // in "message" when it is an object
+        static constexpr std::size_t kNone = std::string_view::npos;
+        std::size_t type = kNone, timestamp = kNone, requestId = kNone, session = kNone, cwd = kNone;
+        std::size_t model = kNone, messageId = kNone, usage = kNone; // in "message" when it is an object
         bool messageObject = false;
         // "message"."content" is an array of objects: the values of the
         // "id"s of its elements of type "tool_use", in order.
@@ -134,7 +134,7 @@ struct AIUsageParser {
     static std::optional<AIUsageEntry> codexTool(std::string_view line, std::string_view session,
                                                  std::string_view key, std::string_view project,
                                                  Reading reading = Reading::fast);
-    // Project name of a working folder: "" for none, "Claude app" for the
+    // Project name of a working folder: "" for kNone, "Claude app" for the
     // desktop app's folders, else the folder's last component (worktrees of
     // ".claude/worktrees/" count as their repository).
     static std::string project(std::optional<std::string_view> path);

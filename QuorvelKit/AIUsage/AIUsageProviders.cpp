@@ -15,7 +15,7 @@ AIProvider AIUsageProviders::picked(std::optional<std::string_view> stored) {
 std::vector<AIProvider>
 AIUsageProviders::offered(const std::function<AILimitSnapshot(AIProvider)>& snapshotFor) {
     std::vector<AIProvider> list;
-    for (AIProvider provider : allAIProviders)
+    for (AIProvider provider : kAllAIProviders)
         if (snapshotFor(provider).status != AILimitSnapshot::Status::notInstalled) list.push_back(provider);
     return list;
 }

@@ -49,14 +49,14 @@ struct Digest {
 };
 
 Digest murmur128(const unsigned char* data, std::size_t len) {
-    constexpr std::uint64_t c1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
+    constexpr std::uint64_t kC1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
     std::uint64_t h1 = 0x51ed270b27a8c3a1ULL, h2 = h1;
     const std::size_t blocks = len / 16;
     for (std::size_t i = 0; i < blocks; ++i) {
         std::uint64_t k1, k2;
         std::memcpy(&k1, data + i * 16, 8);
         std::memcpy(&k2, data + i * 16 + 8, 8);
-        k1 *= c1;
+        k1 *= kC1;
         k1 = rotl(k1, 31);
         k1 *= c2;
         h1 ^= k1;
@@ -65,7 +65,7 @@ Digest murmur128(const unsigned char* data, std::size_t len) {
         h1 = h1 * 5 + 0x52dce729;
         k2 *= c2;
         k2 = rotl(k2, 33);
-        k2 *= c1;
+        k2 *= kC1;
         h2 ^= k2;
         h2 = rotl(h2, 31);
         h2 += h1;
@@ -79,13 +79,13 @@ Digest murmur128(const unsigned char* data, std::size_t len) {
     if (rest > 8) {
         k2 *= c2;
         k2 = rotl(k2, 33);
-        k2 *= c1;
+        k2 *= kC1;
         h2 ^= k2;
     }
     for (std::size_t i = std::min<std::size_t>(rest, 8); i > 0; --i)
         k1 ^= static_cast<std::uint64_t>(tail[i - 1]) << ((i - 1) * 8);
     if (rest > 0) {
-        k1 *= c1;
+        k1 *= kC1;
         k1 = rotl(k1, 31);
         k1 *= c2;
         h1 ^= k1;
@@ -158,15 +158,15 @@ private:
 // machine).
 class Block {
 public:
-    static constexpr std::size_t hugePage = std::size_t{2} << 20;
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
     Block() = default;
     explicit Block(std::size_t bytes) {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const bool huge = bytes >= hugePage / 2;
-        const std::size_t align = huge ? hugePage : page;
+        const bool huge = bytes >= kHugePage / 2;
+        const std::size_t align = huge ? kHugePage : page;
         size_ = (bytes + align - 1) / align * align;
-        const std::size_t mapped = size_ + (huge ? hugePage : 0);
+        const std::size_t mapped = size_ + (huge ? kHugePage : 0);
         void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) throw std::bad_alloc();
         auto* start = static_cast<char*>(base);
@@ -215,8 +215,8 @@ struct Record { // a plain aggregate: it lives in raw pages
 class RecordTable {
 public:
     std::size_t size() const { return size_; }
-    const Record& at(std::size_t i) const { return chunks_[i / perChunk].as<Record>()[i % perChunk]; }
-    Record& at(std::size_t i) { return chunks_[i / perChunk].as<Record>()[i % perChunk]; }
+    const Record& at(std::size_t i) const { return chunks_[i / kPerChunk].as<Record>()[i % kPerChunk]; }
+    Record& at(std::size_t i) { return chunks_[i / kPerChunk].as<Record>()[i % kPerChunk]; }
 
     void put(const Record& r) {
         // A message streamed over several lines repeats its key on
@@ -259,15 +259,15 @@ public:
         if (kept == size_) return;
         size_ = kept;
         last_ = SIZE_MAX;
-        chunks_.resize((size_ + perChunk - 1) / perChunk);
+        chunks_.resize((size_ + kPerChunk - 1) / kPerChunk);
         rebuildIndex(capacity_);
     }
 
 private:
-    static constexpr std::size_t perChunk = Block::hugePage / sizeof(Record);
+    static constexpr std::size_t kPerChunk = Block::kHugePage / sizeof(Record);
 
     void append(const Record& r) {
-        if (size_ / perChunk >= chunks_.size()) chunks_.emplace_back(perChunk * sizeof(Record));
+        if (size_ / kPerChunk >= chunks_.size()) chunks_.emplace_back(kPerChunk * sizeof(Record));
         at(size_) = r;
         ++size_;
     }
@@ -315,13 +315,13 @@ struct CodexContext {
     std::string model = "codex";
 };
 
-constexpr int maxDepth = 64;
+constexpr int kMaxDepth = 64;
 
 bool isLogName(std::string_view n) {
     return n.size() > 6 && n.front() != '.' && n.ends_with(".jsonl");
 }
 
-// Files last changed before the horizon are not listed.
+// Files last changed before the kHorizon are not listed.
 bool changedSince(const struct stat& st, double cutoff) {
     return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9 >= cutoff;
 }
@@ -352,7 +352,7 @@ void walk(int fd, const std::string& path, double cutoff, std::vector<Listed>& o
         struct stat st;
         if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (depth >= maxDepth) continue;
+            if (depth >= kMaxDepth) continue;
             const int child = openat(dfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child >= 0) walk(child, path + "/" + name, cutoff, out, depth + 1, watch);
         } else if (S_ISREG(st.st_mode) && jsonl && changedSince(st, cutoff)) {
@@ -412,7 +412,7 @@ std::string withoutTrailingSlashes(std::string path) {
 struct AIUsageScanner::State {
     Source source;
     std::string root;
-    std::size_t lineCap = defaultLineCap;
+    std::size_t lineCap = kDefaultLineCap;
 
     std::unordered_map<std::string, FileState> files;
     // Change notices, so that an update looks only at the files that changed.
@@ -434,7 +434,7 @@ struct AIUsageScanner::State {
         if (size <= buffer.size()) return;
         // Doubling: a line growing towards the cap is copied a bounded number
         // of times, not once per chunk.
-        Block bigger(std::max({size, std::size_t{2} * buffer.size(), std::size_t{2} * chunkSize}));
+        Block bigger(std::max({size, std::size_t{2} * buffer.size(), std::size_t{2} * kChunkSize}));
         if (keep > 0) std::memcpy(bigger.data(), buffer.data(), keep);
         buffer = std::move(bigger);
     }
@@ -544,8 +544,8 @@ struct AIUsageScanner::State {
         std::size_t leftover = 0;
         bool skipping = state.skipping;
         for (;;) {
-            reserve(leftover + chunkSize, leftover);
-            const ssize_t got = pread(fd.get(), buffer.data() + leftover, chunkSize, static_cast<off_t>(readAt));
+            reserve(leftover + kChunkSize, leftover);
+            const ssize_t got = pread(fd.get(), buffer.data() + leftover, kChunkSize, static_cast<off_t>(readAt));
             if (got <= 0) break;
             readAt += static_cast<std::uint64_t>(got);
             stats.bytesRead += static_cast<std::uint64_t>(got);
@@ -641,17 +641,17 @@ void AIUsageScanner::setLineCap(std::size_t bytes) {
 void AIUsageScanner::update(Date now) {
     State& s = *state_;
     s.stats = {};
-    s.cutoff = now.unixSeconds - horizon;
+    s.cutoff = now.unixSeconds - kHorizon;
     std::vector<Listed> files;
     FolderWatch* watch = s.watch.usable() ? &s.watch : nullptr;
     bool listAll =
-        !s.watch.complete() || std::abs(now.unixSeconds - s.lastFullListing) >= fullListingInterval;
+        !s.watch.complete() || std::abs(now.unixSeconds - s.lastFullListing) >= kFullListingInterval;
     if (!listAll) {
         const FolderWatch::Changes changes = s.watch.drain();
         listAll = changes.relist;
         if (!listAll) {
             for (const auto& [folder, depth] : changes.folders) {
-                if (depth > maxDepth) continue;
+                if (depth > kMaxDepth) continue;
                 const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (fd >= 0) walk(fd, folder, s.cutoff, files, depth, watch);
             }
@@ -671,7 +671,7 @@ void AIUsageScanner::update(Date now) {
     for (const auto& f : files)
         s.read(f);
     // A buffer grown for a long line is given back.
-    if (s.buffer.size() > 2 * chunkSize) s.buffer = Block();
+    if (s.buffer.size() > 2 * kChunkSize) s.buffer = Block();
     const double cutoff = s.cutoff;
     s.records.removeIf([cutoff](const Record& r) { return r.date < cutoff; });
 }

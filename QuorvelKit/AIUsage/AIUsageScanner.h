@@ -27,18 +27,18 @@ class AIUsageScanner {
 public:
     enum class Source { claude, codex };
 
-    static constexpr double horizon = 34'560'000; // 400 days
+    static constexpr double kHorizon = 34'560'000; // 400 days
     // Bytes read at a time: small enough that a chunk is still in the CPU's
     // cache when its lines are tested.
-    static constexpr std::size_t chunkSize = 256 * 1024;
+    static constexpr std::size_t kChunkSize = 256 * 1024;
     // A line still unfinished after this many bytes is skipped up to its
     // line feed: no agent writes such lines, and holding one would hold
     // unbounded memory.
-    static constexpr std::size_t defaultLineCap = 64 * 1024 * 1024;
+    static constexpr std::size_t kDefaultLineCap = 64 * 1024 * 1024;
     // Between full listings an update looks only at the files the kernel
     // said changed; everything is listed again at least this often (seconds
     // of `now`), for file systems whose changes go unnoticed (network homes).
-    static constexpr double fullListingInterval = 300;
+    static constexpr double kFullListingInterval = 300;
 
     // `home`: the user's home folder. `codexHome`: the value of CODEX_HOME
     // (none when unset; an empty value counts as unset). Touches no file.
@@ -55,7 +55,7 @@ public:
     Source source() const;
     const std::string& root() const;
 
-    // Reads what is new in the logs and drops records older than the horizon.
+    // Reads what is new in the logs and drops records older than the kHorizon.
     void update(Date now);
     // update(now), then every record held. The keys of the returned records
     // are the digests the scanner keeps ("k:" and 32 hex digits).

@@ -44,7 +44,7 @@ std::optional<AILimitWindow> codexWindow(const Json& limits, std::string_view ke
     if (!used) return std::nullopt;
     std::optional<std::int64_t> minutes;
     if (const Json* m = member(*w, "window_minutes"); m && m->is_number()) {
-        minutes = JsonReader::integerValue(*m, JsonReader::numbersOnly);
+        minutes = JsonReader::integerValue(*m, JsonReader::kNumbersOnly);
         if (!minutes || *minutes > 1'000'000'000 || *minutes < -1'000'000'000) return std::nullopt;
     }
     std::optional<Date> resetsAt;
@@ -94,9 +94,9 @@ std::optional<ClaudeLimitReport> ClaudeLimitReport::merge(const std::vector<Clau
             current = next;
             return;
         }
-        constexpr double distantPast = -1e300; // an absent reset time
-        const double a = current->resetsAt ? current->resetsAt->unixSeconds : distantPast;
-        const double b = next->resetsAt ? next->resetsAt->unixSeconds : distantPast;
+        constexpr double kDistantPast = -1e300; // an absent reset time
+        const double a = current->resetsAt ? current->resetsAt->unixSeconds : kDistantPast;
+        const double b = next->resetsAt ? next->resetsAt->unixSeconds : kDistantPast;
         const bool apart = std::fabs(b - a) > 60;
         if (apart ? b > a : next->usedPercent > current->usedPercent) current = next;
     };

@@ -9,8 +9,8 @@ std::string AILimitText::duration(double seconds) {
     if (!std::isfinite(seconds) || seconds < 60) return "<1m";
     // Beyond a hundred thousand years nothing reads differently; the cap keeps
     // the conversion to an integer defined.
-    constexpr double maxMinutes = 6e10;
-    const auto m = static_cast<std::int64_t>(std::min(std::ceil(seconds / 60.0), maxMinutes));
+    constexpr double kMaxMinutes = 6e10;
+    const auto m = static_cast<std::int64_t>(std::min(std::ceil(seconds / 60.0), kMaxMinutes));
     std::string text;
     auto add = [&text](std::int64_t number, char unit) {
         if (!text.empty()) text += ' ';

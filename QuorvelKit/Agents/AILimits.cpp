@@ -41,7 +41,7 @@ std::string_view AILimitWindow::rawValue(Kind kind) {
 }
 
 std::optional<AILimitWindow::Kind> AILimitWindow::kindFromRaw(std::string_view raw) {
-    for (const Kind k : allKinds)
+    for (const Kind k : kAllKinds)
         if (rawValue(k) == raw) return k;
     return std::nullopt;
 }

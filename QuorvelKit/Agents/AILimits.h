@@ -18,7 +18,7 @@ namespace QuorvelKit {
 enum class AIProvider : std::uint8_t { claude, codex };
 
 // Every loop over the providers uses this order; it also breaks ties.
-inline constexpr std::array<AIProvider, 2> allAIProviders{AIProvider::claude, AIProvider::codex};
+inline constexpr std::array<AIProvider, 2> kAllAIProviders{AIProvider::claude, AIProvider::codex};
 std::string_view rawValue(AIProvider provider); // "claude", "codex": the stored form
 std::string_view name(AIProvider provider);     // "Claude Code", "Codex"
 std::optional<AIProvider> aiProvider(std::string_view raw);
@@ -29,7 +29,7 @@ AILimitLevel limitLevel(double percent);
 
 struct AILimitWindow {
     enum class Kind : std::uint8_t { fiveHour, day, week, month, other };
-    static constexpr std::array<Kind, 5> allKinds{Kind::fiveHour, Kind::day, Kind::week, Kind::month,
+    static constexpr std::array<Kind, 5> kAllKinds{Kind::fiveHour, Kind::day, Kind::week, Kind::month,
                                                   Kind::other};
     static std::string_view rawValue(Kind kind);
     static std::optional<Kind> kindFromRaw(std::string_view raw);

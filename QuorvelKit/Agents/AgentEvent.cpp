@@ -52,16 +52,16 @@ std::optional<AgentEventKind> AgentEventKinds::fromRaw(std::string_view raw) {
 }
 
 bool isTerminalDevicePath(std::string_view path) {
-    constexpr std::string_view pts = "/dev/pts/";
-    if (path.starts_with(pts)) {
-        const std::string_view number = path.substr(pts.size());
+    constexpr std::string_view kPts = "/dev/pts/";
+    if (path.starts_with(kPts)) {
+        const std::string_view number = path.substr(kPts.size());
         if (number.empty() || number.size() > 9) return false;
         for (char c : number)
             if (c < '0' || c > '9') return false;
         return true;
     }
-    constexpr std::string_view tty = "/dev/tty";
-    if (!path.starts_with(tty) || path.size() > 64) return false;
+    constexpr std::string_view kTty = "/dev/tty";
+    if (!path.starts_with(kTty) || path.size() > 64) return false;
     // A device name, not a path that climbs out of /dev.
     for (char c : path.substr(5)) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -361,10 +361,10 @@ std::string AgentEventParser::firstLine(std::string_view input) {
     };
     eraseAll("**");
     eraseAll("`");
-    constexpr std::string_view marks = "#-* ";
-    const auto first = line.find_first_not_of(marks);
+    constexpr std::string_view kMarks = "#-* ";
+    const auto first = line.find_first_not_of(kMarks);
     if (first == std::string::npos) return {};
-    line = line.substr(first, line.find_last_not_of(marks) - first + 1);
+    line = line.substr(first, line.find_last_not_of(kMarks) - first + 1);
 
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(line);
     UErrorCode status = U_ZERO_ERROR;

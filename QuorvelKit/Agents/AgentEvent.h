@@ -18,7 +18,7 @@ enum class AgentKind : std::uint8_t { claude, codex };
 enum class AgentEventKind : std::uint8_t { done, needsYou, error };
 
 struct AgentKinds {
-    static constexpr std::array<AgentKind, 2> allCases{AgentKind::claude, AgentKind::codex};
+    static constexpr std::array<AgentKind, 2> kAllCases{AgentKind::claude, AgentKind::codex};
     static std::string_view rawValue(AgentKind kind); // "claude", "codex"
     static std::optional<AgentKind> fromRaw(std::string_view raw);
     static std::string_view title(AgentKind kind); // "Claude Code", "Codex"

@@ -32,7 +32,7 @@ bool beginsWithBrace(std::string_view word) {
 
 using nlohmann::json;
 
-constexpr std::string_view modeFlag = "--agent-event";
+constexpr std::string_view kModeFlag = "--agent-event";
 
 struct ClaudeHook {
     const char* event;
@@ -50,7 +50,7 @@ bool isOurGroup(const json& group) {
         if (!hook.is_object()) continue;
         const auto command = hook.find("command");
         if (command != hook.end() && command->is_string() &&
-            command->get_ref<const std::string&>().find(modeFlag) != std::string::npos)
+            command->get_ref<const std::string&>().find(kModeFlag) != std::string::npos)
             return true;
     }
     return false;
@@ -94,13 +94,13 @@ std::string AgentHooks::shellQuoted(std::string_view text) {
 }
 
 std::string AgentHooks::hookCommand(AgentKind agent, AgentEventKind kind) const {
-    return shellQuoted(executable_) + " " + std::string(modeFlag) + " " +
+    return shellQuoted(executable_) + " " + std::string(kModeFlag) + " " +
            std::string(AgentKinds::rawValue(agent)) + " " + std::string(AgentEventKinds::rawValue(kind));
 }
 
 bool AgentHooks::isClaudeInstalled() const {
     const auto file = AgentSettingsFile::readBytes(claudeSettings());
-    return file.status == AgentSettingsFile::ReadStatus::ok && file.bytes.find(modeFlag) != std::string::npos;
+    return file.status == AgentSettingsFile::ReadStatus::ok && file.bytes.find(kModeFlag) != std::string::npos;
 }
 
 bool AgentHooks::claudeNeedsRepair() const {
@@ -111,7 +111,7 @@ bool AgentHooks::claudeNeedsRepair() const {
     const auto hooks = settings.find("hooks");
     if (hooks == settings.end() || !hooks->is_object()) return false;
     // Every command of ours must start this executable, quoted as written now.
-    const std::string expected = shellQuoted(executable_) + " " + std::string(modeFlag) + " ";
+    const std::string expected = shellQuoted(executable_) + " " + std::string(kModeFlag) + " ";
     for (const auto& [event, groups] : hooks->items()) {
         if (!groups.is_array()) continue;
         for (const json& group : groups) {
@@ -121,7 +121,7 @@ bool AgentHooks::claudeNeedsRepair() const {
                 const auto command = hook.find("command");
                 if (command == hook.end() || !command->is_string()) continue;
                 const std::string& text = command->get_ref<const std::string&>();
-                if (text.find(modeFlag) != std::string::npos && !text.starts_with(expected)) return true;
+                if (text.find(kModeFlag) != std::string::npos && !text.starts_with(expected)) return true;
             }
         }
     }
@@ -201,7 +201,7 @@ AgentHooks::HookArguments AgentHooks::parseHookArguments(std::span<const std::st
         result.json = rest.back();
         rest = rest.first(rest.size() - 1);
     }
-    auto flag = std::find(rest.begin(), rest.end(), chainFlag);
+    auto flag = std::find(rest.begin(), rest.end(), kChainFlag);
     if (flag != rest.end()) result.chain.assign(flag + 1, rest.end());
     return result;
 }

@@ -55,7 +55,7 @@ public:
 
     // Separates the hook's own words from an earlier notify program that
     // runs after it.
-    static constexpr std::string_view chainFlag = "--then";
+    static constexpr std::string_view kChainFlag = "--then";
 
     struct HookArguments {
         std::string agent;               // first word, or empty

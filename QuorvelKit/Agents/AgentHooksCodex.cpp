@@ -14,7 +14,7 @@ namespace QuorvelKit {
 
 namespace {
 
-constexpr std::string_view modeFlag = "--agent-event";
+constexpr std::string_view kModeFlag = "--agent-event";
 
 bool isBlank(UChar32 c) {
     return c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR);
@@ -78,7 +78,7 @@ std::size_t topLevelEnd(const std::vector<std::string>& lines) {
 
 bool isOurLine(std::string_view line) {
     const std::string_view t = trimmed(line);
-    return t.starts_with("notify") && t.find(modeFlag) != std::string_view::npos;
+    return t.starts_with("notify") && t.find(kModeFlag) != std::string_view::npos;
 }
 
 bool isNotifyKey(std::string_view line) {
@@ -301,11 +301,11 @@ AgentHooks::Result AgentHooks::installCodex() const {
     for (std::size_t i = 0; i < end && !notify; ++i)
         if (isNotifyKey(lines[i])) notify = i;
 
-    std::vector<std::string> elements = {executable_, std::string(modeFlag), "codex", "done"};
+    std::vector<std::string> elements = {executable_, std::string(kModeFlag), "codex", "done"};
     if (notify) {
         const auto earlier = readNotifyArray(lines[*notify]);
         if (!earlier || earlier->empty()) return HookError{HookError::Kind::codexNotifyTaken, {}};
-        elements.emplace_back(chainFlag);
+        elements.emplace_back(kChainFlag);
         elements.insert(elements.end(), earlier->begin(), earlier->end());
     }
     const std::string line = writeNotifyLine(elements);
@@ -343,7 +343,7 @@ AgentHooks::Result AgentHooks::uninstallCodex() const {
         }
         const auto elements = readNotifyArray(line);
         if (!elements) continue;
-        const auto flag = std::find(elements->begin(), elements->end(), chainFlag);
+        const auto flag = std::find(elements->begin(), elements->end(), kChainFlag);
         if (flag == elements->end() || flag + 1 == elements->end()) continue;
         kept.push_back(writeNotifyLine(std::vector<std::string>(flag + 1, elements->end())));
     }

@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view formerMarkers[] = {"davrel-claude-bridge", "tembrin-claude-bridge",
                                               "wavrek-claude-bridge"};
 constexpr std::string_view formerFolders[] = {"Davrel", "Tembrin", "Wavrek"};
-constexpr std::size_t reportCap = 1 << 20; // a status-line JSON is a few kilobytes
+constexpr std::size_t kReportCap = 1 << 20; // a status-line JSON is a few kilobytes
 
 std::string parentOf(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -36,7 +36,7 @@ std::optional<std::string> currentCommand(const nlohmann::json& settings) {
 
 // Small regular files only; none when missing, unreadable or too large.
 std::optional<std::string> readSmall(const std::string& path) {
-    FileRead file = readFile(path, reportCap);
+    FileRead file = readFile(path, kReportCap);
     if (!file.ok()) return std::nullopt;
     return std::move(file.bytes);
 }
@@ -70,7 +70,7 @@ std::string ClaudeBridge::settingsPath(const std::string& home) {
     return home + "/.claude/settings.json";
 }
 std::string ClaudeBridge::scriptPath(const std::string& directory) {
-    return directory + "/bin/" + std::string(marker);
+    return directory + "/bin/" + std::string(kMarker);
 }
 
 std::string ClaudeBridge::shellQuoted(std::string_view text) {
@@ -138,7 +138,7 @@ std::string ClaudeBridge::command(const std::string& scriptPath, const std::opti
 ClaudeBridge::Installation ClaudeBridge::classify(const nlohmann::json& settings) {
     const auto command = currentCommand(settings);
     if (!command) return Installation::none;
-    if (command->find(marker) != std::string::npos) return Installation::quorvel;
+    if (command->find(kMarker) != std::string::npos) return Installation::quorvel;
     for (const auto former : formerMarkers)
         if (command->find(former) != std::string::npos) return Installation::otherBridge;
     return Installation::otherCommand;
@@ -171,7 +171,7 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
         return failed(*e);
 
     auto settings = readSettings(settingsPath);
-    if (!settings) return Failure{std::string(unreadableSettingsText), true};
+    if (!settings) return Failure{std::string(kUnreadableSettingsText), true};
     const auto current = currentCommand(*settings);
     const nlohmann::json* currentLine = JsonReader::object(*settings, "statusLine");
     const std::string bridgeFile = directory + "/bridge.json";
@@ -179,7 +179,7 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
 
     std::optional<nlohmann::json> base;
     std::optional<std::string> fallback;
-    if (current && current->find(marker) != std::string::npos) {
+    if (current && current->find(kMarker) != std::string::npos) {
         // A repair or a re-install: the user may have edited the object since
         // (padding, other keys), so it is kept as it is now; the chained
         // command comes from "chain", else from the command's own tail.

@@ -16,8 +16,8 @@
 namespace QuorvelKit {
 
 struct ClaudeBridge {
-    static constexpr std::string_view marker = "quorvel-claude-bridge";
-    static constexpr std::string_view unreadableSettingsText =
+    static constexpr std::string_view kMarker = "quorvel-claude-bridge";
+    static constexpr std::string_view kUnreadableSettingsText =
         "~/.claude/settings.json is not valid JSON, so Quorvel left it untouched.";
 
     enum class Installation { none, quorvel, otherBridge, otherCommand };

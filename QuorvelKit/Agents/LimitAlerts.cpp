@@ -54,7 +54,7 @@ std::string_view LimitAlertKinds::rawValue(LimitAlertKind kind) {
 }
 
 std::optional<LimitAlertKind> LimitAlertKinds::fromRaw(std::string_view raw) {
-    for (const auto k : allCases)
+    for (const auto k : kAllCases)
         if (rawValue(k) == raw) return k;
     return std::nullopt;
 }
@@ -92,9 +92,9 @@ std::vector<LimitAlert> LimitAlertTracker::update(AIProvider provider,
         bool fresh = false, keepReset = false;
         if (w.resetsAt && t.resetsAt) {
             const double gap = w.resetsAt->secondsSince(*t.resetsAt);
-            if (gap < -sameWindow) continue; // a stale report: nothing changes
-            if (gap > sameWindow) fresh = true;
-        } else if (!t.over && t.peak - w.usedPercent >= dropMeansNewWindow) {
+            if (gap < -kSameWindow) continue; // a stale report: nothing changes
+            if (gap > kSameWindow) fresh = true;
+        } else if (!t.over && t.peak - w.usedPercent >= kDropMeansNewWindow) {
             fresh = true;
         }
         if (!fresh && over && !t.over) {
@@ -136,7 +136,7 @@ std::optional<LimitGlance> LimitGlance::pick(const std::map<AIProvider, AILimitS
                                              Date now) {
     std::optional<LimitGlance> glance;
     double best = 0;
-    for (const AIProvider p : allAIProviders) {
+    for (const AIProvider p : kAllAIProviders) {
         const auto it = snapshots.find(p);
         if (it == snapshots.end() || it->second.status != AILimitSnapshot::Status::connected) continue;
         const auto& windows = it->second.windows;

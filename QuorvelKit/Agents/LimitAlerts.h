@@ -14,7 +14,7 @@ namespace QuorvelKit {
 enum class LimitAlertKind : std::uint8_t { warning, critical, reached, reset };
 
 struct LimitAlertKinds {
-    static constexpr std::array<LimitAlertKind, 4> allCases{LimitAlertKind::warning, LimitAlertKind::critical,
+    static constexpr std::array<LimitAlertKind, 4> kAllCases{LimitAlertKind::warning, LimitAlertKind::critical,
                                                             LimitAlertKind::reached, LimitAlertKind::reset};
     static std::string_view rawValue(LimitAlertKind kind);
     static std::optional<LimitAlertKind> fromRaw(std::string_view raw);
@@ -33,8 +33,8 @@ struct LimitAlert {
 
 class LimitAlertTracker {
 public:
-    static constexpr double sameWindow = 900;        // seconds between reset times of one window
-    static constexpr double dropMeansNewWindow = 30; // points, when reset times are missing
+    static constexpr double kSameWindow = 900;        // seconds between reset times of one window
+    static constexpr double kDropMeansNewWindow = 30; // points, when reset times are missing
 
     struct Key {
         AIProvider provider;

@@ -45,16 +45,16 @@ struct AskTexts {
     // The availability panel's texts; nothing meaningful for `available`.
     static Panel panel(AskAvailability availability);
 
-    static constexpr std::string_view eyebrow = "Ask";
-    static constexpr std::string_view footnote = "Answers are made on this computer. Nothing leaves it.";
-    static constexpr std::string_view emptyTitle = "What can I help with?";
-    static constexpr std::string_view emptyMessage =
+    static constexpr std::string_view kEyebrow = "Ask";
+    static constexpr std::string_view kFootnote = "Answers are made on this computer. Nothing leaves it.";
+    static constexpr std::string_view kEmptyTitle = "What can I help with?";
+    static constexpr std::string_view kEmptyMessage =
         "Ask a question, or copy some text and pick an action. Answers are made on this computer.";
-    static constexpr std::string_view placeholder = "Ask anything, or paste text for the actions above";
-    static constexpr std::string_view hintClipboard = "Uses the clipboard";
-    static constexpr std::string_view hintText = "Uses your text";
-    static constexpr std::string_view copied = "Answer copied";
-    static constexpr std::string_view thinking = "Thinking…";
+    static constexpr std::string_view kPlaceholder = "Ask anything, or paste text for the actions above";
+    static constexpr std::string_view kHintClipboard = "Uses the clipboard";
+    static constexpr std::string_view kHintText = "Uses your text";
+    static constexpr std::string_view kCopied = "Answer copied";
+    static constexpr std::string_view kThinking = "Thinking…";
 };
 
 } // namespace QuorvelKit

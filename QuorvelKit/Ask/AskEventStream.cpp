@@ -8,17 +8,17 @@ AskEventStream::Status AskEventStream::feed(std::string_view bytes, std::vector<
     if (status_ != Status::ok) return status_;
     // A byte-order mark may open the stream (possibly cut across reads);
     // it is not part of a field.
-    static constexpr std::string_view bom = "\xEF\xBB\xBF";
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
     while (!started_ && !bytes.empty()) {
-        if (bytes.front() == bom[bomSeen_]) {
+        if (bytes.front() == kBom[bomSeen_]) {
             bytes.remove_prefix(1);
-            if (++bomSeen_ == bom.size()) started_ = true;
+            if (++bomSeen_ == kBom.size()) started_ = true;
             continue;
         }
         started_ = true;
         if (bomSeen_ > 0) {
             // Not a mark after all: those bytes were text.
-            const std::string seen(bom.substr(0, bomSeen_));
+            const std::string seen(kBom.substr(0, bomSeen_));
             feed(seen, out);
             if (status_ != Status::ok) return status_;
         }

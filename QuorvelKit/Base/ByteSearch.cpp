@@ -45,15 +45,15 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n) {
 
 std::size_t findScalar(const char* s, std::size_t len, const char* nd, std::size_t n) {
     if (n == 0) return 0;
-    if (len < n) return Needle::npos;
+    if (len < n) return Needle::kNpos;
     const void* at = memmem(s, len, nd, n);
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s) : Needle::npos;
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s) : Needle::kNpos;
 }
 
 #if QUORVEL_X86
 __attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t len, const char* nd,
                                                      std::size_t n, std::size_t mid) {
-    if (len < n) return Needle::npos;
+    if (len < n) return Needle::kNpos;
     const std::size_t last = len - n; // the last possible start
     const __m256i first = _mm256_set1_epi8(nd[0]);
     const __m256i middle = _mm256_set1_epi8(nd[mid]);
@@ -76,11 +76,11 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t 
     for (; i <= last; ++i) {
         if (s[i] == nd[0] && s[i + n - 1] == nd[n - 1] && std::memcmp(s + i, nd, n) == 0) return i;
     }
-    return Needle::npos;
+    return Needle::kNpos;
 }
 
 std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t n, std::size_t mid) {
-    if (len < n) return Needle::npos;
+    if (len < n) return Needle::kNpos;
     const std::size_t last = len - n;
     const __m128i first = _mm_set1_epi8(nd[0]);
     const __m128i middle = _mm_set1_epi8(nd[mid]);
@@ -102,12 +102,12 @@ std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t
     for (; i <= last; ++i) {
         if (s[i] == nd[0] && s[i + n - 1] == nd[n - 1] && std::memcmp(s + i, nd, n) == 0) return i;
     }
-    return Needle::npos;
+    return Needle::kNpos;
 }
 
 __attribute__((target("avx2"))) std::size_t findLastAvx2(const char* s, std::size_t len, const char* nd,
                                                          std::size_t n, std::size_t mid) {
-    if (len < n) return Needle::npos;
+    if (len < n) return Needle::kNpos;
     const __m256i first = _mm256_set1_epi8(nd[0]);
     const __m256i middle = _mm256_set1_epi8(nd[mid]);
     const __m256i tail = _mm256_set1_epi8(nd[n - 1]);
@@ -132,7 +132,7 @@ __attribute__((target("avx2"))) std::size_t findLastAvx2(const char* s, std::siz
         --end;
         if (s[end] == nd[0] && std::memcmp(s + end, nd, n) == 0) return end;
     }
-    return Needle::npos;
+    return Needle::kNpos;
 }
 
 __attribute__((target("avx2"))) void pairsAvx2(const char* s, std::size_t len, char a, char b,
@@ -187,10 +187,10 @@ FindFn chooseFind() {
 #endif
 
 std::size_t findLastScalar(const char* s, std::size_t len, const char* nd, std::size_t n) {
-    if (len < n) return Needle::npos;
+    if (len < n) return Needle::kNpos;
     for (std::size_t i = len - n + 1; i > 0; --i)
         if (std::memcmp(s + i - 1, nd, n) == 0) return i - 1;
-    return Needle::npos;
+    return Needle::kNpos;
 }
 
 } // namespace
@@ -208,15 +208,15 @@ Needle::Needle(std::string_view bytes) : bytes_(bytes) {
 }
 
 std::size_t Needle::find(std::string_view hay, std::size_t from) const {
-    if (from > hay.size()) return npos;
+    if (from > hay.size()) return kNpos;
     const char* s = hay.data() + from;
     const std::size_t len = hay.size() - from;
     const std::size_t n = bytes_.size();
-    std::size_t at = npos;
+    std::size_t at = kNpos;
     if (n < 3) {
         if (n == 1) {
             const void* p = std::memchr(s, bytes_[0], len);
-            at = p ? static_cast<std::size_t>(static_cast<const char*>(p) - s) : npos;
+            at = p ? static_cast<std::size_t>(static_cast<const char*>(p) - s) : kNpos;
         } else {
             at = findScalar(s, len, bytes_.data(), n);
         }
@@ -228,7 +228,7 @@ std::size_t Needle::find(std::string_view hay, std::size_t from) const {
         at = findScalar(s, len, bytes_.data(), n);
 #endif
     }
-    return at == npos ? npos : at + from;
+    return at == kNpos ? kNpos : at + from;
 }
 
 std::size_t Needle::findLast(std::string_view hay) const {

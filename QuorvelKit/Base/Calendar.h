@@ -24,10 +24,10 @@ namespace QuorvelKit {
 struct Date {
     double unixSeconds = 0;
 
-    static constexpr double referenceOffset = 978307200.0; // 2001-01-01T00:00:00Z
+    static constexpr double kReferenceOffset = 978307200.0; // 2001-01-01T00:00:00Z
     static constexpr Date fromUnix(double s) { return Date{s}; }
-    static constexpr Date fromReference(double s) { return Date{s + referenceOffset}; }
-    constexpr double referenceSeconds() const { return unixSeconds - referenceOffset; }
+    static constexpr Date fromReference(double s) { return Date{s + kReferenceOffset}; }
+    constexpr double referenceSeconds() const { return unixSeconds - kReferenceOffset; }
     constexpr Date adding(double seconds) const { return Date{unixSeconds + seconds}; }
     constexpr double secondsSince(Date other) const { return unixSeconds - other.unixSeconds; }
 

@@ -23,8 +23,8 @@ struct JsonIntegerForms {
 struct JsonReader {
     using Json = nlohmann::json;
     using IntegerForms = JsonIntegerForms;
-    static constexpr IntegerForms numbersOnly{false, false};
-    static constexpr IntegerForms numbersAndDigitStrings{false, true};
+    static constexpr IntegerForms kNumbersOnly{false, false};
+    static constexpr IntegerForms kNumbersAndDigitStrings{false, true};
 
     // Decodes a whole text as one JSON value (a bare string or number is
     // accepted); none when it is not JSON. No comments, nothing after the

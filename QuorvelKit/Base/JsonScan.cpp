@@ -13,7 +13,7 @@ namespace QuorvelKit::JsonScan {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kNpos = std::string_view::npos;
 
 bool isWs(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -46,14 +46,14 @@ bool readHex4(std::string_view s, std::size_t at, unsigned& out) {
 // True when any of the 8 bytes is a quote, a backslash, a control byte or
 // not ASCII: the bytes a string scan has to look at one by one.
 inline bool hasSpecial(std::uint64_t w) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t high = 0x8080808080808080ULL;
-    const std::uint64_t quote = w ^ (ones * 0x22);
-    const std::uint64_t slash = w ^ (ones * 0x5C);
-    const std::uint64_t zeroQuote = (quote - ones) & ~quote & high;
-    const std::uint64_t zeroSlash = (slash - ones) & ~slash & high;
-    const std::uint64_t control = (w - ones * 0x20) & ~w & high;
-    return (zeroQuote | zeroSlash | control | (w & high)) != 0;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t quote = w ^ (kOnes * 0x22);
+    const std::uint64_t slash = w ^ (kOnes * 0x5C);
+    const std::uint64_t zeroQuote = (quote - kOnes) & ~quote & kHigh;
+    const std::uint64_t zeroSlash = (slash - kOnes) & ~slash & kHigh;
+    const std::uint64_t control = (w - kOnes * 0x20) & ~w & kHigh;
+    return (zeroQuote | zeroSlash | control | (w & kHigh)) != 0;
 }
 
 // Skips the bytes that need no look (printable ASCII other than the quote
@@ -497,7 +497,7 @@ Value Value::operator[](std::string_view name) const {
     std::string scratch;
     std::string_view key;
     Value member, found;
-    while ((at = nextMember(at, key, scratch, member)) != npos)
+    while ((at = nextMember(at, key, scratch, member)) != kNpos)
         if (key == name) found = member;
     return found;
 }
@@ -505,7 +505,7 @@ Value Value::operator[](std::string_view name) const {
 std::size_t Value::nextMember(std::size_t i, std::string_view& name, std::string& scratch, Value& out) const {
     const std::string_view s = raw_;
     skipWs(s, i);
-    if (i >= s.size() || s[i] != '"') return npos;
+    if (i >= s.size() || s[i] != '"') return kNpos;
     const std::size_t keyEnd = skipString(s, i);
     name = s.substr(i + 1, keyEnd - i - 2);
     if (name.find('\\') != std::string_view::npos) {
@@ -531,7 +531,7 @@ std::size_t Value::firstElement() const {
 std::size_t Value::nextElement(std::size_t i, Value& out) const {
     const std::string_view s = raw_;
     skipWs(s, i);
-    if (i >= s.size() || s[i] == ']') return npos;
+    if (i >= s.size() || s[i] == ']') return kNpos;
     const std::size_t end = skipValue(s, i);
     out = Value(typeOf(s[i]), s.substr(i, end - i));
     i = end;

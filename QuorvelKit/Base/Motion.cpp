@@ -9,10 +9,10 @@ namespace QuorvelKit {
 namespace {
 // A response of zero (or less, or not a number) would divide by zero:
 // treat it as a very stiff spring instead.
-constexpr double minimumResponse = 1e-4;
+constexpr double kMinimumResponse = 1e-4;
 
 double safeResponse(double response) {
-    return std::isfinite(response) && response > minimumResponse ? response : minimumResponse;
+    return std::isfinite(response) && response > kMinimumResponse ? response : kMinimumResponse;
 }
 double safeDamping(double fraction) {
     return std::isfinite(fraction) && fraction > 0 ? fraction : 0;
@@ -109,12 +109,12 @@ double TimingCurve::progress(double t) const {
 
 namespace Stagger {
 double appearDelay(int index) {
-    return std::clamp(index, 0, 10) * step;
+    return std::clamp(index, 0, 10) * kStep;
 }
 
 std::optional<double> staggeredDelay(int index) {
     if (index >= 12) return std::nullopt;
-    return std::max(index, 0) * step;
+    return std::max(index, 0) * kStep;
 }
 } // namespace Stagger
 

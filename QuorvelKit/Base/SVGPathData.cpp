@@ -75,7 +75,7 @@ std::optional<double> readNumber(std::string_view text, std::size_t& i) {
 } // namespace
 
 std::optional<std::vector<SVGPathData::Token>> SVGPathData::tokens(std::string_view text) {
-    if (text.size() > maxTextBytes) return std::nullopt;
+    if (text.size() > kMaxTextBytes) return std::nullopt;
     std::vector<Token> out;
     std::size_t i = 0;
     while (i < text.size()) {

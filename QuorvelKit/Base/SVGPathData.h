@@ -44,7 +44,7 @@ struct SVGPathData {
     };
 
     // Texts longer than this are refused rather than read.
-    static constexpr std::size_t maxTextBytes = 1 << 20;
+    static constexpr std::size_t kMaxTextBytes = 1 << 20;
 
     // Absolute segments, or nothing when the text is not valid path data. An
     // empty text, or one of separators only, gives an empty list.

@@ -20,7 +20,7 @@ struct MeetingLink {
     static std::string service(std::string_view url);
     // From `lead` seconds before the start until (not including) the end.
     static bool isJoinTime(Date start, Date end, Date now, double lead);
-    static constexpr double joinLead = 600;
+    static constexpr double kJoinLead = 600;
 
     // The lower-cased host of an http(s) URL; empty for anything else.
     static std::string host(std::string_view url);

@@ -8,7 +8,7 @@ namespace QuorvelKit {
 
 bool ClipboardHistory::shouldSkip(std::span<const std::string> types, std::optional<std::string_view> passwordHint) {
     for (const auto& t : types)
-        if (t == concealedType || t == transientType) return true;
+        if (t == kConcealedType || t == kTransientType) return true;
     if (passwordHint) {
         const std::string_view hint = UnicodeText::trimmed(*passwordHint);
         if (hint == "secret") return true;
@@ -30,9 +30,9 @@ ClipKind ClipboardHistory::classify(std::string_view text) {
 }
 
 ClipboardHistory::Insertion ClipboardHistory::inserting(ClipEntry entry, const std::vector<ClipEntry>& list,
-                                                         std::size_t limit) {
+                                                         std::size_t kLimit) {
     Insertion result;
-    result.list.reserve(std::min(list.size() + 1, limit + 1));
+    result.list.reserve(std::min(list.size() + 1, kLimit + 1));
     std::vector<ClipEntry> stayed;
     stayed.reserve(list.size());
     for (const auto& e : list) {
@@ -43,9 +43,9 @@ ClipboardHistory::Insertion ClipboardHistory::inserting(ClipEntry entry, const s
     }
     result.list.push_back(std::move(entry));
     for (auto& e : stayed) result.list.push_back(std::move(e));
-    if (result.list.size() > limit) {
-        for (std::size_t i = limit; i < result.list.size(); ++i) result.dropped.push_back(std::move(result.list[i]));
-        result.list.resize(limit);
+    if (result.list.size() > kLimit) {
+        for (std::size_t i = kLimit; i < result.list.size(); ++i) result.dropped.push_back(std::move(result.list[i]));
+        result.list.resize(kLimit);
     }
     return result;
 }

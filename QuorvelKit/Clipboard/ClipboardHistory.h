@@ -14,16 +14,16 @@
 namespace QuorvelKit {
 
 struct ClipboardHistory {
-    static constexpr std::size_t limit = 200;
+    static constexpr std::size_t kLimit = 200;
 
     // Clipboard formats by which password managers mark what they copy as
     // concealed or transient: a copy carrying one is never recorded. The
     // first two are the macOS-born names some cross-platform programs also
     // offer; the last is the desktop's own marker (its value is checked by
     // shouldSkip(formats:hintValue:)).
-    static constexpr std::string_view concealedType = "org.nspasteboard.ConcealedType";
-    static constexpr std::string_view transientType = "org.nspasteboard.TransientType";
-    static constexpr std::string_view passwordHintType = "x-kde-passwordManagerHint";
+    static constexpr std::string_view kConcealedType = "org.nspasteboard.ConcealedType";
+    static constexpr std::string_view kTransientType = "org.nspasteboard.TransientType";
+    static constexpr std::string_view kPasswordHintType = "x-kde-passwordManagerHint";
 
     // True when any format is concealed or transient, or the desktop's
     // password hint says "secret".
@@ -36,7 +36,7 @@ struct ClipboardHistory {
         std::vector<ClipEntry> list;
         std::vector<ClipEntry> dropped; // replaced duplicates, then what fell off the end
     };
-    static Insertion inserting(ClipEntry entry, const std::vector<ClipEntry>& list, std::size_t limit);
+    static Insertion inserting(ClipEntry entry, const std::vector<ClipEntry>& list, std::size_t kLimit);
 
     // Entries whose text (or, failing that, app name) contains the trimmed
     // query, ignoring case and accents; of one kind when given.

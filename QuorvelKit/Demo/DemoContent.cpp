@@ -178,7 +178,7 @@ std::vector<Event> events(Date now, const Calendar& calendar) {
         const char* title;
         std::uint32_t color;
     };
-    static constexpr std::array<Later, 12> later{{
+    static constexpr std::array<Later, 12> kLater{{
         {-12, 14, 60, "Sprint planning", kBlue},
         {-8, 11, 45, "Pricing workshop", kPurple},
         {-5, 16, 30, "Beta feedback", kOrange},
@@ -192,7 +192,7 @@ std::vector<Event> events(Date now, const Calendar& calendar) {
         {9, 13, 60, "Sprint retro", kBlue},
         {13, 11, 30, "Store listing review", kGreen},
     }};
-    for (const Later& e : later) {
+    for (const Later& e : kLater) {
         const Date day = calendar.addingDays(today, e.day);
         if (e.hour < 0) {
             out.push_back({e.title, day, calendar.addingDays(day, 1), true, e.color});
@@ -256,7 +256,7 @@ std::vector<ClipEntry> clipboard(Date now) {
         const char* app;
         int minutes;
     };
-    static constexpr std::array<Row, 8> rows{{
+    static constexpr std::array<Row, 8> kRows{{
         {ClipKind::text, "#8B7CFF", "Code Editor", 1},
         {ClipKind::link, "https://developer.example.org/design/guidelines", "Web Browser", 4},
         {ClipKind::text, "let total = orders.reduce(0) { $0 + $1.amount }", "Code Editor", 9},
@@ -267,7 +267,7 @@ std::vector<ClipEntry> clipboard(Date now) {
         {ClipKind::text, "Launch checklist: notarize, website, trailer, press kit", "Notes", 130},
     }};
     std::vector<ClipEntry> out;
-    for (const Row& r : rows)
+    for (const Row& r : kRows)
         out.push_back(ClipEntry::make(newIdentifier(), r.kind, r.text, now.adding(-60.0 * r.minutes), std::string(r.app)));
     return out;
 }
@@ -276,15 +276,15 @@ WeatherReport weather(Date now, const Calendar& calendar) {
     WeatherReport report;
     const DateComponents c = calendar.components(now);
     const Date hourStart = calendar.date({c.year, c.month, c.day, c.hour, 0, 0, 0}).value_or(now);
-    static constexpr std::array<double, 12> temps{18, 19, 19, 18, 17, 16, 15, 14, 14, 13, 13, 12};
+    static constexpr std::array<double, 12> kTemps{18, 19, 19, 18, 17, 16, 15, 14, 14, 13, 13, 12};
     // Filled in place: GCC 12 at -O3 warns (wrongly) about moving these in.
-    report.hours.resize(temps.size());
+    report.hours.resize(kTemps.size());
     for (int k = 1; k <= 12; ++k) {
         const Date time = hourStart.adding(k * 3600.0);
         const int hour = calendar.components(time).hour;
         WeatherReport::Hour& entry = report.hours[std::size_t(k - 1)];
         entry.time = time;
-        entry.temperature = temps[std::size_t(k - 1)];
+        entry.temperature = kTemps[std::size_t(k - 1)];
         entry.symbol = hour >= 7 && hour <= 19 ? "partlycloudy_day" : "partlycloudy_night";
     }
     static constexpr std::array<std::tuple<double, double, const char*>, 7> days{{{13, 19, "partlycloudy_day"},
@@ -314,14 +314,14 @@ const std::vector<std::string>& stockSymbols() {
 StockQuote stockQuote(std::string_view symbol) {
     std::uint64_t h = 5381;
     for (const char c : symbol) h = h * 33 + static_cast<unsigned char>(c);
-    static constexpr std::array<std::pair<double, double>, 4> fixed{
+    static constexpr std::array<std::pair<double, double>, 4> kFixed{
         {{227.48, 231.06}, {431.2, 428.73}, {128.62, 134.15}, {62410.0, 63882.5}}};
     DemoSequence sequence(h);
     double previous = 0, price = 0;
     const auto& symbols = stockSymbols();
     const auto it = std::find(symbols.begin(), symbols.end(), symbol);
     if (it != symbols.end()) {
-        std::tie(previous, price) = fixed[std::size_t(it - symbols.begin())];
+        std::tie(previous, price) = kFixed[std::size_t(it - symbols.begin())];
     } else {
         previous = static_cast<double>(sequence.next() % 260) + 40;
         const double r2 = sequence.unit();

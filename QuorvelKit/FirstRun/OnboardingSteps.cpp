@@ -86,15 +86,15 @@ double OnboardingMotion::appearDelay(int index, double extra) {
 }
 
 std::vector<std::string> KeyCaps::split(std::string_view text) {
-    static constexpr std::array<std::string_view, 4> glyphs{"⌃", "⌥", "⇧", "⌘"};
-    static constexpr std::array<std::string_view, 4> words{"Ctrl", "Alt", "Shift", "Super"};
+    static constexpr std::array<std::string_view, 4> kGlyphs{"⌃", "⌥", "⇧", "⌘"};
+    static constexpr std::array<std::string_view, 4> kWords{"Ctrl", "Alt", "Shift", "Super"};
     std::vector<std::string> caps;
     std::string pending;
     std::size_t i = 0;
     while (i < text.size()) {
         const std::string_view rest = text.substr(i);
         bool matched = false;
-        for (std::string_view glyph : glyphs) {
+        for (std::string_view glyph : kGlyphs) {
             if (rest.starts_with(glyph)) {
                 caps.emplace_back(glyph);
                 i += glyph.size();
@@ -107,7 +107,7 @@ std::vector<std::string> KeyCaps::split(std::string_view text) {
         // start of a key: "Alt" in "Altitude" or after other letters stays
         // text.
         if (pending.empty()) {
-            for (std::string_view word : words) {
+            for (std::string_view word : kWords) {
                 if (!rest.starts_with(word)) continue;
                 const std::string_view after = rest.substr(word.size());
                 if (!after.empty() && after.front() != '+') continue;

@@ -87,16 +87,16 @@ std::int64_t fieldValue(std::string_view field) {
     if (i == field.size()) return 0;
     // Accumulated as a negative number so that the smallest value fits.
     std::int64_t value = 0;
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
     for (; i < field.size(); ++i) {
         const char c = field[i];
         if (c < '0' || c > '9') return 0;
         const int digit = c - '0';
-        if (value < (lowest + digit) / 10) return 0;
+        if (value < (kLowest + digit) / 10) return 0;
         value = value * 10 - digit;
     }
     if (negative) return value;
-    if (value == lowest) return 0; // one beyond the largest
+    if (value == kLowest) return 0; // one beyond the largest
     return -value;
 }
 

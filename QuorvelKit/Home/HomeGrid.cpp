@@ -6,19 +6,19 @@
 namespace QuorvelKit {
 
 double HomeGrid::cardHeight(std::size_t count, double available) {
-    const auto rows = std::size_t(std::ceil(double(count) / columns));
+    const auto rows = std::size_t(std::ceil(double(count) / kColumns));
     const double n = rows >= 2 ? double(rows) : 1.0;
-    return (available - spacing * (n - 1)) / n;
+    return (available - kSpacing * (n - 1)) / n;
 }
 
 std::vector<Rect> HomeGrid::frames(std::size_t count, Size size) {
     std::vector<Rect> frames;
     frames.reserve(count);
-    const double width = (size.width - spacing * (columns - 1)) / columns;
+    const double width = (size.width - kSpacing * (kColumns - 1)) / kColumns;
     const double height = cardHeight(count, size.height);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto row = double(i / columns), column = double(i % columns);
-        frames.push_back({column * (width + spacing), row * (height + spacing), width, height});
+        const auto row = double(i / kColumns), column = double(i % kColumns);
+        frames.push_back({column * (width + kSpacing), row * (height + kSpacing), width, height});
     }
     return frames;
 }
@@ -30,7 +30,7 @@ bool HomeGrid::isChosen(std::span<const HomeWidget> chosen, HomeWidget widget) {
 std::vector<HomeWidget> HomeGrid::toggled(std::vector<HomeWidget> chosen, HomeWidget widget) {
     if (isChosen(chosen, widget)) {
         std::erase(chosen, widget);
-    } else if (chosen.size() < std::size_t(maxWidgets)) {
+    } else if (chosen.size() < std::size_t(kMaxWidgets)) {
         chosen.push_back(widget);
     }
     return chosen;
@@ -59,7 +59,7 @@ ToolID HomeGrid::opens(HomeWidget widget, std::span<const ToolID> retired) {
 }
 
 std::string HomeGrid::caption(std::size_t chosenCount) {
-    return std::to_string(chosenCount) + " of " + std::to_string(maxWidgets) +
+    return std::to_string(chosenCount) + " of " + std::to_string(kMaxWidgets) +
            " cards. They appear in the order you pick them.";
 }
 

@@ -14,9 +14,9 @@
 namespace QuorvelKit {
 
 struct HomeGrid {
-    static constexpr int maxWidgets = 6;
-    static constexpr int columns = 3;
-    static constexpr double spacing = 10; // between cards in both directions
+    static constexpr int kMaxWidgets = 6;
+    static constexpr int kColumns = 3;
+    static constexpr double kSpacing = 10; // between cards in both directions
 
     // The height of every card for `count` cards in `available` points of
     // height: one to three cards take it all, four to six share it in two

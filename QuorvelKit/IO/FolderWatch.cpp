@@ -11,7 +11,7 @@ namespace QuorvelKit {
 
 namespace {
 
-constexpr std::uint32_t folderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_MOVED_TO |
+constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_MOVED_TO |
                                        IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF |
                                        IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
@@ -33,7 +33,7 @@ void FolderWatch::restart() {
 
 bool FolderWatch::add(const std::string& folder, int depth) {
     if (fd_ < 0) return false;
-    const int wd = inotify_add_watch(fd_, folder.c_str(), folderEvents);
+    const int wd = inotify_add_watch(fd_, folder.c_str(), kFolderEvents);
     if (wd < 0) {
         complete_ = false;
         return false;

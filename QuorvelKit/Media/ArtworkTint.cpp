@@ -6,10 +6,10 @@
 namespace QuorvelKit {
 
 std::optional<ArtworkTint::Color> ArtworkTint::tint(std::span<const std::uint8_t> rgba) {
-    constexpr std::size_t pixels = std::size_t(side) * side;
-    if (rgba.size() < pixels * 4) return std::nullopt;
+    constexpr std::size_t kPixels = std::size_t(kSide) * kSide;
+    if (rgba.size() < kPixels * 4) return std::nullopt;
     double W = 0, R = 0, G = 0, B = 0;
-    for (std::size_t i = 0; i < pixels; ++i) {
+    for (std::size_t i = 0; i < kPixels; ++i) {
         const double r = rgba[i * 4] / 255.0, g = rgba[i * 4 + 1] / 255.0, b = rgba[i * 4 + 2] / 255.0;
         const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
         const double s = mx > 0 ? (mx - mn) / mx : 0;

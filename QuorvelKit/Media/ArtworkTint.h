@@ -10,12 +10,12 @@
 namespace QuorvelKit {
 
 struct ArtworkTint {
-    static constexpr int side = 12;
+    static constexpr int kSide = 12;
     // Colour channels in 0…1.
     struct Color {
         double r = 0, g = 0, b = 0;
     };
-    // `rgba`: side × side pixels, bytes R, G, B, A (alpha premultiplied;
+    // `rgba`: kSide × kSide pixels, bytes R, G, B, A (alpha premultiplied;
     // it is not read, so transparent areas count as black). None when the
     // buffer is too short.
     static std::optional<Color> tint(std::span<const std::uint8_t> rgba);

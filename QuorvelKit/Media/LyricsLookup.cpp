@@ -58,9 +58,9 @@ std::string LyricsLookup::cacheFileName(std::string_view key) {
 LyricsLookup::CacheEntry LyricsLookup::readCache(const std::optional<std::string>& bytes,
                                                  std::optional<double> ageSeconds) {
     CacheEntry entry;
-    if (!bytes || bytes->size() > maxBytes || !Utf8Text::isValid(*bytes)) return entry;
+    if (!bytes || bytes->size() > kMaxBytes || !Utf8Text::isValid(*bytes)) return entry;
     if (bytes->empty()) {
-        if (ageSeconds && *ageSeconds > negativeLifetime) return entry;
+        if (ageSeconds && *ageSeconds > kNegativeLifetime) return entry;
         entry.kind = CacheKind::nothingFound;
         return entry;
     }
@@ -112,7 +112,7 @@ std::string LyricsLookup::searchQuery(const TrackInfo& track) {
 }
 
 std::optional<std::string> LyricsLookup::syncedFromGet(std::string_view body) {
-    if (body.size() > maxBytes) return std::nullopt;
+    if (body.size() > kMaxBytes) return std::nullopt;
     const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_object()) return std::nullopt;
     const auto it = json.find("syncedLyrics");
@@ -124,7 +124,7 @@ std::optional<std::string> LyricsLookup::syncedFromGet(std::string_view body) {
 
 std::vector<LRC::Candidate> LyricsLookup::searchCandidates(std::string_view body) {
     std::vector<LRC::Candidate> out;
-    if (body.size() > maxBytes) return out;
+    if (body.size() > kMaxBytes) return out;
     const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_array()) return out;
     for (const auto& element : json) {

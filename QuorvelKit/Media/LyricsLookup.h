@@ -15,9 +15,9 @@ namespace QuorvelKit {
 
 struct LyricsLookup {
     // An empty file ("nothing found") is believed for seven days.
-    static constexpr double negativeLifetime = 604800;
+    static constexpr double kNegativeLifetime = 604800;
     // Cache files and replies larger than this are not lyrics.
-    static constexpr std::size_t maxBytes = 1 << 20;
+    static constexpr std::size_t kMaxBytes = 1 << 20;
 
     // "<title>|<artist>|<seconds>", the texts lower-cased by Unicode
     // rules, the duration rounded half away from zero (0 when unknown).

@@ -29,17 +29,17 @@ std::optional<std::string> text(const MprisMetadata& map, const char* key, std::
 std::string names(const MprisMetadata& map, const char* key) {
     const MprisValue* v = find(map, key);
     if (!v) return {};
-    if (const auto* s = std::get_if<std::string>(v)) return capped(*s, MprisReading::textCap);
+    if (const auto* s = std::get_if<std::string>(v)) return capped(*s, MprisReading::kTextCap);
     std::string out;
     if (const auto* list = std::get_if<std::vector<std::string>>(v)) {
         for (const auto& name : *list) {
             if (name.empty()) continue;
             if (!out.empty()) out += ", ";
             out += name;
-            if (out.size() >= MprisReading::textCap) break;
+            if (out.size() >= MprisReading::kTextCap) break;
         }
     }
-    return capped(out, MprisReading::textCap);
+    return capped(out, MprisReading::kTextCap);
 }
 
 // A length in microseconds as seconds; players send signed, unsigned or
@@ -76,14 +76,14 @@ std::string lower(std::string_view s) {
 } // namespace
 
 bool MprisReading::isPlayerBusName(std::string_view name) {
-    return name.size() > busPrefix.size() && name.substr(0, busPrefix.size()) == busPrefix;
+    return name.size() > kBusPrefix.size() && name.substr(0, kBusPrefix.size()) == kBusPrefix;
 }
 
 TrackInfo::Source MprisReading::source(std::string_view busName) {
-    if (busName == spotifyBusName) return TrackInfo::Source::spotify;
+    if (busName == kSpotifyBusName) return TrackInfo::Source::spotify;
     // A second instance registers "<name>.instance<pid>".
-    if (busName.size() > spotifyBusName.size() && busName.substr(0, spotifyBusName.size()) == spotifyBusName &&
-        busName[spotifyBusName.size()] == '.')
+    if (busName.size() > kSpotifyBusName.size() && busName.substr(0, kSpotifyBusName.size()) == kSpotifyBusName &&
+        busName[kSpotifyBusName.size()] == '.')
         return TrackInfo::Source::spotify;
     return TrackInfo::Source::music;
 }
@@ -91,7 +91,7 @@ TrackInfo::Source MprisReading::source(std::string_view busName) {
 std::optional<PlayerReading> MprisReading::read(const MprisPlayerState& state) {
     const bool playing = state.playbackStatus == "Playing";
     if (!playing && state.playbackStatus != "Paused") return std::nullopt;
-    const auto title = text(state.metadata, "xesam:title", textCap);
+    const auto title = text(state.metadata, "xesam:title", kTextCap);
     if (!title || title->empty()) return std::nullopt;
     PlayerReading r;
     r.busName = state.busName;
@@ -100,15 +100,15 @@ std::optional<PlayerReading> MprisReading::read(const MprisPlayerState& state) {
     r.track.source = source(state.busName);
     r.track.title = *title;
     r.track.artist = names(state.metadata, "xesam:artist");
-    r.track.album = text(state.metadata, "xesam:album", textCap).value_or("");
+    r.track.album = text(state.metadata, "xesam:album", kTextCap).value_or("");
     r.track.duration = seconds(find(state.metadata, "mpris:length"));
     r.track.playing = playing;
     if (state.positionMicros) {
         const double p = double(*state.positionMicros) / 1e6;
         r.track.position = std::isfinite(p) && p > 0 ? p : 0;
     }
-    if (auto art = text(state.metadata, "mpris:artUrl", urlCap); art && !art->empty()) r.track.artworkURL = *art;
-    if (auto id = text(state.metadata, "mpris:trackid", textCap)) r.trackId = *id;
+    if (auto art = text(state.metadata, "mpris:artUrl", kUrlCap); art && !art->empty()) r.track.artworkURL = *art;
+    if (auto id = text(state.metadata, "mpris:trackid", kTextCap)) r.trackId = *id;
     return r;
 }
 
@@ -130,9 +130,9 @@ std::optional<std::int64_t> MprisReading::micros(double seconds) {
     if (!std::isfinite(seconds)) return std::nullopt;
     const double m = std::round(seconds * 1e6);
     // Within ±2^62 the conversion is exact enough and cannot overflow.
-    constexpr double limit = 4.6e18;
-    if (m >= limit) return std::int64_t(limit);
-    if (m <= -limit) return -std::int64_t(limit);
+    constexpr double kLimit = 4.6e18;
+    if (m >= kLimit) return std::int64_t(kLimit);
+    if (m <= -kLimit) return -std::int64_t(kLimit);
     return std::int64_t(m);
 }
 

@@ -42,11 +42,11 @@ struct PlayerReading {
 };
 
 struct MprisReading {
-    static constexpr std::string_view busPrefix = "org.mpris.MediaPlayer2.";
-    static constexpr std::string_view spotifyBusName = "org.mpris.MediaPlayer2.spotify";
+    static constexpr std::string_view kBusPrefix = "org.mpris.MediaPlayer2.";
+    static constexpr std::string_view kSpotifyBusName = "org.mpris.MediaPlayer2.spotify";
     // Longest text kept from a player (bytes, cut at a character boundary).
-    static constexpr std::size_t textCap = 1024;
-    static constexpr std::size_t urlCap = 4096;
+    static constexpr std::size_t kTextCap = 1024;
+    static constexpr std::size_t kUrlCap = 4096;
 
     // Whether a bus name belongs to a media player.
     static bool isPlayerBusName(std::string_view name);

@@ -21,7 +21,7 @@ struct EarTap {
 enum class EarContent { agentBadge, revenue, limit, liveLeft, liveRight };
 
 struct ClosedEarRules {
-    static constexpr double earWidth = 78; // each side; both widen the notch by 156
+    static constexpr double kEarWidth = 78; // each side; both widen the notch by 156
 
     // The left ear carries the agent's emoji (and its tap leads to AI Usage).
     static bool showsAgent(ClosedStyle style);

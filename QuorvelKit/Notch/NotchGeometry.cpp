@@ -31,9 +31,9 @@ NotchMetrics NotchGeometry::notch(const ScreenInfo& screen, bool simulate) {
         const double right = screen.auxiliaryRightWidth.value_or(side);
         return {{std::max(width - left - right, kMinNotchWidth), screen.safeAreaTop}, true};
     }
-    if (simulate) return {simulated, true};
+    if (simulate) return {kSimulated, true};
     const double height = std::min(std::max(screen.menuBarHeight + 6, 22.0), 30.0);
-    return {{floating.width, height}, false};
+    return {{kFloating.width, height}, false};
 }
 
 Size NotchGeometry::panel(const ScreenInfo& screen, PanelSize preference) {
@@ -49,7 +49,7 @@ Size NotchGeometry::panel(const ScreenInfo& screen, PanelSize preference) {
         preferred = {860, 450};
         break;
     case PanelSize::automatic:
-        preferred = screen.frame.width <= laptopMaxWidth ? Size{690, 375} : Size{840, 440};
+        preferred = screen.frame.width <= kLaptopMaxWidth ? Size{690, 375} : Size{840, 440};
         break;
     }
     // A screen too small for any panel gives an empty one, never a negative size.

@@ -55,17 +55,17 @@ std::string_view label(PanelSize size);
 struct NotchMetrics {
     Size closed;
     // True when the closed notch stands for a camera notch, real or
-    // simulated; false for the floating notch.
+    // kSimulated; false for the kFloating notch.
     bool hardware = false;
     friend constexpr bool operator==(const NotchMetrics&, const NotchMetrics&) = default;
 };
 
 struct NotchGeometry {
-    static constexpr Size floating{190, 30};  // also the closed size before the first layout
-    static constexpr Size simulated{185, 32}; // a camera notch drawn on a screen without one
-    static constexpr double laptopMaxWidth = 1800;
+    static constexpr Size kFloating{190, 30};  // also the closed size before the first layout
+    static constexpr Size kSimulated{185, 32}; // a camera notch drawn on a screen without one
+    static constexpr double kLaptopMaxWidth = 1800;
 
-    // The closed notch; `simulate` asks for the simulated camera notch on a
+    // The closed notch; `simulate` asks for the kSimulated camera notch on a
     // screen without one (a real notch always wins).
     static NotchMetrics notch(const ScreenInfo& screen, bool simulate);
     // The open panel's size, clipped to the screen.

@@ -24,7 +24,7 @@ std::string_view VisitorPeriods::rawValue(VisitorPeriod period) {
 }
 
 std::optional<VisitorPeriod> VisitorPeriods::fromRaw(std::string_view raw) {
-    for (auto p : allCases)
+    for (auto p : kAllCases)
         if (rawValue(p) == raw) return p;
     return std::nullopt;
 }
@@ -141,7 +141,7 @@ const std::vector<std::string>& scopes() {
 }
 
 std::string redirectScheme(std::string_view clientID) {
-    const std::string dotted = "." + std::string(clientIdSuffix);
+    const std::string dotted = "." + std::string(kClientIdSuffix);
     std::string id = replaceAll(std::string(clientID), dotted, "");
     return "com.googleusercontent.apps." + id;
 }

@@ -19,7 +19,7 @@ namespace QuorvelKit {
 enum class VisitorPeriod { today, yesterday, last7, previous7, month, lastMonthSoFar };
 
 struct VisitorPeriods {
-    static constexpr std::array<VisitorPeriod, 6> allCases{
+    static constexpr std::array<VisitorPeriod, 6> kAllCases{
         VisitorPeriod::today,     VisitorPeriod::yesterday, VisitorPeriod::last7,
         VisitorPeriod::previous7, VisitorPeriod::month,     VisitorPeriod::lastMonthSoFar};
     // The case name: "today", "last7", "lastMonthSoFar", ...
@@ -59,8 +59,8 @@ const std::vector<std::string>& scopes();
 
 // Installed-application client ids end in this suffix; the redirect's
 // scheme is the id turned around it ("com.googleusercontent.apps.<id>").
-inline constexpr std::string_view clientIdSuffix = "apps.googleusercontent.com";
-inline constexpr std::string_view defaultAccountsHost = "https://accounts.google.com";
+inline constexpr std::string_view kClientIdSuffix = "apps.googleusercontent.com";
+inline constexpr std::string_view kDefaultAccountsHost = "https://accounts.google.com";
 
 std::string redirectURI(std::string_view clientID);
 std::string redirectScheme(std::string_view clientID);
@@ -77,7 +77,7 @@ std::string newState();
 // The consent address: `accountsHost` + "/o/oauth2/v2/auth" and nine query
 // items in a fixed order.
 std::string authURL(std::string_view clientID, std::string_view verifier, std::string_view state,
-                     std::string_view accountsHost = defaultAccountsHost);
+                     std::string_view accountsHost = kDefaultAccountsHost);
 
 struct CallbackError {
     enum class Kind { other, denied, stateMismatch, missingCode };

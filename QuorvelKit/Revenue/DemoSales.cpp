@@ -11,22 +11,22 @@ namespace QuorvelKit {
 
 namespace {
 
-constexpr std::array<std::int64_t, 20> pricePool{1900, 1900, 1900, 1900, 1900,  2900, 2900,
+constexpr std::array<std::int64_t, 20> kPricePool{1900, 1900, 1900, 1900, 1900,  2900, 2900,
                                                  2900, 2900, 4900, 4900, 4900,  4900, 9900,
                                                  9900, 9900, 9900, 9900, 19900, 19900};
-constexpr std::array<std::int64_t, 16> todayAmounts{4900, 19900, 2900, 9900,  1900, 9900, 4900, 19900,
+constexpr std::array<std::int64_t, 16> kTodayAmounts{4900, 19900, 2900, 9900,  1900, 9900, 4900, 19900,
                                                     2900, 1900,  9900, 19900, 4900, 2900, 9900, 1900};
 constexpr std::array<const char*, 16> countries{"US", "US", "DE", "GB", "US", "CA", "FR", "DE",
                                                 "NL", "US", "IN", "BR", "US", "GB", "AU", "JP"};
 
-// A day's total as sales from the price pool: each pick is a pool amount of
+// A kDay's total as sales from the price pool: each pick is a pool amount of
 // at most the remainder plus 500, until less than 1900 remains.
 std::vector<std::int64_t> split(std::int64_t total, DemoSequence& random) {
     std::vector<std::int64_t> amounts;
     std::int64_t remaining = total;
     while (remaining >= 1900) {
         std::vector<std::int64_t> candidates;
-        for (auto price : pricePool)
+        for (auto price : kPricePool)
             if (price <= remaining + 500) candidates.push_back(price);
         const auto pick = candidates[random.next() % candidates.size()];
         amounts.push_back(pick);
@@ -58,7 +58,7 @@ std::map<std::string, std::vector<SalesEntry>> sales(Date now, const Calendar& c
     auto& dodo = lists["dodo"];
 
     const Date startOfToday = calendar.startOfDay(now);
-    // Each day's sales spread over the part of the day that has passed today,
+    // Each kDay's sales spread over the part of the kDay that has passed today,
     // so today's lie before now (after the first two minutes).
     const double span = std::max(60.0, now.secondsSince(startOfToday) - 60.0);
     DemoSequence random(54080);
@@ -68,7 +68,7 @@ std::map<std::string, std::vector<SalesEntry>> sales(Date now, const Calendar& c
         const Date dayStart = calendar.addingDays(startOfToday, -daysAgo);
         std::vector<std::int64_t> amounts;
         if (daysAgo == 0) {
-            amounts.assign(todayAmounts.begin(), todayAmounts.end());
+            amounts.assign(kTodayAmounts.begin(), kTodayAmounts.end());
         } else if (daysAgo == 1) {
             amounts = split(114'600, random);
         } else {
@@ -129,14 +129,14 @@ std::map<VisitorPeriod, SearchStats> search(Date now, const Calendar& calendar) 
 std::vector<SubscriptionRecord> subscriptions(Date now, const Calendar&) {
     using Status = SubscriptionRecord::Status;
     using Interval = SubscriptionRecord::Interval;
-    constexpr double day = 86'400;
+    constexpr double kDay = 86'400;
     DemoSequence random(1461);
     std::vector<SubscriptionRecord> out;
     out.reserve(128);
     for (int i = 0; i < 128; ++i) {
         const auto r = random.next();
         const Date created =
-            now.adding(-3600.0 - static_cast<double>(r % 200 + static_cast<std::uint64_t>(i % 7)) * day);
+            now.adding(-3600.0 - static_cast<double>(r % 200 + static_cast<std::uint64_t>(i % 7)) * kDay);
         const bool yearly = i % 6 == 5;
         Status status = Status::active;
         std::optional<Date> cancelled;
@@ -144,7 +144,7 @@ std::vector<SubscriptionRecord> subscriptions(Date now, const Calendar&) {
             status = Status::cancelled;
             const auto r2 = random.next();
             cancelled =
-                std::min(created.adding(1'728'000.0 + static_cast<double>(r2 % 60) * day), now.adding(-3600));
+                std::min(created.adding(1'728'000.0 + static_cast<double>(r2 % 60) * kDay), now.adding(-3600));
         } else if (i % 31 == 7) {
             status = Status::trialing;
         }

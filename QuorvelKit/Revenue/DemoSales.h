@@ -18,7 +18,7 @@ namespace QuorvelKit {
 namespace DemoData {
 
 // The sum of today's sixteen fixed demo sales.
-inline constexpr std::int64_t revenueToday = 128'400;
+inline constexpr std::int64_t kRevenueToday = 128'400;
 
 // Demo sales of the whole fetched history, by provider raw value; both
 // "stripe" and "dodo" are always present.

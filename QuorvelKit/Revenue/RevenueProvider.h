@@ -13,7 +13,7 @@ class SalesParseError;
 enum class SalesProvider { stripe, dodo };
 
 struct SalesProviders {
-    static constexpr std::array<SalesProvider, 2> allCases{SalesProvider::stripe, SalesProvider::dodo};
+    static constexpr std::array<SalesProvider, 2> kAllCases{SalesProvider::stripe, SalesProvider::dodo};
     // "stripe", "dodo": the word in settings keys, keyring accounts and records.
     static std::string_view rawValue(SalesProvider provider);
     static std::optional<SalesProvider> fromRaw(std::string_view raw);

@@ -43,7 +43,7 @@ struct SalesWindow {
 
 namespace SalesDaily {
 
-inline constexpr int historyDays = 30;
+inline constexpr int kHistoryDays = 30;
 
 // The earlier of 29 days before today and the first day of last month.
 Date fetchStart(Date now, const Calendar& calendar);

@@ -20,10 +20,10 @@ constexpr double kIssueLookBack = 604'800; // seven days
 // value has no usable magnitude (outside the 64-bit range, or INT64_MIN):
 // such an item is dropped rather than shown with a made-up amount.
 std::optional<std::int64_t> issueAmount(const Json& item) {
-    if (JsonReader::integerOutOfRange(item, "amount", JsonReader::numbersAndDigitStrings))
+    if (JsonReader::integerOutOfRange(item, "amount", JsonReader::kNumbersAndDigitStrings))
         return std::nullopt;
     const std::int64_t amount =
-        JsonReader::integer(item, "amount", JsonReader::numbersAndDigitStrings).value_or(0);
+        JsonReader::integer(item, "amount", JsonReader::kNumbersAndDigitStrings).value_or(0);
     if (amount == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
     return amount;
 }

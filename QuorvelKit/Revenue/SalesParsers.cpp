@@ -67,7 +67,7 @@ std::optional<std::int64_t> storedInteger(const Json& value) {
         const double d = value.get<double>();
         if (std::trunc(d) != d) return std::nullopt;
     }
-    return JsonReader::integerValue(value, JsonReader::numbersOnly);
+    return JsonReader::integerValue(value, JsonReader::kNumbersOnly);
 }
 
 } // namespace

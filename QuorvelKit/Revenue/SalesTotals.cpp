@@ -13,10 +13,10 @@ namespace QuorvelKit {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> zeroDecimal{"BIF", "CLP", "DJF", "GNF", "JPY", "KMF",
+constexpr std::array<std::string_view, 16> kZeroDecimal{"BIF", "CLP", "DJF", "GNF", "JPY", "KMF",
                                                        "KRW", "MGA", "PYG", "RWF", "UGX", "VND",
                                                        "VUV", "XAF", "XOF", "XPF"};
-constexpr std::array<std::string_view, 5> threeDecimal{"BHD", "JOD", "KWD", "OMR", "TND"};
+constexpr std::array<std::string_view, 5> kThreeDecimal{"BHD", "JOD", "KWD", "OMR", "TND"};
 
 // The magnitude of `units` with a decimal point `scale` digits from the
 // right and a leading minus sign: (-2500, 2) is "-25.00". Exact for the
@@ -83,8 +83,8 @@ namespace SalesTotals {
 
 int minorDigits(std::string_view currency) {
     const std::string code = asciiUpper(currency);
-    if (std::find(zeroDecimal.begin(), zeroDecimal.end(), code) != zeroDecimal.end()) return 0;
-    if (std::find(threeDecimal.begin(), threeDecimal.end(), code) != threeDecimal.end()) return 3;
+    if (std::find(kZeroDecimal.begin(), kZeroDecimal.end(), code) != kZeroDecimal.end()) return 0;
+    if (std::find(kThreeDecimal.begin(), kThreeDecimal.end(), code) != kThreeDecimal.end()) return 3;
     return 2;
 }
 

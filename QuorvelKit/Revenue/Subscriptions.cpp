@@ -155,8 +155,8 @@ std::optional<SubscriptionSummary> summary(const std::vector<SubscriptionRecord>
         s.churn = static_cast<double>(s.cancelledThisMonth) / payingAtMonthStart * 100.0;
 
     const Date today = calendar.startOfDay(now);
-    s.series.reserve(seriesDays);
-    for (int k = seriesDays - 1; k >= 0; --k) {
+    s.series.reserve(kSeriesDays);
+    for (int k = kSeriesDays - 1; k >= 0; --k) {
         const Date day = calendar.addingDays(today, -k);
         const Date end = calendar.addingDays(day, 1).adding(-1);
         s.series.push_back(mrr(list, std::min(now, end)));

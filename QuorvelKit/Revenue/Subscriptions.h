@@ -91,7 +91,7 @@ struct SubscriptionSummary {
 
 namespace SalesSubscriptions {
 
-inline constexpr int seriesDays = 90;
+inline constexpr int kSeriesDays = 90;
 
 // MRR over the records paying at `t`: their monthly values summed, rounded
 // half away from zero (saturating at the 64-bit range).

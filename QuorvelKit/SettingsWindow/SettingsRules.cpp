@@ -19,7 +19,7 @@ std::optional<int> SettingsToolsRules::position(const std::vector<HomeWidget>& c
 }
 
 bool SettingsToolsRules::full(const std::vector<HomeWidget>& chosen) {
-    return chosen.size() >= size_t(HomeGrid::maxWidgets);
+    return chosen.size() >= size_t(HomeGrid::kMaxWidgets);
 }
 
 std::optional<std::vector<HomeWidget>> SettingsToolsRules::toggleWidget(const std::vector<HomeWidget>& chosen,
@@ -41,13 +41,13 @@ bool SettingsToolsRules::isDefaultWidgets(const std::vector<HomeWidget>& chosen)
 }
 
 std::string SettingsToolsRules::widgetsFooter(std::size_t chosen) {
-    const std::string limit = std::to_string(HomeGrid::maxWidgets);
+    const std::string limit = std::to_string(HomeGrid::kMaxWidgets);
     return "Up to " + limit + " cards on the Home dashboard, in the order you pick them. " +
            std::to_string(chosen) + " of " + limit + " chosen.";
 }
 
 std::string SettingsToolsRules::blockedTooltip() {
-    return "Home holds " + std::to_string(HomeGrid::maxWidgets) + " cards. Remove one first.";
+    return "Home holds " + std::to_string(HomeGrid::kMaxWidgets) + " cards. Remove one first.";
 }
 
 std::vector<ToolID> SettingsToolsRules::moved(std::vector<ToolID> order, int from, int to) {
@@ -145,7 +145,7 @@ int SettingsKeyCapsRules::visibleLength(std::string_view text) {
 
 double SettingsNotchRules::clampHoverDelay(double seconds) {
     if (!std::isfinite(seconds)) return 0.15;
-    return std::clamp(seconds, minHoverDelay, maxHoverDelay);
+    return std::clamp(seconds, kMinHoverDelay, kMaxHoverDelay);
 }
 
 long long SettingsNotchRules::hoverDelayMilliseconds(double seconds) {
@@ -182,7 +182,7 @@ std::string SettingsAgentsRules::chip(bool claudeOn, bool codexOn) {
 }
 
 std::string SettingsAgentsRules::secondsText(double seconds) {
-    const double s = std::isfinite(seconds) ? std::clamp(seconds, minSeconds, maxSeconds) : 7.0;
+    const double s = std::isfinite(seconds) ? std::clamp(seconds, kMinSeconds, kMaxSeconds) : 7.0;
     return std::to_string(static_cast<long long>(std::round(s))) + " s";
 }
 
@@ -194,7 +194,7 @@ std::vector<std::string> SettingsAgentsRules::storedSteps(const std::set<LimitAl
 }
 
 std::set<LimitAlertKind> SettingsAgentsRules::allSteps() {
-    return {LimitAlertKinds::allCases.begin(), LimitAlertKinds::allCases.end()};
+    return {LimitAlertKinds::kAllCases.begin(), LimitAlertKinds::kAllCases.end()};
 }
 
 } // namespace QuorvelKit

@@ -16,7 +16,7 @@ namespace QuorvelKit {
 
 struct SettingsToolsRules {
     // A tap on a Home card chip: an absent card goes last unless Home is
-    // full (HomeGrid::maxWidgets); a present one is taken out at its first
+    // full (HomeGrid::kMaxWidgets); a present one is taken out at its first
     // place unless it is the only card. No value: the tap is refused and
     // nothing is stored.
     static std::optional<std::vector<HomeWidget>> toggleWidget(const std::vector<HomeWidget>& chosen,
@@ -57,8 +57,8 @@ struct SettingsKeyCapsRules {
 };
 
 struct SettingsNotchRules {
-    static constexpr double minHoverDelay = 0.05;
-    static constexpr double maxHoverDelay = 0.8;
+    static constexpr double kMinHoverDelay = 0.05;
+    static constexpr double kMaxHoverDelay = 0.8;
     // Into the slider's range; a value that is not a number gives the default.
     static double clampHoverDelay(double seconds);
     // Seconds to whole milliseconds, halves away from zero; out-of-range or
@@ -75,8 +75,8 @@ struct SettingsAgentsRules {
     // The card time as whole seconds ("7 s"); a time that is not a finite
     // number in the slider's range is shown clamped to it.
     static std::string secondsText(double seconds);
-    static constexpr double minSeconds = 3;
-    static constexpr double maxSeconds = 20;
+    static constexpr double kMinSeconds = 3;
+    static constexpr double kMaxSeconds = 20;
     // The stored step list: raw values sorted ascending.
     static std::vector<std::string> storedSteps(const std::set<LimitAlertKind>& steps);
     static std::set<LimitAlertKind> allSteps();

@@ -130,12 +130,12 @@ std::string ShelfPaste::safeName(std::string_view name, std::string_view fallbac
     std::size_t dots = 0;
     while (dots < s.size() && s[dots] == '.') ++dots;
     s.erase(0, dots);
-    constexpr std::size_t maxBytes = 255;
-    if (s.size() > maxBytes) {
+    constexpr std::size_t kMaxBytes = 255;
+    if (s.size() > kMaxBytes) {
         const auto dot = s.rfind('.');
         std::string ext = dot != std::string::npos && s.size() - dot <= 16 ? s.substr(dot) : std::string();
         std::string stem = s.substr(0, s.size() - ext.size());
-        s = std::string(UnicodeText::prefixBytes(stem, maxBytes - ext.size())) + ext;
+        s = std::string(UnicodeText::prefixBytes(stem, kMaxBytes - ext.size())) + ext;
     }
     if (s.empty() || s == "." || s == "..") return std::string(fallback);
     return s;

@@ -14,7 +14,7 @@ std::string_view KeepAwakeText::rawValue(KeepAwakeOption option) {
 }
 
 std::optional<KeepAwakeOption> KeepAwakeText::option(std::string_view raw) {
-    for (const auto o : allKeepAwakeOptions)
+    for (const auto o : kAllKeepAwakeOptions)
         if (rawValue(o) == raw) return o;
     return std::nullopt;
 }

@@ -11,7 +11,7 @@ namespace QuorvelKit {
 
 enum class KeepAwakeOption { thirtyMinutes, oneHour, twoHours, untilOff };
 
-inline constexpr std::array<KeepAwakeOption, 4> allKeepAwakeOptions{
+inline constexpr std::array<KeepAwakeOption, 4> kAllKeepAwakeOptions{
     KeepAwakeOption::thirtyMinutes, KeepAwakeOption::oneHour, KeepAwakeOption::twoHours,
     KeepAwakeOption::untilOff};
 

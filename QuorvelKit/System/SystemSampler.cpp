@@ -28,10 +28,10 @@ std::string formatBytes(double value) {
 namespace {
 
 // Kernel text files are small; a cap keeps a strange mount from costing us.
-constexpr std::size_t procCap = 256 * 1024;
+constexpr std::size_t kProcCap = 256 * 1024;
 
 std::optional<std::string> readText(const std::string& path) {
-    auto r = readFile(path, procCap);
+    auto r = readFile(path, kProcCap);
     if (!r.ok()) return std::nullopt;
     return std::move(r.bytes);
 }
@@ -91,7 +91,7 @@ SystemReading SystemSampler::sample() {
     if (!lastCPU_ || !lastNet_) {
         (void)cpuLoad();
         (void)networkRates();
-        if (probes_.sleep) probes_.sleep(primingPause);
+        if (probes_.sleep) probes_.sleep(kPrimingPause);
     }
     SystemReading r = empty();
     r.cpu = cpuLoad();

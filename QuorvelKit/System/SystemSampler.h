@@ -47,7 +47,7 @@ public:
     // Memory installed and uptime now, every other figure zero.
     SystemReading empty() const;
 
-    static constexpr double primingPause = 0.3;
+    static constexpr double kPrimingPause = 0.3;
 
     // The two differences, exposed for tests of their edge cases.
     double cpuLoad();

@@ -1,4 +1,4 @@
-// The sub-parsers of commands that create or change something: quick
+// The sub-parsers of kCommands that create or change something: quick
 // notes, reminders, to-dos, shortcut runs, opening a tool, timers and
 // focus sessions, playback.
 #include "QuorvelKit/Voice/VoiceParser.h"
@@ -115,11 +115,11 @@ std::optional<VoiceIntent> VoiceParser::parseOpen(std::string_view L) {
 }
 
 std::optional<VoiceIntent> VoiceParser::parseTimer(std::string_view L) {
-    constexpr std::string_view target = "(?:the\\s+|my\\s+|this\\s+)?(?:timer|focus(?: session)?|pomodoro|countdown)\\b";
-    if (contains("\\b(?:stop|cancel|end|reset|kill|clear|finish)\\s+" + std::string(target), L))
+    constexpr std::string_view kTarget = "(?:the\\s+|my\\s+|this\\s+)?(?:timer|focus(?: session)?|pomodoro|countdown)\\b";
+    if (contains("\\b(?:stop|cancel|end|reset|kill|clear|finish)\\s+" + std::string(kTarget), L))
         return VoiceIntent::bare(C::stopTimer);
-    if (contains("\\b(?:pause|hold)\\s+" + std::string(target), L)) return VoiceIntent::bare(C::pauseTimer);
-    if (contains("\\b(?:resume|continue|unpause|restart)\\s+" + std::string(target), L))
+    if (contains("\\b(?:pause|hold)\\s+" + std::string(kTarget), L)) return VoiceIntent::bare(C::pauseTimer);
+    if (contains("\\b(?:resume|continue|unpause|restart)\\s+" + std::string(kTarget), L))
         return VoiceIntent::bare(C::resumeTimer);
     if (contains("\\bhow (?:much time|long)(?: is| do i have)? (?:left|remaining)\\b|\\btime (?:left|remaining)\\b"
                  "|\\bhow long until (?:my |the )?(?:timer|focus|break)\\b",
@@ -143,7 +143,7 @@ std::optional<VoiceIntent> VoiceParser::parseTimer(std::string_view L) {
 }
 
 std::optional<VoiceIntent> VoiceParser::parseMedia(std::string_view L) {
-    static constexpr std::array<std::pair<std::string_view, VoiceMediaCommand>, 4> commands{{
+    static constexpr std::array<std::pair<std::string_view, VoiceMediaCommand>, 4> kCommands{{
         {"^(?:pause|pause (?:the\\s+)?(?:music|song|track|playback|it|spotify|podcast)"
          "|stop (?:the\\s+)?(?:music|song|track|playback|it|spotify|podcast)|mute the music)$",
          VoiceMediaCommand::pause},
@@ -158,7 +158,7 @@ std::optional<VoiceIntent> VoiceParser::parseMedia(std::string_view L) {
          "|(?:play )?(?:the )?last (?:song|track)(?: again)?)$",
          VoiceMediaCommand::previous},
     }};
-    for (const auto& [pattern, command] : commands)
+    for (const auto& [pattern, command] : kCommands)
         if (contains(pattern, L)) return VoiceIntent::media(command);
     if (contains("\\bwhat(?:'s| is) (?:this |the )?(?:song|track|playing)\\b|\\bwhat song is (?:this|playing|on)\\b"
                  "|\\bwho (?:sings|is singing|is this)\\b|\\bwhat am i listening to\\b|\\bname (?:of )?this song\\b"

@@ -54,7 +54,7 @@ std::string_view raw(VoiceWeatherFocus value) {
 }
 
 std::string_view raw(VoiceIntent::Case type) {
-    static constexpr std::array<std::string_view, 35> names{
+    static constexpr std::array<std::string_view, 35> kNames{
         "revenue",     "aiLimit",      "aiReset",       "aiTokens",    "agentStatus",  "system",
         "calendarDay", "addReminder",  "addTodo",       "startFocus",  "startTimer",   "media",
         "weather",     "stock",        "convert",       "note",        "clipboardFind", "runShortcut",
@@ -62,7 +62,7 @@ std::string_view raw(VoiceIntent::Case type) {
         "resumeTimer", "stopTimer",    "timerStatus",   "nowPlaying",  "clipboardLast", "briefing",
         "greeting",    "thanks",       "help",          "stop",        "cancel"};
     const auto index = static_cast<std::size_t>(type);
-    return index < names.size() ? names[index] : "unknown";
+    return index < kNames.size() ? kNames[index] : "unknown";
 }
 
 namespace {

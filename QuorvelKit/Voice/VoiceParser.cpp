@@ -1,6 +1,6 @@
 // The frame of the request parser: normalisation, the fixed order of the
 // sub-parsers and the fallback, with the two sub-parsers that come first
-// (the assistant's own phrases and follow-ups) and the shared word tables.
+// (the assistant's own kPhrases and follow-ups) and the shared word tables.
 #include "QuorvelKit/Voice/VoiceParser.h"
 
 #include "QuorvelKit/Voice/VoiceRegex.h"
@@ -86,7 +86,7 @@ VoiceIntent VoiceParser::parse(std::string_view utterance, const VoiceParseConte
 }
 
 std::optional<VoiceIntent> VoiceParser::parseControl(std::string_view L) {
-    static constexpr std::array<std::pair<std::string_view, C>, 6> phrases{{
+    static constexpr std::array<std::pair<std::string_view, C>, 6> kPhrases{{
         {"^(?:never ?mind|cancel(?: that)?|forget it|nothing|no thanks)$", C::cancel},
         {"^(?:stop|stop it|stop talking|quiet|be quiet|shut up|silence|enough|shh+)$", C::stop},
         {"^(?:help|what can you do|what can i (?:say|ask)|what do you do|how does this work)$", C::help},
@@ -94,7 +94,7 @@ std::optional<VoiceIntent> VoiceParser::parseControl(std::string_view L) {
         {"^good morning(?: halvo)?$", C::briefing},
         {"^(?:hi|hello|hey|yo|good (?:afternoon|evening))(?: halvo| there)?$", C::greeting},
     }};
-    for (const auto& [pattern, type] : phrases)
+    for (const auto& [pattern, type] : kPhrases)
         if (contains(pattern, L)) return VoiceIntent::bare(type);
     return std::nullopt;
 }
@@ -147,7 +147,7 @@ std::optional<VoiceIntent> VoiceParser::parseFollowUp(std::string_view L, const 
 }
 
 VoicePeriod VoiceParser::period(std::string_view text) {
-    static constexpr std::array<std::pair<std::string_view, VoicePeriod>, 6> periods{{
+    static constexpr std::array<std::pair<std::string_view, VoicePeriod>, 6> kPeriods{{
         {"\\b(?:last|past) 30 days\\b|\\blast thirty days\\b", VoicePeriod::last30Days},
         {"\\blast week\\b", VoicePeriod::lastWeek},
         {"\\bthis week\\b|\\bthe week\\b|\\bweek so far\\b|\\bweekly\\b", VoicePeriod::thisWeek},
@@ -155,7 +155,7 @@ VoicePeriod VoiceParser::period(std::string_view text) {
         {"\\bthis month\\b|\\bthe month\\b|\\bmonth so far\\b|\\bmonthly\\b", VoicePeriod::thisMonth},
         {"\\byesterday\\b", VoicePeriod::yesterday},
     }};
-    for (const auto& [pattern, value] : periods)
+    for (const auto& [pattern, value] : kPeriods)
         if (contains(pattern, text)) return value;
     return VoicePeriod::today;
 }

@@ -54,12 +54,12 @@ std::optional<VoiceIntent> VoiceParser::parseRevenue(std::string_view L) {
     if (!contains("\\b(?:compare[ds]?|versus|vs|than|against)\\b", L)) return VoiceIntent::revenue(period(L), false);
 
     // A comparison: the period asked about, not the one compared with.
-    constexpr std::string_view comparedWith =
+    constexpr std::string_view kComparedWith =
         "\\b(?:with|to|than|vs|versus|against)\\s+((?:last|this|the) (?:week|month)|yesterday|(?:the )?(?:last|past) 30 days)\\b";
-    const std::string S = VoiceRegex::replaceAll(comparedWith, L, "");
+    const std::string S = VoiceRegex::replaceAll(kComparedWith, L, "");
     VoicePeriod chosen = period(S);
     if (chosen == VoicePeriod::today && !contains("\\btoday\\b", S)) {
-        const auto match = VoiceRegex::firstMatch(comparedWith, L);
+        const auto match = VoiceRegex::firstMatch(kComparedWith, L);
         const std::string unit = match && match->size() > 1 && (*match)[1] ? *(*match)[1] : std::string();
         if (unit.find("month") != std::string::npos) chosen = VoicePeriod::thisMonth;
         else if (unit.find("week") != std::string::npos) chosen = VoicePeriod::thisWeek;
@@ -69,7 +69,7 @@ std::optional<VoiceIntent> VoiceParser::parseRevenue(std::string_view L) {
 }
 
 std::optional<VoiceIntent> VoiceParser::parseSystem(std::string_view L) {
-    static constexpr std::array<std::pair<std::string_view, VoiceSystemQuery>, 5> queries{{
+    static constexpr std::array<std::pair<std::string_view, VoiceSystemQuery>, 5> kQueries{{
         {"\\b(?:battery|charge|charging|charged|plugged in)\\b", VoiceSystemQuery::battery},
         {"\\b(?:cpu|processor|sluggish|laggy|lagging|fans?)\\b"
          "|\\b(?:what(?:'s| is)|who(?:'s| is)) (?:eating|hogging|using|slowing)\\b"
@@ -80,7 +80,7 @@ std::optional<VoiceIntent> VoiceParser::parseSystem(std::string_view L) {
         {"\\bhow(?:'s| is) (?:my |the )?(?:mac|computer|system|machine)\\b|\\bsystem (?:status|stats|health)\\b|^system$",
          VoiceSystemQuery::overview},
     }};
-    for (const auto& [pattern, query] : queries)
+    for (const auto& [pattern, query] : kQueries)
         if (contains(pattern, L)) return VoiceIntent::system(query);
     return std::nullopt;
 }

@@ -60,8 +60,8 @@ std::string_view baseName(std::string_view code) {
 }
 
 bool isNight(std::string_view code) {
-    constexpr std::string_view suffix = "_night";
-    return code.size() >= suffix.size() && code.substr(code.size() - suffix.size()) == suffix;
+    constexpr std::string_view kSuffix = "_night";
+    return code.size() >= kSuffix.size() && code.substr(code.size() - kSuffix.size()) == kSuffix;
 }
 
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }

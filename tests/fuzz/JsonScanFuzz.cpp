@@ -37,7 +37,7 @@ void compare(const JsonScan::Value& scanned, const Json& decoded) {
     if (decoded.is_boolean()) FUZZ_CHECK(scanned.boolean() == decoded.get<bool>());
     if (decoded.is_number()) {
         const auto read = scanned.integer();
-        const auto expected = JsonReader::integerValue(decoded, JsonReader::numbersOnly);
+        const auto expected = JsonReader::integerValue(decoded, JsonReader::kNumbersOnly);
         FUZZ_CHECK((read.status == JsonScan::IntegerRead::Status::ok) == expected.has_value());
         if (expected) FUZZ_CHECK(read.value == *expected);
     }

@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto reading = MprisReading::read(state);
     if (reading) {
         const TrackInfo& t = reading->track;
-        FUZZ_CHECK(!t.title.empty() && t.title.size() <= MprisReading::textCap);
-        FUZZ_CHECK(t.artist.size() <= MprisReading::textCap && t.album.size() <= MprisReading::textCap);
+        FUZZ_CHECK(!t.title.empty() && t.title.size() <= MprisReading::kTextCap);
+        FUZZ_CHECK(t.artist.size() <= MprisReading::kTextCap && t.album.size() <= MprisReading::kTextCap);
         FUZZ_CHECK(std::isfinite(t.duration) && t.duration >= 0);
         FUZZ_CHECK(std::isfinite(t.position) && t.position >= 0);
         if (t.artworkURL) {
-            FUZZ_CHECK(t.artworkURL->size() <= MprisReading::urlCap);
+            FUZZ_CHECK(t.artworkURL->size() <= MprisReading::kUrlCap);
             (void)ArtworkSource::classify(*t.artworkURL, "scdn.co");
         }
         const auto chosen = MprisReading::choose(std::nullopt, {*reading});

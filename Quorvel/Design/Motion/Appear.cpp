@@ -48,7 +48,7 @@ double Entrance::offsetY() const {
 void Entrance::start() {
     if (shown_) return;
     shown_ = true;
-    progress_.setTarget(1, Motion::appear, delay_);
+    progress_.setTarget(1, Motion::kAppear, delay_);
 }
 
 bool Entrance::eventFilter(QObject* watched, QEvent* event) {

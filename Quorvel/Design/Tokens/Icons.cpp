@@ -9,8 +9,8 @@
 namespace Quorvel {
 
 namespace {
-constexpr int fallbackIndex = detail::symbolIndex("questionmark.circle");
-static_assert(fallbackIndex >= 0);
+constexpr int kFallbackIndex = detail::symbolIndex("questionmark.circle");
+static_assert(kFallbackIndex >= 0);
 } // namespace
 
 std::optional<Symbol> Symbol::named(std::string_view name) {
@@ -21,7 +21,7 @@ std::optional<Symbol> Symbol::named(std::string_view name) {
 
 Symbol Symbol::namedOrFallback(std::string_view name) {
     if (auto s = named(name)) return *s;
-    return Symbol(FromIndex{}, fallbackIndex);
+    return Symbol(FromIndex{}, kFallbackIndex);
 }
 
 namespace Icons {

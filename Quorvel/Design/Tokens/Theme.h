@@ -65,9 +65,9 @@ const QColor& down();      // #FF453A: falls
 // Shared springs.
 namespace Motion {
 // Entrances and changing figures.
-inline constexpr QuorvelKit::Spring appear{0.36, 0.82, 0};
+inline constexpr QuorvelKit::Spring kAppear{0.36, 0.82, 0};
 // Press and hover feedback.
-inline constexpr QuorvelKit::Spring press{0.26, 0.86, 0};
+inline constexpr QuorvelKit::Spring kPress{0.26, 0.86, 0};
 } // namespace Motion
 
 } // namespace Quorvel

@@ -26,7 +26,7 @@ void BigNumber::setText(const QString& text) {
     text_ = text;
     setAccessibleName(text_);
     roll_.setValue(0);
-    roll_.setTarget(1, Motion::appear);
+    roll_.setTarget(1, Motion::kAppear);
     updateGeometry();
     update();
 }

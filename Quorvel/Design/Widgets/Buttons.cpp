@@ -205,8 +205,8 @@ void ChipPicker::moveHighlight(bool animated) {
         hlOpacity_.setValue(1);
         return;
     }
-    hlX_.setTarget(r.x(), Motion::press);
-    hlW_.setTarget(r.width(), Motion::press);
+    hlX_.setTarget(r.x(), Motion::kPress);
+    hlW_.setTarget(r.width(), Motion::kPress);
 }
 
 void ChipPicker::setSelection(const QString& value) {

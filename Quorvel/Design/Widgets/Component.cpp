@@ -12,7 +12,7 @@
 namespace Quorvel {
 
 PressStyle PressStyle::pressable() {
-    return {0.95, Motion::press, 0};
+    return {0.95, Motion::kPress, 0};
 }
 PressStyle PressStyle::springy(double scale) {
     return {scale, QuorvelKit::Spring{0.22, 0.55, 0}, 0.06};
@@ -93,7 +93,7 @@ double Component::pressDarkness() const {
 void Component::setHovered(bool hover) {
     if (hover_ == hover) return;
     hover_ = hover;
-    hoverAmount_.setTarget(hover ? 1 : 0, Motion::press);
+    hoverAmount_.setTarget(hover ? 1 : 0, Motion::kPress);
     update();
 }
 

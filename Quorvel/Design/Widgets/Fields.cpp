@@ -115,7 +115,7 @@ SearchField::SearchField(QString placeholder, QString text, QColor accent, Symbo
 void SearchField::setText(const QString& text) {
     if (edit_->text() == text) return;
     edit_->setText(text);
-    clearShown_.setTarget(text.isEmpty() ? 0 : 1, Motion::press);
+    clearShown_.setTarget(text.isEmpty() ? 0 : 1, Motion::kPress);
 }
 
 QString SearchField::text() const {
@@ -123,7 +123,7 @@ QString SearchField::text() const {
 }
 
 void SearchField::textEdited(const QString& t) {
-    clearShown_.setTarget(t.isEmpty() ? 0 : 1, Motion::press);
+    clearShown_.setTarget(t.isEmpty() ? 0 : 1, Motion::kPress);
     resizeEvent(nullptr);
     if (onChange_) onChange_(t);
 }
@@ -145,7 +145,7 @@ void SearchField::clickClear() {
 void SearchField::setFocused(bool focused) {
     if (focused_ == focused) return;
     focused_ = focused;
-    focus_.setTarget(focused ? 1 : 0, Motion::press);
+    focus_.setTarget(focused ? 1 : 0, Motion::kPress);
 }
 
 double SearchField::fillOpacity() const {

@@ -264,7 +264,7 @@ void StateHero::showEvent(QShowEvent*) {
     if (entered_) return;
     entered_ = true;
     for (int i = 1; i < int(stages_.size()); ++i)
-        stages_[size_t(i)].setTarget(1, Motion::appear, QuorvelKit::Stagger::appearDelay(i));
+        stages_[size_t(i)].setTarget(1, Motion::kAppear, QuorvelKit::Stagger::appearDelay(i));
 }
 
 double StateHero::stageOpacity(int i) const {

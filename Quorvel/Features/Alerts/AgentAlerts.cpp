@@ -43,7 +43,7 @@ AgentAlerts::AgentAlerts(UserDefaults& defaults, Actions actions, QObject* paren
         for (const QString& word : *steps)
             if (const auto kind = LimitAlertKinds::fromRaw(word.toStdString())) limitSteps_.insert(*kind);
     } else {
-        limitSteps_ = {LimitAlertKinds::allCases.begin(), LimitAlertKinds::allCases.end()};
+        limitSteps_ = {LimitAlertKinds::kAllCases.begin(), LimitAlertKinds::kAllCases.end()};
     }
 }
 
@@ -96,15 +96,15 @@ void AgentAlerts::play(const char* id) {
 }
 
 void AgentAlerts::receiveRelayed(const QString& json) {
-    if (json.size() > AgentEventBus::maxPayloadBytes) return;
+    if (json.size() > AgentEventBus::kMaxPayloadBytes) return;
     if (const auto event = AgentEvent::decode(json.toStdString())) receive(*event);
 }
 
 void AgentAlerts::receive(const AgentEvent& event) {
     history_.insert(history_.begin(), event);
-    if (history_.size() > historyLimit) history_.resize(historyLimit);
+    if (history_.size() > kHistoryLimit) history_.resize(kHistoryLimit);
     Q_EMIT historyChanged();
-    play(event.kind == AgentEventKind::done ? doneSound : attentionSound);
+    play(event.kind == AgentEventKind::done ? kDoneSound : kAttentionSound);
     if (panelOpen()) {
         QString line = text(event.title());
         if (event.project) line += QStringLiteral(" \u00B7 ") + text(*event.project);
@@ -116,21 +116,21 @@ void AgentAlerts::receive(const AgentEvent& event) {
 
 void AgentAlerts::sale(const SaleEvent& notice) {
     if (!saleAlerts_) return;
-    play(saleSound);
+    play(kSaleSound);
     if (panelOpen()) return flash(text(Quorvel::AlertText::saleTitle(notice)));
     enqueue(NotchAlert{notice, 0});
 }
 
 void AgentAlerts::issue(const SalesIssue& issue) {
     if (!issueAlerts_) return;
-    play(issueSound);
+    play(kIssueSound);
     if (panelOpen()) return flash(text(Quorvel::AlertText::issueTitle(issue)));
     enqueue(NotchAlert{Quorvel::IssueAlert{issue, now()}, 0});
 }
 
 void AgentAlerts::limit(const LimitAlert& alert) {
     if (!limitAlerts_) return;
-    play(alert.kind == LimitAlertKind::reset ? doneSound : limitSound);
+    play(alert.kind == LimitAlertKind::reset ? kDoneSound : kLimitSound);
     if (panelOpen()) return flash(text(QuorvelKit::LimitAlertText::headline(alert)));
     enqueue(NotchAlert{alert, 0});
 }
@@ -177,7 +177,7 @@ void AgentAlerts::scheduleDismiss(double seconds) {
 
 void AgentAlerts::dismissFired() {
     if (holding_) {
-        scheduleDismiss(holdStep);
+        scheduleDismiss(kHoldStep);
         return;
     }
     showNext();

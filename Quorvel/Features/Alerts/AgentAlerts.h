@@ -39,8 +39,8 @@ public:
     using SaleEvent = QuorvelKit::SaleEvent;
     using SalesIssue = QuorvelKit::SalesIssue;
 
-    static constexpr std::size_t historyLimit = 20;
-    static constexpr double holdStep = 1.5;
+    static constexpr std::size_t kHistoryLimit = 20;
+    static constexpr double kHoldStep = 1.5;
 
     // What the centre does to the rest of the application; the application
     // wires the real notch, tests their own.
@@ -60,11 +60,11 @@ public:
     };
 
     // Sound theme ids of the happenings.
-    static constexpr const char* doneSound = "complete";
-    static constexpr const char* attentionSound = "dialog-warning";
-    static constexpr const char* saleSound = "message-new-instant";
-    static constexpr const char* issueSound = "dialog-error";
-    static constexpr const char* limitSound = "dialog-information";
+    static constexpr const char* kDoneSound = "complete";
+    static constexpr const char* kAttentionSound = "dialog-warning";
+    static constexpr const char* kSaleSound = "message-new-instant";
+    static constexpr const char* kIssueSound = "dialog-error";
+    static constexpr const char* kLimitSound = "dialog-information";
 
     AgentAlerts(UserDefaults& defaults, Actions actions, QObject* parent = nullptr);
     ~AgentAlerts() override;

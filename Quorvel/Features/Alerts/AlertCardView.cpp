@@ -18,12 +18,12 @@ namespace Quorvel {
 
 namespace {
 
-constexpr double sidePadding = 22;
-constexpr double iconSide = 44;
-constexpr double spacing = 12;
-constexpr double barInset = 36;
-constexpr double barBottom = 9;
-constexpr double barHeight = 2;
+constexpr double kSidePadding = 22;
+constexpr double kIconSide = 44;
+constexpr double kSpacing = 12;
+constexpr double kBarInset = 36;
+constexpr double kBarBottom = 9;
+constexpr double kBarHeight = 2;
 
 // The "Open" capsule: 11-point semibold black at 0.88 on the card's tint.
 class OpenCapsule : public Component {
@@ -125,14 +125,14 @@ QString AlertCardView::detailText() const {
 
 QRectF AlertCardView::iconRect() const {
     const double top = closedHeight_;
-    const double bottom = height() - barBottom - barHeight;
-    return {sidePadding, top + (bottom - top - iconSide) / 2, iconSide, iconSide};
+    const double bottom = height() - kBarBottom - kBarHeight;
+    return {kSidePadding, top + (bottom - top - kIconSide) / 2, kIconSide, kIconSide};
 }
 
 QRectF AlertCardView::barRect() const {
-    const double full = std::max(0.0, width() - 2 * barInset);
+    const double full = std::max(0.0, width() - 2 * kBarInset);
     const double w = full * std::clamp(progress_.value(), 0.0, 1.0);
-    return {barInset + (full - w) / 2, height() - barBottom - barHeight, w, barHeight};
+    return {kBarInset + (full - w) / 2, height() - kBarBottom - kBarHeight, w, kBarHeight};
 }
 
 QRectF AlertCardView::openRect() const {
@@ -155,7 +155,7 @@ QRectF AlertCardView::badgeRect(const QRectF& icon) {
 void AlertCardView::layoutChildren() {
     if (!open_) return;
     const QRectF icon = iconRect();
-    const double right = width() - sidePadding;
+    const double right = width() - kSidePadding;
     const QSize openSize = open_->sizeHint();
     const QSize dismissSize = dismiss_->sizeHint();
     const bool withOpen = showsOpen();
@@ -254,9 +254,9 @@ void AlertCardView::paintEvent(QPaintEvent*) {
     paintIcon(p, icon);
     p.restore();
 
-    const double textX = icon.right() + spacing;
+    const double textX = icon.right() + kSpacing;
     const double actionsLeft =
-        open_ ? std::min(openRect().left(), double(dismiss_->x())) : width() - sidePadding;
+        open_ ? std::min(openRect().left(), double(dismiss_->x())) : width() - kSidePadding;
     const double maxWidth = std::max(0.0, actionsLeft - 4 - textX);
     const QFontMetricsF title(font(13.5, 2));
     const QFontMetricsF detail(font(12, 0));

@@ -42,7 +42,7 @@ void LimitWatch::setTimer(bool alerts, bool glance) {
     if (timer_) return;
     store_.pollLimits(Clock::shared().now());
     QPointer<LimitWatch> self(this);
-    timer_ = MainQueue::every(pollInterval, [self] {
+    timer_ = MainQueue::every(kPollInterval, [self] {
         if (self) self->tick();
     });
 }
@@ -60,7 +60,7 @@ void LimitWatch::evaluate(const std::map<AIProvider, AILimitSnapshot>& snapshots
         Q_EMIT glanceChanged();
     }
     if (!alerts_.limitAlerts()) return;
-    for (AIProvider provider : QuorvelKit::allAIProviders) {
+    for (AIProvider provider : QuorvelKit::kAllAIProviders) {
         const auto it = snapshots.find(provider);
         if (it == snapshots.end() || it->second.status != AILimitSnapshot::Status::connected) continue;
         for (const auto& alert : tracker_.update(provider, it->second.windows, now, alerts_.limitSteps()))

@@ -23,7 +23,7 @@ class AgentAlerts;
 class LimitWatch : public QObject {
     Q_OBJECT
 public:
-    static constexpr double pollInterval = 30;
+    static constexpr double kPollInterval = 30;
 
     LimitWatch(AIUsageStore& store, AppSettings& settings, AgentAlerts& alerts, QObject* parent = nullptr);
     ~LimitWatch() override;

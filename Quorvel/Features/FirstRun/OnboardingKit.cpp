@@ -112,7 +112,7 @@ void OBAppear::moved() {
 void OBAppear::start() {
     if (shown_) return;
     shown_ = true;
-    progress_.setTarget(1, OB::spring, wait_);
+    progress_.setTarget(1, OB::kSpring, wait_);
 }
 
 bool OBAppear::eventFilter(QObject* watched, QEvent* event) {
@@ -127,19 +127,19 @@ OBButtonBase::OBButtonBase(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::TabFocus);
     scale_.setOnChange([this] { update(); });
     hover_.setOnChange([this] { update(); });
-    connect(this, &QAbstractButton::pressed, this, [this] { scale_.setTarget(0.96, OB::pressSpring); });
-    connect(this, &QAbstractButton::released, this, [this] { scale_.setTarget(1, OB::pressSpring); });
+    connect(this, &QAbstractButton::pressed, this, [this] { scale_.setTarget(0.96, OB::kPressSpring); });
+    connect(this, &QAbstractButton::released, this, [this] { scale_.setTarget(1, OB::kPressSpring); });
 }
 
 void OBButtonBase::enterEvent(QEnterEvent* event) {
     hovered_ = true;
-    hover_.setTarget(1, OB::pressSpring);
+    hover_.setTarget(1, OB::kPressSpring);
     QAbstractButton::enterEvent(event);
 }
 
 void OBButtonBase::leaveEvent(QEvent* event) {
     hovered_ = false;
-    hover_.setTarget(0, OB::pressSpring);
+    hover_.setTarget(0, OB::kPressSpring);
     QAbstractButton::leaveEvent(event);
 }
 

@@ -39,8 +39,8 @@ QColor hairline();      // white at 9 %
 QColor green();         // #39FF88
 QColor white(double opacity);
 QColor rgb(std::uint32_t hex, double opacity = 1);
-inline constexpr QuorvelKit::Spring spring{0.42, 0.84, 0};
-inline constexpr QuorvelKit::Spring pressSpring{0.26, 0.86, 0};
+inline constexpr QuorvelKit::Spring kSpring{0.42, 0.84, 0};
+inline constexpr QuorvelKit::Spring kPressSpring{0.26, 0.86, 0};
 } // namespace OB
 
 // The tool colours of one look.
@@ -81,7 +81,7 @@ private:
 
 // The press feel every onboarding button shares: its face shrinks to 0.96
 // about its centre while pressed, with OB.pressSpring; hover follows the
-// pointer with the same spring.
+// pointer with the same kSpring.
 class OBButtonBase : public QAbstractButton {
 public:
     explicit OBButtonBase(QWidget* parent = nullptr);

@@ -334,7 +334,7 @@ LookStep::LookStep(AppSettings& settings, QWidget* parent) : OnboardingStepView(
         // The ring glides from where it stands now.
         ringFrom_ = ringRect();
         ringMove_.setValue(0);
-        ringMove_.setTarget(1, OB::spring);
+        ringMove_.setTarget(1, OB::kSpring);
         sync();
         overlay->update();
     });

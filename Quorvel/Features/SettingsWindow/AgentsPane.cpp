@@ -57,7 +57,7 @@ public:
             update();
         });
     }
-    void setLifted(bool lifted) override { lift_.setTarget(lifted ? 1 : 0, SettingsMotion::hover); }
+    void setLifted(bool lifted) override { lift_.setTarget(lifted ? 1 : 0, SettingsMotion::kHover); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -143,7 +143,7 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
         auto* bh = new QHBoxLayout(boxes);
         bh->setContentsMargins(0, 0, 0, 0);
         bh->setSpacing(10);
-        for (LimitAlertKind k : QuorvelKit::LimitAlertKinds::allCases) {
+        for (LimitAlertKind k : QuorvelKit::LimitAlertKinds::kAllCases) {
             const auto t = QuorvelKit::LimitAlertKinds::title(k);
             const QString label = QString::fromUtf8(t.data(), qsizetype(t.size()));
             auto* box = new QCheckBox(label);
@@ -256,7 +256,7 @@ void AgentsPane::refresh() {
     limitRows_->setVisible(a->limitAlerts());
     const auto steps = a->limitSteps();
     int i = 0;
-    for (LimitAlertKind k : QuorvelKit::LimitAlertKinds::allCases) steps_[i++]->setChecked(steps.contains(k));
+    for (LimitAlertKind k : QuorvelKit::LimitAlertKinds::kAllCases) steps_[i++]->setChecked(steps.contains(k));
     sound_->setChecked(a->sound());
     {
         const QSignalBlocker block(seconds_);

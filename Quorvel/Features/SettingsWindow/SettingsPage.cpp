@@ -117,8 +117,8 @@ void SettingsHero::paintEvent(QPaintEvent*) {
         for (double x = 7; x < r.width(); x += 14) p.drawEllipse(QRectF(x, y, 1.2, 1.2));
 
     // Entrance: tile springs up, text slides in 0.08 s later.
-    const double k = springProgress(SettingsMotion::entrance, t);
-    const double kt = springProgress(SettingsMotion::entrance, t - 0.08);
+    const double k = springProgress(SettingsMotion::kEntrance, t);
+    const double kt = springProgress(SettingsMotion::kEntrance, t - 0.08);
     const QPointF tileCentre(r.left() + 20 + 35, r.center().y());
     p.save();
     p.translate(tileCentre);

@@ -59,10 +59,10 @@ QPalette widgetPalette(bool dark);
 } // namespace SettingsPalette
 
 namespace SettingsMotion {
-inline constexpr QuorvelKit::Spring hover{0.26, 0.7};
-inline constexpr QuorvelKit::Spring snap{0.36, 0.82};
-inline constexpr QuorvelKit::Spring page{0.42, 0.88};
-inline constexpr QuorvelKit::Spring entrance{0.6, 0.8};
+inline constexpr QuorvelKit::Spring kHover{0.26, 0.7};
+inline constexpr QuorvelKit::Spring kSnap{0.36, 0.82};
+inline constexpr QuorvelKit::Spring kPage{0.42, 0.88};
+inline constexpr QuorvelKit::Spring kEntrance{0.6, 0.8};
 // Progress 0…1 of a spring released from 0 towards 1, `t` seconds after it
 // started (0 before).
 double springProgress(QuorvelKit::Spring spring, double t);

@@ -316,12 +316,12 @@ public:
 protected:
     void enterEvent(QEnterEvent*) override {
         hovered_ = true;
-        hover_.setTarget(AnimationDriver::shared().reduceMotion() ? 0 : 1, SettingsMotion::hover);
+        hover_.setTarget(AnimationDriver::shared().reduceMotion() ? 0 : 1, SettingsMotion::kHover);
         update();
     }
     void leaveEvent(QEvent*) override {
         hovered_ = false;
-        hover_.setTarget(0, SettingsMotion::hover);
+        hover_.setTarget(0, SettingsMotion::kHover);
         update();
     }
     void paintEvent(QPaintEvent*) override {
@@ -635,12 +635,12 @@ protected:
     void nextCheckState() override {}
     void enterEvent(QEnterEvent*) override {
         hovered_ = true;
-        lift_.setTarget(AnimationDriver::shared().reduceMotion() ? 0 : 1, SettingsMotion::hover);
+        lift_.setTarget(AnimationDriver::shared().reduceMotion() ? 0 : 1, SettingsMotion::kHover);
         update();
     }
     void leaveEvent(QEvent*) override {
         hovered_ = false;
-        lift_.setTarget(0, SettingsMotion::hover);
+        lift_.setTarget(0, SettingsMotion::kHover);
         update();
     }
     void paintEvent(QPaintEvent*) override {

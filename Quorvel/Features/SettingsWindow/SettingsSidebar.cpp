@@ -61,12 +61,12 @@ public:
 protected:
     void enterEvent(QEnterEvent*) override {
         hover_ = true;
-        lift_.setTarget(AnimationDriver::shared().reduceMotion() ? 0 : 1, SettingsMotion::hover);
+        lift_.setTarget(AnimationDriver::shared().reduceMotion() ? 0 : 1, SettingsMotion::kHover);
         update();
     }
     void leaveEvent(QEvent*) override {
         hover_ = false;
-        lift_.setTarget(0, SettingsMotion::hover);
+        lift_.setTarget(0, SettingsMotion::kHover);
         update();
     }
     void paintEvent(QPaintEvent*) override {
@@ -127,7 +127,7 @@ public:
         if (from && item_) {
             from_ = *from;
             progress_.setValue(0);
-            progress_.setTarget(1, SettingsMotion::snap);
+            progress_.setTarget(1, SettingsMotion::kSnap);
         } else {
             progress_.setValue(1);
         }
@@ -187,7 +187,7 @@ SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget* parent) : QAb
 void SettingsSidebarItem::setSelected(bool selected) {
     selected_ = selected;
     setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
-    nudge_.setTarget(hover_ && !selected_ && !AnimationDriver::shared().reduceMotion() ? 1 : 0, SettingsMotion::hover);
+    nudge_.setTarget(hover_ && !selected_ && !AnimationDriver::shared().reduceMotion() ? 1 : 0, SettingsMotion::kHover);
     update();
 }
 

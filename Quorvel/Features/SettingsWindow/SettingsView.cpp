@@ -106,7 +106,7 @@ void SettingsView::showPage(bool animated) {
         overlay_->show();
         overlay_->raise();
         spring_.setValue(0);
-        spring_.setTarget(1, SettingsMotion::page);
+        spring_.setTarget(1, SettingsMotion::kPage);
     } else {
         spring_.setValue(1);
         leaving_ = QPixmap();

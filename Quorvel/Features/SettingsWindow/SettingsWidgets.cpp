@@ -215,7 +215,7 @@ SettingsTileView* SettingsTileView::forTool(QuorvelKit::ToolID tool, double size
 void SettingsTileView::setLifted(bool lifted) {
     if (lifted == lifted_) return;
     lifted_ = lifted;
-    lift_.setTarget(lifted ? 1 : 0, SettingsMotion::hover);
+    lift_.setTarget(lifted ? 1 : 0, SettingsMotion::kHover);
 }
 
 void SettingsTileView::paintEvent(QPaintEvent*) {

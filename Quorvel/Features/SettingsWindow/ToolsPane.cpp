@@ -93,7 +93,7 @@ void SettingsWidgetChip::set(std::optional<int> position, bool full) {
     full_ = full;
     setToolTip(blocked() ? qs(SettingsToolsRules::blockedTooltip()) : QString());
     setAccessibleDescription(position ? QStringLiteral("Card %1 on Home").arg(*position) : QStringLiteral("Not on Home"));
-    lift_.setTarget(hover_ && !blocked() && !AnimationDriver::shared().reduceMotion() ? 1 : 0, SettingsMotion::hover);
+    lift_.setTarget(hover_ && !blocked() && !AnimationDriver::shared().reduceMotion() ? 1 : 0, SettingsMotion::kHover);
     update();
 }
 

@@ -3,12 +3,12 @@
 namespace Quorvel {
 
 bool saveVoiceKey(const QString& key, KeyringBackend& keyring) {
-    return Keyring::save(keyring, QLatin1String(VoiceKey::service), QLatin1String(VoiceKey::account),
-                         QLatin1String(VoiceKey::label), key.trimmed().toUtf8());
+    return Keyring::save(keyring, QLatin1String(VoiceKey::kService), QLatin1String(VoiceKey::kAccount),
+                         QLatin1String(VoiceKey::kLabel), key.trimmed().toUtf8());
 }
 
 std::optional<QString> loadVoiceKey(KeyringBackend& keyring) {
-    auto data = keyring.read(QLatin1String(VoiceKey::service), QLatin1String(VoiceKey::account));
+    auto data = keyring.read(QLatin1String(VoiceKey::kService), QLatin1String(VoiceKey::kAccount));
     if (!data) return std::nullopt;
     QString key = QString::fromUtf8(*data); // invalid bytes become U+FFFD
     if (key.isEmpty()) return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
-// The text-to-speech service key, kept in the keyring as the item with
-// service "app.quorvel.voice" and account "elevenlabs".
+// The text-to-speech kService key, kept in the keyring as the item with
+// kService "app.quorvel.voice" and kAccount "elevenlabs".
 #include "Quorvel/Platform/Keyring.h"
 
 #include <QString>
@@ -10,9 +10,9 @@
 namespace Quorvel {
 
 namespace VoiceKey {
-inline constexpr const char* service = "app.quorvel.voice";
-inline constexpr const char* account = "elevenlabs";
-inline constexpr const char* label = "Quorvel ElevenLabs key";
+inline constexpr const char* kService = "app.quorvel.voice";
+inline constexpr const char* kAccount = "elevenlabs";
+inline constexpr const char* kLabel = "Quorvel ElevenLabs key";
 } // namespace VoiceKey
 
 // Trims white space and line breaks at both ends and stores the rest (also

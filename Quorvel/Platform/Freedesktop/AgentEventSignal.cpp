@@ -12,7 +12,7 @@
 namespace Quorvel {
 
 bool sendAgentEventSignal(std::string_view json) {
-    if (json.size() > std::size_t(AgentEventBus::maxPayloadBytes)) return false;
+    if (json.size() > std::size_t(AgentEventBus::kMaxPayloadBytes)) return false;
     const std::string text(json);
     // libdbus aborts on strings that are not UTF-8: check first.
     if (!dbus_validate_utf8(text.c_str(), nullptr) || text.find('\0') != std::string::npos) return false;
@@ -48,7 +48,7 @@ bool sendAgentEventSignal(std::string_view json) {
     dbus_connection_set_exit_on_disconnect(bus, false);
     bool sent = false;
     if (DBusMessage* message =
-            dbus_message_new_signal(AgentEventBus::path, AgentEventBus::interface, AgentEventBus::member)) {
+            dbus_message_new_signal(AgentEventBus::kPath, AgentEventBus::kInterface, AgentEventBus::kMember)) {
         const char* payload = text.c_str();
         if (dbus_message_append_args(message, DBUS_TYPE_STRING, &payload, DBUS_TYPE_INVALID)) {
             sent = dbus_connection_send(bus, message, nullptr);

@@ -105,7 +105,7 @@ void MprisPlayers::start() {
     bus_.connect(QString(), kPath, kPlayer, QStringLiteral("Seeked"), this, SLOT(seeked(QDBusMessage)));
 
     QDBusMessage list = methodCall(kDBus, QStringLiteral("/org/freedesktop/DBus"), kDBus, QStringLiteral("ListNames"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(list, callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(list, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<QStringList> reply = *w;
@@ -115,7 +115,7 @@ void MprisPlayers::start() {
             QDBusMessage owner = methodCall(kDBus, QStringLiteral("/org/freedesktop/DBus"), kDBus,
                                             QStringLiteral("GetNameOwner"));
             owner << name;
-            auto* ow = new QDBusPendingCallWatcher(bus_.asyncCall(owner, callTimeoutMs), this);
+            auto* ow = new QDBusPendingCallWatcher(bus_.asyncCall(owner, kCallTimeoutMs), this);
             connect(ow, &QDBusPendingCallWatcher::finished, this, [this, name](QDBusPendingCallWatcher* o) {
                 o->deleteLater();
                 QDBusPendingReply<QString> r = *o;
@@ -208,7 +208,7 @@ void MprisPlayers::readAll(std::function<void(std::vector<QuorvelKit::MprisPlaye
     for (int i = 0; i < names.size(); ++i) {
         QDBusMessage m = methodCall(names[i], kPath, kProperties, QStringLiteral("GetAll"));
         m << kPlayer;
-        auto* w = new QDBusPendingCallWatcher(bus_.asyncCall(m, callTimeoutMs), this);
+        auto* w = new QDBusPendingCallWatcher(bus_.asyncCall(m, kCallTimeoutMs), this);
         connect(w, &QDBusPendingCallWatcher::finished, this, [pending, finish, i, name = names[i]](QDBusPendingCallWatcher* call) {
             call->deleteLater();
             QDBusPendingReply<QVariantMap> reply = *call;
@@ -221,7 +221,7 @@ void MprisPlayers::readAll(std::function<void(std::vector<QuorvelKit::MprisPlaye
 void MprisPlayers::call(const QString& busName, const QString& member, const QList<QVariant>& args, Done done) {
     QDBusMessage m = methodCall(busName, kPath, kPlayer, member);
     m.setArguments(args);
-    auto* w = new QDBusPendingCallWatcher(bus_.asyncCall(m, callTimeoutMs), this);
+    auto* w = new QDBusPendingCallWatcher(bus_.asyncCall(m, kCallTimeoutMs), this);
     connect(w, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         QDBusPendingReply<> reply = *call;

@@ -15,7 +15,7 @@ namespace Quorvel {
 class MprisPlayers : public MediaPlayers {
     Q_OBJECT
 public:
-    static constexpr int callTimeoutMs = 2000;
+    static constexpr int kCallTimeoutMs = 2000;
 
     explicit MprisPlayers(QDBusConnection bus, QObject* parent = nullptr);
     void start() override;

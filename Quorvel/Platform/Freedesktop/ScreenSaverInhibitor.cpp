@@ -17,7 +17,7 @@ Q_LOGGING_CATEGORY(lcIdle, "quorvel.keepawake")
 namespace Quorvel {
 namespace {
 
-constexpr int callTimeoutMs = 3000;
+constexpr int kCallTimeoutMs = 3000;
 const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
@@ -29,7 +29,7 @@ public:
             auto call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
                                                        QStringLiteral("Inhibit"));
             call << application << reason;
-            const QDBusReply<quint32> reply = bus.call(call, QDBus::Block, callTimeoutMs);
+            const QDBusReply<quint32> reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
             if (reply.isValid()) {
                 // Our own tokens, so a caller cannot tell (or mix up) a
                 // screensaver cookie and a login manager lock.
@@ -51,7 +51,7 @@ public:
             QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
         call << QStringLiteral("idle") << application << reason << QStringLiteral("block");
-        const QDBusReply<QDBusUnixFileDescriptor> reply = system.call(call, QDBus::Block, callTimeoutMs);
+        const QDBusReply<QDBusUnixFileDescriptor> reply = system.call(call, QDBus::Block, kCallTimeoutMs);
         if (!reply.isValid() || !reply.value().isValid()) {
             if (error) *error = reply.error().message();
             qCWarning(lcIdle) << "login manager inhibit failed:" << reply.error().message();
@@ -74,7 +74,7 @@ public:
         auto call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
                                                    QStringLiteral("UnInhibit"));
         call << it->second.cookie;
-        const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
         if (reply.type() == QDBusMessage::ErrorMessage) {
             if (error) *error = reply.errorMessage();
             qCWarning(lcIdle) << "screensaver release failed:" << reply.errorMessage();

@@ -7,14 +7,14 @@
 namespace Quorvel::X11 {
 namespace {
 
-constexpr uint32_t ownerEvents = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER;
+constexpr uint32_t kOwnerEvents = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER;
 
 class XFixesDragCounter final : public DragCounter {
 public:
     XFixesDragCounter(std::function<void()> changed, uint8_t firstEvent, xcb_atom_t selection)
         : changed_(std::move(changed)), firstEvent_(firstEvent), selection_(selection) {
         listener_ = addEventListener([this](xcb_generic_event_t* event) { return handle(event); });
-        select(ownerEvents);
+        select(kOwnerEvents);
     }
     ~XFixesDragCounter() override {
         removeEventListener(listener_);

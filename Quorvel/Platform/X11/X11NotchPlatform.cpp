@@ -139,7 +139,7 @@ std::vector<ScreenDescription> X11NotchPlatform::screens() const {
 }
 
 QuorvelKit::Point X11NotchPlatform::pointer() const {
-    if (source_ == PointerSource::notchWindow) return seen_.value_or(away);
+    if (source_ == PointerSource::notchWindow) return seen_.value_or(kAway);
     return movePointer_ ? *movePointer_ : notchPointer(X11::queryPointer());
 }
 
@@ -174,7 +174,7 @@ bool X11NotchPlatform::windowEvent(QEvent* event) {
         if (X11::pointerOver(static_cast<std::uint32_t>(widget_->winId()))) return false;
         // Gone to a window the X server may not see at all; its last
         // position there is no position at all.
-        seen_ = away;
+        seen_ = kAway;
         handlers_.pointer(PointerEvent::leftWindow);
         return true;
     case QEvent::FocusOut: {

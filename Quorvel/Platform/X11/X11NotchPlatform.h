@@ -61,7 +61,7 @@ public:
     PointerSource pointerSource() const { return source_; }
     // Where pointer() points while the pointer is somewhere the notch
     // window cannot see: outside every screen and every part of the notch.
-    static constexpr QuorvelKit::Point away{-1.0e6, -1.0e6};
+    static constexpr QuorvelKit::Point kAway{-1.0e6, -1.0e6};
 
     NotchSurface* window() const { return widget_ ? window_ : nullptr; }
 

@@ -21,7 +21,7 @@ PointerState queryPointer() {
 
 namespace {
 
-constexpr uint32_t leftButton = 1;
+constexpr uint32_t kLeftButton = 1;
 
 class XInputPointerMonitor final : public PointerMonitor {
 public:
@@ -68,7 +68,7 @@ private:
         case XCB_INPUT_RAW_BUTTON_PRESS:
         case XCB_INPUT_RAW_BUTTON_RELEASE: {
             auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
-            if (raw->detail != leftButton) return true;
+            if (raw->detail != kLeftButton) return true;
             const bool down = generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
             // Delivered after the current event batch, in order with the moves.
             QMetaObject::invokeMethod(

@@ -19,8 +19,8 @@ bool hasShape(xcb_connection_t* c) {
     return ext && ext->present;
 }
 
-constexpr std::uint32_t netWmStateAdd = 1;
-constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t kNetWmStateAdd = 1;
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
 void sendRootMessage(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::uint32_t d0,
                      std::uint32_t d1 = 0, std::uint32_t d2 = 0, std::uint32_t d3 = 1) {
@@ -76,7 +76,7 @@ void setupOverlayWindow(std::uint32_t window) {
             states.push_back(a);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
-    const std::uint32_t desktop = allDesktops;
+    const std::uint32_t desktop = kAllDesktops;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &desktop);
 
@@ -84,9 +84,9 @@ void setupOverlayWindow(std::uint32_t window) {
     auto attributes =
         reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
-        sendRootMessage(c, window, netWmState, netWmStateAdd, wanted[0], wanted[1]);
-        sendRootMessage(c, window, netWmState, netWmStateAdd, wanted[2], wanted[3]);
-        sendRootMessage(c, window, atom("_NET_WM_DESKTOP"), allDesktops);
+        sendRootMessage(c, window, netWmState, kNetWmStateAdd, wanted[0], wanted[1]);
+        sendRootMessage(c, window, netWmState, kNetWmStateAdd, wanted[2], wanted[3]);
+        sendRootMessage(c, window, atom("_NET_WM_DESKTOP"), kAllDesktops);
     }
     xcb_flush(c);
 }
@@ -195,7 +195,7 @@ bool onAllDesktops(std::uint32_t window) {
     auto r = reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return false;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())) == allDesktops;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())) == kAllDesktops;
 }
 
 } // namespace Quorvel::X11

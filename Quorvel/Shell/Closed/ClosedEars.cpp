@@ -22,9 +22,9 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-constexpr double earPadding = 6;
-constexpr double minimumScale = 0.6;
-constexpr double ringSide = 17, ringGap = 5;
+constexpr double kEarPadding = 6;
+constexpr double kMinimumScale = 0.6;
+constexpr double kRingSide = 17, ringGap = 5;
 
 // The revenue figure and the limit percentage.
 QFont earFont() {
@@ -40,7 +40,7 @@ void drawFittedText(QPainter& p, const QRectF& rect, QFont font, const QString& 
     };
     const double natural = widthOf(font);
     if (natural > rect.width() && natural > 0) {
-        const double scale = std::max(minimumScale, rect.width() / natural);
+        const double scale = std::max(kMinimumScale, rect.width() / natural);
         font.setPointSizeF(font.pointSizeF() * scale);
     }
     p.setFont(font);
@@ -113,7 +113,7 @@ void RevenueEar::setFigure(std::optional<QString> figure) {
     figure_ = std::move(figure);
     setAccessibleName(text());
     change_.setValue(0);
-    change_.setTarget(1, Motion::appear);
+    change_.setTarget(1, Motion::kAppear);
     update();
 }
 
@@ -127,7 +127,7 @@ QColor RevenueEar::textColour() const {
 
 void RevenueEar::drawText(QPainter& p, const QString& text, bool figure, double opacity, double dy) {
     if (opacity <= 0.001) return;
-    const QRectF box = QRectF(rect()).adjusted(earPadding, 0, -earPadding, 0).translated(0, dy);
+    const QRectF box = QRectF(rect()).adjusted(kEarPadding, 0, -kEarPadding, 0).translated(0, dy);
     const QFont font = earFont();
     const QColor colour = figure ? Theme::accent(ToolID::sales) : Palette::tertiary();
     p.setOpacity(opacity);
@@ -192,13 +192,13 @@ double LimitEar::arcFraction() const {
 }
 
 double LimitEar::textWidth() const {
-    const double room = width() - 2 * earPadding - ringSide - ringGap;
+    const double room = width() - 2 * kEarPadding - kRingSide - ringGap;
     return std::max(0.0, std::min(Fonts::tabularWidth(earFont(), text()), room));
 }
 
 QRectF LimitEar::ringRect() const {
-    const double x0 = width() / 2.0 - (ringSide + ringGap + textWidth()) / 2;
-    return {x0, height() / 2.0 - ringSide / 2, ringSide, ringSide};
+    const double x0 = width() / 2.0 - (kRingSide + ringGap + textWidth()) / 2;
+    return {x0, height() / 2.0 - kRingSide / 2, kRingSide, kRingSide};
 }
 
 void LimitEar::placeMark() {
@@ -216,7 +216,7 @@ void LimitEar::resizeEvent(QResizeEvent*) {
 void LimitEar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(earPadding, 0, -earPadding, 0);
+    const QRectF box = QRectF(rect()).adjusted(kEarPadding, 0, -kEarPadding, 0);
     const QFont font = earFont();
     if (!limit_) {
         drawFittedText(p, box, font, text(), Palette::tertiary(), false);
@@ -263,7 +263,7 @@ std::array<double, 4> Equalizer::barHeights(double s) {
 
 void Equalizer::showEvent(QShowEvent*) {
     if (ticker_) ticker_->cancel();
-    ticker_ = MainQueue::every(interval, [this] { update(); });
+    ticker_ = MainQueue::every(kInterval, [this] { update(); });
 }
 
 void Equalizer::hideEvent(QHideEvent*) {
@@ -374,7 +374,7 @@ void LiveEar::paintEvent(QPaintEvent*) {
         break;
     }
     case Shows::countdown:
-        drawFittedText(p, box.adjusted(earPadding, 0, -earPadding, 0),
+        drawFittedText(p, box.adjusted(kEarPadding, 0, -kEarPadding, 0),
                        Fonts::system(12, Fonts::Weight::semibold), countdown(), Theme::accent(ToolID::timers),
                        true);
         break;
@@ -445,13 +445,13 @@ void ClosedEars::performTap(NotchController& controller, ClosedStyle style, Ear 
 }
 
 QSize ClosedEars::sizeHint() const {
-    return {int(std::round(closed_.width() + 2 * earWidth)), int(std::round(closed_.height()))};
+    return {int(std::round(closed_.width() + 2 * kEarWidth)), int(std::round(closed_.height()))};
 }
 
 QRectF ClosedEars::earRect(Ear ear) const {
     // The gap between the ears is whatever the body gives the camera.
-    const double x = ear == Ear::left ? 0 : std::max(earWidth, width() - earWidth);
-    return {x, 0, earWidth, double(height())};
+    const double x = ear == Ear::left ? 0 : std::max(kEarWidth, width() - kEarWidth);
+    return {x, 0, kEarWidth, double(height())};
 }
 
 void ClosedEars::resizeEvent(QResizeEvent*) {

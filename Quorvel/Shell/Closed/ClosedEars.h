@@ -100,7 +100,7 @@ private:
 class Equalizer : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double interval = 0.25;
+    static constexpr double kInterval = 0.25;
     explicit Equalizer(QColor colour, QWidget* parent = nullptr);
     ~Equalizer() override;
     // Bar heights at a time (seconds since 1 January 2001).
@@ -147,7 +147,7 @@ private:
 class ClosedEars : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double earWidth = QuorvelKit::ClosedEarRules::earWidth;
+    static constexpr double kEarWidth = QuorvelKit::ClosedEarRules::kEarWidth;
 
     // `closed` is the closed notch's size; the ears take 78 points either side.
     ClosedEars(QuorvelKit::ClosedStyle style, QString agentEmoji, QSizeF closed, LiveStatus& live,

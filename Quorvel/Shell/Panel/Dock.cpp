@@ -33,7 +33,7 @@ DockIcon::DockIcon(ToolID tool, QWidget* parent) : QAbstractButton(parent), tool
 }
 
 QSize DockIcon::sizeHint() const {
-    return {int(side), int(side)};
+    return {int(kSide), int(kSide)};
 }
 
 void DockIcon::setSelected(bool selected) {
@@ -52,11 +52,11 @@ QColor DockIcon::iconColor() const {
 }
 
 void DockIcon::enterEvent(QEnterEvent*) {
-    hover_.setTarget(1, Motion::press);
+    hover_.setTarget(1, Motion::kPress);
 }
 
 void DockIcon::leaveEvent(QEvent*) {
-    hover_.setTarget(0, Motion::press);
+    hover_.setTarget(0, Motion::kPress);
 }
 
 void DockIcon::paintEvent(QPaintEvent*) {
@@ -64,9 +64,9 @@ void DockIcon::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     // The selected button neither lifts nor grows.
     const double h = selected_ ? 0 : hover_.value();
-    const double scale = 1 + (hoverScale - 1) * h;
-    const QRectF box(0, -hoverLift * h, side, side);
-    Icons::draw(p, Symbol::namedOrFallback(QuorvelKit::symbol(tool_)), box, glyphSize * scale, iconColor());
+    const double scale = 1 + (kHoverScale - 1) * h;
+    const QRectF box(0, -kHoverLift * h, kSide, kSide);
+    Icons::draw(p, Symbol::namedOrFallback(QuorvelKit::symbol(tool_)), box, kGlyphSize * scale, iconColor());
 }
 
 // MARK: DockPlusButton
@@ -78,12 +78,12 @@ DockPlusButton::DockPlusButton(QWidget* parent) : QAbstractButton(parent) {
     setAccessibleName(toolTip());
     setFixedSize(sizeHint());
     press_.setOnChange([this] { update(); });
-    connect(this, &QAbstractButton::pressed, this, [this] { press_.setTarget(0.95, Motion::press); });
-    connect(this, &QAbstractButton::released, this, [this] { press_.setTarget(1, Motion::press); });
+    connect(this, &QAbstractButton::pressed, this, [this] { press_.setTarget(0.95, Motion::kPress); });
+    connect(this, &QAbstractButton::released, this, [this] { press_.setTarget(1, Motion::kPress); });
 }
 
 QSize DockPlusButton::sizeHint() const {
-    return {int(DockIcon::side), int(DockIcon::side)};
+    return {int(DockIcon::kSide), int(DockIcon::kSide)};
 }
 
 void DockPlusButton::paintEvent(QPaintEvent*) {
@@ -114,14 +114,14 @@ QSizeF Dock::capsuleSize(int toolCount) {
     const int n = std::max(0, toolCount);
     const int items = n + 2; // buttons, separator, plus
     const double width =
-        n * DockIcon::side + separatorSlot + DockIcon::side + spacing * (items - 1) + 2 * paddingX;
-    return {width, DockIcon::side + 2 * paddingY};
+        n * DockIcon::kSide + kSeparatorSlot + DockIcon::kSide + kSpacing * (items - 1) + 2 * kPaddingX;
+    return {width, DockIcon::kSide + 2 * kPaddingY};
 }
 
 QSize Dock::sizeHint() const {
     const QSizeF capsule = capsuleSize(int(tools_.size()));
-    return {int(std::ceil(capsule.width() + 2 * glowMargin)),
-            int(std::ceil(capsule.height() + 2 * glowMargin))};
+    return {int(std::ceil(capsule.width() + 2 * kGlowMargin)),
+            int(std::ceil(capsule.height() + 2 * kGlowMargin))};
 }
 
 QRectF Dock::capsuleRect() const {
@@ -153,7 +153,7 @@ std::optional<double> Dock::buttonCentreX(ToolID tool) const {
     const auto it = std::find(tools_.begin(), tools_.end(), tool);
     if (it == tools_.end()) return std::nullopt;
     const auto index = double(it - tools_.begin());
-    return paddingX + index * (DockIcon::side + spacing) + DockIcon::side / 2;
+    return kPaddingX + index * (DockIcon::kSide + kSpacing) + DockIcon::kSide / 2;
 }
 
 void Dock::setSelected(ToolID tool, bool animated) {
@@ -169,7 +169,7 @@ void Dock::setSelected(ToolID tool, bool animated) {
         if (!circleX_.isAnimating()) circleX_.setValue(*from);
         circleFrom_ = old;
         circleFromX_ = *from;
-        circleX_.setTarget(*to, selectionSpring);
+        circleX_.setTarget(*to, kSelectionSpring);
     } else {
         circleFrom_.reset();
         if (to) circleX_.setValue(*to);
@@ -180,7 +180,7 @@ void Dock::setSelected(ToolID tool, bool animated) {
 std::optional<QPointF> Dock::selectionCentre() const {
     if (!buttonCentreX(selected_)) return std::nullopt;
     const QRectF capsule = capsuleRect();
-    return QPointF(capsule.left() + circleX_.value(), capsule.top() + paddingY + DockIcon::side / 2);
+    return QPointF(capsule.left() + circleX_.value(), capsule.top() + kPaddingY + DockIcon::kSide / 2);
 }
 
 DockIcon* Dock::iconFor(ToolID tool) const {
@@ -195,13 +195,13 @@ void Dock::resizeEvent(QResizeEvent*) {
 
 void Dock::placeChildren() {
     const QRectF capsule = capsuleRect();
-    double x = capsule.left() + paddingX;
-    const double y = capsule.top() + paddingY;
+    double x = capsule.left() + kPaddingX;
+    const double y = capsule.top() + kPaddingY;
     for (DockIcon* icon : icons_) {
         icon->move(int(std::round(x)), int(std::round(y)));
-        x += DockIcon::side + spacing;
+        x += DockIcon::kSide + kSpacing;
     }
-    x += separatorSlot + spacing;
+    x += kSeparatorSlot + kSpacing;
     plus_->move(int(std::round(x)), int(std::round(y)));
 }
 
@@ -220,7 +220,7 @@ void Dock::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(inner, radius - 0.5, radius - 0.5);
 
     // The separator before the plus button.
-    const double sepX = capsule.left() + paddingX + double(tools_.size()) * (DockIcon::side + spacing) + 4;
+    const double sepX = capsule.left() + kPaddingX + double(tools_.size()) * (DockIcon::kSide + kSpacing) + 4;
     p.fillRect(QRectF(sepX, capsule.center().y() - 8, 1, 16), Palette::divider());
 
     // The selection circle, gliding between buttons; its colour follows the
@@ -232,8 +232,8 @@ void Dock::paintEvent(QPaintEvent*) {
             const double progress = std::abs(span) < 0.01 ? 1 : (circleX_.value() - circleFromX_) / span;
             colour = Theme::mix(circleColour(*circleFrom_), colour, progress);
         }
-        const QRectF disc(centre->x() - DockIcon::side / 2, centre->y() - DockIcon::side / 2, DockIcon::side,
-                          DockIcon::side);
+        const QRectF disc(centre->x() - DockIcon::kSide / 2, centre->y() - DockIcon::kSide / 2, DockIcon::kSide,
+                          DockIcon::kSide);
         glow_.paint(p, QRectF(rect()), Theme::accent(selected_), 7, {disc.x(), disc.y()},
                     [disc](QPainter& q) {
                         q.setBrush(Qt::white);

@@ -14,10 +14,10 @@ namespace Quorvel {
 class DockIcon : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr double side = 26;
-    static constexpr double glyphSize = 11.5;
-    static constexpr double hoverScale = 1.18;
-    static constexpr double hoverLift = 2;
+    static constexpr double kSide = 26;
+    static constexpr double kGlyphSize = 11.5;
+    static constexpr double kHoverScale = 1.18;
+    static constexpr double kHoverLift = 2;
 
     explicit DockIcon(QuorvelKit::ToolID tool, QWidget* parent = nullptr);
     QuorvelKit::ToolID tool() const { return tool_; }
@@ -62,13 +62,13 @@ private:
 class Dock : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double spacing = 2;
-    static constexpr double separatorSlot = 9; // 1 point of line, 4 each side
-    static constexpr double paddingX = 6;
-    static constexpr double paddingY = 4;
+    static constexpr double kSpacing = 2;
+    static constexpr double kSeparatorSlot = 9; // 1 point of line, 4 each kSide
+    static constexpr double kPaddingX = 6;
+    static constexpr double kPaddingY = 4;
     // Room around the capsule so the neon glow of the circle is not cut.
-    static constexpr double glowMargin = 10;
-    static constexpr QuorvelKit::Spring selectionSpring{0.32, 0.78, 0};
+    static constexpr double kGlowMargin = 10;
+    static constexpr QuorvelKit::Spring kSelectionSpring{0.32, 0.78, 0};
 
     explicit Dock(QWidget* parent = nullptr);
 

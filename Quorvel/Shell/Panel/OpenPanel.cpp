@@ -74,8 +74,8 @@ QRectF OpenPanel::toolAreaRect() const {
     const double headerBottom = header_->rowHeight() + 4;
     const double top = headerBottom + 2;
     const double bottom =
-        height() - dockBottom - Dock::capsuleSize(int(dock_->tools().size())).height() - dockTop;
-    return {inset + toolInset, top, std::max(0.0, width() - 2 * (inset + toolInset)),
+        height() - kDockBottom - Dock::capsuleSize(int(dock_->tools().size())).height() - kDockTop;
+    return {kInset + kToolInset, top, std::max(0.0, width() - 2 * (kInset + kToolInset)),
             std::max(0.0, bottom - top)};
 }
 
@@ -84,14 +84,14 @@ void OpenPanel::resizeEvent(QResizeEvent*) {
 }
 
 void OpenPanel::place() {
-    header_->setGeometry(int(inset), 0, int(std::max(0.0, width() - 2 * inset)),
+    header_->setGeometry(int(kInset), 0, int(std::max(0.0, width() - 2 * kInset)),
                          int(std::ceil(header_->rowHeight())));
     tools_->setGeometry(toolAreaRect().toRect());
 
     const QSize dock = dock_->sizeHint();
-    const double capsuleBottom = height() - dockBottom;
+    const double capsuleBottom = height() - kDockBottom;
     const double dockY =
-        capsuleBottom - Dock::capsuleSize(int(dock_->tools().size())).height() - Dock::glowMargin;
+        capsuleBottom - Dock::capsuleSize(int(dock_->tools().size())).height() - Dock::kGlowMargin;
     dock_->setGeometry(int(std::round((width() - dock.width()) / 2.0)), int(std::round(dockY)), dock.width(),
                        dock.height());
 }

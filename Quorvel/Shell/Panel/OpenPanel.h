@@ -25,10 +25,10 @@ void openSettingsWindow(NotchController& controller, SettingsTab tab);
 class OpenPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double inset = 14;      // the column's sides
-    static constexpr double toolInset = 14;  // the tool view, inside the column
-    static constexpr double dockTop = 8;     // above the dock
-    static constexpr double dockBottom = 12; // below it
+    static constexpr double kInset = 14;      // the column's sides
+    static constexpr double kToolInset = 14;  // the tool view, inside the column
+    static constexpr double kDockTop = 8;     // above the dock
+    static constexpr double kDockBottom = 12; // below it
 
     OpenPanel(NotchController& controller, AppSettings& settings, LiveStatus& live,
               QWidget* parent = nullptr);

@@ -18,8 +18,8 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-constexpr double glyphSize = 11;
-constexpr double groupSpacing = 6;
+constexpr double kGlyphSize = 11;
+constexpr double kGroupSpacing = 6;
 
 QString titleOf(ToolID tool) {
     return QString::fromUtf8(QuorvelKit::title(tool));
@@ -57,7 +57,7 @@ void HeaderTitle::setTool(ToolID tool) {
     tool_ = tool;
     setAccessibleName(titleOf(tool));
     swap_.setValue(0);
-    swap_.setTarget(1, Motion::press);
+    swap_.setTarget(1, Motion::kPress);
     updateGeometry();
 }
 
@@ -66,7 +66,7 @@ void HeaderTitle::setFlash(std::optional<QString> flash) {
     flash_ = std::move(flash);
     if (flash_) pillText_ = *flash_;
     setAccessibleDescription(flash_.value_or(QString()));
-    pill_.setTarget(flash_ ? 1 : 0, Motion::appear);
+    pill_.setTarget(flash_ ? 1 : 0, Motion::kAppear);
     updateGeometry();
     update();
 }
@@ -77,8 +77,8 @@ double HeaderTitle::pillWidth() const {
 
 QSize HeaderTitle::sizeHint() const {
     const double pill = std::clamp(pill_.value(), 0.0, 1.0);
-    const double w = glyphSize * 1.5 + groupSpacing + textWidth(titleFont(), titleOf(tool_)) +
-                     (pill > 0.001 ? (groupSpacing + pillWidth()) * pill : 0);
+    const double w = kGlyphSize * 1.5 + kGroupSpacing + textWidth(titleFont(), titleOf(tool_)) +
+                     (pill > 0.001 ? (kGroupSpacing + pillWidth()) * pill : 0);
     return {int(std::ceil(w)), 20};
 }
 
@@ -86,8 +86,8 @@ void HeaderTitle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double midY = height() / 2.0;
-    const QRectF glyphBox(0, midY - 9, glyphSize * 1.5, 18);
-    const double titleX = glyphBox.right() + groupSpacing;
+    const QRectF glyphBox(0, midY - 9, kGlyphSize * 1.5, 18);
+    const double titleX = glyphBox.right() + kGroupSpacing;
     const double t = std::clamp(swap_.value(), 0.0, 1.0);
 
     // The glyph and the title cross-fade when the tool changes.
@@ -98,9 +98,9 @@ void HeaderTitle::paintEvent(QPaintEvent*) {
         const Symbol symbol = Symbol::namedOrFallback(QuorvelKit::symbol(tool));
         if (Theme::isNeon() && opacity > 0.999) {
             glow_.paint(p, QRectF(rect()), accent, 5, {double(int(tool))},
-                        [&](QPainter& q) { Icons::draw(q, symbol, glyphBox, glyphSize, Qt::white); });
+                        [&](QPainter& q) { Icons::draw(q, symbol, glyphBox, kGlyphSize, Qt::white); });
         }
-        Icons::draw(p, symbol, glyphBox, glyphSize, accent);
+        Icons::draw(p, symbol, glyphBox, kGlyphSize, accent);
         p.setFont(titleFont());
         p.setPen(Palette::text());
         p.drawText(QRectF(titleX, 0, width() - titleX, height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -115,7 +115,7 @@ void HeaderTitle::paintEvent(QPaintEvent*) {
     if (pill > 0.001 && !pillText_.isEmpty()) {
         const QFontMetricsF metrics(pillFont());
         const double w = pillWidth(), h = metrics.height() + 4;
-        const double x = titleX + textWidth(titleFont(), titleOf(tool_)) + groupSpacing;
+        const double x = titleX + textWidth(titleFont(), titleOf(tool_)) + kGroupSpacing;
         const QRectF capsule(x, midY - h / 2, w, h);
         p.save();
         p.setOpacity(std::clamp(pill, 0.0, 1.0));
@@ -141,14 +141,14 @@ PanelHeader::PanelHeader(NotchState& state, LiveStatus& live, Actions actions, Q
     title_->setFlash(live_.flash());
     readout_ = new StatusReadout(this);
     settings_ = new IconButton(
-        Symbol("gearshape.fill"), buttonSize, Palette::secondary(), QStringLiteral("Settings"),
+        Symbol("gearshape.fill"), kButtonSize, Palette::secondary(), QStringLiteral("Settings"),
         [this] {
             if (actions_.openSettings) actions_.openSettings();
         },
         this);
     settings_->setObjectName(QStringLiteral("HeaderSettings"));
     close_ = new IconButton(
-        Symbol("xmark"), buttonSize, Palette::secondary(), QStringLiteral("Close"),
+        Symbol("xmark"), kButtonSize, Palette::secondary(), QStringLiteral("Close"),
         [this] {
             if (actions_.close) actions_.close();
         },
@@ -174,7 +174,7 @@ void PanelHeader::rebuildPin() {
     const QColor tint = pinned ? Theme::accent(state_.tool()) : Palette::secondary();
     delete pin_;
     pin_ = new IconButton(
-        pinned ? Symbol("pin.fill") : Symbol("pin"), buttonSize, tint, QStringLiteral("Keep open"),
+        pinned ? Symbol("pin.fill") : Symbol("pin"), kButtonSize, tint, QStringLiteral("Keep open"),
         [this] { state_.setPinned(!state_.pinned()); }, this);
     pin_->setObjectName(QStringLiteral("HeaderPin"));
     pin_->setAccessibleDescription(pinned ? QStringLiteral("pinned") : QString());
@@ -188,11 +188,11 @@ double PanelHeader::rowHeight() const {
 
 QSize PanelHeader::sizeHint() const {
     const double minimumGap = state_.closed().width + 12;
-    double w = 2 * paddingX + title_->sizeHint().width() + spacing + minimumGap + spacing +
+    double w = 2 * kPaddingX + title_->sizeHint().width() + kSpacing + minimumGap + kSpacing +
                readout_->sizeHint().width();
     for (QWidget* b :
          {static_cast<QWidget*>(pin_), static_cast<QWidget*>(settings_), static_cast<QWidget*>(close_)})
-        if (b) w += spacing + b->sizeHint().width();
+        if (b) w += kSpacing + b->sizeHint().width();
     return {int(std::ceil(w)), int(std::ceil(rowHeight()))};
 }
 
@@ -210,23 +210,23 @@ void PanelHeader::place() {
     const double h = rowHeight();
     const auto centreY = [h](QWidget* w) { return int(std::round((h - w->sizeHint().height()) / 2)); };
     // Trailing: close, settings, pin, readout, from the right edge inwards.
-    double x = width() - paddingX;
+    double x = width() - kPaddingX;
     for (QWidget* b :
          {static_cast<QWidget*>(close_), static_cast<QWidget*>(settings_), static_cast<QWidget*>(pin_)}) {
         if (!b) continue;
         const QSize s = b->sizeHint();
         x -= s.width();
         b->setGeometry(int(std::round(x)), centreY(b), s.width(), s.height());
-        x -= spacing;
+        x -= kSpacing;
     }
     const QSize readout = readout_->sizeHint();
     x -= readout.width();
     readout_->setGeometry(int(std::round(x)), centreY(readout_), readout.width(), readout.height());
     // Leading: the title group, kept clear of the camera's gap.
-    const double limit = x - spacing - (state_.closed().width + 12) - spacing;
+    const double limit = x - kSpacing - (state_.closed().width + 12) - kSpacing;
     const QSize title = title_->sizeHint();
-    title_->setGeometry(int(paddingX), centreY(title_),
-                        int(std::max(0.0, std::min<double>(title.width(), limit - paddingX))),
+    title_->setGeometry(int(kPaddingX), centreY(title_),
+                        int(std::max(0.0, std::min<double>(title.width(), limit - kPaddingX))),
                         title.height());
 }
 

@@ -48,9 +48,9 @@ private:
 class PanelHeader : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double spacing = 8;
-    static constexpr double paddingX = 12;
-    static constexpr double buttonSize = 9;
+    static constexpr double kSpacing = 8;
+    static constexpr double kPaddingX = 12;
+    static constexpr double kButtonSize = 9;
 
     struct Actions {
         std::function<void()> openSettings; // the General page, after closing the notch

@@ -10,12 +10,12 @@
 namespace Quorvel {
 
 namespace {
-constexpr double fontSize = 11;
-constexpr double glyphSize = 12;
-constexpr double spacing = 4;
+constexpr double kFontSize = 11;
+constexpr double kGlyphSize = 12;
+constexpr double kSpacing = 4;
 
 QFont readoutFont() {
-    return Fonts::system(fontSize, Fonts::Weight::semibold);
+    return Fonts::system(kFontSize, Fonts::Weight::semibold);
 }
 } // namespace
 
@@ -44,7 +44,7 @@ QString StatusReadout::text() const {
 
 QSize StatusReadout::sizeHint() const {
     double width = Fonts::tabularWidth(readoutFont(), text());
-    if (battery_) width += spacing + glyphSize * 1.6;
+    if (battery_) width += kSpacing + kGlyphSize * 1.6;
     return {int(std::ceil(width)), 16};
 }
 
@@ -83,13 +83,13 @@ void StatusReadout::paintEvent(QPaintEvent*) {
     p.setPen(Palette::secondary());
     const QString label = text();
     const double textWidth = Fonts::tabularWidth(font, label);
-    const double glyphWidth = battery_ ? glyphSize * 1.6 : 0;
-    const double total = textWidth + (battery_ ? spacing + glyphWidth : 0);
+    const double glyphWidth = battery_ ? kGlyphSize * 1.6 : 0;
+    const double total = textWidth + (battery_ ? kSpacing + glyphWidth : 0);
     const double x = width() - total; // trailing edge, next to the buttons
     Fonts::drawTabular(p, QRectF(x, 0, textWidth, height()), Qt::AlignLeft, label);
     if (battery_) {
         Icons::draw(p, Symbol::namedOrFallback(battery_->symbol()),
-                    QRectF(x + textWidth + spacing, 0, glyphWidth, height()), glyphSize,
+                    QRectF(x + textWidth + kSpacing, 0, glyphWidth, height()), kGlyphSize,
                     Palette::secondary());
     }
 }

@@ -149,8 +149,8 @@ QRectF AIProviderSwitch::chipRect(AIProvider provider) const {
 void AIProviderSwitch::moveHighlight(bool animated) {
     const QRectF r = chipRect(selection_);
     if (animated) {
-        highlightX_.setTarget(r.x(), Motion::press);
-        highlightWidth_.setTarget(r.width(), Motion::press);
+        highlightX_.setTarget(r.x(), Motion::kPress);
+        highlightWidth_.setTarget(r.width(), Motion::kPress);
     } else {
         highlightX_.setValue(r.x());
         highlightWidth_.setValue(r.width());

@@ -72,7 +72,7 @@ HistoryRead loadHistory(const std::string& path, History& out) {
     const auto json = JsonReader::parseObject(bytes);
     if (!json) return HistoryRead::undecodable;
     const auto* version = JsonReader::value(*json, "version");
-    if (!version || !JsonReader::integerValue(*version, JsonReader::numbersOnly))
+    if (!version || !JsonReader::integerValue(*version, JsonReader::kNumbersOnly))
         return HistoryRead::undecodable;
     const auto* days = JsonReader::object(*json, "days");
     if (!days) return HistoryRead::undecodable;
@@ -380,7 +380,7 @@ void AIUsageStore::scanUsage(bool force) {
             }
             const History& old = state->history ? *state->history : loaded;
             History working;
-            for (const AIProvider provider : allAIProviders) {
+            for (const AIProvider provider : kAllAIProviders) {
                 AIUsageScanner& scanner = provider == AIProvider::claude ? state->claude : state->codex;
                 scanner.update(now);
                 const auto saved = old.find(provider);

@@ -211,7 +211,7 @@ protected:
     void shapes(QPainter& p, const QColor& color) {
         p.setPen(color);
         p.setFont(font());
-        p.drawText(QRectF(0, 0, width(), textHeight()), Qt::AlignLeft | Qt::AlignVCenter, qs(AskTexts::thinking));
+        p.drawText(QRectF(0, 0, width(), textHeight()), Qt::AlignLeft | Qt::AlignVCenter, qs(AskTexts::kThinking));
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         const double y = textHeight() + 6;
@@ -377,7 +377,7 @@ private:
 class Hint : public SymbolLabel {
 public:
     explicit Hint(QWidget* parent)
-        : SymbolLabel(Symbol("doc.on.clipboard"), qs(AskTexts::hintClipboard), Fonts::system(10.5, Fonts::Weight::medium),
+        : SymbolLabel(Symbol("doc.on.clipboard"), qs(AskTexts::kHintClipboard), Fonts::system(10.5, Fonts::Weight::medium),
                       Palette::tertiary(), 10, parent) {}
 };
 
@@ -411,7 +411,7 @@ public:
     explicit AskInput(QWidget* parent) : QPlainTextEdit(parent) {
         setFrameShape(QFrame::NoFrame);
         setFont(Fonts::system(13));
-        setPlaceholderText(qs(AskTexts::placeholder));
+        setPlaceholderText(qs(AskTexts::kPlaceholder));
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTabChangesFocus(true);
@@ -462,9 +462,9 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         auto* column = new QVBoxLayout;
         column->setSpacing(3);
         auto* title = plainLabel(Fonts::system(17, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(), emptyState_);
-        title->setText(qs(AskTexts::emptyTitle));
+        title->setText(qs(AskTexts::kEmptyTitle));
         auto* message = plainLabel(Fonts::system(12), Palette::secondary(), emptyState_);
-        message->setText(qs(AskTexts::emptyMessage));
+        message->setText(qs(AskTexts::kEmptyMessage));
         message->setWordWrap(true);
         message->setMaximumWidth(360);
         column->addStretch(1);
@@ -705,7 +705,7 @@ void AskTool::again() {
 
 void AskTool::copyAnswer() {
     QApplication::clipboard()->setText(answer_);
-    status_.showFlash(qs(AskTexts::copied));
+    status_.showFlash(qs(AskTexts::kCopied));
 }
 
 QString AskTool::hintText() const {
@@ -758,9 +758,9 @@ void AskTool::sync() {
     }
     auto* hint = static_cast<SymbolLabel*>(hint_);
     if (prompt_.isEmpty())
-        hint->set(Symbol("doc.on.clipboard"), qs(AskTexts::hintClipboard));
+        hint->set(Symbol("doc.on.clipboard"), qs(AskTexts::kHintClipboard));
     else
-        hint->set(Symbol("text.cursor"), qs(AskTexts::hintText));
+        hint->set(Symbol("text.cursor"), qs(AskTexts::kHintText));
 
     const bool emptyPrompt = prompt_.trimmed().isEmpty();
     send_->setEnabled(running_ || !emptyPrompt);
@@ -777,7 +777,7 @@ void AskTool::syncFace() {
         delete hero_;
         const auto texts = AskTexts::panel(*availability_);
         StateHeroContent content;
-        content.eyebrow = qs(AskTexts::eyebrow);
+        content.eyebrow = qs(AskTexts::kEyebrow);
         content.title = qs(texts.title);
         content.message = qs(texts.message);
         content.accent = accent_;
@@ -786,7 +786,7 @@ void AskTool::syncFace() {
             content.actionSymbol = Symbol::namedOrFallback(*texts.buttonSymbol);
             content.action = [this] { availabilityAction(); };
         }
-        content.footnote = qs(AskTexts::footnote);
+        content.footnote = qs(AskTexts::kFootnote);
         content.footnoteSymbol = Symbol("lock.fill");
         hero_ = new StateHero(content, new AskOrb(accent_, *availability_ != AskAvailability::notReady), this);
         hero_->show();
@@ -880,13 +880,13 @@ bool AskTool::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress) {
             KeyboardFocus::request(input_);
             focused_ = true;
-            focusRim_.setTarget(1, Motion::press);
+            focusRim_.setTarget(1, Motion::kPress);
         } else if (event->type() == QEvent::FocusIn) {
             focused_ = true;
-            focusRim_.setTarget(1, Motion::press);
+            focusRim_.setTarget(1, Motion::kPress);
         } else if (event->type() == QEvent::FocusOut) {
             focused_ = false;
-            focusRim_.setTarget(0, Motion::press);
+            focusRim_.setTarget(0, Motion::kPress);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -20,7 +20,7 @@ using QuorvelKit::MeetingLink;
 JoinButton::JoinButton(QString link, Date start, Date end, Date now, QColor accent, QWidget* parent)
     : Component(parent), link_(std::move(link)), accent_(accent) {
     service_ = QString::fromStdString(MeetingLink::service(link_.toStdString()));
-    capsule_ = MeetingLink::isJoinTime(start, end, now, MeetingLink::joinLead);
+    capsule_ = MeetingLink::isJoinTime(start, end, now, MeetingLink::kJoinLead);
     setPressStyle(PressStyle::springy(0.9));
     setToolTip(QStringLiteral("Join on ") + service_);
     setAccessibleName(QStringLiteral("Join on ") + service_);

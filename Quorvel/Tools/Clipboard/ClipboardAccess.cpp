@@ -36,7 +36,7 @@ ClipboardAccess::Contents SystemClipboardAccess::read() {
     if (data->hasText()) {
         const QByteArray bytes = data->data(QStringLiteral("text/plain;charset=utf-8"));
         const QString text = bytes.isEmpty() ? data->text() : QString::fromUtf8(bytes);
-        if (text.size() * 2 > maxTextBytes && text.toUtf8().size() > maxTextBytes)
+        if (text.size() * 2 > kMaxTextBytes && text.toUtf8().size() > kMaxTextBytes)
             c.textTooLarge = true;
         else
             c.text = text;
@@ -45,7 +45,7 @@ ClipboardAccess::Contents SystemClipboardAccess::read() {
         const QString f = QString::fromLatin1(format);
         if (!c.formats.contains(f)) continue;
         const QByteArray bytes = data->data(f);
-        if (bytes.size() > maxImageBytes) {
+        if (bytes.size() > kMaxImageBytes) {
             c.imageTooLarge = true;
             break;
         }

@@ -39,8 +39,8 @@ public:
     virtual bool writeFiles(const QStringList& paths) = 0;
     virtual bool writeImage(const QByteArray& bytes, const QString& format) = 0;
 
-    static constexpr qsizetype maxTextBytes = 2 * 1024 * 1024;
-    static constexpr qsizetype maxImageBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype kMaxTextBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype kMaxImageBytes = 64 * 1024 * 1024;
 
 Q_SIGNALS:
     void changed();

@@ -64,7 +64,7 @@ void ClipboardStore::start() {
         }
         file.close();
         if (loaded) {
-            if (loaded->size() > ClipboardHistory::limit) loaded->resize(ClipboardHistory::limit);
+            if (loaded->size() > ClipboardHistory::kLimit) loaded->resize(ClipboardHistory::kLimit);
             publish(std::move(*loaded));
         } else {
             // Never replaced by an empty history: the user's file is kept.
@@ -130,7 +130,7 @@ void ClipboardStore::insert(ClipEntry entry, std::optional<Picture> picture) {
             break;
         }
     const std::string id = entry.id;
-    auto result = ClipboardHistory::inserting(std::move(entry), items_, ClipboardHistory::limit);
+    auto result = ClipboardHistory::inserting(std::move(entry), items_, ClipboardHistory::kLimit);
     for (const auto& d : result.dropped) forget(d.id);
     if (picture) {
         pictureBytes_ += picture->bytes.size();
@@ -152,7 +152,7 @@ void ClipboardStore::forget(const std::string& id) {
 
 void ClipboardStore::trimPictures() {
     // Oldest pictures first; the newest is always kept.
-    for (auto it = items_.rbegin(); pictureBytes_ > pictureBudget && it != items_.rend(); ++it) {
+    for (auto it = items_.rbegin(); pictureBytes_ > kPictureBudget && it != items_.rend(); ++it) {
         if (it->id == items_.front().id) break;
         if (auto p = pictures_.find(it->id); p != pictures_.end()) {
             pictureBytes_ -= p->bytes.size();
@@ -171,7 +171,7 @@ void ClipboardStore::save() {
     if (pendingSave_) pendingSave_->cancel();
     auto snapshot = std::make_shared<std::vector<ClipEntry>>(ClipboardHistory::persistable(items_));
     const QString path = historyPath_;
-    pendingSave_ = Clock::shared().after(saveDelay, [this, snapshot, path] {
+    pendingSave_ = Clock::shared().after(kSaveDelay, [this, snapshot, path] {
         const std::string bytes = ClipHistoryFile::encode(*snapshot);
         writer_->async(
             [path, bytes] { return AtomicFile::write(path, QByteArray::fromStdString(bytes), 0600); }, this,
@@ -247,7 +247,7 @@ void ClipboardStore::clear() {
 QSize ClipboardStore::thumbnailSize(QSize picture) {
     const int w = picture.width(), h = picture.height();
     if (w <= 0 || h <= 0) return picture;
-    const double scale = std::min(1.0, double(thumbnailEdge) / double(std::max(w, h)));
+    const double scale = std::min(1.0, double(kThumbnailEdge) / double(std::max(w, h)));
     return QSize(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))));
 }
 

@@ -24,11 +24,11 @@ class SerialQueue;
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
-    static constexpr double saveDelay = 1.0;
-    static constexpr int thumbnailEdge = 128;
+    static constexpr double kSaveDelay = 1.0;
+    static constexpr int kThumbnailEdge = 128;
     // Pictures kept for copy-back, in encoded bytes; the oldest pictures
     // go first beyond it (their entries stay, and cannot be copied back).
-    static constexpr qint64 pictureBudget = 256LL * 1024 * 1024;
+    static constexpr qint64 kPictureBudget = 256LL * 1024 * 1024;
 
     ClipboardStore(ClipboardAccess& access, ClipboardApps apps, LiveStatus& live, QString historyPath,
                    QObject* parent = nullptr);

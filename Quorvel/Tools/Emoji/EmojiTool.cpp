@@ -343,7 +343,7 @@ void EmojiTool::remember(const QString& emoji) {
     rebuildRecents();
     if (wasEmpty && !isSearching()) {
         stripIn_.setValue(0);
-        stripIn_.setTarget(1, Motion::appear);
+        stripIn_.setTarget(1, Motion::kAppear);
     }
 }
 

@@ -51,7 +51,7 @@ namespace {
 QFont editFont() {
     return Fonts::system(10, Fonts::Weight::semibold);
 }
-constexpr double editGlyph = 9;
+constexpr double kEditGlyph = 9;
 } // namespace
 
 HomeEditButton::HomeEditButton(std::function<void()> action, QWidget* parent) : Component(parent) {
@@ -74,7 +74,7 @@ QString HomeEditButton::text() const {
 
 QSize HomeEditButton::sizeHint() const {
     const QFontMetricsF m(editFont());
-    const double w = 8 + editGlyph * 1.3 + 4 + m.horizontalAdvance(text()) + 8;
+    const double w = 8 + kEditGlyph * 1.3 + 4 + m.horizontalAdvance(text()) + 8;
     return {int(std::ceil(w)), int(std::ceil(m.height() + 8))};
 }
 
@@ -84,8 +84,8 @@ void HomeEditButton::paint(QPainter& p) {
     capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
     p.fillPath(capsule, editing_ ? QColor(Qt::white) : Theme::white(0.08));
     const QColor label = editing_ ? QColor(Qt::black) : Theme::white(0.6);
-    const QRectF glyph(8, 0, editGlyph * 1.3, r.height());
-    Icons::draw(p, editing_ ? Symbol("checkmark") : Symbol("slider.horizontal.3"), glyph, editGlyph, label);
+    const QRectF glyph(8, 0, kEditGlyph * 1.3, r.height());
+    Icons::draw(p, editing_ ? Symbol("checkmark") : Symbol("slider.horizontal.3"), glyph, kEditGlyph, label);
     p.setFont(editFont());
     p.setPen(label);
     p.drawText(QRectF(glyph.right() + 4, 0, r.width() - glyph.right() - 4, r.height()),
@@ -98,8 +98,8 @@ namespace {
 QFont rowFont() {
     return Fonts::system(12, Fonts::Weight::semibold);
 }
-constexpr double rowPadding = 10;
-constexpr double rowGlyph = 12;
+constexpr double kRowPadding = 10;
+constexpr double kRowGlyph = 12;
 } // namespace
 
 WidgetPickerRow::WidgetPickerRow(HomeWidget widget, bool on, std::function<void()> toggle, QWidget* parent)
@@ -119,8 +119,8 @@ void WidgetPickerRow::setOn(bool on) {
 }
 
 QSize WidgetPickerRow::sizeHint() const {
-    return {int(WidgetPicker::minColumnWidth),
-            int(std::ceil(QFontMetricsF(rowFont()).height() + 2 * rowPadding))};
+    return {int(WidgetPicker::kMinColumnWidth),
+            int(std::ceil(QFontMetricsF(rowFont()).height() + 2 * kRowPadding))};
 }
 
 void WidgetPickerRow::paint(QPainter& p) {
@@ -128,12 +128,12 @@ void WidgetPickerRow::paint(QPainter& p) {
     const ToolID tool = QuorvelKit::tool(widget_);
     const QColor accent = Theme::accent(tool);
     CardBackground::paint(p, r, on_ ? std::optional<QColor>(accent) : std::nullopt, 0);
-    const QRectF inner = r.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
-    const double glyphWidth = rowGlyph * 1.4;
+    const QRectF inner = r.adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
+    const double glyphWidth = kRowGlyph * 1.4;
     Icons::draw(p, Symbol::namedOrFallback(QuorvelKit::symbol(tool)),
-                QRectF(inner.left(), inner.top(), glyphWidth, inner.height()), rowGlyph, accent);
+                QRectF(inner.left(), inner.top(), glyphWidth, inner.height()), kRowGlyph, accent);
     const QRectF mark(inner.right() - glyphWidth, inner.top(), glyphWidth, inner.height());
-    Icons::draw(p, on_ ? Symbol("checkmark.circle.fill") : Symbol("circle"), mark, rowGlyph,
+    Icons::draw(p, on_ ? Symbol("checkmark.circle.fill") : Symbol("circle"), mark, kRowGlyph,
                 on_ ? accent : Theme::white(0.36));
     p.setFont(rowFont());
     p.setPen(Palette::text());
@@ -183,7 +183,7 @@ WidgetPicker::WidgetPicker(AppSettings& settings, QWidget* parent)
 }
 
 int WidgetPicker::columnsFor(double width) {
-    return std::max(1, int(std::floor((width + spacing) / (minColumnWidth + spacing))));
+    return std::max(1, int(std::floor((width + kSpacing) / (kMinColumnWidth + kSpacing))));
 }
 
 QString WidgetPicker::caption() const {
@@ -214,15 +214,15 @@ void WidgetPicker::showEvent(QShowEvent* event) {
 void WidgetPicker::place() {
     const double width = viewport()->width();
     const int columns = columnsFor(width);
-    const double columnWidth = (width - spacing * (columns - 1)) / columns;
+    const double columnWidth = (width - kSpacing * (columns - 1)) / columns;
     const double rowHeight = rows_.front()->sizeHint().height();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const double x = double(i % size_t(columns)) * (columnWidth + spacing);
-        const double y = double(i / size_t(columns)) * (rowHeight + spacing);
+        const double x = double(i % size_t(columns)) * (columnWidth + kSpacing);
+        const double y = double(i / size_t(columns)) * (rowHeight + kSpacing);
         rows_[i]->setGeometry(QRectF(x, y, columnWidth, rowHeight).toRect());
     }
     const int rowsCount = int((rows_.size() + size_t(columns) - 1) / size_t(columns));
-    const double captionTop = rowsCount * (rowHeight + spacing) - spacing + 6;
+    const double captionTop = rowsCount * (rowHeight + kSpacing) - kSpacing + 6;
     const int captionHeight = caption_->heightForWidth(int(width));
     caption_->setGeometry(0, int(captionTop), int(width), std::max(captionHeight, 16));
     body_->resize(int(width), int(captionTop) + std::max(captionHeight, 16));
@@ -277,7 +277,7 @@ void HomeTool::toggleEditing() {
         grid_->show();
     }
     gridFade_->setEnabled(true);
-    editAmount_.setTarget(editing_ ? 1 : 0, Motion::appear);
+    editAmount_.setTarget(editing_ ? 1 : 0, Motion::kAppear);
     place();
 }
 
@@ -298,7 +298,7 @@ void HomeTool::applyEditAmount() {
 }
 
 QRectF HomeTool::gridRect() const {
-    const double top = edit_->sizeHint().height() + headerSpacing;
+    const double top = edit_->sizeHint().height() + kHeaderSpacing;
     return {0, top, double(width()), std::max(0.0, height() - top)};
 }
 

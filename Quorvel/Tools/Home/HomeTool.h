@@ -72,8 +72,8 @@ private:
 class WidgetPicker : public QScrollArea {
     Q_OBJECT
 public:
-    static constexpr double minColumnWidth = 120;
-    static constexpr double spacing = 8;
+    static constexpr double kMinColumnWidth = 120;
+    static constexpr double kSpacing = 8;
 
     explicit WidgetPicker(AppSettings& settings, QWidget* parent = nullptr);
     const std::vector<WidgetPickerRow*>& rows() const { return rows_; }
@@ -101,7 +101,7 @@ class HomeTool : public QWidget {
     Q_OBJECT
 public:
     using ShowTool = std::function<void(QuorvelKit::ToolID)>;
-    static constexpr double headerSpacing = 8;
+    static constexpr double kHeaderSpacing = 8;
 
     HomeTool(AppSettings& settings, const ToolRegistry& tools, ShowTool showTool, QWidget* parent = nullptr);
     ~HomeTool() override;

@@ -156,7 +156,7 @@ MirrorStage::~MirrorStage() = default;
 void MirrorStage::setRingLight(bool on) {
     ringLight_ = on;
     static_cast<RingLightButton*>(button_)->set(on);
-    width_.setTarget(on ? 9 : 3, Motion::appear);
+    width_.setTarget(on ? 9 : 3, Motion::kAppear);
     placeButton();
     update();
 }

@@ -27,10 +27,10 @@ QString QuickNoteFile::read() {
     // the user's note and is left alone (a save then fails and says so).
     if (QFileInfo(path_).isDir()) return {};
     QByteArray bytes;
-    bool ok = file.size() <= maxBytes && file.open(QIODevice::ReadOnly);
+    bool ok = file.size() <= kMaxBytes && file.open(QIODevice::ReadOnly);
     if (ok) {
-        bytes = file.read(maxBytes + 1);
-        ok = bytes.size() <= maxBytes && file.error() == QFileDevice::NoError;
+        bytes = file.read(kMaxBytes + 1);
+        ok = bytes.size() <= kMaxBytes && file.error() == QFileDevice::NoError;
     }
     file.close();
     if (ok && QuorvelKit::Utf8Text::isValid(std::string_view(bytes.constData(), size_t(bytes.size()))))

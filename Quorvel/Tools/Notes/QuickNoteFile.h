@@ -41,7 +41,7 @@ public:
     // The last file moved aside because it could not be read.
     const QString& movedAsidePath() const { return movedAside_; }
 
-    static constexpr qint64 maxBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
 
 Q_SIGNALS:
     void changedOutside();

@@ -25,7 +25,7 @@ using QuorvelKit::LyricsLookup;
 LyricsService::LyricsService(UserDefaults& defaults, QNetworkAccessManager& network,
                              std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack, QObject* parent)
     : QObject(parent), defaults_(defaults), network_(network), currentTrack_(std::move(currentTrack)) {
-    enabled_ = defaults_.boolValue(enabledKey).value_or(true);
+    enabled_ = defaults_.boolValue(kEnabledKey).value_or(true);
 }
 
 LyricsService& LyricsService::shared() {
@@ -39,7 +39,7 @@ QString LyricsService::cacheFolder() const {
 }
 
 QString LyricsService::baseUrl() const {
-    return defaults_.stringValue(baseUrlKey).value_or(QString::fromLatin1(defaultBaseUrl));
+    return defaults_.stringValue(kBaseUrlKey).value_or(QString::fromLatin1(kDefaultBaseUrl));
 }
 
 QString LyricsService::userAgent() {
@@ -54,7 +54,7 @@ void LyricsService::setState(State state, QuorvelKit::SyncedLyrics lyrics) {
 }
 
 void LyricsService::setEnabled(bool on) {
-    defaults_.set(QString::fromLatin1(enabledKey), on);
+    defaults_.set(QString::fromLatin1(kEnabledKey), on);
     if (enabled_ != on) {
         enabled_ = on;
         Q_EMIT enabledChanged();
@@ -123,7 +123,7 @@ void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
 
 LyricsLookup::CacheEntry LyricsService::cached(const std::string& key) const {
     const QString path = cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
-    const auto read = QuorvelKit::readFile(path.toStdString(), LyricsLookup::maxBytes);
+    const auto read = QuorvelKit::readFile(path.toStdString(), LyricsLookup::kMaxBytes);
     if (!read.ok()) return {};
     std::optional<double> age;
     const QFileInfo info(path);
@@ -152,7 +152,7 @@ void LyricsService::get(const QString& path, const std::string& query, std::func
     request.setTransferTimeout(timeoutMs_);
     QNetworkReply* reply = network_.get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > qint64(LyricsLookup::maxBytes)) reply->abort();
+        if (received > qint64(LyricsLookup::kMaxBytes)) reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
@@ -171,8 +171,8 @@ void LyricsService::get(const QString& path, const std::string& query, std::func
             done(Reply::failed, {});
             return;
         }
-        const QByteArray body = reply->read(qint64(LyricsLookup::maxBytes) + 1);
-        if (body.size() > qint64(LyricsLookup::maxBytes)) {
+        const QByteArray body = reply->read(qint64(LyricsLookup::kMaxBytes) + 1);
+        if (body.size() > qint64(LyricsLookup::kMaxBytes)) {
             done(Reply::failed, {});
             return;
         }

@@ -25,11 +25,11 @@ class LyricsService : public QObject {
 public:
     enum class State { off, loading, none, found };
 
-    static constexpr const char* enabledKey = "nowPlaying.lyrics";
+    static constexpr const char* kEnabledKey = "nowPlaying.lyrics";
     // The service's address; tests point it at a local server.
-    static constexpr const char* baseUrlKey = "nowPlaying.lyricsBaseURL";
-    static constexpr const char* defaultBaseUrl = "https://lrclib.net";
-    static constexpr int timeoutMs = 8000;
+    static constexpr const char* kBaseUrlKey = "nowPlaying.lyricsBaseURL";
+    static constexpr const char* kDefaultBaseUrl = "https://lrclib.net";
+    static constexpr int kTimeoutMs = 8000;
 
     // `currentTrack` gives the track the Now Playing service publishes now
     // (read when the switch is flipped).
@@ -79,7 +79,7 @@ private:
     // The lookup in flight: a new one (or a cancel) makes older answers stale.
     quint64 task_ = 0;
     bool taskRunning_ = false;
-    int timeoutMs_ = timeoutMs;
+    int timeoutMs_ = kTimeoutMs;
 };
 
 } // namespace Quorvel

@@ -53,7 +53,7 @@ NowPlayingArtwork::NowPlayingArtwork(QImage image, QColor glow, bool playing, QC
       scale_(playing ? 1.0 : 0.9), shade_(playing ? 1.0 : 0.0) {
     setObjectName(QStringLiteral("NowPlayingArtwork"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    setMaximumSize(int(maxSide) + 40, int(maxSide) + 40);
+    setMaximumSize(int(kMaxSide) + 40, int(kMaxSide) + 40);
     scale_.setOnChange([this] { update(); });
     shade_.setOnChange([this] { update(); });
     crossFade_.setOnChange([this] { update(); });
@@ -91,7 +91,7 @@ void NowPlayingArtwork::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     // A square fitted into the space offered, at most 250 points.
-    const double side = std::min({double(width()) - 20, double(height()) - 20, maxSide});
+    const double side = std::min({double(width()) - 20, double(height()) - 20, kMaxSide});
     if (side <= 0) return;
     QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
     const QPointF c = box.center();
@@ -166,9 +166,9 @@ LevelMeter::LevelMeter(QColor color, bool playing, QWidget* parent)
 }
 
 std::array<double, 4> LevelMeter::heights(std::int64_t k) {
-    constexpr std::array<double, 4> peaks{13, 8, 15, 10};
+    constexpr std::array<double, 4> kPeaks{13, 8, 15, 10};
     std::array<double, 4> out{};
-    for (int i = 0; i < 4; ++i) out[size_t(i)] = QuorvelKit::PlaybackText::equalizerHeight(i, k, peaks[size_t(i)]);
+    for (int i = 0; i < 4; ++i) out[size_t(i)] = QuorvelKit::PlaybackText::equalizerHeight(i, k, kPeaks[size_t(i)]);
     return out;
 }
 
@@ -207,7 +207,7 @@ void LevelMeter::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     const double bottom = height();
     if (playing_) {
-        const double s = Clock::shared().now().unixSeconds - QuorvelKit::Date::referenceOffset;
+        const double s = Clock::shared().now().unixSeconds - QuorvelKit::Date::kReferenceOffset;
         const auto hs = heights(std::int64_t(std::floor(3 * s)));
         p.setBrush(color_);
         for (int i = 0; i < 4; ++i)

@@ -27,7 +27,7 @@ public:
     };
     Shadow shadow() const;
 
-    static constexpr double maxSide = 250;
+    static constexpr double kMaxSide = 250;
     QSize sizeHint() const override { return QSize(200, 200); }
 
 protected:

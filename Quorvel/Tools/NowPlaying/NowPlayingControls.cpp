@@ -76,8 +76,8 @@ void NowPlayingScrubber::describe() {
 
 void NowPlayingScrubber::activeChanged() {
     const bool active = isActive();
-    height_.setTarget(active ? 6 : 4, Motion::press);
-    knob_.setTarget(active ? 1 : 0, Motion::press);
+    height_.setTarget(active ? 6 : 4, Motion::kPress);
+    knob_.setTarget(active ? 1 : 0, Motion::kPress);
 }
 
 void NowPlayingScrubber::dragTo(double x) {

@@ -40,7 +40,7 @@ Decoded decode(const QByteArray& bytes) {
     QImage image = reader.read();
     if (image.isNull()) return out;
     out.image = image;
-    QImage small(QuorvelKit::ArtworkTint::side, QuorvelKit::ArtworkTint::side, QImage::Format_RGBA8888_Premultiplied);
+    QImage small(QuorvelKit::ArtworkTint::kSide, QuorvelKit::ArtworkTint::kSide, QImage::Format_RGBA8888_Premultiplied);
     small.fill(Qt::transparent);
     {
         QPainter p(&small);
@@ -121,7 +121,7 @@ void NowPlayingService::updatePolling() {
     if (watchers_.watched()) {
         if (!timer_) {
             QPointer<NowPlayingService> self(this);
-            timer_ = MainQueue::every(fastInterval, [self] {
+            timer_ = MainQueue::every(kFastInterval, [self] {
                 if (self) self->poll();
             });
         }
@@ -209,7 +209,7 @@ void NowPlayingService::fetchArtwork(const QuorvelKit::TrackInfo& track) {
         return;
     }
     const std::string host =
-        defaults_.stringValue(artworkHostKey).value_or(QString::fromLatin1(defaultArtworkHost)).toStdString();
+        defaults_.stringValue(kArtworkHostKey).value_or(QString::fromLatin1(kDefaultArtworkHost)).toStdString();
     const auto source = QuorvelKit::ArtworkSource::classify(*track.artworkURL, host);
     switch (source.kind) {
     case QuorvelKit::ArtworkSource::Kind::refused:
@@ -219,7 +219,7 @@ void NowPlayingService::fetchArtwork(const QuorvelKit::TrackInfo& track) {
         const std::string path = source.path;
         queue_.async(
             [path] {
-                const auto read = QuorvelKit::readFile(path, size_t(artworkCap));
+                const auto read = QuorvelKit::readFile(path, size_t(kArtworkCap));
                 return read.ok() ? decode(QByteArray::fromStdString(read.bytes)) : Decoded{};
             },
             this, deliver);
@@ -229,10 +229,10 @@ void NowPlayingService::fetchArtwork(const QuorvelKit::TrackInfo& track) {
         QNetworkRequest request(QUrl(QString::fromStdString(*track.artworkURL)));
         // Only the allowed host answers: a redirect elsewhere is not followed.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(artworkTimeoutMs);
+        request.setTransferTimeout(kArtworkTimeoutMs);
         QNetworkReply* reply = network_.get(request);
         connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > artworkCap) reply->abort();
+            if (received > kArtworkCap) reply->abort();
         });
         connect(reply, &QNetworkReply::finished, this, [this, reply, deliver] {
             reply->deleteLater();
@@ -241,8 +241,8 @@ void NowPlayingService::fetchArtwork(const QuorvelKit::TrackInfo& track) {
                 deliver({});
                 return;
             }
-            const QByteArray bytes = reply->read(artworkCap + 1);
-            if (bytes.size() > artworkCap) {
+            const QByteArray bytes = reply->read(kArtworkCap + 1);
+            if (bytes.size() > kArtworkCap) {
                 deliver({});
                 return;
             }
@@ -286,7 +286,7 @@ void NowPlayingService::send(const QString& command) {
             self->fail(outcome.error);
         // The player's new state shows with the next reading, shortly after
         // it answered.
-        MainQueue::after(commandPollDelay, [self] {
+        MainQueue::after(kCommandPollDelay, [self] {
             if (self) self->poll();
         });
     });

@@ -32,14 +32,14 @@ class UserDefaults;
 class NowPlayingService : public QObject {
     Q_OBJECT
 public:
-    static constexpr double fastInterval = 1.5;
-    static constexpr double commandPollDelay = 0.3;
+    static constexpr double kFastInterval = 1.5;
+    static constexpr double kCommandPollDelay = 0.3;
     // Artwork larger than this is not read.
-    static constexpr qint64 artworkCap = 8 * 1024 * 1024;
-    static constexpr int artworkTimeoutMs = 10000;
+    static constexpr qint64 kArtworkCap = 8 * 1024 * 1024;
+    static constexpr int kArtworkTimeoutMs = 10000;
     // The host family (exact or a dot-suffix) from which web artwork is read.
-    static constexpr const char* artworkHostKey = "nowPlaying.artworkHost";
-    static constexpr const char* defaultArtworkHost = "scdn.co";
+    static constexpr const char* kArtworkHostKey = "nowPlaying.artworkHost";
+    static constexpr const char* kDefaultArtworkHost = "scdn.co";
 
     NowPlayingService(MediaPlayers& players, LiveStatus& live, UserDefaults& defaults,
                       QNetworkAccessManager& network, QObject* parent = nullptr);

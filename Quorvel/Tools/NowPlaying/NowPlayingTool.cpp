@@ -54,7 +54,7 @@ void NowPlayingTitleBlock::set(const QuorvelKit::TrackInfo& track, bool showAlbu
     if (identity_ && *identity_ != id) {
         // A new song: the block fades in while rising 8 points into place.
         rise_.setValue(0);
-        rise_.setTarget(1, Motion::appear);
+        rise_.setTarget(1, Motion::kAppear);
     }
     identity_ = id;
     title_ = QString::fromStdString(track.title);
@@ -179,7 +179,7 @@ void NowPlayingPlayer::showEvent(QShowEvent*) {
 void NowPlayingPlayer::resizeEvent(QResizeEvent*) {
     // A square as tall as the player allows, at most 250 points, with room
     // around it for its shadow.
-    const double side = std::clamp(double(height()) - 4, 40.0, NowPlayingArtwork::maxSide);
+    const double side = std::clamp(double(height()) - 4, 40.0, NowPlayingArtwork::kMaxSide);
     artwork_->setFixedWidth(int(side) + 20);
 }
 

@@ -113,7 +113,7 @@ void RemindersTool::tickOff(const PortedEventStore::Reminder& reminder) {
     LiveStatus* live = &live_;
     const QString id = QString::fromStdString(reminder.id);
     const std::string key = reminder.id;
-    MainQueue::after(tickOffDelay, [self, store, live, id, key] {
+    MainQueue::after(kTickOffDelay, [self, store, live, id, key] {
         store->completeReminder(id, [self, live, key](bool ok) {
             if (!ok) live->showFlash(QStringLiteral("Couldn't update the reminder"));
             if (!self) return;

@@ -21,7 +21,7 @@ struct StateHeroContent;
 
 class RemindersTool : public QWidget {
 public:
-    static constexpr double tickOffDelay = 0.75;
+    static constexpr double kTickOffDelay = 0.75;
 
     RemindersTool(PortedEventStore& store, LiveStatus& live, QWidget* parent = nullptr);
 

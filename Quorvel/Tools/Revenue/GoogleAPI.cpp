@@ -102,14 +102,14 @@ std::optional<QString> clientID() {
 }
 
 std::optional<QString> refreshToken() {
-    const auto bytes = Keyring::shared().read(QString::fromUtf8(keyringService), QString::fromUtf8(keyringAccount));
+    const auto bytes = Keyring::shared().read(QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount));
     if (!bytes || bytes->isEmpty()) return std::nullopt;
     return QString::fromUtf8(*bytes);
 }
 
 bool saveRefreshToken(const QString& token) {
-    return Keyring::save(Keyring::shared(), QString::fromUtf8(keyringService), QString::fromUtf8(keyringAccount),
-                         QString::fromUtf8(keyringLabel), token.toUtf8());
+    return Keyring::save(Keyring::shared(), QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount),
+                         QString::fromUtf8(kKeyringLabel), token.toUtf8());
 }
 
 QUrl accountsHost() {
@@ -240,7 +240,7 @@ QCoro::Task<> disconnect() {
         } catch (...) {
         }
     }
-    (void)Keyring::shared().remove(QString::fromUtf8(keyringService), QString::fromUtf8(keyringAccount));
+    (void)Keyring::shared().remove(QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount));
     TokenCache::shared().clear();
     UserDefaults::standard().set(QStringLiteral("google.ga4.property"), QString());
     UserDefaults::standard().set(QStringLiteral("google.searchConsole.site"), QString());

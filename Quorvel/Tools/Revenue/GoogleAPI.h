@@ -52,9 +52,9 @@ inline constexpr int kRevokeTimeoutMs = 15'000;
 inline constexpr int kPropertyPageCap = 10;
 inline constexpr double kExpiryMargin = 300;
 
-inline constexpr const char* keyringService = "app.quorvel.google";
-inline constexpr const char* keyringAccount = "refresh-token";
-inline constexpr const char* keyringLabel = "Quorvel Google sign-in";
+inline constexpr const char* kKeyringService = "app.quorvel.google";
+inline constexpr const char* kKeyringAccount = "refresh-token";
+inline constexpr const char* kKeyringLabel = "Quorvel Google sign-in";
 
 // The current access token and the moment from which it is no longer used.
 class TokenCache {

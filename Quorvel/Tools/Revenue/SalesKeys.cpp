@@ -17,23 +17,23 @@ QString SalesKeys::account(SalesProvider provider) {
 }
 
 std::optional<QString> SalesKeys::read(SalesProvider provider) {
-    const auto bytes = Keyring::shared().read(QString::fromUtf8(service), account(provider));
+    const auto bytes = Keyring::shared().read(QString::fromUtf8(kService), account(provider));
     if (!bytes || bytes->isEmpty()) return std::nullopt;
     return QString::fromUtf8(*bytes); // invalid sequences become U+FFFD
 }
 
 bool SalesKeys::save(const QString& key, SalesProvider provider) {
-    return Keyring::save(Keyring::shared(), QString::fromUtf8(service), account(provider), label(provider),
+    return Keyring::save(Keyring::shared(), QString::fromUtf8(kService), account(provider), label(provider),
                          key.trimmed().toUtf8());
 }
 
 void SalesKeys::remove(SalesProvider provider) {
-    (void)Keyring::shared().remove(QString::fromUtf8(service), account(provider));
+    (void)Keyring::shared().remove(QString::fromUtf8(kService), account(provider));
 }
 
 std::vector<SalesProvider> SalesKeys::connectedProviders() {
     std::vector<SalesProvider> list;
-    for (SalesProvider provider : SalesProviders::allCases)
+    for (SalesProvider provider : SalesProviders::kAllCases)
         if (read(provider)) list.push_back(provider);
     return list;
 }

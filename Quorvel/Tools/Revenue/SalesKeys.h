@@ -1,6 +1,6 @@
 #pragma once
 // The payment providers' read-only keys, one keyring item each under the
-// service "app.quorvel.sales" with the provider's word as account. Nothing
+// kService "app.quorvel.sales" with the provider's word as account. Nothing
 // is kept anywhere else and nothing is logged.
 #include "QuorvelKit/Revenue/RevenueProvider.h"
 
@@ -14,7 +14,7 @@ namespace Quorvel {
 class KeyringBackend;
 
 struct SalesKeys {
-    static constexpr const char* service = "app.quorvel.sales";
+    static constexpr const char* kService = "app.quorvel.sales";
 
     // "Quorvel Stripe key", "Quorvel Dodo Payments key".
     static QString label(QuorvelKit::SalesProvider provider);

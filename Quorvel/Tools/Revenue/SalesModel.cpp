@@ -60,7 +60,7 @@ SalesModel& SalesModel::shared() {
 SalesModel::SalesModel(UserDefaults& defaults, Services services, QObject* parent)
     : QObject(parent), defaults_(defaults), services_(std::move(services)), historyFrom_(kDistantFuture),
       running_(makeCancelFlag()) {
-    for (SalesProvider provider : SalesProviders::allCases)
+    for (SalesProvider provider : SalesProviders::kAllCases)
         if (services_.readKey && services_.readKey(provider)) connected_.push_back(provider);
 }
 
@@ -90,7 +90,7 @@ void SalesModel::keysChanged() {
 
 void SalesModel::reloadConnected() {
     std::vector<SalesProvider> now;
-    for (SalesProvider provider : SalesProviders::allCases)
+    for (SalesProvider provider : SalesProviders::kAllCases)
         if (services_.readKey && services_.readKey(provider)) now.push_back(provider);
     if (now == connected_) return;
     const std::vector<SalesProvider> before = connected_;
@@ -107,7 +107,7 @@ void SalesModel::reloadConnected() {
 void SalesModel::dropProvidersNotIn(const std::vector<SalesProvider>& keep) {
     auto kept = [&](SalesProvider p) { return std::find(keep.begin(), keep.end(), p) != keep.end(); };
     bool dropped = false;
-    for (SalesProvider provider : SalesProviders::allCases) {
+    for (SalesProvider provider : SalesProviders::kAllCases) {
         if (kept(provider)) continue;
         dropped = results_.erase(provider) > 0 || dropped;
         detectors_.erase(provider);

@@ -146,8 +146,8 @@ private:
         }
         tile->resize(target.size());
         if (animated && placedBefore) {
-            slide->x.setTarget(target.x(), Motion::appear);
-            slide->y.setTarget(target.y(), Motion::appear);
+            slide->x.setTarget(target.x(), Motion::kAppear);
+            slide->y.setTarget(target.y(), Motion::kAppear);
         } else {
             slide->x.setValue(target.x());
             slide->y.setValue(target.y());

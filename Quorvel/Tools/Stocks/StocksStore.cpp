@@ -12,7 +12,7 @@ using QuorvelKit::StockQuote;
 StocksStore::StocksStore(UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults), queue_(std::make_unique<SerialQueue>("app.quorvel.stocks")) {
     const QString stored = defaults_.stringValue(symbolsKey).value_or(QString::fromLatin1(defaultSymbols));
-    symbols_ = StockQuote::symbols(stored.toStdString(), maxSymbols);
+    symbols_ = StockQuote::symbols(stored.toStdString(), kMaxSymbols);
 }
 
 StocksStore::~StocksStore() {
@@ -33,7 +33,7 @@ void StocksStore::setEditing(bool editing) {
 void StocksStore::start() {
     refresh(false);
     if (timer_) timer_->cancel();
-    timer_ = MainQueue::every(refreshInterval, [this] { refresh(true); });
+    timer_ = MainQueue::every(kRefreshInterval, [this] { refresh(true); });
 }
 
 void StocksStore::stop() {
@@ -47,12 +47,12 @@ void StocksStore::refresh(bool force) {
 }
 
 void StocksStore::add(const QString& text) {
-    const auto typed = StockQuote::symbols(text.toStdString(), maxSymbols);
+    const auto typed = StockQuote::symbols(text.toStdString(), kMaxSymbols);
     if (typed.empty()) return;
     std::string joined;
     for (const auto& s : symbols_) joined += s + ",";
     for (const auto& s : typed) joined += s + ",";
-    save(StockQuote::symbols(joined, maxSymbols));
+    save(StockQuote::symbols(joined, kMaxSymbols));
     refresh(false);
 }
 
@@ -74,7 +74,7 @@ void StocksStore::save(std::vector<std::string> list) {
 void StocksStore::fetch(const std::string& symbol, bool force) {
     if (!force) {
         const auto it = fetched_.find(symbol);
-        if (it != fetched_.end() && Clock::shared().now().secondsSince(it->second) < reuseSeconds) return;
+        if (it != fetched_.end() && Clock::shared().now().secondsSince(it->second) < kReuseSeconds) return;
     }
     QString base = defaults_.stringValue(baseUrlKey).value_or(defaultBaseUrl);
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);

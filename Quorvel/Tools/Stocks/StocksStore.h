@@ -25,10 +25,10 @@ class UserDefaults;
 class StocksStore : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::size_t maxSymbols = 10;
-    static constexpr double reuseSeconds = 300;
-    static constexpr double refreshInterval = 300;
-    static constexpr int timeoutMs = 60'000;
+    static constexpr std::size_t kMaxSymbols = 10;
+    static constexpr double kReuseSeconds = 300;
+    static constexpr double kRefreshInterval = 300;
+    static constexpr int kTimeoutMs = 60'000;
     inline static const QString symbolsKey = QStringLiteral("stocks.symbols");
     inline static const QString baseUrlKey = QStringLiteral("stocks.baseURL");
     inline static const QString defaultBaseUrl = QStringLiteral("https://query1.finance.yahoo.com");
@@ -54,7 +54,7 @@ public:
     void remove(const std::string& symbol);
 
     // The request time-out; tests shorten it.
-    int requestTimeoutMs = timeoutMs;
+    int requestTimeoutMs = kTimeoutMs;
 
 Q_SIGNALS:
     void changed();

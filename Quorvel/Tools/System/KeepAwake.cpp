@@ -56,7 +56,7 @@ bool KeepAwake::stop(bool announce) {
         // user, and try again.
         endsAt_.reset();
         flash_(QStringLiteral("Couldn't turn Keep Awake off"));
-        retry_ = MainQueue::after(releaseRetry, [this, announce] { stop(announce); });
+        retry_ = MainQueue::after(kReleaseRetry, [this, announce] { stop(announce); });
         Q_EMIT changed();
         return false;
     }

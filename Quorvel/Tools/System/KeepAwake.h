@@ -20,7 +20,7 @@ class IdleInhibitor;
 class KeepAwake : public QObject {
     Q_OBJECT
 public:
-    static constexpr double releaseRetry = 30.0;
+    static constexpr double kReleaseRetry = 30.0;
     inline static const QString assertionName = QStringLiteral("Quorvel Keep Awake");
 
     // `flash` shows a short confirmation (the notch's flash text).

@@ -50,7 +50,7 @@ void KeepAwakeControl::hideEvent(QHideEvent*) { tick_.stop(); }
 QRectF KeepAwakeControl::closeRect() const { return QRectF(width() - 4 - 16, (height() - 16) / 2.0, 16, 16); }
 
 void KeepAwakeControl::choose(int index) {
-    if (index >= 0 && index < int(allKeepAwakeOptions.size())) keep_.start(allKeepAwakeOptions[std::size_t(index)]);
+    if (index >= 0 && index < int(kAllKeepAwakeOptions.size())) keep_.start(kAllKeepAwakeOptions[std::size_t(index)]);
 }
 
 void KeepAwakeControl::mousePressEvent(QMouseEvent* event) {
@@ -59,8 +59,8 @@ void KeepAwakeControl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QMenu menu(this);
-    for (std::size_t i = 0; i < allKeepAwakeOptions.size(); ++i) {
-        auto* action = menu.addAction(QString::fromStdString(KeepAwakeText::title(allKeepAwakeOptions[i])));
+    for (std::size_t i = 0; i < kAllKeepAwakeOptions.size(); ++i) {
+        auto* action = menu.addAction(QString::fromStdString(KeepAwakeText::title(kAllKeepAwakeOptions[i])));
         connect(action, &QAction::triggered, this, [this, i] { choose(int(i)); });
     }
     menu.exec(mapToGlobal(QPoint(0, height())));

@@ -37,7 +37,7 @@ void SystemMonitor::show() {
     ++visible_;
     if (timer_) return;
     sampleNow();
-    timer_ = MainQueue::every(interval, [this] { sampleNow(); });
+    timer_ = MainQueue::every(kInterval, [this] { sampleNow(); });
 }
 
 void SystemMonitor::hide() {
@@ -63,7 +63,7 @@ void SystemMonitor::publish(const QuorvelKit::SystemReading& reading) {
     reading_ = reading;
     auto push = [](std::vector<double>& history, double value) {
         history.push_back(value);
-        if (history.size() > historyLength) history.erase(history.begin(), history.end() - historyLength);
+        if (history.size() > kHistoryLength) history.erase(history.begin(), history.end() - kHistoryLength);
     };
     push(cpuHistory_, reading.cpu);
     push(netDownHistory_, reading.netDown);

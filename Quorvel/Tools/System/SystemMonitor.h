@@ -19,8 +19,8 @@ class SerialQueue;
 class SystemMonitor : public QObject {
     Q_OBJECT
 public:
-    static constexpr double interval = 2.0;
-    static constexpr std::size_t historyLength = 40;
+    static constexpr double kInterval = 2.0;
+    static constexpr std::size_t kHistoryLength = 40;
 
     // A monitor over the given figures; the shared one reads this machine.
     explicit SystemMonitor(QuorvelKit::SystemSampler::Probes probes, QObject* parent = nullptr);

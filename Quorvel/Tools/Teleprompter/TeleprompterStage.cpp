@@ -474,7 +474,7 @@ bool TeleprompterStage::eventFilter(QObject* watched, QEvent* event) {
             barOpacity_.setValue(barOpacityTarget());
             if (!barSpringLast_) barHover_.setValue(drawn);
             barSpringLast_ = true;
-            barHover_.setTarget(barOpacityTarget(), Motion::press);
+            barHover_.setTarget(barOpacityTarget(), Motion::kPress);
         }
     }
     return QWidget::eventFilter(watched, event);

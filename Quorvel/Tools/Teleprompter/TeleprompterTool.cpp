@@ -50,7 +50,7 @@ void TeleprompterTool::sync() {
         enter_.setValue(1);
     } else {
         enter_.setValue(0);
-        enter_.setTarget(1, Motion::appear);
+        enter_.setTarget(1, Motion::kAppear);
     }
     moved();
 }

@@ -22,7 +22,7 @@ void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, co
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Track.
-    painter.setPen(QPen(Theme::white(0.09), lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(Theme::white(0.09), kLineWidth, Qt::SolidLine, Qt::FlatCap));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(rect);
     // Arc from 12 o'clock, clockwise, fading in towards its head.
@@ -33,14 +33,14 @@ void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, co
     gradient.setColorAt(std::clamp(1 - arcEnd, 0.0, 1.0), color);
     gradient.setColorAt(1, Theme::withOpacity(color, 0.12));
     QBrush brush(gradient);
-    painter.setPen(QPen(brush, lineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(brush, kLineWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(rect, 90 * 16, -int(std::round(arcEnd * 360 * 16)));
     // The dot rides the arc's head.
     if (c > 0.002) {
         const double angle = (c * 360 - 90) * M_PI / 180;
         const double r = rect.width() / 2;
         const QPointF centre(rect.center().x() + r * std::cos(angle), rect.center().y() + r * std::sin(angle));
-        const double d = 1.45 * lineWidth;
+        const double d = 1.45 * kLineWidth;
         const QRectF dot(centre.x() - d / 2, centre.y() - d / 2, d, d);
         glow.paint(painter, dot.adjusted(-12, -12, 12, 12), color, 10, {c}, [&](QPainter& p) {
             p.setPen(Qt::NoPen);
@@ -50,7 +50,7 @@ void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, co
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(dot);
-        const double w = 0.55 * lineWidth;
+        const double w = 0.55 * kLineWidth;
         painter.setBrush(Qt::white);
         painter.drawEllipse(QRectF(centre.x() - w / 2, centre.y() - w / 2, w, w));
     }
@@ -112,7 +112,7 @@ void TimersDial::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF sq = square();
-    const double inset = TimerRing::lineWidth / 2 + 4;
+    const double inset = TimerRing::kLineWidth / 2 + 4;
     TimerRing::paint(p, sq.adjusted(inset, inset, -inset, -inset), drawnProgress(), accent_, ringGlow_);
 
     const double textWidth = sq.width() - 60;

@@ -23,7 +23,7 @@ struct TimersDialState {
 
 class TimerRing {
 public:
-    static constexpr double lineWidth = 11;
+    static constexpr double kLineWidth = 11;
     // The shown fraction: p up to 1 (negatives as 0), the fractional part
     // above 1 (so 2 is empty).
     static double shownFraction(double progress);

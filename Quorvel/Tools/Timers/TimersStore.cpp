@@ -78,7 +78,7 @@ void TimersStore::reset(Mode mode) {
     switch (mode) {
     case Mode::pomodoro:
         phase_ = Phase::focus;
-        pomodoro_.reset(focusLength);
+        pomodoro_.reset(kFocusLength);
         break;
     case Mode::countdown:
         countdown_.reset(countdownMinutes_ * 60.0);
@@ -101,7 +101,7 @@ void TimersStore::setCountdownMinutes(int minutes) {
 void TimersStore::advancePhase(bool autoStart) {
     if (phase_ == Phase::focus) ++sessions_;
     phase_ = phase_ == Phase::focus ? Phase::rest : Phase::focus;
-    pomodoro_.reset(phase_ == Phase::focus ? focusLength : restLength);
+    pomodoro_.reset(phase_ == Phase::focus ? kFocusLength : kRestLength);
     if (autoStart) pomodoro_.start(now());
     Q_EMIT changed();
     syncTicker();
@@ -243,14 +243,14 @@ void TimersStore::syncTicker() {
     }
     if (!ticker_ || !ticker_->isPending()) {
         QPointer<TimersStore> self(this);
-        ticker_ = MainQueue::every(tickInterval, [self] {
+        ticker_ = MainQueue::every(kTickInterval, [self] {
             if (self) self->tick();
         });
     }
 }
 
 void TimersStore::finished() {
-    ThemeSound::play(QString::fromLatin1(endSound));
+    ThemeSound::play(QString::fromLatin1(kEndSound));
     live_.showFlash(QStringLiteral("Time's up"));
 }
 

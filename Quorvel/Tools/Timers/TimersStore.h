@@ -21,10 +21,10 @@ class TimersStore : public QObject {
 public:
     enum class Mode { pomodoro, countdown, stopwatch };
     enum class Phase { focus, rest };
-    static constexpr double focusLength = 1500;
-    static constexpr double restLength = 300;
-    static constexpr double tickInterval = 0.5;
-    static constexpr const char* endSound = "complete";
+    static constexpr double kFocusLength = 1500;
+    static constexpr double kRestLength = 300;
+    static constexpr double kTickInterval = 0.5;
+    static constexpr const char* kEndSound = "complete";
 
     struct Snapshot {
         Mode mode;
@@ -86,7 +86,7 @@ private:
     Mode mode_ = Mode::pomodoro;
     Phase phase_ = Phase::focus;
     int sessions_ = 0;
-    QuorvelKit::CountdownClock pomodoro_{focusLength};
+    QuorvelKit::CountdownClock pomodoro_{kFocusLength};
     QuorvelKit::CountdownClock countdown_{600};
     int countdownMinutes_ = 10;
     std::optional<QuorvelKit::Date> stopwatchStart_;

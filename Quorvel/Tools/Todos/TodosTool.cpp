@@ -60,7 +60,7 @@ void TodoCount::setCount(int count) {
     count_ = count;
     setAccessibleName(QString::number(count));
     roll_.setValue(0);
-    roll_.setTarget(1, Motion::appear);
+    roll_.setTarget(1, Motion::kAppear);
     update();
 }
 

@@ -45,7 +45,7 @@ void WeatherStore::setUseFahrenheit(bool fahrenheit) {
 void WeatherStore::refresh(bool force) {
     if (!place_ || loading_) return;
     const auto now = Clock::shared().now();
-    if (!force && fetchedAt_ && report_ && now.secondsSince(*fetchedAt_) < reuseSeconds) return;
+    if (!force && fetchedAt_ && report_ && now.secondsSince(*fetchedAt_) < kReuseSeconds) return;
     loading_ = true;
     error_.reset();
     Q_EMIT changed();

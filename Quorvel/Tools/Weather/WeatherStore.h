@@ -20,8 +20,8 @@ class UserDefaults;
 class WeatherStore : public QObject {
     Q_OBJECT
 public:
-    static constexpr double reuseSeconds = 1800;
-    static constexpr int timeoutMs = 60'000;
+    static constexpr double kReuseSeconds = 1800;
+    static constexpr int kTimeoutMs = 60'000;
     inline static const QString defaultBaseUrl = QStringLiteral("https://api.met.no");
     // The service's terms ask every client to say who it is.
     inline static const QByteArray userAgent = "Quorvel/0.1 (Linux; app.quorvel.Quorvel; https://quorvel.app)";
@@ -48,7 +48,7 @@ public:
     QString temperatureText(double celsius) const;
 
     // The request time-out; tests shorten it.
-    int requestTimeoutMs = timeoutMs;
+    int requestTimeoutMs = kTimeoutMs;
 
 Q_SIGNALS:
     void changed();

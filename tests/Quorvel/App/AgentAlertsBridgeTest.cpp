@@ -40,7 +40,7 @@ TEST_F(AgentAlertsBridgeTest, CardSettingsAreTheCentresOwn) {
     bridge.setSound(false);
     bridge.setSeconds(12);
     bridge.setLimitAlerts(false);
-    const std::set<QuorvelKit::LimitAlertKind> steps{QuorvelKit::LimitAlertKinds::allCases.front()};
+    const std::set<QuorvelKit::LimitAlertKind> steps{QuorvelKit::LimitAlertKinds::kAllCases.front()};
     bridge.setLimitSteps(steps);
     bridge.saveLimitSteps();
 
@@ -85,7 +85,7 @@ TEST_F(AgentAlertsBridgeTest, RecentEventsAndSampleCards) {
     while (centre.current()) centre.dismissFired();
     bridge.test(AgentAlertsLink::EventKind::error);
     ASSERT_TRUE(centre.current().has_value());
-    bridge.testLimit(QuorvelKit::LimitAlertKinds::allCases.back());
+    bridge.testLimit(QuorvelKit::LimitAlertKinds::kAllCases.back());
     EXPECT_FALSE(centre.queue().empty());
 }
 

@@ -42,11 +42,11 @@ TEST(AgentEventRelayIntegration, OversizedPayloadsAreDropped) {
     AgentEventRelay relay;
     ASSERT_TRUE(relay.start());
     QSignalSpy spy(&relay, &AgentEventRelay::received);
-    EXPECT_FALSE(sendAgentEventSignal(std::string(AgentEventBus::maxPayloadBytes + 1, 'x')));
+    EXPECT_FALSE(sendAgentEventSignal(std::string(AgentEventBus::kMaxPayloadBytes + 1, 'x')));
     // Another sender on the bus can still send one: the listener drops it.
     QDBusMessage big =
-        QDBusMessage::createSignal(AgentEventBus::path, AgentEventBus::interface, AgentEventBus::member);
-    big << QString(AgentEventBus::maxPayloadBytes + 1, QLatin1Char('x'));
+        QDBusMessage::createSignal(AgentEventBus::kPath, AgentEventBus::kInterface, AgentEventBus::kMember);
+    big << QString(AgentEventBus::kMaxPayloadBytes + 1, QLatin1Char('x'));
     ASSERT_TRUE(QDBusConnection::sessionBus().send(big));
     EXPECT_TRUE(sendAgentEventSignal(R"({"agent":"codex","kind":"done","date":1})"));
     ASSERT_TRUE(spy.wait(5000));

@@ -145,7 +145,7 @@ TEST_F(RevenueWiringTest, ANewSaleReachesTheCardTheEarAndHome) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->amount, 4900);
     EXPECT_EQ(shown->today, 5900);
-    EXPECT_EQ(sounds, std::vector<std::string>{AgentAlerts::saleSound});
+    EXPECT_EQ(sounds, std::vector<std::string>{AgentAlerts::kSaleSound});
     EXPECT_GT(earChanged.count(), 0);
     EXPECT_EQ(feeds.currentRevenue(), std::optional<QString>("$59"));
     EXPECT_EQ(card->shown().figure, RevenueCard::moneyText(5900, "USD", userCalendar().localeId()));

@@ -569,7 +569,7 @@ TEST_F(NotchControllerTest, TrayClickDecidesFromTheNotchAsItWasWhenTheButtonWent
     openByHover();
     clickAt(tray);
     ASSERT_FALSE(state().open());
-    clock->advance(NotchController::trayClickWindow + 1);
+    clock->advance(NotchController::kTrayClickWindow + 1);
     controller->trayClicked();
     EXPECT_TRUE(state().open());
 }

@@ -220,7 +220,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     const auto xid = static_cast<std::uint32_t>(window->winId());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Nothing seen yet: the pointer is somewhere else.
-    EXPECT_EQ(platform->pointer(), X11NotchPlatform::away);
+    EXPECT_EQ(platform->pointer(), X11NotchPlatform::kAway);
 
     // Closed and letting the pointer through, the window still takes it
     // over the hover zone, so it learns when the pointer arrives.
@@ -241,7 +241,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     // Leaving the window: hover mode closes 0.4 s later.
     moveTo(100, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.closePending(); }, 3000));
-    EXPECT_EQ(platform->pointer(), X11NotchPlatform::away);
+    EXPECT_EQ(platform->pointer(), X11NotchPlatform::kAway);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
 
     // Click mode: leaving the window with the button up is the click

@@ -166,7 +166,7 @@ TEST(AIUsageScanner, SkipsHiddenOtherAndOldFiles) {
     write(root + "p/c.JSONL", reply("msg_4", 1));
     write(root + "p/d.json", reply("msg_5", 1));
     write(root + "p/old.jsonl", reply("msg_6", 1));
-    const double old = kNow.unixSeconds - AIUsageScanner::horizon - 86400;
+    const double old = kNow.unixSeconds - AIUsageScanner::kHorizon - 86400;
     const timespec times[2] = {{static_cast<time_t>(old), 0}, {static_cast<time_t>(old), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (root + "p/old.jsonl").c_str(), times, 0), 0);
 
@@ -282,7 +282,7 @@ TEST(AIUsageScanner, BetweenFullListingsOnlyChangedFilesAreLookedAt) {
 
     // Changes no notice reports (a network home) are found by the periodic
     // full listing.
-    scanner.update(Date::fromUnix(kNow.unixSeconds + AIUsageScanner::fullListingInterval));
+    scanner.update(Date::fromUnix(kNow.unixSeconds + AIUsageScanner::kFullListingInterval));
     EXPECT_TRUE(scanner.lastUpdate().listedAll);
 }
 

@@ -67,12 +67,12 @@ TEST(JsonReader, IntegerRuleTable) {
     for (const auto& c : cases) {
         const Json o = object((std::string(R"({"v":)") + c.json + "}").c_str());
         EXPECT_EQ(JsonReader::integer(o, "v"), c.all) << c.json;
-        EXPECT_EQ(JsonReader::integer(o, "v", JsonReader::numbersOnly), c.numbers) << c.json;
+        EXPECT_EQ(JsonReader::integer(o, "v", JsonReader::kNumbersOnly), c.numbers) << c.json;
         EXPECT_EQ(JsonReader::integerOutOfRange(o, "v"), c.outOfRange) << c.json;
     }
     const Json o = object(R"({"v":true,"s":"5"})");
-    EXPECT_EQ(JsonReader::integer(o, "v", JsonReader::numbersAndDigitStrings), std::nullopt);
-    EXPECT_EQ(JsonReader::integer(o, "s", JsonReader::numbersAndDigitStrings), 5);
+    EXPECT_EQ(JsonReader::integer(o, "v", JsonReader::kNumbersAndDigitStrings), std::nullopt);
+    EXPECT_EQ(JsonReader::integer(o, "s", JsonReader::kNumbersAndDigitStrings), 5);
     EXPECT_EQ(JsonReader::integer(o, "missing"), std::nullopt);
     EXPECT_FALSE(JsonReader::integerOutOfRange(o, "missing"));
 }

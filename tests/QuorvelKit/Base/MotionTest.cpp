@@ -9,7 +9,7 @@ using QuorvelKit::TimingCurve;
 namespace Stagger = QuorvelKit::Stagger;
 
 namespace {
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 // The spring's equation of motion, x'' + 2ζω0 x' + ω0² x = 0, checked by
 // central differences on the closed form.
@@ -26,9 +26,9 @@ double residual(const Spring& s, double x0, double v0, double t) {
 
 TEST(Spring, TokensGiveTheirPhysicalConstants) {
     const Spring appear{0.36, 0.82};
-    EXPECT_NEAR(appear.angularFrequency(), 2 * pi / 0.36, 1e-12);
-    EXPECT_NEAR(appear.stiffness(), std::pow(2 * pi / 0.36, 2), 1e-9);
-    EXPECT_NEAR(appear.damping(), 2 * 0.82 * 2 * pi / 0.36, 1e-9);
+    EXPECT_NEAR(appear.angularFrequency(), 2 * kPi / 0.36, 1e-12);
+    EXPECT_NEAR(appear.stiffness(), std::pow(2 * kPi / 0.36, 2), 1e-9);
+    EXPECT_NEAR(appear.damping(), 2 * 0.82 * 2 * kPi / 0.36, 1e-9);
 }
 
 TEST(Spring, EverySolutionSatisfiesTheEquationOfMotionAndItsStartState) {
@@ -59,15 +59,15 @@ TEST(Spring, EverySolutionSatisfiesTheEquationOfMotionAndItsStartState) {
 TEST(Spring, KnownValuesOfTheThreeCases) {
     // Critical: x(t) = (1 + ω0 t) e^{-ω0 t} from rest at 1.
     const Spring critical{0.5, 1.0};
-    const double w = 2 * pi / 0.5;
+    const double w = 2 * kPi / 0.5;
     EXPECT_NEAR(critical.evaluate(1, 0, 0.25).displacement, (1 + w * 0.25) * std::exp(-w * 0.25), 1e-12);
 
     // Under-damped from rest: the first overshoot is e^{-πζ/√(1-ζ²)}
     // at half the damped period.
     const Spring bouncy{0.6, 0.55};
     const double wd = bouncy.angularFrequency() * std::sqrt(1 - 0.55 * 0.55);
-    const auto peak = bouncy.evaluate(1, 0, pi / wd);
-    EXPECT_NEAR(peak.displacement, -std::exp(-pi * 0.55 / std::sqrt(1 - 0.55 * 0.55)), 1e-12);
+    const auto peak = bouncy.evaluate(1, 0, kPi / wd);
+    EXPECT_NEAR(peak.displacement, -std::exp(-kPi * 0.55 / std::sqrt(1 - 0.55 * 0.55)), 1e-12);
     EXPECT_NEAR(peak.velocity, 0, 1e-9);
 
     // Over-damped from rest never crosses the rest position.

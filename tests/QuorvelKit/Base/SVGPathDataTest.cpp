@@ -105,7 +105,7 @@ TEST(SVGPathData, RejectsInvalidPathsWhole) {
     }
     // A valid prefix does not rescue the text.
     EXPECT_FALSE(SVGPathData::parse("M0 0 L10 10 L20 20 S1 1").has_value());
-    EXPECT_FALSE(SVGPathData::parse(std::string(SVGPathData::maxTextBytes + 1, ' ')).has_value());
+    EXPECT_FALSE(SVGPathData::parse(std::string(SVGPathData::kMaxTextBytes + 1, ' ')).has_value());
 }
 
 TEST(SVGPathData, TokensKeepLettersAsWritten) {

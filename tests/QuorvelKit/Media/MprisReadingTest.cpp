@@ -87,7 +87,7 @@ TEST(MprisReading, StatusTitleAndOddValues) {
              s.metadata["xesam:title"] = t;
          },
          [](auto& r) {
-             EXPECT_LE(r->track.title.size(), MprisReading::textCap);
+             EXPECT_LE(r->track.title.size(), MprisReading::kTextCap);
              EXPECT_EQ(r->track.title.size() % 2, 0u);
          }},
     };

@@ -92,5 +92,5 @@ TEST(NotchGeometry, ScreenInfoAndPanelSizeValues) {
     EXPECT_EQ(allCases<PanelSize>().size(), 4u);
     EXPECT_EQ(label(PanelSize::automatic), "Automatic");
     EXPECT_EQ(label(PanelSize::medium), "Medium");
-    EXPECT_EQ(NotchGeometry::floating, (Size{190, 30}));
+    EXPECT_EQ(NotchGeometry::kFloating, (Size{190, 30}));
 }

@@ -65,7 +65,7 @@ TEST(DemoSales, DeterministicWithBothProviders) {
     EXPECT_EQ(a, DemoData::sales(now, berlin));
     ASSERT_EQ(a.size(), 2u);
     EXPECT_TRUE(a.count("stripe") && a.count("dodo"));
-    EXPECT_EQ(DemoData::revenueToday, 128400);
+    EXPECT_EQ(DemoData::kRevenueToday, 128400);
 }
 
 TEST(DemoSales, TodayIsTheSixteenFixedSales) {
@@ -73,7 +73,7 @@ TEST(DemoSales, TodayIsTheSixteenFixedSales) {
     const auto lists = DemoData::sales(now, berlin);
     const auto today = ofDay(lists, 0);
     ASSERT_EQ(today.size(), 16u);
-    EXPECT_EQ(sum(today), DemoData::revenueToday);
+    EXPECT_EQ(sum(today), DemoData::kRevenueToday);
     std::int64_t stripeSum = 0, dodoSum = 0;
     int stripeCount = 0;
     const char* countries[] = {"US", "DE", "AU", "CA", "US", "GB", "IN", "US",

@@ -6,11 +6,11 @@
 using namespace QuorvelKit;
 
 TEST(RevenueProvider, CasesTitlesAndRawValues) {
-    ASSERT_EQ(SalesProviders::allCases.size(), 2u);
-    EXPECT_EQ(SalesProviders::allCases[0], SalesProvider::stripe);
+    ASSERT_EQ(SalesProviders::kAllCases.size(), 2u);
+    EXPECT_EQ(SalesProviders::kAllCases[0], SalesProvider::stripe);
     EXPECT_EQ(SalesProviders::title(SalesProvider::stripe), "Stripe");
     EXPECT_EQ(SalesProviders::title(SalesProvider::dodo), "Dodo Payments");
-    for (auto p : SalesProviders::allCases)
+    for (auto p : SalesProviders::kAllCases)
         EXPECT_EQ(SalesProviders::fromRaw(SalesProviders::rawValue(p)), p);
     EXPECT_EQ(SalesProviders::rawValue(SalesProvider::dodo), "dodo");
     EXPECT_EQ(SalesProviders::fromRaw("Stripe"), std::nullopt);

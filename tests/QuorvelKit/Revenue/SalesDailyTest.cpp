@@ -41,7 +41,7 @@ TEST(SalesDaily, FetchStartTable) {
         EXPECT_EQ(SalesDaily::fetchStart(c.now, berlin), c.start) << berlin.dayKey(c.now);
         EXPECT_EQ(SalesDaily::fetchedDays(c.now, berlin), c.days) << berlin.dayKey(c.now);
     }
-    EXPECT_EQ(SalesDaily::historyDays, 30);
+    EXPECT_EQ(SalesDaily::kHistoryDays, 30);
 }
 
 TEST(SalesDaily, SpanStartAndWindow) {

@@ -8,7 +8,7 @@ using W = HomeWidget;
 using Ws = std::vector<HomeWidget>;
 
 TEST(SettingsToolsRules, HomeCardChipsShareTheSixCardLimit) {
-    ASSERT_EQ(HomeGrid::maxWidgets, 6);
+    ASSERT_EQ(HomeGrid::kMaxWidgets, 6);
     const Ws six{W::revenue, W::aiUsage, W::system, W::nowPlaying, W::today, W::weather};
     EXPECT_TRUE(SettingsToolsRules::full(six));
     EXPECT_EQ(SettingsToolsRules::toggleWidget(six, W::stocks), std::nullopt);

@@ -10,7 +10,7 @@ using namespace QuorvelKit;
 TEST(KeepAwakeText, OptionsAndTexts) {
     EXPECT_EQ(KeepAwakeText::option("oneHour"), KeepAwakeOption::oneHour);
     for (const char* raw : {"OneHour", "", "onehour", "oneHour "}) EXPECT_FALSE(KeepAwakeText::option(raw)) << raw;
-    for (const auto o : allKeepAwakeOptions) EXPECT_EQ(KeepAwakeText::option(KeepAwakeText::rawValue(o)), o);
+    for (const auto o : kAllKeepAwakeOptions) EXPECT_EQ(KeepAwakeText::option(KeepAwakeText::rawValue(o)), o);
     EXPECT_EQ(KeepAwakeText::started(KeepAwakeOption::twoHours), "Awake for 2 hours");
     EXPECT_EQ(KeepAwakeText::started(KeepAwakeOption::untilOff), "Awake until turned off");
     const Date d = Date::fromUnix(1000);

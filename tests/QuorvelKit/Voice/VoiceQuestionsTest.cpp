@@ -25,27 +25,27 @@ void check(const std::function<std::optional<VoiceIntent>(std::string_view)>& pa
     }
 }
 
-constexpr auto claude = AgentKind::claude;
-constexpr auto codex = AgentKind::codex;
+constexpr auto kClaude = AgentKind::claude;
+constexpr auto kCodex = AgentKind::codex;
 
 } // namespace
 
 TEST(VoiceQuestions, CodingAgents) {
     check(VoiceParser::parseAgents,
           {
-              {"is claude done", VoiceIntent::agentStatus(claude)},
-              {"what's codex doing", VoiceIntent::agentStatus(codex)},
+              {"is claude done", VoiceIntent::agentStatus(kClaude)},
+              {"what's codex doing", VoiceIntent::agentStatus(kCodex)},
               {"is the agent stuck on a rate limit", VoiceIntent::agentStatus(std::nullopt)},
               {"are my agents still running", std::nullopt},
-              {"when does my codex limit reset", VoiceIntent::aiReset(codex)},
-              {"when can i use claude again", VoiceIntent::aiReset(claude)},
+              {"when does my codex limit reset", VoiceIntent::aiReset(kCodex)},
+              {"when can i use claude again", VoiceIntent::aiReset(kClaude)},
               {"how many tokens did i use this week", VoiceIntent::aiTokens(std::nullopt, VoicePeriod::thisWeek)},
-              {"how much did claude use yesterday", VoiceIntent::aiTokens(claude, VoicePeriod::yesterday)},
-              {"how's my claude limit", VoiceIntent::aiLimit(claude)},
-              {"codex", VoiceIntent::aiLimit(codex)},
+              {"how much did claude use yesterday", VoiceIntent::aiTokens(kClaude, VoicePeriod::yesterday)},
+              {"how's my claude limit", VoiceIntent::aiLimit(kClaude)},
+              {"codex", VoiceIntent::aiLimit(kCodex)},
               {"what's my quota", VoiceIntent::aiLimit(std::nullopt)},
               {"ai", std::nullopt},
-              {"claude and codex", VoiceIntent::aiLimit(codex)}, // codex is looked for first
+              {"claude and codex", VoiceIntent::aiLimit(kCodex)}, // kCodex is looked for first
           });
 }
 

@@ -68,9 +68,9 @@ TEST(Icons, RunTimeNamesAndTheToolsSymbols) {
     }
     EXPECT_FALSE(Symbol::named("no.such.symbol").has_value());
     EXPECT_EQ(Symbol::namedOrFallback("no.such.symbol").name(), "questionmark.circle");
-    constexpr Symbol note = "music.note";
-    EXPECT_EQ(note.materialName(), "music_note");
-    EXPECT_EQ(Symbol::named("music.note"), note);
+    constexpr Symbol kNote = "music.note";
+    EXPECT_EQ(kNote.materialName(), "music_note");
+    EXPECT_EQ(Symbol::named("music.note"), kNote);
 }
 
 // Names written as Symbol("…") are checked by the compiler; names handed to

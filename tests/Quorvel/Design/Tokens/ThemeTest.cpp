@@ -69,8 +69,8 @@ TEST(Theme, Tokens) {
     EXPECT_NEAR(Palette::track().alphaF(), 0.09, 1e-4);
     EXPECT_EQ(Palette::up(), QColor(50, 215, 75));
     EXPECT_EQ(Palette::down(), QColor(255, 69, 58));
-    EXPECT_EQ(Motion::appear, (QuorvelKit::Spring{0.36, 0.82, 0}));
-    EXPECT_EQ(Motion::press, (QuorvelKit::Spring{0.26, 0.86, 0}));
+    EXPECT_EQ(Motion::kAppear, (QuorvelKit::Spring{0.36, 0.82, 0}));
+    EXPECT_EQ(Motion::kPress, (QuorvelKit::Spring{0.26, 0.86, 0}));
     EXPECT_EQ(Theme::fromHex(0x635BFF), QColor(0x63, 0x5B, 0xFF));
 }
 

@@ -207,7 +207,7 @@ TEST_F(AgentAlertsTest, RelayedPayloads) {
          {QStringLiteral("not json"), QStringLiteral(R"({"agent":"codex","kind":"done"})"),
           QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"tty":"/etc/shadow"})"),
           QStringLiteral(R"({"agent":"codex","kind":"done","date":1,"message":")") +
-              QString(AgentEventBus::maxPayloadBytes, 'x') + QStringLiteral("\"}")})
+              QString(AgentEventBus::kMaxPayloadBytes, 'x') + QStringLiteral("\"}")})
         a.receiveRelayed(bad);
     EXPECT_EQ(a.history().size(), 1u);
 }

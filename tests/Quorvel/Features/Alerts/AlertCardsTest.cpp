@@ -34,7 +34,7 @@ using QuorvelKit::ThemeStyle;
 
 namespace {
 
-constexpr double closedHeight = 32;
+constexpr double kClosedHeight = 32;
 
 struct LookGuard {
     ThemeStyle saved = Theme::current();
@@ -46,8 +46,8 @@ class AlertCardsTest : public AlertsFixture {
 protected:
     std::unique_ptr<AlertCardView> card(const NotchAlert& alert) {
         if (!alerts) make();
-        std::unique_ptr<AlertCardView> view(makeAlertCard(*alerts, alert, closedHeight, nullptr));
-        const auto size = NotchCardSource::alertCardSize({200, closedHeight});
+        std::unique_ptr<AlertCardView> view(makeAlertCard(*alerts, alert, kClosedHeight, nullptr));
+        const auto size = NotchCardSource::alertCardSize({200, kClosedHeight});
         view->resize(int(size.width), int(size.height));
         view->settle();
         return view;
@@ -134,7 +134,7 @@ TEST_F(AlertCardsTest, TheBarRunsDownOverTheCardTimeReadAtTheStart) {
     make();
     alerts->setSeconds(4);
     std::unique_ptr<AlertCardView> view(
-        makeAlertCard(*alerts, {agent(AgentEventKind::done), 1}, closedHeight, nullptr));
+        makeAlertCard(*alerts, {agent(AgentEventKind::done), 1}, kClosedHeight, nullptr));
     view->resize(500, 116);
     EXPECT_DOUBLE_EQ(view->progress(), 1);
     EXPECT_EQ(view->barRect().width(), 500 - 72);

@@ -252,7 +252,7 @@ TEST_F(CalendarToolTest, Tour) {
             card.show();
             ASSERT_TRUE(saveTour(card, QStringLiteral("calendar"), QStringLiteral("today-card-") + lookName(look)));
         }
-        defaults->remove(QString::fromLatin1(PortedEventStore::calendarConsentKey));
+        defaults->remove(QString::fromLatin1(PortedEventStore::kCalendarConsentKey));
         store->refreshAccess();
     }
 }

@@ -52,7 +52,7 @@ struct Rig {
 
     Rig() {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
-        defaults.set(QString::fromLatin1(LyricsService::baseUrlKey), server.baseUrl());
+        defaults.set(QString::fromLatin1(LyricsService::kBaseUrlKey), server.baseUrl());
         lyrics = std::make_unique<LyricsService>(defaults, network, [this] { return playing; });
     }
     ~Rig() { qputenv("XDG_DATA_HOME", oldData); }
@@ -173,7 +173,7 @@ TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
     waitFor([] { return false; }, 600);
     EXPECT_EQ(rig.lyrics->state(), State::off);
     EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("Late"))));
-    EXPECT_EQ(rig.defaults.boolValue(LyricsService::enabledKey), false);
+    EXPECT_EQ(rig.defaults.boolValue(LyricsService::kEnabledKey), false);
     // Switched on again: the playing song is looked up anew.
     rig.lyrics->setEnabled(true);
     EXPECT_EQ(rig.lyrics->state(), State::loading);

@@ -81,7 +81,7 @@ struct Rig {
     Rig() {
         Clock::install(clock);
         // No lyrics server: the feature stays off in these pictures.
-        defaults.set(QString::fromLatin1(LyricsService::enabledKey), false);
+        defaults.set(QString::fromLatin1(LyricsService::kEnabledKey), false);
         np = std::make_unique<NowPlayingService>(players, live, defaults, network);
         lyrics = std::make_unique<LyricsService>(defaults, network, [this] { return np->track(); });
         np->start();

@@ -203,7 +203,7 @@ TEST_F(RemindersToolTest, Tour) {
             service->tasks = saved;
             service->tasks.push_back({"milk", "Buy milk", utc(2026, 3, 5), "Home", QuorvelKit::Rgb::fromHex(0xFF9F0A)});
         }
-        defaults->remove(QString::fromLatin1(PortedEventStore::remindersConsentKey));
+        defaults->remove(QString::fromLatin1(PortedEventStore::kRemindersConsentKey));
         store->refreshAccess();
     }
 }

@@ -75,7 +75,7 @@ TEST(KeepAwakeIntegration, HoldsAndReleasesThroughTheScreensaverService) {
         EXPECT_TRUE(keep.active());
         EXPECT_EQ(flashes.last(), QStringLiteral("Couldn't turn Keep Awake off"));
         thread.service->refuseRelease = false;
-        clock->advance(KeepAwake::releaseRetry);
+        clock->advance(KeepAwake::kReleaseRetry);
         EXPECT_FALSE(keep.active());
         EXPECT_EQ(flashes.last(), QStringLiteral("Keep Awake off"));
         std::lock_guard g(thread.service->lock);

@@ -85,10 +85,10 @@ TEST_F(KeepAwakeTest, FailedReleaseStaysActiveAndIsRetried) {
     EXPECT_FALSE(keep->stop(true));
     EXPECT_TRUE(keep->active()) << "never shown off while the inhibition is held";
     EXPECT_EQ(flashes.last(), "Couldn't turn Keep Awake off");
-    clock->advance(KeepAwake::releaseRetry);
+    clock->advance(KeepAwake::kReleaseRetry);
     EXPECT_TRUE(keep->active());
     inhibitor.failRelease = false;
-    clock->advance(KeepAwake::releaseRetry);
+    clock->advance(KeepAwake::kReleaseRetry);
     EXPECT_FALSE(keep->active());
     EXPECT_TRUE(inhibitor.held.empty());
     EXPECT_EQ(flashes.last(), "Keep Awake off");

@@ -53,11 +53,11 @@ TEST(SystemMonitor, SamplesOnlyWhileShownAndKeepsFortyValues) {
         monitor.hide();
         EXPECT_TRUE(monitor.sampling());
         for (int i = 0; i < 45; ++i) {
-            clock->advance(SystemMonitor::interval);
+            clock->advance(SystemMonitor::kInterval);
             settle(monitor);
         }
-        EXPECT_EQ(monitor.cpuHistory().size(), SystemMonitor::historyLength);
-        EXPECT_EQ(monitor.netUpHistory().size(), SystemMonitor::historyLength);
+        EXPECT_EQ(monitor.cpuHistory().size(), SystemMonitor::kHistoryLength);
+        EXPECT_EQ(monitor.netUpHistory().size(), SystemMonitor::kHistoryLength);
         monitor.hide();
         monitor.hide();
         EXPECT_EQ(monitor.visible(), 0);

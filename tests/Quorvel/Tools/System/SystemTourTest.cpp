@@ -84,7 +84,7 @@ TEST_F(SystemTour, EveryLook) {
                     tourShot(tool, "system", "tool-empty");
                 }
                 for (int i = 0; i < 30; ++i) {
-                    clock->advance(SystemMonitor::interval);
+                    clock->advance(SystemMonitor::kInterval);
                     monitor.waitForSamples();
                     QApplication::processEvents();
                 }

@@ -56,7 +56,7 @@ TEST_F(TimersStoreTest, FocusRunsOutPlaysFlashesAndLeavesAnIdleRest) {
     clock->advance(1499.5);
     EXPECT_TRUE(sounds.isEmpty());
     clock->advance(0.5);
-    EXPECT_EQ(sounds, QStringList{QString::fromLatin1(TimersStore::endSound)});
+    EXPECT_EQ(sounds, QStringList{QString::fromLatin1(TimersStore::kEndSound)});
     EXPECT_EQ(flashes, QStringList{QStringLiteral("Time's up")});
     EXPECT_EQ(store->sessions(), 1);
     EXPECT_EQ(store->phase(), Phase::rest);
