@@ -44,7 +44,7 @@ std::optional<Date> timestampDate(std::string_view text) {
 // MARK: Fast readings straight from the bytes
 
 // The text value that starts at `start` and ends at the first quote that no
-// backslash escapes; kNone when the line ends first or escapes do not decode.
+// backslash escapes; none when the line ends first or escapes do not decode.
 std::optional<std::string_view> stringAt(std::string_view line, std::size_t start, std::string& scratch) {
     const std::size_t n = line.size();
     std::size_t i = start;
@@ -87,7 +87,7 @@ std::optional<std::string_view> stringAt(std::string_view line, std::size_t star
 }
 
 // A token count: the integer of a JSON number, 0 for a missing field or any
-// other type, kNone for a number outside the 64-bit range.
+// other type, none for a number outside the 64-bit range.
 std::optional<std::int64_t> tokenValue(const JsonScan::IntegerRead& r) {
     switch (r.status) {
     case JsonScan::IntegerRead::Status::ok:
@@ -103,7 +103,7 @@ std::optional<std::int64_t> tokenValue(const JsonScan::IntegerRead& r) {
 constexpr std::string_view claudeTokenFields[] = {"input_tokens", "output_tokens",
                                                   "cache_creation_input_tokens", "cache_read_input_tokens"};
 
-// The four token fields of a Claude usage object added up; kNone when one is
+// The four token fields of a Claude usage object added up; none when one is
 // out of range or the sum does not fit.
 std::optional<std::int64_t> claudeTokensFast(const JsonScan::Value& usage) {
     JsonScan::IntegerRead reads[4];
@@ -496,7 +496,7 @@ std::size_t skipSpace(std::string_view s, std::size_t i) {
     return i;
 }
 
-// Past the closing quote of the string whose opening quote is s[i]; kNpos
+// Past the closing quote of the string whose opening quote is s[i]; npos
 // when the line ends first. Every quote is found by one byte search and
 // checked once against the backslashes before it: linear in the length.
 std::size_t pastString(std::string_view s, std::size_t i) {
@@ -514,7 +514,7 @@ std::size_t pastString(std::string_view s, std::size_t i) {
     }
 }
 
-// Past the value that starts at s[i]; kNpos when the line ends inside it or
+// Past the value that starts at s[i]; npos when the line ends inside it or
 // its brackets do not match.
 std::size_t pastValue(std::string_view s, std::size_t i) {
     if (i >= s.size()) return kNpos;
@@ -549,7 +549,7 @@ std::size_t pastValue(std::string_view s, std::size_t i) {
 // Calls fn(name, valueAt) for each member of the object that starts at
 // s[i]; fn returns where the value ends when it read the value itself,
 // else npos (the value is then skipped here). Returns past the object, or
-// kNpos when the structure breaks.
+// npos when the structure breaks.
 template <class Fn> std::size_t forMembers(std::string_view s, std::size_t i, std::string& scratch, Fn&& fn) {
     i = skipSpace(s, i + 1);
     if (i < s.size() && s[i] == '}') return i + 1;
@@ -693,7 +693,7 @@ void AIUsageLineReader::scanClaudeKeys(std::string_view line) {
 }
 
 namespace {
-// The text of the string value at `at`; kNone for a missing value or one of
+// The text of the string value at `at`; none for a missing value or one of
 // another type.
 std::optional<std::string_view> valueAt(std::string_view line, std::size_t at, std::string& scratch) {
     if (at == std::string_view::npos || line[at] != '"') return std::nullopt;

@@ -51,7 +51,7 @@ public:
     // Claude Code. `claudeReply` reads fast and falls back to full decoding;
     // with Reading::full it decodes in full only.
     std::optional<AIUsageRecordView> claudeReply(std::string_view line, Reading reading = Reading::fast);
-    // The fast reading alone: kNone whenever it would fall back.
+    // The fast reading alone: none whenever it would fall back.
     std::optional<AIUsageRecordView> claudeReplyFast(std::string_view line);
     // For a caller that has already found the line's output-tokens and
     // assistant needles (the scanner): the reply, reading the line's keys
@@ -134,7 +134,7 @@ struct AIUsageParser {
     static std::optional<AIUsageEntry> codexTool(std::string_view line, std::string_view session,
                                                  std::string_view key, std::string_view project,
                                                  Reading reading = Reading::fast);
-    // Project name of a working folder: "" for kNone, "Claude app" for the
+    // Project name of a working folder: "" for none, "Claude app" for the
     // desktop app's folders, else the folder's last component (worktrees of
     // ".claude/worktrees/" count as their repository).
     static std::string project(std::optional<std::string_view> path);

@@ -321,7 +321,7 @@ bool isLogName(std::string_view n) {
     return n.size() > 6 && n.front() != '.' && n.ends_with(".jsonl");
 }
 
-// Files last changed before the kHorizon are not listed.
+// Files last changed before the horizon are not listed.
 bool changedSince(const struct stat& st, double cutoff) {
     return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9 >= cutoff;
 }

@@ -55,7 +55,7 @@ public:
     Source source() const;
     const std::string& root() const;
 
-    // Reads what is new in the logs and drops records older than the kHorizon.
+    // Reads what is new in the logs and drops records older than the horizon.
     void update(Date now);
     // update(now), then every record held. The keys of the returned records
     // are the digests the scanner keeps ("k:" and 32 hex digits).

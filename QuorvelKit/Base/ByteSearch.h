@@ -19,10 +19,10 @@ public:
     std::string_view bytes() const { return bytes_; }
     std::size_t size() const { return bytes_.size(); }
 
-    // Offset of the first occurrence in `hay` at or after `from`, or kNpos.
+    // Offset of the first occurrence in `hay` at or after `from`, or npos.
     std::size_t find(std::string_view hay, std::size_t from = 0) const;
     bool in(std::string_view hay) const { return find(hay) != kNpos; }
-    // Offset of the last occurrence, or kNpos. For presence tests of needles
+    // Offset of the last occurrence, or npos. For presence tests of needles
     // that usually stand near the end of a line.
     std::size_t findLast(std::string_view hay) const;
     bool inFromEnd(std::string_view hay) const { return findLast(hay) != kNpos; }

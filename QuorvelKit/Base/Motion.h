@@ -58,7 +58,7 @@ inline constexpr double kStep = 0.035;
 // The shared entrance: every item animates, the delay stops growing at
 // item 10 (0.35 s).
 double appearDelay(int index);
-// List and grid items: item i waits i × kStep; items from 12 on start
+// List and grid items: item i waits i × step; items from 12 on start
 // shown and make no entrance (no value).
 std::optional<double> staggeredDelay(int index);
 } // namespace Stagger

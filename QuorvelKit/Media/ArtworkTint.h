@@ -15,7 +15,7 @@ struct ArtworkTint {
     struct Color {
         double r = 0, g = 0, b = 0;
     };
-    // `rgba`: kSide × kSide pixels, bytes R, G, B, A (alpha premultiplied;
+    // `rgba`: side × side pixels, bytes R, G, B, A (alpha premultiplied;
     // it is not read, so transparent areas count as black). None when the
     // buffer is too short.
     static std::optional<Color> tint(std::span<const std::uint8_t> rgba);

@@ -55,7 +55,7 @@ std::string_view label(PanelSize size);
 struct NotchMetrics {
     Size closed;
     // True when the closed notch stands for a camera notch, real or
-    // kSimulated; false for the kFloating notch.
+    // simulated; false for the floating notch.
     bool hardware = false;
     friend constexpr bool operator==(const NotchMetrics&, const NotchMetrics&) = default;
 };
@@ -65,7 +65,7 @@ struct NotchGeometry {
     static constexpr Size kSimulated{185, 32}; // a camera notch drawn on a screen without one
     static constexpr double kLaptopMaxWidth = 1800;
 
-    // The closed notch; `simulate` asks for the kSimulated camera notch on a
+    // The closed notch; `simulate` asks for the simulated camera notch on a
     // screen without one (a real notch always wins).
     static NotchMetrics notch(const ScreenInfo& screen, bool simulate);
     // The open panel's size, clipped to the screen.

@@ -19,7 +19,7 @@ constexpr std::array<std::int64_t, 16> kTodayAmounts{4900, 19900, 2900, 9900,  1
 constexpr std::array<const char*, 16> countries{"US", "US", "DE", "GB", "US", "CA", "FR", "DE",
                                                 "NL", "US", "IN", "BR", "US", "GB", "AU", "JP"};
 
-// A kDay's total as sales from the price pool: each pick is a pool amount of
+// A day's total as sales from the price pool: each pick is a pool amount of
 // at most the remainder plus 500, until less than 1900 remains.
 std::vector<std::int64_t> split(std::int64_t total, DemoSequence& random) {
     std::vector<std::int64_t> amounts;
@@ -58,7 +58,7 @@ std::map<std::string, std::vector<SalesEntry>> sales(Date now, const Calendar& c
     auto& dodo = lists["dodo"];
 
     const Date startOfToday = calendar.startOfDay(now);
-    // Each kDay's sales spread over the part of the kDay that has passed today,
+    // Each day's sales spread over the part of the day that has passed today,
     // so today's lie before now (after the first two minutes).
     const double span = std::max(60.0, now.secondsSince(startOfToday) - 60.0);
     DemoSequence random(54080);

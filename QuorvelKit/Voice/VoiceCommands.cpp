@@ -1,4 +1,4 @@
-// The sub-parsers of kCommands that create or change something: quick
+// The sub-parsers of commands that create or change something: quick
 // notes, reminders, to-dos, shortcut runs, opening a tool, timers and
 // focus sessions, playback.
 #include "QuorvelKit/Voice/VoiceParser.h"

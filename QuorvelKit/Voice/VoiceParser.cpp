@@ -1,6 +1,6 @@
 // The frame of the request parser: normalisation, the fixed order of the
 // sub-parsers and the fallback, with the two sub-parsers that come first
-// (the assistant's own kPhrases and follow-ups) and the shared word tables.
+// (the assistant's own phrases and follow-ups) and the shared word tables.
 #include "QuorvelKit/Voice/VoiceParser.h"
 
 #include "QuorvelKit/Voice/VoiceRegex.h"

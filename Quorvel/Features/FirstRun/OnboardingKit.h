@@ -81,7 +81,7 @@ private:
 
 // The press feel every onboarding button shares: its face shrinks to 0.96
 // about its centre while pressed, with OB.pressSpring; hover follows the
-// pointer with the same kSpring.
+// pointer with the same spring.
 class OBButtonBase : public QAbstractButton {
 public:
     explicit OBButtonBase(QWidget* parent = nullptr);

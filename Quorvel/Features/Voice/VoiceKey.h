@@ -1,6 +1,6 @@
 #pragma once
-// The text-to-speech kService key, kept in the keyring as the item with
-// kService "app.quorvel.voice" and kAccount "elevenlabs".
+// The text-to-speech service key, kept in the keyring as the item with
+// service "app.quorvel.voice" and account "elevenlabs".
 #include "Quorvel/Platform/Keyring.h"
 
 #include <QString>

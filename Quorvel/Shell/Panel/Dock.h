@@ -63,7 +63,7 @@ class Dock : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kSpacing = 2;
-    static constexpr double kSeparatorSlot = 9; // 1 point of line, 4 each kSide
+    static constexpr double kSeparatorSlot = 9; // 1 point of line, 4 each side
     static constexpr double kPaddingX = 6;
     static constexpr double kPaddingY = 4;
     // Room around the capsule so the neon glow of the circle is not cut.

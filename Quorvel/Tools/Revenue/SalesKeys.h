@@ -1,6 +1,6 @@
 #pragma once
 // The payment providers' read-only keys, one keyring item each under the
-// kService "app.quorvel.sales" with the provider's word as account. Nothing
+// service "app.quorvel.sales" with the provider's word as account. Nothing
 // is kept anywhere else and nothing is logged.
 #include "QuorvelKit/Revenue/RevenueProvider.h"
 

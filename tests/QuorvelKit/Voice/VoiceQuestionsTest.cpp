@@ -45,7 +45,7 @@ TEST(VoiceQuestions, CodingAgents) {
               {"codex", VoiceIntent::aiLimit(kCodex)},
               {"what's my quota", VoiceIntent::aiLimit(std::nullopt)},
               {"ai", std::nullopt},
-              {"claude and codex", VoiceIntent::aiLimit(kCodex)}, // kCodex is looked for first
+              {"claude and codex", VoiceIntent::aiLimit(kCodex)}, // codex is looked for first
           });
 }
 
