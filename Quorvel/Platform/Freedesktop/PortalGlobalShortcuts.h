@@ -30,7 +30,7 @@ public:
     static constexpr const char* kPath = "/org/freedesktop/portal/desktop";
     static constexpr const char* kInterface = "org.freedesktop.portal.GlobalShortcuts";
     static constexpr const char* kShortcutId = "toggle-notch";
-    // The chord in the shortcuts notation of the XDG specifications.
+    // The chord written the way the desktop portal reads shortcut triggers.
     static constexpr const char* kPreferredTrigger = "CTRL+ALT+LOGO+space";
     // How long the start-up question "is there such a portal" may take.
     static constexpr int kProbeTimeoutMs = 1500;
