@@ -9,6 +9,7 @@
 #include "Quorvel/Platform/Autostart.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/StoredAgentAlerts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
 #include "SettingsFixture.h"
+#include "tests/support/StoredAgentAlerts.h"
 
 #include <QSlider>
 

@@ -8,6 +8,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/Autostart.h"
 #include "Quorvel/Settings/AppSettings.h"
+#include "tests/support/StoredAgentAlerts.h"
 
 #include <QDir>
 #include <QTemporaryDir>
