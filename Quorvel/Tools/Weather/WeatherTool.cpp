@@ -8,7 +8,9 @@
 #include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "Quorvel/Tools/Weather/WeatherSymbolMotion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,13 +52,25 @@ public:
     ReportView(WeatherStore& store, QColor accent, QWidget* parent) : QWidget(parent), store_(store), accent_(accent) {
         setAttribute(Qt::WA_TranslucentBackground);
         setMouseTracking(true);
+        setObjectName(QStringLiteral("weatherReport"));
+        symbol_.setOnChange([this] { update(); });
+        temperature_.setOnChange([this] { update(); });
+        syncFigures(false);
+        connect(&store_, &WeatherStore::changed, this, [this] { syncFigures(true); });
     }
+    const WeatherSymbolMotion& symbolMotion() const { return symbol_; }
+    const RollingText& temperature() const { return temperature_; }
     QRectF nowRect() const { return QRectF(0, 0, std::min(width() * 0.38, 270.0), height()); }
     QRectF placeRect() const { return QRectF(12, 12, nowRect().width() - 24 - 60, 18); }
     QRectF unitRect() const { return QRectF(nowRect().right() - 12 - 18 - 6 - 30, 12, 30, 18); }
     QRectF refreshRect() const { return QRectF(nowRect().right() - 12 - 18, 12, 18, 18); }
 
 protected:
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        symbol_.play();
+    }
+
     void mousePressEvent(QMouseEvent* e) override {
         const QPointF at = e->position();
         if (placeRect().contains(at)) store_.setEditingCity(true);
@@ -92,10 +106,22 @@ protected:
         const double detailH = 22;
         double y = 12 + 18 + (now.height() - 24 - 18 - detailH - blockH) / 2;
         const QColor symbolColor = Theme::isMinimal() ? Palette::text() : accent_;
-        Icons::draw(p, weatherSymbol(report.symbol), QRectF(12, y, 48, 50), 40, symbolColor);
-        drawText(p, QRectF(12 + 48 + 12, y, now.width() - 84, 50), store_.temperatureText(report.temperature),
-                 Fonts::system(46, Fonts::Weight::bold, Fonts::Design::rounded),
-                 Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather), Qt::AlignVCenter | Qt::AlignLeft);
+        {
+            const QRectF box(12, y, 48, 50);
+            const auto drawSymbol = [&](QPainter& painter) {
+                symbol_.paint(painter, weatherSymbol(report.symbol), box, 40, symbolColor);
+            };
+            symbolGlow_.paint(p, box, accent_, 8,
+                              {symbol_.bounceProgress(), symbol_.sweepProgress(), double(qHash(QString::fromStdString(report.symbol)))},
+                              drawSymbol);
+            drawSymbol(p);
+        }
+        p.save();
+        p.setClipRect(QRectF(12 + 48 + 12, y - 10, now.width() - 84, 70));
+        p.setPen(Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather));
+        temperature_.paint(p, QRectF(12 + 48 + 12, y, now.width() - 84, 50), Qt::AlignLeft,
+                           Fonts::system(46, Fonts::Weight::bold, Fonts::Design::rounded));
+        p.restore();
         y += 54;
         drawText(p, QRectF(12, y, now.width() - 24, 18), QString::fromStdString(WeatherReport::conditionName(report.symbol)),
                  Fonts::system(14, Fonts::Weight::semibold), Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
@@ -190,8 +216,22 @@ protected:
     }
 
 private:
+    // The symbol's code and the temperature figure follow the store; a new
+    // temperature (or unit) rolls in.
+    void syncFigures(bool animated) {
+        if (!store_.report()) return;
+        symbol_.setCode(store_.report()->symbol);
+        const QString figure = store_.temperatureText(store_.report()->temperature);
+        if (animated) temperature_.setText(figure, Motion::kAppear);
+        else temperature_.jumpTo(figure);
+        update();
+    }
+
     WeatherStore& store_;
     QColor accent_;
+    WeatherSymbolMotion symbol_;
+    RollingText temperature_;
+    NeonGlow symbolGlow_;
 };
 
 } // namespace
@@ -217,6 +257,21 @@ WeatherTool::WeatherTool(WeatherStore& store, QColor accent, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&store_, &WeatherStore::changed, this, &WeatherTool::rebuild);
     rebuild();
+}
+
+const WeatherSymbolMotion* WeatherTool::reportSymbol() const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
+    return view ? &static_cast<const ReportView*>(view)->symbolMotion() : nullptr;
+}
+
+const RollingText* WeatherTool::reportTemperature() const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
+    return view ? &static_cast<const ReportView*>(view)->temperature() : nullptr;
+}
+
+const WeatherSymbolMotion* WeatherTool::promptSymbol() const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherPromptSymbol"));
+    return view ? &static_cast<const WeatherSymbolView*>(view)->motion() : nullptr;
 }
 
 WeatherTool::State WeatherTool::stateOf(const WeatherStore& store) {
@@ -251,10 +306,10 @@ void WeatherTool::rebuild() {
     case State::cityPrompt: {
         column->setSpacing(10);
         column->addStretch(1);
-        auto* icon = new QLabel(body_);
-        icon->setPixmap(Icons::icon("cloud.sun.fill", 34, Theme::isMinimal() ? Palette::text() : accent_).pixmap(34, 34));
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
+        auto* icon = new WeatherSymbolView("cloud.sun.fill", "partlycloudy_day", 30,
+                                           Theme::isMinimal() ? Palette::text() : accent_, accent_, body_);
+        icon->setObjectName(QStringLiteral("weatherPromptSymbol"));
+        column->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = label(QStringLiteral("Which city?"), Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
