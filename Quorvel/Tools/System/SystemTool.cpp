@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/System/SystemTool.h"
+#include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -183,11 +184,10 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         const Gauge& g = gauges[index];
         auto colorOf = [g] { return g.fraction() > 0.9 ? red : g.color(); };
         auto* card = new Card(colorOf, [this, index, g, colorOf](QPainter& p, const QRectF& r) {
-            const double f = g.fraction();
             const QColor c = colorOf();
             const double side = std::max(10.0, r.height() - 4);
             const QRectF ringRect(r.left(), r.top() + (r.height() - side) / 2, side, side);
-            ring(p, ringRect, f, c, 6);
+            ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
             Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
             const double x = ringRect.right() + 12;
             const QRectF col(x, r.top(), r.right() - x, r.height());
@@ -206,6 +206,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         }, topRow_);
         card->setAccessibleName(QString::fromLatin1(g.title));
         top->addWidget(card);
+        Entrance::appear(card, index);
     }
 
     auto* history = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
@@ -248,6 +249,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     }, this);
     history->setAccessibleName(QStringLiteral("CPU history"));
     bottom->addWidget(history, 1);
+    Entrance::appear(history, 3);
 
     auto* network = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
         double y = r.top();
@@ -287,6 +289,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     }, this);
     network->setAccessibleName(QStringLiteral("Network"));
     bottom->addWidget(network);
+    Entrance::appear(network, 4);
 
     auto* power = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
         double y = r.top();
@@ -335,6 +338,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     powerLayout->addStretch(1);
     powerLayout->addWidget(new KeepAwakeControl(keep, accent, power));
     bottom->addWidget(power);
+    Entrance::appear(power, 5);
 
     const auto repaint = [this] {
         for (auto* child : findChildren<QWidget*>()) child->update();
@@ -342,6 +346,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     drawn_.setOnChange(repaint);
     dot_.setOnChange(repaint);
     for (auto& figure : gaugeFigures_) figure.setOnChange(repaint);
+    for (auto& r : gaugeRings_) r.setOnChange(repaint);
     cpuFigure_.setOnChange(repaint);
     batteryFigure_.setOnChange(repaint);
     readingChanged();
@@ -364,6 +369,9 @@ void SystemTool::readingChanged() {
         if (hasFigures_ && whole != gaugeWhole_[i]) gaugeFigures_[i].setText(figure, Motion::kAppear);
         else if (figure != gaugeFigures_[i].text()) gaugeFigures_[i].jumpTo(figure);
         gaugeWhole_[i] = whole;
+        gaugeFractions_[i] = std::isfinite(fractions[i]) ? std::clamp(fractions[i], 0.0, 1.0) : 0.0;
+        if (ringsAppeared_ && gaugeRings_[i].target() != gaugeFractions_[i])
+            gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kChangeDuration);
     }
     const QString cpu = QString::number(SystemTexts::percent(reading.cpu)) + QStringLiteral("%");
     const QString battery = reading.battery ? QString::number(reading.battery->percent) + QStringLiteral("%") : QString();
@@ -395,6 +403,11 @@ void SystemTool::showEvent(QShowEvent*) {
     if (shown_) return;
     shown_ = true;
     monitor_.show();
+    // The rings fill in once, as the tool first comes on screen.
+    if (!ringsAppeared_) {
+        ringsAppeared_ = true;
+        for (std::size_t i = 0; i < 3; ++i) gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kEntranceDuration);
+    }
     // Every appearance replays the draw-in and the dot's pop.
     drawn_.setValue(0);
     drawn_.animateTo(1, kDrawInDuration, QuorvelKit::TimingCurve::easeOut());

@@ -41,6 +41,9 @@ public:
     // whenever the whole percent changes), the CPU history figure and the
     // battery figure.
     const RollingText& gaugeFigure(int index) const { return gaugeFigures_[std::size_t(index)]; }
+    // The gauge rings' fill as drawn now: it fills in as the tool first
+    // appears and then follows each reading.
+    double gaugeRing(int index) const { return gaugeRings_[std::size_t(index)].value(); }
     const RollingText& cpuFigure() const { return cpuFigure_; }
     const RollingText& batteryFigure() const { return batteryFigure_; }
 
@@ -62,6 +65,9 @@ private:
     TimedValue dot_{0};
     std::array<RollingText, 3> gaugeFigures_;
     std::array<long long, 3> gaugeWhole_{};
+    std::array<double, 3> gaugeFractions_{};
+    std::array<TimedValue, 3> gaugeRings_;
+    bool ringsAppeared_ = false;
     RollingText cpuFigure_;
     RollingText batteryFigure_;
     NeonGlow cpuChartGlow_;

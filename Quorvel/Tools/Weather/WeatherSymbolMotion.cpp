@@ -88,7 +88,7 @@ QSize WeatherSymbolView::sizeHint() const {
 
 void WeatherSymbolView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    motion_.play();
+    if (playsOnShow_) motion_.play();
 }
 
 void WeatherSymbolView::paintEvent(QPaintEvent*) {

@@ -66,6 +66,9 @@ public:
     WeatherSymbolView(Symbol symbol, std::string code, double pointSize, QColor color, QColor accent,
                       QWidget* parent = nullptr);
     const WeatherSymbolMotion& motion() const { return motion_; }
+    // Whether coming on screen plays the motion (a view built again for a
+    // screen that stayed does not).
+    void setPlaysOnShow(bool plays) { playsOnShow_ = plays; }
     QSize sizeHint() const override;
 
 protected:
@@ -79,6 +82,7 @@ private:
     QColor accent_;
     WeatherSymbolMotion motion_;
     NeonGlow glow_;
+    bool playsOnShow_ = true;
 };
 
 } // namespace Quorvel

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherSymbolMotion.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Quorvel {
@@ -55,10 +57,15 @@ public:
         setObjectName(QStringLiteral("weatherReport"));
         symbol_.setOnChange([this] { update(); });
         temperature_.setOnChange([this] { update(); });
+        for (auto& g : grown_) g.setOnChange([this] { update(); });
         syncFigures(false);
         connect(&store_, &WeatherStore::changed, this, [this] { syncFigures(true); });
     }
     const WeatherSymbolMotion& symbolMotion() const { return symbol_; }
+    // How far day `index`'s bar has grown in (0 … 1, the spring may overshoot).
+    double dayGrown(int index) const {
+        return index >= 0 && index < int(grown_.size()) ? grown_[std::size_t(index)].value() : 1.0;
+    }
     const RollingText& temperature() const { return temperature_; }
     QRectF nowRect() const { return QRectF(0, 0, std::min(width() * 0.38, 270.0), height()); }
     QRectF placeRect() const { return QRectF(12, 12, nowRect().width() - 24 - 60, 18); }
@@ -69,6 +76,11 @@ protected:
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
         symbol_.play();
+        // The day bars grow from their centres, one column after another.
+        for (std::size_t i = 0; i < grown_.size(); ++i) {
+            grown_[i].setValue(0);
+            grown_[i].setTarget(1, kGrowSpring, double(i) * 0.05 + 0.15);
+        }
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -194,7 +206,11 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(Palette::track());
             p.drawRoundedRect(QRectF(cx - 2.5, cy, 5, H), 2.5, 2.5);
-            const QRectF fill(cx - 2.5, cy + bar.top, 5, bar.height);
+            const double grown = dayGrown(int(i));
+            // Scaled about its own centre from 5 % while it grows in.
+            const double scale = 0.05 + 0.95 * std::max(0.0, grown);
+            const double barCentre = cy + bar.top + bar.height / 2;
+            const QRectF fill(cx - 2.5, barCentre - bar.height * scale / 2, 5, bar.height * scale);
             if (Theme::isMinimal()) {
                 p.setBrush(Palette::text());
             } else {
@@ -203,11 +219,15 @@ protected:
                 g.setColorAt(1, Theme::fromHex(0x5AC8FA));
                 p.setBrush(g);
             }
-            p.drawRoundedRect(fill, 2.5, 2.5);
-            if (bar.marker >= 0) {
+            const double radius = std::min(2.5, fill.height() / 2);
+            p.drawRoundedRect(fill, radius, radius);
+            if (bar.marker >= 0 && grown > 0) {
+                p.save();
+                p.setOpacity(p.opacity() * std::clamp(grown, 0.0, 1.0));
                 p.setBrush(Qt::white);
                 p.setPen(QPen(QColor(0, 0, 0, 153), 1.5));
                 p.drawEllipse(QPointF(cx, cy + bar.marker), 3.5, 3.5);
+                p.restore();
                 p.setPen(Qt::NoPen);
             }
             drawText(p, QRectF(col.left(), cy + H + 4, colW, lowH), store_.temperatureText(d.low),
@@ -229,9 +249,12 @@ private:
 
     WeatherStore& store_;
     QColor accent_;
+    static constexpr QuorvelKit::Spring kGrowSpring{0.6, 0.8, 0};
     WeatherSymbolMotion symbol_;
     RollingText temperature_;
     NeonGlow symbolGlow_;
+    // One per day column; a forecast has at most seven days.
+    std::array<SpringValue, 10> grown_;
 };
 
 } // namespace
@@ -264,6 +287,11 @@ const WeatherSymbolMotion* WeatherTool::reportSymbol() const {
     return view ? &static_cast<const ReportView*>(view)->symbolMotion() : nullptr;
 }
 
+double WeatherTool::reportDayGrown(int index) const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
+    return view ? static_cast<const ReportView*>(view)->dayGrown(index) : 0.0;
+}
+
 const RollingText* WeatherTool::reportTemperature() const {
     auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
     return view ? &static_cast<const ReportView*>(view)->temperature() : nullptr;
@@ -291,6 +319,9 @@ void WeatherTool::rebuild() {
         body_->update();
         return;
     }
+    // A state that stays (the prompt while a search runs) is built again
+    // without a second entrance.
+    const bool entering = !body_ || next != state_;
     state_ = next;
     if (body_) {
         layout()->removeWidget(body_);
@@ -305,10 +336,12 @@ void WeatherTool::rebuild() {
     switch (state_) {
     case State::cityPrompt: {
         column->setSpacing(10);
+        if (entering) Entrance::appear(body_, 0);
         column->addStretch(1);
         auto* icon = new WeatherSymbolView("cloud.sun.fill", "partlycloudy_day", 30,
                                            Theme::isMinimal() ? Palette::text() : accent_, accent_, body_);
         icon->setObjectName(QStringLiteral("weatherPromptSymbol"));
+        icon->setPlaysOnShow(entering);
         column->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = label(QStringLiteral("Which city?"), Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
         title->setAlignment(Qt::AlignCenter);
@@ -341,9 +374,12 @@ void WeatherTool::rebuild() {
         column->addStretch(1);
         break;
     }
-    case State::report:
-        column->addWidget(new ReportView(store_, accent_, body_));
+    case State::report: {
+        auto* report = new ReportView(store_, accent_, body_);
+        column->addWidget(report);
+        if (entering) Entrance::appear(report, 0);
         break;
+    }
     case State::error:
         column->addWidget(new EmptyState("exclamationmark.icloud", *store_.error(),
                                          QStringLiteral("Check the connection and try again."), accent_,

@@ -27,6 +27,8 @@ public:
     // outside the report state.
     const WeatherSymbolMotion* reportSymbol() const;
     const RollingText* reportTemperature() const;
+    // How far day `index`'s range bar has grown in; 0 outside the report.
+    double reportDayGrown(int index) const;
     // The city prompt's symbol; none outside the prompt.
     const WeatherSymbolMotion* promptSymbol() const;
 

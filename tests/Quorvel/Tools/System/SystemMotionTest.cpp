@@ -157,6 +157,14 @@ TEST_F(SystemMotion, GaugeFiguresRollOnlyWhenTheWholePercentChanges) {
         frames_->run(2.0);
         EXPECT_FALSE(t.gaugeFigure(0).isRolling());
     }
+    // The ring follows the reading over 0.6 s.
+    EXPECT_NEAR(t.gaugeRing(0), 0.12, 1e-9);
+    sample(820);
+    frames_->run(0.3, 0.01);
+    EXPECT_GT(t.gaugeRing(0), 0.12);
+    EXPECT_LT(t.gaugeRing(0), 0.82);
+    frames_->run(1.0);
+    EXPECT_NEAR(t.gaugeRing(0), 0.82, 1e-9);
     // Memory and disk do not move with the load.
     EXPECT_FALSE(t.gaugeFigure(1).isRolling());
     EXPECT_EQ(t.gaugeFigure(2).text(), "60%");

@@ -131,7 +131,13 @@ TEST_F(WeatherMotion, TheToolPlaysItsSymbolsOnEachAppearanceAndRollsTheTemperatu
     ASSERT_NE(tool.reportSymbol(), nullptr);
     EXPECT_TRUE(tool.reportSymbol()->isPlaying());
     EXPECT_TRUE(tool.reportSymbol()->sweeps()) << "rain sweeps";
+    // The day bars grow in column after column: the first 0.15 s after the
+    // report shows, each next one 0.05 s later.
+    EXPECT_DOUBLE_EQ(tool.reportDayGrown(0), 0);
     frames_->run(0.2, 0.01);
+    EXPECT_GT(tool.reportDayGrown(0), tool.reportDayGrown(1));
+    EXPECT_GT(tool.reportDayGrown(1), 0);
+    EXPECT_DOUBLE_EQ(tool.reportDayGrown(6), 0);
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         tourShot(tool, "motion", "weather-rain-sweep");
@@ -151,6 +157,7 @@ TEST_F(WeatherMotion, TheToolPlaysItsSymbolsOnEachAppearanceAndRollsTheTemperatu
     frames_->run(2);
     EXPECT_FALSE(temperature->isRolling());
     EXPECT_FALSE(tool.reportSymbol()->isPlaying()) << "a store change does not replay the symbol";
+    EXPECT_DOUBLE_EQ(tool.reportDayGrown(6), 1) << "nor regrows the bars";
 
     // Leaving and coming back plays it again.
     tool.hide();
