@@ -63,6 +63,9 @@ public:
     // now; 0 draws nothing and costs nothing.
     using Backdrop = std::function<void(QPainter& painter, const QPixmap& picture, const QPointF& at)>;
     void setBackdrop(Backdrop paint, std::function<double()> margin);
+    // The backdrop's margin may have changed (it came or went): the effect
+    // switches on or off and repaints.
+    void backdropChanged() { apply(); }
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
