@@ -314,10 +314,13 @@ TEST_F(ShortcutsToolTest, MotionFramesInEveryLook) {
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         makeModel();
-        holdWork = true;
         auto tool = makeTool(560, 200);
-        tool->tile(QStringLiteral("Dark Mode Toggle"))->click();
-        tool->tile(QStringLiteral("Resize Images"))->click();
+        holdWork = true;
+        ShortcutTile* failing = tool->tile(QStringLiteral("Dark Mode Toggle"));
+        ShortcutTile* passing = tool->tile(QStringLiteral("Resize Images"));
+        ASSERT_TRUE(failing && passing);
+        failing->click();
+        passing->click();
         frames_->run(0.08);
         QApplication::processEvents();
         bool saved = false;
@@ -332,5 +335,6 @@ TEST_F(ShortcutsToolTest, MotionFramesInEveryLook) {
         frames_->run(1);
         clock->advance(1.8);
         frames_->run(1);
+        holdWork = false;
     }
 }
