@@ -6,15 +6,12 @@
 #include <QPointer>
 
 namespace Quorvel {
-namespace {
 
-QNetworkAccessManager& manager() {
+QNetworkAccessManager& WebGet::manager() {
     // One manager for the process, made on the main thread on first use.
     static auto* shared = new QNetworkAccessManager();
     return *shared;
 }
-
-} // namespace
 
 void WebGet::get(const Request& request, QObject* context, std::function<void(WebReply)> done) {
     QNetworkRequest r(request.url);

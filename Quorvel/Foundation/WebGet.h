@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+
 namespace Quorvel {
 
 struct WebReply {
@@ -26,6 +28,8 @@ struct WebGet {
     };
     // `done` runs once on the main thread, unless `context` is gone by then.
     static void get(const Request& request, QObject* context, std::function<void(WebReply)> done);
+    // The process-wide network manager, for clients that stream or post.
+    static QNetworkAccessManager& manager();
 };
 
 } // namespace Quorvel
