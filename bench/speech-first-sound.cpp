@@ -6,6 +6,8 @@
 // speaker's own path is measured. Prints one JSON object.
 #include "Quorvel/Features/Voice/SpeechOutput.h"
 #include "Quorvel/Features/Voice/VoiceSpeaker.h"
+#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
+#include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "QuorvelKit/Voice/SpeechAudio.h"
 #include "QuorvelKit/Voice/SpokenText.h"
@@ -93,7 +95,9 @@ int main(int argc, char** argv) {
     Marks marks;
     QElapsedTimer clock;
     clock.start();
+    VoiceUsageMeter meter(defaults, Clock::shared().now(), [] { return QuorvelKit::Calendar("UTC"); });
     VoiceSpeakerSetup setup;
+    setup.usage = &meter;
     setup.cache = cache;
     setup.defaults = &defaults;
     setup.loadKey = [] { return std::optional<QString>(); };

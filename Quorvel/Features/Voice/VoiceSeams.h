@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <optional>
 #include <variant>
 
 namespace Quorvel {
@@ -35,6 +37,19 @@ public:
     virtual void speak(const QString& text) = 0;
     // Silences any speech at once.
     virtual void stop() = 0;
+    // Whether sound is playing now.
+    virtual bool isSpeaking() const { return false; }
+    // The sentence of the speech service's last failure; never cleared.
+    virtual std::optional<QString> offlineReason() const { return std::nullopt; }
+    // No key, or the speech service is being left alone after a failure:
+    // the answer card marks it.
+    virtual bool isOffline() const { return false; }
+    // Gets ready ahead of the first answer (the key is read off the main
+    // thread).
+    virtual void prepare() {}
+    // Called with true when sound starts and with false when it ends; set
+    // by the owner.
+    std::function<void(bool)> onSpeakingChanged;
 };
 
 // The answer for an understood request; never fails.

@@ -1,6 +1,7 @@
 #include "Quorvel/Features/Voice/VoiceSpeaker.h"
 
 #include "Quorvel/Features/Voice/VoiceKey.h"
+#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/SerialQueue.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -57,8 +58,7 @@ struct VoiceSpeaker::Lookup {
 
 VoiceSpeaker::VoiceSpeaker(Setup setup, QObject* parent)
     : QObject(parent), muted_(setup.muted), cache_(std::move(setup.cache)), makeOutput_(std::move(setup.makeOutput)),
-      loadKey_(std::move(setup.loadKey)), defaults_(setup.defaults),
-      recordCharacters_(std::move(setup.recordCharacters)), countCacheHit_(std::move(setup.countCacheHit)) {
+      loadKey_(std::move(setup.loadKey)), defaults_(setup.defaults), usage_(setup.usage) {
     if (!cache_) cache_ = std::make_shared<SpeechCache>();
     if (!makeOutput_) makeOutput_ = makeSystemSpeechOutput;
     if (!loadKey_) loadKey_ = [] { return loadVoiceKey(); };
@@ -124,7 +124,7 @@ void VoiceSpeaker::begin(int generation, const std::string& spoken, const QStrin
     if (lookup.keyRead) acceptKey(std::move(lookup.key));
     if (generation != generation_) return;
     if (lookup.audio) {
-        if (countCacheHit_) countCacheHit_();
+        (usage_ ? *usage_ : VoiceUsageMeter::shared()).addCacheHit();
         ++generation_;
         streamDone_ = true;
         play(*lookup.audio, generation_);
@@ -262,8 +262,8 @@ void VoiceSpeaker::ended(int generation, StreamEnd end, int status, const QByteA
     if (generation != generation_) return;
     switch (end) {
     case StreamEnd::done:
-        if (recordCharacters_)
-            recordCharacters_(static_cast<int>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString())), now());
+        (usage_ ? *usage_ : VoiceUsageMeter::shared())
+            .record(static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString())), now());
         streamDone_ = true;
         if (pending_ == 0) finish(generation);
         if (audio && static_cast<std::size_t>(audio->size()) > SA::kSmallestCached) cache_->store(*audio, cacheKey);

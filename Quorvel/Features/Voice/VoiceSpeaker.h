@@ -11,6 +11,7 @@
 // number (a late piece, a lookup, a stream's end) changes nothing.
 #include "Quorvel/Features/Voice/SpeechCache.h"
 #include "Quorvel/Features/Voice/SpeechOutput.h"
+#include "Quorvel/Features/Voice/VoiceSeams.h"
 #include "QuorvelKit/Base/Calendar.h"
 
 #include <QByteArray>
@@ -30,6 +31,7 @@ class QNetworkReply;
 namespace Quorvel {
 
 class UserDefaults;
+class VoiceUsageMeter;
 
 struct VoiceSpeakerSetup {
     // Logs how much it would say instead of calling the service.
@@ -42,13 +44,12 @@ struct VoiceSpeakerSetup {
     // the keyring.
     std::function<std::optional<QString>()> loadKey;
     UserDefaults* defaults = nullptr;
-    // Characters sent to the service once a stream completed, and
-    // answers played from the cache.
-    std::function<void(int characters, QuorvelKit::Date at)> recordCharacters;
-    std::function<void()> countCacheHit;
+    // Counts the characters sent once a stream completed and the answers
+    // played from the cache; the shared meter unless given.
+    VoiceUsageMeter* usage = nullptr;
 };
 
-class VoiceSpeaker : public QObject {
+class VoiceSpeaker : public QObject, public VoiceSpeaking {
     Q_OBJECT
 
 public:
@@ -68,20 +69,20 @@ public:
 
     // Stops what is playing, then rewrites `text` for speech and speaks it.
     // Returns at once.
-    void speak(const QString& text);
+    void speak(const QString& text) override;
     // Silences the speaker at once and abandons the current utterance.
-    void stop();
+    void stop() override;
     // Reads the key off the main thread ahead of the first answer.
-    void prepare();
+    void prepare() override;
 
-    bool isSpeaking() const { return isSpeaking_; }
-    // Called with true when the first piece of an utterance is queued for
-    // playback and with false when the utterance ends or is stopped.
-    std::function<void(bool)> onSpeakingChanged;
+    // onSpeakingChanged is called with true when the first piece of an
+    // utterance is queued for playback and with false when the utterance
+    // ends or is stopped.
+    bool isSpeaking() const override { return isSpeaking_; }
     // The sentence of the service's last failure; never cleared.
-    const std::optional<QString>& offlineReason() const { return offlineReason_; }
+    std::optional<QString> offlineReason() const override { return offlineReason_; }
     // No key, or inside the offline window.
-    bool isOffline() const;
+    bool isOffline() const override;
 
     QuorvelKit::Date offlineUntil() const { return offlineUntil_; }
     QuorvelKit::Date askedAt() const { return askedAt_; }
@@ -126,8 +127,7 @@ private:
     SpeechOutputFactory makeOutput_;
     std::function<std::optional<QString>()> loadKey_;
     UserDefaults* defaults_ = nullptr;
-    std::function<void(int, QuorvelKit::Date)> recordCharacters_;
-    std::function<void()> countCacheHit_;
+    VoiceUsageMeter* usage_ = nullptr;
     std::unique_ptr<SpeechOutput> output_;
     QPointer<QNetworkReply> reply_;
     int generation_ = 0;

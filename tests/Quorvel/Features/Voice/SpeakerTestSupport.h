@@ -4,6 +4,8 @@
 // server, a cache folder of the test's own and a given key.
 #include "Quorvel/Features/Voice/SpeechOutput.h"
 #include "Quorvel/Features/Voice/VoiceSpeaker.h"
+#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
+#include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "QuorvelKit/Voice/SpeechAudio.h"
 
@@ -103,15 +105,24 @@ struct SpeakerRig {
     std::shared_ptr<OutputLog> output = std::make_shared<OutputLog>();
     std::optional<QString> key = QStringLiteral("sk_test_key");
     int keyReads = 0;
-    std::vector<std::pair<int, QuorvelKit::Date>> recorded;
-    int cacheHits = 0;
+    std::unique_ptr<Quorvel::VoiceUsageMeter> meter;
+    // Each count the meter took, with the time it was taken.
+    std::vector<std::pair<long long, QuorvelKit::Date>> recorded;
     std::vector<bool> speakingChanges;
+    int cacheHits() const { return meter->cacheHits(); }
     std::unique_ptr<Quorvel::VoiceSpeaker> speaker;
 
     explicit SpeakerRig(const QString& host, bool muted = false, bool systemOutput = false) {
         defaults = std::make_unique<Quorvel::UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         defaults->set(QString::fromLatin1(Quorvel::VoiceSpeaker::kHostKey), host);
         cache = std::make_shared<Quorvel::SpeechCache>(dir.filePath(QStringLiteral("VoiceCache")));
+        meter = std::make_unique<Quorvel::VoiceUsageMeter>(*defaults, Quorvel::Clock::shared().now(),
+                                                           [] { return QuorvelKit::Calendar("UTC"); });
+        QObject::connect(meter.get(), &Quorvel::VoiceUsageMeter::changed, [this] {
+            const long long counted = meter->month();
+            if (counted != lastMonth_) recorded.emplace_back(counted - lastMonth_, Quorvel::Clock::shared().now());
+            lastMonth_ = counted;
+        });
         Quorvel::VoiceSpeakerSetup setup;
         setup.muted = muted;
         setup.cache = cache;
@@ -123,8 +134,7 @@ struct SpeakerRig {
             return key;
         };
         setup.defaults = defaults.get();
-        setup.recordCharacters = [this](int n, QuorvelKit::Date at) { recorded.emplace_back(n, at); };
-        setup.countCacheHit = [this] { ++cacheHits; };
+        setup.usage = meter.get();
         speaker = std::make_unique<Quorvel::VoiceSpeaker>(std::move(setup));
         speaker->onSpeakingChanged = [this](bool on) { speakingChanges.push_back(on); };
     }
@@ -132,6 +142,8 @@ struct SpeakerRig {
         speaker.reset();
         cache->waitUntilIdle();
     }
+    long long lastMonth_ = 0;
+
     QString cachePath(const QString& spoken) const {
         return cache->pathFor(QString::fromStdString(QuorvelKit::SpeechAudio::cacheKey(spoken.toStdString())));
     }

@@ -115,10 +115,7 @@ TEST(VoiceSpeakerIntegration, StreamsFromTheServicePlaysBeforeTheReplyEndsThenRe
     VoiceSpeakerSetup setup;
     setup.cache = rig.cache;
     setup.defaults = rig.defaults.get();
-    std::vector<int> recorded;
-    int hits = 0;
-    setup.recordCharacters = [&](int n, QuorvelKit::Date) { recorded.push_back(n); };
-    setup.countCacheHit = [&] { ++hits; };
+    setup.usage = rig.meter.get();
     VoiceSpeaker speaker(std::move(setup));
     std::vector<bool> changes;
     speaker.onSpeakingChanged = [&](bool on) { changes.push_back(on); };
@@ -155,15 +152,18 @@ TEST(VoiceSpeakerIntegration, StreamsFromTheServicePlaysBeforeTheReplyEndsThenRe
     // Heard before the last chunk was even sent.
     ASSERT_TRUE(QTest::qWaitFor([&] { return snapped; }, 5000));
     EXPECT_TRUE(speaker.isSpeaking());
-    EXPECT_TRUE(recorded.empty()) << "the reply has not ended yet";
+    EXPECT_EQ(rig.meter->today(), 0) << "the reply has not ended yet";
     EXPECT_TRUE(containsTone(beforeLastChunk, before));
 
     // The whole reply plays out, then the utterance ends.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.empty() && !changes.back(); }, 10'000));
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
     EXPECT_GE(sinceAsked.elapsed(), 1'500) << "ended only after all of the audio was heard";
-    ASSERT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(recorded[0], static_cast<int>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString())));
+    // Grapheme clusters of what was sent, not bytes.
+    const long long characters = static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString()));
+    EXPECT_LT(characters, spoken.toUtf8().size());
+    EXPECT_EQ(rig.meter->today(), characters);
+    EXPECT_EQ(rig.meter->month(), characters);
     rig.cache->waitUntilIdle();
     QFile file(rig.cachePath(spoken));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -178,8 +178,8 @@ TEST(VoiceSpeakerIntegration, StreamsFromTheServicePlaysBeforeTheReplyEndsThenRe
     speaker.speak(text);
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 4; }, 10'000));
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(hits, 1);
-    EXPECT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(rig.meter->cacheHits(), 1);
+    EXPECT_EQ(rig.meter->today(), characters);
     EXPECT_TRUE(containsTone(recorder.take(), again)) << "the cached tone was heard";
 }
 

@@ -114,7 +114,7 @@ TEST_F(VoiceSpeakerTest, StreamsTheRequestPlaysEachPieceAndCachesTheWholeReply) 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(file.fileName()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(rig->cacheHits, 0);
+    EXPECT_EQ(rig->cacheHits(), 0);
 }
 
 TEST_F(VoiceSpeakerTest, ACachedSentencePlaysWithoutARequestEvenOfflineMutedOrWithoutAKey) {
@@ -148,7 +148,7 @@ TEST_F(VoiceSpeakerTest, ACachedSentencePlaysWithoutARequestEvenOfflineMutedOrWi
         local.speaker->speak(text);
         ASSERT_TRUE(waitFor([&] { return local.output->pieces.size() == 1; })) << c.what;
         EXPECT_EQ(local.output->pieces[0], audio) << c.what;
-        EXPECT_EQ(local.cacheHits, 1) << c.what;
+        EXPECT_EQ(local.cacheHits(), 1) << c.what;
         EXPECT_TRUE(local.recorded.empty()) << c.what;
         // Played as one piece: done once it has been heard.
         ASSERT_TRUE(hearNext(*local.output));
