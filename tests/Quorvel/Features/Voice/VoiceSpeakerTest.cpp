@@ -431,3 +431,14 @@ TEST(VoiceSpeakerHost, OnlyHttpsOrLoopbackHttpIsUsed) {
     EXPECT_EQ(VoiceSpeaker::streamUrl(QUrl(QStringLiteral("http://127.0.0.1:9/base"))).toString(),
               QStringLiteral("http://127.0.0.1:9/base/v1/text-to-speech/wyWA56cQNU2KqUW4eCsI/stream?output_format=pcm_22050"));
 }
+
+TEST_F(VoiceSpeakerTest, PrepareReadsTheKeyAheadOfTheFirstAnswer) {
+    EXPECT_TRUE(rig->speaker->isOffline()) << "no key read yet";
+    rig->speaker->prepare();
+    rig->speaker->prepare(); // a second call while the first reads adds nothing
+    ASSERT_TRUE(waitFor([&] { return rig->speaker->keyLoaded(); }));
+    EXPECT_FALSE(rig->speaker->isOffline());
+    server->route("POST", kStreamPath, audioReply({{tone(0.1)}}));
+    speakAndWaitForRequest(QStringLiteral("Ready."));
+    EXPECT_EQ(rig->keyReads, 1) << "the key read moments ago is used";
+}
