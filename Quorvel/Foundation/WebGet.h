@@ -31,8 +31,8 @@ struct WebGet {
         // Tests hand their own manager; everything else shares network().
         QNetworkAccessManager* network = nullptr;
     };
-    // The process's one network manager, made on the main thread on first use.
-    // Replies are deleted by whoever reads them.
+    // The process's one network manager, made on the main thread on first use,
+    // also for clients that stream or post. Replies are deleted by whoever reads them.
     static QNetworkAccessManager& network();
     // `done` runs once on the main thread, unless `context` is gone by then.
     static void get(const Request& request, QObject* context, std::function<void(WebReply)> done);
