@@ -51,6 +51,14 @@ std::vector<std::size_t> pruneVictims(const std::vector<CacheEntry>& entries, st
     return victims;
 }
 
+// GCC 12 at -O3 reports string copies here as out of bounds when it inlines
+// the cap arithmetic (a known false positive of its string-operation checks).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 std::vector<std::string> PieceCutter::add(std::string_view chunk) {
     received_ += chunk.size();
     if (!overCap_) {
@@ -71,6 +79,9 @@ std::vector<std::string> PieceCutter::add(std::string_view chunk) {
     }
     return ready;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::optional<std::string> PieceCutter::finish() {
     std::string rest;

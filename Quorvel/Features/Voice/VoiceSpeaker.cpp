@@ -189,7 +189,7 @@ QCoro::Task<> VoiceSpeaker::fetch(QPointer<VoiceSpeaker> self, QString spoken, Q
     // A redirect would carry the key to another host: none is followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(WebGet::manager().post(request, requestBody(spoken)),
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(WebGet::network().post(request, requestBody(spoken)),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     self->reply_ = reply.get();
 
