@@ -324,7 +324,8 @@ int SalesTool::computeListRows() const {
     const bool ready = visitors_ && visitors_->isReady();
     const double reserve = SalesToolMath::listReserve(sample(), ready, visitors_ && visitors_->hasProperty(),
                                                       visitors_ && visitors_->hasSite());
-    return SalesToolMath::listRows(side_ ? side_->height() : height(), reserve);
+    // The side column runs the tool's whole height.
+    return SalesToolMath::listRows(height(), reserve);
 }
 
 // MARK: Actions
@@ -404,7 +405,6 @@ void SalesTool::hideEvent(QHideEvent* event) {
 
 void SalesTool::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layout()->activate();
     const int rows = computeListRows();
     if (rows != listRows_) {
         listRows_ = rows;
@@ -699,7 +699,7 @@ void SalesTool::rebuildSide() {
             if (visitors_->error() && !visitorsNow && visitors_->search().empty()) {
                 auto* error = label(*visitors_->error(), Fonts::system(10.5), Theme::fromHex(0xFF9F0A));
                 error->setWrapping(3);
-                error->setToolTip(visitors_->error()->toHtmlEscaped());
+                error->setToolTip(salesPlainTooltip(*visitors_->error()));
                 error->setAttribute(Qt::WA_TransparentForMouseEvents, false);
                 v->addWidget(error);
             } else {

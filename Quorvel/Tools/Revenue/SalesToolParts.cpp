@@ -37,6 +37,10 @@ QColor sampleYellow() {
 
 } // namespace
 
+QString salesPlainTooltip(const QString& text) {
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 // MARK: SalesLabel
 
 SalesLabel::SalesLabel(QString text, QFont font, QColor color, QWidget* parent)
@@ -326,10 +330,7 @@ bool SalesProviderStatus::event(QEvent* event) {
         const int index = int(help->pos().x() / (kMark + kSpacing));
         if (index >= 0 && index < int(entries_.size())) {
             // Escaped, so a provider's error text never reads as markup.
-            QToolTip::showText(help->globalPos(),
-                               QStringLiteral("<p style=\"white-space:pre\">") +
-                                   entries_[size_t(index)].tooltip.toHtmlEscaped() + QStringLiteral("</p>"),
-                               this);
+            QToolTip::showText(help->globalPos(), salesPlainTooltip(entries_[size_t(index)].tooltip), this);
         } else {
             QToolTip::hideText();
         }

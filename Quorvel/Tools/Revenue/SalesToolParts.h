@@ -21,6 +21,10 @@ namespace Quorvel {
 
 class SalesModel;
 
+// A tooltip that shows `text` exactly as it is, markup and all: outside
+// text (a provider's or Google's error) must never be read as rich text.
+QString salesPlainTooltip(const QString& text);
+
 // One line of plain text. It never reads markup: names and errors from
 // outside are drawn exactly as they came.
 class SalesLabel : public QWidget {

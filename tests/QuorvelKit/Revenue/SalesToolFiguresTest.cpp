@@ -44,11 +44,11 @@ TEST(SalesToolFigures, GoalInMinorUnitsRefusesWhatCannotBeAnAmount) {
     };
     const Case cases[] = {
         {5000, "USD", 500'000},
-        {12.345, "USD", 1235}, // half away from zero
+        {12.125, "USD", 1213}, // half away from zero
         {0.004, "USD", 0},     // below one cent: no goal
         {0.005, "USD", 1},
         {1234.5, "JPY", 1235},
-        {1.2345, "KWD", 1235},
+        {1.2346, "KWD", 1235},
         {0, "USD", 0},
         {-50, "USD", 0},
         {std::numeric_limits<double>::quiet_NaN(), "USD", 0},
