@@ -142,6 +142,42 @@ private:
     QBoxLayout* layout_;
 };
 
+// The period card's headline: the figure, the comparison and paid lines,
+// and the day statistics at the right, bottoms aligned 12 points apart. When
+// the card is narrow the figure shrinks (down to 60 %) before the lines are
+// cut.
+class SalesHeadlineRow : public QWidget {
+public:
+    SalesHeadlineRow(QWidget* figure, QWidget* lines, QWidget* stats) : figure_(figure), lines_(lines), stats_(stats) {
+        for (QWidget* w : {figure_, lines_, stats_}) w->setParent(this);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const int h = std::max({figure_->sizeHint().height(), lines_->sizeHint().height(), stats_->sizeHint().height()});
+        return QSize(figure_->sizeHint().width() + lines_->sizeHint().width() + stats_->sizeHint().width() + 24, h);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int h = height();
+        const int statsW = stats_->sizeHint().width();
+        const int linesW = lines_->sizeHint().width();
+        const int figureHint = figure_->sizeHint().width();
+        const int room = std::max(0, width() - 24 - statsW);
+        const int figureW = std::clamp(room - linesW, int(figureHint * 0.6), figureHint);
+        const int figureH = figure_->sizeHint().height();
+        figure_->setGeometry(0, h - figureH, figureW, figureH);
+        lines_->setGeometry(figureW + 12, 0, std::max(0, room - figureW), h);
+        stats_->setGeometry(width() - statsW, 0, statsW, h);
+    }
+
+private:
+    QWidget* figure_;
+    QWidget* lines_;
+    QWidget* stats_;
+};
+
 void dispose(QWidget* w) {
     if (!w) return;
     w->hide();
@@ -191,7 +227,7 @@ struct SalesToolBuild {
         auto* l = label(qs(SalesToolMath::paidLine(paid, net, currency)), Fonts::system(11, Fonts::Weight::semibold),
                         Palette::secondary());
         l->setTabular(true);
-        l->setMinimumScale(0.9);
+        l->setMinimumScale(0.8);
         l->setToolTip(QStringLiteral("Net: after the provider's fees and the tax it collects"));
         l->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         return l;
@@ -217,6 +253,8 @@ SalesTool::SalesTool(SalesModel& model, VisitorsModel& visitors, UserDefaults& d
     openSettings_ = [] { openSettingsWindow(SettingsTab::revenue); };
 
     auto* row = new QHBoxLayout(this);
+    // The panel gives the tool its size; the tool never asks for more.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(kSpacing));
     left_ = new QWidget(this);
@@ -481,7 +519,10 @@ void SalesTool::rebuildMain() {
         auto* figures = new QVBoxLayout;
         figures->setSpacing(4);
         auto* big = new BigNumber(money(summary.monthToDate, b.currency), ToolID::sales, 30, b.bigColor());
-        big->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Beside the ring and the pace column the figure shrinks to fit
+        // rather than pushing the card wider than the panel.
+        big->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        big->setMinimumWidth(80);
         figures->addWidget(big);
         std::vector<QWidget*> pieces;
         if (const auto delta = summary.delta()) {
@@ -563,12 +604,9 @@ void SalesTool::rebuildMain() {
         const std::int64_t total = totalIt == period.totals.end() ? 0 : totalIt->second;
         const auto net = SalesBreakdown::net(b.since(SalesDaily::start(days, b.now, b.calendar)), b.currency);
 
-        auto* headline = new QHBoxLayout;
-        headline->setSpacing(12);
         auto* big = new BigNumber(money(total, b.currency), ToolID::sales, 30, b.bigColor());
-        big->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        headline->addWidget(big, 0, Qt::AlignBottom);
-        auto* lines = new QVBoxLayout;
+        auto* linesBox = new QWidget;
+        auto* lines = new QVBoxLayout(linesBox);
         lines->setSpacing(2);
         lines->setContentsMargins(0, 0, 0, 5);
         lines->addStretch(1);
@@ -582,10 +620,10 @@ void SalesTool::rebuildMain() {
             lines->addWidget(label(QStringLiteral("No earlier data"), Fonts::system(11), Palette::tertiary()));
         }
         lines->addWidget(b.paidLine(period.paid, net));
-        headline->addLayout(lines, 1);
 
         const auto stats = SalesToolMath::dayStats(buckets, b.currency);
-        auto* statColumn = new QVBoxLayout;
+        auto* statsBox = new QWidget;
+        auto* statColumn = new QVBoxLayout(statsBox);
         statColumn->setSpacing(3);
         statColumn->setContentsMargins(0, 0, 0, 4);
         statColumn->addStretch(1);
@@ -596,8 +634,7 @@ void SalesTool::rebuildMain() {
             statColumn->addWidget(b.statRow(QStringLiteral("Best"), money(stats.bestValue, b.currency), weekday), 0,
                                   Qt::AlignRight);
         }
-        headline->addLayout(statColumn);
-        column->addLayout(headline);
+        column->addWidget(new SalesHeadlineRow(big, linesBox, statsBox));
 
         const QString identity = qs(SalesRanges::rawValue(b.range)) + QStringLiteral("-") + (b.sample ? "true" : "false");
         if (barChart_ && barIdentity_ == identity) {
