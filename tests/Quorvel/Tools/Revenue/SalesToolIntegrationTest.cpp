@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Platform/Keyring.h"
+#include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesToolParts.h"
 #include "QuorvelKit/Revenue/SalesMonth.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Tour.h"
 
 #include <QDBusConnection>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -149,6 +151,19 @@ TEST(SalesToolIntegration, TourOfEveryRangeInEveryLook) {
                 const QImage picture = Testing::saveWidgetPicture(*s.tool, QStringLiteral("revenue"), name, &saved);
                 EXPECT_TRUE(saved) << name.toStdString();
                 EXPECT_FALSE(picture.isNull());
+                // The read-out of the day under the pointer.
+                if (std::string_view(range) == "week" && s.tool->barChart()) {
+                    SalesBarChart* chart = s.tool->barChart();
+                    const QPointF at(chart->width() * 0.3, chart->plotRect().height() * 0.8);
+                    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                     Qt::NoModifier);
+                    QCoreApplication::sendEvent(chart, &move);
+                    ASSERT_TRUE(chart->hover());
+                    Testing::saveWidgetPicture(*s.tool, QStringLiteral("revenue"), name + "-hover", &saved);
+                    EXPECT_TRUE(saved);
+                    QEvent leave(QEvent::Leave);
+                    QCoreApplication::sendEvent(chart, &leave);
+                }
             }
         }
     }
