@@ -297,7 +297,12 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
 
 SalesBarChart::SalesBarChart(std::vector<SalesDay> days, std::string currency, QColor color, bool sample,
                              QWidget* parent)
-    : QWidget(parent), days_(std::move(days)), currency_(std::move(currency)), color_(color), sample_(sample) {
+    : QWidget(parent), days_(std::move(days)), currency_(std::move(currency)), color_(color), sample_(sample),
+      faint_(0.26), readoutOpacity_(0) {
+    faint_.setOnChange([this] { update(); });
+    readoutOpacity_.setOnChange([this] { update(); });
+    // A fade is no motion: it runs under Reduce Motion too.
+    readoutOpacity_.setMovesUnderReduceMotion(true);
     setMouseTracking(true);
     setAccessibleName(sample_ ? QStringLiteral("Sample revenue chart") : QStringLiteral("Revenue by day"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -306,12 +311,23 @@ SalesBarChart::SalesBarChart(std::vector<SalesDay> days, std::string currency, Q
 
 void SalesBarChart::makeBars() {
     heights_.clear();
-    for (size_t i = 0; i < days_.size(); ++i) {
+    highlights_.clear();
+    const int n = int(days_.size());
+    const int highlighted = hover_ && *hover_ < n ? *hover_ : n - 1;
+    for (int i = 0; i < n; ++i) {
         auto value = std::make_unique<SpringValue>(grown_ ? 1.0 : 0.0);
         value->setOnChange([this] { update(); });
         heights_.push_back(std::move(value));
+        auto highlight = std::make_unique<SpringValue>(i == highlighted ? 1.0 : 0.0);
+        highlight->setOnChange([this] { update(); });
+        highlights_.push_back(std::move(highlight));
     }
     setAccessibleDescription(accessibleValue());
+}
+
+double SalesBarChart::highlightShare(int index) const {
+    if (index < 0 || index >= int(highlights_.size())) return 0;
+    return highlights_[size_t(index)]->value();
 }
 
 void SalesBarChart::setDays(std::vector<SalesDay> days) {
@@ -423,6 +439,13 @@ QRectF SalesBarChart::plotRect() const {
 void SalesBarChart::setHover(std::optional<int> index) {
     if (index == hover_) return;
     hover_ = index;
+    const int n = int(days_.size());
+    const int highlighted = hover_ && *hover_ < n ? *hover_ : n - 1;
+    for (int i = 0; i < n; ++i) highlights_[size_t(i)]->setTarget(i == highlighted ? 1 : 0, Motion::kPress);
+    faint_.setTarget(hover_ ? 0.18 : 0.26, Motion::kPress);
+    const bool shows = hover_ && *hover_ >= 0 && *hover_ < n;
+    if (shows) shownReadout_ = hover_;
+    readoutOpacity_.setTarget(shows ? 1 : 0, Motion::kPress);
     update();
 }
 
@@ -459,6 +482,15 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
         const QRectF bar = pl.barRect(i, grownShare(i));
         const QPainterPath shape = Shapes::roundedRect(bar, std::min(pl.bar / 2, 5.0));
         p.setPen(Qt::NoPen);
+        const double lit = std::clamp(highlightShare(i), 0.0, 1.0);
+        // The faint fill gives way to the gradient as a bar lights up.
+        if (lit < 1) {
+            p.setBrush(Theme::withOpacity(color_, faint_.value() * (1 - lit)));
+            p.drawPath(shape);
+        }
+        if (lit <= 0) continue;
+        p.save();
+        p.setOpacity(lit);
         if (i == highlighted) {
             if (!sample_) {
                 glow_.paint(p, area, Theme::withOpacity(color_, 0.7), 6, {bar.x(), bar.y(), bar.width(), bar.height()},
@@ -468,14 +500,13 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
                                 q.drawPath(shape);
                             });
             }
-            QLinearGradient g(bar.topLeft(), bar.bottomLeft());
-            g.setColorAt(0, color_);
-            g.setColorAt(1, Theme::withOpacity(color_, 0.55));
-            p.setBrush(g);
-        } else {
-            p.setBrush(Theme::withOpacity(color_, hover_ ? 0.18 : 0.26));
         }
+        QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+        g.setColorAt(0, color_);
+        g.setColorAt(1, Theme::withOpacity(color_, 0.55));
+        p.setBrush(g);
         p.drawPath(shape);
+        p.restore();
     }
 
     if (pl.average > 0) {
@@ -512,14 +543,15 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
         p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, texts[2]);
     }
 
-    if (hover_ && *hover_ >= 0 && *hover_ < n) {
-        const std::vector<QString> parts = readout(days_[size_t(*hover_)], currency_, calendar);
+    if (shownReadout_ && *shownReadout_ >= 0 && *shownReadout_ < n && readoutOpacity_.value() > 0.001) {
+        p.setOpacity(std::clamp(readoutOpacity_.value(), 0.0, 1.0));
+        const std::vector<QString> parts = readout(days_[size_t(*shownReadout_)], currency_, calendar);
         const QFont font = Fonts::system(10.5, Fonts::Weight::semibold);
         const QFontMetricsF m(font);
         double w = 16 + 10;
         for (const QString& part : parts) w += Fonts::tabularWidth(font, part);
         const double h = m.height() + 6;
-        const QPointF c = pl.readoutCentre(*hover_);
+        const QPointF c = pl.readoutCentre(*shownReadout_);
         const QRectF pill(c.x() - w / 2, c.y() - h / 2, w, h);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(0.4 * 255)));

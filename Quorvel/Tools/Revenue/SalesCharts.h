@@ -111,6 +111,9 @@ public:
     bool grown() const { return grown_; }
     // The bars' height share now (0 … 1, per day).
     double grownShare(int index) const;
+    // The highlight of bar `index` now (1: today or the hovered day).
+    double highlightShare(int index) const;
+    double readoutOpacity() const { return readoutOpacity_.value(); }
 
     // The plot's numbers for a list of days and a plot size.
     struct Plot {
@@ -165,6 +168,12 @@ private:
     bool grown_ = false;
     std::optional<int> hover_;
     std::vector<std::unique_ptr<SpringValue>> heights_;
+    // How highlighted each bar is (0 … 1) and how faint the others are,
+    // moving with the press spring; the read-out fades in and out.
+    std::vector<std::unique_ptr<SpringValue>> highlights_;
+    SpringValue faint_;
+    SpringValue readoutOpacity_;
+    std::optional<int> shownReadout_;
     NeonGlow glow_;
 };
 

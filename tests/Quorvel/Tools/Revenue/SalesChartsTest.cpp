@@ -217,9 +217,18 @@ TEST_F(SalesChartsTest, PointerHoversADayAndLeavingRestoresToday) {
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 40), QPointF(5, 40), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&chart, &move);
     EXPECT_EQ(chart.hover(), std::optional<int>(0));
+    frames_->run(1);
+    // The hovered day takes today's highlight, and its read-out fades in.
+    EXPECT_NEAR(chart.highlightShare(0), 1, 0.01);
+    EXPECT_NEAR(chart.highlightShare(6), 0, 0.01);
+    EXPECT_NEAR(chart.readoutOpacity(), 1, 0.01);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&chart, &leave);
     EXPECT_EQ(chart.hover(), std::nullopt);
+    frames_->run(1);
+    EXPECT_NEAR(chart.highlightShare(6), 1, 0.01);
+    EXPECT_NEAR(chart.readoutOpacity(), 0, 0.01);
+    EXPECT_FALSE(driver().isTicking()); // settled: nothing ticks
 
     SalesBarChart sample({}, "USD", Qt::white, true);
     EXPECT_EQ(sample.accessibleName(), "Sample revenue chart");

@@ -159,6 +159,7 @@ TEST(SalesToolIntegration, TourOfEveryRangeInEveryLook) {
                                      Qt::NoModifier);
                     QCoreApplication::sendEvent(chart, &move);
                     ASSERT_TRUE(chart->hover());
+                    EXPECT_TRUE(QTest::qWaitFor([chart] { return chart->readoutOpacity() > 0.99; }, 2000)); // the fade-in
                     Testing::saveWidgetPicture(*s.tool, QStringLiteral("revenue"), name + "-hover", &saved);
                     EXPECT_TRUE(saved);
                     QEvent leave(QEvent::Leave);
