@@ -3,7 +3,8 @@
 # two minutes ago, the key is in the session's keyring and the last look
 # was ten minutes ago. The launch's refresh (the sales ticker's first one)
 # finds the sale: the sale card drops out of the notch, and once it is gone
-# the closed notch's revenue ear shows today's figure.
+# the closed notch's revenue ear shows today's figure. Then the panel opens
+# on the Revenue tool, which shows the fetched month.
 # Usage (inside the session harness): revenue.sh QUORVEL_BINARY TOUR_DIR
 set -euo pipefail
 bin=$1
@@ -59,6 +60,8 @@ cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<EOF2
 {"closedStyle": {"type": "string", "value": "agentRevenue"},
  "sales.stripe.host": {"type": "string", "value": "http://127.0.0.1:$port"},
  "sales.lastLook.stripe": {"type": "date", "value": $((now - 600))},
+ "lastTool": {"type": "string", "value": "sales"},
+ "sales.range": {"type": "string", "value": "month"},
  "agentAlertSeconds": {"type": "double", "value": 3}}
 EOF2
 
@@ -92,4 +95,24 @@ wait_for 300 '$59' || fail "the revenue ear shows no figure"
 sleep 0.5
 import -window root "$work/ear.png"
 convert "$work/ear.png" -crop 700x140+$((width / 2 - 350))+0 "$out/e2e-revenue-ear.png"
+
+# Open the panel on the Revenue tool: the fetched month, not sample data.
+cx=$((width / 2))
+move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
+move_to $((cx + 500)) 600
+sleep 1
+opened=""
+for _ in 1 2 3; do
+  move_to "$cx" 5
+  if wait_for 80 "ON PACE FOR"; then opened=1; break; fi
+  move_to $((cx + 500)) 600
+  sleep 0.5
+done
+move_to "$cx" 200
+[ -n "$opened" ] || fail "the panel did not show the Revenue tool"
+wait_for 50 '$49.00 on Stripe' || fail "the Revenue tool does not show the fetched sale"
+if grep -qF "SAMPLE DATA" "$texts"; then fail "the Revenue tool shows sample data with a key stored"; fi
+sleep 1.5 # the entrance and the month line's drawing
+import -window root "$work/panel.png"
+convert "$work/panel.png" -crop 1000x460+$((width / 2 - 500))+0 "$out/e2e-revenue-tool.png"
 echo "revenue: ok"

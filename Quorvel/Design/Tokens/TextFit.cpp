@@ -16,8 +16,13 @@ Line line(QFont font, const QString& text, double width, double minScale, bool t
     const double natural = measure(font, text);
     if (natural <= width || natural <= 0) return {font, text};
     const double size = font.pointSizeF();
-    font.setPointSizeF(
-        std::max(size * std::clamp(minScale, 0.1, 1.0), size * std::max(width, 0.0) / natural));
+    const double smallest = size * std::clamp(minScale, 0.1, 1.0);
+    font.setPointSizeF(std::max(smallest, size * std::max(width, 0.0) / natural));
+    // Glyph widths do not scale exactly with the size (hinting rounds them),
+    // so a text scaled to the width can still be a little too wide: shrink
+    // on in small steps before cutting it.
+    while (measure(font, text) > width + 0.5 && font.pointSizeF() > smallest + 1e-6)
+        font.setPointSizeF(std::max(smallest, font.pointSizeF() * 0.97));
     if (measure(font, text) <= width + 0.5) return {font, text};
     QString t = text;
     const QString ellipsis = QStringLiteral("…");

@@ -7,6 +7,8 @@
 #include "Quorvel/Tools/Revenue/RevenueCard.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesTicker.h"
+#include "Quorvel/Tools/Revenue/SalesTool.h"
+#include "Quorvel/Tools/Revenue/VisitorsModel.h"
 
 namespace Quorvel {
 
@@ -18,6 +20,9 @@ SalesTicker& sharedSalesTicker() {
 ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::sales;
+    module.makeView = [&model, &defaults](QWidget* parent) -> QWidget* {
+        return new SalesTool(model, VisitorsModel::shared(), defaults, parent);
+    };
     ToolModule::HomeCard card;
     card.widget = QuorvelKit::HomeWidget::revenue;
     card.make = [&model](QWidget* parent) -> QWidget* { return new RevenueCard(model, parent); };

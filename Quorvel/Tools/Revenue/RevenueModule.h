@@ -1,8 +1,7 @@
 #pragma once
-// The Revenue tool's record: its Home card, the sales ticker started at
-// launch, the Google sign-in's redirect intake and the closed notch's
-// revenue figure. (Its own panel view comes later; until then the panel
-// shows the tool's placeholder.)
+// The Revenue tool's record: its panel view, its Home card, the sales
+// ticker started at launch, the Google sign-in's redirect intake and the
+// closed notch's revenue figure.
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 
 namespace Quorvel {

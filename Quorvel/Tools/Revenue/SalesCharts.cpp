@@ -1,0 +1,573 @@
+#include "Quorvel/Tools/Revenue/SalesCharts.h"
+
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
+#include "QuorvelKit/Revenue/SalesToolFigures.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+using namespace QuorvelKit;
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QColor goalYellow() {
+    return Theme::fromHex(0xFFD60A);
+}
+
+// Text centred on a point.
+void drawCentred(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QColor& color,
+                 bool tabular = false) {
+    p.setFont(font);
+    p.setPen(color);
+    const QFontMetricsF m(font);
+    const double w = tabular ? Fonts::tabularWidth(font, text) : m.horizontalAdvance(text);
+    const QRectF r(centre.x() - w / 2 - 1, centre.y() - m.height() / 2, w + 2, m.height());
+    if (tabular)
+        Fonts::drawTabular(p, r, Qt::AlignHCenter, text);
+    else
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+// The first `share` of a polyline's length.
+QPainterPath trimmed(const std::vector<QPointF>& points, double share) {
+    QPainterPath path;
+    if (points.empty()) return path;
+    path.moveTo(points.front());
+    double total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += QLineF(points[i - 1], points[i]).length();
+    double left = total * std::clamp(share, 0.0, 1.0);
+    for (size_t i = 1; i < points.size() && left > 0; ++i) {
+        const QLineF segment(points[i - 1], points[i]);
+        if (segment.length() <= left) {
+            path.lineTo(points[i]);
+            left -= segment.length();
+        } else {
+            path.lineTo(segment.pointAt(left / segment.length()));
+            left = 0;
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+// MARK: SalesGoalRing
+
+SalesGoalRing::SalesGoalRing(double progress, QColor color, QString caption, QWidget* parent)
+    : Component(parent), progress_(progress), color_(color), caption_(std::move(caption)) {
+    setPressStyle(PressStyle::none());
+    setFixedSize(int(kSide), int(kSide));
+    shown_.setOnChange([this] { update(); });
+    setAccessibleName(QStringLiteral("Monthly goal"));
+    setAccessibleDescription(accessibleValue());
+}
+
+void SalesGoalRing::setProgress(double progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    setAccessibleDescription(accessibleValue());
+    if (appeared_) shown_.animateTo(progress_, kChangeSeconds, TimingCurve::easeOut());
+    update();
+}
+
+void SalesGoalRing::showEvent(QShowEvent* event) {
+    Component::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    shown_.animateTo(progress_, kEntranceSeconds, TimingCurve::easeOut(), kEntranceDelay);
+}
+
+double SalesGoalRing::arcLength(double shown) {
+    const double s = std::isfinite(shown) ? std::clamp(shown, 0.0, 1.0) : 0.0;
+    return std::max(s, 0.001);
+}
+
+bool SalesGoalRing::arcVisible(double shown) {
+    return std::isfinite(shown) && std::clamp(shown, 0.0, 1.0) > 0.004;
+}
+
+QString SalesGoalRing::valueText() const {
+    return qs(SalesToolMath::ringValueText(progress_));
+}
+
+QString SalesGoalRing::accessibleValue() const {
+    return qs(SalesTotals::decimal(SalesToolMath::ringPercent(progress_))) + QStringLiteral(" percent");
+}
+
+void SalesGoalRing::paint(QPainter& p) {
+    const QRectF ring = Shapes::inset(QRectF(0, 0, kSide, kSide), kLineWidth / 2);
+    QPen track(Palette::track(), kLineWidth, Qt::SolidLine, Qt::FlatCap);
+    p.setPen(track);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring);
+    const double s = shown();
+    if (arcVisible(s)) {
+        const int span = -int(std::lround(arcLength(s) * 360 * 16));
+        auto drawArc = [&](QPainter& q) {
+            q.setPen(QPen(color_, kLineWidth, Qt::SolidLine, Qt::RoundCap));
+            q.setBrush(Qt::NoBrush);
+            q.drawArc(ring, 90 * 16, span);
+        };
+        glow_.paint(p, QRectF(0, 0, kSide, kSide), color_, 5, {s}, drawArc);
+        drawArc(p);
+    }
+    // The figure and the caption, padded 8 points inside the ring.
+    const QRectF inner = Shapes::inset(QRectF(0, 0, kSide, kSide), 8);
+    const QFont valueFont = Fonts::system(14, Fonts::Weight::bold, Fonts::Design::rounded);
+    const QFont captionFont = Fonts::system(7, Fonts::Weight::bold, Fonts::Design::standard, 0.4);
+    const TextFit::Line value = TextFit::line(valueFont, valueText(), inner.width(), 0.7, true);
+    const TextFit::Line caption = TextFit::line(captionFont, caption_, inner.width(), 0.6);
+    const double vh = QFontMetricsF(value.font).height();
+    const double ch = QFontMetricsF(caption.font).height();
+    const double top = inner.center().y() - (vh + ch) / 2;
+    p.setFont(value.font);
+    p.setPen(Palette::text());
+    Fonts::drawTabular(p, QRectF(inner.left(), top, inner.width(), vh), Qt::AlignHCenter, value.text);
+    p.setFont(caption.font);
+    p.setPen(Palette::tertiary());
+    p.drawText(QRectF(inner.left() - 4, top + vh, inner.width() + 8, ch), Qt::AlignCenter | Qt::TextSingleLine,
+               caption.text);
+}
+
+// MARK: SalesMonthChart
+
+SalesMonthChart::SalesMonthChart(SalesMonthSummary summary, std::int64_t goal, QColor color, QWidget* parent)
+    : QWidget(parent), summary_(std::move(summary)), goal_(goal), color_(color) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    drawn_.setOnChange([this] { update(); });
+    setAccessibleName(QStringLiteral("This month's revenue against last month, with the pace to the month's end"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void SalesMonthChart::setData(SalesMonthSummary summary, std::int64_t goal) {
+    if (summary == summary_ && goal == goal_) return;
+    summary_ = std::move(summary);
+    goal_ = goal;
+    update();
+}
+
+void SalesMonthChart::showEvent(QShowEvent*) {
+    if (appeared_) return;
+    appeared_ = true;
+    drawn_.animateTo(1, kEntranceSeconds, TimingCurve::easeOut(), kEntranceDelay);
+}
+
+double SalesMonthChart::Scale::x(int day) const {
+    return 2 + (width - 48) * double(day - 1) / double(span - 1);
+}
+
+double SalesMonthChart::Scale::y(double amount) const {
+    return 12 + (height - 26) * (1 - amount / top);
+}
+
+SalesMonthChart::Scale SalesMonthChart::scale(const SalesMonthSummary& s, std::int64_t goal, QSizeF size) {
+    Scale out;
+    out.width = size.width();
+    out.height = size.height();
+    double highest = 1;
+    for (double v : {double(s.pace), double(goal), double(s.lastMonthTotal.value_or(0)), double(s.monthToDate)})
+        highest = std::max(highest, v);
+    out.top = 1.08 * highest;
+    out.span = s.daysInMonth >= 3 ? s.daysInMonth : 2;
+    out.daysInMonth = s.daysInMonth;
+    return out;
+}
+
+std::vector<QPointF> SalesMonthChart::series(const std::vector<std::int64_t>& totals, const Scale& scale) {
+    std::vector<QPointF> out;
+    out.reserve(totals.size());
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const int day = std::min(int(i) + 1, scale.daysInMonth);
+        out.emplace_back(scale.x(day), scale.y(double(totals[i])));
+    }
+    return out;
+}
+
+QString SalesMonthChart::lastMonthName(Date now, const Calendar& calendar) {
+    const Calendar english(calendar.timeZoneId(), calendar.firstWeekday(), "en_US");
+    return qs(english.format(english.addingMonths(now, -1), "MMM"));
+}
+
+void SalesMonthChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Scale sc = scale(summary_, goal_, QSizeF(size()));
+    const double W = sc.width;
+    const double H = sc.height;
+    const QFont small = Fonts::system(8.5, Fonts::Weight::bold);
+
+    if (goal_ > 0) {
+        const double gy = sc.y(double(goal_));
+        QPen dash(Theme::withOpacity(goalYellow(), 0.8), 1, Qt::CustomDashLine, Qt::FlatCap);
+        dash.setDashPattern({5, 4});
+        p.setPen(dash);
+        p.drawLine(QPointF(2, gy), QPointF(W - 46, gy));
+        drawCentred(p, QPointF(16, gy - 7), QStringLiteral("Goal"), small, goalYellow());
+    }
+
+    if (!summary_.lastMonthCumulative.empty()) {
+        const auto points = series(summary_.lastMonthCumulative, sc);
+        QPen dash(Theme::white(0.3), 1.4, Qt::CustomDashLine, Qt::FlatCap);
+        dash.setDashPattern({3 / 1.4, 3 / 1.4});
+        p.setPen(dash);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(points.data(), int(points.size()));
+        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))),
+                    lastMonthName(Clock::shared().now(), userCalendar()),
+                    Fonts::system(8.5, Fonts::Weight::semibold), Palette::tertiary());
+    }
+
+    if (!summary_.cumulative.empty()) {
+        const double c = double(summary_.cumulative.back());
+        const QPointF today(sc.x(summary_.day), sc.y(c));
+        // The pace from today to the month's end.
+        QPen pace(color_, 1.5, Qt::CustomDashLine, Qt::RoundCap);
+        pace.setDashPattern({1.5 / 1.5, 4 / 1.5});
+        p.setPen(pace);
+        p.drawLine(today, QPointF(sc.x(summary_.daysInMonth), sc.y(double(summary_.pace))));
+
+        const auto points = series(summary_.cumulative, sc);
+        QPainterPath area;
+        area.moveTo(points.front());
+        for (size_t i = 1; i < points.size(); ++i) area.lineTo(points[i]);
+        area.lineTo(sc.x(summary_.day), sc.y(0));
+        area.lineTo(2, sc.y(0));
+        area.closeSubpath();
+        QLinearGradient fill(0, 0, 0, H);
+        fill.setColorAt(0, Theme::withOpacity(color_, 0.28));
+        fill.setColorAt(1, Theme::withOpacity(color_, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPath(area);
+
+        const QPainterPath line = trimmed(points, drawn());
+        auto stroke = [&](QPainter& q) {
+            QPen pen(color_, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+            q.setPen(pen);
+            q.setBrush(Qt::NoBrush);
+            q.drawPath(line);
+        };
+        glow_.paint(p, QRectF(rect()), color_, 5, {drawn(), W, H, double(points.size()), c}, stroke);
+        stroke(p);
+
+        p.setPen(QPen(color_, 2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(today, 3.5, 3.5);
+
+        const std::string& cur = summary_.currency;
+        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.pace))),
+                    qs(RevenueText::compact(summary_.pace, cur, SalesTotals::minorDigits(cur))),
+                    Fonts::system(9, Fonts::Weight::bold), color_, true);
+    }
+
+    // Day labels: the 1st, "Today" in the middle of the row, the last day.
+    const QFont labels = Fonts::system(9, Fonts::Weight::semibold);
+    p.setFont(labels);
+    const QFontMetricsF m(labels);
+    const QRectF row(2, H - 5 - m.height() / 2, W - 48, m.height());
+    p.setPen(Palette::tertiary());
+    p.drawText(QRectF(row.left(), row.top(), 30, row.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1"));
+    p.drawText(QRectF(row.right() - 30, row.top(), 30, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+               QString::number(summary_.daysInMonth));
+    p.setPen(Palette::secondary());
+    p.drawText(row, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Today"));
+}
+
+// MARK: SalesBarChart
+
+SalesBarChart::SalesBarChart(std::vector<SalesDay> days, std::string currency, QColor color, bool sample,
+                             QWidget* parent)
+    : QWidget(parent), days_(std::move(days)), currency_(std::move(currency)), color_(color), sample_(sample),
+      faint_(0.26), readoutOpacity_(0) {
+    faint_.setOnChange([this] { update(); });
+    readoutOpacity_.setOnChange([this] { update(); });
+    // A fade is no motion: it runs under Reduce Motion too.
+    readoutOpacity_.setMovesUnderReduceMotion(true);
+    setMouseTracking(true);
+    setAccessibleName(sample_ ? QStringLiteral("Sample revenue chart") : QStringLiteral("Revenue by day"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    makeBars();
+}
+
+void SalesBarChart::makeBars() {
+    heights_.clear();
+    highlights_.clear();
+    const int n = int(days_.size());
+    const int highlighted = hover_ && *hover_ < n ? *hover_ : n - 1;
+    for (int i = 0; i < n; ++i) {
+        auto value = std::make_unique<SpringValue>(grown_ ? 1.0 : 0.0);
+        value->setOnChange([this] { update(); });
+        heights_.push_back(std::move(value));
+        auto highlight = std::make_unique<SpringValue>(i == highlighted ? 1.0 : 0.0);
+        highlight->setOnChange([this] { update(); });
+        highlights_.push_back(std::move(highlight));
+    }
+    setAccessibleDescription(accessibleValue());
+}
+
+double SalesBarChart::highlightShare(int index) const {
+    if (index < 0 || index >= int(highlights_.size())) return 0;
+    return highlights_[size_t(index)]->value();
+}
+
+void SalesBarChart::setDays(std::vector<SalesDay> days) {
+    if (days == days_) return;
+    days_ = std::move(days);
+    makeBars();
+    if (hover_ && *hover_ >= int(days_.size())) hover_.reset();
+    update();
+}
+
+double SalesBarChart::grownShare(int index) const {
+    if (index < 0 || index >= int(heights_.size())) return 0;
+    return heights_[size_t(index)]->value();
+}
+
+double SalesBarChart::growthDelay(int index, int count) {
+    return index * (count >= 15 ? 0.014 : 0.045);
+}
+
+void SalesBarChart::showEvent(QShowEvent*) {
+    if (grown_) return;
+    grown_ = true;
+    const int n = int(heights_.size());
+    for (int i = 0; i < n; ++i) heights_[size_t(i)]->setTarget(1, kGrowSpring, growthDelay(i, n));
+}
+
+double SalesBarChart::Plot::y(double value) const {
+    return fullHeight - height * value / top;
+}
+
+QRectF SalesBarChart::Plot::barRect(int index, double share) const {
+    const double h = std::max(3.0, height * values[size_t(index)] / top * std::clamp(share, 0.0, 1.0));
+    const double x = cellCentre(index) - bar / 2;
+    return QRectF(x, fullHeight - h, bar, h);
+}
+
+double SalesBarChart::Plot::cellCentre(int index) const {
+    return cell / 2 + index * (cell + spacing);
+}
+
+int SalesBarChart::Plot::hoverIndex(double x) const {
+    const int n = std::max<int>(1, int(values.size()));
+    const double q = std::trunc(x / (cell + spacing));
+    if (!std::isfinite(q)) return 0;
+    return int(std::clamp(q, 0.0, double(n - 1)));
+}
+
+QPointF SalesBarChart::Plot::readoutCentre(int index) const {
+    const double cx = cellCentre(index);
+    const double top = y(values[size_t(index)]);
+    return QPointF(std::min(std::max(cx, 80.0), width - 80), std::max(top - 13, 9.0));
+}
+
+SalesBarChart::Plot SalesBarChart::plot(const std::vector<SalesDay>& days, const std::string& currency, QSizeF size) {
+    Plot out;
+    out.width = size.width();
+    out.fullHeight = size.height();
+    double sum = 0;
+    double top = 0;
+    for (const SalesDay& day : days) {
+        const auto it = day.totals.find(currency);
+        double v = SalesDaily::major(it == day.totals.end() ? 0 : it->second, currency);
+        if (!std::isfinite(v) || v < 0) v = 0;
+        out.values.push_back(v);
+        sum += v;
+        top = std::max(top, v);
+    }
+    out.top = std::max(top, 0.0001);
+    out.average = days.empty() ? 0 : sum / double(days.size());
+    out.spacing = days.size() >= 15 ? 3 : 7;
+    const double n = double(std::max<size_t>(1, days.size()));
+    out.cell = std::max(2.0, (out.width - (n - 1) * out.spacing) / n);
+    out.bar = std::min(30.0, out.cell);
+    out.height = std::max(10.0, out.fullHeight - kHeadroom);
+    return out;
+}
+
+std::vector<QString> SalesBarChart::labels(const std::vector<SalesDay>& days, const Calendar& calendar) {
+    std::vector<QString> out;
+    if (days.empty()) return out;
+    if (days.size() <= 7) {
+        for (size_t i = 0; i + 1 < days.size(); ++i) out.push_back(qs(calendar.format(days[i].day, "EEE")));
+        out.push_back(QStringLiteral("Today"));
+        return out;
+    }
+    out.push_back(qs(calendar.format(days.front().day, "MMMd")));
+    out.push_back(days.size() >= 16 ? qs(calendar.format(days[days.size() / 2].day, "MMMd")) : QString());
+    out.push_back(QStringLiteral("Today"));
+    return out;
+}
+
+std::vector<QString> SalesBarChart::readout(const SalesDay& day, const std::string& currency, const Calendar& calendar) {
+    const auto it = day.totals.find(currency);
+    return {qs(calendar.format(day.day, "EEEMMMd")),
+            qs(SalesTotals::format(it == day.totals.end() ? 0 : it->second, currency)),
+            QStringLiteral("\u00B7 ") + QString::number(day.paid) + QStringLiteral(" paid")};
+}
+
+QString SalesBarChart::accessibleValue() const {
+    if (days_.empty()) return QString();
+    const auto it = days_.back().totals.find(currency_);
+    return QStringLiteral("Today ") + qs(SalesTotals::format(it == days_.back().totals.end() ? 0 : it->second, currency_));
+}
+
+QRectF SalesBarChart::plotRect() const {
+    return QRectF(0, 0, width(), std::max(0.0, height() - kGap - kLabelHeight));
+}
+
+void SalesBarChart::setHover(std::optional<int> index) {
+    if (index == hover_) return;
+    hover_ = index;
+    const int n = int(days_.size());
+    const int highlighted = hover_ && *hover_ < n ? *hover_ : n - 1;
+    for (int i = 0; i < n; ++i) highlights_[size_t(i)]->setTarget(i == highlighted ? 1 : 0, Motion::kPress);
+    faint_.setTarget(hover_ ? 0.18 : 0.26, Motion::kPress);
+    const bool shows = hover_ && *hover_ >= 0 && *hover_ < n;
+    if (shows) shownReadout_ = hover_;
+    readoutOpacity_.setTarget(shows ? 1 : 0, Motion::kPress);
+    update();
+}
+
+void SalesBarChart::mouseMoveEvent(QMouseEvent* event) {
+    const QRectF area = plotRect();
+    if (!area.contains(event->position())) {
+        setHover(std::nullopt);
+        return;
+    }
+    setHover(plot(days_, currency_, area.size()).hoverIndex(event->position().x()));
+}
+
+void SalesBarChart::leaveEvent(QEvent*) {
+    setHover(std::nullopt);
+}
+
+void SalesBarChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area = plotRect();
+    const Plot pl = plot(days_, currency_, area.size());
+    const int n = int(days_.size());
+
+    if (pl.average > 0) {
+        QPen dash(Theme::white(0.2), 1, Qt::CustomDashLine);
+        dash.setDashPattern({3, 3});
+        p.setPen(dash);
+        p.drawLine(QPointF(0, pl.y(pl.average)), QPointF(pl.width, pl.y(pl.average)));
+    }
+
+    const int highlighted = hover_ && *hover_ < n ? *hover_ : n - 1;
+    for (int i = 0; i < n; ++i) {
+        const QRectF bar = pl.barRect(i, grownShare(i));
+        const QPainterPath shape = Shapes::roundedRect(bar, std::min(pl.bar / 2, 5.0));
+        p.setPen(Qt::NoPen);
+        const double lit = std::clamp(highlightShare(i), 0.0, 1.0);
+        // The faint fill gives way to the gradient as a bar lights up.
+        if (lit < 1) {
+            p.setBrush(Theme::withOpacity(color_, faint_.value() * (1 - lit)));
+            p.drawPath(shape);
+        }
+        if (lit <= 0) continue;
+        p.save();
+        p.setOpacity(lit);
+        if (i == highlighted) {
+            if (!sample_) {
+                glow_.paint(p, area, Theme::withOpacity(color_, 0.7), 6, {bar.x(), bar.y(), bar.width(), bar.height()},
+                            [&](QPainter& q) {
+                                q.setPen(Qt::NoPen);
+                                q.setBrush(color_);
+                                q.drawPath(shape);
+                            });
+            }
+        }
+        QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+        g.setColorAt(0, color_);
+        g.setColorAt(1, Theme::withOpacity(color_, 0.55));
+        p.setBrush(g);
+        p.drawPath(shape);
+        p.restore();
+    }
+
+    if (pl.average > 0) {
+        const QFont font = Fonts::system(8, Fonts::Weight::bold);
+        const QFontMetricsF m(font);
+        const QSizeF pill(m.horizontalAdvance(QStringLiteral("avg")) + 8, m.height() + 2);
+        const QRectF r(12 - pill.width() / 2, pl.y(pl.average) - pill.height() / 2, pill.width(), pill.height());
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(0.75 * 255)));
+        p.drawPath(Shapes::capsule(r));
+        p.setFont(font);
+        p.setPen(Palette::secondary());
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("avg"));
+    }
+
+    // Labels under the plot.
+    const Calendar& calendar = userCalendar();
+    const std::vector<QString> texts = labels(days_, calendar);
+    const QFont labelFont = Fonts::system(9, Fonts::Weight::semibold);
+    p.setFont(labelFont);
+    const QRectF row(0, area.bottom() + kGap, width(), kLabelHeight);
+    if (n <= 7) {
+        for (int i = 0; i < int(texts.size()); ++i) {
+            const QRectF cell(pl.cellCentre(i) - pl.cell / 2, row.top(), pl.cell, row.height());
+            p.setPen(i + 1 == int(texts.size()) ? Palette::secondary() : Palette::tertiary());
+            const TextFit::Line line = TextFit::line(labelFont, texts[size_t(i)], cell.width());
+            p.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, line.text);
+        }
+    } else if (texts.size() == 3) {
+        p.setPen(Palette::tertiary());
+        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, texts[0]);
+        p.drawText(row, Qt::AlignHCenter | Qt::AlignVCenter, texts[1]);
+        p.setPen(Palette::secondary());
+        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, texts[2]);
+    }
+
+    if (shownReadout_ && *shownReadout_ >= 0 && *shownReadout_ < n && readoutOpacity_.value() > 0.001) {
+        p.setOpacity(std::clamp(readoutOpacity_.value(), 0.0, 1.0));
+        const std::vector<QString> parts = readout(days_[size_t(*shownReadout_)], currency_, calendar);
+        const QFont font = Fonts::system(10.5, Fonts::Weight::semibold);
+        const QFontMetricsF m(font);
+        double w = 16 + 10;
+        for (const QString& part : parts) w += Fonts::tabularWidth(font, part);
+        const double h = m.height() + 6;
+        const QPointF c = pl.readoutCentre(*shownReadout_);
+        const QRectF pill(c.x() - w / 2, c.y() - h / 2, w, h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(0.4 * 255)));
+        p.drawPath(Shapes::capsule(pill.translated(0, 2).adjusted(-1, -1, 1, 1)));
+        p.setBrush(Qt::white);
+        p.drawPath(Shapes::capsule(pill));
+        p.setFont(font);
+        double x = pill.left() + 8;
+        const QColor inks[3] = {QColor(0, 0, 0, 153), QColor(Qt::black), QColor(0, 0, 0, 153)};
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const double pw = Fonts::tabularWidth(font, parts[i]);
+            p.setPen(inks[i]);
+            Fonts::drawTabular(p, QRectF(x, pill.top(), pw + 1, pill.height()), Qt::AlignLeft, parts[i]);
+            x += pw + 5;
+        }
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,342 @@
+#include "Quorvel/Tools/Revenue/SalesToolParts.h"
+
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace Quorvel {
+
+using QuorvelKit::SalesProvider;
+using QuorvelKit::SalesProviders;
+using QuorvelKit::ThemeStyle;
+
+namespace {
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The sample yellow of the badge.
+QColor sampleYellow() {
+    return Theme::fromHex(0xFFD60A);
+}
+
+} // namespace
+
+QString salesPlainTooltip(const QString& text) {
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+// MARK: SalesLabel
+
+SalesLabel::SalesLabel(QString text, QFont font, QColor color, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(text_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SalesLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(text_);
+    updateGeometry();
+    update();
+}
+
+void SalesLabel::setTabular(bool on) {
+    tabular_ = on;
+    updateGeometry();
+    update();
+}
+
+void SalesLabel::setWrapping(int maxLines) {
+    wrapLines_ = maxLines;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(maxLines > 0);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QSize SalesLabel::sizeHint() const {
+    const QFontMetricsF m(font_);
+    const double w = tabular_ ? Fonts::tabularWidth(font_, text_) : m.horizontalAdvance(text_);
+    return QSize(int(std::ceil(w)) + 1, int(std::ceil(m.height())));
+}
+
+QSize SalesLabel::minimumSizeHint() const {
+    if (wrapLines_ > 0 || minScale_ < 1) return QSize(0, sizeHint().height());
+    return sizeHint();
+}
+
+int SalesLabel::heightForWidth(int width) const {
+    const double lineHeight = QFontMetricsF(font_).height();
+    const double h = TextFit::wrappedHeight(font_, width, text_);
+    return int(std::ceil(std::min(h, lineHeight * wrapLines_)));
+}
+
+void SalesLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (wrapLines_ > 0) {
+        p.setClipRect(rect());
+        TextFit::drawWrapped(p, QRectF(rect()), font_, color_, text_);
+        return;
+    }
+    const TextFit::Line line = TextFit::line(font_, text_, width(), minScale_, tabular_);
+    p.setFont(line.font);
+    p.setPen(color_);
+    if (tabular_) {
+        Fonts::drawTabular(p, QRectF(rect()), align_, line.text);
+        return;
+    }
+    p.drawText(QRectF(rect()), int(align_ | Qt::AlignVCenter) | Qt::TextSingleLine, line.text);
+}
+
+// MARK: SalesSampleBadge
+
+namespace {
+QFont badgeFont() {
+    return Fonts::system(9, Fonts::Weight::heavy, Fonts::Design::standard, 0.8);
+}
+constexpr double kBadgeSymbol = 8;
+} // namespace
+
+SalesSampleBadge::SalesSampleBadge(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(QStringLiteral("Sample data, not your revenue"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QColor SalesSampleBadge::fillColor(ThemeStyle look) {
+    return look == ThemeStyle::minimal ? QColor(Qt::white) : sampleYellow();
+}
+
+QSize SalesSampleBadge::sizeHint() const {
+    const QFontMetricsF m(badgeFont());
+    const double w = 7 + kBadgeSymbol + 3 + m.horizontalAdvance(QStringLiteral("SAMPLE")) + 7;
+    return QSize(int(std::ceil(w)), int(std::ceil(m.height() + 6)));
+}
+
+void SalesSampleBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fillColor(Theme::current()));
+    p.drawPath(Shapes::capsule(QRectF(rect())));
+    const QColor ink(0, 0, 0, int(std::lround(0.85 * 255)));
+    Icons::draw(p, Symbol("flask.fill"), QRectF(7, 0, kBadgeSymbol, height()), kBadgeSymbol, ink);
+    p.setFont(badgeFont());
+    p.setPen(ink);
+    p.drawText(QRectF(7 + kBadgeSymbol + 3, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("SAMPLE"));
+}
+
+// MARK: SalesCardBackground
+
+SalesCardBackground::SalesCardBackground(QColor tint, bool sample, QWidget* parent)
+    : QWidget(parent), tint_(tint), sample_(sample) {}
+
+void SalesCardBackground::setSample(bool sample) {
+    if (sample_ == sample) return;
+    sample_ = sample;
+    update();
+}
+
+double SalesCardBackground::sampleFillOpacity(ThemeStyle look) {
+    return look == ThemeStyle::neon ? 0.045 : 0.065;
+}
+
+void SalesCardBackground::paintSurface(QPainter& p, const QRectF& rect, const QColor& tint, bool sample) {
+    if (!sample) {
+        CardBackground::paint(p, rect, tint, 0);
+        return;
+    }
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::white(sampleFillOpacity(Theme::current())));
+    p.drawPath(Shapes::roundedRect(rect, CardBackground::kCornerRadius));
+    QPen dashed(Theme::white(0.22), 1);
+    dashed.setDashPattern({5, 4});
+    p.setPen(dashed);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(Shapes::roundedRect(Shapes::inset(rect, 0.5), CardBackground::kCornerRadius - 0.5));
+    p.restore();
+}
+
+void SalesCardBackground::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintSurface(p, QRectF(rect()), tint_, sample_);
+}
+
+// MARK: SalesRefreshButton
+
+SalesRefreshButton::SalesRefreshButton(bool loading, QColor tint, std::function<void()> action, QWidget* parent)
+    : Component(parent), tint_(tint) {
+    setAction(std::move(action));
+    setToolTip(QStringLiteral("Refresh"));
+    turn_.setOnChange([this] { update(); });
+    turn_.setOnSettled([this] {
+        if (loading_) spin();
+    });
+    setLoading(loading);
+}
+
+void SalesRefreshButton::setLoading(bool loading) {
+    const bool changed = loading != loading_;
+    loading_ = loading;
+    // The button sits out clicks while a refresh runs.
+    setEnabled(!loading);
+    setAccessibleName(loading ? QStringLiteral("Refreshing") : QStringLiteral("Refresh"));
+    if (!changed) return;
+    if (loading) {
+        spin();
+    } else {
+        turn_.animateTo(0, kSettleSeconds, QuorvelKit::TimingCurve::easeOut());
+    }
+    update();
+}
+
+void SalesRefreshButton::spin() {
+    // Each turn starts again from rest: a steady spin without a drifting angle.
+    turn_.setValue(std::fmod(turn_.value(), 1.0));
+    turn_.animateTo(turn_.value() + 1, kSpinSeconds, QuorvelKit::TimingCurve::linear());
+}
+
+QColor SalesRefreshButton::arrowColor() const {
+    return loading_ ? tint_ : Palette::secondary();
+}
+
+void SalesRefreshButton::paint(QPainter& p) {
+    const QRectF r(0, 0, kSide, kSide);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::white(0.07 + (0.15 - 0.07) * std::clamp(hoverAmount(), 0.0, 1.0)));
+    p.drawEllipse(r);
+    p.save();
+    p.translate(r.center());
+    p.rotate(turn_.value() * 360.0);
+    p.translate(-r.center());
+    Icons::draw(p, Symbol("arrow.clockwise"), r, 10, arrowColor());
+    p.restore();
+}
+
+// MARK: SalesProviderStatus
+
+namespace {
+
+// The failure dot over a mark's bottom-trailing corner.
+class SalesErrorDot : public QWidget {
+public:
+    explicit SalesErrorDot(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(6, 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRectF(0, 0, 6, 6));
+        p.setBrush(Theme::fromHex(0xFF9F0A));
+        p.drawEllipse(QRectF(1, 1, 4, 4));
+    }
+};
+
+} // namespace
+
+SalesProviderStatus::SalesProviderStatus(const SalesModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    refresh();
+}
+
+std::vector<SalesProviderStatus::Entry> SalesProviderStatus::entriesFor(const SalesModel& model) {
+    std::vector<Entry> out;
+    for (SalesProvider provider : model.connected()) {
+        Entry e{provider, std::nullopt, {}, {}};
+        const QString name = fromView(SalesProviders::title(provider));
+        const auto it = model.results().find(provider);
+        if (it != model.results().end()) e.error = it->second.error;
+        if (e.error) {
+            e.tooltip = name + QStringLiteral(": ") + *e.error;
+            e.accessibleName = e.tooltip;
+        } else {
+            const auto& last = model.lastRefreshed();
+            e.tooltip = name + QStringLiteral(" \u00B7 updated ") +
+                        (last ? QString::fromStdString(userCalendar().formatShortTime(*last)) : QStringLiteral("\u2014"));
+            e.accessibleName = name;
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void SalesProviderStatus::refresh() {
+    for (QObject* child : children())
+        if (auto* w = qobject_cast<QWidget*>(child)) {
+            w->hide();
+            w->deleteLater();
+        }
+    entries_ = entriesFor(model_);
+    double x = 0;
+    for (const Entry& e : entries_) {
+        auto* mark = new BrandLogo(e.provider == SalesProvider::dodo ? Brand::dodo : Brand::stripe, kMark,
+                                   BrandLogo::Style::tile, false, this);
+        mark->setGeometry(int(x), 1, int(kMark), int(kMark));
+        mark->setAccessibleName(e.accessibleName);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        mark->show();
+        if (e.error) {
+            auto* dot = new SalesErrorDot(this);
+            dot->move(int(x + kMark - 6 + 2), int(1 + kMark - 6 + 2));
+            dot->raise();
+            dot->show();
+        }
+        x += kMark + kSpacing;
+    }
+    updateGeometry();
+    update();
+}
+
+QSize SalesProviderStatus::sizeHint() const {
+    if (entries_.empty()) return QSize(0, 0);
+    const double w = double(entries_.size()) * kMark + double(entries_.size() - 1) * kSpacing + 2;
+    return QSize(int(std::ceil(w)), int(kMark) + 4);
+}
+
+void SalesProviderStatus::paintEvent(QPaintEvent*) {}
+
+bool SalesProviderStatus::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = int(help->pos().x() / (kMark + kSpacing));
+        if (index >= 0 && index < int(entries_.size())) {
+            // Escaped, so a provider's error text never reads as markup.
+            QToolTip::showText(help->globalPos(), salesPlainTooltip(entries_[size_t(index)].tooltip), this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,150 @@
+#pragma once
+// The small pieces the Revenue tool is made of: a painted line of text, the
+// "SAMPLE" pill, the card surface (dashed in sample mode), the round refresh
+// button whose arrow spins while data loads, and the marks of the connected
+// payment providers with their failure dots and tooltips.
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
+#include "QuorvelKit/Revenue/RevenueProvider.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace Quorvel {
+
+class SalesModel;
+
+// A tooltip that shows `text` exactly as it is, markup and all: outside
+// text (a provider's or Google's error) must never be read as rich text.
+QString salesPlainTooltip(const QString& text);
+
+// One line of plain text. It never reads markup: names and errors from
+// outside are drawn exactly as they came.
+class SalesLabel : public QWidget {
+public:
+    SalesLabel(QString text, QFont font, QColor color, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    QColor color() const { return color_; }
+    const QFont& font() const { return font_; }
+    // Digits in cells of equal width, as figures that change should be.
+    void setTabular(bool on);
+    // Shrinks down to this share of its size before it is cut with "…".
+    void setMinimumScale(double scale) { minScale_ = scale; }
+    void setAlignment(Qt::Alignment align) { align_ = align; update(); }
+    // Several lines, wrapped at the width it is given.
+    void setWrapping(int maxLines);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrapLines_ > 0; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+    QFont font_;
+    QColor color_;
+    bool tabular_ = false;
+    double minScale_ = 1;
+    int wrapLines_ = 0;
+    Qt::Alignment align_ = Qt::AlignLeft;
+};
+
+// The yellow (white under the minimal look) pill that marks made-up figures.
+class SalesSampleBadge : public QWidget {
+public:
+    explicit SalesSampleBadge(QWidget* parent = nullptr);
+    static QColor fillColor(QuorvelKit::ThemeStyle look);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The surface behind the tool's cards: the design system's card, or in
+// sample mode a translucent card with a dashed outline. Children are laid
+// out on it like on any widget.
+class SalesCardBackground : public QWidget {
+public:
+    SalesCardBackground(QColor tint, bool sample, QWidget* parent = nullptr);
+    void setSample(bool sample);
+    bool sample() const { return sample_; }
+    static double sampleFillOpacity(QuorvelKit::ThemeStyle look);
+    // Draws the surface into `rect`.
+    static void paintSurface(QPainter& painter, const QRectF& rect, const QColor& tint, bool sample);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor tint_;
+    bool sample_;
+};
+
+// The round refresh button: its arrow is tinted and spins while loading,
+// and clicks do nothing then.
+class SalesRefreshButton : public Component {
+public:
+    SalesRefreshButton(bool loading, QColor tint, std::function<void()> action, QWidget* parent = nullptr);
+    void setLoading(bool loading);
+    bool loading() const { return loading_; }
+    QColor arrowColor() const;
+    // The arrow's turn now, in whole turns (1 = 2π).
+    double turn() const { return turn_.value(); }
+
+    static constexpr double kSide = 24;
+    static constexpr double kSpinSeconds = 0.9;
+    static constexpr double kSettleSeconds = 0.25;
+    QSize sizeHint() const override { return QSize(int(kSide), int(kSide)); }
+
+protected:
+    void paint(QPainter& painter) override;
+
+private:
+    void spin();
+    bool loading_ = false;
+    QColor tint_;
+    TimedValue turn_;
+};
+
+// One mark per connected payment provider, Stripe first; an orange dot on a
+// provider whose last fetch failed. The tooltip gives the failure, or the
+// time of the last refresh.
+class SalesProviderStatus : public QWidget {
+public:
+    explicit SalesProviderStatus(const SalesModel& model, QWidget* parent = nullptr);
+    void refresh();
+
+    struct Entry {
+        QuorvelKit::SalesProvider provider;
+        std::optional<QString> error;
+        QString tooltip;
+        QString accessibleName;
+    };
+    const std::vector<Entry>& entries() const { return entries_; }
+    static std::vector<Entry> entriesFor(const SalesModel& model);
+
+    static constexpr double kMark = 14;
+    static constexpr double kSpacing = 3;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool event(QEvent*) override;
+
+private:
+    const SalesModel& model_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace Quorvel
