@@ -89,10 +89,11 @@ QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesProvider provide
 
 // --- RevenueStatusLine ---
 
-RevenueStatusLine::RevenueStatusLine(QWidget* parent) : QWidget(parent) {
+RevenueStatusLine::RevenueStatusLine(bool trailing, QWidget* parent) : QWidget(parent) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(5);
+    if (trailing) h->addStretch(1);
     icon_ = new QLabel(this);
     icon_->setTextFormat(Qt::PlainText);
     icon_->setFont(Icons::font(12));
@@ -100,7 +101,7 @@ RevenueStatusLine::RevenueStatusLine(QWidget* parent) : QWidget(parent) {
     label_->setWordWrap(true);
     label_->setMaximumHeight(label_->fontMetrics().lineSpacing() * 2 + 2); // at most two lines
     h->addWidget(icon_, 0, Qt::AlignTop);
-    h->addWidget(label_, 1);
+    h->addWidget(label_, trailing ? 0 : 1);
     setVisible(false);
 }
 
@@ -189,12 +190,15 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
         spinner_->setVisible(false);
         removeButton_ = button(QStringLiteral("Remove key"));
         removeButton_->setProperty("destructive", true);
-        line_ = new RevenueStatusLine;
+        line_ = new RevenueStatusLine(true);
+        // Hidden, it still holds the room, so the buttons keep their size.
+        QSizePolicy policy = line_->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        line_->setSizePolicy(policy);
         h->addWidget(testButton_, 0, Qt::AlignVCenter);
         h->addWidget(removeButton_, 0, Qt::AlignVCenter);
         h->addSpacing(8);
-        h->addStretch(1);
-        h->addWidget(line_, 0, Qt::AlignVCenter);
+        h->addWidget(line_, 1, Qt::AlignVCenter);
     }
     add(actions);
 
@@ -203,6 +207,9 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
         footer->setTextFormat(Qt::MarkdownText);
         footer->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         footer->setOpenExternalLinks(false);
+        QPalette pal = footer->palette();
+        pal.setColor(QPalette::Link, SettingsPalette::blue()); // readable on light and dark
+        footer->setPalette(pal);
         connect(footer, &QLabel::linkActivated, this, [this](const QString& link) { Q_EMIT linkOpened(QUrl(link)); });
     }
 

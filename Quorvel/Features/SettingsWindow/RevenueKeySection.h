@@ -27,7 +27,8 @@ class SalesModel;
 class RevenueStatusLine : public QWidget {
     Q_OBJECT
 public:
-    explicit RevenueStatusLine(QWidget* parent = nullptr);
+    // `trailing`: the line keeps to the right edge of the room it gets.
+    explicit RevenueStatusLine(bool trailing = false, QWidget* parent = nullptr);
     // None hides the line.
     void set(const std::optional<QString>& text, bool ok);
     std::optional<QString> text() const { return text_; }

@@ -79,11 +79,7 @@ protected:
         };
         s.stripeSales = [refuse](QString, QuorvelKit::Date now, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
             for (auto scope : refuse) SalesPermissions::shared().insert(scope);
-            QuorvelKit::SalesEntry e;
-            e.amount = 1000;
-            e.currency = "EUR";
-            e.paid = true;
-            e.date = now;
+            QuorvelKit::SalesEntry e(now, "EUR", 1000, true, std::string("e1"));
             co_return std::vector<QuorvelKit::SalesEntry>{e};
         };
         s.dodoPayments = [](QString, QuorvelKit::Date, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
@@ -272,7 +268,9 @@ TEST_F(RevenuePaneTest, GoalVerdictsFollowTheLocaleAndRefuseWhatCannotBeAGoal) {
     for (const Case& c : cases) {
         const Verdict v = RevenueGoalField::judge(c.text, c.locale, c.currency);
         EXPECT_EQ(v.kind, c.kind) << c.text << " " << c.currency;
-        if (c.kind == K::goal) EXPECT_DOUBLE_EQ(v.amount, c.amount) << c.text;
+        if (c.kind == K::goal) {
+            EXPECT_DOUBLE_EQ(v.amount, c.amount) << c.text;
+        }
         EXPECT_EQ(RevenueGoalField::refusal(v).isEmpty(), v.stored()) << c.text;
     }
     EXPECT_EQ(RevenueGoalField::display(0, en), "0");

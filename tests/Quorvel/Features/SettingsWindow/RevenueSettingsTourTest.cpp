@@ -2,6 +2,7 @@
 // people to look at (build/tour/revenue-settings/): a Stripe key just
 // saved, a Dodo Payments key typed, permissions missing, a refused goal
 // and the Google section signed out.
+#include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
 #include "Quorvel/Features/SettingsWindow/RevenueGoalField.h"
 #include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
 #include "Quorvel/Features/SettingsWindow/RevenuePane.h"
@@ -22,6 +23,18 @@
 using namespace Quorvel;
 using namespace Quorvel::Testing;
 using QuorvelKit::SalesProvider;
+
+namespace {
+class TourAlerts : public RevenueAlertsLink {
+public:
+    bool saleAlerts() const override { return true; }
+    void setSaleAlerts(bool) override {}
+    bool issueAlerts() const override { return false; }
+    void setIssueAlerts(bool) override {}
+    void showSampleSale() override {}
+    void showSampleRefund() override {}
+};
+} // namespace
 
 using RevenueSettingsTourTest = SettingsFixture;
 
@@ -44,14 +57,11 @@ TEST_F(RevenueSettingsTourTest, RevenuePageInLightAndDark) {
     };
     fake.stripeSales = [](QString, QuorvelKit::Date now, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
         SalesPermissions::shared().insert(SalesPermissions::Scope::stripeProducts);
-        QuorvelKit::SalesEntry e;
-        e.amount = 4900;
-        e.currency = "USD";
-        e.paid = true;
-        e.date = now;
+        QuorvelKit::SalesEntry e(now, "USD", 4900, true, std::string("e1"));
         co_return std::vector<QuorvelKit::SalesEntry>{e};
     };
     SalesModel sales(*defaults, fake);
+    TourAlerts alerts;
     QCoro::waitFor(sales.refresh());
 
     for (bool dark : {false, true}) {
@@ -59,12 +69,13 @@ TEST_F(RevenueSettingsTourTest, RevenuePageInLightAndDark) {
         auto s = services();
         s.defaults = defaults.get();
         s.sales = &sales;
+        s.revenueAlerts = &alerts;
         QWidget window;
         window.setPalette(SettingsPalette::widgetPalette(dark));
         window.setAutoFillBackground(true);
         auto* pane = new RevenuePane(s, &window);
-        window.resize(760, 2300);
-        pane->resize(760, 2300);
+        window.resize(760, 1560);
+        pane->resize(760, 1560);
         window.show();
         QCoreApplication::processEvents();
         auto* stripe = pane->keySections()[0];
