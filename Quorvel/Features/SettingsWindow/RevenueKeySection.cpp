@@ -10,6 +10,7 @@
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QHBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
@@ -89,7 +90,7 @@ QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesProvider provide
 
 // --- RevenueStatusLine ---
 
-RevenueStatusLine::RevenueStatusLine(bool trailing, QWidget* parent) : QWidget(parent) {
+RevenueStatusLine::RevenueStatusLine(bool trailing, QWidget* parent) : QWidget(parent), trailing_(trailing) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(5);
@@ -102,10 +103,26 @@ RevenueStatusLine::RevenueStatusLine(bool trailing, QWidget* parent) : QWidget(p
     label_->setMaximumHeight(label_->fontMetrics().lineSpacing() * 2 + 2); // at most two lines
     h->addWidget(icon_, 0, Qt::AlignTop);
     h->addWidget(label_, trailing ? 0 : 1);
+    fade_ = new QGraphicsOpacityEffect(this);
+    fade_->setOpacity(1);
+    setGraphicsEffect(fade_);
+    appear_.setOnChange([this] { place(); });
     setVisible(false);
 }
 
+void RevenueStatusLine::place() {
+    const double k = appear_.value();
+    fade_->setOpacity(k);
+    const int shift = int(std::round((1 - k) * 6));
+    layout()->setContentsMargins(trailing_ ? 0 : shift, 0, trailing_ ? shift : 0, 0);
+}
+
 void RevenueStatusLine::set(const std::optional<QString>& text, bool ok) {
+    if (text && (text != text_ || ok != ok_)) {
+        appear_.setValue(0);
+        appear_.animateTo(1, 0.2);
+        place();
+    }
     text_ = text;
     ok_ = ok;
     setVisible(text.has_value());
@@ -203,13 +220,15 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
     add(actions);
 
     if (QLabel* footer = footerLabel(); footer && provider == SalesProvider::stripe) {
-        // The provider's own words with a link; nothing from outside.
-        footer->setTextFormat(Qt::MarkdownText);
+        // Our own words with a link, nothing from outside, so it may be rich
+        // text; the link's colour is set here because a markdown link takes
+        // the application's colour, unreadable on the dark appearance.
+        footer->setTextFormat(Qt::RichText);
+        footer->setText(QStringLiteral("Restricted key (rk_live_…) with read access to Balance. "
+                                       "<a href=\"https://dashboard.stripe.com/apikeys\" "
+                                       "style=\"color:#0A84FF; text-decoration:none\">Open Stripe API keys</a>"));
         footer->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         footer->setOpenExternalLinks(false);
-        QPalette pal = footer->palette();
-        pal.setColor(QPalette::Link, SettingsPalette::blue()); // readable on light and dark
-        footer->setPalette(pal);
         connect(footer, &QLabel::linkActivated, this, [this](const QString& link) { Q_EMIT linkOpened(QUrl(link)); });
     }
 

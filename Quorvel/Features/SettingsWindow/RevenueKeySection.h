@@ -3,6 +3,7 @@
 // in the keyring, a masked field to save or replace it, a connection test
 // against the provider and the removal, with the outcome of the last
 // action on one status line.
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "QuorvelKit/Revenue/RevenueProvider.h"
 #include "QuorvelKit/Revenue/SalesEntry.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -35,10 +37,15 @@ public:
     bool ok() const { return ok_; }
 
 private:
+    void place();
     std::optional<QString> text_;
     bool ok_ = true;
+    bool trailing_;
     QLabel* icon_;
     SettingsLabel* label_;
+    QGraphicsOpacityEffect* fade_;
+    // 0 → 1 as a new line fades in and slides 6 points into place.
+    TimedValue appear_{1};
 };
 
 class RevenueKeySection : public SettingsSection {

@@ -370,3 +370,18 @@ TEST_F(RevenuePaneTest, EverySectionIsFoundByTheSharedWordsAndItsOwn) {
     pane.applySearch({"Dodo Payments", false});
     EXPECT_FALSE(pane.keySections()[0]->isHidden()); // the shared words name both providers
 }
+
+TEST_F(RevenuePaneTest, StripeFooterLinkOpensThroughTheDesktopAndDodoFooterIsPlain) {
+    auto sales = model();
+    auto s = revenueServices(*sales);
+    QList<QUrl> opened;
+    s.openUrl = [&](const QUrl& url) { opened << url; };
+    RevenuePane pane(s);
+    QLabel* stripe = pane.keySections()[0]->footerLabel();
+    QLabel* dodo = pane.keySections()[1]->footerLabel();
+    EXPECT_EQ(dodo->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dodo->text(), "API key from Dodo Payments → Developer → API Keys.");
+    EXPECT_FALSE(stripe->openExternalLinks());
+    Q_EMIT stripe->linkActivated("https://dashboard.stripe.com/apikeys");
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://dashboard.stripe.com/apikeys")});
+}
