@@ -244,6 +244,7 @@ int runApplication(int& argc, char** argv) {
     SettingsWindowController::shared().setServices({
         .settings = &AppSettings::shared(),
         .alerts = new AgentAlertsBridge(*AgentAlerts::shared(), &app),
+        .revenueAlerts = makeRevenueAlertsLink(*AgentAlerts::shared(), &app),
         .showOnboarding = [](int step) { OnboardingWindowController::shared().show(step); },
         .showWhatsNew = [] { WhatsNewWindowController::shared().showLatest(); },
         .openNotch =

@@ -209,6 +209,7 @@ inline constexpr std::array kSymbolTable = std::to_array<SymbolGlyph>({
     {"stop.fill", "stop", 0xE047},
     {"stopwatch", "timer", 0xE425},
     {"sun.max.fill", "sunny", 0xE81A},
+    {"target", "track_changes", 0xE8E1},
     {"terminal.fill", "terminal", 0xEB8E},
     {"text.alignleft", "format_align_left", 0xE236},
     {"text.bubble.fill", "sms", 0xE625},

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
+#include "Quorvel/Features/SettingsWindow/RevenuePane.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -924,18 +925,6 @@ void HalvoPane::refreshPermissions() {
     mic_ = services_.hasMicrophone ? services_.hasMicrophone() : false;
 }
 
-// ===================== Revenue =====================
-
-RevenuePlaceholderPane::RevenuePlaceholderPane(QWidget* parent) : SettingsPage(SettingsTab::revenue, std::nullopt, parent) {
-    auto* section = new SettingsSection(
-        QStringLiteral("Revenue"), list({"Revenue", "Sales", "Stripe", "Dodo Payments", "API key", "Keyring"}));
-    section->addRow(new SettingsRow(QStringLiteral("Revenue settings"),
-                                    QStringLiteral("Provider keys, the monthly goal and the closed-notch figure "
-                                                   "arrive here with the Revenue tool."),
-                                    tile("dollarsign", SettingsPalette::green()), nullptr));
-    addSection(section);
-}
-
 SettingsPage* makeSettingsPane(SettingsTab tab, const SettingsServices& services, QWidget* parent) {
     switch (tab) {
     case SettingsTab::general:
@@ -951,7 +940,7 @@ SettingsPage* makeSettingsPane(SettingsTab tab, const SettingsServices& services
     case SettingsTab::halvo:
         return new HalvoPane(services, parent);
     case SettingsTab::revenue:
-        return new RevenuePlaceholderPane(parent);
+        return new RevenuePane(services, parent);
     case SettingsTab::about:
         return new AboutPane(services, parent);
     }

@@ -150,14 +150,6 @@ private:
     bool mic_ = false;
 };
 
-// The Revenue page's place in the window until the revenue tool supplies
-// its own page.
-class RevenuePlaceholderPane : public SettingsPage {
-    Q_OBJECT
-public:
-    explicit RevenuePlaceholderPane(QWidget* parent = nullptr);
-};
-
 // Builds the page of a tab.
 SettingsPage* makeSettingsPane(QuorvelKit::SettingsTab tab, const SettingsServices& services,
                                QWidget* parent = nullptr);

@@ -11,10 +11,14 @@ namespace Quorvel {
 
 class AgentAlertsLink;
 class AppSettings;
+class GoogleSignIn;
+class RevenueAlertsLink;
+class SalesModel;
 class UserDefaults;
 class VoiceCenter;
 class VoiceSettings;
 class VoiceUsageMeter;
+class VisitorsModel;
 
 struct SettingsServices {
     AppSettings* settings = nullptr;
@@ -22,6 +26,13 @@ struct SettingsServices {
     // standard user defaults when not given.
     UserDefaults* defaults = nullptr;
     AgentAlertsLink* alerts = nullptr;
+    // The Revenue page: the card switches, and the revenue and visitors
+    // stores and the Google sign-in (the application's shared ones when
+    // not given).
+    RevenueAlertsLink* revenueAlerts = nullptr;
+    SalesModel* sales = nullptr;
+    VisitorsModel* visitors = nullptr;
+    GoogleSignIn* googleSignIn = nullptr;
     // The first-run window at a step (0 is the welcome step).
     std::function<void(int)> showOnboarding;
     std::function<void()> showWhatsNew;

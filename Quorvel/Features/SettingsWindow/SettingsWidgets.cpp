@@ -530,6 +530,10 @@ void SettingsSection::setFooter(const QString& footer) {
     footer_->setVisible(!footer.isEmpty());
 }
 
+QLabel* SettingsSection::footerLabel() const {
+    return footer_;
+}
+
 bool SettingsSection::shows(const QString& title, const QStringList& terms, const SettingsSearch& search) {
     if (!search.active() || search.paneMatches) return true;
     if (!title.isEmpty() && search.hits(title)) return true;

@@ -207,6 +207,8 @@ public:
     void addDivider(double leading = 44);
     void setTrailing(QWidget* trailing);
     void setFooter(const QString& footer);
+    // The footer's label, for a page that shows a link in it.
+    QLabel* footerLabel() const;
     QVBoxLayout* contentLayout() const { return content_; }
     QString title() const { return title_; }
     // Shown when no search is active, the page matched, or the title or a

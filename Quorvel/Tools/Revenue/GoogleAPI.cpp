@@ -228,15 +228,19 @@ QCoro::Task<std::vector<Analytics::Site>> sites() {
     co_return mapped([&] { return Analytics::sites(view(body)); });
 }
 
-QCoro::Task<> disconnect() {
+QCoro::Task<bool> disconnect() {
+    bool told = true;
     if (const auto refresh = refreshToken()) {
+        told = false;
         try {
             std::vector<std::pair<std::string, std::string>> pairs;
             pairs.emplace_back("token", refresh->toStdString());
             const QByteArray form = QByteArray::fromStdString(Analytics::form(pairs));
             const QUrl url = RevenueHttp::address(oauthHost(), QByteArray("/revoke"));
-            (void)co_await post(url, QByteArray("application/x-www-form-urlencoded"), form, std::nullopt,
-                                kRevokeTimeoutMs);
+            QNetworkRequest request(url);
+            request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+            const HttpResult result = co_await RevenueHttp::send(request, QByteArray("POST"), form, kRevokeTimeoutMs);
+            told = result.status >= 200 && result.status < 300;
         } catch (...) {
         }
     }
@@ -244,6 +248,7 @@ QCoro::Task<> disconnect() {
     TokenCache::shared().clear();
     UserDefaults::standard().set(QStringLiteral("google.ga4.property"), QString());
     UserDefaults::standard().set(QStringLiteral("google.searchConsole.site"), QString());
+    co_return told;
 }
 
 QString describe(std::exception_ptr error) {

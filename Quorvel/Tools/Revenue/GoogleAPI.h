@@ -94,8 +94,9 @@ QCoro::Task<std::map<QuorvelKit::VisitorPeriod, QuorvelKit::SearchStats>> search
 QCoro::Task<std::vector<QuorvelKit::Analytics::Property>> properties();
 QCoro::Task<std::vector<QuorvelKit::Analytics::Site>> sites();
 // Revokes (best effort) and forgets the sign-in: keyring item, cached
-// token, chosen property and site. Never fails.
-QCoro::Task<> disconnect();
+// token, chosen property and site. Never fails; the result says whether
+// Google confirmed the revocation (true when there was nothing to revoke).
+QCoro::Task<bool> disconnect();
 
 inline const std::vector<QuorvelKit::VisitorPeriod>& searchPeriods() {
     static const std::vector<QuorvelKit::VisitorPeriod> periods{

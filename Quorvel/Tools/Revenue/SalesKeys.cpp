@@ -27,8 +27,9 @@ bool SalesKeys::save(const QString& key, SalesProvider provider) {
                          key.trimmed().toUtf8());
 }
 
-void SalesKeys::remove(SalesProvider provider) {
-    (void)Keyring::shared().remove(QString::fromUtf8(kService), account(provider));
+bool SalesKeys::remove(SalesProvider provider) {
+    return Keyring::shared().remove(QString::fromUtf8(kService), account(provider)) !=
+           KeyringBackend::Status::unavailable;
 }
 
 std::vector<SalesProvider> SalesKeys::connectedProviders() {

@@ -25,8 +25,9 @@ struct SalesKeys {
     // Trims white space and line breaks and stores the rest (an all-blank
     // key is stored empty and then reads as absent). True when stored.
     static bool save(const QString& key, QuorvelKit::SalesProvider provider);
-    // Removing a key that is not stored is no error.
-    static void remove(QuorvelKit::SalesProvider provider);
+    // Removing a key that is not stored is no error. False only when the
+    // keyring refused the deletion, so the key may still be there.
+    static bool remove(QuorvelKit::SalesProvider provider);
     // The providers with a stored key, Stripe first.
     static std::vector<QuorvelKit::SalesProvider> connectedProviders();
 };

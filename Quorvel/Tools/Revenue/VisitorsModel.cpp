@@ -102,16 +102,18 @@ QCoro::Task<> VisitorsModel::refresh(bool force) {
     Q_EMIT changed();
 }
 
-QCoro::Task<> VisitorsModel::disconnectGoogle() {
+QCoro::Task<bool> VisitorsModel::disconnectGoogle() {
     const std::weak_ptr<int> life = life_;
     ++generation_;
-    if (services_.disconnect) co_await services_.disconnect();
-    if (life.expired()) co_return;
+    bool told = true;
+    if (services_.disconnect) told = co_await services_.disconnect();
+    if (life.expired()) co_return told;
     loading_ = false;
     reloadSettings();
     counts_.clear();
     search_.clear();
     Q_EMIT changed();
+    co_return told;
 }
 
 } // namespace Quorvel

@@ -32,7 +32,7 @@ public:
         std::function<QCoro::Task<std::map<VisitorPeriod, std::int64_t>>(QString, QuorvelKit::Date)> visitorCounts;
         std::function<QCoro::Task<std::map<VisitorPeriod, QuorvelKit::SearchStats>>(QString, QuorvelKit::Date)>
             searchStats;
-        std::function<QCoro::Task<>()> disconnect;
+        std::function<QCoro::Task<bool>()> disconnect;
     };
 
     VisitorsModel(UserDefaults& defaults, Services services, QObject* parent = nullptr);
@@ -42,8 +42,8 @@ public:
     void reloadSettings();
     QCoro::Task<> refresh(bool force = false);
     // Signs Google out and clears every figure; a read in flight publishes
-    // nothing afterwards.
-    QCoro::Task<> disconnectGoogle();
+    // nothing afterwards. True when Google confirmed the revocation.
+    QCoro::Task<bool> disconnectGoogle();
 
     bool connected() const { return connected_; }
     const QString& property() const { return property_; }

@@ -5,6 +5,7 @@
 #include "Quorvel/App/RevenueWiring.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
+#include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -180,4 +181,37 @@ TEST_F(RevenueWiringTest, WithoutAProviderTheCardAsksToConnect) {
     const auto texts = RevenueCard::texts(empty);
     EXPECT_EQ(texts.figure, "$\u2014");
     EXPECT_EQ(texts.caption, "Connect Stripe or Dodo");
+}
+
+TEST_F(RevenueWiringTest, SettingsPageSamplesGoThroughTheCardSwitches) {
+    RevenueAlertsLink* link = makeRevenueAlertsLink(*alerts, alerts.get());
+    int changes = 0;
+    QObject::connect(link, &RevenueAlertsLink::changed, [&] { ++changes; });
+
+    link->setSaleAlerts(false);
+    EXPECT_FALSE(alerts->saleAlerts());
+    EXPECT_GE(changes, 1);
+    link->showSampleSale(); // the switch is off: nothing shows
+    EXPECT_FALSE(alerts->current());
+    EXPECT_TRUE(alerts->queue().empty());
+
+    link->setSaleAlerts(true);
+    link->showSampleSale();
+    ASSERT_TRUE(alerts->current());
+    const SaleEvent* sale = alerts->current()->sale();
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(sale->provider, "dodo");
+    EXPECT_EQ(sale->amount, 4900);
+    EXPECT_EQ(sale->currency, "USD");
+    EXPECT_EQ(sale->today, 133300);
+    EXPECT_EQ(sale->date, clock->now());
+
+    link->setIssueAlerts(false);
+    link->showSampleRefund();
+    EXPECT_TRUE(alerts->queue().empty());
+    link->setIssueAlerts(true);
+    EXPECT_TRUE(link->issueAlerts());
+    link->showSampleRefund();
+    ASSERT_EQ(alerts->queue().size(), 1u);
+    EXPECT_NE(alerts->queue().front().issue(), nullptr);
 }

@@ -1,0 +1,1 @@
+#include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"

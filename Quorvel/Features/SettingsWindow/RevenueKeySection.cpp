@@ -1,0 +1,351 @@
+#include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
+
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Tools/Revenue/SalesAPI.h"
+#include "Quorvel/Tools/Revenue/SalesKeys.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
+
+#include <QHBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include <cmath>
+#include <exception>
+
+namespace Quorvel {
+
+using QuorvelKit::SalesProvider;
+
+namespace {
+
+// The provider's mark as the Status row's icon, lifting with the pointer.
+class RevenueBrandTile : public SettingsRowIcon {
+public:
+    explicit RevenueBrandTile(SalesProvider provider, double size = 26)
+        : logo_(new BrandLogo(provider == SalesProvider::stripe ? Brand::stripe : Brand::dodo, size,
+                              BrandLogo::Style::tile, false, this)),
+          size_(size) {
+        setFixedSize(int(size) + 8, int(size) + 8);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        logo_->move(4, 4);
+        lift_.setOnChange([this] { place(); });
+    }
+    void setLifted(bool lifted) override { lift_.setTarget(lifted ? 1 : 0, SettingsMotion::kHover); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double k = lift_.value();
+        SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(logo_->geometry()), 7),
+                              QColor::fromRgbF(0, 0, 0, float(0.08 + 0.14 * k)), 1 + 3 * k, {0, 0.5 + 1.5 * k});
+    }
+
+private:
+    // Lifted: 1.1 times as large about the centre and 1 point higher.
+    void place() {
+        const double k = lift_.value();
+        const double side = size_ * (1 + 0.1 * k);
+        const double x = (width() - side) / 2;
+        const double y = (height() - side) / 2 - k;
+        logo_->setGeometry(int(std::round(x)), int(std::round(y)), int(std::round(side)), int(std::round(side)));
+        update();
+    }
+    BrandLogo* logo_;
+    double size_;
+    SpringValue lift_;
+};
+
+QPushButton* button(const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setFont(Fonts::system(12.5));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(text);
+    return b;
+}
+
+QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesProvider provider, QString key, int generation,
+                      std::function<void(int, const QuorvelKit::CurrencyTotals&, const std::optional<QString>&)> done) {
+    QuorvelKit::CurrencyTotals totals;
+    std::optional<QString> failure;
+    try {
+        totals = co_await SalesAPI::test(provider, key, Clock::shared().now());
+    } catch (...) {
+        failure = SalesAPI::describe(std::current_exception());
+    }
+    if (section) done(generation, totals, failure);
+}
+
+} // namespace
+
+// --- RevenueStatusLine ---
+
+RevenueStatusLine::RevenueStatusLine(bool trailing, QWidget* parent) : QWidget(parent), trailing_(trailing) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(5);
+    if (trailing) h->addStretch(1);
+    icon_ = new QLabel(this);
+    icon_->setTextFormat(Qt::PlainText);
+    icon_->setFont(Icons::font(12));
+    label_ = new SettingsLabel(QString(), 12, 400, SettingsText::primary, this);
+    label_->setWordWrap(true);
+    label_->setMaximumHeight(label_->fontMetrics().lineSpacing() * 2 + 2); // at most two lines
+    h->addWidget(icon_, 0, Qt::AlignTop);
+    h->addWidget(label_, trailing ? 0 : 1);
+    fade_ = new QGraphicsOpacityEffect(this);
+    fade_->setOpacity(1);
+    setGraphicsEffect(fade_);
+    appear_.setOnChange([this] { place(); });
+    setVisible(false);
+}
+
+void RevenueStatusLine::place() {
+    const double k = appear_.value();
+    fade_->setOpacity(k);
+    const int shift = int(std::round((1 - k) * 6));
+    layout()->setContentsMargins(trailing_ ? 0 : shift, 0, trailing_ ? shift : 0, 0);
+}
+
+void RevenueStatusLine::set(const std::optional<QString>& text, bool ok) {
+    if (text && (text != text_ || ok != ok_)) {
+        appear_.setValue(0);
+        appear_.animateTo(1, 0.2);
+        place();
+    }
+    text_ = text;
+    ok_ = ok;
+    setVisible(text.has_value());
+    if (!text) return;
+    const QColor color = ok ? SettingsPalette::green() : SettingsPalette::orange();
+    icon_->setText(ok ? Symbol("checkmark.circle.fill").glyph() : Symbol("exclamationmark.triangle.fill").glyph());
+    QPalette pal = icon_->palette();
+    pal.setColor(QPalette::WindowText, color);
+    icon_->setPalette(pal);
+    label_->setFixedColor(color);
+    label_->setText(*text);
+    setAccessibleName(*text);
+}
+
+// --- RevenueKeySection ---
+
+QString RevenueKeySection::displayName(Provider provider) {
+    return provider == SalesProvider::stripe ? QStringLiteral("Stripe") : QStringLiteral("Dodo Payments");
+}
+
+QString RevenueKeySection::helpText(Provider provider) {
+    if (provider == SalesProvider::stripe)
+        return QStringLiteral("Restricted key (rk_live_…) with read access to Balance. "
+                              "[Open Stripe API keys](https://dashboard.stripe.com/apikeys)");
+    return QStringLiteral("API key from Dodo Payments → Developer → API Keys.");
+}
+
+QString RevenueKeySection::worksText(const QuorvelKit::CurrencyTotals& totals) {
+    QString text;
+    if (totals.empty()) {
+        text = QStringLiteral("no sales yet");
+    } else {
+        QStringList parts;
+        for (const std::string& code : QuorvelKit::SalesTotals::sortedCurrencies(totals))
+            parts << QString::fromStdString(QuorvelKit::SalesTotals::format(totals.at(code), code));
+        text = parts.join(QStringLiteral(" · "));
+    }
+    return QStringLiteral("Works. Today: ") + text;
+}
+
+RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStringList terms,
+                                     std::function<void()> changed, QWidget* parent)
+    : SettingsSection(displayName(provider), [&] {
+          terms << displayName(provider);
+          return terms;
+      }(), helpText(provider), false, parent),
+      provider_(provider), model_(model), changed_(std::move(changed)) {
+    setObjectName(QStringLiteral("RevenueKeySection"));
+    badge_ = new SettingsStatusBadge(QStringLiteral("Not connected"), false);
+    addRow(new SettingsRow(QStringLiteral("Status"), QString(), new RevenueBrandTile(provider), badge_));
+    addDivider(44);
+
+    field_ = new QLineEdit;
+    field_->setEchoMode(QLineEdit::Password);
+    field_->setFixedWidth(230);
+    field_->setFont(Fonts::system(12.5));
+    field_->setAccessibleName(displayName(provider) + QStringLiteral(" API key"));
+    field_->setClearButtonEnabled(false);
+    saveButton_ = button(QStringLiteral("Save"));
+    auto* keyRow = new QWidget;
+    {
+        auto* h = new QHBoxLayout(keyRow);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        h->addWidget(field_, 0, Qt::AlignVCenter);
+        h->addWidget(saveButton_, 0, Qt::AlignVCenter);
+    }
+    addRow(new SettingsRow(QStringLiteral("API key"), QString(),
+                           new SettingsTileView(QStringLiteral("key.fill"), SettingsPalette::gray()), keyRow));
+    addDivider(44);
+
+    auto* actions = new QWidget;
+    {
+        auto* h = new QHBoxLayout(actions);
+        h->setContentsMargins(44, 9, 9, 9);
+        h->setSpacing(8);
+        testButton_ = button(QStringLiteral("Test Connection"));
+        spinner_ = new QProgressBar(testButton_);
+        spinner_->setRange(0, 0); // busy: it moves only while a test runs
+        spinner_->setTextVisible(false);
+        spinner_->setFixedSize(14, 6);
+        spinner_->setVisible(false);
+        removeButton_ = button(QStringLiteral("Remove key"));
+        removeButton_->setProperty("destructive", true);
+        line_ = new RevenueStatusLine(true);
+        // Hidden, it still holds the room, so the buttons keep their size.
+        QSizePolicy policy = line_->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        line_->setSizePolicy(policy);
+        h->addWidget(testButton_, 0, Qt::AlignVCenter);
+        h->addWidget(removeButton_, 0, Qt::AlignVCenter);
+        h->addSpacing(8);
+        h->addWidget(line_, 1, Qt::AlignVCenter);
+    }
+    add(actions);
+
+    if (QLabel* footer = footerLabel(); footer && provider == SalesProvider::stripe) {
+        // Our own words with a link, nothing from outside, so it may be rich
+        // text; the link's colour is set here because a markdown link takes
+        // the application's colour, unreadable on the dark appearance.
+        footer->setTextFormat(Qt::RichText);
+        footer->setText(QStringLiteral("Restricted key (rk_live_…) with read access to Balance. "
+                                       "<a href=\"https://dashboard.stripe.com/apikeys\" "
+                                       "style=\"color:#0A84FF; text-decoration:none\">Open Stripe API keys</a>"));
+        footer->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        footer->setOpenExternalLinks(false);
+        connect(footer, &QLabel::linkActivated, this, [this](const QString& link) { Q_EMIT linkOpened(QUrl(link)); });
+    }
+
+    connect(field_, &QLineEdit::textChanged, this, [this] {
+        ++generation_;
+        sync();
+    });
+    connect(field_, &QLineEdit::returnPressed, this, &RevenueKeySection::submit);
+    connect(saveButton_, &QPushButton::clicked, this, &RevenueKeySection::save);
+    connect(testButton_, &QPushButton::clicked, this, &RevenueKeySection::test);
+    connect(removeButton_, &QPushButton::clicked, this, &RevenueKeySection::remove);
+    sync();
+}
+
+void RevenueKeySection::showEvent(QShowEvent* event) {
+    SettingsSection::showEvent(event);
+    loadSaved();
+}
+
+QString RevenueKeySection::trimmedDraft() const {
+    return field_->text().trimmed();
+}
+
+QString RevenueKeySection::badgeText() const {
+    return saved_ ? QStringLiteral("Connected") : QStringLiteral("Not connected");
+}
+
+void RevenueKeySection::loadSaved() {
+    saved_ = SalesKeys::read(provider_).has_value();
+    sync();
+}
+
+void RevenueKeySection::submit() {
+    if (!trimmedDraft().isEmpty()) save();
+}
+
+void RevenueKeySection::save() {
+    const QString key = trimmedDraft();
+    if (key.isEmpty()) return;
+    if (SalesKeys::save(key, provider_)) {
+        field_->clear();
+        saved_ = true;
+        ++generation_;
+        setStatus(QStringLiteral("Saved to keyring"), true);
+        model_.keysChanged();
+        (void)model_.refresh(); // runs on; the save does not wait for it
+    } else {
+        setStatus(QStringLiteral("Couldn't save to the keyring"), false);
+    }
+    sync();
+    if (changed_) changed_();
+}
+
+void RevenueKeySection::test() {
+    QString key = trimmedDraft();
+    if (key.isEmpty()) key = SalesKeys::read(provider_).value_or(QString());
+    if (key.isEmpty() || testing_) return;
+    testing_ = true;
+    setStatus(std::nullopt, true);
+    sync();
+    (void)runTest(QPointer<RevenueKeySection>(this), provider_, key, generation_,
+                  [this](int generation, const QuorvelKit::CurrencyTotals& totals,
+                         const std::optional<QString>& failure) { finishTest(generation, totals, failure); });
+}
+
+void RevenueKeySection::finishTest(int generation, const QuorvelKit::CurrencyTotals& totals,
+                                   const std::optional<QString>& failure) {
+    testing_ = false;
+    // The key changed while the provider answered: the answer is about a
+    // key that is no longer the one in use, so it says nothing.
+    if (generation == generation_) {
+        if (failure)
+            setStatus(*failure, false);
+        else
+            setStatus(worksText(totals), true);
+    }
+    sync();
+    Q_EMIT testEnded();
+}
+
+void RevenueKeySection::remove() {
+    if (SalesKeys::remove(provider_)) {
+        saved_ = false;
+        field_->clear();
+        ++generation_;
+        setStatus(QStringLiteral("Key removed"), true);
+        model_.keysChanged();
+        (void)model_.refresh();
+    } else {
+        // The keyring kept the key: saying "Not connected" would be untrue.
+        saved_ = SalesKeys::read(provider_).has_value();
+        setStatus(QStringLiteral("Couldn't remove the key from the keyring"), false);
+    }
+    sync();
+    if (changed_) changed_();
+}
+
+void RevenueKeySection::setStatus(std::optional<QString> text, bool ok) {
+    status_ = std::move(text);
+    statusOK_ = ok;
+    line_->set(status_, ok);
+}
+
+void RevenueKeySection::sync() {
+    const bool typed = !trimmedDraft().isEmpty();
+    badge_->set(badgeText(), saved_);
+    field_->setPlaceholderText(saved_ ? QStringLiteral("Saved. Paste a new key to replace it.")
+                                      : QStringLiteral("Paste key"));
+    saveButton_->setText(saved_ ? QStringLiteral("Replace") : QStringLiteral("Save"));
+    saveButton_->setAccessibleName(saveButton_->text());
+    saveButton_->setEnabled(typed);
+    testButton_->setText(testing_ ? QStringLiteral("     Testing…") : QStringLiteral("Test Connection"));
+    testButton_->setAccessibleName(testing_ ? QStringLiteral("Testing…") : QStringLiteral("Test Connection"));
+    spinner_->setVisible(testing_);
+    if (testing_) spinner_->move(8, (testButton_->height() - spinner_->height()) / 2);
+    testButton_->setEnabled(!testing_ && (saved_ || typed));
+    removeButton_->setEnabled(saved_);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,120 @@
+#pragma once
+// One payment provider's section of the Revenue page: whether its key is
+// in the keyring, a masked field to save or replace it, a connection test
+// against the provider and the removal, with the outcome of the last
+// action on one status line.
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
+#include "QuorvelKit/Revenue/RevenueProvider.h"
+#include "QuorvelKit/Revenue/SalesEntry.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace Quorvel {
+
+class SalesModel;
+
+// The outcome of an action: a check mark in green or a warning in orange,
+// then the text (plain, at most two lines).
+class RevenueStatusLine : public QWidget {
+    Q_OBJECT
+public:
+    // `trailing`: the line keeps to the right edge of the room it gets.
+    explicit RevenueStatusLine(bool trailing = false, QWidget* parent = nullptr);
+    // None hides the line.
+    void set(const std::optional<QString>& text, bool ok);
+    std::optional<QString> text() const { return text_; }
+    bool ok() const { return ok_; }
+
+private:
+    void place();
+    std::optional<QString> text_;
+    bool ok_ = true;
+    bool trailing_;
+    QLabel* icon_;
+    SettingsLabel* label_;
+    QGraphicsOpacityEffect* fade_;
+    // 0 → 1 as a new line fades in and slides 6 points into place.
+    TimedValue appear_{1};
+};
+
+class RevenueKeySection : public SettingsSection {
+    Q_OBJECT
+public:
+    using Provider = QuorvelKit::SalesProvider;
+
+    // `changed` runs after every save attempt and every removal.
+    RevenueKeySection(Provider provider, SalesModel& model, QStringList terms, std::function<void()> changed,
+                      QWidget* parent = nullptr);
+
+    // "Stripe", "Dodo Payments".
+    static QString displayName(Provider provider);
+    // The footer, markdown (the Stripe one ends in a link).
+    static QString helpText(Provider provider);
+    // "Works. Today: " and the totals, or "no sales yet".
+    static QString worksText(const QuorvelKit::CurrencyTotals& totals);
+
+    void loadSaved();
+    // Return in the key field.
+    void submit();
+    void save();
+    void test();
+    void remove();
+
+    Provider provider() const { return provider_; }
+    bool saved() const { return saved_; }
+    bool testing() const { return testing_; }
+    std::optional<QString> status() const { return status_; }
+    bool statusOK() const { return statusOK_; }
+    QString badgeText() const;
+    QLineEdit* keyField() const { return field_; }
+    QPushButton* saveButton() const { return saveButton_; }
+    QPushButton* testButton() const { return testButton_; }
+    QPushButton* removeButton() const { return removeButton_; }
+
+Q_SIGNALS:
+    // A connection test ended (shown or dropped as outdated).
+    void testEnded();
+    // The footer's link was clicked.
+    void linkOpened(const QUrl& url);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString trimmedDraft() const;
+    void setStatus(std::optional<QString> text, bool ok);
+    void finishTest(int generation, const QuorvelKit::CurrencyTotals& totals, const std::optional<QString>& failure);
+    void sync();
+
+    Provider provider_;
+    SalesModel& model_;
+    std::function<void()> changed_;
+    bool saved_ = false;
+    std::optional<QString> status_;
+    bool statusOK_ = true;
+    bool testing_ = false;
+    // Moves on whenever the key a test would use changes (typed, saved or
+    // removed): an answer for an older key is not shown.
+    int generation_ = 0;
+
+    SettingsStatusBadge* badge_;
+    QLineEdit* field_;
+    QPushButton* saveButton_;
+    QPushButton* testButton_;
+    QProgressBar* spinner_;
+    QPushButton* removeButton_;
+    RevenueStatusLine* line_;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,310 @@
+// The Revenue page against the session's real Secret Service and a local
+// server standing in for the payment providers and Google: the key
+// section's states from an empty keyring to a stored, tested, refused and
+// removed key, and the Google section from "not set up" to connected and
+// back.
+#include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
+#include "Quorvel/Features/SettingsWindow/RevenuePane.h"
+#include "Quorvel/Features/SettingsWindow/RevenueVisitorsSection.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/Keyring.h"
+#include "Quorvel/Tools/Revenue/GoogleAPI.h"
+#include "Quorvel/Tools/Revenue/GoogleSignIn.h"
+#include "Quorvel/Tools/Revenue/RevenueHttp.h"
+#include "Quorvel/Tools/Revenue/SalesKeys.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
+#include "Quorvel/Tools/Revenue/VisitorsModel.h"
+#include "tests/support/LocalHttpServer.h"
+
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::SalesProvider;
+using QuorvelTest::HttpReply;
+using QuorvelTest::HttpRequest;
+using QuorvelTest::LocalHttpServer;
+
+namespace {
+
+bool keyringAvailable() {
+    return QDBusConnection::sessionBus().isConnected() && !QStandardPaths::findExecutable("secret-tool").isEmpty();
+}
+
+QString lookup(const char* service, const char* account) {
+    QProcess p;
+    p.start("secret-tool", {"lookup", "service", service, "account", account});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void pointAt(const LocalHttpServer& server) {
+    auto& d = UserDefaults::standard();
+    for (const char* key : {"sales.stripe.host", "sales.dodo.host", "google.accounts.host", "google.oauth.host",
+                            "google.analyticsData.host", "google.analyticsAdmin.host", "google.apis.host"})
+        d.set(QString::fromUtf8(key), server.baseUrl());
+    RevenueHttp::setTimeoutOverride(3000);
+    SalesPermissions::shared().clear();
+}
+
+// The real keyring, except that it refuses to delete anything.
+class RefusingRemoval : public KeyringBackend {
+public:
+    std::unique_ptr<KeyringBackend> real = Keyring::secretService();
+    std::optional<QByteArray> read(const QString& s, const QString& a, Status* status) override {
+        return real->read(s, a, status);
+    }
+    Status update(const QString& s, const QString& a, const QByteArray& secret) override {
+        return real->update(s, a, secret);
+    }
+    Status add(const QString& s, const QString& a, const QString& l, const QByteArray& secret) override {
+        return real->add(s, a, l, secret);
+    }
+    Status remove(const QString&, const QString&) override { return Status::unavailable; }
+};
+
+class RevenueSettingsIntegration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!keyringAvailable()) GTEST_SKIP() << "needs the session harness";
+        Keyring::install(nullptr);
+        (void)Keyring::shared().remove("app.quorvel.sales", "stripe");
+        (void)Keyring::shared().remove("app.quorvel.sales", "dodo");
+        (void)Keyring::shared().remove("app.quorvel.google", "refresh-token");
+        GoogleAPI::TokenCache::shared().clear();
+        pointAt(server);
+    }
+    void TearDown() override {
+        Keyring::install(nullptr);
+        RevenueHttp::setTimeoutOverride(0);
+        auto& d = UserDefaults::standard();
+        for (const char* key : {"features.googleConnect", "google.clientID", "google.ga4.property",
+                                "google.searchConsole.site"})
+            d.remove(QString::fromUtf8(key));
+    }
+    SettingsServices services(SalesModel& sales) {
+        SettingsServices s;
+        s.sales = &sales;
+        return s;
+    }
+
+    LocalHttpServer server;
+};
+
+} // namespace
+
+TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRemoved) {
+    SalesModel sales(UserDefaults::standard(), SalesModel::apiServices());
+    // The provider knows one key; today it had two sales of 1.00 USD.
+    server.route("GET", "/v1/balance_transactions", [](const HttpRequest& r) {
+        if (r.header("authorization") != "Bearer rk_live_good") return HttpReply::json(R"({"error":{}})", 401);
+        HttpReply reply = HttpReply::json(R"({"object":"list","has_more":false,"data":[
+            {"id":"t1","type":"charge","amount":100,"currency":"usd","created":1},
+            {"id":"t2","type":"charge","amount":100,"currency":"usd","created":2}]})");
+        reply.delayMs = 300;
+        return reply;
+    });
+    RevenuePane pane(services(sales));
+    pane.show();
+    RevenueKeySection* stripe = pane.keySections()[0];
+
+    // Empty.
+    EXPECT_EQ(stripe->badgeText(), "Not connected");
+    EXPECT_FALSE(stripe->testButton()->isEnabled());
+
+    // Typing enables Save and Test; a test runs on the typed, trimmed key.
+    stripe->keyField()->setText("  rk_live_good\n");
+    EXPECT_TRUE(stripe->saveButton()->isEnabled());
+    ASSERT_TRUE(stripe->testButton()->isEnabled());
+    stripe->testButton()->click();
+    EXPECT_TRUE(stripe->testing());
+    EXPECT_EQ(stripe->testButton()->accessibleName(), "Testing…");
+    EXPECT_FALSE(stripe->testButton()->isEnabled());
+    EXPECT_FALSE(stripe->status());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Works. Today: $2.00"));
+    EXPECT_TRUE(stripe->statusOK());
+    EXPECT_EQ(server.requests().back().header("authorization"), "Bearer rk_live_good");
+    EXPECT_FALSE(Keyring::shared().read("app.quorvel.sales", "stripe")); // a test never stores
+
+    // Saved: in the keyring, trimmed; the store connects and fetches.
+    stripe->saveButton()->click();
+    EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+    EXPECT_EQ(stripe->badgeText(), "Connected");
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Saved to keyring"));
+    EXPECT_EQ(pane.hero()->chip()->text, "Stripe connected");
+    EXPECT_EQ(sales.connected(), std::vector{SalesProvider::stripe});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sales.lastRefreshed().has_value() && !sales.loading(); }, 10000));
+    EXPECT_FALSE(sales.results().at(SalesProvider::stripe).error);
+
+    // The stored key is what Test uses with an empty field.
+    stripe->testButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Works. Today: $2.00"));
+
+    // Refused: the provider turns the typed key away.
+    stripe->keyField()->setText("rk_live_wrong");
+    stripe->testButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Key was rejected"));
+    EXPECT_FALSE(stripe->statusOK());
+    EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+
+    // A slow answer that arrives after the key was removed shows nothing.
+    stripe->keyField()->clear();
+    stripe->testButton()->click();
+    ASSERT_TRUE(stripe->testing());
+    stripe->removeButton()->click();
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Key removed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Key removed"));
+    EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "");
+    EXPECT_EQ(stripe->badgeText(), "Not connected");
+    EXPECT_EQ(pane.hero()->chip()->text, "Not connected");
+    EXPECT_TRUE(sales.connected().empty());
+
+    // Removal failure: the keyring keeps the key and the section says so.
+    ASSERT_TRUE(SalesKeys::save("rk_live_good", SalesProvider::stripe));
+    stripe->loadSaved();
+    Keyring::install(std::make_shared<RefusingRemoval>());
+    stripe->removeButton()->click();
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Couldn't remove the key from the keyring"));
+    EXPECT_FALSE(stripe->statusOK());
+    EXPECT_EQ(stripe->badgeText(), "Connected");
+    EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+}
+
+TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAndDisconnects) {
+    auto& defaults = UserDefaults::standard();
+    defaults.set("features.googleConnect", true);
+    SalesModel sales(defaults, SalesModel::apiServices());
+    VisitorsModel visitors(defaults, VisitorsModel::googleServices());
+    GoogleSignIn signIn;
+    QList<QUrl> opened;
+    signIn.openUrl = [&](const QUrl& url) { opened << url; };
+    signIn.registerScheme = [](const QString&) {};
+    SettingsServices s = services(sales);
+    s.visitors = &visitors;
+    s.googleSignIn = &signIn;
+
+    {
+        // No client id: nothing can start, whatever is stored.
+        RevenuePane pane(s);
+        pane.show();
+        ASSERT_NE(pane.visitorsSection(), nullptr);
+        EXPECT_EQ(pane.visitorsSection()->state(), RevenueVisitorsSection::State::notSetUp);
+    }
+
+    defaults.set("google.clientID", "123-abc.apps.googleusercontent.com");
+    {
+        // Signed out; Connect waits for the browser; Cancel returns without a line.
+        RevenuePane pane(s);
+        pane.show();
+        RevenueVisitorsSection* google = pane.visitorsSection();
+        EXPECT_EQ(google->state(), RevenueVisitorsSection::State::signedOut);
+        EXPECT_EQ(google->footerLabel()->text(), RevenueVisitorsSection::footerText(false));
+        google->connectButton()->click();
+        EXPECT_EQ(google->state(), RevenueVisitorsSection::State::waiting);
+        EXPECT_FALSE(google->connectButton()->isEnabled());
+        EXPECT_EQ(google->connectButton()->accessibleName(), "Waiting for Google…");
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].path(), "/o/oauth2/v2/auth");
+        google->cancelButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !google->connecting(); }, 5000));
+        EXPECT_EQ(google->state(), RevenueVisitorsSection::State::signedOut);
+        EXPECT_FALSE(google->status());
+        EXPECT_TRUE(google->connectButton()->isEnabled());
+    }
+
+    // Connected (a stored sign-in): one property and one site are chosen at
+    // once, stored, and checked against this month's figures.
+    ASSERT_TRUE(GoogleAPI::saveRefreshToken("R1"));
+    server.route("POST", "/token", HttpReply::json(R"({"access_token":"A1","expires_in":3600})"));
+    HttpReply summaries = HttpReply::json(R"({"accountSummaries":[{"displayName":"Acme",
+        "propertySummaries":[{"property":"properties/123","displayName":"Acme Web"}]}]})");
+    summaries.delayMs = 200;
+    server.route("GET", "/v1beta/accountSummaries", summaries);
+    server.route("GET", "/webmasters/v3/sites",
+                 HttpReply::json(R"({"siteEntry":[{"siteUrl":"sc-domain:acme.com","permissionLevel":"siteOwner"}]})"));
+    server.route("POST", "/v1beta/properties/123:runReport", [](const HttpRequest& r) {
+        return HttpReply::json(r.body.contains("\"month\"")
+                                   ? R"({"rows":[{"dimensionValues":[{"value":"month"}],"metricValues":[{"value":"1234"}]}]})"
+                                   : R"({"rows":[]})");
+    });
+    server.route("POST", "/webmasters/v3/sites/sc-domain:acme.com/searchAnalytics/query",
+                 HttpReply::json(R"({"rows":[{"clicks":56,"impressions":900,"position":3.5}]})"));
+    {
+        RevenuePane pane(s);
+        pane.show();
+        RevenueVisitorsSection* google = pane.visitorsSection();
+        EXPECT_EQ(google->state(), RevenueVisitorsSection::State::connected);
+        EXPECT_EQ(google->footerLabel()->text(), RevenueVisitorsSection::footerText(true));
+        EXPECT_TRUE(google->loadingLists());
+        EXPECT_EQ(google->propertyOptions(), QStringList{"Loading…"});
+        int checks = 0;
+        QObject::connect(google, &RevenueVisitorsSection::checkEnded, [&] { ++checks; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !google->loadingLists() && checks == 2; }, 10000));
+        EXPECT_EQ(google->propertyOptions(), (QStringList{"None", "Acme Web — Acme"}));
+        EXPECT_EQ(google->siteOptions(), (QStringList{"None", "acme.com"}));
+        EXPECT_EQ(defaults.stringValue("google.ga4.property"), std::optional<QString>("123"));
+        EXPECT_EQ(defaults.stringValue("google.searchConsole.site"), std::optional<QString>("sc-domain:acme.com"));
+        EXPECT_EQ(google->status(), std::optional<QString>("Works. 1234 visitors this month, 56 search clicks."));
+        EXPECT_TRUE(google->statusOK());
+
+        // "None" in both pickers: stored empty, the line goes, no check runs.
+        const auto before = server.requests().size();
+        google->chooseProperty("");
+        google->chooseSite("");
+        EXPECT_EQ(defaults.stringValue("google.ga4.property"), std::optional<QString>(""));
+        EXPECT_FALSE(google->status());
+        EXPECT_EQ(server.requests().size(), before);
+
+        // Google cannot be reached to revoke: the sign-in still goes from
+        // this computer, and the section says Google wasn't told.
+        server.route("POST", "/revoke", HttpReply::json(R"({"error":"server_error"})", 503));
+        google->disconnectGoogle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !google->connected(); }, 20000));
+        EXPECT_EQ(google->state(), RevenueVisitorsSection::State::signedOut);
+        EXPECT_FALSE(GoogleAPI::refreshToken());
+        EXPECT_EQ(lookup("app.quorvel.google", "refresh-token"), "");
+        ASSERT_TRUE(google->status());
+        EXPECT_TRUE(google->status()->contains("Google couldn't be told"));
+        EXPECT_FALSE(google->statusOK());
+        EXPECT_FALSE(visitors.connected());
+    }
+
+    // An account with nothing to choose, then a failed load that keeps the lists.
+    ASSERT_TRUE(GoogleAPI::saveRefreshToken("R2"));
+    GoogleAPI::TokenCache::shared().clear();
+    server.route("GET", "/v1beta/accountSummaries", HttpReply::json(R"({"accountSummaries":[]})"));
+    server.route("GET", "/webmasters/v3/sites", HttpReply::json(R"({"siteEntry":[]})"));
+    {
+        RevenuePane pane(s);
+        pane.show();
+        RevenueVisitorsSection* google = pane.visitorsSection();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !google->loadingLists(); }, 10000));
+        EXPECT_EQ(google->status(),
+                  std::optional<QString>("This Google account has no Analytics properties or Search Console sites."));
+        EXPECT_EQ(google->propertyOptions(), QStringList{"None"});
+    }
+    server.route("GET", "/v1beta/accountSummaries",
+                 HttpReply::json(R"({"error":{"code":403,"message":"The caller does not have permission"}})", 403));
+    {
+        RevenuePane pane(s);
+        pane.show();
+        RevenueVisitorsSection* google = pane.visitorsSection();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !google->loadingLists(); }, 10000));
+        ASSERT_TRUE(google->status());
+        EXPECT_EQ(*google->status(), "The caller does not have permission");
+        EXPECT_FALSE(google->statusOK());
+    }
+    (void)Keyring::shared().remove("app.quorvel.google", "refresh-token");
+}
