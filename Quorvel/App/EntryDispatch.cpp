@@ -1,9 +1,10 @@
 #include "Quorvel/App/EntryDispatch.h"
 
-#include <QChar>
+#include "QuorvelKit/Voice/VoiceKeyLine.h"
 
 #include <csignal>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -19,27 +20,6 @@ std::string readLine(std::istream& in) {
     return line;
 }
 
-std::optional<std::string> readBoundedLine(std::istream& in, std::size_t maxBytes) {
-    std::string line;
-    for (;;) {
-        const int c = in.get();
-        if (c == std::char_traits<char>::eof() || c == '\n') break;
-        if (line.size() == maxBytes) return std::nullopt;
-        line.push_back(char(c));
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-bool isAcceptableVoiceKey(const QString& key) {
-    if (key.isEmpty()) return false;
-    // The key travels in an HTTP header, where a line break or another
-    // control character would end or forge the header.
-    for (QChar c : key)
-        if (c.category() == QChar::Other_Control) return false;
-    return true;
-}
-
 int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
                   const EntryActions& actions, int inputFd) {
     switch (entryMode(words)) {
@@ -51,10 +31,10 @@ int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::
         std::optional<std::string> line;
         {
             TerminalEchoGuard quiet(inputFd);
-            line = readBoundedLine(in, kMaxVoiceKeyLine);
+            line = QuorvelKit::VoiceKeyLine::read(in);
         }
-        const QString key = line ? QString::fromUtf8(*line).trimmed() : QString();
-        const bool saved = isAcceptableVoiceKey(key) && actions.saveVoiceKey && actions.saveVoiceKey(key);
+        const std::optional<std::string> key = line ? QuorvelKit::VoiceKeyLine::key(*line) : std::nullopt;
+        const bool saved = key && actions.saveVoiceKey && actions.saveVoiceKey(QString::fromStdString(*key));
         out << (saved ? "Saved." : "Not saved.") << '\n';
         out.flush();
         return 0;

@@ -69,6 +69,7 @@ void install() {
         (void)VoiceCenter::shared();
         return false;
     };
+    AppHotkey::shared().actions().holdReleased = [] { VoiceCenter::shared().release(); };
     VoiceCenter& center = VoiceCenter::shared();
     if (!TestHook::directory().isEmpty()) {
         QObject::connect(&center, &VoiceCenter::phaseChanged, &center,

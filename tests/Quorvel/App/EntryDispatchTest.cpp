@@ -2,6 +2,7 @@
 
 #include "Quorvel/App/AgentEventMode.h"
 #include "Quorvel/Features/Voice/VoiceKey.h"
+#include "QuorvelKit/Voice/VoiceKeyLine.h"
 
 #include "tests/support/FakeKeyring.h"
 
@@ -103,10 +104,10 @@ TEST(EntryDispatch, ImportVoiceKeyReadsOneTrimmedLine) {
         {"no input at all", {"q", "--import-voice-key"}, "", "Not saved.\n", std::nullopt},
         {"longest line accepted",
          {"q", "--import-voice-key"},
-         std::string(kMaxVoiceKeyLine, 'a') + "\n",
+         std::string(QuorvelKit::VoiceKeyLine::kMaxBytes, 'a') + "\n",
          "Saved.\n",
-         QString(int(kMaxVoiceKeyLine), QLatin1Char('a'))},
-        {"a byte too long", {"q", "--import-voice-key"}, std::string(kMaxVoiceKeyLine + 1, 'a') + "\n",
+         QString(int(QuorvelKit::VoiceKeyLine::kMaxBytes), QLatin1Char('a'))},
+        {"a byte too long", {"q", "--import-voice-key"}, std::string(QuorvelKit::VoiceKeyLine::kMaxBytes + 1, 'a') + "\n",
          "Not saved.\n", std::nullopt},
         {"endless line", {"q", "--import-voice-key"}, std::string(1 << 20, 'a'), "Not saved.\n", std::nullopt},
         {"header injection", {"q", "--import-voice-key"}, "sk_1\rX-Evil: 1\n", "Not saved.\n", std::nullopt},
