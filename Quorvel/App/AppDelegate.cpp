@@ -11,6 +11,7 @@
 #include "Quorvel/Shell/AppUpdater.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"
@@ -20,6 +21,8 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
 #include "Quorvel/Features/Voice/VoiceKey.h"
 #include "Quorvel/Features/FirstRun/FirstRunWindows.h"
+#include "Quorvel/Features/FirstRun/OnboardingSteps.h"
+#include "Quorvel/Features/FirstRun/SetupSteps.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Platform/ColorSchemePreference.h"
 #include "Quorvel/Shell/StatusMenu.h"
@@ -144,9 +147,19 @@ void installFirstRun(AgentAlertsLink& alerts) {
             },
         .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
         .version = QCoreApplication::applicationVersion(),
+        .notch = {},
+        .events = &PortedEventStore::shared(),
+        .camera = {},
     };
+    // The welcome's one-time demonstration moves the real notch.
+    services.notch.isOpen = [] { return NotchController::shared().state().open(); };
+    services.notch.isPinned = [] { return NotchController::shared().state().pinned(); };
+    services.notch.showHome = [] { NotchController::shared().state().setTool(QuorvelKit::ToolID::home); };
+    services.notch.setOpen = [](bool open) { NotchController::shared().setOpen(open); };
     OnboardingWindowController::shared().setServices(services);
     WhatsNewWindowController::shared().setServices(services);
+    installFirstRunSteps();
+    installSetupSteps();
 }
 
 void installKeyboardFocus(NotchController& controller) {

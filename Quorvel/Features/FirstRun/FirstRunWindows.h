@@ -37,6 +37,9 @@ struct FirstRunServices {
     std::function<void(const QString&)> flash;
     // The running version; empty reads as "1.0".
     QString version;
+    NotchHooks notch;
+    PortedEventStore* events = nullptr;
+    std::function<std::unique_ptr<CameraBackend>()> camera;
 };
 
 // The frameless dark window both controllers show: a close button of its
