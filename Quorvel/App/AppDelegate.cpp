@@ -173,6 +173,11 @@ int runApplication(int& argc, char** argv) {
     // Quorvel is an X11 client; in a Wayland session it runs on the
     // desktop's Xwayland unless the user picked a platform themselves.
     DesktopSession::apply(DesktopSession::decide(DesktopSession::current()));
+    // Every view is painted in software. Without the GL integration the
+    // media pipeline (the welcome film, the mirror) hands its frames over in
+    // memory, which works on every X server, also one whose GL is broken or
+    // missing, where the GL path stops the film with a stream error.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));

@@ -4,6 +4,7 @@
 #include "Quorvel/Settings/AppSettings.h"
 #include "QuorvelKit/FirstRun/OnboardingSteps.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -171,8 +172,17 @@ void ComputerArt::paintEvent(QPaintEvent*) {
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(rippleRect());
         }
-        drawSymbol(p, Symbol("cursorarrow"), arrow.translated(0, 1), 15, QColor(0, 0, 0, 153));
-        drawSymbol(p, Symbol("cursorarrow"), arrow, 15, Qt::white);
+        // The classic pointer, its tip at the box's top-left corner.
+        QPainterPath pointer;
+        const QPointF tip = arrow.topLeft();
+        const double k = arrow.height() / 15.0;
+        pointer.moveTo(tip);
+        for (const QPointF& point : {QPointF(0, 0), QPointF(0, 13), QPointF(3.3, 10.2), QPointF(5.6, 15),
+                                     QPointF(7.8, 14), QPointF(5.6, 9.4), QPointF(10, 9.4)})
+            pointer.lineTo(tip + point * k);
+        pointer.closeSubpath();
+        paintSoftShadow(p, pointer, QColor(0, 0, 0, 153), 1.5, QPointF(0, 1));
+        p.fillPath(pointer, Qt::white);
         p.restore();
     }
 
@@ -209,7 +219,7 @@ void ComputerArt::paintEvent(QPaintEvent*) {
 
 OpenModeCard::OpenModeCard(OpenMode mode, QWidget* parent) : OBButtonBase(parent), mode_(mode) {
     selection_.setOnChange([this] { update(); });
-    setFixedHeight(60);
+    setFixedHeight(72);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title(mode) + QStringLiteral(": ") + detail(mode));
 }
@@ -248,16 +258,20 @@ void OpenModeCard::paintEvent(QPaintEvent*) {
     p.fillPath(tilePath, OB::white(0.05 + 0.05 * s));
     const Symbol symbol = mode_ == OpenMode::hover ? Symbol("cursorarrow.motionlines") : Symbol("cursorarrow.click.2");
     drawSymbol(p, symbol, tile, 16, selected_ ? QColor(100, 181, 255) : OB::secondaryText());
-    const QRectF texts(tile.right() + 12, inner.top(), inner.right() - tile.right() - 12 - 28, inner.height());
+    const QRectF texts(tile.right() + 12, inner.top(), inner.right() - tile.right() - 12 - 24, inner.height());
+    // The title and a detail of up to two lines, centred as a block.
+    const QFont detailFont = Fonts::system(11.5);
+    const QRectF detailBox = QFontMetricsF(detailFont).boundingRect(QRectF(0, 0, texts.width(), 100),
+                                                                     Qt::TextWordWrap, detail(mode_));
+    const double block = 17 + 2 + detailBox.height();
+    const double top = r.center().y() - block / 2;
     p.setFont(Fonts::system(13.5, Fonts::Weight::semibold));
     p.setPen(OB::primaryText());
-    p.drawText(QRectF(texts.left(), r.center().y() - 17, texts.width(), 17), Qt::AlignLeft | Qt::AlignBottom,
-               title(mode_));
-    p.setFont(Fonts::system(11.5));
+    p.drawText(QRectF(texts.left(), top, texts.width(), 17), Qt::AlignLeft | Qt::AlignVCenter, title(mode_));
+    p.setFont(detailFont);
     p.setPen(OB::secondaryText());
-    const QString detailText =
-        QFontMetricsF(p.font()).elidedText(detail(mode_), Qt::ElideRight, texts.width());
-    p.drawText(QRectF(texts.left(), r.center().y() + 2, texts.width(), 16), Qt::AlignLeft | Qt::AlignTop, detailText);
+    p.drawText(QRectF(texts.left(), top + 19, texts.width(), detailBox.height() + 2),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, detail(mode_));
     const QRectF mark(inner.right() - 18, r.center().y() - 9, 18, 18);
     if (selected_)
         drawSymbol(p, Symbol("checkmark.circle.fill"), mark, 16, blue);
@@ -310,7 +324,9 @@ YourComputerStep::YourComputerStep(AppSettings& settings, bool notch, QWidget* p
     row->addWidget(left, 0, Qt::AlignVCenter);
 
     auto* right = new QWidget(this);
-    right->setFixedWidth(290);
+    // Wider than the glyph caps need: the key names Ctrl, Alt and Super
+    // are words.
+    right->setFixedWidth(330);
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(10);

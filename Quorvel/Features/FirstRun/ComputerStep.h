@@ -81,7 +81,7 @@ public:
     QuorvelKit::OpenMode mode() const { return mode_; }
     void setSelected(bool selected);
     bool selected() const { return selected_; }
-    QSize sizeHint() const override { return {290, 60}; }
+    QSize sizeHint() const override { return {330, 72}; }
     static QString title(QuorvelKit::OpenMode mode);
     static QString detail(QuorvelKit::OpenMode mode);
 

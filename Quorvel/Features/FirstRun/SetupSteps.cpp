@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -421,10 +422,13 @@ AgentsStep::AgentsStep(AgentAlertsLink* alerts, QWidget* parent) : OnboardingSte
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new StepHeader(
+    auto* header = new StepHeader(
         QStringLiteral("Know when your agent is done"),
         QStringLiteral("When Claude Code or Codex finishes or needs you, a card drops out of the notch, wherever you are."),
-        this));
+        this);
+    // A wrapped subtitle keeps both its lines when the rows below are tall.
+    header->setMinimumHeight(header->sizeHint().height());
+    column->addWidget(header);
     column->addSpacing(16);
     art_ = new AlertDropArt(this);
     column->addWidget(art_, 0, Qt::AlignHCenter);
@@ -616,10 +620,12 @@ PermissionsStep::PermissionsStep(PortedEventStore* events, std::unique_ptr<Camer
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new StepHeader(QStringLiteral("A few optional permissions"),
-                                     QStringLiteral("Quorvel works without them. Allow only what you'll use; Linux asks "
-                                                    "once and you can change it later in system settings."),
-                                     this));
+    auto* header = new StepHeader(QStringLiteral("A few optional permissions"),
+                                  QStringLiteral("Quorvel works without them. Allow only what you'll use; Linux asks "
+                                                 "once and you can change it later in system settings."),
+                                  this);
+    header->setMinimumHeight(header->sizeHint().height());
+    column->addWidget(header);
     auto* rows = new QVBoxLayout();
     rows->setContentsMargins(64, 26, 64, 0);
     rows->setSpacing(10);

@@ -81,7 +81,7 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
             reachedEnd();
             break;
         case QMediaPlayer::InvalidMedia:
-            fail();
+            // Reported together with the error, which decides.
             break;
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
@@ -91,8 +91,24 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
             break;
         }
     });
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
-        if (error != QMediaPlayer::NoError) fail();
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        if (error == QMediaPlayer::NoError || failed_) return;
+        // A sound device that is listed but refuses to play stops the whole
+        // pipeline: the film is tried once more without sound.
+        if (audio_) {
+            const bool playing = player_->playbackState() == QMediaPlayer::PlayingState || !ended_;
+            player_->setAudioOutput(nullptr);
+            audio_->deleteLater();
+            audio_ = nullptr;
+            const QUrl source = player_->source();
+            player_->setSource(QUrl());
+            player_->setSource(source);
+            if (playing && !ended_) player_->play();
+            if (ended_) seekToLastFrame();
+            return;
+        }
+        qWarning("quorvel: the welcome film cannot be played (%s); showing the drawn welcome", qPrintable(text));
+        fail();
     });
     player_->setSource(QUrl::fromLocalFile(*path));
 }
