@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Settings/VoiceSettings.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"
@@ -150,6 +151,7 @@ void installFirstRun(AgentAlertsLink& alerts) {
         .notch = {},
         .events = &PortedEventStore::shared(),
         .camera = {},
+        .voice = &VoiceSettings::shared(),
     };
     // The welcome's one-time demonstration moves the real notch.
     services.notch.isOpen = [] { return NotchController::shared().state().open(); };

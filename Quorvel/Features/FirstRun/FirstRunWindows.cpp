@@ -152,6 +152,7 @@ void OnboardingWindowController::show(int step) {
         context.notch = services_.notch;
         context.events = services_.events;
         context.camera = services_.camera;
+        context.voice = services_.voice;
         QPointer<OnboardingWindowController> self(this);
         context.next = [self] {
             if (self) self->model_.next();

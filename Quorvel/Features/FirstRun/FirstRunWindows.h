@@ -40,6 +40,7 @@ struct FirstRunServices {
     NotchHooks notch;
     PortedEventStore* events = nullptr;
     std::function<std::unique_ptr<CameraBackend>()> camera;
+    VoiceSettings* voice = nullptr;
 };
 
 // The frameless dark window both controllers show: a close button of its

@@ -30,6 +30,7 @@ class CameraBackend;
 class OBPrimaryButton;
 class PortedEventStore;
 class UserDefaults;
+class VoiceSettings;
 class OBTextButton;
 
 using QuorvelKit::OnboardingStep;
@@ -57,6 +58,7 @@ struct StepContext {
     PortedEventStore* events = nullptr; // may be null: calendars read unavailable
     // The camera to ask about; empty: the system's.
     std::function<std::unique_ptr<CameraBackend>()> camera;
+    VoiceSettings* voice = nullptr; // the assistant's page; not offered in this build
 };
 
 // A step's view. The Return key presses the step's default button when it

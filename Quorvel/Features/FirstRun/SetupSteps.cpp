@@ -3,9 +3,11 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/Alerts/AgentLogo.h"
 #include "Quorvel/Features/FirstRun/ComputerStep.h"
+#include "Quorvel/Features/FirstRun/HalvoStep.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
 #include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Settings/VoiceSettings.h"
 #include "Quorvel/Shell/NotchShape.h"
 
 #include <QFrame>
@@ -770,6 +772,10 @@ void installSetupSteps() {
     OnboardingStepViews::install(OnboardingStep::permissions, [](const StepContext& context, QWidget* parent) {
         std::unique_ptr<CameraBackend> camera = context.camera ? context.camera() : CameraBackend::system();
         return new PermissionsStep(context.events, std::move(camera), parent);
+    });
+    // Complete and wired, though the flow leaves the assistant's page out.
+    OnboardingStepViews::install(OnboardingStep::halvo, [](const StepContext& context, QWidget* parent) {
+        return new HalvoStep(context.voice ? *context.voice : VoiceSettings::shared(), {}, parent);
     });
 }
 

@@ -4,6 +4,8 @@
 #include "FirstRunFixture.h"
 
 #include "Quorvel/Features/FirstRun/ComputerStep.h"
+#include "Quorvel/Features/FirstRun/HalvoStep.h"
+#include "Quorvel/Settings/VoiceSettings.h"
 #include "Quorvel/Features/FirstRun/SetupSteps.h"
 #include "Quorvel/Features/FirstRun/WelcomeFilm.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
@@ -45,7 +47,8 @@ protected:
     }
     void TearDown() override {
         for (auto step : {QuorvelKit::OnboardingStep::welcome, QuorvelKit::OnboardingStep::mac,
-                          QuorvelKit::OnboardingStep::agents, QuorvelKit::OnboardingStep::permissions})
+                          QuorvelKit::OnboardingStep::agents, QuorvelKit::OnboardingStep::permissions,
+                          QuorvelKit::OnboardingStep::halvo})
             OnboardingStepViews::install(step, {});
         WelcomeFilm::resetLookup();
         FirstRunFixture::TearDown();
@@ -342,13 +345,59 @@ TEST_F(SetupStepsTest, CalendarsReadUnavailableWithoutACalendarServiceAndNoCamer
     EXPECT_EQ(other.calendars()->status(), PermissionStatus::unavailable);
 }
 
-TEST_F(SetupStepsTest, FlowOffersTheNewStepsInOrder) {
+TEST_F(SetupStepsTest, FlowOffersTheNewStepsInOrderAndNeverTheAssistantsPage) {
     installSetupSteps();
+    EXPECT_TRUE(OnboardingStepViews::has(QuorvelKit::OnboardingStep::halvo));
     const auto shown = OnboardingStepViews::shown();
     using QuorvelKit::OnboardingStep;
     EXPECT_EQ(shown, (std::vector<OnboardingStep>{OnboardingStep::welcome, OnboardingStep::mac, OnboardingStep::look,
                                                   OnboardingStep::tools, OnboardingStep::agents,
                                                   OnboardingStep::permissions, OnboardingStep::done}));
+}
+
+// MARK: halvo
+
+TEST_F(SetupStepsTest, HalvoPageTextsSpokenAnswersSwitchAndMicrophone) {
+    VoiceSettings voice(*defaults);
+    bool microphone = false;
+    HalvoStep step(voice, [&] { return microphone; });
+    step.show();
+    EXPECT_EQ(step.header()->subtitle()->text(),
+              QStringLiteral("Hold Ctrl+Alt+Super+Space, or press and hold the notch, and ask. Let go to send. "
+                             "Redud answers out loud."));
+    QStringList chips;
+    for (auto* label : step.findChildren<QLabel*>())
+        if (label->text().startsWith(QChar(0x201C))) chips << label->text();
+    EXPECT_EQ(chips, (QStringList{QStringLiteral("\u201CHow much did I make today?\u201D"),
+                                  QStringLiteral("\u201CHow's my Claude limit?\u201D"),
+                                  QStringLiteral("\u201CStart a 25 minute focus\u201D")}));
+    // Never set: spoken answers are on; the switch stores false at once.
+    EXPECT_TRUE(step.speakSwitch()->isChecked());
+    QTest::mouseClick(step.speakSwitch(), Qt::LeftButton);
+    EXPECT_EQ(defaults->boolValue(QStringLiteral("voice.speak")), false);
+    EXPECT_FALSE(step.speakSwitch()->isChecked());
+    // No microphone: a plain state, nothing to press; one plugged in shows
+    // as allowed at the next check.
+    EXPECT_EQ(step.micRow()->status(), PermissionStatus::unavailable);
+    EXPECT_EQ(step.micRow()->button(), nullptr);
+    microphone = true;
+    step.refreshMic();
+    EXPECT_EQ(step.micRow()->status(), PermissionStatus::granted);
+    EXPECT_TRUE(step.micAllowed());
+}
+
+TEST_F(SetupStepsTest, HalvoArtBarsRiseAfterTheirDelayOrStandAtOnceUnderReduceMotion) {
+    HalvoNotchArt art;
+    art.show();
+    tick(0.34);
+    EXPECT_EQ(art.barHeights()[2], 4);
+    tick(1.2);
+    EXPECT_NEAR(art.barHeights()[2], 18, 1e-9);
+    EXPECT_NEAR(art.barHeights()[0], 0.35 * 14 + 4, 1e-9);
+    driver().setReduceMotion(true);
+    HalvoNotchArt still;
+    still.show();
+    EXPECT_NEAR(still.barHeights()[1], 0.8 * 14 + 4, 1e-9);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // forms, for people to look at (build/tour/first-run/).
 #include "FirstRunFixture.h"
 
+#include "Quorvel/Features/FirstRun/HalvoStep.h"
 #include "Quorvel/Features/FirstRun/SetupSteps.h"
+#include "Quorvel/Settings/VoiceSettings.h"
 #include "Quorvel/Features/FirstRun/WelcomeFilm.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 
@@ -63,6 +65,24 @@ TEST_F(SetupStepsTour, EveryStepInEveryLook) {
                                  "-" + QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png";
             ASSERT_TRUE(shot.save(name)) << name.toStdString();
         }
+    }
+    // The assistant's page is not offered by the flow; it is shown here on
+    // the onboarding's canvas.
+    VoiceSettings voice(*defaults);
+    for (ThemeStyle style : QuorvelKit::kThemeStyles) {
+        settings->setTheme(style);
+        QWidget canvas;
+        canvas.setFixedSize(OnboardingView::kWidth, OnboardingView::kHeight - OnboardingView::kBarHeight);
+        QPalette dark = canvas.palette();
+        dark.setColor(QPalette::Window, OB::background());
+        canvas.setPalette(dark);
+        canvas.setAutoFillBackground(true);
+        auto* page = new HalvoStep(voice, [] { return true; }, &canvas);
+        page->setGeometry(canvas.rect());
+        canvas.show();
+        run(2.5);
+        ASSERT_TRUE(canvas.grab().save(folder + "/8-halvo-" + QString::fromUtf8(QuorvelKit::raw(style).data()) +
+                                       ".png"));
     }
     // Your computer in click mode, caught mid-sequence with the ripple.
     settings->setOpenMode(QuorvelKit::OpenMode::click);
