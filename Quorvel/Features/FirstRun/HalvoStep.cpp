@@ -190,7 +190,7 @@ HalvoStep::HalvoStep(VoiceSettings& voice, std::function<bool()> hasMicrophone, 
                                  QStringLiteral(", or press and hold the notch, and ask. Let go to send. ") +
                                  kVoiceName + QStringLiteral(" answers out loud."),
                              this);
-    header_->setMinimumHeight(header_->sizeHint().height());
+    header_->setMinimumHeight(header_->sizeHint().height() + 4);
     column->addWidget(header_);
     column->addSpacing(14);
     art_ = new HalvoNotchArt(this);

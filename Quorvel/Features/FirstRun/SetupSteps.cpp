@@ -429,7 +429,7 @@ AgentsStep::AgentsStep(AgentAlertsLink* alerts, QWidget* parent) : OnboardingSte
         QStringLiteral("When Claude Code or Codex finishes or needs you, a card drops out of the notch, wherever you are."),
         this);
     // A wrapped subtitle keeps both its lines when the rows below are tall.
-    header->setMinimumHeight(header->sizeHint().height());
+    header->setMinimumHeight(header->sizeHint().height() + 4);
     column->addWidget(header);
     column->addSpacing(16);
     art_ = new AlertDropArt(this);
@@ -626,7 +626,7 @@ PermissionsStep::PermissionsStep(PortedEventStore* events, std::unique_ptr<Camer
                                   QStringLiteral("Quorvel works without them. Allow only what you'll use; Linux asks "
                                                  "once and you can change it later in system settings."),
                                   this);
-    header->setMinimumHeight(header->sizeHint().height());
+    header->setMinimumHeight(header->sizeHint().height() + 4);
     column->addWidget(header);
     auto* rows = new QVBoxLayout();
     rows->setContentsMargins(64, 26, 64, 0);
