@@ -78,13 +78,15 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         switch (status) {
         case QMediaPlayer::EndOfMedia:
-            reachedEnd();
+            // Dropping the source to try again without sound is not an end.
+            if (!restarting_) reachedEnd();
             break;
         case QMediaPlayer::InvalidMedia:
             // Reported together with the error, which decides.
             break;
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
+            restarting_ = false;
             if (seekWhenLoaded_) seekToLastFrame();
             break;
         default:
@@ -101,6 +103,7 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
             audio_->deleteLater();
             audio_ = nullptr;
             const QUrl source = player_->source();
+            restarting_ = true;
             player_->setSource(QUrl());
             player_->setSource(source);
             if (playing && !ended_) player_->play();

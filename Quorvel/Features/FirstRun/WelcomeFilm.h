@@ -76,6 +76,7 @@ private:
     bool muted_ = false;
     bool failed_ = false;
     bool seekWhenLoaded_ = false;
+    bool restarting_ = false;
     QImage picture_;
 };
 

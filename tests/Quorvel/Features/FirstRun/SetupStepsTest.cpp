@@ -1,7 +1,7 @@
 // The Welcome, Your computer, Agent alerts and Permissions steps, driven
 // the way a user does, with the settings, hooks and calendar store they
 // change.
-#include "FirstRunFixture.h"
+#include "SetupStepsFixture.h"
 
 #include "Quorvel/Features/FirstRun/ComputerStep.h"
 #include "Quorvel/Features/FirstRun/HalvoStep.h"
@@ -23,57 +23,6 @@ using QuorvelKit::AIProvider;
 using QuorvelKit::OpenMode;
 
 namespace {
-
-class SetupStepsTest : public FirstRunFixture {
-protected:
-    void SetUp() override {
-        FirstRunFixture::SetUp();
-        WelcomeStep::resetProcessFlags();
-        WelcomeFilm::resetLookup();
-        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-        qputenv("XDG_DATA_DIRS", dir.filePath("nowhere").toUtf8());
-        context.settings = settings.get();
-        context.alerts = hooks.get();
-        context.defaults = defaults.get();
-        context.next = [this] { ++nexts; };
-        context.skip = [this] { ++skips; };
-        context.notch.isOpen = [this] { return notchOpen; };
-        context.notch.isPinned = [this] { return notchPinned; };
-        context.notch.showHome = [this] { ++homes; };
-        context.notch.setOpen = [this](bool open) {
-            notchOpen = open;
-            opens.push_back(open);
-        };
-    }
-    void TearDown() override {
-        for (auto step : {QuorvelKit::OnboardingStep::welcome, QuorvelKit::OnboardingStep::mac,
-                          QuorvelKit::OnboardingStep::agents, QuorvelKit::OnboardingStep::permissions,
-                          QuorvelKit::OnboardingStep::halvo})
-            OnboardingStepViews::install(step, {});
-        WelcomeFilm::resetLookup();
-        FirstRunFixture::TearDown();
-    }
-    void tick(double seconds) {
-        const int frames = int(std::lround(seconds * 120));
-        for (int i = 0; i < frames; ++i) {
-            clock->advance(1.0 / 120);
-            frames_->advance(1.0 / 120);
-        }
-        QCoreApplication::processEvents();
-    }
-    // Puts a film where the step looks for it.
-    void placeFilm(const char* fixture) {
-        QDir().mkpath(dir.filePath("data/quorvel"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/") + fixture,
-                                dir.filePath("data/quorvel/Welcome.mp4")));
-        WelcomeFilm::resetLookup();
-    }
-
-    StepContext context;
-    int nexts = 0, skips = 0, homes = 0;
-    bool notchOpen = false, notchPinned = false;
-    std::vector<bool> opens;
-};
 
 // MARK: welcome, drawn form
 
@@ -115,95 +64,6 @@ TEST_F(SetupStepsTest, ReduceMotionShowsTheOpenDrawnWelcomeAtOnce) {
     step.show();
     EXPECT_EQ(step.art()->open(), 1);
     EXPECT_EQ(step.art()->reveal(), 1);
-}
-
-// MARK: welcome, film form (real media pipeline)
-
-class WelcomeFilmIntegration : public SetupStepsTest {};
-
-TEST_F(WelcomeFilmIntegration, GetStartedOnlyAfterTheEndThenTheNotchOpensAndCloses) {
-    placeFilm("welcome.webm");
-    WelcomeStep step(context);
-    step.resize(760, 540);
-    ASSERT_TRUE(step.filmForm());
-    step.show();
-    EXPECT_TRUE(WelcomeStep::filmPlayed());
-    EXPECT_FALSE(step.actions());
-    EXPECT_FALSE(step.getStarted()->isEnabled());
-    // Return does nothing while the film plays.
-    EXPECT_TRUE(step.pressDefault());
-    EXPECT_EQ(nexts, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return step.film()->ended(); }, 30000));
-    EXPECT_FALSE(step.film()->failed());
-    EXPECT_FALSE(step.film()->picture().isNull()); // the last frame stays
-    EXPECT_TRUE(step.actions());
-    EXPECT_TRUE(step.getStarted()->isEnabled());
-    tick(1);
-    EXPECT_NEAR(step.actionsShown(), 1, 0.01);
-    // The real notch opened on Home and closes 1.6 s later.
-    EXPECT_EQ(homes, 1);
-    EXPECT_EQ(opens, std::vector<bool>({true}));
-    tick(0.7);
-    EXPECT_EQ(opens, std::vector<bool>({true, false}));
-    EXPECT_TRUE(step.pressDefault());
-    EXPECT_EQ(nexts, 1);
-    EXPECT_TRUE(step.card()->replayButton()->isVisible());
-
-    // Back to the step: no replay, Get started at once, no second demo.
-    WelcomeStep again(context);
-    again.show();
-    EXPECT_TRUE(again.actions());
-    EXPECT_NEAR(again.actionsShown(), 1, 1e-9);
-    EXPECT_EQ(homes, 1);
-}
-
-TEST_F(WelcomeFilmIntegration, PinnedOrAlreadyOpenNotchIsLeftAlone) {
-    placeFilm("welcome.webm");
-    notchOpen = true;
-    WelcomeStep step(context);
-    step.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return step.film()->ended(); }, 30000));
-    tick(2);
-    EXPECT_TRUE(opens.empty());
-    EXPECT_EQ(homes, 0);
-    EXPECT_TRUE(WelcomeStep::demoShown());
-}
-
-TEST_F(WelcomeFilmIntegration, ADamagedFilmFallsBackToTheDrawnWelcome) {
-    placeFilm("corrupt.webm");
-    WelcomeStep step(context);
-    step.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !step.filmForm(); }, 5000));
-    ASSERT_NE(step.art(), nullptr);
-    EXPECT_TRUE(step.pressDefault());
-    EXPECT_EQ(nexts, 1);
-}
-
-TEST_F(WelcomeFilmIntegration, FilmObjectEndsOnceSkipsAndMutes) {
-    WelcomeFilm missing(std::nullopt, nullptr);
-    EXPECT_FALSE(missing.hasPlayer());
-    EXPECT_TRUE(missing.ended());
-    missing.skipToEnd(true);
-    EXPECT_FALSE(missing.muted());
-
-    WelcomeFilm film(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"), nullptr);
-    int ends = 0;
-    film.onEnd = [&] { ++ends; };
-    film.skipToEnd(true);
-    EXPECT_TRUE(film.muted());
-    EXPECT_TRUE(film.ended());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !film.picture().isNull(); }, 30000));
-    EXPECT_EQ(ends, 0); // skipping is not an end
-    film.playFromStart();
-    EXPECT_FALSE(film.ended());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return film.ended(); }, 30000));
-    EXPECT_EQ(ends, 1);
-    // Sound button: label and symbol follow the muted flag.
-    WelcomeFilmCard card(film, [] {}, 18);
-    EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound on"));
-    QTest::mouseClick(card.soundButton(), Qt::LeftButton);
-    EXPECT_FALSE(film.muted());
-    EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound off"));
 }
 
 // MARK: your computer

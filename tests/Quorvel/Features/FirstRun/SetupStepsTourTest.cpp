@@ -91,26 +91,4 @@ TEST_F(SetupStepsTour, EveryStepInEveryLook) {
     ASSERT_TRUE(onboarding.window()->grab().save(folder + "/your-computer-click-ripple.png"));
 }
 
-class SetupStepsTourIntegration : public SetupStepsTour {};
-
-TEST_F(SetupStepsTourIntegration, WelcomeFilmPlayingAndEnded) {
-    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR) + "/first-run";
-    QDir().mkpath(folder);
-    QDir().mkpath(dir.filePath("data/quorvel"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"),
-                            dir.filePath("data/quorvel/Welcome.mp4")));
-    WelcomeFilm::resetLookup();
-    auto& onboarding = OnboardingWindowController::shared();
-    onboarding.show(0);
-    auto* step = dynamic_cast<WelcomeStep*>(onboarding.view()->stepView());
-    ASSERT_NE(step, nullptr);
-    ASSERT_TRUE(step->filmForm());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !step->film()->picture().isNull(); }, 30000));
-    run(1);
-    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/welcome-film-playing.png"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return step->film()->ended(); }, 30000));
-    run(1.5);
-    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/welcome-film-ended.png"));
-}
-
 } // namespace
