@@ -112,6 +112,14 @@ void AgentAlertsBridge::refreshHookState() {
     if (alerts_) alerts_->refreshHookState();
 }
 
+void AgentAlertsBridge::refreshHookStateInBackground() {
+    if (alerts_) alerts_->refreshHookStateInBackground();
+}
+
+QString AgentAlertsBridge::hookExecutable() const {
+    return alerts_ ? alerts_->hookExecutable() : QString();
+}
+
 void AgentAlertsBridge::setHooks(Agent agent, bool on) {
     if (alerts_) alerts_->setHooks(agentKind(agent), on);
 }

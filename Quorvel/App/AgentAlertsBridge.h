@@ -29,6 +29,8 @@ public:
     void saveLimitSteps() override;
     std::vector<Event> history() const override;
     void refreshHookState() override;
+    void refreshHookStateInBackground() override;
+    QString hookExecutable() const override;
     void setHooks(Agent agent, bool on) override;
     void test(EventKind kind) override;
     void testLimit(QuorvelKit::LimitAlertKind kind) override;

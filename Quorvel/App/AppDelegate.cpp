@@ -12,6 +12,8 @@
 #include "Quorvel/Shell/AppUpdater.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Settings/VoiceSettings.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"
@@ -21,6 +23,8 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
 #include "Quorvel/Features/Voice/VoiceKey.h"
 #include "Quorvel/Features/FirstRun/FirstRunWindows.h"
+#include "Quorvel/Features/FirstRun/OnboardingSteps.h"
+#include "Quorvel/Features/FirstRun/SetupSteps.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Platform/ColorSchemePreference.h"
 #include "Quorvel/Shell/StatusMenu.h"
@@ -145,9 +149,20 @@ void installFirstRun(AgentAlertsLink& alerts) {
             },
         .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
         .version = QCoreApplication::applicationVersion(),
+        .notch = {},
+        .events = &PortedEventStore::shared(),
+        .camera = {},
+        .voice = &VoiceSettings::shared(),
     };
+    // The welcome's one-time demonstration moves the real notch.
+    services.notch.isOpen = [] { return NotchController::shared().state().open(); };
+    services.notch.isPinned = [] { return NotchController::shared().state().pinned(); };
+    services.notch.showHome = [] { NotchController::shared().state().setTool(QuorvelKit::ToolID::home); };
+    services.notch.setOpen = [](bool open) { NotchController::shared().setOpen(open); };
     OnboardingWindowController::shared().setServices(services);
     WhatsNewWindowController::shared().setServices(services);
+    installFirstRunSteps();
+    installSetupSteps();
 }
 
 void installKeyboardFocus(NotchController& controller) {
@@ -161,6 +176,11 @@ int runApplication(int& argc, char** argv) {
     // Quorvel is an X11 client; in a Wayland session it runs on the
     // desktop's Xwayland unless the user picked a platform themselves.
     DesktopSession::apply(DesktopSession::decide(DesktopSession::current()));
+    // Every view is painted in software. Without the GL integration the
+    // media pipeline (the welcome film, the mirror) hands its frames over in
+    // memory, which works on every X server, also one whose GL is broken or
+    // missing, where the GL path stops the film with a stream error.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));

@@ -86,6 +86,38 @@ bool isNotifyKey(std::string_view line) {
     return t.starts_with("notify") && trimmed(t.substr(6)).starts_with('=');
 }
 
+// How many more brackets a line opens than it closes, outside strings and
+// comments.
+int bracketBalance(std::string_view line) {
+    int balance = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == '\\' && quote == '"') ++i;
+            else if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '#') break;
+        if (c == '"' || c == '\'') quote = c;
+        else if (c == '[') ++balance;
+        else if (c == ']') --balance;
+    }
+    return balance;
+}
+
+// A notify array written over several lines, joined into one text.
+std::string notifyValue(const std::vector<std::string>& lines, std::size_t first) {
+    std::string value = lines[first];
+    int open = bracketBalance(lines[first]);
+    for (std::size_t i = first + 1; open > 0 && i < lines.size(); ++i) {
+        value += ' ';
+        value += lines[i];
+        open += bracketBalance(lines[i]);
+    }
+    return value;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     char buffer[4];
     int32_t length = 0;
@@ -266,8 +298,11 @@ bool AgentHooks::isCodexInstalled() const {
     if (config.state != TextState::ok) return false;
     const auto lines = splitLines(config.text);
     const std::size_t end = topLevelEnd(lines);
-    for (std::size_t i = 0; i < end; ++i)
+    for (std::size_t i = 0; i < end; ++i) {
         if (isOurLine(lines[i])) return true;
+        // An array spread over several lines counts as well.
+        if (isNotifyKey(lines[i]) && notifyValue(lines, i).find(kModeFlag) != std::string::npos) return true;
+    }
     return false;
 }
 

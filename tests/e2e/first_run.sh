@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # The first run end to end: a first launch opens the onboarding window in
-# front, 760 × 540; Return moves on; "Essentials" writes the hidden tools;
+# front, 760 × 540; the welcome film plays and "Get started" comes only
+# after it ends, while the real notch opens and closes 1.6 s later; Your
+# computer writes the open mode; Return moves on; "Essentials" writes the
+# hidden tools; the Agents step's switch writes the real hook (an invalid
+# settings file is left untouched, with the message) and "Send a test"
+# drops a card; the calendars read "Allowed" with the session's calendar
+# service;
 # the last step's Return closes the window, records the onboarding and
 # opens the notch on Home with its hint; a relaunch shows no window. Then an
 # update from 1.0.1 shows What's New with only the newer notes, about 1.2 s
@@ -23,6 +29,15 @@ value_of() {
     "$defaults" "$1"
 }
 
+# The welcome film, where the application looks for it; the Claude Code
+# settings file starts out as something that is not JSON.
+fixtures="$(dirname "$0")/../fixtures/first-run"
+mkdir -p "$XDG_DATA_HOME/quorvel" "$HOME/.claude"
+cp "$fixtures/welcome.webm" "$XDG_DATA_HOME/quorvel/Welcome.mp4"
+printf 'not json {\n' >"$HOME/.claude/settings.json"
+cp "$HOME/.claude/settings.json" "$HOME/claude-before.json"
+mode_of() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get("openMode",{}).get("value",""))' "$defaults"; }
+
 hook=$(mktemp -d)
 export QUORVEL_TEST_HOOK_DIR="$hook"
 texts="$hook/visible-texts.txt"
@@ -44,7 +59,36 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = 760 ] && [ "$HEIGHT" = 540 ] || fail "the onboarding window is ${WIDTH}x${HEIGHT}, not 760x540"
 wait_until 5 bash -c "[ \"\$(xdotool getactivewindow getwindowname 2>/dev/null)\" = 'Welcome to Quorvel' ]" ||
   fail "the onboarding window is not the active window (active: $(active_name))"
-wait_until 5 has_line $'^Pick a look\t' || fail "the first offered step is not the look"
+# Welcome: the film plays; "Get started" only once it has ended, and then
+# the notch opens on Home and closes again 1.6 s later.
+wait_until 5 has_line $'^Skip setup\t' || fail "the first step is not the welcome"
+has_line $'^Get started\t' && fail "Get started showed while the film plays"
+wait_until 30 has_line $'^Get started\t' || fail "Get started never came after the film"
+wait_until 3 panel_open || fail "the notch did not open when the film ended"
+opened=$(now)
+shot && save_shot "$tour/firstrun/e2e-welcome-film.png"
+wait_until 4 panel_closed || fail "the notch did not close after the demonstration"
+closed_after=$(elapsed "$opened")
+at_least "$closed_after" 1.1 || fail "the notch closed after ${closed_after}s, not 1.6 s"
+[ "$(value_of lastTool)" = "home" ] || fail "the demonstration did not switch to Home ($(value_of lastTool))"
+
+# Your computer: the floating notch; Click then Hover write the open mode.
+xdotool key Return
+wait_until 5 has_line $'^How Quorvel opens\t' || fail "Return did not move on to Your computer"
+has_line $'^Detected: no notch, floating notch drawn\t' || fail "the floating notch is not reported"
+sleep 1
+read -r kx ky < <(centre_of $'^Click: Click the notch')
+click_at "$kx" "$ky"
+wait_until 5 bash -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(\"openMode\",{}).get(\"value\",\"\"))' '$defaults')\" = click ]" ||
+  fail "Click mode did not write openMode"
+shot && save_shot "$tour/firstrun/e2e-your-computer.png"
+read -r hx hy < <(centre_of $'^Hover: Move the pointer')
+click_at "$hx" "$hy"
+sleep 0.5
+[ "$(mode_of)" = hover ] || fail "Hover did not write openMode back ($(mode_of))"
+
+xdotool key Return
+wait_until 5 has_line $'^Pick a look\t' || fail "the step after Your computer is not the look"
 sleep 1
 shot && save_shot "$tour/firstrun/e2e-look.png"
 
@@ -66,6 +110,36 @@ xdotool key ctrl+Left
 wait_until 5 has_line $'^Pick a look\t' || fail "Ctrl+Left did not go back"
 xdotool key Return
 wait_until 5 has_line $'^Your tools\t' || fail "Return did not move on again"
+xdotool key Return
+wait_until 5 has_line $'^Know when your agent is done\t' || fail "Return did not move on to the agents"
+sleep 1
+# A settings file that is not JSON is left as it was, with the message.
+read -r sx sy < <(centre_of $'^Claude Code alerts\t')
+click_at "$sx" "$sy"
+wait_until 5 has_line "isn't valid JSON, so Quorvel left it untouched." || fail "no message for the invalid settings file"
+cmp -s "$HOME/.claude/settings.json" "$HOME/claude-before.json" || fail "the invalid settings file was changed"
+has_line $'^Claude Code alerts\toff' || fail "the switch did not stay off"
+shot && save_shot "$tour/firstrun/e2e-agents-invalid.png"
+# With a readable file the switch writes the real hook.
+printf '{}\n' >"$HOME/.claude/settings.json"
+click_at "$sx" "$sy"
+wait_until 5 has_line $'^Claude Code alerts\ton' || fail "the Claude Code switch did not turn on"
+grep -q -- '--agent-event claude done' "$HOME/.claude/settings.json" || fail "the hook was not written"
+has_line "isn't valid JSON" && fail "the message stayed after a good install"
+read -r tx ty < <(centre_of $'^Send a test\t')
+click_at "$tx" "$ty"
+wait_until 5 has_line 'Claude Code finished' || fail "Send a test dropped no card"
+shot && save_shot "$tour/firstrun/e2e-agents-test-card.png"
+
+# Permissions: one Allow, and the session's calendar service answers.
+xdotool key Return
+wait_until 5 has_line $'^A few optional permissions\t' || fail "Return did not move on to the permissions"
+sleep 1
+read -r ax ay < <(centre_of $'^Allow: Calendar & Reminders\t')
+click_at "$ax" "$ay"
+wait_until 15 has_line $'^Allowed\t' || fail "the calendars did not read Allowed with the calendar service"
+shot && save_shot "$tour/firstrun/e2e-permissions.png"
+
 xdotool key Return
 wait_until 5 has_line $'^You.re all set\t' || fail "the last step did not show"
 sleep 1
@@ -117,6 +191,25 @@ wn=$(window_id "What's New in Quorvel")
 xdotool key Return
 wait_until 5 bash -c "! xdotool search --onlyvisible --name \"^What's New in Quorvel\\\$\" >/dev/null" ||
   fail "Return did not close What's New"
+stop_app
+
+# A film that cannot be played: the drawn welcome takes its place, and
+# Return moves on within 3 s of the launch.
+head -c 4000 /dev/urandom >"$XDG_DATA_HOME/quorvel/Welcome.mp4"
+python3 - "$defaults" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+d.pop("didOnboard", None)
+json.dump(d, open(sys.argv[1], "w"))
+PY
+rm -f "$texts"
+start_app
+started=$(now)
+wait_until 3 has_line $'^Twenty tools, right in your notch.\t' || fail "the drawn welcome did not replace a broken film"
+xdotool key Return
+wait_until 3 has_line $'^How Quorvel opens\t' || fail "Return did not move on from the drawn welcome"
+took=$(elapsed "$started")
+awk -v t="$took" 'BEGIN { exit !(t <= 3.5) }' || fail "moving on took ${took}s"
 stop_app
 rm -rf "$hook"
 echo "first run: ok"

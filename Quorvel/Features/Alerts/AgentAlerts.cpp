@@ -3,6 +3,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/AgentEventRelay.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QUuid>
 
@@ -222,12 +223,39 @@ void AgentAlerts::setHooks(AgentKind agent, bool on) {
 }
 
 void AgentAlerts::refreshHookState() {
+    ++hookReads_;
     if (actions_.hooks) {
         const QuorvelKit::AgentHooks hooks = actions_.hooks();
         claudeOn_ = hooks.isClaudeInstalled();
         codexOn_ = hooks.isCodexInstalled();
     }
     Q_EMIT hooksChanged();
+}
+
+void AgentAlerts::refreshHookStateInBackground() {
+    const std::uint64_t read = ++hookReads_;
+    if (!actions_.hooks) {
+        Q_EMIT hooksChanged();
+        return;
+    }
+    if (!hookQueue_) hookQueue_ = std::make_unique<SerialQueue>("agent-hooks");
+    hookQueue_->async(
+        [hooks = actions_.hooks()] { return std::make_pair(hooks.isClaudeInstalled(), hooks.isCodexInstalled()); },
+        this, [this, read](std::pair<bool, bool> state) {
+            if (read != hookReads_) return;
+            claudeOn_ = state.first;
+            codexOn_ = state.second;
+            Q_EMIT hooksChanged();
+        });
+}
+
+void AgentAlerts::waitForHookRead() {
+    if (hookQueue_) hookQueue_->waitUntilIdle();
+    QCoreApplication::sendPostedEvents();
+}
+
+QString AgentAlerts::hookExecutable() const {
+    return actions_.hooks ? QString::fromStdString(actions_.hooks().executable()) : QString();
 }
 
 // MARK: - Test cards

@@ -9,6 +9,7 @@
 // card settings, and the state of the agents' hooks.
 #ifndef Q_MOC_RUN
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/SerialQueue.h"
 #include "QuorvelKit/Agents/AgentHooks.h"
 #include "Quorvel/Features/Alerts/NotchAlert.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
@@ -19,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -95,6 +97,14 @@ public:
     // Hooks.
     void setHooks(AgentKind agent, bool on);
     void refreshHookState();
+    // The same read on a worker thread (the files may sit on a slow or
+    // stalled file system); the flags publish on the main thread unless a
+    // newer read or a change came first.
+    void refreshHookStateInBackground();
+    // Waits for a background read and publishes it (tests).
+    void waitForHookRead();
+    // The program the hooks start.
+    QString hookExecutable() const;
 
     // Test cards.
     void test(AgentEventKind kind);
@@ -167,6 +177,8 @@ private:
     std::set<LimitAlertKind> limitSteps_;
     WorkHandle dismissWork_;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t hookReads_ = 0;
+    std::unique_ptr<SerialQueue> hookQueue_;
 };
 
 } // namespace Quorvel

@@ -148,6 +148,11 @@ void OnboardingWindowController::show(int step) {
         StepContext context;
         context.settings = services_.settings;
         context.alerts = services_.alerts;
+        context.defaults = services_.defaults;
+        context.notch = services_.notch;
+        context.events = services_.events;
+        context.camera = services_.camera;
+        context.voice = services_.voice;
         QPointer<OnboardingWindowController> self(this);
         context.next = [self] {
             if (self) self->model_.next();

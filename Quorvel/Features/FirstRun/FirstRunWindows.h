@@ -37,6 +37,10 @@ struct FirstRunServices {
     std::function<void(const QString&)> flash;
     // The running version; empty reads as "1.0".
     QString version;
+    NotchHooks notch;
+    PortedEventStore* events = nullptr;
+    std::function<std::unique_ptr<CameraBackend>()> camera;
+    VoiceSettings* voice = nullptr;
 };
 
 // The frameless dark window both controllers show: a close button of its

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -25,10 +26,25 @@ namespace Quorvel {
 
 class AgentAlertsLink;
 class AppSettings;
+class CameraBackend;
 class OBPrimaryButton;
+class PortedEventStore;
+class UserDefaults;
+class VoiceSettings;
 class OBTextButton;
 
 using QuorvelKit::OnboardingStep;
+
+// The real notch, as the welcome's one-time demonstration moves it. Empty
+// functions leave the notch alone.
+struct NotchHooks {
+    std::function<bool()> isOpen;
+    std::function<bool()> isPinned;
+    // Switches the notch to Home (also remembered as the last tool).
+    std::function<void()> showHome;
+    std::function<void(bool)> setOpen;
+    bool present() const { return isOpen && isPinned && showHome && setOpen; }
+};
 
 // What the flow hands a step view. Steps never see the model.
 struct StepContext {
@@ -37,6 +53,12 @@ struct StepContext {
     std::function<void()> next;
     std::function<void()> skip;   // straight to the last step
     std::function<void()> finish; // ends the onboarding (the last step's button)
+    UserDefaults* defaults = nullptr; // "didOnboard"
+    NotchHooks notch;
+    PortedEventStore* events = nullptr; // may be null: calendars read unavailable
+    // The camera to ask about; empty: the system's.
+    std::function<std::unique_ptr<CameraBackend>()> camera;
+    VoiceSettings* voice = nullptr; // the assistant's page; not offered in this build
 };
 
 // A step's view. The Return key presses the step's default button when it

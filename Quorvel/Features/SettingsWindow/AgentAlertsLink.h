@@ -49,6 +49,11 @@ public:
     virtual std::vector<Event> history() const = 0;
     // Reads both agents' files again.
     virtual void refreshHookState() = 0;
+    // The same, off the main thread where the read may block; changed()
+    // follows when the answer is in.
+    virtual void refreshHookStateInBackground() { refreshHookState(); }
+    // The program the hooks start; empty when unknown.
+    virtual QString hookExecutable() const { return {}; }
     // Installs or removes one agent's hook, then reads both files again.
     virtual void setHooks(Agent agent, bool on) = 0;
     virtual void test(EventKind kind) = 0;

@@ -299,6 +299,25 @@ TEST(AgentHooksCodex, UnreadableNotifyLinesAreLeftUntouched) {
     EXPECT_EQ(readText(hooks.codexConfig()), "model = \"\xFF\"\n");
 }
 
+TEST(AgentHooksCodex, ANotifyArrayOverSeveralLinesReadsAsInstalled) {
+    struct Case {
+        const char* text;
+        bool installed;
+    } const cases[] = {
+        {"notify = [\n  \"/usr/bin/quorvel\",\n  \"--agent-event\", \"codex\", \"done\",\n]\n", true},
+        // A bracket inside a string or a comment does not end the array early.
+        {"notify = [ # ours ]\n  \"a]\",\n  \"--agent-event\",\n]\n", true},
+        {"notify = [\n  \"/usr/bin/notify-send\",\n]\nother = \"--agent-event\"\n", false},
+        {"[t]\nnotify = [\n  \"--agent-event\",\n]\n", false},
+    };
+    for (const Case& c : cases) {
+        Home home;
+        AgentHooks hooks(home.path(), exe);
+        writeText(hooks.codexConfig(), c.text);
+        EXPECT_EQ(hooks.isCodexInstalled(), c.installed) << c.text;
+    }
+}
+
 TEST(AgentHooksCodex, RepairKeepsTheChainedProgramAndTheLinkAndMode) {
     Home home;
     const std::string real = home / "dotfiles/config.toml";

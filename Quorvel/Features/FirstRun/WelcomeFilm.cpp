@@ -1,0 +1,302 @@
+#include "Quorvel/Features/FirstRun/WelcomeFilm.h"
+
+#include "Quorvel/Features/FirstRun/OnboardingArt.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <algorithm>
+
+namespace Quorvel {
+
+namespace {
+
+struct Lookup {
+    bool done = false;
+    std::optional<QString> path;
+};
+
+Lookup& lookup() {
+    static Lookup state;
+    return state;
+}
+
+// The last frame sits 1/60 s before the end.
+constexpr qint64 kLastFrameBeforeEndMs = 17;
+
+} // namespace
+
+std::optional<QString> WelcomeFilm::filePath() {
+    Lookup& state = lookup();
+    if (!state.done) {
+        state.done = true;
+        const QString found =
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(kRelativePath));
+        // Only a regular file is handed to the player.
+        if (!found.isEmpty() && QFileInfo(found).isFile()) state.path = found;
+    }
+    return state.path;
+}
+
+void WelcomeFilm::resetLookup() {
+    lookup() = Lookup{};
+}
+
+WelcomeFilm::WelcomeFilm(QObject* parent) : WelcomeFilm(filePath(), parent) {}
+
+WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject(parent) {
+    if (!path) {
+        ended_ = true;
+        return;
+    }
+    player_ = new QMediaPlayer(this);
+    sink_ = new QVideoSink(this);
+    player_->setVideoSink(sink_);
+    // Without an audio device the film plays silently rather than failing.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+    }
+    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        // A stopped player hands over an empty frame: the last picture stays.
+        if (!frame.isValid()) return;
+        const QImage image = frame.toImage();
+        if (image.isNull()) return;
+        picture_ = image;
+        Q_EMIT pictureChanged();
+    });
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        switch (status) {
+        case QMediaPlayer::EndOfMedia:
+            // Dropping the source to try again without sound is not an end.
+            if (!restarting_) reachedEnd();
+            break;
+        case QMediaPlayer::InvalidMedia:
+            // Reported together with the error, which decides.
+            break;
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferedMedia:
+            restarting_ = false;
+            if (seekWhenLoaded_) seekToLastFrame();
+            break;
+        default:
+            break;
+        }
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        if (error == QMediaPlayer::NoError || failed_) return;
+        // A sound device that is listed but refuses to play stops the whole
+        // pipeline: the film is tried once more without sound.
+        if (audio_) {
+            const bool playing = player_->playbackState() == QMediaPlayer::PlayingState || !ended_;
+            player_->setAudioOutput(nullptr);
+            audio_->deleteLater();
+            audio_ = nullptr;
+            const QUrl source = player_->source();
+            restarting_ = true;
+            player_->setSource(QUrl());
+            player_->setSource(source);
+            if (playing && !ended_) player_->play();
+            if (ended_) seekToLastFrame();
+            return;
+        }
+        qWarning("quorvel: the welcome film cannot be played (%s); showing the drawn welcome", qPrintable(text));
+        fail();
+    });
+    player_->setSource(QUrl::fromLocalFile(*path));
+}
+
+WelcomeFilm::~WelcomeFilm() {
+    onEnd = nullptr;
+    if (player_) player_->pause();
+}
+
+void WelcomeFilm::setEnded(bool ended) {
+    if (ended == ended_) return;
+    ended_ = ended;
+    Q_EMIT changed();
+}
+
+void WelcomeFilm::setMuted(bool muted) {
+    muted_ = muted;
+    if (audio_) audio_->setMuted(muted);
+    Q_EMIT changed();
+}
+
+void WelcomeFilm::playFromStart() {
+    if (!player_ || failed_) return;
+    seekWhenLoaded_ = false;
+    setEnded(false);
+    player_->setPosition(0);
+    player_->play();
+}
+
+void WelcomeFilm::pause() {
+    if (player_) player_->pause();
+}
+
+void WelcomeFilm::skipToEnd(bool muted) {
+    if (!player_) return;
+    if (muted) setMuted(true);
+    setEnded(true);
+    seekToLastFrame();
+}
+
+void WelcomeFilm::seekToLastFrame() {
+    const qint64 duration = player_->duration();
+    if (duration <= 0) {
+        // The length is not known before the film is loaded; seek then.
+        seekWhenLoaded_ = player_->mediaStatus() != QMediaPlayer::InvalidMedia;
+        return;
+    }
+    seekWhenLoaded_ = false;
+    player_->pause();
+    player_->setPosition(std::max<qint64>(0, duration - kLastFrameBeforeEndMs));
+}
+
+void WelcomeFilm::reachedEnd() {
+    if (ended_) return;
+    setEnded(true);
+    if (onEnd) onEnd();
+}
+
+void WelcomeFilm::fail() {
+    if (failed_) return;
+    failed_ = true;
+    seekWhenLoaded_ = false;
+    Q_EMIT failedChanged();
+}
+
+// MARK: button
+
+FilmButton::FilmButton(Symbol symbol, QString label, QWidget* parent) : OBButtonBase(parent), symbol_(symbol) {
+    setFixedSize(sizeHint());
+    setToolTip(label);
+    setAccessibleName(label);
+}
+
+void FilmButton::setSymbol(Symbol symbol, const QString& label) {
+    symbol_ = symbol;
+    setToolTip(label);
+    setAccessibleName(label);
+    update();
+}
+
+bool FilmButton::hitButton(const QPoint& pos) const {
+    const QPointF d = QPointF(pos) - QRectF(rect()).center();
+    return d.x() * d.x() + d.y() * d.y() <= 15.0 * 15.0;
+}
+
+void FilmButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    applyPress(p);
+    const QRectF disc(QRectF(rect()).center() - QPointF(15, 16), QSizeF(30, 30));
+    QPainterPath circle;
+    circle.addEllipse(disc);
+    paintSoftShadow(p, circle, QColor(0, 0, 0, 46), 2, QPointF(0, 2));
+    const double h = std::clamp(hoverAmount(), 0.0, 1.0);
+    p.fillPath(circle, OB::white(0.78 + (0.95 - 0.78) * h));
+    drawSymbol(p, symbol_, disc, 12, QColor(0, 0, 0, 191));
+}
+
+// MARK: card
+
+WelcomeFilmCard::WelcomeFilmCard(WelcomeFilm& film, std::function<void()> replay, double corner, QWidget* parent)
+    : QWidget(parent), film_(&film), corner_(corner) {
+    setAccessibleName(QStringLiteral("Welcome film: your day is scattered across apps and tabs, your notch isn't. "
+                                     "Tumble rolls in and the notch opens. Welcome to Quorvel."));
+    replay_ = new FilmButton(Symbol("arrow.counterclockwise"), QStringLiteral("Replay"), this);
+    sound_ = new FilmButton(Symbol("speaker.wave.2.fill"), QStringLiteral("Turn sound off"), this);
+    connect(replay_, &QAbstractButton::clicked, this, [replay] {
+        if (replay) replay();
+    });
+    connect(sound_, &QAbstractButton::clicked, this, [this] {
+        if (film_) film_->setMuted(!film_->muted());
+    });
+    replayShown_.setOnChange([this] {
+        const double v = replayShown_.value();
+        replay_->setVisible(v > 0.01 || (film_ && film_->ended()));
+        if (GrabbedTransition* t = GrabbedTransition::of(replay_))
+            t->setFrame(this, {std::clamp(v, 0.0, 1.0), {}, 0.6 + 0.4 * std::clamp(v, 0.0, 1.0)});
+    });
+    connect(&film, &WelcomeFilm::changed, this, [this] { sync(); });
+    connect(&film, &WelcomeFilm::pictureChanged, this, [this] { update(); });
+    replayShown_.setValue(film.ended() ? 1 : 0);
+    replay_->setVisible(film.ended());
+    sync();
+}
+
+void WelcomeFilmCard::sync() {
+    if (!film_) return;
+    const bool muted = film_->muted();
+    sound_->setSymbol(muted ? Symbol("speaker.slash.fill") : Symbol("speaker.wave.2.fill"),
+                      QStringLiteral("Turn sound ") + (muted ? QStringLiteral("on") : QStringLiteral("off")));
+    const double shown = film_->ended() ? 1 : 0;
+    if (replayShown_.target() != shown) {
+        if (shown > 0) replay_->setVisible(true);
+        replayShown_.setTarget(shown, OB::kPressSpring);
+    }
+    layoutButtons();
+}
+
+void WelcomeFilmCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutButtons();
+}
+
+void WelcomeFilmCard::layoutButtons() {
+    const QSize b = sound_->size();
+    const int y = height() - 12 - b.height() + 2;
+    int x = width() - 12 - b.width() + 2;
+    sound_->move(x, y);
+    // The row closes up when Replay is gone.
+    if (film_ && film_->ended()) {
+        x -= 8 + b.width() - 4;
+        replay_->move(x, y);
+    }
+}
+
+void WelcomeFilmCard::paintShadow(QPainter& p, const QRectF& card, double corner) {
+    QPainterPath shape;
+    shape.addRoundedRect(card, corner, corner);
+    paintSoftShadow(p, shape, QColor(94, 92, 230, 71), 30, QPointF(0, 10));
+}
+
+void WelcomeFilmCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(r, corner_, corner_);
+    p.setClipPath(shape);
+    // Seen only before the first frame arrives.
+    p.fillRect(r, QColor::fromRgbF(0.85f, 0.83f, 0.80f));
+    if (film_ && !film_->picture().isNull()) {
+        // Fills the card and is cropped, never letterboxed.
+        const QImage& image = film_->picture();
+        const QSizeF scaled = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        p.drawImage(target, image);
+    }
+    p.setClipping(false);
+    QPainterPath edge;
+    edge.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), corner_ - 0.5, corner_ - 0.5);
+    p.setPen(QPen(OB::white(0.10), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(edge);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,125 @@
+#pragma once
+// The short welcome film: one media player on the film found in the data
+// folders (quorvel/Welcome.mp4), whether it has ended, whether its sound is
+// off, and its latest picture, which the card paints itself (rounded, with
+// its own buttons over it) and keeps after the end. The film never starts
+// by itself: its owner decides.
+//
+// A film that exists but cannot be played (damaged, a codec the system
+// lacks) reports failed(), and its owner shows the drawn welcome instead:
+// otherwise the film would never end and the step would never move on.
+#include "Quorvel/Features/FirstRun/OnboardingKit.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoSink;
+
+namespace Quorvel {
+
+class WelcomeFilm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kRelativePath = "quorvel/Welcome.mp4";
+    // The film among the XDG data folders, looked up once per process.
+    static std::optional<QString> filePath();
+    // Forgets the looked-up answer (tests change the data folders).
+    static void resetLookup();
+
+    // The film at filePath().
+    explicit WelcomeFilm(QObject* parent = nullptr);
+    // The film at `path`; none gives the no-film state.
+    WelcomeFilm(std::optional<QString> path, QObject* parent);
+    ~WelcomeFilm() override;
+
+    bool hasPlayer() const { return player_ != nullptr; }
+    QMediaPlayer* player() const { return player_; }
+    bool ended() const { return ended_; }
+    void setEnded(bool ended);
+    bool muted() const { return muted_; }
+    void setMuted(bool muted);
+    bool failed() const { return failed_; }
+    // The latest picture (empty before the first one).
+    const QImage& picture() const { return picture_; }
+
+    // From the start, at once.
+    void playFromStart();
+    void pause();
+    // Shows the last frame without playing; does not call onEnd.
+    void skipToEnd(bool muted);
+
+    // Called once when the film plays to its end.
+    std::function<void()> onEnd;
+
+Q_SIGNALS:
+    void changed();        // ended or muted
+    void pictureChanged(); // a new frame
+    void failedChanged();  // the film turned out unplayable
+
+private:
+    void reachedEnd();
+    void fail();
+    void seekToLastFrame();
+
+    QMediaPlayer* player_ = nullptr;
+    QAudioOutput* audio_ = nullptr;
+    QVideoSink* sink_ = nullptr;
+    bool ended_ = false;
+    bool muted_ = false;
+    bool failed_ = false;
+    bool seekWhenLoaded_ = false;
+    bool restarting_ = false;
+    QImage picture_;
+};
+
+// The round button on the film: a white disc with a dark symbol.
+class FilmButton : public OBButtonBase {
+public:
+    FilmButton(Symbol symbol, QString label, QWidget* parent = nullptr);
+    void setSymbol(Symbol symbol, const QString& label);
+    Symbol symbol() const { return symbol_; }
+    QSize sizeHint() const override { return {34, 34}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    Symbol symbol_;
+};
+
+// The film in a rounded card with Replay (once it has ended) and sound
+// buttons in its bottom-right corner.
+class WelcomeFilmCard : public QWidget {
+public:
+    WelcomeFilmCard(WelcomeFilm& film, std::function<void()> replay, double corner, QWidget* parent = nullptr);
+    FilmButton* replayButton() const { return replay_; }
+    FilmButton* soundButton() const { return sound_; }
+    // Replay's entrance: 0 gone … 1 shown.
+    double replayShown() const { return replayShown_.value(); }
+    // The shadow the card casts, for its host to paint under it.
+    static void paintShadow(QPainter& painter, const QRectF& card, double corner);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sync();
+    void layoutButtons();
+    QPointer<WelcomeFilm> film_;
+    double corner_;
+    FilmButton* replay_;
+    FilmButton* sound_;
+    SpringValue replayShown_{0};
+};
+
+} // namespace Quorvel

@@ -1,0 +1,142 @@
+// The welcome film through the real media pipeline: the film form, its
+// end, the notch demonstration, a damaged film, and pictures of both.
+#include "SetupStepsFixture.h"
+
+#include "Quorvel/Features/FirstRun/WelcomeFilm.h"
+#include "Quorvel/Features/FirstRun/WelcomeStep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Quorvel;
+using namespace Quorvel::Testing;
+
+namespace {
+
+// As the application does: frames reach us in memory, not through GL, on
+// every X server the tests run on. Set before the application object.
+const bool kSoftwareVideo = [] {
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
+}();
+
+// MARK: welcome, film form (real media pipeline)
+
+class WelcomeFilmIntegration : public SetupStepsTest {};
+
+TEST_F(WelcomeFilmIntegration, GetStartedOnlyAfterTheEndThenTheNotchOpensAndCloses) {
+    placeFilm("welcome.webm");
+    WelcomeStep step(context);
+    step.resize(760, 540);
+    ASSERT_TRUE(step.filmForm());
+    step.show();
+    EXPECT_TRUE(WelcomeStep::filmPlayed());
+    EXPECT_FALSE(step.actions());
+    EXPECT_FALSE(step.getStarted()->isEnabled());
+    // Return does nothing while the film plays.
+    EXPECT_TRUE(step.pressDefault());
+    EXPECT_EQ(nexts, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step.film()->ended(); }, 30000));
+    EXPECT_FALSE(step.film()->failed());
+    EXPECT_FALSE(step.film()->picture().isNull()); // the last frame stays
+    EXPECT_TRUE(step.actions());
+    EXPECT_TRUE(step.getStarted()->isEnabled());
+    tick(1);
+    EXPECT_NEAR(step.actionsShown(), 1, 0.01);
+    // The real notch opened on Home and closes 1.6 s later.
+    EXPECT_EQ(homes, 1);
+    EXPECT_EQ(opens, std::vector<bool>({true}));
+    tick(0.7);
+    EXPECT_EQ(opens, std::vector<bool>({true, false}));
+    EXPECT_TRUE(step.pressDefault());
+    EXPECT_EQ(nexts, 1);
+    EXPECT_TRUE(step.card()->replayButton()->isVisible());
+
+    // Back to the step: no replay, Get started at once, no second demo.
+    WelcomeStep again(context);
+    again.show();
+    EXPECT_TRUE(again.actions());
+    EXPECT_NEAR(again.actionsShown(), 1, 1e-9);
+    EXPECT_EQ(homes, 1);
+}
+
+TEST_F(WelcomeFilmIntegration, PinnedOrAlreadyOpenNotchIsLeftAlone) {
+    placeFilm("welcome.webm");
+    notchOpen = true;
+    WelcomeStep step(context);
+    step.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step.film()->ended(); }, 30000));
+    tick(2);
+    EXPECT_TRUE(opens.empty());
+    EXPECT_EQ(homes, 0);
+    EXPECT_TRUE(WelcomeStep::demoShown());
+}
+
+TEST_F(WelcomeFilmIntegration, ADamagedFilmFallsBackToTheDrawnWelcome) {
+    placeFilm("corrupt.webm");
+    WelcomeStep step(context);
+    step.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !step.filmForm(); }, 5000));
+    ASSERT_NE(step.art(), nullptr);
+    EXPECT_TRUE(step.pressDefault());
+    EXPECT_EQ(nexts, 1);
+}
+
+TEST_F(WelcomeFilmIntegration, FilmObjectEndsOnceSkipsAndMutes) {
+    WelcomeFilm missing(std::nullopt, nullptr);
+    EXPECT_FALSE(missing.hasPlayer());
+    EXPECT_TRUE(missing.ended());
+    missing.skipToEnd(true);
+    EXPECT_FALSE(missing.muted());
+
+    WelcomeFilm film(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"), nullptr);
+    int ends = 0;
+    film.onEnd = [&] { ++ends; };
+    film.skipToEnd(true);
+    EXPECT_TRUE(film.muted());
+    EXPECT_TRUE(film.ended());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !film.picture().isNull(); }, 30000));
+    EXPECT_EQ(ends, 0); // skipping is not an end
+    film.playFromStart();
+    EXPECT_FALSE(film.ended());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return film.ended(); }, 30000));
+    EXPECT_EQ(ends, 1);
+    // Sound button: label and symbol follow the muted flag.
+    WelcomeFilmCard card(film, [] {}, 18);
+    EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound on"));
+    QTest::mouseClick(card.soundButton(), Qt::LeftButton);
+    EXPECT_FALSE(film.muted());
+    EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound off"));
+}
+
+
+class WelcomeFilmTourIntegration : public SetupStepsTest {
+protected:
+    void SetUp() override {
+        SetupStepsTest::SetUp();
+        installSetupSteps();
+    }
+};
+
+TEST_F(WelcomeFilmTourIntegration, WelcomeFilmPlayingAndEnded) {
+    const QString folder = QStringLiteral(QUORVEL_TOUR_DIR) + "/first-run";
+    QDir().mkpath(folder);
+    QDir().mkpath(dir.filePath("data/quorvel"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"),
+                            dir.filePath("data/quorvel/Welcome.mp4")));
+    WelcomeFilm::resetLookup();
+    auto& onboarding = OnboardingWindowController::shared();
+    onboarding.show(0);
+    auto* step = dynamic_cast<WelcomeStep*>(onboarding.view()->stepView());
+    ASSERT_NE(step, nullptr);
+    ASSERT_TRUE(step->filmForm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !step->film()->picture().isNull(); }, 30000));
+    tick(1);
+    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/welcome-film-playing.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step->film()->ended(); }, 30000));
+    tick(1.5);
+    ASSERT_TRUE(onboarding.window()->grab().save(folder + "/welcome-film-ended.png"));
+}
+
+} // namespace
