@@ -13,7 +13,7 @@
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Platform/PortedEventStore.h"
-#include "Quorvel/Settings/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"

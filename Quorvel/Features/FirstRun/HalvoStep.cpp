@@ -3,7 +3,7 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/FirstRun/SetupSteps.h"
 #include "Quorvel/Features/Voice/VoiceOrb.h"
-#include "Quorvel/Settings/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Shell/NotchShape.h"
 #include "QuorvelKit/FirstRun/OnboardingSteps.h"
 

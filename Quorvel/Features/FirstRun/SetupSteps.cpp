@@ -7,7 +7,7 @@
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
 #include "Quorvel/Settings/AppSettings.h"
-#include "Quorvel/Settings/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Shell/NotchShape.h"
 
 #include <QFrame>

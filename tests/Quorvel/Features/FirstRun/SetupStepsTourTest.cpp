@@ -4,7 +4,7 @@
 
 #include "Quorvel/Features/FirstRun/HalvoStep.h"
 #include "Quorvel/Features/FirstRun/SetupSteps.h"
-#include "Quorvel/Settings/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/FirstRun/WelcomeFilm.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 
