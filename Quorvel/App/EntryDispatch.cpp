@@ -1,8 +1,11 @@
 #include "Quorvel/App/EntryDispatch.h"
 
+#include <QChar>
+
 #include <csignal>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +19,27 @@ std::string readLine(std::istream& in) {
     return line;
 }
 
+std::optional<std::string> readBoundedLine(std::istream& in, std::size_t maxBytes) {
+    std::string line;
+    for (;;) {
+        const int c = in.get();
+        if (c == std::char_traits<char>::eof() || c == '\n') break;
+        if (line.size() == maxBytes) return std::nullopt;
+        line.push_back(char(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+bool isAcceptableVoiceKey(const QString& key) {
+    if (key.isEmpty()) return false;
+    // The key travels in an HTTP header, where a line break or another
+    // control character would end or forge the header.
+    for (QChar c : key)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
 int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
                   const EntryActions& actions, int inputFd) {
     switch (entryMode(words)) {
@@ -24,13 +48,13 @@ int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::
         return 0;
     }
     case EntryMode::importVoiceKey: {
-        std::string line;
+        std::optional<std::string> line;
         {
             TerminalEchoGuard quiet(inputFd);
-            line = readLine(in);
+            line = readBoundedLine(in, kMaxVoiceKeyLine);
         }
-        QString key = QString::fromUtf8(line).trimmed();
-        bool saved = !key.isEmpty() && actions.saveVoiceKey && actions.saveVoiceKey(key);
+        const QString key = line ? QString::fromUtf8(*line).trimmed() : QString();
+        const bool saved = isAcceptableVoiceKey(key) && actions.saveVoiceKey && actions.saveVoiceKey(key);
         out << (saved ? "Saved." : "Not saved.") << '\n';
         out.flush();
         return 0;

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct EntryActions {
 
 // Runs the mode the words select. `in` is read only for the voice key, up
 // to the first line break or the end of input; `out` gets the one answer.
+// A key line longer than kMaxVoiceKeyLine bytes, or one holding a control
+// character once trimmed, is not saved.
 // When `inputFd` (the descriptor behind `in`) is a terminal, the key is read
 // with echo off.
 int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::ostream& out,
@@ -27,6 +31,16 @@ int dispatchEntry(const std::vector<std::string>& words, std::istream& in, std::
 // One line of `in` without its line ending ("\n" or "\r\n"); the text read
 // so far when the input ends first; empty when there is none.
 std::string readLine(std::istream& in);
+
+// The longest voice key line accepted, in bytes (its line ending aside).
+inline constexpr std::size_t kMaxVoiceKeyLine = 4096;
+
+// Like readLine, but gives nothing once the line runs past `maxBytes`
+// (it stops reading there).
+std::optional<std::string> readBoundedLine(std::istream& in, std::size_t maxBytes);
+
+// A trimmed key that may be stored: not empty, no control characters.
+bool isAcceptableVoiceKey(const QString& key);
 
 // Turns terminal echo off on `fd` while it lives, when `fd` is a terminal,
 // so a pasted secret is not shown. Echo comes back on destruction and also

@@ -101,6 +101,20 @@ TEST(EntryDispatch, ImportVoiceKeyReadsOneTrimmedLine) {
         {"blank line", {"q", "--import-voice-key"}, "   \n", "Not saved.\n", std::nullopt},
         {"empty line", {"q", "--import-voice-key"}, "\nlater\n", "Not saved.\n", std::nullopt},
         {"no input at all", {"q", "--import-voice-key"}, "", "Not saved.\n", std::nullopt},
+        {"longest line accepted",
+         {"q", "--import-voice-key"},
+         std::string(kMaxVoiceKeyLine, 'a') + "\n",
+         "Saved.\n",
+         QString(int(kMaxVoiceKeyLine), QLatin1Char('a'))},
+        {"a byte too long", {"q", "--import-voice-key"}, std::string(kMaxVoiceKeyLine + 1, 'a') + "\n",
+         "Not saved.\n", std::nullopt},
+        {"endless line", {"q", "--import-voice-key"}, std::string(1 << 20, 'a'), "Not saved.\n", std::nullopt},
+        {"header injection", {"q", "--import-voice-key"}, "sk_1\rX-Evil: 1\n", "Not saved.\n", std::nullopt},
+        {"escape inside", {"q", "--import-voice-key"}, "sk\x1b[2J\n", "Not saved.\n", std::nullopt},
+        {"nul inside", {"q", "--import-voice-key"}, std::string("sk\0x\n", 5), "Not saved.\n", std::nullopt},
+        {"C1 control", {"q", "--import-voice-key"}, "sk\xc2\x85x\n", "Not saved.\n", std::nullopt},
+        {"non-ASCII letters stay", {"q", "--import-voice-key"}, "cl\xc3\xa9\n", "Saved.\n",
+         QStringLiteral("cl\u00e9")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
