@@ -1,0 +1,70 @@
+#pragma once
+// The voice center's four collaborators. Each is optional: an absent one
+// skips its step. All are used on the main thread.
+#include "Quorvel/Features/Voice/VoiceAnswer.h"
+
+#include "QuorvelKit/Voice/VoiceIntent.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <variant>
+
+namespace Quorvel {
+
+// The ear: a live transcription of the microphone while the user holds to
+// talk.
+class SpeechListening {
+public:
+    virtual ~SpeechListening() = default;
+    // Whether listening can start now (permissions granted, recogniser
+    // present).
+    virtual bool isAvailable() const = 0;
+    // Ends listening: the final text heard (empty when nothing) and the
+    // microphone released.
+    virtual QCoro::Task<QString> stop() = 0;
+    // Ends listening at once, without a result.
+    virtual void cancel() = 0;
+};
+
+// The voice: speaks a text and returns at once.
+class VoiceSpeaking {
+public:
+    virtual ~VoiceSpeaking() = default;
+    virtual void speak(const QString& text) = 0;
+    // Silences any speech at once.
+    virtual void stop() = 0;
+};
+
+// The answer for an understood request; never fails.
+class VoiceSkillProvider {
+public:
+    virtual ~VoiceSkillProvider() = default;
+    virtual QCoro::Task<VoiceAnswer> answer(QuorvelKit::VoiceIntent intent, QString heard) = 0;
+};
+
+// The outcome of asking the on-device model about a request the parser did
+// not understand: a rewrite the parser understood, the model's own answer,
+// or nothing usable.
+struct VoiceModelResult {
+    struct Failed {
+        friend bool operator==(const Failed&, const Failed&) = default;
+    };
+    std::variant<QuorvelKit::VoiceIntent, QString, Failed> value = Failed{};
+
+    static VoiceModelResult intent(QuorvelKit::VoiceIntent i) { return {std::move(i)}; }
+    static VoiceModelResult text(QString t) { return {std::move(t)}; }
+    static VoiceModelResult failed() { return {Failed{}}; }
+    friend bool operator==(const VoiceModelResult&, const VoiceModelResult&) = default;
+};
+
+class VoiceModelAnswering {
+public:
+    virtual ~VoiceModelAnswering() = default;
+    // True only when the model can answer now.
+    virtual bool isAvailable() const = 0;
+    virtual QCoro::Task<VoiceModelResult> answer(QString text) = 0;
+};
+
+} // namespace Quorvel
