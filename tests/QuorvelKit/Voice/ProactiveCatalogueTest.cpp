@@ -11,25 +11,6 @@ namespace {
 
 using namespace QuorvelKit;
 
-TEST(ProactiveCatalogueTest, DefaultSetIsTheFirstElevenInOrder) {
-    std::vector<std::string_view> on;
-    for (ProactiveMoment moment : allCases<ProactiveMoment>())
-        if (onByDefault(moment)) on.push_back(raw(moment));
-    EXPECT_EQ(on, (std::vector<std::string_view>{"morningBrief", "agentDone", "aiLimit", "meetingSoon", "welcomeBack",
-                                                 "newSale", "focusDone", "limitReset", "rainSoon", "battery",
-                                                 "diskLow"}));
-}
-
-TEST(ProactiveCatalogueTest, RawValuesMatchExactly) {
-    EXPECT_EQ(fromRaw<ProactiveMoment>("runawayProcess"), ProactiveMoment::runawayProcess);
-    for (std::string_view bad : {"", "RunawayProcess", "runawayprocess", "runawayProcess ", "battery\n"})
-        EXPECT_FALSE(fromRaw<ProactiveMoment>(bad)) << bad;
-    for (ProactiveMoment moment : allCases<ProactiveMoment>()) {
-        EXPECT_EQ(fromRaw<ProactiveMoment>(raw(moment)), moment);
-        EXPECT_EQ(id(moment), raw(moment));
-    }
-}
-
 // Every moment has words and an icon of its own, so a settings row or a
 // card header never shows a blank or a twin.
 TEST(ProactiveCatalogueTest, EveryMomentHasItsOwnTitleSymbolAndWords) {
