@@ -4,6 +4,7 @@
 #include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/RevenueWiring.h"
 #include "Quorvel/App/ToolList.h"
+#include "Quorvel/App/VoiceWiring.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "Quorvel/Shell/AppHotkey.h"
@@ -238,6 +239,7 @@ int runApplication(int& argc, char** argv) {
     ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
     installAlerts();
     installRevenueAlerts();
+    VoiceWiring::install();
     // The settings window reads and switches the alert centre installed above.
     SettingsWindowController::shared().setServices({
         .settings = &AppSettings::shared(),
@@ -258,6 +260,7 @@ int runApplication(int& argc, char** argv) {
     installFirstRun(*SettingsWindowController::shared().services().alerts);
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    VoiceWiring::startProbe();
     // This start's own URLs, once the launch sequence has run.
     if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [urls] { UrlIntake::shared().deliver(urls); });
     return app.exec();

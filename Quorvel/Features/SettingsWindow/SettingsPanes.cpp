@@ -5,6 +5,9 @@
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
+#include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/AppUpdater.h"
 #include "QuorvelKit/Notch/NotchGeometry.h"
@@ -879,7 +882,9 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
 
 HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::halvo, SettingsHeroChip{QStringLiteral("Not available on Linux"), false}, parent),
-      services_(services) {
+      services_(services), voice_(services.voiceSettings ? services.voiceSettings : &VoiceSettings::shared()),
+      usage_(services.voiceUsage ? services.voiceUsage : &VoiceUsageMeter::shared()),
+      center_(services.voiceCenter ? services.voiceCenter : &VoiceCenter::shared()) {
     auto* section = new SettingsSection(
         QString(), list({"Halvo", "Voice", "Assistant", "Talk to the notch", "Hold to talk", "Try it", "Siri"}));
     section->addRow(new SettingsRow(
@@ -908,6 +913,11 @@ HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) refreshPermissions();
     });
+    // The page redraws with the assistant's state.
+    connect(voice_, &VoiceSettings::changed, this, qOverload<>(&QWidget::update));
+    connect(usage_, &VoiceUsageMeter::changed, this, qOverload<>(&QWidget::update));
+    connect(center_, &VoiceCenter::phaseChanged, this, qOverload<>(&QWidget::update));
+    connect(center_, &VoiceCenter::historyChanged, this, qOverload<>(&QWidget::update));
 }
 
 void HalvoPane::refreshPermissions() {

@@ -12,6 +12,9 @@ namespace Quorvel {
 class AgentAlertsLink;
 class AppSettings;
 class UserDefaults;
+class VoiceCenter;
+class VoiceSettings;
+class VoiceUsageMeter;
 
 struct SettingsServices {
     AppSettings* settings = nullptr;
@@ -28,6 +31,11 @@ struct SettingsServices {
     std::function<void(const QUrl&)> openUrl;
     // The stored text-to-speech key (read off the main thread).
     std::function<std::optional<QString>()> loadVoiceKey;
+    // The assistant's stores the Halvo page observes; the shared ones when
+    // not given.
+    VoiceSettings* voiceSettings = nullptr;
+    VoiceUsageMeter* voiceUsage = nullptr;
+    VoiceCenter* voiceCenter = nullptr;
     // Whether an audio input device exists.
     std::function<bool()> hasMicrophone;
     // The application's version and build; empty reads as "–".

@@ -1,5 +1,9 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
+#include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
+#include "Quorvel/Foundation/UserDefaults.h"
 #include "SettingsFixture.h"
 
 #include <QAbstractButton>
@@ -7,6 +11,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Quorvel;
@@ -256,4 +261,21 @@ TEST_F(SettingsPanesTest, HalvoReadsTheKeyAwayFromTheMainThread) {
     EXPECT_TRUE(pane.microphone());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane.hasKey(); }, 2000));
     EXPECT_FALSE(pane.hero()->chip()->live);
+}
+
+TEST_F(SettingsPanesTest, HalvoObservesTheAssistantsStoresItIsGiven) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    VoiceSettings voice(defaults);
+    VoiceUsageMeter usage(defaults, QuorvelKit::Date::fromUnix(1'800'000'000),
+                          [] { return QuorvelKit::Calendar("UTC"); });
+    VoiceCenter center(voice);
+    auto s = services();
+    s.voiceSettings = &voice;
+    s.voiceUsage = &usage;
+    s.voiceCenter = &center;
+    HalvoPane pane(s);
+    EXPECT_EQ(&pane.voice(), &voice);
+    EXPECT_EQ(&pane.usage(), &usage);
+    EXPECT_EQ(&pane.center(), &center);
 }

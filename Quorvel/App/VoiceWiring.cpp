@@ -1,0 +1,91 @@
+#include "Quorvel/App/VoiceWiring.h"
+
+#include "Quorvel/App/TestHook.h"
+#include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Tools/Stocks/StocksStore.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace Quorvel::VoiceWiring {
+
+namespace {
+
+const char* phaseName(VoicePhase phase) {
+    switch (phase) {
+    case VoicePhase::idle: return "idle";
+    case VoicePhase::listening: return "listening";
+    case VoicePhase::thinking: return "thinking";
+    case VoicePhase::answer: return "answer";
+    }
+    return "?";
+}
+
+void probeLine(const QString& line) {
+    const QString folder = TestHook::directory();
+    if (folder.isEmpty()) return;
+    QFile file(QDir(folder).filePath(QString::fromLatin1(kProbeFileName)));
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    file.write(line.toUtf8() + '\n');
+}
+
+} // namespace
+
+void install() {
+    VoiceCenter::installSharedHooks({
+        .updateMousePassThrough = [] { NotchController::shared().updateMousePassThrough(); },
+        .panelOpen = [] { return NotchController::shared().state().open(); },
+        .setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); },
+        .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
+        .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
+        .setEscapeKey =
+            [](bool wanted) {
+                if (!TestHook::directory().isEmpty()) probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
+                AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
+            },
+        .copyText =
+            [](const QString& text) {
+                QClipboard* clipboard = QGuiApplication::clipboard();
+                clipboard->clear();
+                clipboard->setText(text);
+            },
+        .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        .watchlist = [] { return StocksStore::shared().symbols(); },
+        .calendar = {},
+    });
+    // The press test reads the setting and makes the center; no hold to talk
+    // begins in this build, so the press toggles the notch.
+    AppHotkey::shared().actions().holdToTalk = [] {
+        (void)VoiceSettings::shared().holdToTalk();
+        (void)VoiceCenter::shared();
+        return false;
+    };
+    VoiceCenter& center = VoiceCenter::shared();
+    if (!TestHook::directory().isEmpty()) {
+        QObject::connect(&center, &VoiceCenter::phaseChanged, &center,
+                         [](VoicePhase phase) { probeLine(QStringLiteral("phase ") + QLatin1String(phaseName(phase))); });
+        QObject::connect(&center, &VoiceCenter::answerChanged, &center, [&center] {
+            if (center.answer()) probeLine(QStringLiteral("answer ") + center.answer()->text);
+        });
+    }
+}
+
+void startProbe() {
+    if (TestHook::directory().isEmpty()) return;
+    const QString request = qEnvironmentVariable(kProbeEnvironment);
+    if (request.isEmpty()) return;
+    VoiceCenter& center = VoiceCenter::shared();
+    center.setSkills(VoiceSkills::sharedPointer());
+    QTimer::singleShot(0, &center, [&center, request] { center.handle(request); });
+}
+
+} // namespace Quorvel::VoiceWiring
