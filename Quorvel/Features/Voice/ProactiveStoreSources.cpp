@@ -72,6 +72,10 @@ void ProactiveStoreSources::refresh(Date now) {
     if (stores_.idle) stores_.idle->refresh();
     if (stores_.system) stores_.system->sampleNow();
     if (stores_.aiUsage) stores_.aiUsage->pollLimits(now);
+    // Both stores reuse a recent answer (half an hour, five minutes), so
+    // asking every minute costs a request only when theirs has aged.
+    if (stores_.weather) stores_.weather->refresh(false);
+    if (stores_.stocks) stores_.stocks->refresh(false);
     if (stores_.events && stores_.events->calendarAccess() == PortedEventStore::Access::granted) {
         std::weak_ptr<Shared> weak = shared_;
         stores_.events->upcoming(now, now.adding(kMeetingLookahead), [weak](std::vector<PortedEventStore::Upcoming> list) {

@@ -2,8 +2,9 @@
 // The proactive center's facts, read from the tools' stores. Every store is
 // optional: one left out answers "nothing to go on". Reads are of what the
 // stores have published; refresh() asks the slower ones (the system sample,
-// the calendar's next quarter hour) for a fresh answer that the next check
-// reads, so a check never waits.
+// the calendar's next quarter hour, the idle monitor, an aged forecast or
+// quote) for a fresh answer that the next check reads, so a check never
+// waits.
 #include "Quorvel/Features/Voice/ProactiveSources.h"
 
 #include <QMetaObject>

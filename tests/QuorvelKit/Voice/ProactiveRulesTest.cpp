@@ -326,6 +326,8 @@ TEST(ProactiveRulesTest, BatteryLowAndFullWarnOnceUntilThePlugChanges) {
         {6, false, std::nullopt}, // already warned
         {40, true, std::nullopt},
         {5, false, "Battery at 5%.", 85}, // plugging in cleared the warning
+        {30, true, std::nullopt},
+        {6, false, "Battery at 6%.", 70},
         {99, true, std::nullopt},
         {100, true, "Fully charged.", 20},
         {100, true, std::nullopt},
