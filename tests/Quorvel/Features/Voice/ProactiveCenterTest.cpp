@@ -1,0 +1,434 @@
+#include "Quorvel/Features/Voice/ProactiveCenter.h"
+
+#include "Quorvel/Design/Tokens/Icons.h"
+
+#include "VoiceTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace Quorvel;
+using QuorvelKit::Calendar;
+using QuorvelKit::Date;
+using QuorvelKit::DateComponents;
+using QuorvelKit::ProactiveMoment;
+namespace Rules = QuorvelKit::ProactiveRules;
+
+namespace {
+
+// Facts as plain values the test sets between checks.
+struct FakeSources : ProactiveSources {
+    std::vector<Rules::LimitWindow> windows;
+    std::optional<ProactiveSales> salesFacts;
+    std::vector<ProactiveMeeting> coming;
+    std::optional<ProactiveBattery> batteryFacts;
+    std::optional<double> idle;
+    std::optional<ProactiveTimers> timerFacts;
+    std::vector<ProactiveSummaryLine> morning;
+    bool calling = false;
+    int refreshes = 0;
+
+    void refresh(Date) override { ++refreshes; }
+    std::vector<Rules::LimitWindow> limitWindows() override { return windows; }
+    std::optional<ProactiveSales> sales() override { return salesFacts; }
+    std::vector<ProactiveMeeting> meetings(Date) override { return coming; }
+    std::optional<ProactiveBattery> battery() override { return batteryFacts; }
+    std::optional<double> idleSeconds() override { return idle; }
+    bool inCall() override { return calling; }
+    std::optional<ProactiveTimers> timers() override { return timerFacts; }
+    std::vector<ProactiveSummaryLine> morningSummary(Date, const Calendar&) override { return morning; }
+};
+
+// A proactive center over the voice rig's center, on virtual time, at
+// 14:00 UTC on a Wednesday (outside the default quiet hours and the
+// morning).
+struct Rig : VoiceRig::Center {
+    Rig() {
+        clock->setNow(at(2027, 1, 13, 14, 0));
+        proactive = std::make_unique<ProactiveCenter>(settings, *center, sources, *clock, [] { return Calendar("UTC"); });
+        QObject::connect(center.get(), &VoiceCenter::answerChanged, [this] {
+            if (center->answer()) lastShown = *center->answer();
+        });
+    }
+    ~Rig() { proactive.reset(); }
+
+    static Date at(int year, int month, int day, int hour, int minute = 0) {
+        return *Calendar("UTC").date(DateComponents{year, month, day, hour, minute, 0, 0});
+    }
+    // Forgets what was shown so far; an answer stays on screen for seconds
+    // only, while the checks are a minute apart.
+    void clearScreen() { lastShown.reset(); }
+    void only(std::set<ProactiveMoment> moments) { settings.setMoments(moments); }
+
+    std::shared_ptr<FakeSources> sources = std::make_shared<FakeSources>();
+    std::unique_ptr<ProactiveCenter> proactive;
+    std::optional<VoiceAnswer> lastShown; // the last answer shown since clearScreen()
+};
+
+TEST(ProactiveCenter, ChecksOnlyWhileRunning) {
+    Rig rig;
+    const int idlePending = rig.clock->pendingCount();
+    rig.advance(600);
+    EXPECT_EQ(rig.proactive->ticks(), 0);
+    EXPECT_EQ(rig.sources->refreshes, 0);
+
+    rig.proactive->start();
+    EXPECT_TRUE(rig.proactive->running());
+    EXPECT_EQ(rig.proactive->ticks(), 1); // the first check at once
+    rig.advance(ProactiveCenter::kInterval * 3);
+    EXPECT_EQ(rig.proactive->ticks(), 4);
+    rig.proactive->start(); // a second start adds no second timer
+    rig.advance(ProactiveCenter::kInterval);
+    EXPECT_EQ(rig.proactive->ticks(), 5);
+
+    rig.proactive->stop();
+    EXPECT_FALSE(rig.proactive->running());
+    EXPECT_EQ(rig.clock->pendingCount(), idlePending);
+    rig.advance(3600);
+    EXPECT_EQ(rig.proactive->ticks(), 5);
+}
+
+TEST(ProactiveCenter, FirstCheckRecordsSalesAndLaterOnesAnnounceNewOnes) {
+    Rig rig;
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}}, 9, "USD"};
+    rig.proactive->start();
+    EXPECT_FALSE(rig.lastShown);
+    EXPECT_EQ(rig.proactive->seenSales(), (std::set<std::string>{"s1"}));
+    EXPECT_FALSE(rig.proactive->salesFirstRun());
+
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}, {"s2", "$120.00"}}, 129, "USD"};
+    rig.advance(ProactiveCenter::kInterval);
+    ASSERT_TRUE(rig.lastShown);
+    const VoiceAnswer& shown = *rig.lastShown;
+    // Passing $100 in the same check leads (a milestone outranks a sale by
+    // one); the sale rides along as a row.
+    EXPECT_EQ(shown.text, "You just passed $100 this month.");
+    EXPECT_EQ(shown.source, VoiceSource::proactive(ProactiveMoment::newSale));
+    EXPECT_EQ(shown.tone, VoiceTone::good);
+    EXPECT_EQ(shown.chips, (std::vector<VoiceChip>{VoiceChip::open(QuorvelKit::ToolID::sales)}));
+    ASSERT_TRUE(shown.card.rowList());
+    ASSERT_EQ(shown.card.rowList()->size(), 1u);
+    EXPECT_EQ(shown.card.rowList()->front().title, "New sale: $120.00.");
+
+    rig.clearScreen();
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}, {"s2", "$120.00"}, {"s3", "$3.00"}}, 132, "USD"};
+    rig.advance(ProactiveCenter::kInterval);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "New sale: $3.00.");
+    EXPECT_TRUE(rig.lastShown->card.isNone());
+    EXPECT_EQ(rig.lastShown->seconds, ProactiveCenter::kNoticeSeconds);
+    EXPECT_EQ(rig.proactive->monthBefore(), 132);
+}
+
+TEST(ProactiveCenter, MomentsSwitchedOffStayQuietAndSwitchingOnAnnouncesNoOldSales) {
+    Rig rig;
+    rig.only({ProactiveMoment::meetingSoon});
+    rig.sources->salesFacts = ProactiveSales{{}, 0, "USD"};
+    rig.sources->batteryFacts = ProactiveBattery{4, false};
+    rig.proactive->start();
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$5.00"}}, 5, "USD"};
+    rig.advance(ProactiveCenter::kInterval);
+    EXPECT_FALSE(rig.lastShown);
+    EXPECT_TRUE(rig.proactive->seenSales().contains("s1"));
+
+    rig.only({ProactiveMoment::newSale, ProactiveMoment::battery});
+    rig.advance(ProactiveCenter::kInterval);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Battery at 4%."); // the sale was seen while off
+
+    // An assistant switched off raises nothing at all.
+    rig.clearScreen();
+    rig.settings.setEnabled(false);
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$5.00"}, {"s9", "$1.00"}}, 6, "USD"};
+    rig.sources->batteryFacts = ProactiveBattery{100, true};
+    rig.advance(ProactiveCenter::kInterval);
+    EXPECT_FALSE(rig.lastShown);
+}
+
+TEST(ProactiveCenter, SeveralNoticesBecomeOneAnswerLedByTheMostImportant) {
+    Rig rig;
+    rig.proactive->start();
+    const Date now = rig.clock->now();
+    rig.sources->coming = {{{"m1", "Design review", now.adding(60 + 240), false}, "https://meet.example.com/abc"}};
+    rig.sources->batteryFacts = ProactiveBattery{8, false};
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    const VoiceAnswer& first = *rig.lastShown;
+    EXPECT_EQ(first.text, "Design review in 4 minutes.");
+    EXPECT_EQ(first.source, VoiceSource::proactive(ProactiveMoment::meetingSoon));
+    EXPECT_EQ(first.chips, (std::vector<VoiceChip>{VoiceChip::link("Join", QUrl("https://meet.example.com/abc")),
+                                                   VoiceChip::open(QuorvelKit::ToolID::calendar)}));
+    ASSERT_TRUE(first.card.rowList());
+    EXPECT_EQ(*first.card.rowList(),
+              (std::vector<VoiceRow>{VoiceRow(QStringLiteral("battery.25percent"), "Battery at 8%.",
+                                              QStringLiteral("Plug in soon."), std::nullopt,
+                                              QuorvelKit::ToolID::system)}));
+    EXPECT_EQ(first.seconds, ProactiveCenter::kSummarySeconds);
+
+    // A low battery of 5 % outranks the meeting.
+    rig.clearScreen();
+    rig.sources->coming = {{{"m2", "Standup", rig.clock->now().adding(60 + 120), false}, "javascript:alert(1)"}};
+    rig.sources->batteryFacts = ProactiveBattery{40, true};
+    rig.advance(60);
+    rig.clearScreen();
+    rig.sources->coming = {{{"m3", "Retro", rig.clock->now().adding(60 + 120), false}, "javascript:alert(1)"}};
+    rig.sources->batteryFacts = ProactiveBattery{5, false};
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Battery at 5%.");
+    EXPECT_EQ(rig.lastShown->tone, VoiceTone::warning);
+    ASSERT_TRUE(rig.lastShown->card.rowList());
+    EXPECT_EQ(rig.lastShown->card.rowList()->front().title, "Retro in 2 minutes.");
+}
+
+TEST(ProactiveCenter, MeetingLinkThatIsNotAWebAddressOffersNoJoin) {
+    Rig rig;
+    rig.proactive->start();
+    rig.sources->coming = {{{"m", "Standup", rig.clock->now().adding(60 + 120), false}, "file:///etc/passwd"}};
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->chips, (std::vector<VoiceChip>{VoiceChip::open(QuorvelKit::ToolID::calendar)}));
+}
+
+TEST(ProactiveCenter, SpeaksOutsideQuietHoursAndCallsAndNotTwiceWithinTheGap) {
+    Rig rig;
+    rig.useSpeaker();
+    rig.only({ProactiveMoment::battery});
+    rig.proactive->start();
+    // Plugging in re-arms the warning, so each call raises a fresh one.
+    auto lowBattery = [&](int percent) {
+        rig.clearScreen();
+        rig.sources->batteryFacts = ProactiveBattery{50, true};
+        rig.proactive->check();
+        rig.sources->batteryFacts = ProactiveBattery{percent, false};
+        rig.proactive->check();
+        return rig.lastShown ? rig.lastShown->text : QString();
+    };
+
+    EXPECT_EQ(lowBattery(9), "Battery at 9%.");
+    EXPECT_EQ(rig.speaker->spoken, (std::vector<QString>{"Battery at 9%."}));
+    EXPECT_EQ(rig.proactive->lastSpoken(), rig.clock->now());
+
+    EXPECT_EQ(lowBattery(8), "Battery at 8%."); // within two minutes of the last one: shown only
+    EXPECT_EQ(rig.speaker->spoken.size(), 1u);
+
+    rig.advance(ProactiveCenter::kSpeakGap);
+    rig.sources->calling = true;
+    EXPECT_EQ(lowBattery(7), "Battery at 7%.");
+    EXPECT_EQ(rig.speaker->spoken.size(), 1u);
+    rig.settings.setQuietInCalls(false);
+    EXPECT_EQ(lowBattery(6), "Battery at 6%.");
+    EXPECT_EQ(rig.speaker->spoken.back(), "Battery at 6%.");
+    rig.sources->calling = false;
+
+    // 23:00 is inside the default quiet hours: shown, not spoken.
+    rig.clock->setNow(Rig::at(2027, 1, 13, 23, 0));
+    EXPECT_EQ(lowBattery(5), "Battery at 5%.");
+    EXPECT_EQ(rig.speaker->spoken.size(), 2u);
+    rig.clock->setNow(Rig::at(2027, 1, 14, 7, 0));
+    EXPECT_EQ(lowBattery(4), "Battery at 4%.");
+    EXPECT_EQ(rig.speaker->spoken.size(), 3u);
+
+    // Stopped, the center no longer decides: the voice center speaks.
+    rig.proactive->stop();
+    rig.clearScreen();
+    rig.center->present(VoiceAnswer("Elsewhere.", {.source = VoiceSource::proactive(ProactiveMoment::diskLow)}));
+    EXPECT_EQ(rig.speaker->spoken.back(), "Elsewhere.");
+}
+
+TEST(ProactiveCenter, WelcomesTheUserBackWithWhatHappenedMeanwhile) {
+    Rig rig;
+    rig.sources->idle = 5;
+    rig.sources->salesFacts = ProactiveSales{{}, 0, "USD"};
+    rig.proactive->start();
+    rig.only({ProactiveMoment::welcomeBack});
+
+    rig.sources->idle = 400;
+    rig.advance(60);
+    ASSERT_TRUE(rig.proactive->awaySince());
+    EXPECT_EQ(*rig.proactive->awaySince(), rig.clock->now().adding(-400));
+    rig.proactive->agentEvent({"Claude Code", ProactiveAgentEvent::Kind::done, "api", rig.clock->now()});
+    rig.proactive->agentEvent({"Codex", ProactiveAgentEvent::Kind::needsYou, std::nullopt, rig.clock->now()});
+    rig.proactive->agentEvent({"Claude Code", ProactiveAgentEvent::Kind::done, "web", rig.clock->now()});
+    rig.sources->salesFacts = ProactiveSales{{{"a", "$1.00"}, {"b", "$2.00"}}, 3, "USD"};
+    rig.advance(600);
+    EXPECT_FALSE(rig.lastShown); // the agent notices are off here
+
+    rig.sources->idle = 2;
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text,
+              "Welcome back. While you were away: Claude Code reported 2 times, Codex reported once, 2 new sales.");
+    EXPECT_FALSE(rig.proactive->awaySince());
+    EXPECT_TRUE(rig.proactive->awayAgents().empty());
+    EXPECT_EQ(rig.proactive->awaySales(), 0);
+
+    // A short absence ends without a word.
+    rig.clearScreen();
+    rig.sources->idle = 320;
+    rig.advance(60);
+    rig.sources->idle = 1;
+    rig.advance(60);
+    EXPECT_FALSE(rig.lastShown);
+    EXPECT_FALSE(rig.proactive->awaySince());
+}
+
+TEST(ProactiveCenter, MorningBriefComesWithItsSummaryWhenTheUserIsBack) {
+    Rig rig;
+    rig.clock->setNow(Rig::at(2027, 1, 11, 4, 58)); // a Monday
+    rig.sources->idle = 4000;                       // asleep
+    rig.sources->morning = {{"dollarsign.circle.fill", "Revenue last week", "$1,240"}};
+    rig.only({ProactiveMoment::morningBrief});
+    rig.proactive->start();
+    rig.advance(3600);
+    EXPECT_FALSE(rig.lastShown); // away: nobody to greet
+
+    rig.sources->idle = 3;
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Good morning. Here's your week ahead.");
+    ASSERT_TRUE(rig.lastShown->card.rowList());
+    EXPECT_EQ(rig.lastShown->card.rowList()->front(),
+              VoiceRow(QStringLiteral("dollarsign.circle.fill"), "Revenue last week", std::nullopt,
+                       QStringLiteral("$1,240")));
+    rig.clearScreen();
+    rig.advance(3 * 3600);
+    EXPECT_FALSE(rig.lastShown); // once a day
+}
+
+TEST(ProactiveCenter, EveningWrapFollowsTheChosenHour) {
+    Rig rig;
+    rig.only({ProactiveMoment::eveningWrap});
+    rig.settings.setEveningHour(20);
+    rig.clock->setNow(Rig::at(2027, 1, 13, 19, 58));
+    rig.proactive->start();
+    rig.advance(60);
+    EXPECT_FALSE(rig.lastShown);
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "That's a wrap for today.");
+}
+
+TEST(ProactiveCenter, FocusAndCountdownEndsAreAnnouncedOnce) {
+    Rig rig;
+    rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::focus, std::nullopt};
+    rig.proactive->start();
+
+    rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::rest, std::nullopt};
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Focus session done. Time for a break.");
+    EXPECT_EQ(rig.lastShown->source, VoiceSource::proactive(ProactiveMoment::focusDone));
+    rig.clearScreen();
+    rig.advance(60);
+    EXPECT_FALSE(rig.lastShown);
+
+    // A countdown that ran to its end; the store keeps reporting that end.
+    const Date end = rig.clock->now().adding(90);
+    rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::rest, end};
+    rig.advance(60);
+    EXPECT_FALSE(rig.lastShown);
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Your timer is done.");
+    rig.clearScreen();
+    rig.advance(120);
+    EXPECT_FALSE(rig.lastShown);
+
+    // One stopped before its end says nothing.
+    rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::rest, rig.clock->now().adding(600)};
+    rig.advance(60);
+    rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::rest, std::nullopt};
+    rig.advance(60);
+    rig.advance(600);
+    EXPECT_FALSE(rig.lastShown);
+}
+
+TEST(ProactiveCenter, LimitResetIsSeenThroughTheWindowBeforeIt) {
+    Rig rig;
+    const Date reset = rig.clock->now().adding(90);
+    rig.sources->windows = {{"Claude", "session", 84, reset}};
+    rig.proactive->start();
+    EXPECT_FALSE(rig.lastShown);
+
+    // After the reset the store reports the next window, nearly unused.
+    rig.advance(120);
+    rig.sources->windows = {{"Claude", "session", 3, reset.adding(5 * 3600)}};
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Your Claude session limit just reset.");
+    rig.clearScreen();
+    rig.advance(3600);
+    EXPECT_FALSE(rig.lastShown);
+}
+
+TEST(ProactiveCenter, AiLimitDetailGivesTheResetTimeInTheUsersClock) {
+    Rig rig;
+    rig.sources->windows = {{"Codex", "weekly", 92.5, Rig::at(2027, 1, 14, 9, 30)}};
+    rig.proactive->start();
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Your Codex weekly limit is at 93%.");
+    EXPECT_EQ(rig.lastShown->detail, "Resets at " + QString::fromStdString(Calendar("UTC").formatShortTime(
+                                                              Rig::at(2027, 1, 14, 9, 30))) + ".");
+    EXPECT_EQ(rig.lastShown->tone, VoiceTone::warning);
+}
+
+TEST(ProactiveCenter, NewMonthCountsMilestonesFromNothing) {
+    Rig rig;
+    rig.clock->setNow(Rig::at(2027, 1, 31, 23, 58));
+    rig.sources->salesFacts = ProactiveSales{{}, 2400, "USD"};
+    rig.proactive->start();
+    rig.advance(60);
+    // February: the month's revenue starts again, and 260 passes 250 even
+    // though January ended far above it.
+    rig.sources->salesFacts = ProactiveSales{{}, 260, "USD"};
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "You just passed $250 this month.");
+}
+
+TEST(ProactiveCenter, BreakNudgeAfterNinetyMinutesOfChecks) {
+    Rig rig;
+    rig.only({ProactiveMoment::breakNudge});
+    rig.sources->idle = 20;
+    rig.proactive->start(); // minute 1
+    rig.advance(88 * 60);
+    EXPECT_EQ(rig.proactive->activeMinutes(), 89);
+    EXPECT_FALSE(rig.lastShown);
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "You've been at it for 90 minutes. Time for a short break.");
+    EXPECT_EQ(rig.proactive->activeMinutes(), 0);
+}
+
+TEST(ProactiveCenter, AgentReportsAreAnnouncedAtOnceWhileRunning) {
+    Rig rig;
+    const ProactiveAgentEvent done{"Claude Code", ProactiveAgentEvent::Kind::done, "quorvel", rig.clock->now()};
+    rig.proactive->agentEvent(done);
+    EXPECT_FALSE(rig.lastShown); // not started
+
+    rig.proactive->start();
+    rig.proactive->agentEvent(done);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Claude Code finished.");
+    EXPECT_EQ(rig.lastShown->detail, "In quorvel.");
+    const QUuid first = rig.lastShown->id();
+    rig.proactive->agentEvent(done); // the same report twice
+    EXPECT_EQ(rig.lastShown->id(), first);
+    rig.proactive->agentEvent({"Codex", ProactiveAgentEvent::Kind::error, std::nullopt, rig.clock->now()});
+    EXPECT_EQ(rig.lastShown->text, "Codex stopped.");
+    EXPECT_FALSE(rig.lastShown->detail);
+}
+
+} // namespace
+
+TEST(ProactiveCenter, EveryMomentAndSummarySymbolHasAnIcon) {
+    for (ProactiveMoment moment : QuorvelKit::allCases<ProactiveMoment>())
+        EXPECT_TRUE(Symbol::named(QuorvelKit::symbol(moment))) << QuorvelKit::raw(moment);
+    for (const char* name : {"dollarsign.circle.fill", "calendar", "gauge.with.dots.needle.67percent", "cloud.sun.fill",
+                             "timer", "sparkles"})
+        EXPECT_TRUE(Symbol::named(name)) << name;
+}
