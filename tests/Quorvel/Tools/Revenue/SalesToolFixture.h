@@ -176,7 +176,7 @@ protected:
             if (googleFailure) throw std::runtime_error(googleFailure->toStdString());
             co_return search;
         };
-        s.disconnect = []() -> QCoro::Task<> { co_return; };
+        s.disconnect = []() -> QCoro::Task<bool> { co_return true; };
         visitors = std::make_unique<Quorvel::VisitorsModel>(*defaults, std::move(s));
         return *visitors;
     }
