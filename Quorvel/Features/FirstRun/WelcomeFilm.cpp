@@ -82,7 +82,14 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
             if (!restarting_) reachedEnd();
             break;
         case QMediaPlayer::InvalidMedia:
-            // Reported together with the error, which decides.
+            // Reported together with the error, which decides while a retry
+            // without sound is still possible. After that retry the player
+            // may report the same error only as this status: the film is
+            // given up, or "Get started" would never come.
+            if (!audio_ && !failed_) {
+                qWarning("quorvel: the welcome film cannot be played; showing the drawn welcome");
+                fail();
+            }
             break;
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
