@@ -39,13 +39,21 @@ constexpr double kWeek = 604800;
 
 QCoro::Task<std::optional<std::vector<Upcoming>>> readSpan(PortedEventStore& events, Date from, Date to) {
     QPointer<PortedEventStore> store(&events);
-    co_return co_await VoiceWait::result<std::vector<Upcoming>>(
-        kReadLimit, [store, from, to]() -> QCoro::Task<std::vector<Upcoming>> {
-            if (!store) co_return std::vector<Upcoming>{};
+    // Named, not a temporary of the co_await expression: nothing that lives
+    // across the suspension may be a temporary.
+    std::function<QCoro::Task<std::vector<Upcoming>>()> operation = [store, from, to]() -> QCoro::Task<std::vector<Upcoming>> {
+            if (!store) {
+                std::vector<Upcoming> none;
+                co_return none;
+            }
             CallbackResult<std::vector<Upcoming>> done;
             store->upcoming(from, to, done.deliver());
             co_return co_await done;
-        });
+        };
+    QCoro::Task<std::optional<std::vector<Upcoming>>> waiting =
+        VoiceWait::result<std::vector<Upcoming>>(kReadLimit, std::move(operation));
+    std::optional<std::vector<Upcoming>> read = co_await std::move(waiting);
+    co_return read;
 }
 
 VoiceAnswer calendarAnswer(QString text, VoiceAnswer::Fields fields) {
@@ -127,7 +135,12 @@ QCoro::Task<VoiceAnswer> VoiceSkills::calendarNext() {
     const QuorvelKit::Calendar calendar = environment().calendar();
     const Date now = Clock::shared().now();
     const auto read = co_await readSpan(events, now, now.adding(kWeek));
-    if (!read) co_return stillLoading();
+    co_return VoiceSkillsActions::nextAnswer(read, now, calendar);
+}
+
+VoiceAnswer VoiceSkillsActions::nextAnswer(const std::optional<std::vector<PortedEventStore::Upcoming>>& read,
+                                           Date now, const QuorvelKit::Calendar& calendar) {
+    if (!read) return stillLoading();
     std::vector<Upcoming> kept;
     for (const auto& item : *read)
         if (!item.event.allDay) kept.push_back(item);
@@ -140,8 +153,8 @@ QCoro::Task<VoiceAnswer> VoiceSkills::calendarNext() {
     }
     auto time = [&](Date d) { return qs(calendar.formatShortTime(d)); };
     if (!next) {
-        if (!current) co_return calendarAnswer(QStringLiteral("Nothing on your calendar this week."), {});
-        co_return calendarAnswer(QStringLiteral("Now: ") + clip26(current->event.title) + QStringLiteral(", until ") +
+        if (!current) return calendarAnswer(QStringLiteral("Nothing on your calendar this week."), {});
+        return calendarAnswer(QStringLiteral("Now: ") + clip26(current->event.title) + QStringLiteral(", until ") +
                                      time(current->event.end) + QLatin1Char('.'),
                                  {.detail = QStringLiteral("Nothing after it in the next 7 days."),
                                   .card = VoiceCardContent::rows({eventRow(*current, now, calendar)}),
@@ -171,7 +184,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::calendarNext() {
             ++taken;
         }
     }
-    co_return calendarAnswer(QStringLiteral("Next: ") + clip26(next->event.title) + QLatin1Char(' ') + when + QLatin1Char('.'),
+    return calendarAnswer(QStringLiteral("Next: ") + clip26(next->event.title) + QLatin1Char(' ') + when + QLatin1Char('.'),
                              {.detail = detail,
                               .card = VoiceCardContent::rows(std::move(rows)),
                               .chips = joinChips(*next),
@@ -189,7 +202,12 @@ QCoro::Task<VoiceAnswer> VoiceSkills::calendarDay(QuorvelKit::VoiceDay day) {
     const Date start = calendar.startOfDay(base);
     const Date end = calendar.addingDays(start, 1);
     const auto read = co_await readSpan(events, start, end);
-    if (!read) co_return stillLoading();
+    co_return VoiceSkillsActions::dayAnswer(read, tomorrow, now, calendar);
+}
+
+VoiceAnswer VoiceSkillsActions::dayAnswer(const std::optional<std::vector<PortedEventStore::Upcoming>>& read,
+                                          bool tomorrow, Date now, const QuorvelKit::Calendar& calendar) {
+    if (!read) return stillLoading();
     const std::vector<Upcoming>& all = *read;
     std::vector<Upcoming> list;
     for (const auto& item : all)
@@ -198,10 +216,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::calendarDay(QuorvelKit::VoiceDay day) {
 
     if (list.empty()) {
         if (!tomorrow && !all.empty())
-            co_return calendarAnswer(QStringLiteral("No more events today."),
+            return calendarAnswer(QStringLiteral("No more events today."),
                                      {.detail = qs(Math::plural(std::int64_t(all.size()), "event")) +
                                                 QStringLiteral(" earlier today")});
-        co_return calendarAnswer(QStringLiteral("Nothing on your calendar ") + dayWord + QLatin1Char('.'), {});
+        return calendarAnswer(QStringLiteral("Nothing on your calendar ") + dayWord + QLatin1Char('.'), {});
     }
     const Upcoming* pick = &list.front();
     for (const auto& item : list)
@@ -225,7 +243,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::calendarDay(QuorvelKit::VoiceDay day) {
         if (item.event.allDay) allDay << clip26(item.event.title);
     std::vector<VoiceRow> rows;
     for (std::size_t i = 0; i < list.size() && i < 5; ++i) rows.push_back(eventRow(list[i], now, calendar));
-    co_return calendarAnswer(text, {.detail = allDay.isEmpty() ? std::nullopt
+    return calendarAnswer(text, {.detail = allDay.isEmpty() ? std::nullopt
                                                                : std::optional(QStringLiteral("All day: ") +
                                                                                allDay.join(QStringLiteral(", "))),
                                     .card = VoiceCardContent::rows(std::move(rows)),

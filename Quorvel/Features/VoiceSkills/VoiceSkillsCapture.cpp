@@ -85,16 +85,30 @@ QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text, std::optiona
 
     const QString title = qs(text);
     QPointer<PortedEventStore> store(&events);
-    const std::optional<std::optional<QString>> added = co_await VoiceWait::result<std::optional<QString>>(
-        kReminderLimit, [store, title, due]() -> QCoro::Task<std::optional<QString>> {
-            if (!store) co_return std::nullopt;
+    // Named, not a temporary of the co_await expression: nothing that lives
+    // across the suspension may be a temporary.
+    std::function<QCoro::Task<std::optional<QString>>()> operation = [store, title, due]() -> QCoro::Task<std::optional<QString>> {
+            if (!store) {
+                std::optional<QString> none;
+                co_return none;
+            }
             CallbackResult<std::optional<QString>> result;
             store->addReminder(title, due ? std::optional(due->date) : std::nullopt, due && due->hasTime,
                                result.deliver());
             co_return co_await result;
-        });
+        };
+    QCoro::Task<std::optional<std::optional<QString>>> waiting =
+        VoiceWait::result<std::optional<QString>>(kReminderLimit, std::move(operation));
+    const std::optional<std::optional<QString>> added = co_await std::move(waiting);
+    co_return VoiceSkillsActions::reminderAnswer(store, title, due, added, environment().calendar());
+}
+
+VoiceAnswer VoiceSkillsActions::reminderAnswer(QPointer<PortedEventStore> store, const QString& title,
+                                               const std::optional<QuorvelKit::VoiceWhen>& due,
+                                               const std::optional<std::optional<QString>>& added,
+                                               const QuorvelKit::Calendar& calendar) {
     if (!added || !*added) {
-        co_return VoiceAnswer(QStringLiteral("Couldn't add the reminder."),
+        return VoiceAnswer(QStringLiteral("Couldn't add the reminder."),
                               {.tool = ToolID::reminders,
                                .detail = QStringLiteral("Reminders needs a default list."),
                                .chips = {VoiceChip::open(ToolID::reminders)},
@@ -106,11 +120,11 @@ QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text, std::optiona
     std::optional<QString> subtitle;
     if (due) {
         const QString day =
-            qs(Math::dayText(due->date, due->hasTime, Clock::shared().now(), environment().calendar()));
+            qs(Math::dayText(due->date, due->hasTime, Clock::shared().now(), calendar));
         answerText = QStringLiteral("Reminder set for ") + day + QLatin1Char('.');
         subtitle = VoiceSkillsActions::capitalised(day);
     }
-    co_return VoiceAnswer(answerText,
+    return VoiceAnswer(answerText,
                           {.tool = ToolID::reminders,
                            .card = VoiceCardContent::rows({VoiceRow(QStringLiteral("circle"), title, subtitle,
                                                                     std::nullopt, ToolID::reminders)}),

@@ -32,16 +32,20 @@ QCoro::Task<VoiceAnswer> VoiceSkills::listReminders() {
     events.reloadReminders();
     // Only a list published after the reload counts; after the limit the
     // answer goes on with what the store holds.
-    (void)co_await VoiceWait::until(
-        &events, &PortedEventStore::remindersChanged, [&events] { return events.reminders().size(); }, kReloadLimit,
-        [](std::size_t) { return true; }, VoiceWait::Start::nextChange);
+    auto count = [&events] { return events.reminders().size(); };
+    auto any = [](std::size_t) { return true; };
+    QCoro::Task<bool> waiting = VoiceWait::until(&events, &PortedEventStore::remindersChanged, count, kReloadLimit, any,
+                                                 VoiceWait::Start::nextChange);
+    (void)co_await std::move(waiting);
+    co_return VoiceSkillsActions::remindersAnswer(events.reminders(), Clock::shared().now(), environment().calendar());
+}
 
-    const std::vector<PortedEventStore::Reminder> reminders = events.reminders();
+VoiceAnswer VoiceSkillsActions::remindersAnswer(const std::vector<PortedEventStore::Reminder>& reminders,
+                                                QuorvelKit::Date now, const QuorvelKit::Calendar& calendar) {
+
     if (reminders.empty())
-        co_return VoiceAnswer(QStringLiteral("Your list is clear."),
+        return VoiceAnswer(QStringLiteral("Your list is clear."),
                               {.tool = ToolID::reminders, .chips = {VoiceChip::open(ToolID::reminders)}});
-    const QuorvelKit::Calendar calendar = environment().calendar();
-    const QuorvelKit::Date now = Clock::shared().now();
     std::int64_t overdue = 0;
     for (const auto& r : reminders)
         if (r.due && *r.due < now) ++overdue;
@@ -61,9 +65,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::listReminders() {
         }
         const bool late = r.due && *r.due < now;
         rows.emplace_back(late ? QStringLiteral("exclamationmark.circle") : QStringLiteral("circle"), qs(r.title),
-                          detailLine({dueLabel, qs(r.list)}), std::nullopt, ToolID::reminders);
+                          VoiceSkills::detailLine({dueLabel, qs(r.list)}), std::nullopt, ToolID::reminders);
     }
-    co_return VoiceAnswer(text, {.tool = ToolID::reminders,
+    return VoiceAnswer(text, {.tool = ToolID::reminders,
                                  .detail = overdue > 0 ? std::optional(QString::number(overdue) + QStringLiteral(" overdue"))
                                                        : std::nullopt,
                                  .card = VoiceCardContent::rows(std::move(rows)),

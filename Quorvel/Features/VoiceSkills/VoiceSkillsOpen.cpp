@@ -35,28 +35,42 @@ VoiceAnswer shortcutsAnswer(QString text, VoiceAnswer::Fields fields) {
     return VoiceAnswer(std::move(text), std::move(fields));
 }
 
+VoiceAnswer ranAnswer(const std::string& name, const std::optional<ShortcutExec>& result);
+
+// Only awaits: the answer is built outside the coroutine.
 QCoro::Task<VoiceAnswer> runConfirmed(QPointer<ShortcutsModel> model, std::string name) {
-    const QString shortName = clipped(name, 36);
-    const std::optional<ShortcutExec> result = co_await VoiceWait::result<ShortcutExec>(
-        kRunLimit, [model, name]() -> QCoro::Task<ShortcutExec> {
-            if (!model) co_return ShortcutExec{-1, {}, "Shortcuts are not available."};
+    // Named, not a temporary of the co_await expression: the compiler must
+    // not tear down anything that lives across the suspension.
+    std::function<QCoro::Task<ShortcutExec>()> operation = [model, name]() -> QCoro::Task<ShortcutExec> {
+            if (!model) {
+                ShortcutExec gone;
+                gone.error = "Shortcuts are not available.";
+                co_return gone;
+            }
             CallbackResult<ShortcutExec> done;
             auto deliver = done.deliver();
             model->runNamed(name, [deliver](const ShortcutExec& exec) { deliver(exec); });
             co_return co_await done;
-        });
+        };
+    QCoro::Task<std::optional<ShortcutExec>> waiting = VoiceWait::result<ShortcutExec>(kRunLimit, std::move(operation));
+    const std::optional<ShortcutExec> result = co_await std::move(waiting);
+    co_return ranAnswer(name, result);
+}
+
+VoiceAnswer ranAnswer(const std::string& name, const std::optional<ShortcutExec>& result) {
+    const QString shortName = clipped(name, 36);
     if (!result)
-        co_return shortcutsAnswer(shortName + QStringLiteral(" is still running."),
+        return shortcutsAnswer(shortName + QStringLiteral(" is still running."),
                                   {.detail = QStringLiteral("It will finish on its own.")});
     if (result->status != 0)
-        co_return shortcutsAnswer(shortName + QStringLiteral(" failed."),
+        return shortcutsAnswer(shortName + QStringLiteral(" failed."),
                                   {.detail = result->error.empty() ? std::nullopt
                                                                    : std::optional(clipped(result->error, 70)),
                                    .tone = VoiceTone::bad});
     const QString output = qs(result->output).trimmed();
     if (output.isEmpty())
-        co_return shortcutsAnswer(shortName + QStringLiteral(" ran."), {.tone = VoiceTone::good});
-    co_return shortcutsAnswer(shortName + QStringLiteral(" ran."),
+        return shortcutsAnswer(shortName + QStringLiteral(" ran."), {.tone = VoiceTone::good});
+    return shortcutsAnswer(shortName + QStringLiteral(" ran."),
                               {.detail = clipped(output.toStdString(), 70),
                                .chips = {VoiceChip::copy(output), VoiceChip::open(ToolID::shortcuts)},
                                .tone = VoiceTone::good});
@@ -67,20 +81,30 @@ QCoro::Task<VoiceAnswer> runConfirmed(QPointer<ShortcutsModel> model, std::strin
 QCoro::Task<VoiceAnswer> VoiceSkills::runShortcut(const std::string& spokenName) {
     const std::string spoken = spokenName; // the caller's text may not outlive the wait
     QPointer<ShortcutsModel> model(&VoiceSkillStores::current().shortcuts());
-    const std::optional<Math::ShortcutMatch> found = co_await VoiceWait::result<Math::ShortcutMatch>(
-        kMatchLimit, [model, spoken]() -> QCoro::Task<Math::ShortcutMatch> {
-            if (!model) co_return Math::ShortcutMatch{};
+    std::function<QCoro::Task<Math::ShortcutMatch>()> operation = [model, spoken]() -> QCoro::Task<Math::ShortcutMatch> {
+            if (!model) {
+                Math::ShortcutMatch none;
+                co_return none;
+            }
             CallbackResult<Math::ShortcutMatch> done;
             auto deliver = done.deliver();
             model->match(spoken, [deliver](const Math::ShortcutMatch& match) { deliver(match); });
             co_return co_await done;
-        });
+        };
+    QCoro::Task<std::optional<Math::ShortcutMatch>> waiting =
+        VoiceWait::result<Math::ShortcutMatch>(kMatchLimit, std::move(operation));
+    const std::optional<Math::ShortcutMatch> found = co_await std::move(waiting);
+    co_return VoiceSkillsActions::matchAnswer(model, spoken, found);
+}
+
+VoiceAnswer VoiceSkillsActions::matchAnswer(QPointer<ShortcutsModel> model, const std::string& spoken,
+                                            const std::optional<QuorvelKit::VoiceSkillMath::ShortcutMatch>& found) {
     if (!found)
-        co_return shortcutsAnswer(QStringLiteral("Shortcuts are still loading."),
+        return shortcutsAnswer(QStringLiteral("Shortcuts are still loading."),
                                   {.detail = QStringLiteral("Ask again in a moment.")});
     if (found->match) {
         const std::string name = *found->match; // run in full, shown clipped
-        co_return VoiceAnswer(QStringLiteral("Run ") + clipped(name, 40) + QLatin1Char('?'),
+        return VoiceAnswer(QStringLiteral("Run ") + clipped(name, 40) + QLatin1Char('?'),
                               {.tool = ToolID::shortcuts,
                                .detail = QStringLiteral("Shortcuts can do anything, so I ask first."),
                                .chips = {VoiceChip::confirm(QStringLiteral("Run")), VoiceChip::cancel()},
@@ -89,7 +113,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::runShortcut(const std::string& spokenName)
     }
     const bool hasNames = model && !model->names().empty();
     if (!hasNames && model && model->phase() == ShortcutsModel::Phase::failed)
-        co_return shortcutsAnswer(QStringLiteral("Couldn't list your shortcuts."),
+        return shortcutsAnswer(QStringLiteral("Couldn't list your shortcuts."),
                                   {.detail = clipped(model->failure().toStdString(), 70), .tone = VoiceTone::bad});
     if (hasNames) {
         std::vector<VoiceRow> rows;
@@ -99,7 +123,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::runShortcut(const std::string& spokenName)
                               std::nullopt, ToolID::shortcuts);
             names << qs(name);
         }
-        co_return shortcutsAnswer(
+        return shortcutsAnswer(
             QStringLiteral("No shortcut called \u201c") + clipped(spoken, 28) + QStringLiteral("\u201d."),
             {.spoken = QStringLiteral("I couldn't find that shortcut."),
              .detail = names.isEmpty() ? std::nullopt
@@ -108,7 +132,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::runShortcut(const std::string& spokenName)
              .tone = VoiceTone::warning,
              .seconds = 8});
     }
-    co_return shortcutsAnswer(QStringLiteral("You don't have any shortcuts yet."),
+    return shortcutsAnswer(QStringLiteral("You don't have any shortcuts yet."),
                               {.detail = QStringLiteral("Make one in the Shortcuts app.")});
 }
 

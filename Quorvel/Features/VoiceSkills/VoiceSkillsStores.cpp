@@ -1,8 +1,6 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Platform/PortedEventStore.h"
-#include "Quorvel/Shell/NotchController.h"
-#include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
@@ -18,7 +16,18 @@ std::unique_ptr<VoiceSkillStores>& overrideSlot() {
     static std::unique_ptr<VoiceSkillStores> slot;
     return slot;
 }
+VoiceSkillStores& installedPanel() {
+    static VoiceSkillStores panel;
+    return panel;
+}
 } // namespace
+
+void VoiceSkillStores::installPanel(std::function<bool()> panelOpen, std::function<void(bool)> setPanelOpen,
+                                    std::function<void(QuorvelKit::ToolID)> showTool) {
+    installedPanel().panelOpen = std::move(panelOpen);
+    installedPanel().setPanelOpen = std::move(setPanelOpen);
+    installedPanel().showTool = std::move(showTool);
+}
 
 const VoiceSkillStores& VoiceSkillStores::current() {
     static VoiceSkillStores table;
@@ -30,10 +39,11 @@ const VoiceSkillStores& VoiceSkillStores::current() {
     if (!table.nowPlaying) table.nowPlaying = [] () -> NowPlayingService& { return NowPlayingService::shared(); };
     if (!table.shortcuts) table.shortcuts = [] () -> ShortcutsModel& { return ShortcutsModel::shared(); };
     if (!table.events) table.events = [] () -> PortedEventStore& { return PortedEventStore::shared(); };
-    if (!table.panelOpen) table.panelOpen = [] { return NotchController::shared().state().open(); };
-    if (!table.setPanelOpen) table.setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); };
-    if (!table.showTool)
-        table.showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); };
+    // The panel exists only once the application installed it.
+    const VoiceSkillStores& panel = installedPanel();
+    if (!table.panelOpen) table.panelOpen = panel.panelOpen ? panel.panelOpen : [] { return false; };
+    if (!table.setPanelOpen) table.setPanelOpen = panel.setPanelOpen ? panel.setPanelOpen : [](bool) {};
+    if (!table.showTool) table.showTool = panel.showTool ? panel.showTool : [](QuorvelKit::ToolID) {};
     return table;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Quorvel {
 
@@ -37,6 +38,10 @@ struct VoiceSkillStores {
     std::function<bool()> panelOpen{};
     std::function<void(bool)> setPanelOpen{};
     std::function<void(QuorvelKit::ToolID)> showTool{};
+
+    // The application's notch panel, installed once it exists.
+    static void installPanel(std::function<bool()> panelOpen, std::function<void(bool)> setPanelOpen,
+                             std::function<void(QuorvelKit::ToolID)> showTool);
 
     // The table in use, with every empty entry filled by the shared store.
     static const VoiceSkillStores& current();
