@@ -4,6 +4,7 @@
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 #include "Quorvel/Shell/AppHotkey.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
@@ -62,6 +63,9 @@ void install() {
         .watchlist = [] { return StocksStore::shared().symbols(); },
         .calendar = {},
     });
+    VoiceSkillStores::installPanel([] { return NotchController::shared().state().open(); },
+                                   [](bool open) { NotchController::shared().setOpen(open); },
+                                   [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); });
     // The press test reads the setting and makes the center; no hold to talk
     // begins in this build, so the press toggles the notch.
     AppHotkey::shared().actions().holdToTalk = [] {

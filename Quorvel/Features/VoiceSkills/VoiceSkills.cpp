@@ -64,8 +64,8 @@ QCoro::Task<VoiceAnswer> VoiceSkills::handle(VoiceIntent intent) {
     case Case::aiTokens: co_return co_await aiTokens(intent.agent, intent.period);
     case Case::agentStatus: co_return agentStatus(intent.agent);
     case Case::system: co_return co_await system(intent.query);
-    case Case::calendarDay: co_return calendarDay(intent.day);
-    case Case::addReminder: co_return addReminder(intent.text, intent.due);
+    case Case::calendarDay: co_return co_await calendarDay(intent.day);
+    case Case::addReminder: co_return co_await addReminder(intent.text, intent.due);
     case Case::addTodo: co_return addTodo(intent.text);
     case Case::startFocus: co_return startFocus(intent.minutes);
     case Case::startTimer: co_return startTimer(intent.seconds);
@@ -78,7 +78,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::handle(VoiceIntent intent) {
     case Case::runShortcut: co_return co_await runShortcut(intent.text);
     case Case::open: co_return open(intent.target);
     case Case::unknown: co_return unknown();
-    case Case::calendarNext: co_return calendarNext();
+    case Case::calendarNext: co_return co_await calendarNext();
     case Case::listReminders: co_return co_await listReminders();
     case Case::listTodos: co_return listTodos();
     case Case::pauseTimer: co_return pauseTimer();

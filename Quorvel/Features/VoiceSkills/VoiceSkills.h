@@ -85,8 +85,8 @@ public:
     QCoro::Task<VoiceAnswer> aiTokens(std::optional<QuorvelKit::AgentKind> agent, QuorvelKit::VoicePeriod period);
     VoiceAnswer agentStatus(std::optional<QuorvelKit::AgentKind> agent);
     QCoro::Task<VoiceAnswer> system(QuorvelKit::VoiceSystemQuery query);
-    VoiceAnswer calendarDay(QuorvelKit::VoiceDay day);
-    VoiceAnswer addReminder(const std::string& text, std::optional<QuorvelKit::VoiceWhen> due);
+    QCoro::Task<VoiceAnswer> calendarDay(QuorvelKit::VoiceDay day);
+    QCoro::Task<VoiceAnswer> addReminder(std::string text, std::optional<QuorvelKit::VoiceWhen> due);
     VoiceAnswer addTodo(const std::string& text);
     VoiceAnswer startFocus(std::optional<std::int64_t> minutes);
     VoiceAnswer startTimer(std::int64_t seconds);
@@ -99,7 +99,7 @@ public:
     QCoro::Task<VoiceAnswer> runShortcut(const std::string& name);
     VoiceAnswer open(QuorvelKit::ToolID tool);
     VoiceAnswer unknown();
-    VoiceAnswer calendarNext();
+    QCoro::Task<VoiceAnswer> calendarNext();
     QCoro::Task<VoiceAnswer> listReminders();
     VoiceAnswer listTodos();
     VoiceAnswer pauseTimer();

@@ -1,24 +1,212 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsActions.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
-// The skills of reminders, to-dos and the note. Until they are built, each answers that it is not
-// wired up yet.
+#include "Quorvel/Features/Voice/VoiceWait.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+
+#include "QuorvelKit/Base/Utf8Text.h"
+#include "QuorvelKit/Notes/QuickNoteText.h"
+#include "QuorvelKit/Voice/VoiceSkillMath.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+
+#include <set>
+
+// The skills that capture something: a reminder, a to-do or a line of the
+// note, each with an undo that takes exactly that addition back.
 
 namespace Quorvel {
 
-VoiceAnswer VoiceSkills::addReminder(const std::string& text, std::optional<QuorvelKit::VoiceWhen> due) {
-    Q_UNUSED(text);
-    Q_UNUSED(due);
-    return notWired();
+using QuorvelKit::ToolID;
+namespace Math = QuorvelKit::VoiceSkillMath;
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// How long adding a reminder may take before the answer gives up on it.
+constexpr double kReminderLimit = 5.0;
+
+// The note as the file holds it, or none when a file stands there that
+// cannot be read as text (too large, not a regular file, not UTF-8, or the
+// read fails). A missing file is the empty note.
+std::optional<QString> readableNote(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return QString();
+    if (!info.isFile() || info.size() > QuickNoteFile::kMaxBytes) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.read(QuickNoteFile::kMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > QuickNoteFile::kMaxBytes) return std::nullopt;
+    if (!QuorvelKit::Utf8Text::isValid(std::string_view(bytes.constData(), size_t(bytes.size())))) return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+bool isLineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+// The note's non-empty lines, split at every kind of line break.
+QStringList noteLines(const QString& text) {
+    QStringList lines;
+    QString line;
+    for (const QChar c : text) {
+        if (isLineBreak(c)) {
+            if (!line.isEmpty()) lines << line;
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+VoiceAnswer noteFailure(const QString& detail) {
+    return VoiceAnswer(QStringLiteral("Couldn't add to your note."), {.tool = ToolID::quickNote,
+                                                                     .detail = detail,
+                                                                     .chips = {VoiceChip::open(ToolID::quickNote)},
+                                                                     .tone = VoiceTone::bad});
+}
+
+} // namespace
+
+QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text, std::optional<QuorvelKit::VoiceWhen> due) {
+    PortedEventStore& events = VoiceSkillStores::current().events();
+    if (auto access = VoiceSkillsActions::remindersAccessAnswer(events)) co_return std::move(*access);
+
+    const QString title = qs(text);
+    QPointer<PortedEventStore> store(&events);
+    // Named, not a temporary of the co_await expression: nothing that lives
+    // across the suspension may be a temporary.
+    std::function<QCoro::Task<std::optional<QString>>()> operation = [store, title, due]() -> QCoro::Task<std::optional<QString>> {
+            if (!store) {
+                std::optional<QString> none;
+                co_return none;
+            }
+            CallbackResult<std::optional<QString>> result;
+            store->addReminder(title, due ? std::optional(due->date) : std::nullopt, due && due->hasTime,
+                               result.deliver());
+            co_return co_await result;
+        };
+    QCoro::Task<std::optional<std::optional<QString>>> waiting =
+        VoiceWait::result<std::optional<QString>>(kReminderLimit, std::move(operation));
+    const std::optional<std::optional<QString>> added = co_await std::move(waiting);
+    co_return VoiceSkillsActions::reminderAnswer(store, title, due, added, environment().calendar());
+}
+
+VoiceAnswer VoiceSkillsActions::reminderAnswer(QPointer<PortedEventStore> store, const QString& title,
+                                               const std::optional<QuorvelKit::VoiceWhen>& due,
+                                               const std::optional<std::optional<QString>>& added,
+                                               const QuorvelKit::Calendar& calendar) {
+    if (!added || !*added) {
+        return VoiceAnswer(QStringLiteral("Couldn't add the reminder."),
+                              {.tool = ToolID::reminders,
+                               .detail = QStringLiteral("Reminders needs a default list."),
+                               .chips = {VoiceChip::open(ToolID::reminders)},
+                               .tone = VoiceTone::bad});
+    }
+    const QString id = **added;
+
+    QString answerText = QStringLiteral("Added to Reminders.");
+    std::optional<QString> subtitle;
+    if (due) {
+        const QString day =
+            qs(Math::dayText(due->date, due->hasTime, Clock::shared().now(), calendar));
+        answerText = QStringLiteral("Reminder set for ") + day + QLatin1Char('.');
+        subtitle = VoiceSkillsActions::capitalised(day);
+    }
+    return VoiceAnswer(answerText,
+                          {.tool = ToolID::reminders,
+                           .card = VoiceCardContent::rows({VoiceRow(QStringLiteral("circle"), title, subtitle,
+                                                                    std::nullopt, ToolID::reminders)}),
+                           .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::reminders)},
+                           .tone = VoiceTone::good,
+                           .undo = [store, id] { if (store) store->removeReminder(id); },
+                           .undoneText = QStringLiteral("Reminder removed.")});
 }
 
 VoiceAnswer VoiceSkills::addTodo(const std::string& text) {
-    Q_UNUSED(text);
-    return notWired();
+    TodoStore& todos = VoiceSkillStores::current().todos();
+    std::set<std::string> before;
+    for (const auto& item : todos.items()) before.insert(item.id);
+    todos.add(qs(text));
+    const QuorvelKit::TodoItem* added = nullptr;
+    for (const auto& item : todos.items())
+        if (!before.contains(item.id)) {
+            added = &item;
+            break;
+        }
+    if (!added) {
+        return VoiceAnswer(QStringLiteral("Couldn't add that to-do."), {.tool = ToolID::todos,
+                                                                        .chips = {VoiceChip::open(ToolID::todos)},
+                                                                        .tone = VoiceTone::bad});
+    }
+    const std::string id = added->id;
+    const QString title = qs(added->title);
+    std::int64_t open = 0;
+    for (const auto& item : todos.items())
+        if (!item.done) ++open;
+    QPointer<TodoStore> store(&todos);
+    return VoiceAnswer(QStringLiteral("Added to your to-dos."),
+                       {.tool = ToolID::todos,
+                        .card = VoiceCardContent::rows({VoiceRow(QStringLiteral("circle"), title,
+                                                                 QString::number(open) + QStringLiteral(" open"),
+                                                                 std::nullopt, ToolID::todos)}),
+                        .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::todos)},
+                        .tone = VoiceTone::good,
+                        // By id: other to-dos added meanwhile stay.
+                        .undo = [store, id] { if (store) store->remove(id); },
+                        .undoneText = QStringLiteral("To-do removed.")});
 }
 
 VoiceAnswer VoiceSkills::note(const std::string& text) {
-    Q_UNUSED(text);
-    return notWired();
+    QuickNoteFile& file = VoiceSkillStores::current().note();
+    // A note that cannot be read is left exactly as it is: appending would
+    // replace the user's bytes with one line.
+    const std::optional<QString> before = readableNote(file.path());
+    if (!before) return noteFailure(QStringLiteral("The note file can't be read."));
+    const auto expected = QuorvelKit::QuickNoteText::appended(before->toStdString(), text);
+    if (!expected) {
+        return VoiceAnswer(QStringLiteral("Nothing to add to your note."),
+                           {.tool = ToolID::quickNote, .chips = {VoiceChip::open(ToolID::quickNote)}});
+    }
+    const QString old = file.append(qs(text));
+    const QString written = qs(*expected);
+    const std::optional<QString> after = readableNote(file.path());
+    if (!after || *after != written || old != *before) {
+        // The write did not land, or the note changed under us: claim nothing.
+        return noteFailure(QStringLiteral("The note couldn't be saved."));
+    }
+    QStringList lines = noteLines(*after);
+    if (lines.size() > 3) lines = lines.mid(lines.size() - 3);
+    std::vector<VoiceRow> rows;
+    for (const QString& line : lines)
+        rows.emplace_back(QStringLiteral("text.alignleft"), line, std::nullopt, std::nullopt, ToolID::quickNote);
+
+    QPointer<QuickNoteFile> note(&file);
+    return VoiceAnswer(QStringLiteral("Added to your note."),
+                       {.tool = ToolID::quickNote,
+                        .card = VoiceCardContent::rows(std::move(rows)),
+                        .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::quickNote)},
+                        .tone = VoiceTone::good,
+                        // Only while the note still holds exactly what was
+                        // written: an edit made since is never thrown away.
+                        .undo =
+                            [note, old, written] {
+                                if (!note) return;
+                                const std::optional<QString> now = readableNote(note->path());
+                                if (now && *now == written) note->write(old);
+                            },
+                        .undoneText = QStringLiteral("Note put back.")});
 }
 
 } // namespace Quorvel

@@ -1,17 +1,123 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
-// The skills of media and now playing. Until they are built, each answers that it is not
-// wired up yet.
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+
+#include "QuorvelKit/Voice/VoiceSkillMath.h"
+
+#include <QPointer>
+
+// The media skills drive the now-playing service with the same transport
+// commands as its buttons; every command sent carries an undo that sends
+// the opposite one.
 
 namespace Quorvel {
 
-VoiceAnswer VoiceSkills::media(QuorvelKit::VoiceMediaCommand command) {
-    Q_UNUSED(command);
-    return notWired();
+using QuorvelKit::HomeWidget;
+using QuorvelKit::ToolID;
+using QuorvelKit::VoiceMediaCommand;
+namespace Math = QuorvelKit::VoiceSkillMath;
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+const QString kPlayPause = QStringLiteral("playpause");
+const QString kNext = QStringLiteral("next track");
+const QString kPrevious = QStringLiteral("previous track");
+
+std::function<void()> sending(NowPlayingService& service, QString command) {
+    return [service = QPointer<NowPlayingService>(&service), command] {
+        if (service) service->send(command);
+    };
+}
+
+VoiceAnswer sent(NowPlayingService& service, const QString& command, const QString& opposite, QString text,
+                 std::optional<QString> detail) {
+    service.send(command);
+    return VoiceAnswer(std::move(text), {.tool = ToolID::nowPlaying,
+                                         .detail = std::move(detail),
+                                         .card = VoiceCardContent::widget(HomeWidget::nowPlaying),
+                                         .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::nowPlaying)},
+                                         .tone = VoiceTone::good,
+                                         .undo = sending(service, opposite)});
+}
+
+VoiceAnswer readOnly(QString text, std::optional<QString> detail = std::nullopt, double seconds = 6,
+                     VoiceCardContent card = {}) {
+    return VoiceAnswer(std::move(text), {.tool = ToolID::nowPlaying,
+                                         .detail = std::move(detail),
+                                         .card = std::move(card),
+                                         .chips = {VoiceChip::open(ToolID::nowPlaying)},
+                                         .seconds = seconds});
+}
+
+// The settings page the desktop would need cannot be opened from here, so
+// the answer names the place without a link.
+VoiceAnswer automationAnswer() {
+    return VoiceAnswer(QStringLiteral("Quorvel can't see your music."),
+                       {.tool = ToolID::nowPlaying,
+                        .detail = QStringLiteral("Allow it under Privacy & Security \u2192 Automation."),
+                        .chips = {VoiceChip::open(ToolID::nowPlaying)},
+                        .tone = VoiceTone::warning});
+}
+
+} // namespace
+
+VoiceAnswer VoiceSkills::media(VoiceMediaCommand command) {
+    NowPlayingService& service = VoiceSkillStores::current().nowPlaying();
+    if (service.permissionDenied()) return automationAnswer();
+    const std::optional<QuorvelKit::TrackInfo> track = service.track();
+    const QString nothing = QStringLiteral("Nothing is playing.");
+    // With no song and no player there is nothing to command: a media key
+    // sent into the void would read as done.
+    if (!track && !service.isPlayerRunning()) return readOnly(nothing);
+    std::optional<QString> line;
+    QString shortTitle;
+    if (track) {
+        line = detailLine({qs(track->title), qs(track->artist)});
+        shortTitle = qs(Math::clip(track->title, 32));
+    }
+    const bool playing = track && track->playing;
+    switch (command) {
+    case VoiceMediaCommand::pause:
+        if (!playing) return readOnly(nothing);
+        return sent(service, kPlayPause, kPlayPause, QStringLiteral("Paused."), line);
+    case VoiceMediaCommand::next:
+        return sent(service, kNext, kPrevious, QStringLiteral("Skipped."),
+                    line ? std::optional(QStringLiteral("Was ") + *line) : std::nullopt);
+    case VoiceMediaCommand::previous:
+        return sent(service, kPrevious, kNext, QStringLiteral("Going back."), std::nullopt);
+    case VoiceMediaCommand::play:
+        if (playing) return readOnly(QStringLiteral("Already playing."), line);
+        return sent(service, kPlayPause, kPlayPause,
+                    track ? QStringLiteral("Playing ") + shortTitle + QLatin1Char('.') : QStringLiteral("Playing."),
+                    track ? std::optional(qs(track->artist)) : std::nullopt);
+    }
+    return readOnly(nothing);
 }
 
 VoiceAnswer VoiceSkills::nowPlaying() {
-    return notWired();
+    NowPlayingService& service = VoiceSkillStores::current().nowPlaying();
+    if (service.permissionDenied()) return automationAnswer();
+    const std::optional<QuorvelKit::TrackInfo> track = service.track();
+    service.poll();
+    if (!track) {
+        return readOnly(QStringLiteral("Nothing is playing."),
+                        service.isPlayerRunning() ? std::nullopt
+                                                  : std::optional(QStringLiteral("Music and Spotify are closed.")));
+    }
+    const QString t = qs(Math::clip(track->title, 28));
+    const QString a = qs(Math::clip(track->artist, 20));
+    QString text;
+    if (track->playing)
+        text = a.isEmpty() ? QStringLiteral("This is ") + t + QLatin1Char('.')
+                           : QStringLiteral("This is ") + t + QStringLiteral(" by ") + a + QLatin1Char('.');
+    else
+        text = a.isEmpty() ? t + QStringLiteral(" is paused.") : t + QStringLiteral(" by ") + a + QStringLiteral(" is paused.");
+    const QString player = track->source == QuorvelKit::TrackInfo::Source::spotify ? QStringLiteral("Spotify")
+                                                                                   : QStringLiteral("Music");
+    return readOnly(text, detailLine({qs(track->album), player}), 8, VoiceCardContent::widget(HomeWidget::nowPlaying));
 }
 
 } // namespace Quorvel

@@ -1,0 +1,145 @@
+#pragma once
+// The action skills against real stores in a scratch folder: the to-do
+// file, the note file, the timers, the clipboard history, the event store
+// (over a calendar service answering from memory) and the Shortcuts folder.
+// Virtual time; the stores' worker results are delivered as the rig pumps.
+#include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Platform/ShortcutRunner.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
+#include "Quorvel/Tools/Timers/TimersStore.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+#include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
+#include "tests/support/FakeCalendarService.h"
+#include "tests/support/TestFiles.h"
+
+#include "QuorvelKit/Clipboard/ClipEntry.h"
+#include "QuorvelKit/Voice/VoiceIntent.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace QuorvelTest {
+
+using namespace Quorvel;
+using QuorvelKit::Date;
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+struct SkillsRig {
+    static constexpr double kStart = 1'800'000'000; // 2027-01-15 08:00 UTC, a Friday
+
+    explicit SkillsRig(std::vector<QuorvelKit::ClipEntry> clips = {}) {
+        clock = std::make_shared<VirtualClock>(Date::fromUnix(kStart));
+        Clock::install(clock);
+        if (!clips.empty()) {
+            QFile file(path("clipboard.json"));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray::fromStdString(QuorvelKit::ClipHistoryFile::encode(clips)));
+        }
+        todos = std::make_unique<TodoStore>(path("todos.json"), &live);
+        note = std::make_unique<QuickNoteFile>(path("note.txt"));
+        timers = std::make_unique<TimersStore>(live);
+        clipboard = std::make_unique<ClipboardStore>(board, ClipboardApps{}, live, path("clipboard.json"));
+        clipboard->start();
+        defaults = std::make_unique<UserDefaults>(path("defaults.json"));
+        calendarService = std::make_shared<Testing::FakeCalendarService>();
+        events = std::make_unique<PortedEventStore>(calendarService, *defaults);
+        shortcuts = std::make_unique<ShortcutsModel>(ShortcutRunner(scratch / "Shortcuts"), *defaults, *clock, live);
+        override_ = std::make_unique<VoiceSkillStoresOverride>(VoiceSkillStores{
+            .timers = [this]() -> TimersStore& { return *timers; },
+            .todos = [this]() -> TodoStore& { return *todos; },
+            .note = [this]() -> QuickNoteFile& { return *note; },
+            .clipboard = [this]() -> ClipboardStore& { return *clipboard; },
+            .shortcuts = [this]() -> ShortcutsModel& { return *shortcuts; },
+            .events = [this]() -> PortedEventStore& { return *events; },
+            .panelOpen = [this] { return panelOpen; },
+            .setPanelOpen = [this](bool open) { panelOpen = open; ++panelOpens; },
+            .showTool = [this](QuorvelKit::ToolID tool) { shownTool = tool; },
+        });
+        skills = std::make_unique<VoiceSkills>(VoiceSkills::Environment{
+            .fullName = [] { return QStringLiteral("Ada Lovelace"); },
+            .calendar = [] { return QuorvelKit::Calendar("UTC"); },
+        });
+    }
+    ~SkillsRig() {
+        skills.reset();
+        override_.reset();
+        events->waitForIdle();
+        Clock::install(nullptr);
+    }
+
+    QString path(const char* name) const { return qs(scratch / name); }
+
+    // Moves time on in small steps until the answer is there, delivering
+    // the work of the stores' threads on the way.
+    template <class Task> auto run(Task task) {
+        using T = typename decltype(task)::value_type;
+        std::optional<T> out;
+        auto drive = [](Task t, std::optional<T>& o) -> QCoro::Task<> { o = co_await std::move(t); };
+        drive(std::move(task), out);
+        for (int i = 0; i < 4000 && !out; ++i) {
+            events->waitForIdle();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            if (out) break;
+            QThread::usleep(500);
+            clock->advance(0.01);
+        }
+        EXPECT_TRUE(out) << "no answer within 40 s of virtual time";
+        return std::move(*out);
+    }
+    VoiceAnswer ask(const QuorvelKit::VoiceIntent& intent) {
+        return run(skills->answer(intent, QStringLiteral("heard")));
+    }
+    VoiceAnswer confirm(const VoiceAnswer& answer) {
+        EXPECT_TRUE(answer.confirm);
+        return run(answer.confirm());
+    }
+
+    void grantCalendar() {
+        defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey), QStringLiteral("granted"));
+        defaults->set(QString::fromLatin1(PortedEventStore::kRemindersConsentKey), QStringLiteral("granted"));
+        events->refreshAccess();
+    }
+
+    TestFiles::Scratch scratch;
+    std::shared_ptr<VirtualClock> clock;
+    LiveStatus live;
+    FakeClipboard board;
+    std::unique_ptr<TodoStore> todos;
+    std::unique_ptr<QuickNoteFile> note;
+    std::unique_ptr<TimersStore> timers;
+    std::unique_ptr<ClipboardStore> clipboard;
+    std::unique_ptr<UserDefaults> defaults;
+    std::shared_ptr<Testing::FakeCalendarService> calendarService;
+    std::unique_ptr<PortedEventStore> events;
+    std::unique_ptr<ShortcutsModel> shortcuts;
+    bool panelOpen = false;
+    int panelOpens = 0;
+    std::optional<QuorvelKit::ToolID> shownTool;
+    std::unique_ptr<VoiceSkills> skills;
+
+private:
+    std::unique_ptr<VoiceSkillStoresOverride> override_;
+};
+
+inline std::vector<QString> rowTitles(const VoiceAnswer& answer) {
+    std::vector<QString> out;
+    if (const auto* rows = answer.card.rowList())
+        for (const auto& row : *rows) out.push_back(row.title);
+    return out;
+}
+
+} // namespace QuorvelTest
