@@ -6,22 +6,23 @@
 #include <QPointer>
 
 namespace Quorvel {
-namespace {
-
-QNetworkAccessManager& manager() {
-    // One manager for the process, made on the main thread on first use.
-    static auto* shared = new QNetworkAccessManager();
+QNetworkAccessManager& WebGet::network() {
+    static auto* shared = [] {
+        auto* m = new QNetworkAccessManager();
+        m->setAutoDeleteReplies(false);
+        return m;
+    }();
     return *shared;
 }
 
-} // namespace
-
 void WebGet::get(const Request& request, QObject* context, std::function<void(WebReply)> done) {
     QNetworkRequest r(request.url);
-    r.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+    if (!request.userAgent.isEmpty()) r.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
     r.setTransferTimeout(request.timeoutMs);
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = manager().get(r);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, request.followRedirects
+                                                                  ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                  : QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = (request.network ? *request.network : network()).get(r);
     QPointer<QObject> guard(context);
     const qint64 cap = request.maxBytes;
     auto tooLarge = std::make_shared<bool>(false);

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+
 namespace Quorvel {
 
 struct WebReply {
@@ -23,7 +25,15 @@ struct WebGet {
         QByteArray userAgent;
         int timeoutMs = 60'000;
         qint64 maxBytes = 4 * 1024 * 1024;
+        // Off for a fetch whose host was checked: a redirect then reads as its
+        // 3xx status instead of leading somewhere else.
+        bool followRedirects = true;
+        // Tests hand their own manager; everything else shares network().
+        QNetworkAccessManager* network = nullptr;
     };
+    // The process's one network manager, made on the main thread on first use.
+    // Replies are deleted by whoever reads them.
+    static QNetworkAccessManager& network();
     // `done` runs once on the main thread, unless `context` is gone by then.
     static void get(const Request& request, QObject* context, std::function<void(WebReply)> done);
 };

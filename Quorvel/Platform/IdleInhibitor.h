@@ -23,7 +23,10 @@ public:
     static IdleInhibitor& shared();
     static void install(std::shared_ptr<IdleInhibitor> inhibitor);
     // Screensaver service on the session bus, login manager as fallback.
-    static std::unique_ptr<IdleInhibitor> desktop();
+    // The login manager lives on the system bus; tests name a bus of their
+    // own by its connection name (a connection made with
+    // QDBusConnection::connectToBus) where a stand-in answers for it.
+    static std::unique_ptr<IdleInhibitor> desktop(const QString& loginManagerConnection = {});
 };
 
 } // namespace Quorvel

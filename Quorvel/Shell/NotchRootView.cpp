@@ -265,16 +265,25 @@ void NotchRootView::placeContent() {
 
 void NotchRootView::framed() {
     if (content_) {
-        // While the body grows, the content never shows outside it.
-        if (width_.isAnimating() || height_.isAnimating())
-            content_->setMask(QRegion(bodyRect().toAlignedRect().translated(-content_->pos())));
-        else
-            content_->clearMask();
-        // The content fades in as one picture; at rest it paints itself.
+        // The content fades in as one picture, and while the body grows it
+        // never shows outside it; at rest it paints itself. (A widget mask
+        // would cost a new picture every frame, and the first frames of a
+        // masked picture came out empty.)
+        const bool growing = width_.isAnimating() || height_.isAnimating();
         const double opacity = std::clamp(contentOpacity_.value(), 0.0, 1.0);
         GrabbedTransition* t =
-            opacity < 1 ? GrabbedTransition::of(content_) : GrabbedTransition::find(content_);
-        if (t) t->setFrame(this, {opacity, {}, 1});
+            opacity < 1 || growing ? GrabbedTransition::of(content_) : GrabbedTransition::find(content_);
+        const QRectF inside = bodyRect().translated(-QPointF(content_->pos()));
+        if (t) {
+            t->setFrame(this, {opacity, {}, 1});
+            t->setClip(growing ? std::optional<QRectF>(inside) : std::nullopt);
+        } else if (growing) {
+            // Content that carries an effect of its own keeps to the body
+            // with a mask.
+            content_->setMask(QRegion(inside.toAlignedRect()));
+        } else {
+            content_->clearMask();
+        }
     }
     QRegion region(shape().path(bodyRect()).toFillPolygon().toPolygon(), Qt::WindingFill);
     if (auto pill = pillRect()) region += pill->toAlignedRect();

@@ -1,4 +1,5 @@
 #include "QuorvelKit/System/ProcText.h"
+#include "QuorvelKit/Base/Utf8Text.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -174,6 +175,36 @@ PowerSupply powerSupply(std::string_view uevent) {
         }
     });
     return p;
+}
+
+std::optional<ProcessTimes> processTimes(std::string_view stat) {
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (!unsignedValue(trimmed(stat.substr(0, open)))) return std::nullopt; // the pid
+    // After the name: state(3) ppid pgrp session tty tpgid flags minflt
+    // cminflt majflt cmajflt utime(14) stime(15) cutime cstime priority nice
+    // threads itrealvalue starttime(22) ...
+    const auto f = fields(trimmed(stat.substr(close + 1, stat.find('\n', close) - close - 1)));
+    if (f.size() < 20) return std::nullopt;
+    const auto user = unsignedValue(f[11]);
+    const auto system = unsignedValue(f[12]);
+    const auto started = unsignedValue(f[19]);
+    if (!user || !system || !started) return std::nullopt;
+    const auto ticks = add(*user, *system);
+    if (!ticks) return std::nullopt;
+    return ProcessTimes{*ticks, *started};
+}
+
+std::string processName(std::string_view comm) {
+    constexpr std::size_t kMaxName = 64;
+    if (!comm.empty() && comm.back() == '\n') comm.remove_suffix(1);
+    std::string bytes(comm.substr(0, kMaxName));
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    // A name cut at the cap may end inside a character: the replacement
+    // stands for it.
+    return Utf8Text::lossy(bytes);
 }
 
 } // namespace QuorvelKit::ProcText

@@ -47,4 +47,20 @@ struct PowerSupply {
 };
 PowerSupply powerSupply(std::string_view uevent);
 
+// One process's CPU time, from /proc/<pid>/stat.
+struct ProcessTimes {
+    std::uint64_t ticks = 0;     // user + system time, in clock ticks
+    std::uint64_t startedAt = 0; // clock ticks after boot: a pid taken again
+                                 // by a newer process starts later
+    bool operator==(const ProcessTimes&) const = default;
+};
+// The name in parentheses may hold spaces and parentheses of its own, so
+// the fields are counted from the last ')'.
+std::optional<ProcessTimes> processTimes(std::string_view stat);
+
+// The short name in /proc/<pid>/comm as text to show: the trailing line
+// feed dropped, control characters as '?', ill-formed UTF-8 replaced; only
+// the first 64 bytes are looked at. Empty when nothing is left.
+std::string processName(std::string_view comm);
+
 } // namespace QuorvelKit::ProcText

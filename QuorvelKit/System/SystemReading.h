@@ -4,8 +4,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace QuorvelKit {
+
+// One process's share of the processor between two samples, in per cent of
+// one core (a process busy on two cores reads 200), and its short name.
+struct ProcessShare {
+    double percent = 0;
+    std::string command;
+    int pid = 0;
+    bool operator==(const ProcessShare&) const = default;
+};
 
 struct SystemReading {
     struct Battery {
@@ -24,6 +34,9 @@ struct SystemReading {
     double netUp = 0;
     std::optional<Battery> battery; // absent without an internal battery
     double uptime = 0;              // seconds since boot
+    // The busiest processes, busiest first; only when the sample asked for
+    // them.
+    std::vector<ProcessShare> busiest;
 
     bool operator==(const SystemReading&) const = default;
 };

@@ -3,10 +3,13 @@
 #include "QuorvelKit/System/ProcText.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <cmath>
 #include <limits>
 
 namespace QuorvelKit {
@@ -71,6 +74,21 @@ SystemSampler::Probes SystemSampler::filesUnder(std::string root, std::string ho
         return Disk{static_cast<std::int64_t>(std::min(unit * s.f_bavail, cap)),
                     static_cast<std::int64_t>(std::min(unit * s.f_blocks, cap))};
     };
+    p.processIds = [dir = base / "proc"] {
+        std::vector<int> ids;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end && ids.size() < kMaxProcesses;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            int pid = 0;
+            const auto [rest, failed] = std::from_chars(name.data(), name.data() + name.size(), pid);
+            if (failed == std::errc() && rest == name.data() + name.size() && pid > 0) ids.push_back(pid);
+        }
+        return ids;
+    };
+    p.processStat = [dir = base / "proc"](int pid) { return readText((dir / std::to_string(pid) / "stat").string()); };
+    p.processComm = [dir = base / "proc"](int pid) { return readText((dir / std::to_string(pid) / "comm").string()); };
+    if (const long hz = ::sysconf(_SC_CLK_TCK); hz > 0) p.ticksPerSecond = double(hz);
     p.now = std::move(now);
     p.sleep = std::move(sleep);
     return p;
@@ -87,10 +105,12 @@ SystemReading SystemSampler::empty() const {
     return r;
 }
 
-SystemReading SystemSampler::sample() {
-    if (!lastCPU_ || !lastNet_) {
+SystemReading SystemSampler::sample(std::size_t busiest) {
+    const bool processes = busiest > 0;
+    if (!lastCPU_ || !lastNet_ || (processes && !lastProcesses_)) {
         (void)cpuLoad();
         (void)networkRates();
+        if (processes) (void)busiestProcesses(0);
         if (probes_.sleep) probes_.sleep(kPrimingPause);
     }
     SystemReading r = empty();
@@ -102,7 +122,57 @@ SystemReading SystemSampler::sample() {
     r.diskTotal = disk.total;
     std::tie(r.netDown, r.netUp) = networkRates();
     r.battery = battery();
+    if (processes) r.busiest = busiestProcesses(busiest);
     return r;
+}
+
+std::vector<ProcessShare> SystemSampler::busiestProcesses(std::size_t count) {
+    if (!probes_.processIds || !probes_.processStat) return {};
+    ProcessMark mark;
+    mark.at = probes_.now ? probes_.now() : 0;
+    if (const auto text = probes_.uptime ? probes_.uptime() : std::nullopt) mark.uptime = ProcText::uptime(*text);
+    for (const int pid : probes_.processIds()) {
+        if (mark.times.size() >= kMaxProcesses) break;
+        if (const auto text = probes_.processStat(pid))
+            if (const auto times = ProcText::processTimes(*text)) mark.times.emplace(pid, *times);
+    }
+
+    std::vector<ProcessShare> shares;
+    const double hz = probes_.ticksPerSecond;
+    const double elapsed = lastProcesses_ ? mark.at - lastProcesses_->at : 0;
+    if (lastProcesses_ && elapsed > 0 && hz > 0 && std::isfinite(hz)) {
+        // A process not seen last time counts from zero only when it was
+        // born since then; one the last walk missed has ticks from before.
+        const double bornSince =
+            lastProcesses_->uptime ? *lastProcesses_->uptime * hz : std::numeric_limits<double>::infinity();
+        for (const auto& [pid, now] : mark.times) {
+            std::uint64_t before = 0;
+            const auto it = lastProcesses_->times.find(pid);
+            if (it != lastProcesses_->times.end() && it->second.startedAt == now.startedAt) {
+                if (now.ticks < it->second.ticks) continue;
+                before = it->second.ticks;
+            } else if (double(now.startedAt) < bornSince) {
+                continue;
+            }
+            shares.push_back({double(now.ticks - before) * 100 / (hz * elapsed), {}, pid});
+        }
+        std::sort(shares.begin(), shares.end(), [](const ProcessShare& a, const ProcessShare& b) {
+            return a.percent != b.percent ? a.percent > b.percent : a.pid < b.pid;
+        });
+        // Names only for those shown; a process that ended since is passed over.
+        std::vector<ProcessShare> named;
+        for (ProcessShare& share : shares) {
+            if (named.size() >= count) break;
+            const auto comm = probes_.processComm ? probes_.processComm(share.pid) : std::nullopt;
+            if (!comm) continue;
+            share.command = ProcText::processName(*comm);
+            if (share.command.empty()) continue;
+            named.push_back(std::move(share));
+        }
+        shares = std::move(named);
+    }
+    lastProcesses_ = std::move(mark);
+    return shares;
 }
 
 double SystemSampler::cpuLoad() {

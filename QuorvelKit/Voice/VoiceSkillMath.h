@@ -14,6 +14,7 @@
 #include "QuorvelKit/Base/Calendar.h"
 #include "QuorvelKit/Clipboard/ClipEntry.h"
 #include "QuorvelKit/Revenue/SalesEntry.h"
+#include "QuorvelKit/System/SystemReading.h"
 #include "QuorvelKit/Voice/VoiceIntent.h"
 
 namespace QuorvelKit::VoiceSkillMath {
@@ -119,11 +120,8 @@ struct ClipQuery {
 ClipQuery clipQuery(std::string_view phrase);
 
 // One process of a CPU sample: its share in per cent and its command (a
-// path or a bare name).
-struct ProcessLine {
-    double percent = 0;
-    std::string command;
-};
+// path or a bare name). The system sampler's busiest processes are these.
+using ProcessLine = ProcessShare;
 struct TopProcess {
     std::string name;
     double percent = 0;

@@ -52,7 +52,13 @@ void Entrance::start() {
 }
 
 bool Entrance::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == widget_ && event->type() == QEvent::Show) start();
+    if (watched != widget_) return false;
+    if (event->type() == QEvent::Show) {
+        start();
+    } else if (event->type() == QEvent::Hide && replays_ && shown_) {
+        shown_ = false;
+        progress_.setValue(0);
+    }
     return false;
 }
 

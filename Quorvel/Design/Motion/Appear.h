@@ -30,6 +30,9 @@ public:
     double delay() const { return delay_; }
     // Starts the entrance now (it starts by itself when the widget shows).
     void start();
+    // Plays again each time the widget shows after it was hidden, for
+    // content that comes and goes inside a view that stays.
+    void setReplays(bool on) { replays_ = on; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +48,7 @@ private:
     QPointer<GrabbedTransition> transition_;
     double delay_;
     bool shown_ = false;
+    bool replays_ = false;
     SpringValue progress_;
 };
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace Quorvel {
 
@@ -49,6 +50,12 @@ void GrabbedTransition::setFrame(const void* mover, Frame frame) {
         all.scale *= f.scale;
     }
     frame_ = all;
+    apply();
+}
+
+void GrabbedTransition::setClip(std::optional<QRectF> clip) {
+    if (clip == clip_) return;
+    clip_ = clip;
     apply();
 }
 
@@ -122,6 +129,7 @@ void GrabbedTransition::draw(QPainter* painter) {
 
     painter->save();
     painter->setOpacity(painter->opacity() * opacity);
+    if (clip_) painter->setClipRect(*clip_, Qt::IntersectClip);
     if (isMoving()) {
         const QPointF c = QRectF(widget_->rect()).center();
         painter->translate(frame_.offset + c);
@@ -137,26 +145,43 @@ void GrabbedTransition::draw(QPainter* painter) {
 // MARK: LeavingPicture
 
 LeavingPicture::LeavingPicture(std::function<void(const QRect&)> repaint) : repaint_(std::move(repaint)) {
-    opacity_.setOnChange([this] {
-        if (repaint_ && !rect_.isEmpty()) repaint_(rect_);
-    });
-    opacity_.setOnSettled([this] { clear(); });
+    for (Animation* a : std::initializer_list<Animation*>{&opacity_, &springOpacity_}) {
+        a->setOnChange([this] {
+            if (repaint_ && !rect_.isEmpty()) repaint_(rect_);
+        });
+        a->setOnSettled([this] { clear(); });
+    }
+}
+
+bool LeavingPicture::grab(QWidget* view) {
+    clear();
+    if (!view || !view->isVisible() || view->size().isEmpty()) return false;
+    picture_ = view->grab();
+    rect_ = view->geometry();
+    return true;
 }
 
 void LeavingPicture::take(QWidget* view, double duration, QuorvelKit::TimingCurve curve) {
-    clear();
-    if (!view || !view->isVisible() || view->size().isEmpty()) return;
-    picture_ = view->grab();
-    rect_ = view->geometry();
+    if (!grab(view)) return;
+    onSpring_ = false;
     opacity_.setValue(1);
     opacity_.animateTo(0, duration, curve);
     if (!opacity_.isAnimating()) clear();
+}
+
+void LeavingPicture::take(QWidget* view, QuorvelKit::Spring spring) {
+    if (!grab(view)) return;
+    onSpring_ = true;
+    springOpacity_.setValue(1);
+    springOpacity_.setTarget(0, spring);
+    if (!springOpacity_.isAnimating()) clear();
 }
 
 void LeavingPicture::clear() {
     if (picture_.isNull()) return;
     picture_ = QPixmap();
     opacity_.setValue(0);
+    springOpacity_.setValue(0);
     if (repaint_ && !rect_.isEmpty()) repaint_(rect_);
 }
 

@@ -23,6 +23,7 @@
 #include <QRect>
 #include <QRegion>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -53,8 +54,13 @@ public:
     void setFrame(const void* mover, Frame frame);
     // Every mover together.
     Frame frame() const { return frame_; }
+    // Draws the subtree only inside `clip` (widget coordinates) while one
+    // is set, at rest too: a body that grows around its content. Unlike a
+    // widget mask, a new clip costs no new picture.
+    void setClip(std::optional<QRectF> clip);
+    std::optional<QRectF> clip() const { return clip_; }
     // Whether the subtree is drawn as a picture now.
-    bool isMoving() const { return !frame_.atRest(); }
+    bool isMoving() const { return !frame_.atRest() || clip_.has_value(); }
     // How often the subtree was drawn into the picture (tests).
     int grabs() const { return grabs_; }
 
@@ -63,6 +69,9 @@ public:
     // now; 0 draws nothing and costs nothing.
     using Backdrop = std::function<void(QPainter& painter, const QPixmap& picture, const QPointF& at)>;
     void setBackdrop(Backdrop paint, std::function<double()> margin);
+    // The backdrop's margin may have changed (it came or went): the effect
+    // switches on or off and repaints.
+    void backdropChanged() { apply(); }
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
@@ -79,6 +88,7 @@ private:
     QWidget* widget_;
     std::vector<std::pair<const void*, Frame>> movers_;
     Frame frame_;
+    std::optional<QRectF> clip_;
     // The area the moving picture has covered since it left its rest: it
     // only grows while the motion lasts, so each frame repaints it without
     // asking the parent to lay out anything.
@@ -104,21 +114,31 @@ public:
     // Reduce Motion, or for an empty view, nothing is kept.
     void take(QWidget* view, double duration,
               QuorvelKit::TimingCurve curve = QuorvelKit::TimingCurve::easeOut());
+    // The same, fading out with `spring` (a view that leaves inside the
+    // same spring that brings the next one in).
+    void take(QWidget* view, QuorvelKit::Spring spring);
     // Drops the picture now.
     void clear();
 
     bool isShowing() const { return !picture_.isNull(); }
-    bool isAnimating() const { return opacity_.isAnimating(); }
+    bool isAnimating() const { return opacity_.isAnimating() || springOpacity_.isAnimating(); }
     // Where it is drawn, in the coordinates of the view's parent.
     QRect rect() const { return rect_; }
-    double opacity() const { return std::clamp(opacity_.value(), 0.0, 1.0); }
+    double opacity() const {
+        return std::clamp(onSpring_ ? springOpacity_.value() : opacity_.value(), 0.0, 1.0);
+    }
     void paint(QPainter& painter) const;
 
 private:
     std::function<void(const QRect&)> repaint_;
     QPixmap picture_;
+    // Grabs the view; false when there is nothing to keep.
+    bool grab(QWidget* view);
+
     QRect rect_;
     TimedValue opacity_{0};
+    SpringValue springOpacity_{0, 0.002};
+    bool onSpring_ = false;
 };
 
 } // namespace Quorvel

@@ -90,6 +90,11 @@ std::vector<NeonGlow::Shadow> NeonGlow::shadows(const QColor& color, double radi
             Shadow{Theme::withOpacity(color, 0.35), radius}};
 }
 
+QImage NeonGlow::softShadow(const QImage& mask, const QColor& color, double radius, double ratio) {
+    // The pair's inner shadow is left clear, so only the one shadow shows.
+    return renderGlow(mask, {Shadow{QColor(Qt::transparent), radius}, Shadow{color, radius}}, ratio);
+}
+
 void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& color, double radius,
                      std::vector<double> shapeKey, const std::function<void(QPainter&)>& paintShape) {
     const auto list = shadows(color, radius, Theme::current());

@@ -37,6 +37,11 @@ public:
     // How many times the blurred image was built (for tests).
     int renders() const { return renders_; }
 
+    // One soft shadow of `color` around what `mask` covers (its alpha
+    // only), blurred to `radius` points at `ratio` pixels a point; the
+    // image has the mask's size.
+    static QImage softShadow(const QImage& mask, const QColor& color, double radius, double ratio);
+
 private:
     QImage cached_;
     QRectF cachedBounds_;

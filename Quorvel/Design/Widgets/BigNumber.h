@@ -1,6 +1,7 @@
 #pragma once
 // A large rounded figure in the tool's colour. A new figure rolls in: the
 // digits that changed slide up into place with the appear spring.
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/TextFit.h"
@@ -28,6 +29,7 @@ public:
     static QString fittedText(const QString& text, double size, double width);
 
     const NeonGlow& glow() const { return glow_; }
+    const RollingText& rolling() const { return rolling_; }
 
     QSize sizeHint() const override;
 
@@ -39,11 +41,10 @@ private:
     static TextFit::Line fitted(const QString& text, double size, double width);
 
     QString text_;
-    QString previous_;
     std::optional<ToolID> tool_;
     double size_;
     std::optional<QColor> color_;
-    SpringValue roll_;
+    RollingText rolling_;
     NeonGlow glow_;
 };
 

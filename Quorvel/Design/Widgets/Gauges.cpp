@@ -140,19 +140,14 @@ std::vector<QPointF> Sparkline::points(const std::vector<double>& values, double
     return out;
 }
 
-void Sparkline::paint(QPainter& p) {
-    const double w = width(), h = height();
-    const auto pts = points(values_, w, h);
-    if (pts.empty()) return;
-    const double drawn = clamp01(drawn_.value());
-
-    // The line trimmed to `drawn` of its length.
+QPainterPath Sparkline::trimmedLine(const std::vector<QPointF>& pts, double drawn) {
     QPainterPath line;
+    if (pts.empty()) return line;
     line.moveTo(pts[0]);
     double total = 0;
     for (size_t i = 1; i < pts.size(); ++i)
         total += QLineF(pts[i - 1], pts[i]).length();
-    double left = total * drawn;
+    double left = total * clamp01(drawn);
     for (size_t i = 1; i < pts.size() && left > 0; ++i) {
         const QLineF seg(pts[i - 1], pts[i]);
         if (seg.length() <= left) {
@@ -163,6 +158,16 @@ void Sparkline::paint(QPainter& p) {
             left = 0;
         }
     }
+    return line;
+}
+
+void Sparkline::paint(QPainter& p) {
+    const double w = width(), h = height();
+    const auto pts = points(values_, w, h);
+    if (pts.empty()) return;
+    const double drawn = clamp01(drawn_.value());
+
+    const QPainterPath line = trimmedLine(pts, drawn);
     QPainterPath area;
     if (fill_) {
         area.moveTo(pts.front().x(), h);

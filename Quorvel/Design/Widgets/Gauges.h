@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <optional>
@@ -59,6 +60,9 @@ public:
 
     // The points of the series in a w × h box; none for fewer than two values.
     static std::vector<QPointF> points(const std::vector<double>& values, double w, double h);
+    // The line through `points` cut to `drawn` (0 … 1) of its length: how
+    // every chart draws itself in from the left.
+    static QPainterPath trimmedLine(const std::vector<QPointF>& points, double drawn);
 
     QSize sizeHint() const override { return QSize(120, 36); }
 

@@ -23,6 +23,8 @@ const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 class DesktopInhibitor final : public IdleInhibitor {
 public:
+    explicit DesktopInhibitor(QString loginManagerConnection) : loginConnection_(std::move(loginManagerConnection)) {}
+
     std::optional<quint32> inhibit(const QString& application, const QString& reason, QString* error) override {
         auto bus = QDBusConnection::sessionBus();
         if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(screenSaverService)) {
@@ -42,7 +44,7 @@ public:
             return std::nullopt;
         }
         // No screensaver service: the login manager's idle lock.
-        auto system = QDBusConnection::systemBus();
+        auto system = loginConnection_.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(loginConnection_);
         if (!system.isConnected()) {
             if (error) *error = QStringLiteral("no screensaver service and no system bus");
             return std::nullopt;
@@ -89,12 +91,15 @@ private:
         quint32 cookie = 0;
         QDBusUnixFileDescriptor lock;
     };
+    QString loginConnection_;
     std::map<quint32, Hold> holds_;
     quint32 next_ = 1;
 };
 
 } // namespace
 
-std::unique_ptr<IdleInhibitor> IdleInhibitor::desktop() { return std::make_unique<DesktopInhibitor>(); }
+std::unique_ptr<IdleInhibitor> IdleInhibitor::desktop(const QString& loginManagerConnection) {
+    return std::make_unique<DesktopInhibitor>(loginManagerConnection);
+}
 
 } // namespace Quorvel

@@ -1,5 +1,7 @@
 #include "Quorvel/Tools/Ask/AskTool.h"
 
+#include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -27,7 +29,9 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Quorvel {
 
@@ -313,6 +317,7 @@ public:
         update();
     }
     QString text() const { return text_; }
+    Symbol symbol() const { return symbol_; }
     QSize sizeHint() const override {
         const QFontMetricsF m(font_);
         return QSize(int(std::ceil(symbolSize_ + 5 + m.horizontalAdvance(text_))) + 1, int(std::ceil(m.height())));
@@ -373,12 +378,61 @@ private:
     NeonGlow glow_;
 };
 
-// The hint at the end of the action row.
-class Hint : public SymbolLabel {
+// The hint at the end of the action row. A new text cross-fades with the
+// old one on the press spring.
+class Hint : public QWidget {
 public:
     explicit Hint(QWidget* parent)
-        : SymbolLabel(Symbol("doc.on.clipboard"), qs(AskTexts::kHintClipboard), Fonts::system(10.5, Fonts::Weight::medium),
-                      Palette::tertiary(), 10, parent) {}
+        : QWidget(parent),
+          now_(new SymbolLabel(Symbol("doc.on.clipboard"), qs(AskTexts::kHintClipboard), hintFont(), Palette::tertiary(),
+                               10, this)),
+          before_(new SymbolLabel(Symbol("doc.on.clipboard"), QString(), hintFont(), Palette::tertiary(), 10, this)),
+          change_(1, 0.002) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        before_->hide();
+        change_.setOnChange([this] { faded(); });
+        change_.setOnSettled([this] { before_->hide(); });
+    }
+    static QFont hintFont() { return Fonts::system(10.5, Fonts::Weight::medium); }
+    QString text() const { return now_->text(); }
+    double change() const { return std::clamp(change_.value(), 0.0, 1.0); }
+    void set(Symbol symbol, const QString& text) {
+        if (text == now_->text()) return;
+        before_->set(now_->symbol(), now_->text());
+        now_->set(symbol, text);
+        setAccessibleName(text);
+        updateGeometry();
+        placeLabels();
+        before_->show();
+        change_.setValue(0);
+        change_.setTarget(1, Motion::kPress);
+        faded();
+    }
+    QSize sizeHint() const override { return now_->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { placeLabels(); }
+
+private:
+    // Both texts end at the row's end, where the hint is anchored.
+    void placeLabels() {
+        for (SymbolLabel* label : {now_, before_}) {
+            const int w = std::min(width(), label->sizeHint().width());
+            label->setGeometry(width() - w, 0, w, height());
+        }
+    }
+    void faded() {
+        const double t = change();
+        for (auto [label, opacity] : {std::pair{now_, t}, std::pair{before_, 1 - t}}) {
+            GrabbedTransition::Frame frame{opacity, {}, 1};
+            GrabbedTransition* g = frame.atRest() ? GrabbedTransition::find(label) : GrabbedTransition::of(label);
+            if (g) g->setFrame(this, frame);
+        }
+        if (!change_.isAnimating()) before_->hide();
+    }
+    SymbolLabel* now_;
+    SymbolLabel* before_;
+    SpringValue change_;
 };
 
 // The input row's surface: a rounded field whose rim lights up in focus.
@@ -444,12 +498,29 @@ protected:
     }
 };
 
+// A plain container that paints what its owner asks under its children.
+class Surface : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> underlay;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!underlay) return;
+        QPainter p(this);
+        underlay(p);
+    }
+};
+
 } // namespace
 
 AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidget* parent)
     : QWidget(parent), model_(model), status_(status), accent_(accent) {
     setAccessibleName(QStringLiteral("Ask"));
-    requestView_ = new QWidget(this);
+    auto* surface = new Surface(this);
+    // The empty state and the exchange hand over to each other in place.
+    surface->underlay = [this](QPainter& p) { contentChange_.paint(p); };
+    requestView_ = surface;
 
     // Empty state.
     emptyState_ = new QWidget(requestView_);
@@ -566,6 +637,17 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
     }
     column->addWidget(answerRow_);
     column->addStretch(1);
+    // The rows rise into place each time the exchange or the question comes.
+    Entrance::appear(questionRow_, 0)->setReplays(true);
+    Entrance::appear(answerRow_, 1)->setReplays(true);
+    Entrance::appear(emptyState_, 0)->setReplays(true);
+    // Copy and Again come and go fading, 4 points below their place.
+    buttonRow_->hide();
+    buttonsIn_.setOnChange([this] { buttonsMoved(); });
+    buttonsIn_.setOnSettled([this] {
+        if (!buttonsWanted_) buttonRow_->hide();
+        buttonsMoved();
+    });
     exchange_->setWidget(content);
     // The scroll area paints its page by default; the panel shows through.
     content->setAutoFillBackground(false);
@@ -628,7 +710,7 @@ void AskTool::refreshAvailability() {
         if (!self || probe != self->probeGeneration_) return;
         self->availability_ = result.availability;
         if (result.availability == AskAvailability::available) self->modelName_ = result.model;
-        self->syncFace();
+        self->syncFace(probe == self->animatedProbe_);
     });
 }
 
@@ -638,6 +720,7 @@ void AskTool::availabilityAction() {
         return;
     }
     refreshAvailability();
+    animatedProbe_ = probeGeneration_;
 }
 
 void AskTool::send(AskAction action) {
@@ -709,7 +792,11 @@ void AskTool::copyAnswer() {
 }
 
 QString AskTool::hintText() const {
-    return static_cast<SymbolLabel*>(hint_)->text();
+    return static_cast<Hint*>(hint_)->text();
+}
+
+double AskTool::hintChange() const {
+    return static_cast<Hint*>(hint_)->change();
 }
 
 bool AskTool::showsEmptyState() const {
@@ -722,7 +809,7 @@ bool AskTool::showsShimmer() const {
     return !exchange_->isHidden() && !shimmer_->isHidden();
 }
 bool AskTool::showsButtonRow() const {
-    return !exchange_->isHidden() && !buttonRow_->isHidden();
+    return !exchange_->isHidden() && buttonsWanted_;
 }
 QString AskTool::shownAnswer() const {
     return answerLabel_->isHidden() ? QString() : answerLabel_->text();
@@ -733,6 +820,11 @@ QString AskTool::shownError() const {
 
 void AskTool::sync() {
     const bool empty = !lastAction_ && !errorText_;
+    if (empty != showingEmpty_) {
+        showingEmpty_ = empty;
+        QWidget* to = empty ? emptyState_ : static_cast<QWidget*>(exchange_);
+        contentChange_.run(empty ? static_cast<QWidget*>(exchange_) : emptyState_, to, Motion::kAppear);
+    }
     emptyState_->setVisible(empty);
     exchange_->setVisible(!empty);
     questionRow_->setVisible(lastAction_.has_value());
@@ -748,7 +840,18 @@ void AskTool::sync() {
     answerLabel_->setText(answer_);
     shimmer_->setVisible(!errorText_ && !showAnswer);
     const bool buttons = !answer_.isEmpty() && !running_;
-    buttonRow_->setVisible(buttons);
+    if (buttons != buttonsWanted_) {
+        buttonsWanted_ = buttons;
+        // A row on its way out takes no clicks.
+        buttonRow_->setAttribute(Qt::WA_TransparentForMouseEvents, !buttons);
+        if (buttons && buttonRow_->isHidden()) {
+            buttonsIn_.setValue(0);
+            buttonRow_->show();
+        }
+        buttonsIn_.setTarget(buttons ? 1 : 0, Motion::kAppear);
+        if (!buttons && !buttonsIn_.isAnimating()) buttonRow_->hide();
+        buttonsMoved();
+    }
     again_->setVisible(lastAction_ && *lastAction_ != AskAction::ask);
 
     const AskAction textActions[3] = {AskAction::rewrite, AskAction::summarize, AskAction::actionItems};
@@ -756,7 +859,7 @@ void AskTool::sync() {
         chips_[i]->setActive(running_ && lastAction_ == textActions[i]);
         chips_[i]->setEnabled(!running_);
     }
-    auto* hint = static_cast<SymbolLabel*>(hint_);
+    auto* hint = static_cast<Hint*>(hint_);
     if (prompt_.isEmpty())
         hint->set(Symbol("doc.on.clipboard"), qs(AskTexts::kHintClipboard));
     else
@@ -771,10 +874,13 @@ void AskTool::sync() {
     layoutChildren();
 }
 
-void AskTool::syncFace() {
+void AskTool::syncFace(bool animated) {
     const bool panel = availability_ && *availability_ != AskAvailability::available;
+    const bool request = availability_ == AskAvailability::available;
+    QWidget* before = hero_ ? static_cast<QWidget*>(hero_) : (requestView_->isHidden() ? nullptr : requestView_);
+    StateHero* oldHero = nullptr;
     if (panel && faceShown_ != availability_) {
-        delete hero_;
+        oldHero = hero_;
         const auto texts = AskTexts::panel(*availability_);
         StateHeroContent content;
         content.eyebrow = qs(AskTexts::kEyebrow);
@@ -789,14 +895,24 @@ void AskTool::syncFace() {
         content.footnote = qs(AskTexts::kFootnote);
         content.footnoteSymbol = Symbol("lock.fill");
         hero_ = new StateHero(content, new AskOrb(accent_, *availability_ != AskAvailability::notReady), this);
-        hero_->show();
     } else if (!panel && hero_) {
-        delete hero_;
+        oldHero = hero_;
         hero_ = nullptr;
     }
     faceShown_ = panel ? availability_ : std::nullopt;
-    requestView_->setVisible(availability_ == AskAvailability::available);
+    QWidget* after = hero_ ? static_cast<QWidget*>(hero_) : (request ? requestView_ : nullptr);
     layoutChildren();
+    // "Check again" changes the face with the entrance spring: the old one
+    // fades out as the new one fades in. The first check shows its face
+    // at once.
+    if (after != before && animated) faceChange_.run(before, after, Motion::kAppear);
+    if (oldHero) {
+        // Its own button may be what asked; it goes once that is done.
+        oldHero->hide();
+        oldHero->deleteLater();
+    }
+    requestView_->setVisible(request);
+    if (hero_) hero_->show();
 }
 
 void AskTool::scrollToEnd() {
@@ -851,6 +967,21 @@ void AskTool::layoutChildren() {
 
 void AskTool::resizeEvent(QResizeEvent*) {
     layoutChildren();
+}
+
+void AskTool::paintEvent(QPaintEvent*) {
+    if (!faceChange_.leaving().isShowing()) return;
+    QPainter p(this);
+    faceChange_.paint(p);
+}
+
+void AskTool::buttonsMoved() {
+    const double shown = buttonsIn_.value();
+    GrabbedTransition::Frame frame;
+    if (buttonsIn_.isAnimating() || !buttonsWanted_)
+        frame = {std::clamp(shown, 0.0, 1.0), QPointF(0, 4 * (1 - shown)), 1};
+    GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(buttonRow_) : GrabbedTransition::of(buttonRow_);
+    if (t) t->setFrame(this, frame);
 }
 
 void AskTool::showEvent(QShowEvent*) {

@@ -6,6 +6,7 @@
 // server it shows why, with the one action that helps.
 #include "QuorvelKit/Ask/AskAction.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/Handover.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,9 +72,21 @@ public:
     bool showsButtonRow() const;
     QString shownAnswer() const;
     QString shownError() const;
+    // The motions, for tests: the availability panel and the request view
+    // handing over to each other, the empty state and the exchange doing
+    // the same, the button row coming (1) or going (0), and the hint's
+    // cross-fade to its new text (0 just changed … 1 done).
+    const Handover& faceChange() const { return faceChange_; }
+    const Handover& contentChange() const { return contentChange_; }
+    double buttonRowShown() const { return buttonsIn_.value(); }
+    double hintChange() const;
+    QWidget* questionRow() const { return questionRow_; }
+    QWidget* answerRow() const { return answerRow_; }
+    QWidget* buttonRow() const { return buttonRow_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,9 +94,10 @@ protected:
 private:
     void finished(int generation, const ModelOutcome& outcome);
     void sync();
-    void syncFace();
+    void syncFace(bool animated);
     void layoutChildren();
     void scrollToEnd();
+    void buttonsMoved();
 
     LanguageModel& model_;
     LiveStatus& status_;
@@ -105,7 +119,7 @@ private:
     bool appeared_ = false;
 
     StateHero* hero_ = nullptr;
-    QWidget* requestView_;
+    QWidget* requestView_ = nullptr;
     QWidget* emptyState_;
     QScrollArea* exchange_;
     QWidget* questionRow_;
@@ -126,6 +140,17 @@ private:
     Component* send_;
     SpringValue bounce_;
     SpringValue focusRim_;
+    // The check whose answer changes the face with the entrance spring
+    // ("Check again"); the check made as the view appears shows its face
+    // at once.
+    int animatedProbe_ = -1;
+    Handover faceChange_{[this](const QRect& r) { update(r); }};
+    Handover contentChange_{[this](const QRect& r) {
+        if (requestView_) requestView_->update(r);
+    }};
+    bool showingEmpty_ = true;
+    bool buttonsWanted_ = false;
+    SpringValue buttonsIn_{0, 0.002};
 };
 
 } // namespace Quorvel

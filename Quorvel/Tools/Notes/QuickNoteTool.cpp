@@ -1,6 +1,8 @@
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
@@ -10,6 +12,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +66,15 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     : QWidget(parent), file_(file), defaults_(defaults), live_(live), accent_(Theme::accent(ToolID::quickNote)),
       clearArm_(new ArmedAction(this)) {
     monospaced_ = defaults_.boolValue(QString::fromLatin1(kMonospacedKey)).value_or(false);
-    focusRing_.setOnChange([this] { update(); });
+    focusRing_.setOnChange([this] {
+        update();
+        focusGlowChanged();
+    });
+    // The glow reaches outside the card, so it is drawn under the tool's
+    // picture by its transition, which also gives it room to spread.
+    if (auto* t = GrabbedTransition::of(this))
+        t->setBackdrop([this](QPainter& p, const QPixmap&, const QPointF&) { paintFocusGlow(p); },
+                       [this] { return focusGlowOpacity() > 0 ? kFocusGlowMargin : 0.0; });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -399,17 +410,60 @@ bool QuickNoteTool::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void QuickNoteTool::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+QRectF QuickNoteTool::cardRect() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
+
+void QuickNoteTool::paintCard(QPainter& p, double ringShown) const {
+    const QRectF r = cardRect();
     CardBackground::paint(p, r, accent_, 0);
-    if (const double shown = std::clamp(focusRing_.value(), 0.0, 1.0); shown > 0) {
+    if (const double shown = std::clamp(ringShown, 0.0, 1.0); shown > 0) {
         const double opacity = (Theme::isNeon() ? 0.75 : 0.45) * shown;
         p.setPen(QPen(Theme::withOpacity(accent_, opacity), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);
     }
+}
+
+void QuickNoteTool::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCard(p, focusRing_.value());
+}
+
+double QuickNoteTool::focusGlowOpacity() const {
+    return Theme::isNeon() ? 0.25 * std::clamp(focusRing_.value(), 0.0, 1.0) : 0.0;
+}
+
+void QuickNoteTool::focusGlowChanged() {
+    if (auto* t = GrabbedTransition::find(this)) t->backdropChanged();
+}
+
+void QuickNoteTool::paintFocusGlow(QPainter& p) {
+    const double opacity = focusGlowOpacity();
+    if (opacity <= 0 || width() <= 0 || height() <= 0) return;
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double m = kFocusGlowMargin;
+    if (focusGlow_.isNull() || focusGlowFor_ != size() || focusGlowRatio_ != ratio) {
+        // The shadow of the card as drawn when focused: its fill, edge and
+        // ring (the text inside changes with every key and adds little).
+        const QSize px = (QSizeF(width() + 2 * m, height() + 2 * m) * ratio).toSize();
+        QImage mask(px, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter mp(&mask);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.scale(ratio, ratio);
+            mp.translate(m, m);
+            paintCard(mp, 1);
+        }
+        focusGlow_ = NeonGlow::softShadow(mask, accent_, kFocusGlowRadius, ratio);
+        focusGlow_.setDevicePixelRatio(ratio);
+        focusGlowFor_ = size();
+        focusGlowRatio_ = ratio;
+    }
+    p.save();
+    p.setOpacity(p.opacity() * opacity);
+    p.drawImage(QPointF(-m, -m), focusGlow_);
+    p.restore();
 }
 
 } // namespace Quorvel

@@ -11,6 +11,7 @@
 #include "Quorvel/Foundation/Clock.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -103,7 +104,21 @@ private:
     TimedValue focusRing_{0};
 public:
     double focusRingShown() const { return focusRing_.value(); }
+    // The neon look's focus glow around the card: its opacity now (0.25
+    // once focused, 0 under the other looks) and how far it reaches.
+    double focusGlowOpacity() const;
+    static constexpr double kFocusGlowRadius = 10;
+    static constexpr double kFocusGlowMargin = 16;
 private:
+    QRectF cardRect() const;
+    void paintCard(QPainter& p, double ringShown) const;
+    void paintFocusGlow(QPainter& p);
+    void focusGlowChanged();
+    // The blurred card, built once per size and pixel ratio; the fade only
+    // changes the opacity it is drawn with.
+    QImage focusGlow_;
+    QSize focusGlowFor_;
+    double focusGlowRatio_ = 0;
     // What the file held when this view last read or wrote it.
     QString synced_;
     QDateTime syncedModified_;

@@ -5,14 +5,13 @@
 #include "Quorvel/Foundation/AtomicFile.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Foundation/WebGet.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
 
@@ -29,7 +28,7 @@ LyricsService::LyricsService(UserDefaults& defaults, QNetworkAccessManager& netw
 }
 
 LyricsService& LyricsService::shared() {
-    static auto* service = new LyricsService(UserDefaults::standard(), NowPlayingService::network(),
+    static auto* service = new LyricsService(UserDefaults::standard(), WebGet::network(),
                                              [] { return NowPlayingService::shared().track(); });
     return *service;
 }
@@ -147,36 +146,12 @@ void LyricsService::get(const QString& path, const std::string& query, std::func
     QUrl url(baseUrl() + path);
     // The query is already percent-encoded: handed over as it stands.
     url.setQuery(QString::fromStdString(query), QUrl::StrictMode);
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", userAgent().toUtf8());
-    request.setTransferTimeout(timeoutMs_);
-    QNetworkReply* reply = network_.get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > qint64(LyricsLookup::kMaxBytes)) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusValue.isValid()) {
-            done(Reply::failed, {});
-            return;
-        }
-        const int status = statusValue.toInt();
-
-        if (status == 404) {
-            done(Reply::notFound, {});
-            return;
-        }
-        if (status != 200 || reply->error() != QNetworkReply::NoError) {
-            done(Reply::failed, {});
-            return;
-        }
-        const QByteArray body = reply->read(qint64(LyricsLookup::kMaxBytes) + 1);
-        if (body.size() > qint64(LyricsLookup::kMaxBytes)) {
-            done(Reply::failed, {});
-            return;
-        }
-        done(Reply::body, body);
+    WebGet::Request request{url, userAgent().toUtf8(), timeoutMs_, qint64(LyricsLookup::kMaxBytes)};
+    request.network = &network_;
+    WebGet::get(request, this, [done = std::move(done)](WebReply reply) {
+        if (reply.status == 404) return done(Reply::notFound, {});
+        if (reply.status != 200) return done(Reply::failed, {});
+        done(Reply::body, std::move(reply.body));
     });
 }
 

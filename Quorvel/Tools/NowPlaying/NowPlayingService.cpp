@@ -3,13 +3,12 @@
 #include "QuorvelKit/IO/FileRead.h"
 #include "QuorvelKit/Media/ArtworkTint.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Foundation/WebGet.h"
 #include "Quorvel/Shell/LiveStatus.h"
 
 #include <QImageReader>
 #include <QBuffer>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QUrl>
 
@@ -87,8 +86,7 @@ NowPlayingService& NowPlayingService::shared() {
 }
 
 QNetworkAccessManager& NowPlayingService::network() {
-    static auto* manager = new QNetworkAccessManager;
-    return *manager;
+    return WebGet::network();
 }
 
 double NowPlayingService::livePosition() const {
@@ -226,27 +224,14 @@ void NowPlayingService::fetchArtwork(const QuorvelKit::TrackInfo& track) {
         return;
     }
     case QuorvelKit::ArtworkSource::Kind::web: {
-        QNetworkRequest request(QUrl(QString::fromStdString(*track.artworkURL)));
+        WebGet::Request request{QUrl(QString::fromStdString(*track.artworkURL)), {}, kArtworkTimeoutMs,
+                                kArtworkCap};
         // Only the allowed host answers: a redirect elsewhere is not followed.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(kArtworkTimeoutMs);
-        QNetworkReply* reply = network_.get(request);
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > kArtworkCap) reply->abort();
-        });
-        connect(reply, &QNetworkReply::finished, this, [this, reply, deliver] {
-            reply->deleteLater();
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() != QNetworkReply::NoError || status != 200) {
-                deliver({});
-                return;
-            }
-            const QByteArray bytes = reply->read(kArtworkCap + 1);
-            if (bytes.size() > kArtworkCap) {
-                deliver({});
-                return;
-            }
-            queue_.async([bytes] { return decode(bytes); }, this, deliver);
+        request.followRedirects = false;
+        request.network = &network_;
+        WebGet::get(request, this, [this, deliver](WebReply reply) {
+            if (!reply.ok()) return deliver({});
+            queue_.async([bytes = std::move(reply.body)] { return decode(bytes); }, this, deliver);
         });
         return;
     }

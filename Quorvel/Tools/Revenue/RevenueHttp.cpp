@@ -1,8 +1,8 @@
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
 
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Foundation/WebGet.h"
 
-#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,12 +19,7 @@ std::atomic<int> timeoutOverride{0};
 }
 
 QNetworkAccessManager& manager() {
-    static QNetworkAccessManager* shared = [] {
-        auto* m = new QNetworkAccessManager(QCoreApplication::instance());
-        m->setAutoDeleteReplies(false);
-        return m;
-    }();
-    return *shared;
+    return WebGet::network();
 }
 
 void setTimeoutOverride(int ms) {

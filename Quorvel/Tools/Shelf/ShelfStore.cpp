@@ -333,7 +333,7 @@ void ShelfStore::drop(const QMimeData* data) {
     if (!named.empty()) addData(named);
 }
 
-void ShelfStore::remove(const QString& folder) {
+void ShelfStore::remove(QString folder) {
     std::vector<ShelfItem> kept;
     for (const auto& i : items_)
         if (i.folder != folder) kept.push_back(i);

@@ -66,7 +66,9 @@ public:
     void paste(const QMimeData* data);
     // A drop: files in one batch, pictures, links and text in another.
     void drop(const QMimeData* data);
-    void remove(const QString& folder);
+    // Takes the name by value: a caller may name an item of items(), which
+    // this replaces.
+    void remove(QString folder);
     void clear();
 
     // Lists the shelf (any thread).

@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDrag>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QUrl>
+
+#include <cmath>
 
 namespace Quorvel {
 
@@ -394,8 +397,7 @@ ShelfTool::ShelfTool(ShelfStore& store, QWidget* parent)
     auto* bar = new QHBoxLayout(bar_);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(8);
-    summary_ = new QLabel(bar_);
-    summary_->setTextFormat(Qt::RichText); // built here from numbers only
+    summary_ = new ShelfSummary(accent_, bar_);
     bar->addWidget(summary_);
     bar->addSpacing(6);
     bar->addStretch(1);
@@ -452,6 +454,59 @@ QWidget* ShelfTool::makeRetentionRow(QWidget* parent, ChipPicker** picker) {
     return host;
 }
 
+// ShelfSummary
+
+namespace {
+QFont summaryCountFont() { return Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded); }
+QFont summaryWordFont() { return Fonts::system(11, Fonts::Weight::medium); }
+QFont summarySizeFont() { return Fonts::system(11); }
+} // namespace
+
+ShelfSummary::ShelfSummary(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    count_.setOnChange([this] { update(); });
+}
+
+void ShelfSummary::setValues(std::size_t count, const QString& size) {
+    const QString figure = QString::number(count);
+    if (first_) count_.jumpTo(figure);
+    else count_.setText(figure, Motion::kAppear);
+    first_ = false;
+    word_ = count == 1 ? QStringLiteral("item") : QStringLiteral("items");
+    size_ = size.isEmpty() ? QString() : QStringLiteral("\u00B7 ") + size;
+    updateGeometry();
+    update();
+}
+
+QSize ShelfSummary::sizeHint() const {
+    double w = Fonts::tabularWidth(summaryCountFont(), count_.text()) + 4 +
+               QFontMetricsF(summaryWordFont()).horizontalAdvance(word_);
+    if (!size_.isEmpty()) w += 4 + QFontMetricsF(summarySizeFont()).horizontalAdvance(size_);
+    return QSize(int(std::ceil(w)) + 2, int(std::ceil(QFontMetricsF(summaryCountFont()).height())) + 2);
+}
+
+void ShelfSummary::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    // A count that grew by a digit rolls inside the width of the wider one.
+    const double countW = std::max(Fonts::tabularWidth(summaryCountFont(), count_.text()),
+                                   count_.isRolling() ? Fonts::tabularWidth(summaryCountFont(), count_.previous()) : 0.0);
+    p.setPen(accent_);
+    count_.paint(p, QRectF(0, 0, countW, r.height()), Qt::AlignLeft, summaryCountFont());
+    double x = countW + 4;
+    // The words share the count's capital line.
+    const auto words = [&](const QString& s, const QFont& f, const QColor& c) {
+        p.setFont(f);
+        p.setPen(c);
+        p.drawText(QPointF(x, r.center().y() + QFontMetricsF(summaryCountFont()).capHeight() / 2), s);
+        x += QFontMetricsF(f).horizontalAdvance(s) + 4;
+    };
+    words(word_, summaryWordFont(), Palette::secondary());
+    if (!size_.isEmpty()) words(size_, summarySizeFont(), Palette::tertiary());
+}
+
 bool ShelfTool::showsEmptyZone() const {
     return store_.items().empty();
 }
@@ -500,16 +555,12 @@ void ShelfTool::refresh() {
     scroll_->setVisible(!empty);
     bar_->setVisible(!empty);
     overlay_->setVisible(!empty && targeted_);
-    const auto n = items.size();
-    QString summary = QStringLiteral("<span style=\"font-size:12pt;font-weight:700;color:%1\">%2</span>&nbsp;"
-                                     "<span style=\"font-size:11pt;color:%3\">%4</span>")
-                          .arg(accent_.name(), QString::number(n), Palette::secondary().name(QColor::HexArgb),
-                               n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
-    if (store_.totalBytes() > 0)
-        summary += QStringLiteral("&nbsp;<span style=\"font-size:11pt;color:%1\">\u00B7 %2</span>")
-                       .arg(Palette::tertiary().name(QColor::HexArgb),
-                            QString::fromStdString(ShelfBytes::format(store_.totalBytes())));
-    summary_->setText(summary);
+    // The bar comes with the first item, its count already in place.
+    if (empty) summary_->reset();
+    else
+        summary_->setValues(items.size(), store_.totalBytes() > 0
+                                              ? QString::fromStdString(ShelfBytes::format(store_.totalBytes()))
+                                              : QString());
     summary_->setAccessibleName(summaryText());
     layoutParts();
     for (auto* t : tiles_) t->show();

@@ -4,6 +4,7 @@
 // files are kept, a two-step clear) once it holds items. The whole tool
 // takes drops of files, pictures, links and text at any time, also when a
 // drag onto the closed notch opened it.
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 
@@ -73,6 +74,30 @@ private:
     bool targeted_ = false;
 };
 
+// The bar's summary: the item count in the accent, its digits rolling
+// upwards on every change, then "item"/"items" and the total size.
+class ShelfSummary : public QWidget {
+public:
+    ShelfSummary(QColor accent, QWidget* parent = nullptr);
+    // Shows `count` and `size` ("" for none); the first call shows them at
+    // once, later changes of the count roll.
+    void setValues(std::size_t count, const QString& size);
+    // The bar went away (the shelf emptied): its next count is a first one.
+    void reset() { first_ = true; }
+    const RollingText& count() const { return count_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor accent_;
+    RollingText count_;
+    QString word_;
+    QString size_;
+    bool first_ = true;
+};
+
 class ShelfTool : public QWidget {
 public:
     explicit ShelfTool(ShelfStore& store, QWidget* parent = nullptr);
@@ -89,6 +114,7 @@ public:
     ChipPicker* retentionPicker() const { return bottomPicker_; }
     ChipButton* clearButton() const { return clear_; }
     ChipButton* clearAllChip() const { return clearAll_; }
+    ShelfSummary* summary() const { return summary_; }
     ArmedAction& clearArm() const { return *arm_; }
     int columns() const { return columns_; }
 
@@ -129,7 +155,7 @@ private:
     QWidget* gridHost_ = nullptr;
     QWidget* overlay_ = nullptr;
     QWidget* bar_ = nullptr;
-    QLabel* summary_ = nullptr;
+    ShelfSummary* summary_ = nullptr;
     ChipPicker* bottomPicker_ = nullptr;
     ChipButton* clear_ = nullptr;
     ChipButton* clearAll_ = nullptr;

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Shortcuts/ShortcutTile.h"
 
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -14,7 +15,9 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Quorvel {
 
@@ -86,6 +89,19 @@ private:
 RunSweep::RunSweep(QWidget* parent) : QWidget(parent), loop_(std::make_unique<Loop>(*this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
+    presence_.setOnChange([this] { update(); });
+    presence_.setOnSettled([this] {
+        if (!running_) {
+            // Faded out: the light stops and goes.
+            loop_->stop();
+            phase_ = -0.6;
+            hide();
+        }
+    });
+}
+
+double RunSweep::presence() const {
+    return std::clamp(presence_.value(), 0.0, 1.0);
 }
 
 RunSweep::~RunSweep() = default;
@@ -95,24 +111,30 @@ void RunSweep::setColor(const QColor& color) {
     update();
 }
 
+// The light fades in and out with the run spring, sweeping all the while.
 void RunSweep::setRunning(bool running) {
     if (running == running_) return;
     running_ = running;
-    setVisible(running);
-    if (!running) {
+    presence_.setTarget(running ? 1 : 0, Motion::kAppear);
+    if (running) {
+        show();
+        if (AnimationDriver::shared().reduceMotion())
+            phase_ = 0.2;
+        else
+            loop_->start();
+    } else if (!presence_.isAnimating()) {
         loop_->stop();
         phase_ = -0.6;
-    } else if (AnimationDriver::shared().reduceMotion()) {
-        phase_ = 0.2;
-    } else {
-        loop_->start();
+        hide();
     }
     update();
 }
 
 void RunSweep::paintEvent(QPaintEvent*) {
-    if (!running_) return;
+    const double shown = presence();
+    if (shown <= 0) return;
     QPainter p(this);
+    p.setOpacity(shown);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(tileShape(QRectF(rect())));
     const double w = width(), h = height();
@@ -190,16 +212,35 @@ protected:
             y += nm.height();
         }
         y += 1;
+        // A new status cross-fades with the one before.
         p.setFont(statusFont);
-        p.setPen(tile_.statusColor());
-        p.drawText(QPointF(left, y + sm.ascent()), tile_.statusText());
+        const double change = tile_.statusChange();
+        if (change < 1 && !tile_.statusBefore_.isEmpty()) {
+            p.setOpacity(1 - change);
+            p.setPen(tile_.statusColorBefore_);
+            p.drawText(QPointF(left, y + sm.ascent()), tile_.statusBefore_);
+        }
+        p.setOpacity(change);
+        p.setPen(tile_.statusColor_);
+        p.drawText(QPointF(left, y + sm.ascent()), tile_.status_);
+        p.setOpacity(1);
 
-        if (tile_.outcome_) {
+        // The mark fades in growing from 0.3 of its size, bounces as the
+        // outcome arrives, and fades out shrinking.
+        const double shown = tile_.markPresence();
+        if (tile_.markOutcome_ && shown > 0) {
             const QRectF mark(width() - 9 - kAccessorySide, (height() - kAccessorySide) / 2, kAccessorySide,
                               kAccessorySide);
-            const bool ok = *tile_.outcome_;
+            const bool ok = *tile_.markOutcome_;
             const QColor color = ok ? (minimal ? Palette::text() : Palette::up()) : Palette::down();
+            const double scale = tile_.markScale();
+            p.save();
+            p.setOpacity(shown);
+            p.translate(mark.center());
+            p.scale(scale, scale);
+            p.translate(-mark.center());
             Icons::draw(p, ok ? Symbol("checkmark.circle.fill") : Symbol("xmark.circle.fill"), mark, 16, color);
+            p.restore();
         }
     }
 
@@ -213,13 +254,50 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QColor color = tile_.borderColor();
-        if (color.alphaF() <= 0) return;
+        // The border comes and goes with the mark.
+        QColor color;
+        if (tile_.markOutcome_) {
+            if (*tile_.markOutcome_)
+                color = Theme::isMinimal() ? Theme::white(0.8) : Theme::withOpacity(Palette::up(), 0.8);
+            else
+                color = Theme::withOpacity(Palette::down(), 0.8);
+            color.setAlphaF(float(color.alphaF() * tile_.markPresence()));
+        }
+        if (!color.isValid() || color.alphaF() <= 0) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(color, 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tileShape(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6)));
+    }
+
+private:
+    ShortcutTile& tile_;
+};
+
+// The card surface: its hover follows the pointer with the press spring,
+// and its tint (the neon border) comes and goes with the tile's state.
+class ShortcutTile::Surface : public QWidget {
+public:
+    explicit Surface(ShortcutTile& tile) : QWidget(&tile), tile_(tile) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        const double tint = tile_.tintAmount();
+        const double hover = tile_.hoverAmount();
+        if (tint < 1) {
+            p.setOpacity(1 - tint);
+            CardBackground::paint(p, r, std::nullopt, hover);
+        }
+        if (tint > 0) {
+            p.setOpacity(tint);
+            CardBackground::paint(p, r, tile_.color_, hover);
+        }
     }
 
 private:
@@ -283,8 +361,7 @@ ShortcutTile::ShortcutTile(QString name, QColor color, std::function<void()> onR
     setAction([this] {
         if (!running_ && onRun_) onRun_();
     });
-    background_ = new CardBackground(std::nullopt, false, this);
-    background_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    background_ = new Surface(*this);
     face_ = new Face(*this);
     sweep_ = new RunSweep(this);
     sweep_->setColor(color_);
@@ -294,7 +371,24 @@ ShortcutTile::ShortcutTile(QString name, QColor color, std::function<void()> onR
     spinner_->hide();
     auto* pin = new PinButton(*this, std::move(onPin));
     pin_ = pin;
-    refresh();
+    pin_->hide();
+    statusChange_.setOnChange([this] { face_->update(); });
+    markBounce_.setOnChange([this] { face_->update(); });
+    markShown_.setOnChange([this] {
+        face_->update();
+        border_->update();
+    });
+    tint_.setOnChange([this] { background_->update(); });
+    for (SpringValue* shown : {&spinnerShown_, &pinShown_}) {
+        shown->setOnChange([this] { accessoriesMoved(); });
+        shown->setOnSettled([this] { accessoriesMoved(); });
+    }
+    refresh(Motion::kAppear);
+    // A tile is built in its state: nothing fades in at first.
+    for (SpringValue* value : {&statusChange_, &markShown_, &spinnerShown_, &pinShown_, &tint_})
+        value->setValue(value->target());
+    markBounce_.setValue(1);
+    accessoriesMoved();
 }
 
 ShortcutTile::~ShortcutTile() = default;
@@ -304,7 +398,29 @@ void ShortcutTile::setState(bool pinned, bool running, std::optional<bool> outco
     pinned_ = pinned;
     running_ = running;
     outcome_ = outcome;
-    refresh();
+    refresh(Motion::kAppear);
+}
+
+double ShortcutTile::statusChange() const {
+    return std::clamp(statusChange_.value(), 0.0, 1.0);
+}
+double ShortcutTile::markPresence() const {
+    return std::clamp(markShown_.value(), 0.0, 1.0);
+}
+double ShortcutTile::markScale() const {
+    // 0.3 of its size while hidden; the bounce swells it and lets it settle.
+    const double grown = 0.3 + 0.7 * markShown_.value();
+    const double b = std::clamp(markBounce_.value(), 0.0, 1.0);
+    return grown * (1 + 0.3 * std::sin(std::numbers::pi * b) * (1 - b));
+}
+double ShortcutTile::spinnerPresence() const {
+    return std::clamp(spinnerShown_.value(), 0.0, 1.0);
+}
+double ShortcutTile::pinPresence() const {
+    return std::clamp(pinShown_.value(), 0.0, 1.0);
+}
+double ShortcutTile::tintAmount() const {
+    return std::clamp(tint_.value(), 0.0, 1.0);
 }
 
 QString ShortcutTile::statusText() const {
@@ -332,18 +448,55 @@ QString ShortcutTile::accessory() const {
     return {};
 }
 
-void ShortcutTile::refresh() {
+void ShortcutTile::refresh(QuorvelKit::Spring spring) {
+    const QString status = statusText();
+    if (status != status_) {
+        statusBefore_ = status_;
+        statusColorBefore_ = statusColor_;
+        status_ = status;
+        statusChange_.setValue(0);
+        statusChange_.setTarget(1, spring);
+    }
+    statusColor_ = statusColor();
+
+    if (outcome_) {
+        if (outcome_ != markOutcome_) {
+            // A new outcome: the mark bounces once.
+            markBounce_.setValue(0);
+            markBounce_.animateTo(1, 0.5, QuorvelKit::TimingCurve::linear());
+        }
+        markOutcome_ = outcome_;
+    }
+    markShown_.setTarget(outcome_ ? 1 : 0, spring);
+
     const QString kind = accessory();
-    spinner_->setVisible(kind == QStringLiteral("spinner"));
-    pin_->setVisible(kind == QStringLiteral("pin"));
+    spinnerShown_.setTarget(kind == QStringLiteral("spinner") ? 1 : 0, spring);
+    pinShown_.setTarget(kind == QStringLiteral("pin") ? 1 : 0, spring);
     static_cast<PinButton*>(pin_)->refresh();
-    background_->setTint(isHovered() || running_ || pinned_ ? std::optional<QColor>(color_) : std::nullopt);
-    background_->setHover(isHovered());
+    tint_.setTarget(isHovered() || running_ || pinned_ ? 1 : 0, spring);
     sweep_->setRunning(running_);
     setAccessibleDescription(statusText());
+    accessoriesMoved();
     face_->update();
     border_->update();
+    background_->update();
     update();
+}
+
+// The spinner and the pin button fade in and out; each shows while any of
+// it is left and takes clicks only while it is wanted.
+void ShortcutTile::accessoriesMoved() {
+    const QString kind = accessory();
+    const std::pair<QWidget*, const SpringValue*> parts[] = {{spinner_, &spinnerShown_}, {pin_, &pinShown_}};
+    for (const auto& [widget, shown] : parts) {
+        const double amount = std::clamp(shown->value(), 0.0, 1.0);
+        widget->setVisible(amount > 0 || shown->target() > 0);
+        GrabbedTransition::Frame frame;
+        if (shown->isAnimating()) frame.opacity = amount;
+        GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(widget) : GrabbedTransition::of(widget);
+        if (t) t->setFrame(this, frame);
+    }
+    pin_->setAttribute(Qt::WA_TransparentForMouseEvents, kind != QStringLiteral("pin"));
 }
 
 void ShortcutTile::resizeEvent(QResizeEvent* event) {
@@ -360,12 +513,12 @@ void ShortcutTile::resizeEvent(QResizeEvent* event) {
 
 void ShortcutTile::enterEvent(QEnterEvent* event) {
     Component::enterEvent(event);
-    refresh();
+    refresh(Motion::kPress);
 }
 
 void ShortcutTile::leaveEvent(QEvent* event) {
     Component::leaveEvent(event);
-    refresh();
+    refresh(Motion::kPress);
 }
 
 void ShortcutTile::paint(QPainter&) {}

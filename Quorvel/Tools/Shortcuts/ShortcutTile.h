@@ -16,7 +16,6 @@
 
 namespace Quorvel {
 
-class CardBackground;
 class Spinner;
 
 // The light that sweeps over a running tile, left to right, over and over;
@@ -31,6 +30,9 @@ public:
     // Horizontal position as a fraction of the width: -0.6 … 1.05.
     double phase() const { return phase_; }
     static constexpr double kPeriod = 1.15;
+    // How much of the light shows: it fades in as a run starts and out
+    // as it ends (0 … 1).
+    double presence() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -42,6 +44,7 @@ private:
     bool running_ = false;
     double phase_ = -0.6;
     std::unique_ptr<Loop> loop_;
+    SpringValue presence_{0, 0.002};
 };
 
 class ShortcutTile : public Component {
@@ -67,6 +70,18 @@ public:
     QString accessory() const;
     RunSweep* sweep() const { return sweep_; }
     Component* pinButton() const { return pin_; }
+    Spinner* spinner() const { return spinner_; }
+
+    // The motions as drawn now, for tests: the status line's cross-fade to
+    // its new text (0 just changed … 1 done), the mark's presence (0 … 1,
+    // it also grows from 0.3 of its size) and its scale with the bounce,
+    // the spinner's and the pin's presence, and the tint's.
+    double statusChange() const;
+    double markPresence() const;
+    double markScale() const;
+    double spinnerPresence() const;
+    double pinPresence() const;
+    double tintAmount() const;
 
     // The tile colour of a name: white under minimal, else a hue of the
     // name at full brightness.
@@ -86,8 +101,13 @@ protected:
 private:
     class Face;
     class Border;
+    class Surface;
     class PinButton;
-    void refresh();
+    // Moves everything towards the state: with the run spring after a
+    // change of the run, the pins or the outcome, with the press spring
+    // after the pointer came or went.
+    void refresh(QuorvelKit::Spring spring);
+    void accessoriesMoved();
 
     QString name_;
     QColor color_;
@@ -97,7 +117,18 @@ private:
     bool running_ = false;
     std::optional<bool> outcome_;
     std::function<void()> onRun_;
-    CardBackground* background_;
+    // The status line as last drawn and the one it fades from.
+    QString status_, statusBefore_;
+    QColor statusColor_, statusColorBefore_;
+    SpringValue statusChange_{1, 0.002};
+    // The outcome the mark shows, kept while it fades out.
+    std::optional<bool> markOutcome_;
+    SpringValue markShown_{0, 0.002};
+    TimedValue markBounce_{1};
+    SpringValue spinnerShown_{0, 0.002};
+    SpringValue pinShown_{0, 0.002};
+    SpringValue tint_{0, 0.002};
+    Surface* background_;
     Face* face_;
     RunSweep* sweep_;
     Border* border_;

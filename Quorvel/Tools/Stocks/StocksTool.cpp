@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Stocks/StocksTool.h"
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -54,85 +55,101 @@ void sparkline(QPainter& p, const QRectF& r, const std::vector<double>& values, 
     p.strokePath(line, QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
-class QuoteCard : public QWidget {
-public:
-    QuoteCard(StocksStore& store, std::string symbol, QWidget* parent)
-        : QWidget(parent), store_(store), symbol_(std::move(symbol)) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_Hover);
-        setAccessibleName(QString::fromStdString(symbol_));
-    }
-    QRectF removeRect() const { return QRectF(width() - 12 - 18, 10, 18, 18); }
-
-protected:
-    void enterEvent(QEnterEvent*) override { hover_ = true; update(); }
-    void leaveEvent(QEvent*) override { hover_ = false; update(); }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (store_.editing() && removeRect().contains(e->position())) {
-            const std::string symbol = symbol_;
-            StocksStore& store = store_;
-            // The card goes away with the list it belongs to.
-            QMetaObject::invokeMethod(&store, [&store, symbol] { store.remove(symbol); }, Qt::QueuedConnection);
-        }
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto it = store_.quotes().find(symbol_);
-        const StockQuote* quote = it == store_.quotes().end() ? nullptr : &it->second;
-        const QColor color = !quote || quote->change() >= 0 ? Palette::up() : Palette::down();
-        CardBackground::paint(p, QRectF(rect()), quote ? std::optional<QColor>(color) : std::nullopt, hover_ ? 1 : 0);
-        const QRectF r = QRectF(rect()).adjusted(12, 12, -12, -12);
-        const QFont symbolFont = Fonts::system(13, Fonts::Weight::bold);
-        const QString symbol = QString::fromStdString(symbol_);
-        const double sw = std::min(QFontMetricsF(symbolFont).horizontalAdvance(symbol) + 1, r.width() - 70);
-        drawText(p, QRectF(r.left(), r.top(), sw, 18), symbol, symbolFont, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
-        if (quote && !quote->currency.empty())
-            drawText(p, QRectF(r.left() + sw + 6, r.top(), 40, 18), QString::fromStdString(quote->currency),
-                     Fonts::system(9, Fonts::Weight::semibold), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
-        if (store_.editing()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Palette::text());
-            p.drawEllipse(removeRect().adjusted(3, 3, -3, -3));
-            Icons::draw(p, "minus.circle.fill", removeRect(), 15, Palette::down());
-        } else if (quote) {
-            const double fraction = quote->changeFraction();
-            const QColor pill = fraction >= 0 ? Palette::up() : Palette::down();
-            const QFont f = Fonts::system(10.5, Fonts::Weight::bold);
-            const QString t = QString::fromStdString(StockQuote::pillText(fraction));
-            const double w = 6 + 9 + 3 + QFontMetricsF(f).horizontalAdvance(t) + 6;
-            const QRectF pr(r.right() - w, r.top() + 1, w, 17);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::withOpacity(pill, 0.16));
-            p.drawRoundedRect(pr, 8.5, 8.5);
-            Icons::draw(p, fraction >= 0 ? Symbol("arrow.up") : Symbol("arrow.down"), QRectF(pr.left() + 5, pr.top(), 10, 17), 8, pill);
-            drawText(p, QRectF(pr.left() + 18, pr.top(), w - 20, 17), t, f, pill, Qt::AlignVCenter | Qt::AlignLeft);
-        }
-        const double y = r.top() + 22;
-        if (quote) {
-            drawText(p, QRectF(r.left(), y, r.width(), 26),
-                     QString::fromStdString(StockQuote::priceText(quote->price, quote->currency)),
-                     Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(),
-                     Qt::AlignVCenter | Qt::AlignLeft);
-            if (quote->closes.size() >= 2) sparkline(p, QRectF(r.left(), y + 30, r.width(), r.bottom() - y - 30), quote->closes, color);
-        } else if (store_.failed().count(symbol_)) {
-            const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
-            Icons::draw(p, "questionmark.circle", QRectF(mid.center().x() - 36, mid.center().y() - 8, 14, 16), 11, Palette::tertiary());
-            drawText(p, QRectF(mid.center().x() - 20, mid.center().y() - 8, 70, 16), QStringLiteral("Not found"),
-                     Fonts::system(11), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
-        } else {
-            const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
-            drawText(p, mid, QStringLiteral("Loading\u2026"), Fonts::system(11), Palette::tertiary(), Qt::AlignCenter);
-        }
-    }
-
-private:
-    StocksStore& store_;
-    std::string symbol_;
-    bool hover_ = false;
-};
-
 } // namespace
+
+StocksQuoteCard::StocksQuoteCard(StocksStore& store, std::string symbol, QWidget* parent)
+    : QWidget(parent), store_(store), symbol_(std::move(symbol)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(QString::fromStdString(symbol_));
+    price_.setOnChange([this] { update(); });
+    pill_.setOnChange([this] { update(); });
+    sync();
+}
+
+void StocksQuoteCard::sync() {
+    const auto it = store_.quotes().find(symbol_);
+    if (it != store_.quotes().end()) {
+        const QString price = QString::fromStdString(StockQuote::priceText(it->second.price, it->second.currency));
+        const QString pill = QString::fromStdString(StockQuote::pillText(it->second.changeFraction()));
+        if (hasQuote_) {
+            price_.setText(price, Motion::kAppear);
+            pill_.setText(pill, Motion::kAppear);
+        } else {
+            price_.jumpTo(price);
+            pill_.jumpTo(pill);
+        }
+        hasQuote_ = true;
+    }
+    update();
+}
+
+QRectF StocksQuoteCard::removeRect() const { return QRectF(width() - 12 - 18, 10, 18, 18); }
+
+void StocksQuoteCard::enterEvent(QEnterEvent*) { hover_ = true; update(); }
+void StocksQuoteCard::leaveEvent(QEvent*) { hover_ = false; update(); }
+
+void StocksQuoteCard::mousePressEvent(QMouseEvent* e) {
+    if (store_.editing() && removeRect().contains(e->position())) {
+        const std::string symbol = symbol_;
+        StocksStore& store = store_;
+        // The card goes away with the list it belongs to.
+        QMetaObject::invokeMethod(&store, [&store, symbol] { store.remove(symbol); }, Qt::QueuedConnection);
+    }
+}
+
+void StocksQuoteCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto it = store_.quotes().find(symbol_);
+    const StockQuote* quote = it == store_.quotes().end() ? nullptr : &it->second;
+    const QColor color = !quote || quote->change() >= 0 ? Palette::up() : Palette::down();
+    CardBackground::paint(p, QRectF(rect()), quote ? std::optional<QColor>(color) : std::nullopt, hover_ ? 1 : 0);
+    const QRectF r = QRectF(rect()).adjusted(12, 12, -12, -12);
+    const QFont symbolFont = Fonts::system(13, Fonts::Weight::bold);
+    const QString symbol = QString::fromStdString(symbol_);
+    const double sw = std::min(QFontMetricsF(symbolFont).horizontalAdvance(symbol) + 1, r.width() - 70);
+    drawText(p, QRectF(r.left(), r.top(), sw, 18), symbol, symbolFont, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+    if (quote && !quote->currency.empty())
+        drawText(p, QRectF(r.left() + sw + 6, r.top(), 40, 18), QString::fromStdString(quote->currency),
+                 Fonts::system(9, Fonts::Weight::semibold), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
+    if (store_.editing()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette::text());
+        p.drawEllipse(removeRect().adjusted(3, 3, -3, -3));
+        Icons::draw(p, "minus.circle.fill", removeRect(), 15, Palette::down());
+    } else if (quote) {
+        const double fraction = quote->changeFraction();
+        const QColor pill = fraction >= 0 ? Palette::up() : Palette::down();
+        const QFont f = Fonts::system(10.5, Fonts::Weight::bold);
+        const double w = 6 + 9 + 3 + Fonts::tabularWidth(f, pill_.text()) + 6;
+        const QRectF pr(r.right() - w, r.top() + 1, w, 17);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::withOpacity(pill, 0.16));
+        p.drawRoundedRect(pr, 8.5, 8.5);
+        Icons::draw(p, fraction >= 0 ? Symbol("arrow.up") : Symbol("arrow.down"), QRectF(pr.left() + 5, pr.top(), 10, 17), 8, pill);
+        p.setPen(pill);
+        pill_.paint(p, QRectF(pr.left() + 18, pr.top(), w - 20, 17), Qt::AlignLeft, f);
+    }
+    const double y = r.top() + 22;
+    if (quote) {
+        p.save();
+        p.setClipRect(QRectF(r.left(), y - 4, r.width(), 34));
+        p.setPen(Palette::text());
+        price_.paint(p, QRectF(r.left(), y, r.width(), 26), Qt::AlignLeft,
+                     Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded));
+        p.restore();
+        if (quote->closes.size() >= 2) sparkline(p, QRectF(r.left(), y + 30, r.width(), r.bottom() - y - 30), quote->closes, color);
+    } else if (store_.failed().count(symbol_)) {
+        const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
+        Icons::draw(p, "questionmark.circle", QRectF(mid.center().x() - 36, mid.center().y() - 8, 14, 16), 11, Palette::tertiary());
+        drawText(p, QRectF(mid.center().x() - 20, mid.center().y() - 8, 70, 16), QStringLiteral("Not found"),
+                 Fonts::system(11), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
+    } else {
+        const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
+        drawText(p, mid, QStringLiteral("Loading\u2026"), Fonts::system(11), Palette::tertiary(), Qt::AlignCenter);
+    }
+}
 
 StocksTool::Grid StocksTool::grid(int count, double height) {
     Grid g;
@@ -150,7 +167,7 @@ StocksTool::StocksTool(StocksStore& store, QColor accent, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    connect(&store_, &StocksStore::changed, this, &StocksTool::rebuild);
+    connect(&store_, &StocksStore::changed, this, &StocksTool::storeChanged);
     rebuild();
 }
 
@@ -184,7 +201,27 @@ void StocksTool::submitDraft() {
     rebuild();
 }
 
+std::vector<StocksQuoteCard*> StocksTool::cards() const {
+    std::vector<StocksQuoteCard*> out;
+    for (const auto& card : cards_)
+        if (card) out.push_back(card);
+    return out;
+}
+
+void StocksTool::storeChanged() {
+    // New quotes for the same cards: the cards stay and their figures roll.
+    // Anything that changes what is on screen builds it anew.
+    const Shape shape{store_.symbols(), store_.editing()};
+    if (header_ && body_ && shape == builtShape_) {
+        for (auto* card : cards()) card->sync();
+        return;
+    }
+    rebuild();
+}
+
 void StocksTool::rebuild() {
+    builtShape_ = Shape{store_.symbols(), store_.editing()};
+    cards_.clear();
     auto* column = static_cast<QVBoxLayout*>(layout());
     // The old parts leave the layout and the screen now; Qt frees them later.
     for (QWidget* old : {header_, body_}) {
@@ -244,7 +281,8 @@ void StocksTool::rebuild() {
         gridLayout->setContentsMargins(0, 0, 0, 0);
         gridLayout->setSpacing(10);
         for (std::size_t i = 0; i < symbols.size(); ++i) {
-            auto* card = new QuoteCard(store_, symbols[i], gridHost);
+            auto* card = new StocksQuoteCard(store_, symbols[i], gridHost);
+            cards_.emplace_back(card);
             card->setFixedHeight(int(g.cardHeight));
             gridLayout->addWidget(card, int(i) / g.columns, int(i) % g.columns);
         }

@@ -2,12 +2,47 @@
 // The Stocks tool: a header (the watch list's size and source, or the add
 // field while editing) over a grid of quote cards, or the empty state.
 // Starts the store's refresh timer while on screen and stops it after.
+#include "Quorvel/Design/Motion/RollingText.h"
+
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 namespace Quorvel {
 
 class StocksStore;
+
+// One ticker of the grid: symbol, currency, the change pill (or the remove
+// button while editing), the price and the day's line. It stays while only
+// its quote changes, so a new price and change roll in.
+class StocksQuoteCard : public QWidget {
+public:
+    StocksQuoteCard(StocksStore& store, std::string symbol, QWidget* parent = nullptr);
+    const std::string& symbol() const { return symbol_; }
+    const RollingText& price() const { return price_; }
+    const RollingText& pill() const { return pill_; }
+    // Takes the store's quote: a new price or change rolls in once the
+    // card has shown one.
+    void sync();
+    QRectF removeRect() const;
+
+protected:
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    StocksStore& store_;
+    std::string symbol_;
+    bool hover_ = false;
+    bool hasQuote_ = false;
+    RollingText price_;
+    RollingText pill_;
+};
 
 class StocksTool : public QWidget {
     Q_OBJECT
@@ -26,6 +61,8 @@ public:
     QString draft() const { return draft_; }
     void setDraft(const QString& text) { draft_ = text; }
     void submitDraft();
+    // The quote cards on screen, in no particular order.
+    std::vector<StocksQuoteCard*> cards() const;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -33,8 +70,17 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void storeChanged();
     void rebuild();
+    // What the built header and grid show besides the quotes.
+    struct Shape {
+        std::vector<std::string> symbols;
+        bool editing = false;
+        bool operator==(const Shape&) const = default;
+    };
     StocksStore& store_;
+    Shape builtShape_;
+    std::vector<QPointer<StocksQuoteCard>> cards_;
     QColor accent_;
     QString draft_;
     bool started_ = false;

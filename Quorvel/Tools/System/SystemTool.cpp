@@ -1,8 +1,10 @@
 #include "Quorvel/Tools/System/SystemTool.h"
+#include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/Gauges.h"
 #include "Quorvel/Tools/System/KeepAwakeControl.h"
 #include "Quorvel/Tools/System/SystemMonitor.h"
 #include "Quorvel/Tools/System/SystemTexts.h"
@@ -70,31 +72,48 @@ private:
     Body body_;
 };
 
-void lineChart(QPainter& p, const QRectF& r, const std::vector<std::pair<std::vector<double>, QColor>>& series,
-               double ceiling, bool fill) {
-    p.save();
-    p.translate(r.topLeft());
+using Series = std::vector<std::pair<std::vector<double>, QColor>>;
+
+// The grid, then each series' area (faded in with `drawn`) and its line
+// (drawn in from the left to `drawn` of its length); under the neon look
+// the whole chart glows in the first series' colour.
+void lineChart(QPainter& p, const QRectF& r, const Series& series, double ceiling, bool fill, double drawn,
+               NeonGlow& glow) {
+    if (r.width() <= 0 || r.height() <= 0) return;
     const double w = r.width(), h = r.height();
-    p.setPen(QPen(Theme::white(0.06), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    for (int i = 0; i < 3; ++i) p.drawLine(QPointF(0, i * 0.5 * h), QPointF(w, i * 0.5 * h));
-    for (const auto& [values, color] : series) {
-        const auto pts = SystemTool::chartPoints(values, ceiling, w, h);
-        if (pts.size() < 2) continue;
-        if (fill) {
-            QPainterPath area(QPointF(pts.front().x(), h));
-            for (const auto& pt : pts) area.lineTo(pt);
-            area.lineTo(QPointF(pts.back().x(), h));
-            area.closeSubpath();
-            QLinearGradient g(0, 0, 0, h);
-            g.setColorAt(0, Theme::withOpacity(color, 0.32));
-            g.setColorAt(1, Theme::withOpacity(color, 0));
-            p.fillPath(area, g);
+    drawn = std::clamp(drawn, 0.0, 1.0);
+    const auto draw = [&](QPainter& painter) {
+        painter.save();
+        painter.translate(r.topLeft());
+        painter.setPen(QPen(Theme::white(0.06), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        for (int i = 0; i < 3; ++i) painter.drawLine(QPointF(0, i * 0.5 * h), QPointF(w, i * 0.5 * h));
+        for (const auto& [values, color] : series) {
+            const auto pts = SystemTool::chartPoints(values, ceiling, w, h);
+            if (pts.size() < 2) continue;
+            if (fill) {
+                QPainterPath area(QPointF(pts.front().x(), h));
+                for (const auto& pt : pts) area.lineTo(pt);
+                area.lineTo(QPointF(pts.back().x(), h));
+                area.closeSubpath();
+                QLinearGradient g(0, 0, 0, h);
+                g.setColorAt(0, Theme::withOpacity(color, 0.32));
+                g.setColorAt(1, Theme::withOpacity(color, 0));
+                painter.save();
+                painter.setOpacity(painter.opacity() * drawn);
+                painter.fillPath(area, g);
+                painter.restore();
+            }
+            if (drawn > 0)
+                painter.strokePath(Sparkline::trimmedLine(pts, drawn),
+                                   QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
-        QPainterPath line(pts.front());
-        for (std::size_t i = 1; i < pts.size(); ++i) line.lineTo(pts[i]);
-        p.strokePath(line, QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
-    p.restore();
+        painter.restore();
+    };
+    const QColor glowColor = series.empty() ? QColor(Qt::white) : series.front().second;
+    std::vector<double> key{drawn, w, h, ceiling};
+    for (const auto& [values, color] : series) key.insert(key.end(), values.begin(), values.end());
+    glow.paint(p, r, glowColor, 4, std::move(key), draw);
+    draw(p);
 }
 
 std::vector<double> orFallback(const std::vector<double>& history, double last) {
@@ -161,14 +180,14 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                               QStringLiteral("of ") + QString::fromStdString(formatBytes(double(m->reading().diskTotal)))};
          }},
     };
-    for (const auto& g : gauges) {
+    for (int index = 0; index < 3; ++index) {
+        const Gauge& g = gauges[index];
         auto colorOf = [g] { return g.fraction() > 0.9 ? red : g.color(); };
-        auto* card = new Card(colorOf, [g, colorOf](QPainter& p, const QRectF& r) {
-            const double f = g.fraction();
+        auto* card = new Card(colorOf, [this, index, g, colorOf](QPainter& p, const QRectF& r) {
             const QColor c = colorOf();
             const double side = std::max(10.0, r.height() - 4);
             const QRectF ringRect(r.left(), r.top() + (r.height() - side) / 2, side, side);
-            ring(p, ringRect, f, c, 6);
+            ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
             Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
             const double x = ringRect.right() + 12;
             const QRectF col(x, r.top(), r.right() - x, r.height());
@@ -177,8 +196,9 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             double y = col.top() + (col.height() - blockH) / 2;
             text(p, QRectF(x, y, col.width(), 12), QString::fromLatin1(g.title).toUpper(), caps(10), Palette::secondary());
             y += 15;
-            text(p, QRectF(x, y, col.width(), 24), QString::number(SystemTexts::gaugePercent(f)) + QStringLiteral("%"),
-                 Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text());
+            p.setPen(Palette::text());
+            gaugeFigures_[std::size_t(index)].paint(p, QRectF(x, y, col.width(), 24), Qt::AlignLeft,
+                                                    Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded));
             y += 27;
             text(p, QRectF(x, y, col.width(), 13), first, Fonts::system(10.5), Palette::tertiary());
             y += 16;
@@ -186,36 +206,52 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         }, topRow_);
         card->setAccessibleName(QString::fromLatin1(g.title));
         top->addWidget(card);
+        Entrance::appear(card, index);
     }
 
-    auto* history = new Card([accent] { return accent; }, [m, accent](QPainter& p, const QRectF& r) {
+    auto* history = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
         double y = r.top();
         Icons::draw(p, "waveform.path.ecg", QRectF(r.left(), y, 12, 12), 10, accent);
         text(p, QRectF(r.left() + 18, y, 120, 12), QStringLiteral("CPU HISTORY"), caps(10), Palette::secondary());
         const double textW = QFontMetricsF(caps(10)).horizontalAdvance(QStringLiteral("CPU HISTORY"));
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(QRectF(r.left() + 18 + textW + 6, y + 3.5, 5, 5));
+        // The live dot grows and brightens once as the tool appears.
+        {
+            const double on = std::clamp(dot_.value(), 0.0, 1.0);
+            const QPointF centre(r.left() + 18 + textW + 6 + 2.5, y + 6);
+            const double d = 5 * dotScale(on);
+            const QRectF dot(centre.x() - d / 2, centre.y() - d / 2, d, d);
+            const auto drawDot = [&](QPainter& painter) {
+                painter.save();
+                painter.setOpacity(painter.opacity() * dotOpacity(on));
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(accent);
+                painter.drawEllipse(dot);
+                painter.restore();
+            };
+            dotGlow_.paint(p, dot.adjusted(-1, -1, 1, 1), accent, 4, {on, centre.x(), centre.y()}, drawDot);
+            drawDot(p);
+        }
         text(p, QRectF(r.left(), y, r.width(), 12), QStringLiteral("last 80 s"), Fonts::system(10), Palette::tertiary(),
              Qt::AlignRight | Qt::AlignVCenter);
         y += 18;
         const auto& reading = m->reading();
-        const QString figure = QString::number(SystemTexts::percent(reading.cpu)) + QStringLiteral("%");
         const QFont big = Fonts::system(24, Fonts::Weight::bold, Fonts::Design::rounded);
-        text(p, QRectF(r.left(), y, 90, 28), figure, big, Theme::isMinimal() ? Palette::text() : accent);
-        const double fw = QFontMetricsF(big).horizontalAdvance(figure) + 8;
+        p.setPen(Theme::isMinimal() ? Palette::text() : accent);
+        const double fw = Fonts::tabularWidth(big, cpuFigure_.text()) + 8;
+        cpuFigure_.paint(p, QRectF(r.left(), y, std::max(fw - 8, 1.0), 28), Qt::AlignLeft, big);
         const QString summary = QStringLiteral("RAM ") + SystemTexts::gigabytes(reading.memoryUsed) + QStringLiteral(" of ") +
                                 SystemTexts::gigabytes(reading.memoryTotal) + QStringLiteral(" \u00B7 Disk ") +
                                 QString::fromStdString(formatBytes(double(reading.diskFree))) + QStringLiteral(" free");
         text(p, QRectF(r.left() + fw, y + 8, r.width() - fw, 16), summary, Fonts::system(10.5), Palette::tertiary());
         y += 34;
         lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{orFallback(m->cpuHistory(), reading.cpu), accent}},
-                  1.0, true);
+                  1.0, true, drawn_.value(), cpuChartGlow_);
     }, this);
     history->setAccessibleName(QStringLiteral("CPU history"));
     bottom->addWidget(history, 1);
+    Entrance::appear(history, 3);
 
-    auto* network = new Card([accent] { return accent; }, [m, accent](QPainter& p, const QRectF& r) {
+    auto* network = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
         double y = r.top();
         Icons::draw(p, "network", QRectF(r.left(), y, 12, 12), 10, accent);
         text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("NETWORK"), caps(10), Palette::secondary());
@@ -248,12 +284,14 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         double ceiling = 50'000;
         for (double v : down) ceiling = std::max(ceiling, v);
         for (double v : up) ceiling = std::max(ceiling, v);
-        lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{down, accent}, {up, upColor}}, ceiling, false);
+        lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{down, accent}, {up, upColor}}, ceiling, false,
+                  drawn_.value(), networkChartGlow_);
     }, this);
     network->setAccessibleName(QStringLiteral("Network"));
     bottom->addWidget(network);
+    Entrance::appear(network, 4);
 
-    auto* power = new Card([accent] { return accent; }, [m, accent](QPainter& p, const QRectF& r) {
+    auto* power = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
         double y = r.top();
         Icons::draw(p, "bolt.fill", QRectF(r.left(), y, 12, 12), 10, accent);
         text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("POWER"), caps(10), Palette::secondary());
@@ -272,11 +310,10 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         } else {
             const auto& b = *reading.battery;
             const bool low = b.percent < 21 && !b.charging;
-            const QString figure = QString::number(b.percent) + QStringLiteral("%");
             const QFont big = Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded);
-            text(p, QRectF(r.left(), y, r.width(), 24), figure, big,
-                 low ? red : (Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::system)));
-            const double fw = QFontMetricsF(big).horizontalAdvance(figure) + 6;
+            p.setPen(low ? red : (Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::system)));
+            batteryFigure_.paint(p, QRectF(r.left(), y, r.width(), 24), Qt::AlignLeft, big);
+            const double fw = Fonts::tabularWidth(big, batteryFigure_.text()) + 6;
             Icons::draw(p, b.charging ? Symbol("bolt.fill") : Symbol("battery.75percent"), QRectF(r.left() + fw, y + 5, 14, 16),
                         11, low ? red : Palette::secondary());
             y += 26;
@@ -301,10 +338,51 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     powerLayout->addStretch(1);
     powerLayout->addWidget(new KeepAwakeControl(keep, accent, power));
     bottom->addWidget(power);
+    Entrance::appear(power, 5);
 
-    connect(&monitor_, &SystemMonitor::changed, this, [this] {
+    const auto repaint = [this] {
         for (auto* child : findChildren<QWidget*>()) child->update();
+    };
+    drawn_.setOnChange(repaint);
+    dot_.setOnChange(repaint);
+    for (auto& figure : gaugeFigures_) figure.setOnChange(repaint);
+    for (auto& r : gaugeRings_) r.setOnChange(repaint);
+    cpuFigure_.setOnChange(repaint);
+    batteryFigure_.setOnChange(repaint);
+    readingChanged();
+    connect(&monitor_, &SystemMonitor::changed, this, [this, repaint] {
+        readingChanged();
+        repaint();
     });
+}
+
+void SystemTool::readingChanged() {
+    const auto& reading = monitor_.reading();
+    const double fractions[3] = {reading.cpu, SystemTexts::memoryFraction(reading.memoryUsed, reading.memoryTotal),
+                                 SystemTexts::diskFraction(reading.diskFree, reading.diskTotal)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QString figure = QString::number(SystemTexts::gaugePercent(fractions[i])) + QStringLiteral("%");
+        // The figure rolls when the whole percent changes (truncated, so
+        // 41.6 % to 41.4 % is no change even though the rounded text is).
+        const double scaled = fractions[i] * 100;
+        const long long whole = std::isfinite(scaled) ? (long long)std::trunc(std::clamp(scaled, -1e15, 1e15)) : 0;
+        if (hasFigures_ && whole != gaugeWhole_[i]) gaugeFigures_[i].setText(figure, Motion::kAppear);
+        else if (figure != gaugeFigures_[i].text()) gaugeFigures_[i].jumpTo(figure);
+        gaugeWhole_[i] = whole;
+        gaugeFractions_[i] = std::isfinite(fractions[i]) ? std::clamp(fractions[i], 0.0, 1.0) : 0.0;
+        if (ringsAppeared_ && gaugeRings_[i].target() != gaugeFractions_[i])
+            gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kChangeDuration);
+    }
+    const QString cpu = QString::number(SystemTexts::percent(reading.cpu)) + QStringLiteral("%");
+    const QString battery = reading.battery ? QString::number(reading.battery->percent) + QStringLiteral("%") : QString();
+    if (hasFigures_) {
+        cpuFigure_.setText(cpu, Motion::kAppear);
+        batteryFigure_.setText(battery, Motion::kAppear);
+    } else {
+        cpuFigure_.jumpTo(cpu);
+        batteryFigure_.jumpTo(battery);
+    }
+    hasFigures_ = true;
 }
 
 SystemTool::~SystemTool() {
@@ -325,6 +403,16 @@ void SystemTool::showEvent(QShowEvent*) {
     if (shown_) return;
     shown_ = true;
     monitor_.show();
+    // The rings fill in once, as the tool first comes on screen.
+    if (!ringsAppeared_) {
+        ringsAppeared_ = true;
+        for (std::size_t i = 0; i < 3; ++i) gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kEntranceDuration);
+    }
+    // Every appearance replays the draw-in and the dot's pop.
+    drawn_.setValue(0);
+    drawn_.animateTo(1, kDrawInDuration, QuorvelKit::TimingCurve::easeOut());
+    dot_.setValue(0);
+    dot_.animateTo(1, kDotPopDuration, QuorvelKit::TimingCurve::easeOut());
 }
 
 void SystemTool::hideEvent(QHideEvent*) {

@@ -2,9 +2,14 @@
 // The System tool: CPU, memory and disk gauges on top; the CPU history,
 // the network rates and the power card below. It has no timer of its own:
 // it shows the monitor while on screen and the monitor samples.
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/RollingText.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
+
 #include <QColor>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 namespace Quorvel {
@@ -22,15 +27,52 @@ public:
     // 40 values span the width).
     static std::vector<QPointF> chartPoints(const std::vector<double>& values, double ceiling, double w, double h);
 
+    // Each appearance draws both charts in from the left over 0.8 s and
+    // pops the live dot over 0.6 s; while the tool stays on screen they
+    // stay drawn and new readings move the lines at once.
+    static constexpr double kDrawInDuration = 0.8;
+    static constexpr double kDotPopDuration = 0.6;
+    double chartDrawn() const { return drawn_.value(); }
+    double liveDotOn() const { return dot_.value(); }
+    // The live dot's opacity and scale for `on` (0 … 1).
+    static double dotOpacity(double on) { return 0.3 + 0.7 * on; }
+    static double dotScale(double on) { return 0.7 + 0.3 * on; }
+    // The figures as drawn: the CPU, Memory and Disk percentages (they roll
+    // whenever the whole percent changes), the CPU history figure and the
+    // battery figure.
+    const RollingText& gaugeFigure(int index) const { return gaugeFigures_[std::size_t(index)]; }
+    // The gauge rings' fill as drawn now: it fills in as the tool first
+    // appears and then follows each reading.
+    double gaugeRing(int index) const { return gaugeRings_[std::size_t(index)].value(); }
+    const RollingText& cpuFigure() const { return cpuFigure_; }
+    const RollingText& batteryFigure() const { return batteryFigure_; }
+
 protected:
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // Takes the monitor's reading into the figures: a change rolls once
+    // the tool has shown a reading.
+    void readingChanged();
+
     SystemMonitor& monitor_;
     bool shown_ = false;
+    bool hasFigures_ = false;
     QWidget* topRow_ = nullptr;
+    TimedValue drawn_{0};
+    TimedValue dot_{0};
+    std::array<RollingText, 3> gaugeFigures_;
+    std::array<long long, 3> gaugeWhole_{};
+    std::array<double, 3> gaugeFractions_{};
+    std::array<TimedValue, 3> gaugeRings_;
+    bool ringsAppeared_ = false;
+    RollingText cpuFigure_;
+    RollingText batteryFigure_;
+    NeonGlow cpuChartGlow_;
+    NeonGlow networkChartGlow_;
+    NeonGlow dotGlow_;
 };
 
 // Home's system card: CPU, RAM and disk rings.

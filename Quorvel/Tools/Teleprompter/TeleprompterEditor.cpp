@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
@@ -160,9 +161,10 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     edit_->installEventFilter(this);
     connect(edit_, &QTextEdit::textChanged, this, [this] { store_.setScript(edit_->toPlainText()); });
 
-    placeholder_ = makeLabel(placeholderText(), Fonts::system(13.5), Palette::tertiary(), scriptCard_);
-    placeholder_->setWordWrap(true);
-    placeholder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Spaced like the script it stands in for, so its lines sit where typed
+    // lines will.
+    placeholder_ = new SpacedText(placeholderText(), Fonts::system(13.5), Palette::tertiary(), kLineSpacing,
+                                  scriptCard_);
 
     count_ = new BigNumber(QStringLiteral("0"), ToolID::teleprompter, 28, std::nullopt, controlsCard_);
     words_ = makeLabel(QStringLiteral("words"), Fonts::system(11, Fonts::Weight::medium), Palette::secondary(),
@@ -250,7 +252,9 @@ void TeleprompterEditor::layoutChildren() {
     const double editTop = pad + 24 + 8;
     edit_->setGeometry(int(pad), int(editTop), int(std::max(0.0, sw - 2 * pad)),
                        int(std::max(0.0, h - editTop - pad)));
-    placeholder_->setGeometry(int(pad + 5), int(editTop + 4), int(std::max(0.0, sw - 2 * pad - 5)), 60);
+    const int placeholderWidth = int(std::max(0.0, sw - 2 * pad - 5));
+    placeholder_->setGeometry(int(pad + 5), int(editTop + 4), placeholderWidth,
+                              placeholder_->heightForWidth(placeholderWidth));
 
     // Controls card.
     const double cw = kControlsWidth - 2 * pad;

@@ -13,6 +13,7 @@ class BigNumber;
 class CardBackground;
 class ChipButton;
 class Component;
+class SpacedText;
 class StepChip;
 class TeleprompterStore;
 
@@ -26,7 +27,7 @@ public:
     TeleprompterEditor(TeleprompterStore& store, QColor accent, QWidget* parent = nullptr);
 
     QTextEdit* textEdit() const { return edit_; }
-    QLabel* placeholder() const { return placeholder_; }
+    SpacedText* placeholder() const { return placeholder_; }
     ChipButton* pasteChip() const { return paste_; }
     ChipButton* clearChip() const { return clear_; }
     BigNumber* wordCount() const { return count_; }
@@ -56,7 +57,7 @@ private:
     CardBackground* controlsCard_;
     QWidget* scriptHeader_;
     QTextEdit* edit_;
-    QLabel* placeholder_;
+    SpacedText* placeholder_;
     ChipButton* paste_;
     ChipButton* clear_;
     BigNumber* count_;

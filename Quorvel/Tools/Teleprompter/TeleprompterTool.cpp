@@ -42,7 +42,8 @@ void TeleprompterTool::sync() {
     } else {
         return layoutChildren();
     }
-    if (going && isVisible()) leaving_.take(going, 0.25, QuorvelKit::TimingCurve::easeOut());
+    // The face that goes fades out inside the same spring.
+    if (going && isVisible()) leaving_.take(going, Motion::kAppear);
     retire(going);
     layoutChildren();
     (editor_ ? static_cast<QWidget*>(editor_) : stage_)->show();

@@ -24,6 +24,8 @@ public:
     // The entering face's motion as drawn now (0 just switched … 1 in place).
     double enterProgress() const { return enter_.value(); }
     bool isSwitching() const { return enter_.isAnimating() || leaving_.isAnimating(); }
+    // The picture of the face that went, while it fades out.
+    const LeavingPicture& leavingFace() const { return leaving_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;

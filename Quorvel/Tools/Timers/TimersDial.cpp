@@ -62,7 +62,7 @@ TimersDial::TimersDial(QColor accent, QWidget* parent) : QWidget(parent), accent
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ringLinear_.setOnChange([this] { update(); });
     ringSpring_.setOnChange([this] { update(); });
-    roll_.setOnChange([this] { update(); });
+    digits_.setOnChange([this] { update(); });
 }
 
 void TimersDial::setState(const TimersDialState& state, bool running, const QString& note) {
@@ -70,7 +70,6 @@ void TimersDial::setState(const TimersDialState& state, bool running, const QStr
     const bool changed = !(state == state_) || running != running_ || note != note_;
     running_ = running;
     note_ = note;
-    const QString oldText = state_.text;
     const double drawn = drawnProgress();
     state_ = state;
     if (progressChanged) {
@@ -92,11 +91,8 @@ void TimersDial::setState(const TimersDialState& state, bool running, const QStr
             linear_ = false;
         }
     }
-    if (!first_ && oldText != state.text) {
-        rollFrom_ = oldText;
-        roll_.setValue(0);
-        roll_.setTarget(1, QuorvelKit::Spring{0.35, 0.8, 0});
-    }
+    if (first_) digits_.jumpTo(state.text);
+    else digits_.setText(state.text, QuorvelKit::Spring{0.35, 0.8, 0}, countsDown_);
     first_ = false;
     setAccessibleName(state.caption);
     setAccessibleDescription(state.text + QStringLiteral(", ") + note);
@@ -146,43 +142,14 @@ void TimersDial::paintEvent(QPaintEvent*) {
 }
 
 void TimersDial::paintTime(QPainter& p, const QRectF& rect, const QFont& font, const QString& text) {
-    if (!roll_.isAnimating() || rollFrom_ == text) return Fonts::drawTabular(p, rect, Qt::AlignHCenter, text);
-    // The digits that changed roll: the old one leaves a line's height in
-    // the counting direction while the new one comes in from the other side.
-    const double t = roll_.value();
-    // The digits roll inside a window just taller than their capitals, so
-    // they never cross the caption or the note.
+    if (!digits_.isRolling()) return Fonts::drawTabular(p, rect, Qt::AlignHCenter, text);
+    // The digits that changed roll a line's height in the counting
+    // direction, inside a window just taller than their capitals, so they
+    // never cross the caption or the note.
     const double cap = QFontMetricsF(font).capHeight();
-    const double travel = (cap + 12) * (countsDown_ ? 1 : -1);
     p.save();
     p.setClipRect(QRectF(rect.left() - rect.width(), rect.center().y() - cap / 2 - 6, 3 * rect.width(), cap + 12));
-    const auto drawAt = [&](const QString& s, double dy, double opacity) {
-        p.setOpacity(std::clamp(opacity, 0.0, 1.0));
-        Fonts::drawTabular(p, rect.translated(0, dy), Qt::AlignHCenter, s);
-    };
-    if (rollFrom_.size() != text.size()) {
-        drawAt(rollFrom_, t * travel, 1 - t);
-        drawAt(text, (t - 1) * travel, t);
-        p.restore();
-        return;
-    }
-    // Same length: the unchanged characters stay, the others roll in place.
-    const double width = Fonts::tabularWidth(font, text);
-    const double left = rect.center().x() - width / 2;
-    const QFontMetricsF fm(font);
-    const double baseline = rect.center().y() + fm.capHeight() / 2;
-    for (int i = 0; i < text.size(); ++i) {
-        const double x = left + Fonts::tabularWidth(font, text.left(i));
-        if (text[i] == rollFrom_[i]) {
-            p.setOpacity(1);
-            Fonts::drawTabular(p, QPointF(x, baseline), QString(text[i]));
-            continue;
-        }
-        p.setOpacity(std::clamp(1 - t, 0.0, 1.0));
-        Fonts::drawTabular(p, QPointF(x, baseline + t * travel), QString(rollFrom_[i]));
-        p.setOpacity(std::clamp(t, 0.0, 1.0));
-        Fonts::drawTabular(p, QPointF(x, baseline + (t - 1) * travel), QString(text[i]));
-    }
+    digits_.paint(p, rect, Qt::AlignHCenter, font, cap + 12);
     p.restore();
 }
 

@@ -6,6 +6,7 @@
 // roll over (downwards for the timers that count down, upwards for the
 // stopwatch).
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 
 #include <QColor>
@@ -47,9 +48,9 @@ public:
     bool ringIsMoving() const { return ringLinear_.isAnimating() || ringSpring_.isAnimating(); }
     // The roll of the time text: 0 at the change … 1 settled, and the text
     // it rolls away from.
-    double digitRoll() const { return roll_.value(); }
-    bool isRolling() const { return roll_.isAnimating(); }
-    QString rollingFrom() const { return rollFrom_; }
+    double digitRoll() const { return digits_.progress(); }
+    bool isRolling() const { return digits_.isRolling(); }
+    QString rollingFrom() const { return digits_.previous(); }
     QRectF square() const;
 
     QSize sizeHint() const override { return QSize(260, 260); }
@@ -71,8 +72,7 @@ private:
     bool linear_ = false;
     TimedValue ringLinear_;
     SpringValue ringSpring_{0, 0.0005};
-    SpringValue roll_{1};
-    QString rollFrom_;
+    RollingText digits_;
     void paintTime(QPainter& p, const QRectF& rect, const QFont& font, const QString& text);
     NeonGlow ringGlow_, textGlow_;
 };

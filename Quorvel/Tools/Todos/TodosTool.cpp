@@ -50,17 +50,16 @@ QFont countFont() {
 } // namespace
 
 TodoCount::TodoCount(QWidget* parent) : QWidget(parent) {
-    roll_.setOnChange([this] { update(); });
+    figure_.setOnChange([this] { update(); });
     setAccessibleName(QStringLiteral("0"));
 }
 
 void TodoCount::setCount(int count) {
     if (count == count_) return;
-    from_ = count_;
+    const bool falls = count < count_;
     count_ = count;
     setAccessibleName(QString::number(count));
-    roll_.setValue(0);
-    roll_.setTarget(1, Motion::kAppear);
+    figure_.setText(QString::number(count), Motion::kAppear, falls);
     update();
 }
 
@@ -73,19 +72,9 @@ QSize TodoCount::sizeHint() const {
 void TodoCount::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(countFont());
     p.setPen(Palette::text());
-    const QRectF r(rect());
-    if (!roll_.isAnimating()) return Fonts::drawTabular(p, r, Qt::AlignHCenter, QString::number(count_));
-    // The old figure leaves the way the count moved, the new one comes in
-    // behind it; both stay inside the figure's own line.
-    const double t = roll_.value();
-    const double travel = r.height() * (count_ > from_ ? -1 : 1);
-    p.setClipRect(r);
-    p.setOpacity(std::clamp(1 - t, 0.0, 1.0));
-    Fonts::drawTabular(p, r.translated(0, t * travel), Qt::AlignHCenter, QString::number(from_));
-    p.setOpacity(std::clamp(t, 0.0, 1.0));
-    Fonts::drawTabular(p, r.translated(0, (t - 1) * travel), Qt::AlignHCenter, QString::number(count_));
+    // A changed figure rolls a whole line, the way the count moved.
+    figure_.paint(p, QRectF(rect()), Qt::AlignHCenter, countFont(), height());
 }
 
 // TodoRow

@@ -5,6 +5,7 @@
 // store 0.42 s later, so the row moves to its new section after the flip
 // has been seen.
 #include "QuorvelKit/Todos/TodoItem.h"
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Foundation/Clock.h"
 
@@ -68,8 +69,8 @@ public:
     explicit TodoCount(QWidget* parent = nullptr);
     void setCount(int count);
     int count() const { return count_; }
-    bool isRolling() const { return roll_.isAnimating(); }
-    double roll() const { return roll_.value(); } // 0 at the change … 1 settled
+    bool isRolling() const { return figure_.isRolling(); }
+    double roll() const { return figure_.progress(); } // 0 at the change … 1 settled
     QSize sizeHint() const override;
 
 protected:
@@ -77,8 +78,7 @@ protected:
 
 private:
     int count_ = 0;
-    int from_ = 0;
-    SpringValue roll_{1};
+    RollingText figure_{QStringLiteral("0")};
 };
 
 class TodosTool : public QWidget {

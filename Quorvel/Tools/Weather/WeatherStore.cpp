@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 using QuorvelKit::WeatherPlace;
@@ -42,6 +44,19 @@ void WeatherStore::setUseFahrenheit(bool fahrenheit) {
     Q_EMIT changed();
 }
 
+QByteArray WeatherStore::userAgent(const std::optional<QString>& contact) {
+    if (!contact) return kUserAgent;
+    const QString c = contact->trimmed();
+    const bool safe = !c.isEmpty() && c.size() <= 120 && std::all_of(c.begin(), c.end(), [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return u > 0x20 && u < 0x7F && u != '(' && u != ')' && u != ';' && u != '"' && u != '\\';
+    });
+    if (!safe) return kUserAgent;
+    QByteArray agent = kUserAgent;
+    agent.chop(1);
+    return agent + "; " + c.toLatin1() + ")";
+}
+
 void WeatherStore::refresh(bool force) {
     if (!place_ || loading_) return;
     const auto now = Clock::shared().now();
@@ -58,7 +73,7 @@ void WeatherStore::refresh(bool force) {
         applyReply(asked, std::nullopt);
         return;
     }
-    WebGet::get({url, userAgent, requestTimeoutMs, 8 * 1024 * 1024}, this, [this, asked](WebReply reply) {
+    WebGet::get({url, userAgent(defaults_.stringValue(contactKey)), requestTimeoutMs, 8 * 1024 * 1024}, this, [this, asked](WebReply reply) {
         if (!reply.ok()) {
             applyReply(asked, std::nullopt);
             return;

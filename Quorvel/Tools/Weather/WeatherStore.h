@@ -23,8 +23,16 @@ public:
     static constexpr double kReuseSeconds = 1800;
     static constexpr int kTimeoutMs = 60'000;
     inline static const QString defaultBaseUrl = QStringLiteral("https://api.met.no");
-    // The service's terms ask every client to say who it is.
-    inline static const QByteArray userAgent = "Quorvel/0.1 (Linux; app.quorvel.Quorvel; https://quorvel.app)";
+    // The service's terms ask every client to say who it is, and how to
+    // reach whoever runs it: the program names itself, and whoever runs it
+    // may add a contact (an e-mail address or a web address) under
+    // "weather.contact".
+    inline static const QByteArray kUserAgent = "Quorvel/0.1 (Linux; app.quorvel.Quorvel)";
+    inline static const QString contactKey = QStringLiteral("weather.contact");
+    // The header for a contact setting; a contact that could break the
+    // header (spaces, controls, brackets, quotes, semicolons, over 120
+    // characters) is left out.
+    static QByteArray userAgent(const std::optional<QString>& contact);
     inline static const QString placeKey = QStringLiteral("weather.place");
     inline static const QString fahrenheitKey = QStringLiteral("weather.fahrenheit");
     inline static const QString baseUrlKey = QStringLiteral("weather.baseURL");

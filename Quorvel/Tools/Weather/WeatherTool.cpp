@@ -8,7 +8,10 @@
 #include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Foundation/UserCalendar.h"
+#include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "Quorvel/Tools/Weather/WeatherSymbolMotion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Quorvel {
@@ -50,13 +54,35 @@ public:
     ReportView(WeatherStore& store, QColor accent, QWidget* parent) : QWidget(parent), store_(store), accent_(accent) {
         setAttribute(Qt::WA_TranslucentBackground);
         setMouseTracking(true);
+        setObjectName(QStringLiteral("weatherReport"));
+        symbol_.setOnChange([this] { update(); });
+        temperature_.setOnChange([this] { update(); });
+        for (auto& g : grown_) g.setOnChange([this] { update(); });
+        syncFigures(false);
+        connect(&store_, &WeatherStore::changed, this, [this] { syncFigures(true); });
     }
+    const WeatherSymbolMotion& symbolMotion() const { return symbol_; }
+    // How far day `index`'s bar has grown in (0 … 1, the spring may overshoot).
+    double dayGrown(int index) const {
+        return index >= 0 && index < int(grown_.size()) ? grown_[std::size_t(index)].value() : 1.0;
+    }
+    const RollingText& temperature() const { return temperature_; }
     QRectF nowRect() const { return QRectF(0, 0, std::min(width() * 0.38, 270.0), height()); }
     QRectF placeRect() const { return QRectF(12, 12, nowRect().width() - 24 - 60, 18); }
     QRectF unitRect() const { return QRectF(nowRect().right() - 12 - 18 - 6 - 30, 12, 30, 18); }
     QRectF refreshRect() const { return QRectF(nowRect().right() - 12 - 18, 12, 18, 18); }
 
 protected:
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        symbol_.play();
+        // The day bars grow from their centres, one column after another.
+        for (std::size_t i = 0; i < grown_.size(); ++i) {
+            grown_[i].setValue(0);
+            grown_[i].setTarget(1, kGrowSpring, double(i) * 0.05 + 0.15);
+        }
+    }
+
     void mousePressEvent(QMouseEvent* e) override {
         const QPointF at = e->position();
         if (placeRect().contains(at)) store_.setEditingCity(true);
@@ -92,10 +118,22 @@ protected:
         const double detailH = 22;
         double y = 12 + 18 + (now.height() - 24 - 18 - detailH - blockH) / 2;
         const QColor symbolColor = Theme::isMinimal() ? Palette::text() : accent_;
-        Icons::draw(p, weatherSymbol(report.symbol), QRectF(12, y, 48, 50), 40, symbolColor);
-        drawText(p, QRectF(12 + 48 + 12, y, now.width() - 84, 50), store_.temperatureText(report.temperature),
-                 Fonts::system(46, Fonts::Weight::bold, Fonts::Design::rounded),
-                 Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather), Qt::AlignVCenter | Qt::AlignLeft);
+        {
+            const QRectF box(12, y, 48, 50);
+            const auto drawSymbol = [&](QPainter& painter) {
+                symbol_.paint(painter, weatherSymbol(report.symbol), box, 40, symbolColor);
+            };
+            symbolGlow_.paint(p, box, accent_, 8,
+                              {symbol_.bounceProgress(), symbol_.sweepProgress(), double(qHash(QString::fromStdString(report.symbol)))},
+                              drawSymbol);
+            drawSymbol(p);
+        }
+        p.save();
+        p.setClipRect(QRectF(12 + 48 + 12, y - 10, now.width() - 84, 70));
+        p.setPen(Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather));
+        temperature_.paint(p, QRectF(12 + 48 + 12, y, now.width() - 84, 50), Qt::AlignLeft,
+                           Fonts::system(46, Fonts::Weight::bold, Fonts::Design::rounded));
+        p.restore();
         y += 54;
         drawText(p, QRectF(12, y, now.width() - 24, 18), QString::fromStdString(WeatherReport::conditionName(report.symbol)),
                  Fonts::system(14, Fonts::Weight::semibold), Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
@@ -168,7 +206,11 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(Palette::track());
             p.drawRoundedRect(QRectF(cx - 2.5, cy, 5, H), 2.5, 2.5);
-            const QRectF fill(cx - 2.5, cy + bar.top, 5, bar.height);
+            const double grown = dayGrown(int(i));
+            // Scaled about its own centre from 5 % while it grows in.
+            const double scale = 0.05 + 0.95 * std::max(0.0, grown);
+            const double barCentre = cy + bar.top + bar.height / 2;
+            const QRectF fill(cx - 2.5, barCentre - bar.height * scale / 2, 5, bar.height * scale);
             if (Theme::isMinimal()) {
                 p.setBrush(Palette::text());
             } else {
@@ -177,11 +219,15 @@ protected:
                 g.setColorAt(1, Theme::fromHex(0x5AC8FA));
                 p.setBrush(g);
             }
-            p.drawRoundedRect(fill, 2.5, 2.5);
-            if (bar.marker >= 0) {
+            const double radius = std::min(2.5, fill.height() / 2);
+            p.drawRoundedRect(fill, radius, radius);
+            if (bar.marker >= 0 && grown > 0) {
+                p.save();
+                p.setOpacity(p.opacity() * std::clamp(grown, 0.0, 1.0));
                 p.setBrush(Qt::white);
                 p.setPen(QPen(QColor(0, 0, 0, 153), 1.5));
                 p.drawEllipse(QPointF(cx, cy + bar.marker), 3.5, 3.5);
+                p.restore();
                 p.setPen(Qt::NoPen);
             }
             drawText(p, QRectF(col.left(), cy + H + 4, colW, lowH), store_.temperatureText(d.low),
@@ -190,8 +236,25 @@ protected:
     }
 
 private:
+    // The symbol's code and the temperature figure follow the store; a new
+    // temperature (or unit) rolls in.
+    void syncFigures(bool animated) {
+        if (!store_.report()) return;
+        symbol_.setCode(store_.report()->symbol);
+        const QString figure = store_.temperatureText(store_.report()->temperature);
+        if (animated) temperature_.setText(figure, Motion::kAppear);
+        else temperature_.jumpTo(figure);
+        update();
+    }
+
     WeatherStore& store_;
     QColor accent_;
+    static constexpr QuorvelKit::Spring kGrowSpring{0.6, 0.8, 0};
+    WeatherSymbolMotion symbol_;
+    RollingText temperature_;
+    NeonGlow symbolGlow_;
+    // One per day column; a forecast has at most seven days.
+    std::array<SpringValue, 10> grown_;
 };
 
 } // namespace
@@ -219,6 +282,26 @@ WeatherTool::WeatherTool(WeatherStore& store, QColor accent, QWidget* parent)
     rebuild();
 }
 
+const WeatherSymbolMotion* WeatherTool::reportSymbol() const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
+    return view ? &static_cast<const ReportView*>(view)->symbolMotion() : nullptr;
+}
+
+double WeatherTool::reportDayGrown(int index) const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
+    return view ? static_cast<const ReportView*>(view)->dayGrown(index) : 0.0;
+}
+
+const RollingText* WeatherTool::reportTemperature() const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
+    return view ? &static_cast<const ReportView*>(view)->temperature() : nullptr;
+}
+
+const WeatherSymbolMotion* WeatherTool::promptSymbol() const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherPromptSymbol"));
+    return view ? &static_cast<const WeatherSymbolView*>(view)->motion() : nullptr;
+}
+
 WeatherTool::State WeatherTool::stateOf(const WeatherStore& store) {
     if (!store.place() || store.editingCity()) return State::cityPrompt;
     if (store.report()) return State::report;
@@ -236,6 +319,9 @@ void WeatherTool::rebuild() {
         body_->update();
         return;
     }
+    // A state that stays (the prompt while a search runs) is built again
+    // without a second entrance.
+    const bool entering = !body_ || next != state_;
     state_ = next;
     if (body_) {
         layout()->removeWidget(body_);
@@ -250,11 +336,13 @@ void WeatherTool::rebuild() {
     switch (state_) {
     case State::cityPrompt: {
         column->setSpacing(10);
+        if (entering) Entrance::appear(body_, 0);
         column->addStretch(1);
-        auto* icon = new QLabel(body_);
-        icon->setPixmap(Icons::icon("cloud.sun.fill", 34, Theme::isMinimal() ? Palette::text() : accent_).pixmap(34, 34));
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
+        auto* icon = new WeatherSymbolView("cloud.sun.fill", "partlycloudy_day", 30,
+                                           Theme::isMinimal() ? Palette::text() : accent_, accent_, body_);
+        icon->setObjectName(QStringLiteral("weatherPromptSymbol"));
+        icon->setPlaysOnShow(entering);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = label(QStringLiteral("Which city?"), Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
@@ -286,9 +374,12 @@ void WeatherTool::rebuild() {
         column->addStretch(1);
         break;
     }
-    case State::report:
-        column->addWidget(new ReportView(store_, accent_, body_));
+    case State::report: {
+        auto* report = new ReportView(store_, accent_, body_);
+        column->addWidget(report);
+        if (entering) Entrance::appear(report, 0);
         break;
+    }
     case State::error:
         column->addWidget(new EmptyState("exclamationmark.icloud", *store_.error(),
                                          QStringLiteral("Check the connection and try again."), accent_,

@@ -8,7 +8,9 @@
 
 namespace Quorvel {
 
+class RollingText;
 class WeatherStore;
+class WeatherSymbolMotion;
 
 class WeatherTool : public QWidget {
     Q_OBJECT
@@ -21,6 +23,14 @@ public:
     QString cityText() const { return city_; }
     void setCityText(const QString& text) { city_ = text; }
     void submitCity();
+    // The report's current symbol and temperature as they move now; none
+    // outside the report state.
+    const WeatherSymbolMotion* reportSymbol() const;
+    const RollingText* reportTemperature() const;
+    // How far day `index`'s range bar has grown in; 0 outside the report.
+    double reportDayGrown(int index) const;
+    // The city prompt's symbol; none outside the prompt.
+    const WeatherSymbolMotion* promptSymbol() const;
 
     // The range bar of a day on the shared scale: top and height in a bar
     // area of height H.

@@ -265,3 +265,38 @@ TEST_F(NotchRootViewTest, ClosingFadesThePanelOutInAFewHundredthsOfASecond) {
     settle();
     EXPECT_FALSE(driver().isTicking());
 }
+
+// A card that arrives while the body is still growing shows inside the
+// body from its first frames, fading in, and never outside it.
+TEST_F(NotchRootViewTest, ACardArrivingWhileTheBodyGrowsShowsInsideIt) {
+    view->show();
+    ColouredCards alerts;
+    controller->setAlertSource(&alerts);
+    alerts.show({{500, 114}, NotchCardSource::Shape::card, "a"});
+    double lastGrey = 0;
+    for (int frame = 1; frame <= 12; ++frame) {
+        frames_->run(1.0 / 60);
+        const QRectF body = view->bodyRect();
+        ASSERT_LT(body.height(), 114) << "still growing at frame " << frame;
+        const QImage image = render();
+        // Inside the body, under the top edge, the white card shows through
+        // the black body as it fades in.
+        const QColor inside = image.pixelColor(375, int(std::min(body.height(), 60.0)) - 3);
+        EXPECT_GT(inside.red(), 0) << "frame " << frame;
+        EXPECT_GE(inside.red(), lastGrey - 1) << "frame " << frame;
+        lastGrey = inside.red();
+        // Below the body nothing is drawn, card or not.
+        if (body.bottom() + 4 < 114) {
+            EXPECT_EQ(image.pixelColor(375, int(body.bottom()) + 3).alpha(), 0) << frame;
+        }
+    }
+    EXPECT_GT(lastGrey, 100) << "well on its way in after 0.2 s";
+    // The body's edge clips one picture: nothing inside the card repainted,
+    // so it was drawn once, not once a frame.
+    const auto* picture = GrabbedTransition::find(view->content());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->grabs(), 1);
+    settle();
+    EXPECT_EQ(render().pixelColor(375, 60), QColor(Qt::white));
+    controller->setAlertSource(nullptr);
+}

@@ -1,4 +1,5 @@
 // The Ask tool's state and faces over a model the test drives by hand.
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Shell/LiveStatus.h"
@@ -249,4 +250,132 @@ TEST_F(AskToolTest, AvailabilityFacesAndTheirButtons) {
     EXPECT_FALSE(tool->hero());
     EXPECT_TRUE(tool->showsEmptyState());
     SettingsRoute::setOpener({});
+}
+
+// "Check again" changes the face with the entrance spring: the panel's
+// picture fades out as the request view fades in. The face shown when the
+// tool appears is simply there.
+TEST_F(AskToolTest, CheckAgainHandsThePanelOverToTheRequestView) {
+    model.probeResult = {AskAvailability::notReady, {}};
+    auto tool = shown();
+    ASSERT_TRUE(tool->hero());
+    EXPECT_FALSE(tool->faceChange().isAnimating());
+    EXPECT_FALSE(tool->faceChange().leaving().isShowing());
+
+    model.probeResult = {AskAvailability::available, QStringLiteral("m")};
+    tool->hero()->actionButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
+    const Handover& change = tool->faceChange();
+    ASSERT_TRUE(change.leaving().isShowing()) << "the panel's picture stays while it fades";
+    EXPECT_EQ(change.leaving().rect(), tool->rect());
+    EXPECT_DOUBLE_EQ(change.incoming(), 0);
+    frames_->run(0.08);
+    EXPECT_GT(change.incoming(), 0.05);
+    EXPECT_LT(change.incoming(), 0.95);
+    EXPECT_NEAR(change.leaving().opacity(), 1 - change.incoming(), 1e-6);
+    frames_->run(2);
+    EXPECT_FALSE(change.isAnimating());
+    EXPECT_FALSE(change.leaving().isShowing());
+    EXPECT_TRUE(tool->showsEmptyState());
+    EXPECT_FALSE(driver().isTicking());
+
+    // Reduce Motion: the new face is simply there.
+    tool.reset();
+    model.probeResult = {AskAvailability::notReady, {}};
+    tool = shown();
+    driver().setReduceMotion(true);
+    model.probeResult = {AskAvailability::available, QStringLiteral("m")};
+    tool->hero()->actionButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
+    EXPECT_FALSE(tool->faceChange().isAnimating());
+    EXPECT_FALSE(tool->faceChange().leaving().isShowing());
+}
+
+// The empty state gives way to the exchange, whose rows rise into place;
+// Copy and Again come 4 points up and fade in when the answer is done and
+// fade out, taking no clicks, when the next request starts. The hint
+// cross-fades only when the prompt's emptiness changes.
+TEST_F(AskToolTest, ExchangeRowsButtonsAndHintMoveOnTheirSprings) {
+    auto tool = shown();
+    frames_->run(1);
+    EXPECT_EQ(tool->hintText(), "Uses the clipboard");
+    EXPECT_DOUBLE_EQ(tool->hintChange(), 1);
+
+    tool->setPrompt(QStringLiteral("h"));
+    EXPECT_EQ(tool->hintText(), "Uses your text");
+    EXPECT_DOUBLE_EQ(tool->hintChange(), 0);
+    frames_->run(0.05);
+    EXPECT_GT(tool->hintChange(), 0.05);
+    EXPECT_LT(tool->hintChange(), 0.95);
+    frames_->run(1);
+    EXPECT_DOUBLE_EQ(tool->hintChange(), 1);
+    tool->setPrompt(QStringLiteral("hello"));
+    EXPECT_DOUBLE_EQ(tool->hintChange(), 1) << "still not empty: nothing to change";
+
+    tool->send(AskAction::ask);
+    const Handover& content = tool->contentChange();
+    EXPECT_TRUE(content.leaving().isShowing()) << "the empty state fades out in place";
+    EXPECT_DOUBLE_EQ(content.incoming(), 0);
+    const auto* question = GrabbedTransition::find(tool->questionRow());
+    ASSERT_TRUE(question) << "the question rises as one picture";
+    EXPECT_DOUBLE_EQ(question->frame().opacity, 0);
+    EXPECT_DOUBLE_EQ(question->frame().offset.y(), 8);
+    frames_->run(0.1);
+    EXPECT_GT(content.incoming(), 0);
+    EXPECT_LT(content.incoming(), 1);
+    EXPECT_GT(question->frame().opacity, 0);
+    EXPECT_LT(question->frame().offset.y(), 8);
+    // The answer row follows 0.035 s behind the question.
+    const auto* answerRow = GrabbedTransition::find(tool->answerRow());
+    ASSERT_TRUE(answerRow);
+    EXPECT_LT(answerRow->frame().opacity, question->frame().opacity);
+    frames_->run(1);
+    EXPECT_FALSE(content.leaving().isShowing());
+    EXPECT_TRUE(question->frame().atRest());
+
+    model.last()->push(QStringLiteral("An answer."));
+    EXPECT_FALSE(tool->showsButtonRow()) << "no buttons while it streams";
+    model.last()->end(answered);
+    EXPECT_TRUE(tool->showsButtonRow());
+    EXPECT_TRUE(tool->buttonRow()->isVisible());
+    frames_->run(0.05);
+    auto* buttons = GrabbedTransition::find(tool->buttonRow());
+    ASSERT_TRUE(buttons);
+    EXPECT_GT(buttons->frame().offset.y(), 0);
+    EXPECT_LT(buttons->frame().offset.y(), 4);
+    EXPECT_GT(buttons->frame().opacity, 0);
+    EXPECT_LT(buttons->frame().opacity, 1);
+    frames_->run(1);
+    EXPECT_NEAR(tool->buttonRowShown(), 1, 0.01);
+    EXPECT_TRUE(buttons->frame().atRest());
+    EXPECT_FALSE(driver().isTicking());
+
+    // The next request: the buttons fade out below their place.
+    tool->setPrompt(QStringLiteral("again"));
+    tool->send(AskAction::ask);
+    EXPECT_FALSE(tool->showsButtonRow());
+    EXPECT_TRUE(tool->buttonRow()->isVisible()) << "still fading";
+    EXPECT_TRUE(tool->buttonRow()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    frames_->run(0.05);
+    EXPECT_GT(buttons->frame().offset.y(), 0);
+    EXPECT_LT(buttons->frame().opacity, 1);
+    frames_->run(1);
+    EXPECT_FALSE(tool->buttonRow()->isVisible());
+    EXPECT_FALSE(content.isAnimating()) << "the exchange stayed: nothing handed over";
+    model.last()->end(answered);
+
+    // A failed validation takes the question away; the next request
+    // brings it back rising again.
+    tool->setPrompt(QString());
+    tool->send(AskAction::ask);
+    EXPECT_FALSE(tool->showsQuestion());
+    frames_->run(1);
+    tool->setPrompt(QStringLiteral("back"));
+    tool->send(AskAction::ask);
+    question = GrabbedTransition::find(tool->questionRow());
+    ASSERT_TRUE(question);
+    EXPECT_LT(question->frame().opacity, 1);
+    frames_->run(1);
+    EXPECT_TRUE(question->frame().atRest());
+    model.last()->end(answered);
 }

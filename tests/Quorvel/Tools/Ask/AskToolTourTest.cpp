@@ -83,3 +83,49 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
         save(tool, QStringLiteral("failed") + suffix);
     }
 }
+
+// Mid-motion frames, written to build/tour/motion2/: "Check again" handing
+// the panel over to the request view, the exchange coming in over the
+// empty state, and Copy/Again rising under a finished answer.
+TEST_F(AskTour, MotionFramesInEveryLook) {
+    auto saveMotion = [](QWidget& tool, const QString& name) {
+        QApplication::processEvents();
+        bool saved = false;
+        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"), name, &saved);
+        EXPECT_TRUE(saved) << name.toStdString();
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        const QString suffix = QStringLiteral("-") + lookName(look);
+        FakeLanguageModel model;
+        model.probeResult = {AskAvailability::notReady, {}};
+        LiveStatus status;
+        AskTool tool(model, status, Theme::accent(ToolID::ask, look));
+        // As in the notch window, whose palette is black: a leaving
+        // picture keeps the window colour under its face.
+        QPalette black = tool.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        tool.setPalette(black);
+        tool.resize(640, 250);
+        tool.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability().has_value(); }, 2000));
+        frames_->run(1.5);
+        model.probeResult = {AskAvailability::available, QStringLiteral("m")};
+        tool.availabilityAction();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability() == AskAvailability::available; }, 2000));
+        frames_->run(0.1);
+        saveMotion(tool, QStringLiteral("ask-face-change") + suffix);
+        frames_->run(1.5);
+
+        tool.setPrompt(QStringLiteral("What is a notch?"));
+        tool.send(AskAction::ask);
+        frames_->run(0.1);
+        saveMotion(tool, QStringLiteral("ask-exchange-in") + suffix);
+        frames_->run(1.5);
+        model.last()->push(QStringLiteral("A cut-out at the top of a screen."));
+        model.last()->end({ModelOutcome::Kind::answered, {}, {}});
+        frames_->run(0.08);
+        saveMotion(tool, QStringLiteral("ask-buttons-rising") + suffix);
+        frames_->run(1.5);
+    }
+}

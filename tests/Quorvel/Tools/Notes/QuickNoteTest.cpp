@@ -235,3 +235,64 @@ TEST_F(QuickNoteTest, FocusRingFadesWithAShortEaseOut) {
     EXPECT_DOUBLE_EQ(t.focusRingShown(), 0);
     EXPECT_FALSE(driver().isTicking());
 }
+
+// The card's glow while the note is focused: only under the neon look, in
+// the accent, outside the card, fading with the ring.
+TEST_F(QuickNoteTest, NeonFocusGlowSurroundsTheCardWhileFocused) {
+    constexpr int kMargin = 24;
+    const auto glowAt = [&](QWidget& host, const QuickNoteTool& t) {
+        const QImage img = Quorvel::Testing::renderWidget(host);
+        // Just outside the card's top edge, half-way along.
+        return img.pixelColor(kMargin + t.width() / 2, kMargin - 4);
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        QWidget host;
+        host.resize(600 + 2 * kMargin, 260 + 2 * kMargin);
+        tool = std::make_unique<QuickNoteTool>(*file, *defaults, live, &host);
+        tool->setGeometry(kMargin, kMargin, 600, 260);
+        host.show();
+        settle();
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(tool->editor(), &out);
+        settle();
+        EXPECT_EQ(tool->focusGlowOpacity(), 0);
+        EXPECT_EQ(glowAt(host, *tool), QColor(Qt::black)) << "no glow while not focused";
+
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(tool->editor(), &in);
+        frames_->run(0.125, 0.005);
+        const double mid = tool->focusGlowOpacity();
+        frames_->run(0.2, 0.005);
+        const QColor lit = glowAt(host, *tool);
+        if (look == ThemeStyle::neon) {
+            EXPECT_NEAR(mid, 0.25 * QuorvelKit::TimingCurve::easeOut().progress(0.5), 0.01);
+            EXPECT_DOUBLE_EQ(tool->focusGlowOpacity(), 0.25);
+            const QColor accent = Theme::accent(ToolID::quickNote);
+            EXPECT_GT(lit.red() + lit.green() + lit.blue(), 0) << "the glow shows outside the card";
+            // Tinted by the accent: its strongest channel leads here too.
+            const auto strongest = [](const QColor& c) {
+                return c.red() >= c.green() && c.red() >= c.blue() ? 0 : c.green() >= c.blue() ? 1 : 2;
+            };
+            EXPECT_EQ(strongest(lit), strongest(accent));
+            EXPECT_TRUE(saveTour(host, "motion", "quick-note-neon-focus-glow"));
+        } else {
+            EXPECT_EQ(mid, 0);
+            EXPECT_EQ(lit, QColor(Qt::black)) << "only the neon look glows";
+        }
+        QApplication::sendEvent(tool->editor(), &out);
+        frames_->run(0.3, 0.005);
+        EXPECT_EQ(tool->focusGlowOpacity(), 0);
+        EXPECT_EQ(glowAt(host, *tool), QColor(Qt::black));
+        EXPECT_FALSE(driver().isTicking());
+
+        // Under Reduce Motion the glow comes and goes at once.
+        driver().setReduceMotion(true);
+        QApplication::sendEvent(tool->editor(), &in);
+        EXPECT_DOUBLE_EQ(tool->focusGlowOpacity(), look == ThemeStyle::neon ? 0.25 : 0.0);
+        EXPECT_FALSE(driver().isTicking());
+        QApplication::sendEvent(tool->editor(), &out);
+        driver().setReduceMotion(false);
+        tool.reset();
+    }
+}

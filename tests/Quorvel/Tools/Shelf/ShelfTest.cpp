@@ -330,3 +330,46 @@ TEST_F(ShelfTest, EmptyZoneBreathesOnceWithAnEaseOutAndStops) {
     tool->show();
     EXPECT_FALSE(driver().isTicking());
 }
+
+TEST_F(ShelfTest, TheCountRollsUpOnEveryChangeAndNotOnTheFirst) {
+    tool = std::make_unique<ShelfTool>(*store);
+    tool->resize(640, 300);
+    tool->show();
+    store->addFiles({source("a.txt", "12345")});
+    drain();
+    ShelfSummary* summary = tool->summary();
+    ASSERT_NE(summary, nullptr);
+    // The first count the bar shows is simply there.
+    EXPECT_EQ(summary->count().text(), "1");
+    EXPECT_FALSE(summary->count().isRolling());
+
+    store->addFiles({source("b.txt"), source("c.txt")});
+    drain();
+    EXPECT_EQ(tool->summaryText(), "3 items \u00B7 13 bytes");
+    EXPECT_EQ(summary->count().text(), "3");
+    EXPECT_EQ(summary->count().previous(), "1");
+    ASSERT_TRUE(summary->count().isRolling());
+    frames_->run(0.05);
+    tool->grab(); // paints mid-roll without trouble
+    EXPECT_TRUE(summary->count().isRolling());
+    frames_->run(2.0);
+    EXPECT_FALSE(summary->count().isRolling());
+    EXPECT_FALSE(driver().isTicking());
+
+    // Removing one (named by the item the store itself holds) rolls as
+    // well; a picture of it half-way.
+    store->remove(store->items().front().folder);
+    drain();
+    EXPECT_EQ(summary->count().text(), "2");
+    EXPECT_TRUE(summary->count().isRolling());
+    frames_->run(0.08);
+    EXPECT_TRUE(saveTour(*tool, "motion", "shelf-count-rolling"));
+    frames_->run(2.0);
+
+    // Under Reduce Motion the figure changes at once.
+    driver().setReduceMotion(true);
+    store->addFiles({source("d.txt")});
+    drain();
+    EXPECT_EQ(summary->count().text(), "3");
+    EXPECT_FALSE(summary->count().isRolling());
+}

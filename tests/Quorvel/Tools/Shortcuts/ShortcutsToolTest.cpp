@@ -1,6 +1,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/Labels.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutTile.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsTool.h"
 #include "tests/Quorvel/Tools/Shortcuts/ShortcutsFixture.h"
@@ -166,7 +167,9 @@ TEST_F(ShortcutsToolTest, RunSweepOutcomeAndClearing) {
 
     releaseWork();
     EXPECT_FALSE(tile->isRunning());
-    EXPECT_FALSE(tile->sweep()->isVisible());
+    EXPECT_FALSE(tile->sweep()->isRunning());
+    frames_->run(1);
+    EXPECT_FALSE(tile->sweep()->isVisible()) << "faded out";
     EXPECT_EQ(tile->statusText(), QStringLiteral("Failed"));
     EXPECT_EQ(tile->statusColor(), Palette::down());
     EXPECT_EQ(tile->borderColor(), Theme::withOpacity(Palette::down(), 0.8));
@@ -224,5 +227,114 @@ TEST_F(ShortcutsToolTest, TourEveryLook) {
         save(*tool, QStringLiteral("no-match-") + lookName(look));
         releaseWork();
         for (const auto& pin : std::vector<std::string>(m.pins())) m.togglePin(pin);
+    }
+}
+
+// A run as it moves: the status line cross-fades, the spinner and the
+// light fade in, the mark grows from 0.3 with a bounce and takes the
+// border with it, and everything fades back out; nothing ticks after.
+TEST_F(ShortcutsToolTest, TileMotionsFollowTheRunOnItsSpring) {
+    fill(kTen);
+    makeModel();
+    auto tool = makeTool();
+    holdWork = true;
+    ShortcutTile* tile = tool->tile(QStringLiteral("Dark Mode Toggle"));
+    ASSERT_TRUE(tile);
+    EXPECT_DOUBLE_EQ(tile->statusChange(), 1);
+    EXPECT_DOUBLE_EQ(tile->markPresence(), 0);
+    EXPECT_DOUBLE_EQ(tile->spinnerPresence(), 0);
+    EXPECT_FALSE(driver().isTicking());
+
+    tile->click();
+    EXPECT_DOUBLE_EQ(tile->statusChange(), 0) << "Click to run → Running… starts its cross-fade";
+    EXPECT_TRUE(tile->spinner()->isVisible());
+    frames_->run(0.08);
+    for (double v : {tile->statusChange(), tile->spinnerPresence(), tile->sweep()->presence(), tile->tintAmount()}) {
+        EXPECT_GT(v, 0.05);
+        EXPECT_LT(v, 0.95);
+    }
+    frames_->run(1);
+    EXPECT_DOUBLE_EQ(tile->spinnerPresence(), 1);
+    EXPECT_DOUBLE_EQ(tile->sweep()->presence(), 1);
+
+    releaseWork(); // the script fails
+    EXPECT_DOUBLE_EQ(tile->markPresence(), 0);
+    EXPECT_NEAR(tile->markScale(), 0.3, 1e-9);
+    double biggest = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        frames_->run(1.0 / 60);
+        biggest = std::max(biggest, tile->markScale());
+    }
+    EXPECT_GT(biggest, 1.05) << "the mark bounces past its size";
+    EXPECT_TRUE(tile->sweep()->isVisible() || tile->sweep()->presence() == 0);
+    frames_->run(1);
+    EXPECT_DOUBLE_EQ(tile->markPresence(), 1);
+    EXPECT_DOUBLE_EQ(tile->markScale(), 1);
+    EXPECT_DOUBLE_EQ(tile->spinnerPresence(), 0);
+    EXPECT_FALSE(tile->spinner()->isVisible());
+    EXPECT_FALSE(tile->sweep()->isVisible());
+    EXPECT_FALSE(driver().isTicking()) << "the light and the spinner stopped with their fades";
+
+    // The drawn border carries the failure red while the mark shows.
+    QImage shown(tile->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::black);
+    tile->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor edge = shown.pixelColor(tile->width() / 2, tile->height() - 1);
+    EXPECT_GT(edge.red(), edge.green() + 60);
+
+    // The outcome clears after 1.8 s: the mark shrinks and fades away.
+    clock->advance(1.8);
+    EXPECT_EQ(tile->accessory(), QString());
+    frames_->run(0.05);
+    EXPECT_GT(tile->markPresence(), 0);
+    EXPECT_LT(tile->markPresence(), 1);
+    EXPECT_LT(tile->markScale(), 1);
+    frames_->run(1);
+    EXPECT_DOUBLE_EQ(tile->markPresence(), 0);
+    EXPECT_FALSE(driver().isTicking());
+
+    // Reduce Motion: every state is simply there.
+    driver().setReduceMotion(true);
+    ShortcutTile* other = tool->tile(QStringLiteral("Focus Mode"));
+    other->click();
+    EXPECT_DOUBLE_EQ(other->statusChange(), 1);
+    EXPECT_DOUBLE_EQ(other->spinnerPresence(), 1);
+    EXPECT_DOUBLE_EQ(other->sweep()->presence(), 1);
+    releaseWork();
+    EXPECT_DOUBLE_EQ(other->markPresence(), 1);
+    EXPECT_DOUBLE_EQ(other->markScale(), 1);
+    EXPECT_FALSE(other->sweep()->isVisible());
+}
+
+// Mid-motion frames, written to build/tour/motion2/: a run starting (the
+// status cross-fading, spinner and light fading in) and the marks of a
+// failed and a finished run bouncing in.
+TEST_F(ShortcutsToolTest, MotionFramesInEveryLook) {
+    fill(kTen);
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        makeModel();
+        auto tool = makeTool(560, 200);
+        holdWork = true;
+        ShortcutTile* failing = tool->tile(QStringLiteral("Dark Mode Toggle"));
+        ShortcutTile* passing = tool->tile(QStringLiteral("Resize Images"));
+        ASSERT_TRUE(failing && passing);
+        failing->click();
+        passing->click();
+        frames_->run(0.08);
+        QApplication::processEvents();
+        bool saved = false;
+        Testing::saveWidgetPicture(*tool, QStringLiteral("motion2"), QStringLiteral("shortcuts-run-starting-") + lookName(look), &saved);
+        EXPECT_TRUE(saved);
+        frames_->run(1);
+        releaseWork();
+        frames_->run(0.12);
+        QApplication::processEvents();
+        Testing::saveWidgetPicture(*tool, QStringLiteral("motion2"), QStringLiteral("shortcuts-marks-bouncing-") + lookName(look), &saved);
+        EXPECT_TRUE(saved);
+        frames_->run(1);
+        clock->advance(1.8);
+        frames_->run(1);
+        holdWork = false;
     }
 }

@@ -80,6 +80,7 @@ TEST_F(SystemTour, EveryLook) {
                 if (!battery) {
                     // Before the first sample (still in its priming pause):
                     // the empty reading.
+                    frames_->run(1.5); // the cards' entrance
                     EXPECT_TRUE(monitor.cpuHistory().empty());
                     tourShot(tool, "system", "tool-empty");
                 }

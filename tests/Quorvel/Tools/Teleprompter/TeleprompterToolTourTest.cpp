@@ -70,3 +70,38 @@ TEST_F(TeleprompterTour, EveryLook) {
         }
     }
 }
+
+// Mid-motion frames, written to build/tour/motion2/: the editor giving way
+// to the stage and back, each face fading out under the one rising or
+// growing in; and the empty editor's spaced placeholder.
+TEST_F(TeleprompterTour, MotionFramesInEveryLook) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        defaults->set(TeleprompterStore::kScriptKey, QString());
+        auto& s = makeStore();
+        TeleprompterTool tool(s, Theme::accent(ToolID::teleprompter, look));
+        // As in the notch window, whose palette is black: a leaving
+        // picture keeps the window colour under its face.
+        QPalette black = tool.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        tool.setPalette(black);
+        tool.resize(640, 230);
+        tool.show();
+        QApplication::processEvents();
+        frames_->run(1.5);
+        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"), QStringLiteral("teleprompter-placeholder-") + lookName(look));
+        s.setScript(QString::fromUtf8(kScript));
+        frames_->run(1);
+        s.play();
+        s.pause();
+        QApplication::processEvents();
+        frames_->run(0.07);
+        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"), QStringLiteral("teleprompter-to-stage-") + lookName(look));
+        frames_->run(1.5);
+        s.editScript();
+        QApplication::processEvents();
+        frames_->run(0.07);
+        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"), QStringLiteral("teleprompter-to-editor-") + lookName(look));
+        frames_->run(1.5);
+    }
+}

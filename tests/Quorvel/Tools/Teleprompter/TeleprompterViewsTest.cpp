@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStage.h"
@@ -298,4 +299,76 @@ TEST_F(TeleprompterViewsTest, FacesSwitchWithTheirEntrancesAndTheBarFollowsThePo
     QApplication::processEvents();
     EXPECT_FALSE(t.isSwitching());
     EXPECT_TRUE(GrabbedTransition::find(t.stage()) == nullptr || GrabbedTransition::find(t.stage())->frame().atRest());
+}
+
+// The placeholder's lines are spaced like the script's: a line's height
+// and 3 points, measured on the painted text.
+TEST_F(TeleprompterViewsTest, PlaceholderLinesAreSpacedLikeTheScript) {
+    auto& t = show(520, 240);
+    ASSERT_TRUE(t.editor());
+    SpacedText* placeholder = t.editor()->placeholder();
+    ASSERT_FALSE(placeholder->isHidden());
+    EXPECT_EQ(placeholder->text(), TeleprompterEditor::placeholderText());
+    EXPECT_GE(placeholder->lineTops(placeholder->width()).size(), 2u) << "the text wraps at this width";
+    ASSERT_EQ(placeholder->height(), placeholder->heightForWidth(placeholder->width())) << "no line is cut off";
+
+    QImage image(placeholder->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    placeholder->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The first inked row of each band of text.
+    std::vector<int> tops;
+    bool inked = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool row = false;
+        for (int x = 0; x < image.width() && !row; ++x) row = qAlpha(image.pixel(x, y)) > 40;
+        if (row && !inked) tops.push_back(y);
+        inked = row;
+    }
+    ASSERT_GE(tops.size(), 2u);
+    const double lineHeight = QFontMetricsF(t.editor()->textEdit()->font()).height();
+    // Both lines start with a capital or a tall letter, so their ink tops
+    // are a line apart.
+    EXPECT_NEAR(tops[1] - tops[0], lineHeight + TeleprompterEditor::kLineSpacing, 1.5);
+}
+
+// The face that goes fades out inside the spring that brings the next one
+// in, so the two opacities add up to one all the way through.
+TEST_F(TeleprompterViewsTest, OutgoingFaceFadesOnTheIncomingFacesSpring) {
+    defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("one two three four"));
+    makeStore();
+    auto& t = show(600, 180);
+    if (!t.editor()) {
+        store->editScript();
+        QApplication::processEvents();
+        frames_->run(2);
+    }
+    ASSERT_TRUE(t.editor());
+    t.editor()->presentButton()->click();
+    QApplication::processEvents();
+    const LeavingPicture& leaving = t.leavingFace();
+    ASSERT_TRUE(leaving.isShowing()) << "the editor's picture stays while it fades";
+    EXPECT_DOUBLE_EQ(leaving.opacity(), 1);
+    double previous = 1;
+    for (int frame = 0; frame < 12; ++frame) {
+        frames_->run(1.0 / 60);
+        ASSERT_TRUE(leaving.isShowing());
+        EXPECT_LT(leaving.opacity(), previous + 1e-9);
+        EXPECT_NEAR(leaving.opacity(), std::clamp(1 - t.enterProgress(), 0.0, 1.0), 1e-6) << "frame " << frame;
+        previous = leaving.opacity();
+    }
+    EXPECT_GT(previous, 0.01) << "a 0.2 s step is still mid-way on the 0.36 s spring";
+    EXPECT_LT(previous, 0.5);
+    frames_->run(2);
+    EXPECT_FALSE(leaving.isShowing());
+    EXPECT_FALSE(t.isSwitching());
+    store->pause(); // the stage draws frames only while it plays
+    frames_->run(1);
+    EXPECT_FALSE(driver().isTicking());
+
+    // Reduce Motion: nothing lingers.
+    driver().setReduceMotion(true);
+    store->editScript();
+    QApplication::processEvents();
+    EXPECT_FALSE(leaving.isShowing());
+    EXPECT_FALSE(t.isSwitching());
 }

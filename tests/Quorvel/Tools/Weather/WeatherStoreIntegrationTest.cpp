@@ -70,7 +70,7 @@ TEST_F(WeatherStoreIntegration, FetchesOnceThenReusesForHalfAnHour) {
     const auto& request = server.requests().front();
     EXPECT_EQ(request.query.queryItemValue("lat"), "59.913");
     EXPECT_EQ(request.query.queryItemValue("lon"), "10.739");
-    EXPECT_TRUE(request.header("user-agent").startsWith("Quorvel/0.1 ("));
+    EXPECT_EQ(request.header("user-agent"), "Quorvel/0.1 (Linux; app.quorvel.Quorvel)");
 
     clock->advance(600);
     store->refresh(false);
@@ -164,4 +164,29 @@ TEST_F(WeatherStoreIntegration, UnitsAndBrokenStoredPlace) {
     EXPECT_TRUE(broken.useFahrenheit());
     broken.refresh(true);
     EXPECT_FALSE(broken.loading());
+}
+
+TEST_F(WeatherStoreIntegration, TheRequestNamesTheContactWhoeverRunsItSet) {
+    defaults->set(WeatherStore::contactKey, QStringLiteral("ops@example.org"));
+    refreshAndWait(false);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().header("user-agent"), "Quorvel/0.1 (Linux; app.quorvel.Quorvel; ops@example.org)");
+}
+
+TEST(WeatherUserAgent, AContactThatCouldBreakTheHeaderIsLeftOut) {
+    const QByteArray plain = WeatherStore::kUserAgent;
+    const struct {
+        std::optional<QString> contact;
+        QByteArray agent;
+    } cases[] = {
+        {std::nullopt, plain},
+        {QStringLiteral("  https://example.org/weather  "), "Quorvel/0.1 (Linux; app.quorvel.Quorvel; https://example.org/weather)"},
+        {QString(), plain},
+        {QStringLiteral("a b@example.org"), plain},
+        {QStringLiteral("x@example.org\r\nX-Other: 1"), plain},
+        {QStringLiteral("me@example.org); other"), plain},
+        {QStringLiteral("caf\u00E9@example.org"), plain},
+        {QString(121, QLatin1Char('a')), plain},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WeatherStore::userAgent(c.contact), c.agent) << c.contact.value_or("(none)").toStdString();
 }

@@ -82,10 +82,11 @@ TEST_F(WeatherTour, EveryLook) {
         tool.show();
         QApplication::processEvents();
         ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
-        frames_->run(1);
+        frames_->run(2); // the day bars have grown in, column after column
         EXPECT_EQ(tool.state(), WeatherTool::State::report);
         EXPECT_TRUE(drewSomething(tourShot(tool, "weather", "report")));
         store.setUseFahrenheit(true);
+        frames_->run(1); // the new figure has rolled in
         tourShot(tool, "weather", "report-fahrenheit");
         store.setUseFahrenheit(false);
         WeatherCard card(store);

@@ -1,0 +1,203 @@
+// The System tool's motion on virtual time: the charts draw themselves in
+// and the live dot pops on every appearance (never while the tool stays),
+// and the gauge figures roll only when the whole percent changes.
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Platform/IdleInhibitor.h"
+#include "Quorvel/Tools/System/KeepAwake.h"
+#include "Quorvel/Tools/System/SystemMonitor.h"
+#include "Quorvel/Tools/System/SystemTool.h"
+#include "tests/support/MotionFixture.h"
+#include "tests/support/StatusTour.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+struct HeldInhibitor : IdleInhibitor {
+    std::optional<quint32> inhibit(const QString&, const QString&, QString*) override { return 1; }
+    bool release(quint32, QString*) override { return true; }
+};
+
+// A machine whose load over each interval is whatever `load` says (in
+// thousandths), on mains power.
+QuorvelKit::SystemSampler::Probes machine(std::shared_ptr<std::atomic<int>> load) {
+    auto busy = std::make_shared<std::uint64_t>(0), idle = std::make_shared<std::uint64_t>(0);
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    QuorvelKit::SystemSampler::Probes p;
+    p.stat = [load, busy, idle] {
+        *busy += std::uint64_t(load->load());
+        *idle += std::uint64_t(1000 - load->load());
+        return std::optional<std::string>("cpu " + std::to_string(*busy) + " 0 0 " + std::to_string(*idle) +
+                                          "\n");
+    };
+    p.meminfo = [] {
+        return std::optional<std::string>("MemTotal: 16303772 kB\nMemAvailable: 6420348 kB\n");
+    };
+    p.netDev = [ticks] {
+        const auto i = std::uint64_t(++*ticks);
+        return std::optional<std::string>("eth0: " + std::to_string(i * 300'000) + " 0 0 0 0 0 0 0 " +
+                                          std::to_string(i * 50'000) + " 0\n");
+    };
+    p.uptime = [] { return std::optional<std::string>("7200 0"); };
+    p.powerSupplies = [] {
+        return std::vector<std::string>{"POWER_SUPPLY_TYPE=Mains\nPOWER_SUPPLY_ONLINE=1\n"};
+    };
+    p.disk = [] {
+        return std::optional<QuorvelKit::SystemSampler::Disk>({200'000'000'000, 500'000'000'000});
+    };
+    p.now = [ticks] { return double(ticks->load()) * 2; };
+    p.sleep = [](double) {};
+    return p;
+}
+
+class SystemMotion : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        Clock::install(clock);
+        monitor = std::make_unique<SystemMonitor>(machine(load));
+        keep = std::make_unique<KeepAwake>(inhibitor, [](const QString&) {});
+    }
+    void TearDown() override {
+        tool.reset();
+        keep.reset();
+        monitor.reset();
+        Clock::install(nullptr);
+        MotionFixture::TearDown();
+    }
+    SystemTool& showTool() {
+        tool = std::make_unique<SystemTool>(*monitor, *keep, Theme::accent(ToolID::system), 8);
+        tool->resize(640, 230);
+        tool->show();
+        sample();
+        return *tool;
+    }
+    // One sample with the load given, published on the main thread.
+    void sample(int thousandths = -1) {
+        if (thousandths >= 0) *load = thousandths;
+        clock->advance(SystemMonitor::kInterval);
+        monitor->waitForSamples();
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<std::atomic<int>> load = std::make_shared<std::atomic<int>>(420);
+    HeldInhibitor inhibitor;
+    std::unique_ptr<SystemMonitor> monitor;
+    std::unique_ptr<KeepAwake> keep;
+    std::unique_ptr<SystemTool> tool;
+};
+
+} // namespace
+
+TEST_F(SystemMotion, ChartsDrawInAndTheDotPopsOnEveryAppearanceOnly) {
+    auto& t = showTool();
+    EXPECT_DOUBLE_EQ(t.chartDrawn(), 0);
+    EXPECT_DOUBLE_EQ(t.liveDotOn(), 0);
+    EXPECT_DOUBLE_EQ(SystemTool::dotOpacity(0), 0.3);
+    EXPECT_DOUBLE_EQ(SystemTool::dotScale(0), 0.7);
+
+    // Half-way through each ease-out.
+    frames_->run(0.3, 0.01);
+    EXPECT_NEAR(t.liveDotOn(), QuorvelKit::TimingCurve::easeOut().progress(0.5), 0.02);
+    frames_->run(0.1, 0.01);
+    EXPECT_NEAR(t.chartDrawn(), QuorvelKit::TimingCurve::easeOut().progress(0.5), 0.02);
+    EXPECT_LT(t.chartDrawn(), 1);
+    frames_->run(0.5, 0.01);
+    EXPECT_DOUBLE_EQ(t.chartDrawn(), 1);
+    EXPECT_DOUBLE_EQ(t.liveDotOn(), 1);
+    EXPECT_DOUBLE_EQ(SystemTool::dotOpacity(1), 1);
+    EXPECT_DOUBLE_EQ(SystemTool::dotScale(1), 1);
+    frames_->run(2.0);
+    EXPECT_FALSE(driver().isTicking()) << "nothing ticks once the tool has settled";
+
+    // New readings while on screen: the lines move at once, no new draw-in.
+    sample(610);
+    EXPECT_DOUBLE_EQ(t.chartDrawn(), 1);
+    EXPECT_DOUBLE_EQ(t.liveDotOn(), 1);
+
+    // Leaving and coming back replays both.
+    t.hide();
+    t.show();
+    EXPECT_DOUBLE_EQ(t.chartDrawn(), 0);
+    EXPECT_DOUBLE_EQ(t.liveDotOn(), 0);
+    frames_->run(1.0);
+    EXPECT_DOUBLE_EQ(t.chartDrawn(), 1);
+}
+
+TEST_F(SystemMotion, GaugeFiguresRollOnlyWhenTheWholePercentChanges) {
+    auto& t = showTool();
+    // The first sample after the start replaces the empty reading's 0 %.
+    EXPECT_EQ(t.gaugeFigure(0).text(), "42%");
+    EXPECT_TRUE(t.gaugeFigure(0).isRolling());
+    EXPECT_EQ(t.gaugeFigure(0).previous(), "0%");
+    EXPECT_EQ(t.cpuFigure().text(), "42%");
+    frames_->run(2.0);
+
+    const struct {
+        int load;      // thousandths
+        QString shown; // rounded
+        bool rolls;    // the truncated percent changed
+    } steps[] = {
+        {424, "42%", false}, // same figure
+        {426, "43%", false}, // the rounded figure moves, the whole percent does not
+        {436, "44%", true},  {439, "44%", false}, {120, "12%", true},
+    };
+    for (const auto& s : steps) {
+        sample(s.load);
+        EXPECT_EQ(t.gaugeFigure(0).text(), s.shown) << s.load;
+        EXPECT_EQ(t.gaugeFigure(0).isRolling(), s.rolls) << s.load;
+        frames_->run(2.0);
+        EXPECT_FALSE(t.gaugeFigure(0).isRolling());
+    }
+    // The ring follows the reading over 0.6 s.
+    EXPECT_NEAR(t.gaugeRing(0), 0.12, 1e-9);
+    sample(820);
+    frames_->run(0.3, 0.01);
+    EXPECT_GT(t.gaugeRing(0), 0.12);
+    EXPECT_LT(t.gaugeRing(0), 0.82);
+    frames_->run(1.0);
+    EXPECT_NEAR(t.gaugeRing(0), 0.82, 1e-9);
+    // Memory and disk do not move with the load.
+    EXPECT_FALSE(t.gaugeFigure(1).isRolling());
+    EXPECT_EQ(t.gaugeFigure(2).text(), "60%");
+}
+
+TEST_F(SystemMotion, UnderReduceMotionEverythingStandsAtOnce) {
+    driver().setReduceMotion(true);
+    auto& t = showTool();
+    EXPECT_DOUBLE_EQ(t.chartDrawn(), 1);
+    EXPECT_DOUBLE_EQ(t.liveDotOn(), 1);
+    EXPECT_EQ(t.gaugeFigure(0).text(), "42%");
+    EXPECT_FALSE(t.gaugeFigure(0).isRolling());
+    sample(700);
+    EXPECT_FALSE(t.gaugeFigure(0).isRolling());
+    EXPECT_FALSE(driver().isTicking());
+}
+
+// Pictures of the motion half-way, for people to look at.
+TEST_F(SystemMotion, MidMotionTour) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        // A history worth drawing first, then a fresh appearance.
+        auto& t = showTool();
+        for (int i = 0; i < 30; ++i)
+            sample(200 + (i * 137) % 600);
+        frames_->run(2.0);
+        t.hide();
+        t.show();
+        sample(650);
+        frames_->run(0.2, 0.01);
+        const QImage shot = tourShot(t, "motion", "system-draw-in");
+        EXPECT_TRUE(drewSomething(shot));
+        frames_->run(2.0);
+        tool.reset();
+    }
+}
