@@ -290,3 +290,72 @@ TEST(VoiceSkillsSystem, TheBatteryFromThePowerSupplyFolder) {
     EXPECT_EQ(a->text, QStringLiteral("This computer has no battery."));
     EXPECT_EQ(a->seconds, 6);
 }
+
+TEST(VoiceSkillsWeather, TheForecastOfTheWeatherStoreInWords) {
+    LocalHttpServer server;
+    server.setFallback([](const QuorvelTest::HttpRequest&) {
+        return HttpReply::fixture(QStringLiteral("weather/oslo-compact.json"));
+    });
+    // The recorded forecast starts at 2025-06-01 10:00 UTC.
+    auto clock = std::make_shared<VirtualClock>(Date::fromUnix(1'748'772'000));
+    Clock::install(clock);
+    {
+        FigureStores noCity;
+        VoiceSkills skills = makeSkills();
+        VoiceAnswer a{QString()};
+        auto run = [](VoiceSkills& s, VoiceAnswer& o) -> QCoro::Task<> {
+            o = co_await s.weather(VoiceDay::today, VoiceWeatherFocus::general);
+        };
+        run(skills, a);
+        EXPECT_EQ(a.text, QStringLiteral("Pick a city in Weather first."));
+        EXPECT_EQ(a.tone, VoiceTone::warning);
+    }
+    FigureStores stores([&server](UserDefaults& d) {
+        d.set(WeatherStore::placeKey, QJsonObject{{QStringLiteral("name"), QStringLiteral("Oslo")},
+                                                  {QStringLiteral("lat"), 59.91},
+                                                  {QStringLiteral("lon"), 10.75}});
+        d.set(WeatherStore::baseUrlKey, server.baseUrl());
+    });
+    stores.weather->refresh(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (stores.weather->loading() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(stores.weather->report());
+
+    struct Row {
+        VoiceDay day;
+        VoiceWeatherFocus focus;
+        const char* text; // the whole text, or its start when it ends in "…"
+        bool widget;
+    };
+    const Row rows[] = {
+        {VoiceDay::today, VoiceWeatherFocus::general, "14\u00b0 and partly cloudy in Oslo.", true},
+        {VoiceDay::today, VoiceWeatherFocus::rain, "Rain likely around 1:00\u202fPM.", true},
+        {VoiceDay::today, VoiceWeatherFocus::temperature, "14\u00b0 now in Oslo\u2026", true},
+        {VoiceDay::tomorrow, VoiceWeatherFocus::general, "Tomorrow: \u2026", false},
+        {VoiceDay::tomorrow, VoiceWeatherFocus::temperature, "Tomorrow: \u2026", false},
+    };
+    VoiceSkills skills = makeSkills();
+    const int requests = int(server.requests().size());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::optional<VoiceAnswer> out;
+        auto run = [](VoiceSkills& s, Row r, std::optional<VoiceAnswer>& o) -> QCoro::Task<> {
+            o = co_await s.weather(r.day, r.focus);
+        };
+        run(skills, row, out);
+        for (int i = 0; i < 20 && !out; ++i) clock->advance(0.1);
+        ASSERT_TRUE(out) << "a recent forecast is answered without a wait";
+        const QString expected = QString::fromUtf8(row.text);
+        if (expected.endsWith(QChar(0x2026)))
+            EXPECT_TRUE(out->text.startsWith(expected.chopped(1))) << out->text.toStdString();
+        else
+            EXPECT_EQ(out->text, expected);
+        EXPECT_EQ(out->card.widgetKind() != nullptr, row.widget);
+        EXPECT_EQ(out->card.statValue() != nullptr, !row.widget);
+        EXPECT_EQ(out->seconds, 8);
+        EXPECT_EQ(out->chips, std::vector<VoiceChip>{VoiceChip::open(ToolID::weather)});
+    }
+    EXPECT_EQ(int(server.requests().size()), requests) << "the skill never fetched the forecast itself";
+    Clock::install(nullptr);
+}
