@@ -80,6 +80,8 @@ public:
 
     // The handlers, one per case of VoiceIntent.
     QCoro::Task<VoiceAnswer> revenue(QuorvelKit::VoicePeriod period, bool compare);
+    // Waits, within the limit, for the sales to settle; true when it ran out.
+    QCoro::Task<bool> freshenSales(double within);
     QCoro::Task<VoiceAnswer> aiLimit(std::optional<QuorvelKit::AgentKind> agent);
     QCoro::Task<VoiceAnswer> aiReset(std::optional<QuorvelKit::AgentKind> agent);
     QCoro::Task<VoiceAnswer> aiTokens(std::optional<QuorvelKit::AgentKind> agent, QuorvelKit::VoicePeriod period);

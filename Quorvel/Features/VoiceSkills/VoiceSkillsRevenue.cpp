@@ -1,14 +1,156 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
 
-// The skills of revenue. Until they are built, each answers that it is not
-// wired up yet.
+#include "Quorvel/Features/Voice/VoiceWait.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+
+#include "QuorvelKit/Revenue/RevenueProvider.h"
+#include "QuorvelKit/Revenue/SalesTotals.h"
+#include "QuorvelKit/Voice/VoiceSkillMath.h"
+
+#include <QStringList>
+
+// How much the payment providers took in over a period, after making sure
+// the sales are fresh within a short limit.
 
 namespace Quorvel {
 
-QCoro::Task<VoiceAnswer> VoiceSkills::revenue(QuorvelKit::VoicePeriod period, bool compare) {
-    Q_UNUSED(period);
-    Q_UNUSED(compare);
-    co_return notWired();
+using QuorvelKit::HomeWidget;
+using QuorvelKit::ToolID;
+using QuorvelKit::VoicePeriod;
+namespace Math = QuorvelKit::VoiceSkillMath;
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// Sales refreshed this recently are answered as they are.
+constexpr double kFreshSeconds = 60;
+constexpr double kRevenueLimit = 1.5;
+constexpr int kHistoryDays = 30;
+
+VoiceAnswer revenueAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
+                          double seconds) {
+    return VoiceAnswer(std::move(text), {.tool = ToolID::sales,
+                                         .detail = std::move(detail),
+                                         .card = std::move(card),
+                                         .chips = {VoiceChip::open(ToolID::sales)},
+                                         .tone = tone,
+                                         .seconds = seconds});
+}
+
+const char* captionLabel(VoicePeriod period) {
+    switch (period) {
+    case VoicePeriod::today: return "Today";
+    case VoicePeriod::yesterday: return "Yesterday";
+    case VoicePeriod::thisWeek: return "This week";
+    case VoicePeriod::lastWeek: return "Last week";
+    case VoicePeriod::thisMonth: return "This month";
+    case VoicePeriod::lastMonth: return "Last month";
+    case VoicePeriod::last30Days: return "Last 30 days";
+    }
+    return "";
+}
+
+const char* comparisonWords(VoicePeriod period) {
+    switch (period) {
+    case VoicePeriod::today: return "yesterday";
+    case VoicePeriod::yesterday: return "the day before";
+    case VoicePeriod::thisWeek: return "last week";
+    case VoicePeriod::lastWeek: return "the week before";
+    case VoicePeriod::thisMonth: return "last month";
+    case VoicePeriod::lastMonth: return "the month before";
+    case VoicePeriod::last30Days: return "the 30 days before";
+    }
+    return "";
+}
+
+// Its own frame, so a refresh that outlives the wait finishes on its own.
+QCoro::Task<bool> refreshSales(SalesModel& model) {
+    co_await model.refresh();
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
+    SalesModel& model = VoiceFigureStores::current().sales();
+    if (model.connected().empty()) co_return false;
+    if (model.loading()) {
+        const bool met = co_await VoiceWait::until(&model, &SalesModel::changed, [&model] { return model.loading(); },
+                                                   within, [](bool loading) { return !loading; });
+        co_return !met;
+    }
+    const auto refreshed = model.lastRefreshed();
+    if (!refreshed || Clock::shared().now().secondsSince(*refreshed) > kFreshSeconds) {
+        std::function<QCoro::Task<bool>()> operation = [model = &model] { return refreshSales(*model); };
+        const std::optional<bool> done = co_await VoiceWait::result<bool>(within, operation);
+        co_return !done.has_value();
+    }
+    co_return false;
+}
+
+QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) {
+    SalesModel& model = VoiceFigureStores::current().sales();
+    model.reloadConnected();
+    if (model.connected().empty())
+        co_return revenueAnswer(QStringLiteral("Connect Stripe or Dodo to see revenue."),
+                                QStringLiteral("Add a key in Settings \u2192 Revenue."), VoiceCardContent::none(),
+                                VoiceTone::warning, 6);
+
+    const bool late = co_await freshenSales(kRevenueLimit);
+    if (!model.lastRefreshed())
+        co_return revenueAnswer(QStringLiteral("Revenue is still loading."), QStringLiteral("Ask again in a moment."),
+                                period == VoicePeriod::today ? VoiceCardContent::widget(HomeWidget::revenue)
+                                                             : VoiceCardContent::none(),
+                                VoiceTone::neutral, 8);
+
+    QStringList problems;
+    for (const auto provider : model.connected()) {
+        const auto it = model.results().find(provider);
+        if (it != model.results().end() && it->second.error)
+            problems << qs(QuorvelKit::SalesProviders::title(provider)) + QStringLiteral(": ") + *it->second.error;
+    }
+    if (model.entries().empty() && !problems.isEmpty() && std::size_t(problems.size()) == model.connected().size())
+        co_return revenueAnswer(QStringLiteral("Couldn't load revenue."), problems.first(), VoiceCardContent::none(),
+                                VoiceTone::bad, 6);
+
+    const QuorvelKit::Calendar calendar = environment().calendar();
+    const QuorvelKit::Date now = Clock::shared().now();
+    const Math::Revenue figures = Math::revenue(model.entries(), period, now, calendar, kHistoryDays);
+
+    std::vector<std::optional<QString>> parts;
+    if (late) parts.push_back(QStringLiteral("Updating\u2026"));
+    if (figures.partial)
+        parts.push_back(QStringLiteral("Since ") + qs(calendar.format(figures.historyStart, "MMMd")) +
+                        QStringLiteral("; only 30 days are loaded"));
+    else if (compare && !figures.previous)
+        parts.push_back(QStringLiteral("Can't compare: only 30 days are loaded"));
+    parts.push_back(qs(Math::plural(figures.paid, "sale")));
+    if (!figures.others.empty()) {
+        QStringList amounts;
+        for (const auto& code : QuorvelKit::SalesTotals::sortedCurrencies(figures.others)) {
+            if (amounts.size() == 2) break;
+            const auto it = figures.others.find(code);
+            amounts << qs(Math::money(it == figures.others.end() ? 0 : it->second, code));
+        }
+        parts.push_back(QStringLiteral("also ") + amounts.join(QStringLiteral(", ")));
+    }
+    if (!problems.isEmpty()) parts.push_back(problems.first());
+
+    VoiceCardContent card = VoiceCardContent::widget(HomeWidget::revenue);
+    if (period != VoicePeriod::today) {
+        QString caption = QString::fromUtf8(captionLabel(period));
+        if (figures.previous)
+            caption += QStringLiteral(" \u00b7 ") + qs(Math::money(*figures.previous, figures.currency)) +
+                       QLatin1Char(' ') + QString::fromUtf8(comparisonWords(period));
+        card = VoiceCardContent::stat(qs(Math::money(figures.total, figures.currency)), caption);
+    }
+    // A fall is never shown as bad: only growth changes the tone.
+    const bool grew = figures.previous && *figures.previous > 0 && figures.total > *figures.previous;
+    co_return revenueAnswer(qs(Math::revenueHeadline(figures, period)), detailLine(parts), std::move(card),
+                            grew ? VoiceTone::good : VoiceTone::neutral, 8);
 }
 
 } // namespace Quorvel

@@ -31,12 +31,16 @@ void StocksStore::setEditing(bool editing) {
 }
 
 void StocksStore::start() {
+    ++viewers_;
     refresh(false);
-    if (timer_) timer_->cancel();
+    if (timer_) return;
     timer_ = MainQueue::every(kRefreshInterval, [this] { refresh(true); });
 }
 
 void StocksStore::stop() {
+    if (viewers_ > 0) --viewers_;
+    // Another view still on screen keeps the refresh it needs.
+    if (viewers_ > 0) return;
     if (timer_) timer_->cancel();
     timer_.reset();
 }

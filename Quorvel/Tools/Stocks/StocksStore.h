@@ -47,8 +47,13 @@ public:
     bool inFlight(const std::string& symbol) const { return inFlight_.count(symbol) > 0; }
 
     void setEditing(bool editing);
+    // A view that shows quotes came on screen (the tool, a Home card, an
+    // answer's card): counts it, refreshes and keeps a 5-minute refresh
+    // running. stop() is its matching leave; the refresh stops only when
+    // the last view has gone.
     void start();
     void stop();
+    int viewers() const { return viewers_; }
     void refresh(bool force);
     void add(const QString& text);
     void remove(const std::string& symbol);
@@ -73,6 +78,7 @@ private:
     std::map<std::string, QuorvelKit::Date> fetched_;
     std::set<std::string> inFlight_;
     WorkHandle timer_;
+    int viewers_ = 0;
 };
 
 } // namespace Quorvel

@@ -1,7 +1,11 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "tests/Quorvel/Features/VoiceSkills/FigureStoresFixture.h"
 #include "Quorvel/Foundation/Clock.h"
 
 #include "QuorvelKit/Voice/VoiceIntent.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +40,18 @@ struct Rig {
             o = co_await s.answer(i, QStringLiteral("ignored"));
         };
         run(*skills, intent, out);
-        for (int i = 0; i < 200 && !out; ++i) clock->advance(0.1);
+        for (int i = 0; i < 200 && !out; ++i) {
+            clock->advance(0.1);
+            // Work on other threads (a system sample) reports through events.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!out) QThread::msleep(1);
+        }
         EXPECT_TRUE(out) << "no answer within 20 s of virtual time";
         return out ? *out : VoiceAnswer(QString());
     }
 
     std::shared_ptr<VirtualClock> clock;
+    VoiceFigureTest::FigureStores figures;
     std::unique_ptr<VoiceSkills> skills;
 };
 

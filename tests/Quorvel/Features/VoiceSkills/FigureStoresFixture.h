@@ -1,0 +1,90 @@
+#pragma once
+// The real stores the figure skills read, built over a temporary folder:
+// no payment key, no agent hooks, no city, a watch list whose host refuses
+// connections, a calendar service in memory. Installed for the life of
+// the fixture; a test changes what it needs before asking.
+#include "Quorvel/Features/Alerts/AgentAlerts.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/CityLookup.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Stocks/StocksStore.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "tests/support/FakeCalendarService.h"
+
+#include "QuorvelKit/Agents/AgentHooks.h"
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
+
+namespace VoiceFigureTest {
+
+struct NoCities : Quorvel::CityLookup {
+    std::vector<Quorvel::CityMatch> find(const QString&, int) override { return {}; }
+};
+
+struct FigureStores {
+    explicit FigureStores(std::function<void(Quorvel::UserDefaults&)> prepare = {},
+                          Quorvel::SalesModel::Services sales = {}) {
+        root = folder.path().toStdString();
+        std::filesystem::create_directories(root + "/home");
+        std::filesystem::create_directories(root + "/support");
+        std::filesystem::create_directories(root + "/power");
+        defaults = std::make_unique<Quorvel::UserDefaults>(folder.path() + "/defaults.json");
+        defaults->set(Quorvel::StocksStore::baseUrlKey, QStringLiteral("http://127.0.0.1:1"));
+        defaults->set(Quorvel::StocksStore::symbolsKey, QString());
+        defaults->set(Quorvel::WeatherStore::baseUrlKey, QStringLiteral("http://127.0.0.1:1"));
+        if (prepare) prepare(*defaults);
+        salesModel = std::make_unique<Quorvel::SalesModel>(*defaults, std::move(sales));
+        Quorvel::AIUsageStore::Places places;
+        places.home = root + "/home";
+        places.support = root + "/support";
+        places.calendar = [] { return QuorvelKit::Calendar("UTC"); };
+        ai = std::make_unique<Quorvel::AIUsageStore>(places);
+        Quorvel::AgentAlerts::Actions actions;
+        actions.hooks = [home = root + "/home"] { return QuorvelKit::AgentHooks(home, "/usr/bin/quorvel"); };
+        alerts = std::make_unique<Quorvel::AgentAlerts>(*defaults, actions);
+        weather = std::make_unique<Quorvel::WeatherStore>(*defaults, cities);
+        stocks = std::make_unique<Quorvel::StocksStore>(*defaults);
+        calendarService = std::make_shared<Quorvel::Testing::FakeCalendarService>();
+        events = std::make_unique<Quorvel::PortedEventStore>(calendarService, *defaults);
+        override = std::make_unique<Quorvel::VoiceFigureStoresOverride>(Quorvel::VoiceFigureStores{
+            .sales = [this]() -> Quorvel::SalesModel& { return *salesModel; },
+            .aiUsage = [this]() -> Quorvel::AIUsageStore& { return *ai; },
+            .alerts = [this] { return alerts.get(); },
+            .weather = [this]() -> Quorvel::WeatherStore& { return *weather; },
+            .stocks = [this]() -> Quorvel::StocksStore& { return *stocks; },
+            .events = [this]() -> Quorvel::PortedEventStore& { return *events; },
+            .stocksBaseUrl = [this] { return defaults->stringValue(Quorvel::StocksStore::baseUrlKey).value_or(QString()); },
+            // The machine's own figures without the priming pause.
+            .systemProbes = [] {
+                return QuorvelKit::SystemSampler::filesUnder("/", "/", [] { return 0.0; }, [](double) {});
+            },
+            .powerSupplies = [this] { return std::filesystem::path(root + "/power"); },
+        });
+    }
+    ~FigureStores() {
+        override.reset();
+        events->waitForIdle();
+        ai->waitForBackgroundWork();
+    }
+
+    QTemporaryDir folder;
+    std::string root;
+    NoCities cities;
+    std::unique_ptr<Quorvel::UserDefaults> defaults;
+    std::unique_ptr<Quorvel::SalesModel> salesModel;
+    std::unique_ptr<Quorvel::AIUsageStore> ai;
+    std::unique_ptr<Quorvel::AgentAlerts> alerts;
+    std::unique_ptr<Quorvel::WeatherStore> weather;
+    std::unique_ptr<Quorvel::StocksStore> stocks;
+    std::shared_ptr<Quorvel::Testing::FakeCalendarService> calendarService;
+    std::unique_ptr<Quorvel::PortedEventStore> events;
+    std::unique_ptr<Quorvel::VoiceFigureStoresOverride> override;
+};
+
+} // namespace VoiceFigureTest
