@@ -1,11 +1,15 @@
 #include "Quorvel/Features/Voice/VoiceCardView.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QConicalGradient>
 #include <QFontMetricsF>
+#include <QDateTime>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -198,6 +202,38 @@ double VoiceAnswerCardView::buttonsTop() const {
     return y + 8;
 }
 
+QRectF VoiceAnswerCardView::dismissRect() const {
+    return QRectF(width() - kSide - 14, closed_.height() + 10 + 3, 14, 14);
+}
+
+void VoiceAnswerCardView::enterEvent(QEnterEvent*) {
+    setHover(true);
+    if (onHover) onHover(true);
+}
+
+void VoiceAnswerCardView::leaveEvent(QEvent*) {
+    setHover(false);
+    if (onHover) onHover(false);
+}
+
+void VoiceAnswerCardView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF at = event->position();
+    if (hover_ && dismissRect().adjusted(-4, -4, 4, 4).contains(at)) {
+        if (onDismiss) onDismiss();
+        return;
+    }
+    const auto chips = L::shownChips(answer_);
+    const auto rects = chipRects();
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        if (!rects[i].contains(at)) continue;
+        // A button takes its own taps, even while it is disabled.
+        if (L::chipEnabled(chips[i], confirming_, undone_) && onChip) onChip(chips[i]);
+        return;
+    }
+    if (onTap) onTap();
+}
+
 std::vector<QRectF> VoiceAnswerCardView::chipRects() const {
     std::vector<QRectF> rects;
     double x = kSide;
@@ -221,7 +257,7 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
     paintVoiceOrb(p, QRectF(kSide, top + 1, 22, 22), speaking_ ? L::OrbState::speaking : L::OrbState::still, 0, 0);
     double marksRight = width() - kSide;
     if (hover_) {
-        drawSymbol(p, "xmark", QRectF(marksRight - 14, top + 3, 14, 14), 8, Palette::secondary());
+        drawSymbol(p, "xmark", dismissRect(), 8, Palette::secondary());
         marksRight -= 20;
     }
     if (offline_) {
@@ -318,6 +354,62 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
         drawLine(p, QRectF(r.left() + 24, r.top(), r.width() - 34, r.height()), L::chipLabel(chip, confirming_, undone_),
                  Fonts::system(11, Weight::semibold), ink);
         p.restore();
+    }
+}
+
+// ---- the notch view
+
+VoiceNotchView::VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent)
+    : QWidget(parent), voice_(voice), closed_(closed) {
+    for (auto signal : {&VoiceCenter::transcriptChanged, &VoiceCenter::levelChanged, &VoiceCenter::answerChanged})
+        connect(&voice, signal, this, [this] { rebuild(); });
+    connect(&voice, &VoiceCenter::phaseChanged, this, [this] { rebuild(); });
+    for (auto signal : {&VoiceCenter::speakingChanged, &VoiceCenter::undoneChanged, &VoiceCenter::confirmingChanged})
+        connect(&voice, signal, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void VoiceNotchView::rebuild() {
+    const VoicePhase phase = voice_.phase();
+    const bool strip = phase == VoicePhase::listening || phase == VoicePhase::thinking;
+    const VoiceAnswer* answer =
+        phase == VoicePhase::answer && voice_.answer() ? &*voice_.answer() : nullptr;
+    resize(L::size(phase, answer, closed_, QSizeF(1e6, 1e6)).toSize());
+
+    // Old parts leave after the current event: a card's own button may be
+    // what ended its answer.
+    if (!strip && strip_) {
+        strip_->hide();
+        strip_->deleteLater();
+        strip_ = nullptr;
+    }
+    if (strip) {
+        if (!strip_) {
+            strip_ = new VoiceStripView(closed_, this);
+            strip_->show();
+        }
+        strip_->setPhase(phase);
+        strip_->setTranscript(voice_.transcript());
+        strip_->setLevel(voice_.level());
+        strip_->setTime(VoiceLayout::referenceSeconds(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0));
+    }
+
+    if (card_ && (!answer || answer->id() != cardAnswer_)) {
+        card_->hide();
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    if (answer) {
+        if (!card_) {
+            card_ = new VoiceAnswerCardView(*answer, closed_, this);
+            cardAnswer_ = answer->id();
+            card_->onHover = [this](bool hover) { voice_.setHolding(hover); };
+            card_->onTap = [this] { voice_.openAnswerTool(); };
+            card_->onChip = [this](const VoiceChip& chip) { voice_.perform(chip); };
+            card_->onDismiss = [this] { voice_.finish(); };
+            card_->show();
+        }
+        card_->setFlags(voice_.speaking(), voice_.undone(), voice_.confirming());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,15 +49,27 @@ public:
     void setOffline(bool offline);
     // Where each shown button sits, in the card's coordinates.
     std::vector<QRectF> chipRects() const;
+    // Where the dismiss button sits while the pointer is on the card.
+    QRectF dismissRect() const;
+
+    // What the pointer does: hover changes, a tap outside the buttons, a
+    // button, the dismiss button.
+    std::function<void(bool)> onHover;
+    std::function<void()> onTap;
+    std::function<void(const VoiceChip&)> onChip;
+    std::function<void()> onDismiss;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     double bodyTop() const;
     double buttonsTop() const;
 
-    const VoiceAnswer& answer_;
+    VoiceAnswer answer_;
     QSizeF closed_;
     bool speaking_ = false;
     bool undone_ = false;
@@ -65,4 +78,27 @@ private:
     bool offline_ = false;
 };
 
+} // namespace Quorvel
+
+namespace Quorvel {
+class VoiceCenter;
+
+// What the assistant draws in the notch: nothing while idle, the strip while
+// listening or thinking, the card of the answer on screen. A new answer gets
+// a new card. It follows the center's published state.
+class VoiceNotchView : public QWidget {
+public:
+    VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent = nullptr);
+    VoiceStripView* strip() const { return strip_; }
+    VoiceAnswerCardView* card() const { return card_; }
+
+private:
+    void rebuild();
+
+    VoiceCenter& voice_;
+    QSizeF closed_;
+    VoiceStripView* strip_ = nullptr;
+    VoiceAnswerCardView* card_ = nullptr;
+    QUuid cardAnswer_;
+};
 } // namespace Quorvel

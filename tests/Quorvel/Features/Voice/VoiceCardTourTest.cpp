@@ -2,10 +2,13 @@
 // build/tour/voice/ under each look, with the colours that matter sampled.
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Voice/VoiceCardView.h"
+#include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
 #include "tests/support/Tour.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -94,5 +97,58 @@ TEST(VoiceCardTour, EveryCardKindInEveryLook) {
         strip.setPhase(VoicePhase::thinking);
         strip.setTime(0.3);
         save(strip, QStringLiteral("thinking-") + lookName(look));
+    }
+}
+
+TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
+    VoiceRig::Center rig;
+    VoiceNotchView view(*rig.center, kClosed);
+    EXPECT_EQ(view.size(), QSize(200, 32));
+    EXPECT_FALSE(view.strip());
+    EXPECT_FALSE(view.card());
+
+    rig.center->beginListening(rig.listener);
+    ASSERT_TRUE(view.strip());
+    EXPECT_EQ(view.size(), QSize(396, 66));
+
+    VoiceAnswer answer(QStringLiteral("Copied the code."),
+                       {.tool = ToolID::clipboard, .chips = {VoiceChip::copy(QStringLiteral("A1B2"))}, .seconds = 30});
+    rig.center->present(answer);
+    QApplication::processEvents();
+    ASSERT_TRUE(view.card());
+    EXPECT_FALSE(view.strip());
+    EXPECT_EQ(QSizeF(view.size()), VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {1e6, 1e6}));
+    auto* card = view.card();
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(card, &enter);
+    EXPECT_TRUE(rig.center->holding());
+
+    // A button runs only the button; elsewhere the tap opens the tool.
+    const QPoint chip = card->chipRects().front().center().toPoint();
+    QTest::mouseClick(card, Qt::LeftButton, {}, chip);
+    EXPECT_EQ(rig.copied, QStringLiteral("A1B2"));
+    EXPECT_FALSE(rig.shownTool);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, card->height() - 4));
+    EXPECT_EQ(rig.shownTool, ToolID::clipboard);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card, &leave);
+    EXPECT_FALSE(rig.center->holding());
+
+    // A new answer gets a new card; the dismiss button ends the exchange.
+    rig.center->present(VoiceAnswer(QStringLiteral("Next."), {.seconds = 30}));
+    QApplication::processEvents();
+    ASSERT_EQ(rig.center->phase(), VoicePhase::answer);
+    {
+        ASSERT_TRUE(view.card());
+        EXPECT_NE(view.card(), card);
+        card = view.card();
+        QApplication::sendEvent(card, &enter);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->dismissRect().center().toPoint());
+        QApplication::processEvents();
+        EXPECT_EQ(rig.center->phase(), VoicePhase::idle);
+        EXPECT_FALSE(view.card());
+        EXPECT_EQ(view.size(), QSize(200, 32));
     }
 }
