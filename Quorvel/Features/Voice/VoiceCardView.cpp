@@ -1,13 +1,14 @@
 #include "Quorvel/Features/Voice/VoiceCardView.h"
 
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QConicalGradient>
 #include <QFontMetricsF>
-#include <QDateTime>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,7 +47,47 @@ double chipWidth(const VoiceChip& chip, bool busy, bool done) {
     return 10 + 10 + 4 + fm.horizontalAdvance(L::chipLabel(chip, busy, done)) + 20;
 }
 
+// The clock the orb and the dots follow, in seconds since the reference
+// date: keyed to the wall clock so a turning orb does not restart when it
+// appears.
+double wallSeconds() {
+    return L::referenceSeconds(Clock::shared().now().unixSeconds);
+}
+
 } // namespace
+
+// Moves a turning orb or the thinking dots on, frame by frame on the one
+// animation driver, repainting only when the shown time changes by a whole
+// step (1/30 s for the orb, 1/20 s for the dots). It runs only while its
+// view is on screen and something on it moves.
+class VoiceTimeline : public Animation {
+public:
+    VoiceTimeline(QWidget& view, double& t) : view_(view), t_(t) {}
+    void run(bool on, double stepsPerSecond) {
+        steps_ = stepsPerSecond;
+        if (on && !isAnimating()) {
+            startTicking();
+            step(0);
+        } else if (!on && isAnimating()) {
+            stopTicking();
+        }
+    }
+
+private:
+    bool step(double) override {
+        const double t = std::floor(wallSeconds() * steps_) / steps_;
+        if (t != t_) {
+            t_ = t;
+            view_.update();
+        }
+        return true;
+    }
+    void finishNow() override { stopTicking(); }
+
+    QWidget& view_;
+    double& t_;
+    double steps_ = 30;
+};
 
 void paintVoiceOrb(QPainter& p, const QRectF& rect, L::OrbState state, float level, double t) {
     const ThemeStyle look = Theme::current();
@@ -89,14 +130,36 @@ void paintVoiceOrb(QPainter& p, const QRectF& rect, L::OrbState state, float lev
 
 // ---- strip
 
-VoiceStripView::VoiceStripView(QSizeF closed, QWidget* parent) : QWidget(parent), closed_(closed) {
+VoiceStripView::VoiceStripView(QSizeF closed, QWidget* parent)
+    : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), closed_(closed) {
     const QSizeF s = L::size(VoicePhase::listening, nullptr, closed, closed);
     setFixedSize(s.toSize());
 }
 
+VoiceStripView::~VoiceStripView() = default;
+
 void VoiceStripView::setPhase(VoicePhase phase) {
     phase_ = phase;
+    updateTicking();
     update();
+}
+
+bool VoiceStripView::isTicking() const {
+    return timeline_->isAnimating();
+}
+
+void VoiceStripView::updateTicking() {
+    // Listening moves only with the level; thinking turns the orb (30 a
+    // second) and pulses the dots (20 a second).
+    timeline_->run(isVisible() && phase_ == VoicePhase::thinking, 30);
+}
+
+void VoiceStripView::showEvent(QShowEvent*) {
+    updateTicking();
+}
+
+void VoiceStripView::hideEvent(QHideEvent*) {
+    updateTicking();
 }
 void VoiceStripView::setTranscript(const QString& transcript) {
     transcript_ = transcript;
@@ -148,7 +211,8 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
         const double total = 3 * 5 + 2 * 4;
         double x = right.center().x() - total / 2;
         for (int i = 0; i < 3; ++i) {
-            p.setBrush(Theme::withOpacity(accent, L::dotOpacity(i, t_)));
+            // The dots step 20 times a second, the orb 30.
+            p.setBrush(Theme::withOpacity(accent, L::dotOpacity(i, std::floor(t_ * 20) / 20)));
             p.drawEllipse(QRectF(x, h / 2 - 2.5, 5, 5));
             x += 9;
         }
@@ -166,16 +230,36 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
 // ---- card
 
 VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent)
-    : QWidget(parent), answer_(answer), closed_(closed) {
+    : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), answer_(answer), closed_(closed) {
     const QSizeF s = L::size(VoicePhase::answer, &answer, closed, QSizeF(640, 420));
     resize(s.toSize());
 }
+
+VoiceAnswerCardView::~VoiceAnswerCardView() = default;
 
 void VoiceAnswerCardView::setFlags(bool speaking, bool undone, bool confirming) {
     speaking_ = speaking;
     undone_ = undone;
     confirming_ = confirming;
+    updateTicking();
     update();
+}
+
+bool VoiceAnswerCardView::isTicking() const {
+    return timeline_->isAnimating();
+}
+
+void VoiceAnswerCardView::updateTicking() {
+    // Only a speaking orb moves on the card.
+    timeline_->run(isVisible() && speaking_, 30);
+}
+
+void VoiceAnswerCardView::showEvent(QShowEvent*) {
+    updateTicking();
+}
+
+void VoiceAnswerCardView::hideEvent(QHideEvent*) {
+    updateTicking();
 }
 void VoiceAnswerCardView::setHover(bool hover) {
     hover_ = hover;
@@ -254,7 +338,7 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
     const double top = closed_.height() + 10;
 
     // Header: orb, lines, marks.
-    paintVoiceOrb(p, QRectF(kSide, top + 1, 22, 22), speaking_ ? L::OrbState::speaking : L::OrbState::still, 0, 0);
+    paintVoiceOrb(p, QRectF(kSide, top + 1, 22, 22), speaking_ ? L::OrbState::speaking : L::OrbState::still, 0, t_);
     double marksRight = width() - kSide;
     if (hover_) {
         drawSymbol(p, "xmark", dismissRect(), 8, Palette::secondary());
@@ -391,7 +475,6 @@ void VoiceNotchView::rebuild() {
         strip_->setPhase(phase);
         strip_->setTranscript(voice_.transcript());
         strip_->setLevel(voice_.level());
-        strip_->setTime(VoiceLayout::referenceSeconds(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0));
     }
 
     if (card_ && (!answer || answer->id() != cardAnswer_)) {

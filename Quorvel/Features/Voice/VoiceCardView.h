@@ -11,12 +11,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPainter;
 
 namespace Quorvel {
+
+class VoiceTimeline;
 
 // The orb, drawn centred in `rect` (its diameter is the rect's width).
 void paintVoiceOrb(QPainter& p, const QRectF& rect, VoiceLayout::OrbState state, float level, double t);
@@ -29,11 +32,19 @@ public:
     void setLevel(float level);
     // The clock the orb and the dots are keyed to (reference seconds).
     void setTime(double t);
+    // Whether the orb and dots are being moved on by the animation driver.
+    bool isTicking() const;
+    ~VoiceStripView() override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
+    void updateTicking();
+
+    std::unique_ptr<VoiceTimeline> timeline_;
     QSizeF closed_;
     VoicePhase phase_ = VoicePhase::listening;
     QString transcript_;
@@ -44,6 +55,8 @@ private:
 class VoiceAnswerCardView : public QWidget {
 public:
     VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent = nullptr);
+    ~VoiceAnswerCardView() override;
+    bool isTicking() const;
     void setFlags(bool speaking, bool undone, bool confirming);
     void setHover(bool hover);
     void setOffline(bool offline);
@@ -64,11 +77,16 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
+    void updateTicking();
     double bodyTop() const;
     double buttonsTop() const;
 
+    std::unique_ptr<VoiceTimeline> timeline_;
+    double t_ = 0;
     VoiceAnswer answer_;
     QSizeF closed_;
     bool speaking_ = false;

@@ -107,9 +107,17 @@ TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
     EXPECT_FALSE(view.strip());
     EXPECT_FALSE(view.card());
 
+    view.show();
     rig.center->beginListening(rig.listener);
     ASSERT_TRUE(view.strip());
     EXPECT_EQ(view.size(), QSize(396, 66));
+    // Only thinking moves without input; nothing ticks once hidden.
+    EXPECT_FALSE(view.strip()->isTicking());
+    view.strip()->setPhase(VoicePhase::thinking);
+    EXPECT_TRUE(view.strip()->isTicking());
+    view.hide();
+    EXPECT_FALSE(view.strip()->isTicking());
+    view.show();
 
     VoiceAnswer answer(QStringLiteral("Copied the code."),
                        {.tool = ToolID::clipboard, .chips = {VoiceChip::copy(QStringLiteral("A1B2"))}, .seconds = 30});
@@ -119,6 +127,11 @@ TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
     EXPECT_FALSE(view.strip());
     EXPECT_EQ(QSizeF(view.size()), VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {1e6, 1e6}));
     auto* card = view.card();
+    EXPECT_FALSE(card->isTicking());
+    rig.center->setSpeaking(true);
+    EXPECT_TRUE(card->isTicking());
+    rig.center->setSpeaking(false);
+    EXPECT_FALSE(card->isTicking());
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(card, &enter);
