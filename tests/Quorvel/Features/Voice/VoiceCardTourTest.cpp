@@ -2,6 +2,7 @@
 // build/tour/voice/ under each look, with the colours that matter sampled.
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Voice/VoiceCardView.h"
+#include "Quorvel/Features/Voice/VoiceNotchSource.h"
 #include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
 #include "tests/support/Tour.h"
 
@@ -164,4 +165,37 @@ TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
         EXPECT_FALSE(view.card());
         EXPECT_EQ(view.size(), QSize(200, 32));
     }
+}
+
+TEST(VoiceNotchSource, HangsTheStripAndOneCardPerAnswer) {
+    VoiceRig::Center rig;
+    VoiceNotchSource source(*rig.center);
+    const QuorvelKit::Size closed{200, 32}, panel{640, 420};
+    int changes = 0;
+    QObject::connect(&source, &NotchCardSource::changed, [&] { ++changes; });
+    EXPECT_FALSE(source.card(closed, panel));
+    EXPECT_FALSE(source.escape());
+
+    rig.center->beginListening(rig.listener);
+    auto strip = source.card(closed, panel);
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->size.width, 396);
+    EXPECT_EQ(strip->size.height, 66);
+    EXPECT_EQ(strip->shape, NotchCardSource::Shape::strip);
+    EXPECT_GT(changes, 0);
+
+    rig.center->present(VoiceAnswer(QStringLiteral("One."), {.seconds = 30}));
+    const auto first = source.card(closed, panel);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->shape, NotchCardSource::Shape::card);
+    EXPECT_EQ(first->size.width, 500);
+    EXPECT_EQ(first->size.height, 76);
+    rig.center->present(VoiceAnswer(QStringLiteral("Two."), {.seconds = 30}));
+    EXPECT_NE(source.card(closed, panel)->key, first->key);
+    std::unique_ptr<QWidget> view(source.makeView(nullptr));
+    EXPECT_TRUE(view);
+
+    EXPECT_TRUE(source.escape());
+    QApplication::processEvents();
+    EXPECT_FALSE(source.card(closed, panel));
 }
