@@ -2,6 +2,7 @@
 
 #include "Quorvel/App/TestHook.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceNotchSource.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
@@ -75,6 +76,7 @@ void install() {
     };
     AppHotkey::shared().actions().holdReleased = [] { VoiceCenter::shared().release(); };
     VoiceCenter& center = VoiceCenter::shared();
+    NotchController::shared().setVoiceSource(new VoiceNotchSource(center, &center));
     if (!TestHook::directory().isEmpty()) {
         QObject::connect(&center, &VoiceCenter::phaseChanged, &center,
                          [](VoicePhase phase) { probeLine(QStringLiteral("phase ") + QLatin1String(phaseName(phase))); });

@@ -263,6 +263,11 @@ void LocalModelServer::probe(QObject* context, std::function<void(ModelProbe)> d
 
 ModelAnswer* LocalModelServer::answer(const QString& model, const QString& instructions, const QString& text,
                                       QObject* parent) {
+    return answerFormatted(model, instructions, text, QString(), parent);
+}
+
+ModelAnswer* LocalModelServer::answerFormatted(const QString& model, const QString& instructions, const QString& text,
+                                               const QString& responseFormat, QObject* parent) {
     auto* answer = new ServerAnswer(parent);
     const auto a = address(settings_().url);
     if (!a) {
@@ -272,7 +277,8 @@ ModelAnswer* LocalModelServer::answer(const QString& model, const QString& instr
         return answer;
     }
     const QByteArray body = QByteArray::fromStdString(
-        AskReplies::chatBody(model.toStdString(), instructions.toStdString(), text.toStdString()));
+        AskReplies::chatBody(model.toStdString(), instructions.toStdString(), text.toStdString(),
+                             responseFormat.toStdString()));
     QPointer<QNetworkAccessManager> network = network_.get();
     const int idle = limits_.idleTimeoutMs;
     resolve(*a, a->chatUrl(), answer, [answer, network, body, idle](std::optional<QUrl> url) {

@@ -59,6 +59,14 @@ public:
     // answer object belongs to `parent`.
     virtual ModelAnswer* answer(const QString& model, const QString& instructions, const QString& text,
                                 QObject* parent) = 0;
+    // As answer(), asking the reply to follow `responseFormat` (a JSON
+    // object, such as a JSON schema format). A model that cannot be told
+    // answers as answer() does.
+    virtual ModelAnswer* answerFormatted(const QString& model, const QString& instructions, const QString& text,
+                                         const QString& responseFormat, QObject* parent) {
+        (void)responseFormat;
+        return answer(model, instructions, text, parent);
+    }
 };
 
 struct ModelServerLimits {
@@ -76,6 +84,8 @@ public:
     void probe(QObject* context, std::function<void(ModelProbe)> done) override;
     ModelAnswer* answer(const QString& model, const QString& instructions, const QString& text,
                         QObject* parent) override;
+    ModelAnswer* answerFormatted(const QString& model, const QString& instructions, const QString& text,
+                                 const QString& responseFormat, QObject* parent) override;
 
 private:
     std::function<ModelServerSettings()> settings_;

@@ -67,13 +67,18 @@ AskReplies::Failure failureFrom(const Json& root) {
 
 } // namespace
 
-std::string AskReplies::chatBody(std::string_view model, std::string_view instructions, std::string_view text) {
+std::string AskReplies::chatBody(std::string_view model, std::string_view instructions, std::string_view text,
+                                 std::string_view responseFormat) {
     nlohmann::ordered_json body;
     body["model"] = std::string(model);
     body["messages"] = nlohmann::ordered_json::array(
         {nlohmann::ordered_json{{"role", "system"}, {"content", std::string(instructions)}},
          nlohmann::ordered_json{{"role", "user"}, {"content", std::string(text)}}});
     body["stream"] = true;
+    if (!responseFormat.empty()) {
+        auto format = nlohmann::ordered_json::parse(responseFormat, nullptr, false);
+        if (format.is_object()) body["response_format"] = std::move(format);
+    }
     return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

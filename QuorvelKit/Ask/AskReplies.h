@@ -18,7 +18,11 @@ struct AskReplies {
     // {"model":…,"messages":[{"role":"system",…},{"role":"user",…}],"stream":true}
     // with no sampling, temperature or length settings: the server's own
     // defaults apply. Invalid UTF-8 in the input is replaced, never sent.
-    static std::string chatBody(std::string_view model, std::string_view instructions, std::string_view text);
+    // `responseFormat`, when not empty, is a JSON object sent as the
+    // request's response format (a JSON schema the reply must follow);
+    // text that is not a JSON object is left out.
+    static std::string chatBody(std::string_view model, std::string_view instructions, std::string_view text,
+                                std::string_view responseFormat = {});
 
     struct Chunk {
         enum class Kind { text, done, failed, nothing };

@@ -15,6 +15,14 @@ TEST(AskReplies, ChatBodyCarriesInstructionsAndTextOnly) {
     EXPECT_NE(AskReplies::chatBody("m", "i", "\xff").find("\xEF\xBF\xBD"), std::string::npos);
 }
 
+TEST(AskReplies, ChatBodyCarriesAResponseFormatOnlyWhenItIsAnObject) {
+    EXPECT_EQ(AskReplies::chatBody("m", "i", "t", R"({"type":"json_object"})"),
+              R"({"model":"m","messages":[{"role":"system","content":"i"},{"role":"user","content":"t"}],)"
+              R"("stream":true,"response_format":{"type":"json_object"}})");
+    for (const char* bad : {"", "[1]", "\"type\"", "{broken"})
+        EXPECT_EQ(AskReplies::chatBody("m", "i", "t", bad).find("response_format"), std::string::npos) << bad;
+}
+
 TEST(AskReplies, ReadsChunks) {
     struct Case {
         const char* data;

@@ -1,0 +1,499 @@
+#include "Quorvel/Features/Voice/VoiceCardView.h"
+
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+
+#include <QConicalGradient>
+#include <QFontMetricsF>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+namespace L = VoiceLayout;
+using Fonts::Weight;
+
+namespace {
+
+constexpr double kSide = 20;
+constexpr double kChipSpacing = 6;
+
+void drawSymbol(QPainter& p, std::string_view name, const QRectF& rect, double size, const QColor& color) {
+    Icons::draw(p, Symbol::namedOrFallback(name), rect, size, color);
+}
+
+// One line of text elided in `mode`, drawn left-aligned and vertically
+// centred in `rect`.
+void drawLine(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+              Qt::TextElideMode mode = Qt::ElideRight, Qt::Alignment align = Qt::AlignLeft) {
+    p.setFont(font);
+    p.setPen(color);
+    const QString shown = QFontMetricsF(font).elidedText(text, mode, rect.width());
+    p.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+double chipWidth(const VoiceChip& chip, bool busy, bool done) {
+    const QFontMetricsF fm(Fonts::system(11, Weight::semibold));
+    return 10 + 10 + 4 + fm.horizontalAdvance(L::chipLabel(chip, busy, done)) + 20;
+}
+
+// The clock the orb and the dots follow, in seconds since the reference
+// date: keyed to the wall clock so a turning orb does not restart when it
+// appears.
+double wallSeconds() {
+    return L::referenceSeconds(Clock::shared().now().unixSeconds);
+}
+
+} // namespace
+
+// Moves a turning orb or the thinking dots on, frame by frame on the one
+// animation driver, repainting only when the shown time changes by a whole
+// step (1/30 s for the orb, 1/20 s for the dots). It runs only while its
+// view is on screen and something on it moves.
+class VoiceTimeline : public Animation {
+public:
+    VoiceTimeline(QWidget& view, double& t) : view_(view), t_(t) {}
+    void run(bool on, double stepsPerSecond) {
+        steps_ = stepsPerSecond;
+        if (on && !isAnimating()) {
+            startTicking();
+            step(0);
+        } else if (!on && isAnimating()) {
+            stopTicking();
+        }
+    }
+
+private:
+    bool step(double) override {
+        const double t = std::floor(wallSeconds() * steps_) / steps_;
+        if (t != t_) {
+            t_ = t;
+            view_.update();
+        }
+        return true;
+    }
+    void finishNow() override { stopTicking(); }
+
+    QWidget& view_;
+    double& t_;
+    double steps_ = 30;
+};
+
+void paintVoiceOrb(QPainter& p, const QRectF& rect, L::OrbState state, float level, double t) {
+    const ThemeStyle look = Theme::current();
+    const QColor accent = L::accent(look);
+    const double size = rect.width();
+    const double scale = L::orbScale(state, level, t);
+    const QPointF c = rect.center();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(c);
+    p.scale(scale, scale);
+    if (look == ThemeStyle::neon) {
+        // The glow: soft rings of the accent around the orb.
+        for (int i = 3; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::withOpacity(accent, 0.08));
+            const double r = size / 2 + 0.1 * size * i;
+            p.drawEllipse(QPointF(), r, r);
+        }
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withOpacity(accent, 0.14));
+    p.drawEllipse(QPointF(), size / 2, size / 2);
+    const double ring = L::orbRingWidth(size);
+    QConicalGradient gradient(QPointF(), -L::orbAngle(state, t));
+    gradient.setColorAt(0, accent);
+    gradient.setColorAt(1.0 / 3, L::orbSecond(look));
+    gradient.setColorAt(2.0 / 3, Theme::withOpacity(accent, 0.2));
+    gradient.setColorAt(1, accent);
+    QPen pen(QBrush(gradient), ring, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double r = size / 2 - ring / 2;
+    p.drawEllipse(QPointF(), r, r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(QPointF(), 0.15 * size, 0.15 * size);
+    p.restore();
+}
+
+// ---- strip
+
+VoiceStripView::VoiceStripView(QSizeF closed, QWidget* parent)
+    : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), closed_(closed) {
+    const QSizeF s = L::size(VoicePhase::listening, nullptr, closed, closed);
+    setFixedSize(s.toSize());
+}
+
+VoiceStripView::~VoiceStripView() = default;
+
+void VoiceStripView::setPhase(VoicePhase phase) {
+    phase_ = phase;
+    updateTicking();
+    update();
+}
+
+bool VoiceStripView::isTicking() const {
+    return timeline_->isAnimating();
+}
+
+void VoiceStripView::updateTicking() {
+    // Listening moves only with the level; thinking turns the orb (30 a
+    // second) and pulses the dots (20 a second).
+    timeline_->run(isVisible() && phase_ == VoicePhase::thinking, 30);
+}
+
+void VoiceStripView::showEvent(QShowEvent*) {
+    updateTicking();
+}
+
+void VoiceStripView::hideEvent(QHideEvent*) {
+    updateTicking();
+}
+void VoiceStripView::setTranscript(const QString& transcript) {
+    transcript_ = transcript;
+    update();
+}
+void VoiceStripView::setLevel(float level) {
+    level_ = level;
+    update();
+}
+void VoiceStripView::setTime(double t) {
+    t_ = t;
+    update();
+}
+
+void VoiceStripView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor accent = L::accent(Theme::current());
+    const double h = closed_.height();
+    const bool thinking = phase_ == VoicePhase::thinking;
+
+    // Left part: orb and word, 82 wide after a 16 pt inset.
+    const QRectF left(16, 0, 82, h);
+    paintVoiceOrb(p, QRectF(left.left(), (h - 18) / 2, 18, 18),
+                  thinking ? L::OrbState::thinking : L::OrbState::listening, level_, t_);
+    drawLine(p, QRectF(left.left() + 18 + 7, 0, left.width() - 25, h), L::stripWord(phase_),
+             Fonts::system(11, Weight::semibold), Palette::secondary());
+
+    // Right part: level bars or dots, centred in 82 pt before a 16 pt inset.
+    const QRectF right(16 + 82 + closed_.width(), 0, 82, h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    if (!thinking) {
+        const double total = 5 * 3 + 4 * 3;
+        double x = right.center().x() - total / 2;
+        for (double factor : L::kLevelShape) {
+            const double bh = L::levelBarHeight(level_, factor);
+            const QRectF bar(x, h / 2 - bh / 2, 3, bh);
+            if (Theme::isNeon()) {
+                p.setBrush(Theme::withOpacity(accent, 0.35));
+                p.drawRoundedRect(bar.adjusted(-2, -2, 2, 2), 3.5, 3.5);
+                p.setBrush(accent);
+            }
+            p.drawRoundedRect(bar, 1.5, 1.5);
+            x += 6;
+        }
+    } else {
+        const double total = 3 * 5 + 2 * 4;
+        double x = right.center().x() - total / 2;
+        for (int i = 0; i < 3; ++i) {
+            // The dots step 20 times a second, the orb 30.
+            p.setBrush(Theme::withOpacity(accent, L::dotOpacity(i, std::floor(t_ * 20) / 20)));
+            p.drawEllipse(QRectF(x, h / 2 - 2.5, 5, 5));
+            x += 9;
+        }
+    }
+
+    // The text line under the camera; a long transcript keeps its end.
+    const QRectF line(22, h, width() - 44, height() - h);
+    if (transcript_.isEmpty())
+        drawLine(p, line, L::kPlaceholder, Fonts::system(12.5), Palette::tertiary(), Qt::ElideLeft, Qt::AlignHCenter);
+    else
+        drawLine(p, line, transcript_, Fonts::system(12.5, Weight::medium), Palette::text(), Qt::ElideLeft,
+                 Qt::AlignHCenter);
+}
+
+// ---- card
+
+VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent)
+    : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), answer_(answer), closed_(closed) {
+    const QSizeF s = L::size(VoicePhase::answer, &answer, closed, QSizeF(640, 420));
+    resize(s.toSize());
+}
+
+VoiceAnswerCardView::~VoiceAnswerCardView() = default;
+
+void VoiceAnswerCardView::setFlags(bool speaking, bool undone, bool confirming) {
+    speaking_ = speaking;
+    undone_ = undone;
+    confirming_ = confirming;
+    updateTicking();
+    update();
+}
+
+bool VoiceAnswerCardView::isTicking() const {
+    return timeline_->isAnimating();
+}
+
+void VoiceAnswerCardView::updateTicking() {
+    // Only a speaking orb moves on the card.
+    timeline_->run(isVisible() && speaking_, 30);
+}
+
+void VoiceAnswerCardView::showEvent(QShowEvent*) {
+    updateTicking();
+}
+
+void VoiceAnswerCardView::hideEvent(QHideEvent*) {
+    updateTicking();
+}
+void VoiceAnswerCardView::setHover(bool hover) {
+    hover_ = hover;
+    update();
+}
+void VoiceAnswerCardView::setOffline(bool offline) {
+    offline_ = offline;
+    update();
+}
+
+double VoiceAnswerCardView::bodyTop() const {
+    double y = closed_.height() + 10 + 22;
+    if (answer_.detail) y += 18;
+    const QFontMetricsF fm(Fonts::system(14, Weight::semibold));
+    if (fm.horizontalAdvance(L::mainLine(answer_, undone_)) > width() - 2 * kSide - 32 - 40) y += 19;
+    return y;
+}
+
+double VoiceAnswerCardView::buttonsTop() const {
+    double y = bodyTop();
+    if (const auto rows = L::shownRows(answer_); !rows.empty()) y += 10 + 26 * double(rows.size());
+    else if (answer_.card.statValue()) y += 10 + 40;
+    else if (answer_.card.widgetKind()) y += 10 + 118;
+    return y + 8;
+}
+
+QRectF VoiceAnswerCardView::dismissRect() const {
+    return QRectF(width() - kSide - 14, closed_.height() + 10 + 3, 14, 14);
+}
+
+void VoiceAnswerCardView::enterEvent(QEnterEvent*) {
+    setHover(true);
+    if (onHover) onHover(true);
+}
+
+void VoiceAnswerCardView::leaveEvent(QEvent*) {
+    setHover(false);
+    if (onHover) onHover(false);
+}
+
+void VoiceAnswerCardView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF at = event->position();
+    if (hover_ && dismissRect().adjusted(-4, -4, 4, 4).contains(at)) {
+        if (onDismiss) onDismiss();
+        return;
+    }
+    const auto chips = L::shownChips(answer_);
+    const auto rects = chipRects();
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        if (!rects[i].contains(at)) continue;
+        // A button takes its own taps, even while it is disabled.
+        if (L::chipEnabled(chips[i], confirming_, undone_) && onChip) onChip(chips[i]);
+        return;
+    }
+    if (onTap) onTap();
+}
+
+std::vector<QRectF> VoiceAnswerCardView::chipRects() const {
+    std::vector<QRectF> rects;
+    double x = kSide;
+    for (const VoiceChip& chip : L::shownChips(answer_)) {
+        const double w = chipWidth(chip, confirming_, undone_);
+        rects.emplace_back(x, buttonsTop(), w, 24);
+        x += w + kChipSpacing;
+    }
+    return rects;
+}
+
+void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const ThemeStyle look = Theme::current();
+    const QColor tone = L::toneColor(answer_.tone, answer_.tool, look);
+    const double top = closed_.height() + 10;
+
+    // Header: orb, lines, marks.
+    paintVoiceOrb(p, QRectF(kSide, top + 1, 22, 22), speaking_ ? L::OrbState::speaking : L::OrbState::still, 0, t_);
+    double marksRight = width() - kSide;
+    if (hover_) {
+        drawSymbol(p, "xmark", dismissRect(), 8, Palette::secondary());
+        marksRight -= 20;
+    }
+    if (offline_) {
+        drawSymbol(p, "speaker.slash.fill", QRectF(marksRight - 14, top + 3, 14, 14), 9, Palette::tertiary());
+        marksRight -= 20;
+    }
+    if (answer_.source.moment) {
+        // Each moment's own symbol arrives with the proactive notices; until
+        // then they share one.
+        drawSymbol(p, "sparkles", QRectF(marksRight - 14, top + 3, 14, 14), 10, tone);
+        marksRight -= 20;
+    } else if (answer_.tool) {
+        drawSymbol(p, QuorvelKit::symbol(*answer_.tool), QRectF(marksRight - 14, top + 3, 14, 14), 10,
+                   Theme::accent(*answer_.tool, look));
+        marksRight -= 20;
+    }
+    const double textLeft = kSide + 22 + 10;
+    const QRectF textRect(textLeft, top, marksRight - 6 - textLeft, 40);
+    p.setFont(Fonts::system(14, Weight::semibold));
+    p.setPen(Palette::text());
+    QRectF used;
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, L::mainLine(answer_, undone_), &used);
+    if (const auto detail = L::detailLine(answer_, undone_))
+        drawLine(p, QRectF(textLeft, used.bottom() + 3, textRect.width(), 15), *detail, Fonts::system(11.5),
+                 Palette::secondary());
+
+    // Body.
+    double y = bodyTop();
+    if (const auto rows = L::shownRows(answer_); !rows.empty()) {
+        y += 10;
+        for (const VoiceRow& row : rows) {
+            const QColor rowAccent = row.tool ? Theme::accent(*row.tool, look) : L::accent(look);
+            double x = kSide;
+            if (row.symbol) {
+                drawSymbol(p, row.symbol->toStdString(), QRectF(x, y, 16, 22), 10.5, rowAccent);
+                x += 16 + 8;
+            }
+            const QFont titleFont = Fonts::system(12.5, Weight::medium);
+            const double titleW = QFontMetricsF(titleFont).horizontalAdvance(row.title);
+            drawLine(p, QRectF(x, y, titleW + 1, 22), row.title, titleFont, Palette::text());
+            x += titleW + 8;
+            if (row.value) {
+                p.setFont(Fonts::system(12.5, Weight::semibold, Fonts::Design::rounded));
+                p.setPen(row.tool ? rowAccent : Palette::text());
+                Fonts::drawTabular(p, QRectF(x, y, width() - kSide - x, 22), Qt::AlignRight, *row.value);
+            }
+            if (row.subtitle)
+                drawLine(p, QRectF(x, y, width() - kSide - x - 80, 22), *row.subtitle, Fonts::system(11.5),
+                         Palette::tertiary());
+            y += 26;
+        }
+    } else if (const VoiceStat* stat = answer_.card.statValue()) {
+        y += 10;
+        const QColor figure = Theme::accent(answer_.tool.value_or(ToolID::converter), look);
+        const QFont big = Fonts::system(30, Weight::bold, Fonts::Design::rounded);
+        p.setFont(big);
+        p.setPen(figure);
+        Fonts::drawTabular(p, QRectF(kSide, y, width() - 2 * kSide, 40), Qt::AlignLeft, stat->value);
+        if (stat->caption) {
+            const double w = Fonts::tabularWidth(big, stat->value);
+            drawLine(p, QRectF(kSide + w + 8, y + 10, width() - 2 * kSide - w - 8, 30), *stat->caption,
+                     Fonts::system(12), Palette::secondary());
+        }
+    } else if (const auto* widget = answer_.card.widgetKind()) {
+        y += 10;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::white(0.06));
+        p.drawRoundedRect(QRectF(kSide, y, width() - 2 * kSide, 118), 14, 14);
+        const auto name = QuorvelKit::raw(*widget);
+        drawLine(p, QRectF(kSide + 14, y + 10, 200, 16), QString::fromUtf8(name.data(), qsizetype(name.size())),
+                 Fonts::system(11, Weight::semibold), Palette::secondary());
+    }
+
+    // Buttons.
+    const auto chips = L::shownChips(answer_);
+    const auto rects = chipRects();
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        const VoiceChip& chip = chips[i];
+        const QRectF r = rects[i];
+        const bool filled = L::chipFilled(chip);
+        const bool enabled = L::chipEnabled(chip, confirming_, undone_);
+        p.save();
+        if (!enabled) p.setOpacity(0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.fillPath(capsule, filled ? tone : Theme::white(0.09));
+        if (!filled) {
+            p.setPen(QPen(Theme::white(0.06), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2 - 0.5, r.height() / 2 - 0.5);
+        }
+        const QColor ink = filled ? QColor(0, 0, 0, int(std::lround(0.88 * 255))) : QColor(Qt::white);
+        drawSymbol(p, L::chipSymbol(chip).toStdString(), QRectF(r.left() + 10, r.top(), 10, r.height()), 9, ink);
+        drawLine(p, QRectF(r.left() + 24, r.top(), r.width() - 34, r.height()), L::chipLabel(chip, confirming_, undone_),
+                 Fonts::system(11, Weight::semibold), ink);
+        p.restore();
+    }
+}
+
+// ---- the notch view
+
+VoiceNotchView::VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent)
+    : QWidget(parent), voice_(voice), closed_(closed) {
+    for (auto signal : {&VoiceCenter::transcriptChanged, &VoiceCenter::levelChanged, &VoiceCenter::answerChanged})
+        connect(&voice, signal, this, [this] { rebuild(); });
+    connect(&voice, &VoiceCenter::phaseChanged, this, [this] { rebuild(); });
+    for (auto signal : {&VoiceCenter::speakingChanged, &VoiceCenter::undoneChanged, &VoiceCenter::confirmingChanged})
+        connect(&voice, signal, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void VoiceNotchView::rebuild() {
+    const VoicePhase phase = voice_.phase();
+    const bool strip = phase == VoicePhase::listening || phase == VoicePhase::thinking;
+    const VoiceAnswer* answer =
+        phase == VoicePhase::answer && voice_.answer() ? &*voice_.answer() : nullptr;
+    resize(L::size(phase, answer, closed_, QSizeF(1e6, 1e6)).toSize());
+
+    // Old parts leave after the current event: a card's own button may be
+    // what ended its answer.
+    if (!strip && strip_) {
+        strip_->hide();
+        strip_->deleteLater();
+        strip_ = nullptr;
+    }
+    if (strip) {
+        if (!strip_) {
+            strip_ = new VoiceStripView(closed_, this);
+            strip_->show();
+        }
+        strip_->setPhase(phase);
+        strip_->setTranscript(voice_.transcript());
+        strip_->setLevel(voice_.level());
+    }
+
+    if (card_ && (!answer || answer->id() != cardAnswer_)) {
+        card_->hide();
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    if (answer) {
+        if (!card_) {
+            card_ = new VoiceAnswerCardView(*answer, closed_, this);
+            cardAnswer_ = answer->id();
+            card_->onHover = [this](bool hover) { voice_.setHolding(hover); };
+            card_->onTap = [this] { voice_.openAnswerTool(); };
+            card_->onChip = [this](const VoiceChip& chip) { voice_.perform(chip); };
+            card_->onDismiss = [this] { voice_.finish(); };
+            card_->show();
+        }
+        card_->setFlags(voice_.speaking(), voice_.undone(), voice_.confirming());
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,201 @@
+// Pictures of the assistant in the notch for people to look at, written to
+// build/tour/voice/ under each look, with the colours that matter sampled.
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Features/Voice/VoiceCardView.h"
+#include "Quorvel/Features/Voice/VoiceNotchSource.h"
+#include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
+#include "tests/support/Tour.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using Quorvel::Testing::LookGuard;
+using Quorvel::Testing::lookName;
+using QuorvelKit::HomeWidget;
+
+namespace {
+
+const QSizeF kClosed{200, 32};
+
+QImage save(QWidget& view, const QString& name) {
+    bool saved = false;
+    QImage content = Testing::saveWidgetPicture(view, QStringLiteral("voice"), name, &saved);
+    EXPECT_TRUE(saved) << name.toStdString();
+    return content;
+}
+
+std::vector<VoiceRow> timers() {
+    return {VoiceRow(QStringLiteral("timer"), QStringLiteral("Focus"), QStringLiteral("running"),
+                     QStringLiteral("12:04"), ToolID::timers),
+            VoiceRow(QStringLiteral("cup.and.saucer.fill"), QStringLiteral("Tea"), std::nullopt,
+                     QStringLiteral("3:10")),
+            VoiceRow(std::nullopt, QStringLiteral("Stretch"), QStringLiteral("paused"))};
+}
+
+} // namespace
+
+TEST(VoiceCardTour, EveryCardKindInEveryLook) {
+    const VoiceAnswer plain(QStringLiteral("It's 14:05."));
+    const VoiceAnswer list(QStringLiteral("You have three timers."),
+                           {.tool = ToolID::timers, .detail = QStringLiteral("One is paused."),
+                            .card = VoiceCardContent::rows(timers()), .chips = {VoiceChip::open(ToolID::timers)}});
+    const VoiceAnswer figure(QStringLiteral("That's 26.2 miles."),
+                             {.card = VoiceCardContent::stat(QStringLiteral("42.2"), QStringLiteral("kilometres")),
+                              .chips = {VoiceChip::copy(QStringLiteral("42.2 km"))}});
+    const VoiceAnswer widget(QStringLiteral("Here's your machine."),
+                             {.tool = ToolID::home, .card = VoiceCardContent::widget(HomeWidget::system)});
+    const VoiceAnswer action(QStringLiteral("Send the release notes to the team?"),
+                             {.chips = {VoiceChip::link(QStringLiteral("Join"), QUrl(QStringLiteral("https://example.com"))),
+                                        VoiceChip::cancel()},
+                              .tone = VoiceTone::good,
+                              .undo = [] {},
+                              .confirm = [] { return QCoro::Task<VoiceAnswer>{}; }});
+    struct Card {
+        const char* name;
+        const VoiceAnswer* answer;
+    };
+    const Card cards[] = {{"plain", &plain}, {"rows", &list}, {"stat", &figure}, {"widget", &widget}, {"buttons", &action}};
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        for (const Card& card : cards) {
+            VoiceAnswerCardView view(*card.answer, kClosed);
+            EXPECT_EQ(QSizeF(view.size()), VoiceLayout::size(VoicePhase::answer, card.answer, kClosed, {640, 420}));
+            view.setHover(true);
+            const QImage image = save(view, QString::fromLatin1(card.name) + u'-' + lookName(look));
+            // The orb's centre dot is the assistant's accent.
+            const QColor dot = image.pixelColor(20 + 11, 32 + 10 + 1 + 11);
+            EXPECT_EQ(dot.rgb(), VoiceLayout::accent(look).rgb()) << card.name;
+            // A filled button takes the tone colour; a plain one stays dark.
+            const auto chips = VoiceLayout::shownChips(*card.answer);
+            const auto rects = view.chipRects();
+            for (std::size_t i = 0; i < chips.size(); ++i) {
+                const QPointF inside = rects[i].topLeft() + QPointF(rects[i].width() - 8, rects[i].height() / 2);
+                const QColor got = image.pixelColor(inside.toPoint());
+                if (VoiceLayout::chipFilled(chips[i]))
+                    EXPECT_EQ(got.rgb(), VoiceLayout::toneColor(card.answer->tone, card.answer->tool, look).rgb());
+                else
+                    EXPECT_LT(got.lightness(), 40) << card.name;
+            }
+        }
+        VoiceAnswerCardView busy(action, kClosed);
+        busy.setFlags(true, false, true);
+        save(busy, QStringLiteral("buttons-running-") + lookName(look));
+        VoiceAnswerCardView undone(action, kClosed);
+        undone.setFlags(false, true, false);
+        save(undone, QStringLiteral("buttons-undone-") + lookName(look));
+
+        VoiceStripView strip(kClosed);
+        EXPECT_EQ(QSizeF(strip.size()), QSizeF(396, 66));
+        save(strip, QStringLiteral("listening-empty-") + lookName(look));
+        strip.setTranscript(QStringLiteral("how much did I make this week compared to the last one"));
+        strip.setLevel(0.8f);
+        save(strip, QStringLiteral("listening-") + lookName(look));
+        strip.setPhase(VoicePhase::thinking);
+        strip.setTime(0.3);
+        save(strip, QStringLiteral("thinking-") + lookName(look));
+    }
+}
+
+TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
+    VoiceRig::Center rig;
+    VoiceNotchView view(*rig.center, kClosed);
+    EXPECT_EQ(view.size(), QSize(200, 32));
+    EXPECT_FALSE(view.strip());
+    EXPECT_FALSE(view.card());
+
+    view.show();
+    rig.center->beginListening(rig.listener);
+    ASSERT_TRUE(view.strip());
+    EXPECT_EQ(view.size(), QSize(396, 66));
+    // Only thinking moves without input; nothing ticks once hidden.
+    EXPECT_FALSE(view.strip()->isTicking());
+    view.strip()->setPhase(VoicePhase::thinking);
+    EXPECT_TRUE(view.strip()->isTicking());
+    view.hide();
+    EXPECT_FALSE(view.strip()->isTicking());
+    view.show();
+
+    VoiceAnswer answer(QStringLiteral("Copied the code."),
+                       {.tool = ToolID::clipboard, .chips = {VoiceChip::copy(QStringLiteral("A1B2"))}, .seconds = 30});
+    rig.center->present(answer);
+    QApplication::processEvents();
+    ASSERT_TRUE(view.card());
+    EXPECT_FALSE(view.strip());
+    EXPECT_EQ(QSizeF(view.size()), VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {1e6, 1e6}));
+    auto* card = view.card();
+    EXPECT_FALSE(card->isTicking());
+    rig.center->setSpeaking(true);
+    EXPECT_TRUE(card->isTicking());
+    rig.center->setSpeaking(false);
+    EXPECT_FALSE(card->isTicking());
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(card, &enter);
+    EXPECT_TRUE(rig.center->holding());
+
+    // A button runs only the button; elsewhere the tap opens the tool.
+    const QPoint chip = card->chipRects().front().center().toPoint();
+    QTest::mouseClick(card, Qt::LeftButton, {}, chip);
+    EXPECT_EQ(rig.copied, QStringLiteral("A1B2"));
+    EXPECT_FALSE(rig.shownTool);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, card->height() - 4));
+    EXPECT_EQ(rig.shownTool, ToolID::clipboard);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card, &leave);
+    EXPECT_FALSE(rig.center->holding());
+
+    // A new answer gets a new card; the dismiss button ends the exchange.
+    rig.center->present(VoiceAnswer(QStringLiteral("Next."), {.seconds = 30}));
+    QApplication::processEvents();
+    ASSERT_EQ(rig.center->phase(), VoicePhase::answer);
+    {
+        ASSERT_TRUE(view.card());
+        EXPECT_NE(view.card(), card);
+        card = view.card();
+        QApplication::sendEvent(card, &enter);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->dismissRect().center().toPoint());
+        QApplication::processEvents();
+        EXPECT_EQ(rig.center->phase(), VoicePhase::idle);
+        EXPECT_FALSE(view.card());
+        EXPECT_EQ(view.size(), QSize(200, 32));
+    }
+}
+
+TEST(VoiceNotchSource, HangsTheStripAndOneCardPerAnswer) {
+    VoiceRig::Center rig;
+    VoiceNotchSource source(*rig.center);
+    const QuorvelKit::Size closed{200, 32}, panel{640, 420};
+    int changes = 0;
+    QObject::connect(&source, &NotchCardSource::changed, [&] { ++changes; });
+    EXPECT_FALSE(source.card(closed, panel));
+    EXPECT_FALSE(source.escape());
+
+    rig.center->beginListening(rig.listener);
+    auto strip = source.card(closed, panel);
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->size.width, 396);
+    EXPECT_EQ(strip->size.height, 66);
+    EXPECT_EQ(strip->shape, NotchCardSource::Shape::strip);
+    EXPECT_GT(changes, 0);
+
+    rig.center->present(VoiceAnswer(QStringLiteral("One."), {.seconds = 30}));
+    const auto first = source.card(closed, panel);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->shape, NotchCardSource::Shape::card);
+    EXPECT_EQ(first->size.width, 500);
+    EXPECT_EQ(first->size.height, 76);
+    rig.center->present(VoiceAnswer(QStringLiteral("Two."), {.seconds = 30}));
+    EXPECT_NE(source.card(closed, panel)->key, first->key);
+    std::unique_ptr<QWidget> view(source.makeView(nullptr));
+    EXPECT_TRUE(view);
+
+    EXPECT_TRUE(source.escape());
+    QApplication::processEvents();
+    EXPECT_FALSE(source.card(closed, panel));
+}
