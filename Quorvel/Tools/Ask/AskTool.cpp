@@ -342,32 +342,47 @@ private:
     double symbolSize_;
 };
 
-// The round send (or stop) button.
+// The round send (or stop) button. Its fill, glow and symbol tint follow
+// whether it is live (running, or a prompt to send) on the press spring.
 class SendButton : public Component {
 public:
     SendButton(AskTool& tool, const SpringValue& bounce, QWidget* parent)
-        : Component(parent), tool_(tool), bounce_(bounce) {
+        : Component(parent), tool_(tool), bounce_(bounce), liveness_(0, 0.002) {
         setPressStyle(PressStyle::springy(0.85));
         setFixedSize(28 + 16, 28 + 16);
         setCursor(Qt::PointingHandCursor);
+        liveness_.setOnChange([this] { update(); });
     }
     bool live() const { return tool_.running() || !empty(); }
     bool empty() const { return tool_.prompt().trimmed().isEmpty(); }
+    double liveness() const { return std::clamp(liveness_.value(), 0.0, 1.0); }
+    // Follows a change of running or of emptiness; the first reading jumps.
+    void sync() {
+        const double target = live() ? 1 : 0;
+        if (!synced_) {
+            synced_ = true;
+            liveness_.setValue(target);
+        } else if (liveness_.target() != target) {
+            liveness_.setTarget(target, Motion::kPress);
+        }
+        update();
+    }
 
 protected:
     void paint(QPainter& p) override {
         const QRectF circle(8, 8, 28, 28);
-        if (live())
-            glow_.paint(p, QRectF(rect()), tool_.accent(), 6, {}, [&](QPainter& g) {
+        const double t = liveness();
+        if (t > 0)
+            glow_.paint(p, QRectF(rect()), Theme::withOpacity(tool_.accent(), t), 6, {}, [&](QPainter& g) {
                 g.setPen(Qt::NoPen);
                 g.setBrush(Qt::white);
                 g.drawEllipse(circle);
             });
         p.setPen(Qt::NoPen);
-        p.setBrush(live() ? tool_.accent() : Theme::white(0.08));
+        p.setBrush(Theme::mix(Theme::white(0.08), tool_.accent(), t));
         p.drawEllipse(circle);
         const bool running = tool_.running();
-        const QColor tint = (empty() && !running) ? Palette::tertiary() : QColor::fromRgbF(0, 0, 0, 0.88f);
+        const QColor tint = Theme::mix(Palette::tertiary(), QColor::fromRgbF(0, 0, 0, 0.88f), t);
         Icons::draw(p, running ? Symbol("stop.fill") : Symbol("arrow.up"), circle.translated(0, bounce_.value()), 12,
                     tint);
     }
@@ -375,6 +390,8 @@ protected:
 private:
     AskTool& tool_;
     const SpringValue& bounce_;
+    SpringValue liveness_;
+    bool synced_ = false;
     NeonGlow glow_;
 };
 
@@ -799,6 +816,10 @@ double AskTool::hintChange() const {
     return static_cast<Hint*>(hint_)->change();
 }
 
+double AskTool::sendLiveness() const {
+    return static_cast<SendButton*>(send_)->liveness();
+}
+
 bool AskTool::showsEmptyState() const {
     return !emptyState_->isHidden();
 }
@@ -870,7 +891,7 @@ void AskTool::sync() {
     const QString sendName = running_ ? QStringLiteral("Stop") : QStringLiteral("Send");
     send_->setToolTip(sendName);
     send_->setAccessibleName(sendName);
-    send_->update();
+    static_cast<SendButton*>(send_)->sync();
     layoutChildren();
 }
 

@@ -80,6 +80,8 @@ public:
     const Handover& contentChange() const { return contentChange_; }
     double buttonRowShown() const { return buttonsIn_.value(); }
     double hintChange() const;
+    // How live the send button looks (0 empty and idle … 1 running or a prompt to send).
+    double sendLiveness() const;
     QWidget* questionRow() const { return questionRow_; }
     QWidget* answerRow() const { return answerRow_; }
     QWidget* buttonRow() const { return buttonRow_; }

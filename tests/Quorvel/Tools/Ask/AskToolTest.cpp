@@ -300,6 +300,7 @@ TEST_F(AskToolTest, ExchangeRowsButtonsAndHintMoveOnTheirSprings) {
     frames_->run(1);
     EXPECT_EQ(tool->hintText(), "Uses the clipboard");
     EXPECT_DOUBLE_EQ(tool->hintChange(), 1);
+    EXPECT_DOUBLE_EQ(tool->sendLiveness(), 0) << "empty and idle: the send button is dim";
 
     tool->setPrompt(QStringLiteral("h"));
     EXPECT_EQ(tool->hintText(), "Uses your text");
@@ -307,8 +308,11 @@ TEST_F(AskToolTest, ExchangeRowsButtonsAndHintMoveOnTheirSprings) {
     frames_->run(0.05);
     EXPECT_GT(tool->hintChange(), 0.05);
     EXPECT_LT(tool->hintChange(), 0.95);
+    EXPECT_GT(tool->sendLiveness(), 0.05) << "the send button fills on the press spring";
+    EXPECT_LT(tool->sendLiveness(), 0.95);
     frames_->run(1);
     EXPECT_DOUBLE_EQ(tool->hintChange(), 1);
+    EXPECT_DOUBLE_EQ(tool->sendLiveness(), 1);
     tool->setPrompt(QStringLiteral("hello"));
     EXPECT_DOUBLE_EQ(tool->hintChange(), 1) << "still not empty: nothing to change";
 
