@@ -2,7 +2,7 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/FirstRun/SetupSteps.h"
-#include "Quorvel/Features/Voice/VoiceOrb.h"
+#include "Quorvel/Features/Voice/VoiceCardView.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Shell/NotchShape.h"
 #include "QuorvelKit/FirstRun/OnboardingSteps.h"
@@ -146,7 +146,8 @@ void HalvoNotchArt::paintEvent(QPaintEvent*) {
     p.drawPath(shape);
     // Top line: orb and "Listening" | the camera's gap | the level bars.
     const QRectF left(14, 0, 96, 32);
-    VoiceOrb{VoiceOrb::State::still, 0, 18}.paint(p, QRectF(left.left(), left.center().y() - 9, 18, 18));
+    // The notch's own orb, held still so the illustration is the same every time.
+    paintVoiceOrb(p, QRectF(left.left(), left.center().y() - 9, 18, 18), VoiceLayout::OrbState::still, 0, 0);
     p.setFont(Fonts::system(11, Fonts::Weight::semibold));
     p.setPen(OB::secondaryText());
     p.drawText(QRectF(left.left() + 24, left.top(), 72, left.height()), Qt::AlignLeft | Qt::AlignVCenter,
