@@ -1,5 +1,7 @@
 #include "QuorvelKit/Voice/SpokenText.h"
 
+#include "QuorvelKit/Voice/NumberWords.h"
+
 #include "QuorvelKit/Voice/VoiceRegex.h"
 
 #include <array>
@@ -10,12 +12,8 @@ namespace QuorvelKit::SpokenText {
 
 namespace {
 
-constexpr std::array<std::string_view, 20> kOnes{
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
-constexpr std::array<std::string_view, 10> kTens{"",      "",      "twenty",  "thirty", "forty",
-                                                 "fifty", "sixty", "seventy", "eighty", "ninety"};
+constexpr const auto& kOnes = NumberWords::kBelowTwenty;
+constexpr const auto& kTens = NumberWords::kTens;
 
 struct Scale {
     std::uint64_t value;

@@ -4,6 +4,7 @@
 // assistant's name, leading fillers and one trailing politeness word
 // dropped, so that the patterns can anchor at both ends of the text.
 #include "QuorvelKit/Base/SaturatingMath.h"
+#include "QuorvelKit/Voice/NumberWords.h"
 #include "QuorvelKit/Voice/VoiceParser.h"
 #include "QuorvelKit/Voice/VoiceRegex.h"
 
@@ -41,13 +42,6 @@ constexpr std::array<std::string_view, 6> kLeadingFillers{
     "^(?:tell me|show me|let me know|do you know)\\s+(?=(?:how|what|when|if|whether|who|which)\\b)",
 };
 
-constexpr std::array<std::string_view, 20> kSmallNumberWords{
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-
-constexpr std::array<std::string_view, 8> kTensWords{"twenty", "thirty",  "forty",  "fifty",
-                                                     "sixty",  "seventy", "eighty", "ninety"};
 
 constexpr std::array<std::string_view, 7> kOneGuards{"next", "last", "this", "that", "which", "previous", "the"};
 
@@ -59,14 +53,14 @@ std::string asciiLower(std::string_view text) {
 }
 
 std::optional<int> smallValue(std::string_view lower) {
-    for (std::size_t i = 0; i < kSmallNumberWords.size(); ++i)
-        if (kSmallNumberWords[i] == lower) return static_cast<int>(i);
+    for (std::size_t i = 0; i < NumberWords::kBelowTwenty.size(); ++i)
+        if (NumberWords::kBelowTwenty[i] == lower) return static_cast<int>(i);
     return std::nullopt;
 }
 
 std::optional<int> tensValue(std::string_view lower) {
-    for (std::size_t i = 0; i < kTensWords.size(); ++i)
-        if (kTensWords[i] == lower) return static_cast<int>(20 + 10 * i);
+    for (std::size_t i = 2; i < NumberWords::kTens.size(); ++i)
+        if (NumberWords::kTens[i] == lower) return static_cast<int>(10 * i);
     return std::nullopt;
 }
 
