@@ -42,6 +42,22 @@ public:
         return (p.revents & (POLLHUP | POLLIN)) == 0;
     }
 
+    // Whether lock number `i` is let go within `ms`. The reply that handed
+    // the lock out holds a copy of its descriptor until the bus connection
+    // has sent it, so on a busy machine the end-of-file can trail the
+    // caller's close by a moment.
+    bool letGo(std::size_t i, int ms = 2000) {
+        int fd = -1;
+        {
+            std::lock_guard g(lock);
+            if (i >= locks.size()) return false;
+            fd = locks[i];
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) < 0) return false;
+        return (p.revents & (POLLHUP | POLLIN)) != 0;
+    }
+
 public Q_SLOTS:
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
                                     const QString& mode) {

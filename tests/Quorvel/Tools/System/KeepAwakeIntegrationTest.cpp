@@ -106,7 +106,7 @@ TEST(KeepAwakeIntegration, WithoutAScreensaverTheLoginManagerLockIsHeldAndLetGo)
         EXPECT_TRUE(keep.stop(true));
         EXPECT_FALSE(keep.active());
         EXPECT_EQ(flashes.last(), QStringLiteral("Keep Awake off"));
-        EXPECT_FALSE(thread.service->held(0));
+        EXPECT_TRUE(thread.service->letGo(0));
 
         // A second hold is a new lock; the deadline ends it as well.
         keep.start(QuorvelKit::KeepAwakeOption::oneHour);
@@ -114,7 +114,7 @@ TEST(KeepAwakeIntegration, WithoutAScreensaverTheLoginManagerLockIsHeldAndLetGo)
         EXPECT_TRUE(thread.service->held(1));
         clock->advance(3600);
         EXPECT_FALSE(keep.active());
-        EXPECT_FALSE(thread.service->held(1));
+        EXPECT_TRUE(thread.service->letGo(1));
 
         // A login manager that refuses: nothing is shown as kept awake.
         thread.service->refuse = true;
