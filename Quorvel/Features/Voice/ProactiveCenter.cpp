@@ -132,13 +132,34 @@ std::vector<std::string> ProactiveCenter::awaySummary() const {
     return lines;
 }
 
+void ProactiveCenter::pause() {
+    // Counts of consecutive checks start again, and what happens while the
+    // assistant is off is recorded, not announced, once it is back: the
+    // first check then takes the sales and timers as they are.
+    salesFirstRun_ = true;
+    activeMinutes_ = 0;
+    runawayStreak_.clear();
+    awaySince_.reset();
+    awayAgents_.clear();
+    awaySales_ = 0;
+    lastPhase_.reset();
+    lastCountdownEnd_.reset();
+    lastWindows_.clear();
+}
+
 void ProactiveCenter::check() {
+    // Switched off, the assistant asks nothing of anyone: no refresh, no
+    // sample, no rule.
+    if (!settings_.enabled()) {
+        pause();
+        return;
+    }
     ++ticks_;
     const Date now = clock_.now();
     const QuorvelKit::Calendar calendar = calendar_();
     const std::string dayKey = calendar.dayKey(now);
     const std::string monthKey = dayKey.substr(0, 7);
-    sources_->refresh(now);
+    sources_->refresh(now, ProactiveWants{settings_.moments(), settings_.speak() && settings_.quietInCalls()});
 
     std::vector<ProactiveEvent> events;
     auto add = [&events](std::vector<ProactiveEvent> more) {

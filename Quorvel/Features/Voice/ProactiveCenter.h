@@ -54,7 +54,8 @@ public:
     void stop();
     bool running() const { return bool(timer_); }
 
-    // One check now (the timer's work).
+    // One check now (the timer's work). With the assistant switched off it
+    // does nothing at all.
     void check();
     // A coding agent finished, needs the user or stopped.
     void agentEvent(const ProactiveAgentEvent& event);
@@ -85,6 +86,7 @@ Q_SIGNALS:
 
 private:
     bool on(QuorvelKit::ProactiveMoment moment) const;
+    void pause();
     void deliver(const std::vector<QuorvelKit::ProactiveEvent>& events, const std::vector<ProactiveSummaryLine>& summary,
                  const std::map<std::string, std::string>& links);
     std::vector<std::string> awaySummary() const;

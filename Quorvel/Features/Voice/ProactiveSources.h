@@ -5,10 +5,12 @@
 // The application answers from the tools' stores; tests answer with plain
 // values.
 #include "QuorvelKit/Base/Calendar.h"
+#include "QuorvelKit/Voice/ProactiveMoment.h"
 #include "QuorvelKit/Voice/ProactiveRules.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,13 +61,22 @@ struct ProactiveSummaryLine {
     friend bool operator==(const ProactiveSummaryLine&, const ProactiveSummaryLine&) = default;
 };
 
+// What a check is going to ask, so that a source refreshes only what
+// matters: the moments the user wants, and whether a call in progress
+// matters (the user keeps notices quiet in calls and has them spoken).
+struct ProactiveWants {
+    std::set<QuorvelKit::ProactiveMoment> moments;
+    bool callState = false;
+    bool wants(QuorvelKit::ProactiveMoment moment) const { return moments.contains(moment); }
+};
+
 class ProactiveSources {
 public:
     virtual ~ProactiveSources() = default;
 
     // Asked once per check before the questions below: a chance to start
     // refreshes whose results the next check reads.
-    virtual void refresh(QuorvelKit::Date /*now*/) {}
+    virtual void refresh(QuorvelKit::Date /*now*/, const ProactiveWants& /*wants*/) {}
 
     virtual std::vector<QuorvelKit::ProactiveRules::LimitWindow> limitWindows() { return {}; }
     virtual std::optional<ProactiveSales> sales() { return std::nullopt; }
@@ -75,10 +86,13 @@ public:
     virtual std::optional<std::int64_t> diskFree() { return std::nullopt; }
     virtual std::optional<ProactiveWeather> weather() { return std::nullopt; }
     virtual std::vector<QuorvelKit::ProactiveRules::StockMove> stockMoves() { return {}; }
+    // The process that used the most processor time since the previous
+    // check, with its share of one core in per cent.
     virtual std::optional<QuorvelKit::ProactiveRules::BusyProcess> busiestProcess() { return std::nullopt; }
     // Seconds since the last keyboard or pointer input; none when the
     // desktop does not say.
     virtual std::optional<double> idleSeconds() { return std::nullopt; }
+    // Whether the user seems to be in a call, as of the last refresh.
     virtual bool inCall() { return false; }
     virtual std::optional<ProactiveTimers> timers() { return std::nullopt; }
 

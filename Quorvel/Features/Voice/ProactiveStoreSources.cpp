@@ -2,6 +2,7 @@
 
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/Voice/ProactiveCenter.h"
+#include "Quorvel/Platform/CallActivity.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Platform/UserIdle.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
@@ -68,9 +69,13 @@ std::string ProactiveStoreSources::windowWord(int kind) {
     return "plan";
 }
 
-void ProactiveStoreSources::refresh(Date now) {
+void ProactiveStoreSources::refresh(Date now, const ProactiveWants& wants) {
     if (stores_.idle) stores_.idle->refresh();
-    if (stores_.system) stores_.system->sampleNow();
+    if (stores_.calls && wants.callState) stores_.calls->refresh();
+    // Process shares are measured from one such sample to the next, so with
+    // a check a minute each reading is the last minute's average.
+    if (stores_.system)
+        stores_.system->sampleNow(wants.wants(QuorvelKit::ProactiveMoment::runawayProcess) ? kBusiestSampled : 0);
     if (stores_.aiUsage) stores_.aiUsage->pollLimits(now);
     // Both stores reuse a recent answer (half an hour, five minutes), so
     // asking every minute costs a request only when theirs has aged.
@@ -169,6 +174,15 @@ std::optional<ProactiveTimers> ProactiveStoreSources::timers() {
 std::optional<double> ProactiveStoreSources::idleSeconds() {
     return stores_.idle ? stores_.idle->seconds() : std::nullopt;
 }
+
+std::optional<Rules::BusyProcess> ProactiveStoreSources::busiestProcess() {
+    if (!stores_.system) return std::nullopt;
+    auto top = Math::topProcess(stores_.system->busiest());
+    if (!top || !std::isfinite(top->percent)) return std::nullopt;
+    return Rules::BusyProcess{std::move(top->name), top->percent};
+}
+
+bool ProactiveStoreSources::inCall() { return stores_.calls && stores_.calls->inCall(); }
 
 std::vector<ProactiveSummaryLine> ProactiveStoreSources::morningSummary(Date now, const QuorvelKit::Calendar& calendar) {
     std::vector<ProactiveSummaryLine> lines;

@@ -50,17 +50,18 @@ void SystemMonitor::hide() {
     --visible_;
 }
 
-void SystemMonitor::sampleNow() {
+void SystemMonitor::sampleNow(std::size_t busiest) {
     // The sampler is shared with the queued job, so a monitor that goes away
     // never leaves a job with a dangling sampler.
-    queue_->async([sampler = sampler_] { return sampler->sample(); }, this,
-                  [this](QuorvelKit::SystemReading reading) { publish(reading); });
+    queue_->async([sampler = sampler_, busiest] { return sampler->sample(busiest); }, this,
+                  [this, busiest](QuorvelKit::SystemReading reading) { publish(reading, busiest > 0); });
 }
 
 void SystemMonitor::waitForSamples() { queue_->waitUntilIdle(); }
 
-void SystemMonitor::publish(const QuorvelKit::SystemReading& reading) {
+void SystemMonitor::publish(const QuorvelKit::SystemReading& reading, bool withProcesses) {
     reading_ = reading;
+    if (withProcesses) busiest_ = reading.busiest;
     auto push = [](std::vector<double>& history, double value) {
         history.push_back(value);
         if (history.size() > kHistoryLength) history.erase(history.begin(), history.end() - kHistoryLength);

@@ -41,7 +41,13 @@ public:
     void show();
     // One display fewer; the last one stops the timer.
     void hide();
-    void sampleNow();
+    // One sample now. `busiest` > 0 also asks for that many of the busiest
+    // processes, their shares measured since the previous such sample;
+    // busiest() keeps the last list.
+    void sampleNow(std::size_t busiest = 0);
+    // The busiest processes of the last sample that asked for them,
+    // busiest first.
+    const std::vector<QuorvelKit::ProcessShare>& busiest() const { return busiest_; }
     // Waits for queued samples (tests).
     void waitForSamples();
 
@@ -49,12 +55,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void publish(const QuorvelKit::SystemReading& reading);
+    void publish(const QuorvelKit::SystemReading& reading, bool withProcesses);
 
     std::shared_ptr<QuorvelKit::SystemSampler> sampler_;
     std::unique_ptr<SerialQueue> queue_;
     QuorvelKit::SystemReading reading_;
     std::vector<double> cpuHistory_, netDownHistory_, netUpHistory_;
+    std::vector<QuorvelKit::ProcessShare> busiest_;
     WorkHandle timer_;
     int visible_ = 0;
 };

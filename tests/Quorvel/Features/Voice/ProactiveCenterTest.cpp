@@ -27,11 +27,16 @@ struct FakeSources : ProactiveSources {
     std::optional<ProactiveBattery> batteryFacts;
     std::optional<double> idle;
     std::optional<ProactiveTimers> timerFacts;
+    std::optional<Rules::BusyProcess> busy;
     std::vector<ProactiveSummaryLine> morning;
     bool calling = false;
     int refreshes = 0;
 
-    void refresh(Date) override { ++refreshes; }
+    std::optional<ProactiveWants> lastWants;
+    void refresh(Date, const ProactiveWants& wants) override {
+        ++refreshes;
+        lastWants = wants;
+    }
     std::vector<Rules::LimitWindow> limitWindows() override { return windows; }
     std::optional<ProactiveSales> sales() override { return salesFacts; }
     std::vector<ProactiveMeeting> meetings(Date) override { return coming; }
@@ -39,6 +44,7 @@ struct FakeSources : ProactiveSources {
     std::optional<double> idleSeconds() override { return idle; }
     bool inCall() override { return calling; }
     std::optional<ProactiveTimers> timers() override { return timerFacts; }
+    std::optional<Rules::BusyProcess> busiestProcess() override { return busy; }
     std::vector<ProactiveSummaryLine> morningSummary(Date, const Calendar&) override { return morning; }
 };
 
@@ -423,6 +429,105 @@ TEST(ProactiveCenter, AgentReportsAreAnnouncedAtOnceWhileRunning) {
     EXPECT_FALSE(rig.lastShown->detail);
 }
 
+
+TEST(ProactiveCenter, SwitchedOffItAsksNothingAndAnnouncesNothingOfTheTimeOff) {
+    Rig rig;
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}}, 9, "USD"};
+    rig.sources->idle = 10;
+    rig.sources->busy = Rules::BusyProcess{"ffmpeg", 180};
+    rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::focus, std::nullopt};
+    rig.only({ProactiveMoment::newSale, ProactiveMoment::runawayProcess, ProactiveMoment::breakNudge,
+              ProactiveMoment::focusDone});
+    rig.proactive->start();
+    rig.advance(3 * 60);
+    EXPECT_EQ(rig.proactive->runawayStreak().at("ffmpeg"), 4);
+    EXPECT_EQ(rig.proactive->activeMinutes(), 4);
+    const int refreshes = rig.sources->refreshes;
+    const int ticks = rig.proactive->ticks();
+
+    rig.settings.setEnabled(false);
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}, {"s2", "$5.00"}}, 14, "USD"};
+    rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::rest, std::nullopt};
+    rig.advance(30 * 60);
+    EXPECT_EQ(rig.sources->refreshes, refreshes);
+    EXPECT_EQ(rig.proactive->ticks(), ticks);
+    EXPECT_FALSE(rig.lastShown);
+    EXPECT_TRUE(rig.proactive->runawayStreak().empty());
+    EXPECT_EQ(rig.proactive->activeMinutes(), 0);
+
+    // Back on: the sale and the phase change of the time off are taken as
+    // they are, and the streak counts from one again.
+    rig.settings.setEnabled(true);
+    rig.advance(60);
+    EXPECT_EQ(rig.sources->refreshes, refreshes + 1);
+    EXPECT_FALSE(rig.lastShown);
+    EXPECT_TRUE(rig.proactive->seenSales().contains("s2"));
+    EXPECT_EQ(rig.proactive->runawayStreak().at("ffmpeg"), 1);
+    rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}, {"s2", "$5.00"}, {"s3", "$2.00"}}, 16, "USD"};
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "New sale: $2.00.");
+}
+
+TEST(ProactiveCenter, TheBusiestProcessEachMinuteFeedsTheCpuNotice) {
+    using Busy = std::optional<Rules::BusyProcess>;
+    const Busy ffmpeg = Rules::BusyProcess{"ffmpeg", 153.7};
+    const Busy cc1 = Rules::BusyProcess{"cc1plus", 99};
+    const Busy calm = Rules::BusyProcess{"ffmpeg", 89.9};
+    struct Case {
+        const char* name;
+        std::vector<Busy> minutes; // one check each
+        std::optional<int> raisedAt; // the check that raises, from 1
+    };
+    const std::vector<Case> cases{
+        {"five minutes on top", {ffmpeg, ffmpeg, ffmpeg, ffmpeg, ffmpeg, ffmpeg}, 5},
+        {"another on top in between", {ffmpeg, ffmpeg, cc1, ffmpeg, ffmpeg, ffmpeg}, std::nullopt},
+        {"the other one then stays", {ffmpeg, cc1, cc1, cc1, cc1, cc1}, 6},
+        {"a quieter minute", {ffmpeg, ffmpeg, ffmpeg, calm, ffmpeg, ffmpeg, ffmpeg}, std::nullopt},
+        {"a minute without a sample", {ffmpeg, ffmpeg, std::nullopt, ffmpeg, ffmpeg, ffmpeg, ffmpeg, ffmpeg}, 8},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.only({ProactiveMoment::runawayProcess});
+        std::optional<int> raised;
+        std::optional<VoiceAnswer> shown;
+        for (std::size_t i = 0; i < c.minutes.size(); ++i) {
+            rig.sources->busy = c.minutes[i];
+            if (i == 0) rig.proactive->start();
+            else rig.advance(60);
+            if (rig.lastShown && !raised) {
+                raised = static_cast<int>(i) + 1;
+                shown = rig.lastShown;
+            }
+        }
+        EXPECT_EQ(raised, c.raisedAt) << c.name;
+        if (!shown) continue;
+        const auto& top = *c.minutes[static_cast<std::size_t>(*raised - 1)];
+        EXPECT_EQ(shown->text, QString::fromStdString(top.name) + " is using a lot of CPU.") << c.name;
+        EXPECT_EQ(shown->detail, QString::number(static_cast<int>(top.cpu)) + "% for five minutes.") << c.name;
+        EXPECT_EQ(shown->source, VoiceSource::proactive(ProactiveMoment::runawayProcess)) << c.name;
+        EXPECT_EQ(shown->tone, VoiceTone::warning) << c.name;
+    }
+}
+
+TEST(ProactiveCenter, TellsItsSourcesWhatTheCheckNeeds) {
+    struct Case {
+        bool speak, quietInCalls;
+        bool callState;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false},
+                         Case{false, false, false}}) {
+        Rig rig;
+        rig.settings.setSpeak(c.speak);
+        rig.settings.setQuietInCalls(c.quietInCalls);
+        rig.only({ProactiveMoment::battery, ProactiveMoment::runawayProcess});
+        rig.proactive->check();
+        ASSERT_TRUE(rig.sources->lastWants);
+        EXPECT_EQ(rig.sources->lastWants->callState, c.callState) << c.speak << c.quietInCalls;
+        EXPECT_TRUE(rig.sources->lastWants->wants(ProactiveMoment::runawayProcess));
+        EXPECT_FALSE(rig.sources->lastWants->wants(ProactiveMoment::diskLow));
+    }
+}
 } // namespace
 
 TEST(ProactiveCenter, EveryMomentAndSummarySymbolHasAnIcon) {
