@@ -1,6 +1,6 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsAIWords.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -182,7 +182,7 @@ VoiceAnswer limitSetupAnswer(const AILimitSnapshot& s) {
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
-    AIUsageStore& store = VoiceFigureStores::current().aiUsage();
+    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
     co_await awaitLimits(store);
     const Date now = Clock::shared().now();
     const Asked asked = snapshotsAsked(store, agent);
@@ -238,7 +238,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
-    AIUsageStore& store = VoiceFigureStores::current().aiUsage();
+    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
     co_await awaitLimits(store);
     const Date now = Clock::shared().now();
     const Asked asked = snapshotsAsked(store, agent);
@@ -271,7 +271,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, QuorvelKit::VoicePeriod period) {
-    AIUsageStore& store = VoiceFigureStores::current().aiUsage();
+    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
     store.scanUsage(false);
     const bool met = co_await VoiceWait::until(&store, &AIUsageStore::usageLoadedChanged,
                                                [&store] { return store.usageLoaded(); }, kTokensWait,
