@@ -95,8 +95,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
         const std::string sym = QString::fromStdString(*symbol).toUpper().toStdString();
         if (onWatchList(store, sym)) {
             store.refresh(false);
-            co_await VoiceWait::until(&store, &StocksStore::changed, [] { return true; }, kQuoteWait,
-                                      [&store, sym](bool) { return store.quotes().count(sym) || store.failed().count(sym); });
+            // A named local, not a temporary of the co_await: the compiler
+            // destroys such temporaries twice when they own memory.
+            const auto settled = [&store, sym](bool) { return store.quotes().count(sym) || store.failed().count(sym); };
+            co_await VoiceWait::until(&store, &StocksStore::changed, [] { return true; }, kQuoteWait, settled);
             const auto it = store.quotes().find(sym);
             co_return quoteAnswer(store, sym, it == store.quotes().end() ? std::nullopt : std::optional(it->second));
         }
