@@ -141,9 +141,11 @@ QCoro::Task<VoiceModelResult> VoiceModel::answer(QString text) {
     auto state = std::make_shared<State>();
     QObject::connect(reply, &ModelAnswer::snapshot, reply, [state](const QString& s) { state->latest = s; });
     QObject::connect(reply, &ModelAnswer::finished, reply, [state](const ModelOutcome& o) { state->outcome = o; });
-    const bool ended = co_await VoiceWait::until(
-        reply.data(), &ModelAnswer::finished, [state] { return state->outcome.has_value(); }, kLimit,
-        [](bool done) { return done; });
+    // A named local, not a temporary of the co_await: the compiler destroys
+    // such temporaries twice, which here freed the shared state early.
+    const auto finished = [state] { return state->outcome.has_value(); };
+    const bool ended =
+        co_await VoiceWait::until(reply.data(), &ModelAnswer::finished, finished, kLimit, [](bool done) { return done; });
     if (!ended && reply) reply->abort();
     if (!self || !ended || !state->outcome || state->outcome->kind != ModelOutcome::Kind::answered)
         co_return VoiceModelResult::failed();
