@@ -136,6 +136,7 @@ TEST_F(AskTour, MotionFramesInEveryLook) {
         EXPECT_TRUE(tool.bubbleChange().leaving().isShowing());
         saveMotion(tool, QStringLiteral("ask-bubble-handover") + suffix);
         frames_->run(1.5);
+        saveMotion(tool, QStringLiteral("ask-second-question") + suffix);
         model.last()->end({ModelOutcome::Kind::answered, {}, {}});
     }
 }

@@ -115,6 +115,9 @@ TEST_F(StocksMotion, CardsComeInOneAfterAnotherOnceEachTimeTheToolShows) {
     defaults.set(StocksStore::baseUrlKey, server.baseUrl());
     defaults.set(StocksStore::symbolsKey, QStringLiteral("AAPL,MSFT,NVDA,TSLA"));
     StocksStore store(defaults);
+    // The quotes are in before the tool shows, as when it is opened again.
+    store.refresh(true);
+    ASSERT_TRUE(waitFor([&] { return store.quotes().size() == 4; }));
     StocksTool tool(store, Theme::accent(ToolID::stocks));
     tool.resize(640, 230);
     QApplication::processEvents();
