@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 
 namespace Quorvel {
 
@@ -20,49 +22,90 @@ double textHeight(const QFont& f) {
 
 // MARK: AccentButton
 
-namespace {
-QFont accentTitleFont() {
-    return Fonts::system(12, Fonts::Weight::semibold);
-}
-constexpr double kAccentSymbolSize = 11;
-} // namespace
-
 AccentButton::AccentButton(QString title, std::optional<Symbol> symbol, QColor accent,
-                           std::function<void()> action, QWidget* parent)
-    : Component(parent), title_(std::move(title)), symbol_(symbol), accent_(accent) {
+                           std::function<void()> action, QWidget* parent, AccentButtonStyle style)
+    : Component(parent), title_(std::move(title)), symbol_(symbol), accent_(accent), style_(std::move(style)) {
     setAction(std::move(action));
     setAccessibleName(title_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The glow surrounds the capsule, outside the widget.
-    setGlow(6, [this] { return accent_; });
+    setPressStyle(style_.press);
+    // The neon glow surrounds the capsule, outside the widget; a halo is
+    // drawn inside the room the widget keeps for it.
+    if (!style_.halo) setGlow(6, [this] { return accent_; });
+}
+
+QFont AccentButton::titleFont() const {
+    return Fonts::system(style_.titleSize, Fonts::Weight::semibold);
 }
 
 QSize AccentButton::sizeHint() const {
-    double w = 12 + textWidth(accentTitleFont(), title_) + 12;
-    if (symbol_) w += kAccentSymbolSize * 1.2 + kSymbolSpacing;
-    const double h = 6 + std::max(textHeight(accentTitleFont()), kAccentSymbolSize * 1.2) + 6;
-    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+    double w = style_.padding + textWidth(titleFont(), title_) + style_.padding;
+    if (symbol_) w += style_.symbolSize * 1.2 + style_.symbolSpacing;
+    const double h = style_.height > 0
+                         ? style_.height
+                         : 6 + std::max(textHeight(titleFont()), style_.symbolSize * 1.2) + 6;
+    const double m = margin();
+    return QSize(int(std::ceil(w + 2 * m)), int(std::ceil(h + 2 * m)));
+}
+
+QRectF AccentButton::capsuleRect() const {
+    const double m = margin();
+    return QRectF(rect()).adjusted(m, m, -m, -m);
 }
 
 QRectF AccentButton::symbolRect() const {
     if (!symbol_) return {};
-    return QRectF(12, 0, kAccentSymbolSize * 1.2, height());
+    const QRectF c = capsuleRect();
+    const double w = style_.symbolSize * 1.2;
+    const double x = style_.symbolAfterTitle ? c.left() + style_.padding + textWidth(titleFont(), title_) +
+                                                   style_.symbolSpacing
+                                             : c.left() + style_.padding;
+    return QRectF(x, c.top(), w, c.height());
 }
 
 QRectF AccentButton::titleRect() const {
-    const double x = symbol_ ? symbolRect().right() + kSymbolSpacing : 12;
-    return QRectF(x, 0, textWidth(accentTitleFont(), title_), height());
+    const QRectF c = capsuleRect();
+    const double x = symbol_ && !style_.symbolAfterTitle ? symbolRect().right() + style_.symbolSpacing
+                                                          : c.left() + style_.padding;
+    return QRectF(x, c.top(), textWidth(titleFont(), title_), c.height());
+}
+
+double AccentButton::haloOpacity() const {
+    if (!style_.halo) return 0;
+    const auto& h = *style_.halo;
+    return isEnabled() ? h.opacity + (h.hoverOpacity - h.opacity) * hoverAmount() : h.opacity;
+}
+
+double AccentButton::haloRadius() const {
+    if (!style_.halo) return 0;
+    const auto& h = *style_.halo;
+    return h.radius + (h.hoverRadius - h.radius) * hoverAmount();
 }
 
 void AccentButton::paint(QPainter& p) {
-    const QRectF r(rect());
-    const QPainterPath capsule = Shapes::capsule(r);
-    p.fillPath(capsule, accent_);
-    const QColor fg = Theme::withOpacity(Qt::black, 0.88);
-    if (symbol_) Icons::draw(p, *symbol_, symbolRect(), kAccentSymbolSize, fg);
-    p.setFont(accentTitleFont());
-    p.setPen(fg);
-    p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, title_);
+    const bool on = isEnabled();
+    if (!on && style_.disabledOpacity < 1) p.setOpacity(style_.disabledOpacity);
+    const QRectF c = capsuleRect();
+    const double r = c.height() / 2;
+    if (style_.halo) {
+        // Rings of the colour, fainter as they reach out, under the capsule.
+        const double reach = haloRadius();
+        const double alpha = haloOpacity();
+        for (int i = 6; i >= 1; --i) {
+            const double grow = reach * i / 6.0;
+            QPainterPath ring;
+            ring.addRoundedRect(c.adjusted(-grow, -grow, grow, grow), r + grow, r + grow);
+            p.fillPath(ring, Theme::withOpacity(accent_, alpha / 6.0 * (1.0 - (i - 1) / 6.0)));
+        }
+    }
+    const double fill = on ? style_.fill + (style_.hoverFill - style_.fill) * hoverAmount() : style_.fill;
+    p.fillPath(Shapes::capsule(c), Theme::withOpacity(accent_, fill));
+    if (symbol_) Icons::draw(p, *symbol_, symbolRect(), style_.symbolSize, style_.label);
+    p.setFont(titleFont());
+    p.setPen(style_.label);
+    QRectF title = titleRect();
+    title.setWidth(title.width() + 1);
+    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, title_);
 }
 
 // MARK: IconButton

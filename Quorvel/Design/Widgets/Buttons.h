@@ -13,15 +13,51 @@
 
 namespace Quorvel {
 
+// The numbers of an AccentButton. The defaults are the panel's capsule; a
+// screen with a look of its own (the first run's white capsule with its
+// soft halo) passes its own.
+struct AccentButtonStyle {
+    double titleSize = 12; // semibold
+    double symbolSize = 11;
+    double symbolSpacing = 5;
+    bool symbolAfterTitle = false;
+    double padding = 12; // left and right of the label
+    double height = 0;   // of the capsule; 0: the label's and 6 above and below
+    QColor label = QColor::fromRgbF(0, 0, 0, 0.88f);
+    // The colour's opacity in the capsule, at rest and under the pointer
+    // (enabled only).
+    double fill = 1;
+    double hoverFill = 1;
+    // A soft light of the colour around the capsule under every look, in
+    // place of the neon look's glow: its opacity and reach at rest and
+    // under the pointer (the opacity grows only while enabled). The widget
+    // keeps room for the larger reach around the capsule.
+    struct Halo {
+        double opacity = 0;
+        double hoverOpacity = 0;
+        double radius = 0;
+        double hoverRadius = 0;
+    };
+    std::optional<Halo> halo;
+    // The whole button's opacity while disabled.
+    double disabledOpacity = 1;
+    PressStyle press = PressStyle::pressable();
+};
+
 class AccentButton : public Component {
 public:
     AccentButton(QString title, std::optional<Symbol> symbol, QColor accent, std::function<void()> action,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, AccentButtonStyle style = {});
     QString title() const { return title_; }
     bool hasSymbol() const { return symbol_.has_value(); }
-    // Where the symbol and the title are drawn (widget coordinates).
+    const AccentButtonStyle& style() const { return style_; }
+    // Where the capsule, the symbol and the title are drawn (widget coordinates).
+    QRectF capsuleRect() const;
     QRectF symbolRect() const;
     QRectF titleRect() const;
+    // The halo's opacity and reach now (0 without a halo).
+    double haloOpacity() const;
+    double haloRadius() const;
 
     static constexpr double kSymbolSpacing = 5;
     QSize sizeHint() const override;
@@ -30,9 +66,12 @@ protected:
     void paint(QPainter& painter) override;
 
 private:
+    double margin() const { return style_.halo ? style_.halo->hoverRadius : 0; }
+    QFont titleFont() const;
     QString title_;
     std::optional<Symbol> symbol_;
     QColor accent_;
+    AccentButtonStyle style_;
 };
 
 class IconButton : public Component {

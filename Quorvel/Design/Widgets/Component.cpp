@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -123,6 +124,15 @@ void Component::mouseReleaseEvent(QMouseEvent* e) {
     pressScale_.setTarget(1, pressStyle_.spring);
     if (rect().contains(e->position().toPoint())) click();
     e->accept();
+}
+
+void Component::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && action_ && isEnabled()) {
+        click();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Component::changeEvent(QEvent* e) {

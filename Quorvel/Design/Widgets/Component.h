@@ -74,6 +74,8 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void changeEvent(QEvent*) override;
+    // A button that takes the keyboard focus (by Tab) is pressed with Space.
+    void keyPressEvent(QKeyEvent*) override;
 
     void setHovered(bool hover);
 

@@ -1,32 +1,102 @@
 #include "Quorvel/Design/Widgets/PlainButton.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
+#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvel {
 
-PlainButton::PlainButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
+namespace {
+PlainButtonStyle withDefaults(PlainButtonStyle style) {
+    if (style.font == QFont()) style.font = Fonts::system(12);
+    if (!style.color.isValid()) style.color = Palette::secondary();
+    if (!style.pressedColor.isValid()) style.pressedColor = Palette::tertiary();
+    return style;
+}
+} // namespace
+
+PlainButton::PlainButton(const QString& title, QWidget* parent) : PlainButton(title, PlainButtonStyle{}, parent) {}
+
+PlainButton::PlainButton(const QString& title, PlainButtonStyle style, QWidget* parent)
+    : QPushButton(title, parent), style_(withDefaults(std::move(style))) {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(title);
-    setFont(Fonts::system(12));
+    setFont(style_.font);
+    hover_.setOnChange([this] { update(); });
+    scale_.setOnChange([this] { update(); });
+    if (style_.pressScale != 1) {
+        connect(this, &QAbstractButton::pressed, this, [this] { scale_.setTarget(style_.pressScale, Motion::kPress); });
+        connect(this, &QAbstractButton::released, this, [this] { scale_.setTarget(1, Motion::kPress); });
+    }
+}
+
+double PlainButton::labelWidth() const {
+    double w = QFontMetricsF(font()).horizontalAdvance(text());
+    if (style_.symbol) w += style_.symbolSize * 1.2 + style_.spacing;
+    if (style_.trailing) w += style_.spacing + style_.trailingSize * 1.2;
+    return w;
 }
 
 QSize PlainButton::sizeHint() const {
-    const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 4, int(std::ceil(fm.height())) + 4);
+    const double h = style_.height > 0 ? style_.height : std::ceil(QFontMetricsF(font()).height()) + 4;
+    return QSize(int(std::ceil(labelWidth() + 2 * style_.padding)), int(h));
+}
+
+QColor PlainButton::labelColor() const {
+    if (isDown()) return style_.pressedColor;
+    if (hovered_ && style_.hoverColor) return *style_.hoverColor;
+    return style_.color;
+}
+
+void PlainButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    if (style_.hoverFill > 0) hover_.setTarget(1, Motion::kPress);
+    if (style_.hoverColor) update();
+    QPushButton::enterEvent(event);
+}
+
+void PlainButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    if (style_.hoverFill > 0) hover_.setTarget(0, Motion::kPress);
+    if (style_.hoverColor) update();
+    QPushButton::leaveEvent(event);
 }
 
 void PlainButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    if (const double s = scale_.value(); s != 1) {
+        p.translate(centre);
+        p.scale(s, s);
+        p.translate(-centre);
+    }
+    if (const double h = std::clamp(hover_.value(), 0.0, 1.0); h > 0.001)
+        p.fillPath(Shapes::capsule(QRectF(rect())), Theme::white(style_.hoverFill * h));
+    const QColor color = labelColor();
+    // The label is centred; with no room to spare it starts at the padding.
+    double x = std::max(style_.padding, (width() - labelWidth()) / 2);
+    if (style_.symbol) {
+        Icons::draw(p, *style_.symbol, QRectF(x, 0, style_.symbolSize * 1.2, height()), style_.symbolSize, color);
+        x += style_.symbolSize * 1.2 + style_.spacing;
+    }
+    const double tw = QFontMetricsF(font()).horizontalAdvance(text());
     p.setFont(font());
-    p.setPen(isDown() ? Palette::tertiary() : Palette::secondary());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.setPen(color);
+    p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (style_.trailing) {
+        x += tw + style_.spacing;
+        Icons::draw(p, *style_.trailing, QRectF(x, 0, style_.trailingSize * 1.2, height()), style_.trailingSize,
+                    color);
+    }
 }
 
 } // namespace Quorvel

@@ -170,11 +170,10 @@ OnboardingView::OnboardingView(OnboardingModel& model, StepContext context, QWid
     steps_ = OnboardingStepViews::shown();
     stepArea_ = new QWidget(this);
     bar_ = new QWidget(this);
-    back_ = new OBTextButton(QStringLiteral("Back"), Symbol("chevron.left"), std::nullopt, OB::secondaryText(), bar_);
-    continue_ = new OBPrimaryButton(QStringLiteral("Continue"), Symbol("arrow.right"), false, bar_);
+    back_ = OB::textButton(QStringLiteral("Back"), Symbol("chevron.left"), std::nullopt, OB::secondaryText(), bar_);
+    continue_ = OB::primaryButton(QStringLiteral("Continue"), Symbol("arrow.right"), false, [this] { model_.next(); }, bar_);
     dots_ = new StepDots(int(steps_.size()), model_.step(), [this](int i) { model_.go(i); }, bar_);
     connect(back_, &QAbstractButton::clicked, this, [this] { model_.back(); });
-    connect(continue_, &QAbstractButton::clicked, this, [this] { model_.next(); });
     slide_.setMovesUnderReduceMotion(true);
     slide_.setOnChange([this] { applySlide(); });
     slide_.setOnSettled([this] {

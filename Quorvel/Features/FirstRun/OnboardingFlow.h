@@ -24,14 +24,14 @@ class QLabel;
 
 namespace Quorvel {
 
+class AccentButton;
 class AgentAlertsLink;
 class AppSettings;
 class CameraBackend;
-class OBPrimaryButton;
+class PlainButton;
 class PortedEventStore;
 class UserDefaults;
 class VoiceSettings;
-class OBTextButton;
 
 using QuorvelKit::OnboardingStep;
 
@@ -151,8 +151,8 @@ public:
     OnboardingStep current() const;
     OnboardingStepView* stepView() const { return stepView_; }
     StepDots* dots() const { return dots_; }
-    OBTextButton* backButton() const { return back_; }
-    OBPrimaryButton* continueButton() const { return continue_; }
+    PlainButton* backButton() const { return back_; }
+    AccentButton* continueButton() const { return continue_; }
     bool barShown() const;
     // The Return key: the step's default button, else Continue.
     void pressDefault();
@@ -178,8 +178,8 @@ private:
     QWidget* stepArea_;
     QWidget* bar_;
     StepDots* dots_;
-    OBTextButton* back_;
-    OBPrimaryButton* continue_;
+    PlainButton* back_;
+    AccentButton* continue_;
     // The step that is leaving, as a picture.
     QPixmap leaving_;
     double direction_ = 1;

@@ -157,109 +157,57 @@ void OBButtonBase::applyPress(QPainter& painter) const {
     painter.translate(-c);
 }
 
-namespace {
-// Room around a primary button for its glow.
-constexpr double kGlowMargin = 14;
-} // namespace
+namespace OB {
 
-OBPrimaryButton::OBPrimaryButton(QString title, std::optional<Symbol> symbol, bool large, QWidget* parent)
-    : OBButtonBase(parent), symbol_(symbol), large_(large) {
-    setText(title);
-    setAccessibleName(title);
-    setFixedSize(sizeHint());
+AccentButtonStyle primaryButtonStyle(bool large) {
+    AccentButtonStyle style;
+    style.titleSize = large ? 14.5 : 13;
+    style.symbolSize = large ? 12.5 : 11;
+    style.symbolSpacing = 7;
+    style.symbolAfterTitle = true;
+    style.padding = large ? 26 : 18;
+    style.height = large ? 40 : 32;
+    style.label = QColor::fromRgbF(0, 0, 0, 0.9f);
+    style.fill = 0.92;
+    style.hoverFill = 1;
+    style.halo = AccentButtonStyle::Halo{0.10, 0.22, 8, 14};
+    style.disabledOpacity = 0.4;
+    style.press = PressStyle{0.96, kPressSpring, 0};
+    return style;
 }
 
-QSize OBPrimaryButton::sizeHint() const {
-    const QFontMetricsF fm(Fonts::system(large_ ? 14.5 : 13, Fonts::Weight::semibold));
-    double w = fm.horizontalAdvance(text());
-    if (symbol_) w += 7 + (large_ ? 12.5 : 11) * 1.2;
-    w += 2 * (large_ ? 26 : 18);
-    const double h = large_ ? 40 : 32;
-    return QSize(int(std::ceil(w + 2 * kGlowMargin)), int(std::ceil(h + 2 * kGlowMargin)));
+AccentButton* primaryButton(const QString& title, std::optional<Symbol> symbol, bool large,
+                            std::function<void()> action, QWidget* parent) {
+    auto* button = new AccentButton(title, symbol, Qt::white, std::move(action), parent, primaryButtonStyle(large));
+    button->setFixedSize(button->sizeHint());
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
 }
 
-void OBPrimaryButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    applyPress(p);
-    const bool on = isEnabled();
-    if (!on) p.setOpacity(0.4);
-    const QRectF capsule = QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
-    const double h = hoverAmount();
-    const double r = capsule.height() / 2;
-    // Glow: a soft halo under the capsule, wider under the pointer.
-    const double glowRadius = 8 + 6 * h;
-    const double glowAlpha = on ? 0.10 + 0.12 * h : 0.10;
-    for (int i = 6; i >= 1; --i) {
-        const double grow = glowRadius * i / 6.0;
-        QPainterPath halo;
-        halo.addRoundedRect(capsule.adjusted(-grow, -grow, grow, grow), r + grow, r + grow);
-        p.fillPath(halo, OB::white(glowAlpha / 6.0 * (1.0 - (i - 1) / 6.0)));
-    }
-    QPainterPath face;
-    face.addRoundedRect(capsule, r, r);
-    p.fillPath(face, OB::white(on ? 0.92 + 0.08 * h : 0.92));
-    const QFont titleFont = Fonts::system(large_ ? 14.5 : 13, Fonts::Weight::semibold);
-    const double symbolSize = large_ ? 12.5 : 11;
-    const QFontMetricsF fm(titleFont);
-    const double tw = fm.horizontalAdvance(text());
-    const double sw = symbol_ ? symbolSize * 1.2 : 0;
-    const double total = tw + (symbol_ ? 7 + sw : 0);
-    double x = capsule.center().x() - total / 2;
-    QColor label(0, 0, 0);
-    label.setAlphaF(0.9f);
-    p.setFont(titleFont);
-    p.setPen(label);
-    p.drawText(QRectF(x, capsule.top(), tw + 1, capsule.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (symbol_) {
-        x += tw + 7;
-        drawSymbol(p, *symbol_, QRectF(x, capsule.top(), sw, capsule.height()), symbolSize, label);
-    }
+PlainButtonStyle textButtonStyle(std::optional<Symbol> symbol, std::optional<Symbol> trailing, QColor color) {
+    PlainButtonStyle style;
+    style.font = Fonts::system(12.5, Fonts::Weight::medium);
+    style.color = color;
+    style.pressedColor = color;
+    style.hoverColor = primaryText();
+    style.hoverFill = 0.07;
+    style.symbol = symbol;
+    style.trailing = trailing;
+    style.padding = 10;
+    style.height = 30;
+    style.pressScale = 0.96;
+    return style;
 }
 
-OBTextButton::OBTextButton(QString title, std::optional<Symbol> symbol, std::optional<Symbol> trailing, QColor color,
-                           QWidget* parent)
-    : OBButtonBase(parent), symbol_(symbol), trailing_(trailing), color_(color) {
-    setText(title);
-    setAccessibleName(title);
-    setFixedSize(sizeHint());
+PlainButton* textButton(const QString& title, std::optional<Symbol> symbol, std::optional<Symbol> trailing,
+                        QColor color, QWidget* parent) {
+    auto* button = new PlainButton(title, textButtonStyle(symbol, trailing, color), parent);
+    button->setFixedSize(button->sizeHint());
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
 }
 
-QSize OBTextButton::sizeHint() const {
-    const QFontMetricsF fm(Fonts::system(12.5, Fonts::Weight::medium));
-    double w = fm.horizontalAdvance(text()) + 20;
-    if (symbol_) w += 11 * 1.2 + 4;
-    if (trailing_) w += 10 * 1.2 + 4;
-    return QSize(int(std::ceil(w)), 30);
-}
-
-void OBTextButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    applyPress(p);
-    const QRectF capsule(rect());
-    const double h = hoverAmount();
-    if (h > 0.001) {
-        QPainterPath face;
-        face.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        p.fillPath(face, OB::white(0.07 * std::clamp(h, 0.0, 1.0)));
-    }
-    const QColor label = hovered() ? OB::primaryText() : color_;
-    double x = 10;
-    if (symbol_) {
-        drawSymbol(p, *symbol_, QRectF(x, 0, 11 * 1.2, height()), 11, label);
-        x += 11 * 1.2 + 4;
-    }
-    const QFont font = Fonts::system(12.5, Fonts::Weight::medium);
-    const double tw = QFontMetricsF(font).horizontalAdvance(text());
-    p.setFont(font);
-    p.setPen(label);
-    p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    x += tw + 4;
-    if (trailing_) drawSymbol(p, *trailing_, QRectF(x, 0, 10 * 1.2, height()), 10, label);
-}
+} // namespace OB
 
 // MARK: key caps
 

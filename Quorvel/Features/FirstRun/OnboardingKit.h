@@ -2,13 +2,15 @@
 // The first run's own look: a near-black canvas, white text at three
 // strengths, faint surfaces and hairlines, one success green, two springs,
 // the tool colours of a look passed in (not the saved one), and the small
-// controls every onboarding view draws with: the entrance, the white
-// capsule button, the quiet text button, key caps, a selectable card and a
-// check mark that draws itself.
+// controls every onboarding view draws with: the entrance, the press feel,
+// the design system's two buttons in this look, key caps, a selectable card
+// and a check mark that draws itself.
 #include "QuorvelKit/Base/Motion.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/PlainButton.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -102,36 +104,20 @@ private:
     bool hovered_ = false;
 };
 
-// The white capsule button: title then an optional symbol.
-class OBPrimaryButton : public OBButtonBase {
-public:
-    OBPrimaryButton(QString title, std::optional<Symbol> symbol, bool large, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    bool large() const { return large_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::optional<Symbol> symbol_;
-    bool large_;
-};
-
-// A quiet text button with optional leading and trailing symbols.
-class OBTextButton : public OBButtonBase {
-public:
-    OBTextButton(QString title, std::optional<Symbol> symbol, std::optional<Symbol> trailing, QColor color,
-                 QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::optional<Symbol> symbol_;
-    std::optional<Symbol> trailing_;
-    QColor color_;
-};
+// The first run's buttons are the design system's in the onboarding look:
+// the white capsule is an AccentButton with a soft white halo that grows
+// under the pointer (title, then its symbol), the quiet one a PlainButton
+// with optional symbols around its title and a faint capsule under the
+// pointer. Both shrink to 0.96 while pressed and take the keyboard focus
+// by Tab.
+namespace OB {
+AccentButtonStyle primaryButtonStyle(bool large);
+AccentButton* primaryButton(const QString& title, std::optional<Symbol> symbol, bool large,
+                            std::function<void()> action, QWidget* parent = nullptr);
+PlainButtonStyle textButtonStyle(std::optional<Symbol> symbol, std::optional<Symbol> trailing, QColor color);
+PlainButton* textButton(const QString& title, std::optional<Symbol> symbol, std::optional<Symbol> trailing,
+                        QColor color, QWidget* parent = nullptr);
+} // namespace OB
 
 // A keyboard shortcut drawn as a row of key caps.
 class KeyCapsView : public QWidget {

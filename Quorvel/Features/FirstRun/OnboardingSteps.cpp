@@ -623,10 +623,9 @@ DoneStep::DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function
     }
     column->addLayout(grid);
     column->addSpacing(18 - 14);
-    open_ = new OBPrimaryButton(QStringLiteral("Open Quorvel"), Symbol("arrow.up"), true, this);
-    connect(open_, &QAbstractButton::clicked, this, [this] {
+    open_ = OB::primaryButton(QStringLiteral("Open Quorvel"), Symbol("arrow.up"), true, [this] {
         if (finish_) finish_();
-    });
+    }, this);
     column->addWidget(open_, 0, Qt::AlignHCenter);
     OBAppear::attach(open_, 8, 0.2);
     auto* hint = new QWidget(this);

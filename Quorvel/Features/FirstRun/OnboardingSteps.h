@@ -141,7 +141,7 @@ public:
     DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function<void()> finish, QWidget* parent = nullptr);
     bool pressDefault() override;
     RecapTile* recap(int index) const { return recaps_.at(std::size_t(index)); }
-    OBPrimaryButton* openButton() const { return open_; }
+    AccentButton* openButton() const { return open_; }
     QLabel* hint() const { return hintText_; }
     DrawnCheck* check() const { return check_; }
 
@@ -152,7 +152,7 @@ private:
     std::function<void()> finish_;
     DrawnCheck* check_;
     std::vector<RecapTile*> recaps_;
-    OBPrimaryButton* open_;
+    AccentButton* open_;
     QLabel* hintSymbol_;
     QLabel* hintText_;
 };

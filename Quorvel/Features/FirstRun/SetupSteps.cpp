@@ -128,9 +128,13 @@ protected:
 };
 
 // "Send a test" on a hairline capsule.
-class OutlinedTextButton : public OBTextButton {
+class OutlinedTextButton : public PlainButton {
 public:
-    using OBTextButton::OBTextButton;
+    OutlinedTextButton(const QString& title, std::optional<Symbol> symbol, QColor color, QWidget* parent)
+        : PlainButton(title, OB::textButtonStyle(symbol, std::nullopt, color), parent) {
+        setFixedSize(sizeHint());
+        setFocusPolicy(Qt::TabFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -143,7 +147,7 @@ protected:
             p.setPen(QPen(OB::hairline(), 1));
             p.drawPath(capsule);
         }
-        OBTextButton::paintEvent(event);
+        PlainButton::paintEvent(event);
     }
 };
 
@@ -463,8 +467,7 @@ AgentsStep::AgentsStep(AgentAlertsLink* alerts, QWidget* parent) : OnboardingSte
     footer_->setMaximumHeight(int(std::ceil(QFontMetricsF(footer_->font()).lineSpacing() * 2 + 2)));
     footer->addWidget(footer_, 1);
     footer->addSpacing(8);
-    test_ = new OutlinedTextButton(QStringLiteral("Send a test"), Symbol("bell.badge"), std::nullopt, OB::primaryText(),
-                                   footerBox);
+    test_ = new OutlinedTextButton(QStringLiteral("Send a test"), Symbol("bell.badge"), OB::primaryText(), footerBox);
     connect(test_, &QAbstractButton::clicked, this, [this] {
         if (alerts_) alerts_->test(AgentAlertsLink::EventKind::done);
     });

@@ -167,16 +167,15 @@ void WelcomeStep::buildFilmForm() {
     column->addWidget(card_, 0, Qt::AlignHCenter);
     OBAppear::attach(card_, 0);
     column->addSpacing(30);
-    getStarted_ = new OBPrimaryButton(QStringLiteral("Get started"), Symbol("arrow.right"), true, form_);
-    connect(getStarted_, &QAbstractButton::clicked, this, [this] {
+    getStarted_ = OB::primaryButton(QStringLiteral("Get started"), Symbol("arrow.right"), true, [this] {
         if (actions_ && context_.next) context_.next();
-    });
+    }, form_);
     QSizePolicy keep = getStarted_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     getStarted_->setSizePolicy(keep);
     column->addWidget(getStarted_, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    skip_ = new OBTextButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
+    skip_ = OB::textButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
     connect(skip_, &QAbstractButton::clicked, this, [this] {
         if (context_.skip) context_.skip();
     });
@@ -205,14 +204,13 @@ void WelcomeStep::buildIllustrationForm() {
     column->addSpacing(8);
     column->addWidget(subtitle, 0, Qt::AlignHCenter);
     OBAppear::attach(subtitle, 1, 0.25);
-    getStarted_ = new OBPrimaryButton(QStringLiteral("Get started"), Symbol("arrow.right"), true, form_);
-    connect(getStarted_, &QAbstractButton::clicked, this, [this] {
+    getStarted_ = OB::primaryButton(QStringLiteral("Get started"), Symbol("arrow.right"), true, [this] {
         if (context_.next) context_.next();
-    });
+    }, form_);
     column->addSpacing(28);
     column->addWidget(getStarted_, 0, Qt::AlignHCenter);
     OBAppear::attach(getStarted_, 2, 0.25);
-    skip_ = new OBTextButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
+    skip_ = OB::textButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
     connect(skip_, &QAbstractButton::clicked, this, [this] {
         if (context_.skip) context_.skip();
     });

@@ -52,8 +52,8 @@ public:
     WelcomeFilm* film() const { return film_; }
     WelcomeFilmCard* card() const { return card_; }
     WelcomeArt* art() const { return art_; }
-    OBPrimaryButton* getStarted() const { return getStarted_; }
-    OBTextButton* skipButton() const { return skip_; }
+    AccentButton* getStarted() const { return getStarted_; }
+    PlainButton* skipButton() const { return skip_; }
     // "Get started" of the film form is offered.
     bool actions() const { return actions_; }
     // 0 hidden … 1 in place.
@@ -79,8 +79,8 @@ private:
     QWidget* form_ = nullptr;
     WelcomeFilmCard* card_ = nullptr;
     WelcomeArt* art_ = nullptr;
-    OBPrimaryButton* getStarted_ = nullptr;
-    OBTextButton* skip_ = nullptr;
+    AccentButton* getStarted_ = nullptr;
+    PlainButton* skip_ = nullptr;
     bool actions_ = false;
     bool appeared_ = false;
     SpringValue actionsShown_{0};

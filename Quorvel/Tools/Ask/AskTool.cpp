@@ -195,6 +195,7 @@ public:
     ThinkingShimmer(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
         setFixedSize(220, textHeight() + 6 + 7 + 6 + 7);
         setAccessibleName(QStringLiteral("Thinking"));
+        setObjectName(QStringLiteral("thinking"));
         sweep_.setOnChange([this] { update(); });
         sweep_.setOnSettled([this] {
             if (isVisible()) run();
@@ -266,6 +267,8 @@ public:
         border_ = border;
         update();
     }
+    // Painted on the surface, under the content (a picture that leaves).
+    std::function<void(QPainter&)> underlay;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -276,6 +279,10 @@ protected:
         if (border_.alpha() > 0) {
             p.setPen(QPen(border_, 1));
             p.drawPath(path);
+        }
+        if (underlay) {
+            p.setClipPath(path);
+            underlay(p);
         }
     }
     QPainterPath shape(const QRectF& r) const {
@@ -612,6 +619,9 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         row->addWidget(avatar, 0, Qt::AlignTop);
         auto* bubble = new Bubble({4, 14, 14, 14}, answerRow_);
         bubble->setColors(Theme::white(Theme::isNeon() ? 0.045 : 0.065), Theme::white(Theme::isMinimal() ? 0.07 : 0.06));
+        // What the bubble showed before `running` changed fades out here.
+        bubble->underlay = [this](QPainter& p) { bubbleChange_.paint(p); };
+        answerBubble_ = bubble;
         auto* inner = new QVBoxLayout(bubble);
         inner->setContentsMargins(11, 9, 11, 9);
         inner->setSpacing(7);
@@ -651,6 +661,10 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         }
         inner->addWidget(buttonRow_);
         row->addWidget(bubble, 1);
+        // Their pictures are taken on their own, over the bubble's surface:
+        // no window colour behind them.
+        for (QWidget* w : {errorRow_, static_cast<QWidget*>(answerLabel_), shimmer_})
+            w->setAttribute(Qt::WA_NoSystemBackground);
     }
     column->addWidget(answerRow_);
     column->addStretch(1);
@@ -840,6 +854,7 @@ QString AskTool::shownError() const {
 }
 
 void AskTool::sync() {
+    const bool exchangeShown = !exchange_->isHidden();
     const bool empty = !lastAction_ && !errorText_;
     if (empty != showingEmpty_) {
         showingEmpty_ = empty;
@@ -854,9 +869,19 @@ void AskTool::sync() {
         questionAction_->setText(qs(AskTexts::title(*lastAction_)));
         questionText_->setText(asked_);
     }
+    const bool showAnswer = !errorText_ && (!answer_.isEmpty() || !running_);
+    // The bubble's content changes on the entrance spring when `running`
+    // does (thinking gives way to the answer, or to what went wrong, and an
+    // old answer to thinking); a change while it runs (the first words)
+    // simply shows. The exchange coming in as a whole brings its own fade.
+    QWidget* content = errorText_ ? errorRow_ : showAnswer ? static_cast<QWidget*>(answerLabel_) : shimmer_;
+    if (running_ != bubbleRunning_ && exchangeShown && !empty && content != bubbleContent_ && bubbleContent_ &&
+        !bubbleContent_->isHidden())
+        bubbleChange_.run(bubbleContent_, content, Motion::kAppear);
+    bubbleRunning_ = running_;
+    bubbleContent_ = content;
     errorRow_->setVisible(errorText_.has_value());
     if (errorText_) errorLabel_->setText(*errorText_);
-    const bool showAnswer = !errorText_ && (!answer_.isEmpty() || !running_);
     answerLabel_->setVisible(showAnswer);
     answerLabel_->setText(answer_);
     shimmer_->setVisible(!errorText_ && !showAnswer);

@@ -78,6 +78,8 @@ public:
     // cross-fade to its new text (0 just changed … 1 done).
     const Handover& faceChange() const { return faceChange_; }
     const Handover& contentChange() const { return contentChange_; }
+    // The answer bubble's content giving way to the next when `running` changes.
+    const Handover& bubbleChange() const { return bubbleChange_; }
     double buttonRowShown() const { return buttonsIn_.value(); }
     double hintChange() const;
     // How live the send button looks (0 empty and idle … 1 running or a prompt to send).
@@ -128,6 +130,7 @@ private:
     QLabel* questionAction_;
     QLabel* questionText_;
     QWidget* answerRow_;
+    QWidget* answerBubble_ = nullptr;
     QWidget* errorRow_;
     QLabel* errorLabel_;
     QLabel* answerLabel_;
@@ -151,6 +154,12 @@ private:
         if (requestView_) requestView_->update(r);
     }};
     bool showingEmpty_ = true;
+    Handover bubbleChange_{[this](const QRect& r) {
+        if (answerBubble_) answerBubble_->update(r);
+    }};
+    // What the bubble showed, and whether a request ran, at the last sync.
+    QWidget* bubbleContent_ = nullptr;
+    bool bubbleRunning_ = false;
     bool buttonsWanted_ = false;
     SpringValue buttonsIn_{0, 0.002};
 };

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Stocks/StocksTool.h"
+#include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace Quorvel {
 
@@ -82,6 +84,11 @@ void StocksQuoteCard::sync() {
         hasQuote_ = true;
     }
     update();
+}
+
+void StocksQuoteCard::enter(int index) {
+    delete entrance_;
+    entrance_ = Entrance::appear(this, index);
 }
 
 QRectF StocksQuoteCard::removeRect() const { return QRectF(width() - 12 - 18, 10, 18, 18); }
@@ -185,6 +192,10 @@ void StocksTool::hideEvent(QHideEvent*) {
     if (!started_) return;
     started_ = false;
     store_.stop();
+    // The next time the tool comes on screen its cards come in again, one
+    // after another.
+    const auto shown = cards();
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->enter(int(i));
 }
 
 void StocksTool::resizeEvent(QResizeEvent*) {
@@ -221,6 +232,12 @@ void StocksTool::storeChanged() {
 
 void StocksTool::rebuild() {
     builtShape_ = Shape{store_.symbols(), store_.editing()};
+    // A card stays as long as its symbol stays in the list: editing, a new
+    // grid shape or another symbol coming or going neither replays its
+    // entrance nor rolls its figures in again.
+    std::map<std::string, StocksQuoteCard*> kept;
+    for (const auto& card : cards_)
+        if (card) kept.emplace(card->symbol(), card.data());
     cards_.clear();
     auto* column = static_cast<QVBoxLayout*>(layout());
     // The old parts leave the layout and the screen now; Qt frees them later.
@@ -281,7 +298,16 @@ void StocksTool::rebuild() {
         gridLayout->setContentsMargins(0, 0, 0, 0);
         gridLayout->setSpacing(10);
         for (std::size_t i = 0; i < symbols.size(); ++i) {
-            auto* card = new StocksQuoteCard(store_, symbols[i], gridHost);
+            StocksQuoteCard* card = nullptr;
+            if (const auto it = kept.find(symbols[i]); it != kept.end()) {
+                card = it->second;
+                kept.erase(it);
+                card->setParent(gridHost);
+                card->show(); // a new parent leaves it hidden
+            } else {
+                card = new StocksQuoteCard(store_, symbols[i], gridHost);
+                card->enter(int(i));
+            }
             cards_.emplace_back(card);
             card->setFixedHeight(int(g.cardHeight));
             gridLayout->addWidget(card, int(i) / g.columns, int(i) % g.columns);
@@ -304,6 +330,11 @@ void StocksTool::rebuild() {
             gridHost->setParent(this);
             body_ = gridHost;
         }
+    }
+    // Cards whose symbols left the list go now.
+    for (auto& [symbol, card] : kept) {
+        card->hide();
+        card->deleteLater();
     }
     // The panel gives the tool its frame: the grid never asks for more.
     body_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

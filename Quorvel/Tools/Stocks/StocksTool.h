@@ -13,6 +13,7 @@
 
 namespace Quorvel {
 
+class Entrance;
 class StocksStore;
 
 // One ticker of the grid: symbol, currency, the change pill (or the remove
@@ -28,6 +29,10 @@ public:
     // card has shown one.
     void sync();
     QRectF removeRect() const;
+    // The card's entrance at its place in the list, played when the tool
+    // comes on screen; a new one replaces any before it.
+    void enter(int index);
+    const Entrance* entrance() const { return entrance_; }
 
 protected:
     void enterEvent(QEnterEvent*) override;
@@ -42,6 +47,7 @@ private:
     bool hasQuote_ = false;
     RollingText price_;
     RollingText pill_;
+    Entrance* entrance_ = nullptr;
 };
 
 class StocksTool : public QWidget {
@@ -61,7 +67,7 @@ public:
     QString draft() const { return draft_; }
     void setDraft(const QString& text) { draft_ = text; }
     void submitDraft();
-    // The quote cards on screen, in no particular order.
+    // The quote cards on screen, in list order.
     std::vector<StocksQuoteCard*> cards() const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Weather/WeatherTool.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
@@ -15,7 +16,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -170,6 +173,7 @@ protected:
                  Qt::AlignVCenter | Qt::AlignLeft);
         drawText(p, QRectF(days.center().x(), 10, days.width() / 2 - 12, 14), QStringLiteral("MET Norway"),
                  Fonts::system(10), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignRight);
+        barRects_.fill(QRectF());
         if (report.days.empty()) return;
         double low = report.days.front().low, high = report.days.front().high;
         for (const auto& d : report.days) {
@@ -179,7 +183,7 @@ protected:
         const QRectF area = days.adjusted(10, 30, -10, -10);
         const double colW = (area.width() - 4 * double(report.days.size() - 1)) / double(report.days.size());
         const Calendar calendar = currentCalendar();
-        for (std::size_t i = 0; i < report.days.size(); ++i) {
+        for (std::size_t i = 0; i < std::min(report.days.size(), barRects_.size()); ++i) {
             const auto& d = report.days[i];
             const QRectF col(area.left() + double(i) * (colW + 4), area.top(), colW, area.height());
             if (i == 0) {
@@ -220,6 +224,8 @@ protected:
                 p.setBrush(g);
             }
             const double radius = std::min(2.5, fill.height() / 2);
+            if (i == 0) paintTodayShadow(p, fill, radius);
+            barRects_[i] = fill;
             p.drawRoundedRect(fill, radius, radius);
             if (bar.marker >= 0 && grown > 0) {
                 p.save();
@@ -235,7 +241,46 @@ protected:
         }
     }
 
+public:
+    // Where day `index`'s bar fill was last drawn (empty when it was not).
+    QRectF barRect(int index) const {
+        return index >= 0 && index < int(barRects_.size()) ? barRects_[std::size_t(index)] : QRectF();
+    }
+
 private:
+    // Under the neon look today's bar casts a soft shadow of radius 5 in
+    // the accent at 70 %; the other looks and days cast none. The blur is
+    // kept while the bar stands still and made again only as it grows.
+    void paintTodayShadow(QPainter& p, const QRectF& fill, double corner) {
+        if (!Theme::isNeon() || fill.isEmpty()) return;
+        constexpr double kRadius = 5;
+        constexpr double kMargin = 8; // room for the blur to spread
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QColor color = Theme::withOpacity(accent_, 0.7);
+        if (todayShadow_.isNull() || todayShadowFill_ != fill || todayShadowRatio_ != ratio ||
+            todayShadowColor_ != color) {
+            const QRectF area = fill.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+            QImage mask(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)),
+                        QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            {
+                QPainter mp(&mask);
+                mp.setRenderHint(QPainter::Antialiasing);
+                mp.scale(ratio, ratio);
+                mp.translate(-area.topLeft());
+                mp.setPen(Qt::NoPen);
+                mp.setBrush(Qt::white);
+                mp.drawRoundedRect(fill, corner, corner);
+            }
+            todayShadow_ = NeonGlow::softShadow(mask, color, kRadius, ratio);
+            todayShadow_.setDevicePixelRatio(ratio);
+            todayShadowFill_ = fill;
+            todayShadowRatio_ = ratio;
+            todayShadowColor_ = color;
+        }
+        p.drawImage(fill.topLeft() - QPointF(kMargin, kMargin), todayShadow_);
+    }
+
     // The symbol's code and the temperature figure follow the store; a new
     // temperature (or unit) rolls in.
     void syncFigures(bool animated) {
@@ -255,6 +300,11 @@ private:
     NeonGlow symbolGlow_;
     // One per day column; a forecast has at most seven days.
     std::array<SpringValue, 10> grown_;
+    std::array<QRectF, 10> barRects_;
+    QImage todayShadow_;
+    QRectF todayShadowFill_;
+    double todayShadowRatio_ = 0;
+    QColor todayShadowColor_;
 };
 
 } // namespace
@@ -290,6 +340,13 @@ const WeatherSymbolMotion* WeatherTool::reportSymbol() const {
 double WeatherTool::reportDayGrown(int index) const {
     auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
     return view ? static_cast<const ReportView*>(view)->dayGrown(index) : 0.0;
+}
+
+QRectF WeatherTool::reportBarRect(int index) const {
+    auto* view = findChild<QWidget*>(QStringLiteral("weatherReport"));
+    if (!view) return {};
+    const QRectF r = static_cast<const ReportView*>(view)->barRect(index);
+    return r.isEmpty() ? r : r.translated(view->mapTo(this, QPoint(0, 0)));
 }
 
 const RollingText* WeatherTool::reportTemperature() const {

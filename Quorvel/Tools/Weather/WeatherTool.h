@@ -4,6 +4,7 @@
 // from the store each time it changes. Asks for a refresh (without force)
 // each time it comes on screen.
 #include <QColor>
+#include <QRectF>
 #include <QWidget>
 
 namespace Quorvel {
@@ -29,6 +30,9 @@ public:
     const RollingText* reportTemperature() const;
     // How far day `index`'s range bar has grown in; 0 outside the report.
     double reportDayGrown(int index) const;
+    // Where day `index`'s range bar fill was last drawn, in the tool's
+    // coordinates; empty outside the report.
+    QRectF reportBarRect(int index) const;
     // The city prompt's symbol; none outside the prompt.
     const WeatherSymbolMotion* promptSymbol() const;
 

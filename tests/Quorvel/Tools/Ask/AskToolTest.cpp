@@ -2,6 +2,7 @@
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 #include "Quorvel/Tools/Ask/AskTool.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Quorvel;
 using QuorvelKit::AskAction;
@@ -382,4 +385,66 @@ TEST_F(AskToolTest, ExchangeRowsButtonsAndHintMoveOnTheirSprings) {
     frames_->run(1);
     EXPECT_TRUE(question->frame().atRest());
     model.last()->end(answered);
+}
+
+TEST_F(AskToolTest, TheAnswerBubbleHandsOverOnTheEntranceSpringWhenRunningChanges) {
+    auto tool = shown();
+    frames_->run(1);
+    const Handover& bubble = tool->bubbleChange();
+    tool->setPrompt(QStringLiteral("first"));
+    tool->send(AskAction::ask);
+    EXPECT_FALSE(bubble.isAnimating()) << "the exchange comes in as a whole";
+    frames_->run(1);
+    EXPECT_TRUE(tool->showsShimmer());
+    model.last()->push(QStringLiteral("Some words"));
+    EXPECT_FALSE(bubble.isAnimating()) << "the first words simply show while it runs";
+    EXPECT_EQ(tool->shownAnswer(), "Some words");
+    model.last()->end(answered);
+    EXPECT_FALSE(bubble.isAnimating()) << "the same text stays when it ends";
+    frames_->run(1);
+
+    // The next request: the old answer gives way to thinking.
+    tool->setPrompt(QStringLiteral("second"));
+    tool->send(AskAction::ask);
+    EXPECT_TRUE(tool->showsShimmer());
+    ASSERT_TRUE(bubble.leaving().isShowing());
+    EXPECT_DOUBLE_EQ(bubble.leaving().opacity(), 1);
+    EXPECT_DOUBLE_EQ(bubble.incoming(), 0);
+    const auto* shimmer = GrabbedTransition::find(tool->findChild<QWidget*>(QStringLiteral("thinking")));
+    ASSERT_TRUE(shimmer) << "thinking fades in as one picture";
+    EXPECT_DOUBLE_EQ(shimmer->frame().opacity, 0);
+    // Sampled against the entrance spring's closed form; the two pictures
+    // always add up to one.
+    const QuorvelKit::Spring spring = Motion::kAppear;
+    double elapsed = 0;
+    for (double t : {0.05, 0.1, 0.2}) {
+        frames_->run(t - elapsed, 0.005);
+        elapsed = t;
+        const double expected = 1 + spring.evaluate(-1, 0, t).displacement;
+        EXPECT_NEAR(bubble.incoming(), expected, 0.02) << t;
+        EXPECT_NEAR(shimmer->frame().opacity, std::clamp(expected, 0.0, 1.0), 0.02) << t;
+        EXPECT_NEAR(bubble.leaving().opacity() + bubble.incoming(), 1, 0.01) << t;
+    }
+    frames_->run(1.5);
+    EXPECT_FALSE(bubble.leaving().isShowing()) << "the old picture is let go";
+    EXPECT_TRUE(shimmer->frame().atRest());
+
+    // Stopped before any word: thinking gives way to the empty answer.
+    tool->stop();
+    EXPECT_FALSE(tool->running());
+    EXPECT_FALSE(tool->showsShimmer());
+    EXPECT_TRUE(bubble.leaving().isShowing());
+    frames_->run(1.5);
+
+    // A failure: thinking gives way to the orange message.
+    tool->setPrompt(QStringLiteral("third"));
+    tool->send(AskAction::ask);
+    frames_->run(1.5);
+    EXPECT_FALSE(bubble.isAnimating());
+    model.last()->end({ModelOutcome::Kind::failed, QuorvelKit::AskFailure::other, QStringLiteral("server down")});
+    EXPECT_FALSE(tool->shownError().isEmpty());
+    EXPECT_TRUE(bubble.leaving().isShowing());
+    frames_->run(1.5);
+    EXPECT_FALSE(bubble.isAnimating());
+    EXPECT_FALSE(driver().isTicking()) << "settled, nothing ticks (the hidden shimmer stopped)";
 }

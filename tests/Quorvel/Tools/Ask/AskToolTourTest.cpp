@@ -86,7 +86,8 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
 
 // Mid-motion frames, written to build/tour/motion2/: "Check again" handing
 // the panel over to the request view, the exchange coming in over the
-// empty state, and Copy/Again rising under a finished answer.
+// empty state, Copy/Again rising under a finished answer, and the answer
+// giving way to thinking when the next request starts.
 TEST_F(AskTour, MotionFramesInEveryLook) {
     auto saveMotion = [](QWidget& tool, const QString& name) {
         QApplication::processEvents();
@@ -127,5 +128,15 @@ TEST_F(AskTour, MotionFramesInEveryLook) {
         frames_->run(0.08);
         saveMotion(tool, QStringLiteral("ask-buttons-rising") + suffix);
         frames_->run(1.5);
+
+        // The next request: the answer gives way to thinking in the bubble.
+        tool.setPrompt(QStringLiteral("And a dynamic one?"));
+        tool.send(AskAction::ask);
+        frames_->run(0.09);
+        EXPECT_TRUE(tool.bubbleChange().leaving().isShowing());
+        saveMotion(tool, QStringLiteral("ask-bubble-handover") + suffix);
+        frames_->run(1.5);
+        saveMotion(tool, QStringLiteral("ask-second-question") + suffix);
+        model.last()->end({ModelOutcome::Kind::answered, {}, {}});
     }
 }

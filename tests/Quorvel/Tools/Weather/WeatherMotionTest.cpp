@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 using namespace Quorvel;
 using namespace QuorvelTest;
 
@@ -165,4 +168,56 @@ TEST_F(WeatherMotion, TheToolPlaysItsSymbolsOnEachAppearanceAndRollsTheTemperatu
     EXPECT_TRUE(tool.reportSymbol()->isPlaying());
     frames_->run(4);
     EXPECT_FALSE(driver().isTicking());
+}
+
+TEST_F(WeatherMotion, OnlyTodaysBarCastsTheAccentShadowAndOnlyUnderNeon) {
+    LocalHttpServer server;
+    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
+                 HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
+    NoCities cities;
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
+    defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        SCOPED_TRACE(lookName(look).toStdString());
+        LookGuard guard(look);
+        const QColor accent = Theme::accent(ToolID::weather, look);
+        WeatherStore store(defaults, cities);
+        WeatherTool tool(store, accent);
+        tool.resize(640, 230);
+        tool.show();
+        ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
+        frames_->run(2);
+        EXPECT_FALSE(driver().isTicking());
+        const QImage shot = tourShot(tool, "weather", "report");
+        const QRectF today = tool.reportBarRect(0);
+        const QRectF tomorrow = tool.reportBarRect(1);
+        ASSERT_FALSE(today.isEmpty());
+        ASSERT_FALSE(tomorrow.isEmpty());
+        // Next to a bar, against the same column's plain background a little
+        // further out: the shadow reaches a few points, not twenty.
+        const auto lift = [&](const QRectF& bar) {
+            const int y = int(bar.center().y());
+            const QColor near = shot.pixelColor(int(bar.left()) - 3, y);
+            const QColor far = shot.pixelColor(int(bar.left()) - 16, y);
+            return std::array{near.red() - far.red(), near.green() - far.green(), near.blue() - far.blue()};
+        };
+        const auto todayLift = lift(today);
+        const auto tomorrowLift = lift(tomorrow);
+        EXPECT_EQ(tomorrowLift, (std::array{0, 0, 0})) << "other days cast no shadow";
+        if (look == ThemeStyle::neon) {
+            // The shadow is the accent's colour: its strongest channel lifts most.
+            const int strongest = std::max({accent.red(), accent.green(), accent.blue()});
+            const int channel = strongest == accent.red() ? 0 : strongest == accent.green() ? 1 : 2;
+            EXPECT_GT(todayLift[std::size_t(channel)], 10);
+            for (int c = 0; c < 3; ++c) EXPECT_GE(todayLift[std::size_t(channel)], todayLift[std::size_t(c)]);
+        } else {
+            EXPECT_EQ(todayLift, (std::array{0, 0, 0}));
+        }
+        // A close look at today's column for people.
+        const QRect column = today.toAlignedRect().adjusted(-22, -30, 22, 30).intersected(shot.rect());
+        Testing::savePicture(shot.copy(column).scaled(column.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                             QStringLiteral("weather"), QStringLiteral("today-bar-") + lookName(look));
+    }
 }
