@@ -686,6 +686,22 @@ VoiceNotchView::VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* paren
     rebuild();
 }
 
+VoiceNotchView::~VoiceNotchView() {
+    if (offlineEnd_) offlineEnd_->cancel();
+}
+
+void VoiceNotchView::watchOfflineEnd() {
+    if (offlineEnd_) offlineEnd_->cancel();
+    offlineEnd_.reset();
+    const VoiceSpeaking* speaker = voice_.speaker();
+    const auto ends = speaker ? speaker->offlineEnds() : std::nullopt;
+    if (!card_ || !ends) return;
+    const double seconds = std::max(0.0, ends->secondsSince(Clock::shared().now()));
+    offlineEnd_ = MainQueue::after(seconds, [view = QPointer<VoiceNotchView>(this)] {
+        if (view && view->card_) view->card_->update();
+    });
+}
+
 bool VoiceNotchView::offlineMark() const {
     const VoiceSpeaking* speaker = voice_.speaker();
     return L::showsOfflineMark(speaker != nullptr, speaker && speaker->isOffline(), voice_.settings().speak());
@@ -719,6 +735,8 @@ void VoiceNotchView::rebuild() {
         card_->hide();
         card_->deleteLater();
         card_ = nullptr;
+        if (offlineEnd_) offlineEnd_->cancel();
+        offlineEnd_.reset();
     }
     if (answer) {
         if (!card_) {
@@ -732,8 +750,12 @@ void VoiceNotchView::rebuild() {
             // speaker goes offline or comes back.
             card_->offlineProbe = [this] { return offlineMark(); };
             if (auto* speaker = dynamic_cast<VoiceSpeaker*>(voice_.speaker()))
-                connect(speaker, &VoiceSpeaker::offlineChanged, card_, qOverload<>(&QWidget::update));
+                connect(speaker, &VoiceSpeaker::offlineChanged, card_, [this] {
+                    if (card_) card_->update();
+                    watchOfflineEnd();
+                });
             card_->show();
+            watchOfflineEnd();
         }
         card_->setFlags(voice_.speaking(), voice_.undone(), voice_.confirming());
     }

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Features/Voice/VoiceAnswer.h"
 #include "Quorvel/Features/Voice/VoiceLayout.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -157,6 +158,7 @@ class VoiceCenter;
 class VoiceNotchView : public QWidget {
 public:
     VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent = nullptr);
+    ~VoiceNotchView() override;
     // Whether the card of the answer on screen marks a silenced voice now.
     bool offlineMark() const;
     VoiceStripView* strip() const { return strip_; }
@@ -164,11 +166,15 @@ public:
 
 private:
     void rebuild();
+    // The card is drawn again when the speaker's offline window ends, so
+    // the mark goes without waiting for another change.
+    void watchOfflineEnd();
 
     VoiceCenter& voice_;
     QSizeF closed_;
     VoiceStripView* strip_ = nullptr;
     VoiceAnswerCardView* card_ = nullptr;
     QUuid cardAnswer_;
+    WorkHandle offlineEnd_;
 };
 } // namespace Quorvel

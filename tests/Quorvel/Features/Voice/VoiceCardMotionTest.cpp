@@ -330,6 +330,54 @@ TEST(VoiceCardMarks, OfflineMarkNeedsASpeakerThatIsOfflineAndSpeakingOn) {
     EXPECT_FALSE(view.card()->showsOfflineMark());
 }
 
+namespace {
+
+// A speaker left alone after a failure until `until`.
+class FailedSpeaker : public VoiceRig::Speaker {
+public:
+    QuorvelKit::Date until;
+    bool isOffline() const override { return Clock::shared().now() < until; }
+    std::optional<QuorvelKit::Date> offlineEnds() const override {
+        if (!isOffline()) return std::nullopt;
+        return until;
+    }
+};
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(VoiceCardMarks, OfflineMarkGoesWhenTheOfflineWindowEnds) {
+    AnimationDriver::shared().setReduceMotion(true); // the card is in place at once
+    VoiceRig::Center rig;
+    auto speaker = std::make_shared<FailedSpeaker>();
+    speaker->until = rig.clock->now().adding(40);
+    rig.center->setSpeaker(speaker);
+    VoiceNotchView view(*rig.center, kClosed);
+    view.show();
+    rig.center->present(VoiceAnswer(QStringLiteral("Hi."), {.seconds = 60}));
+    QApplication::processEvents();
+    ASSERT_TRUE(view.card());
+    EXPECT_TRUE(view.card()->showsOfflineMark());
+
+    PaintCounter counter;
+    view.card()->installEventFilter(&counter);
+    rig.advance(39);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "nothing redraws while the window lasts";
+    rig.advance(1);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "the card is drawn again when the window ends";
+    EXPECT_FALSE(view.card()->showsOfflineMark());
+}
+
 // A widget answer hosts the tool's real Home card, counted as one more
 // viewer of its store while on screen; its release never stops what
 // another view still needs.
