@@ -1,22 +1,36 @@
 #include "Quorvel/Features/Voice/VoiceCardView.h"
 
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceSpeaker.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+
+#include "QuorvelKit/Home/HomeGrid.h"
 
 #include <QConicalGradient>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QEnterEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace Quorvel {
 
@@ -55,6 +69,59 @@ double wallSeconds() {
 }
 
 } // namespace
+
+// Keeps the store behind a widget answer's Home card fed while the card is
+// on screen: the tool's Home appearance when it shows, its matching release
+// when it hides or goes. The release is kept from the appearance, so it
+// gives back exactly what was taken, once, even if the registry changes
+// meanwhile; a tool that only refreshes once has no release to run.
+class VoiceWidgetWatch : public QObject {
+public:
+    VoiceWidgetWatch(QWidget* view, std::function<void()> appear, std::function<void()> disappear)
+        : view_(view), appear_(std::move(appear)), disappear_(std::move(disappear)) {
+        view->installEventFilter(this);
+        if (view->isVisible()) enter();
+    }
+    ~VoiceWidgetWatch() override {
+        if (view_) view_->removeEventFilter(this);
+        leave();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::Show) enter();
+        if (watched == view_ && event->type() == QEvent::Hide) leave();
+        return false;
+    }
+
+private:
+    // A store that throws is logged; the card stays on screen.
+    static void guarded(const std::function<void()>& step, const char* what) {
+        if (!step) return;
+        try {
+            step();
+        } catch (const std::exception& error) {
+            qWarning("voice card: widget %s failed: %s", what, error.what());
+        } catch (...) {
+            qWarning("voice card: widget %s failed", what);
+        }
+    }
+    void enter() {
+        if (counted_) return;
+        counted_ = true;
+        guarded(appear_, "appear");
+    }
+    void leave() {
+        if (!counted_) return;
+        counted_ = false;
+        guarded(disappear_, "disappear");
+    }
+
+    QPointer<QWidget> view_;
+    std::function<void()> appear_;
+    std::function<void()> disappear_;
+    bool counted_ = false;
+};
 
 // Moves a turning orb or the thinking dots on, frame by frame on the one
 // animation driver, repainting only when the shown time changes by a whole
@@ -134,11 +201,30 @@ VoiceStripView::VoiceStripView(QSizeF closed, QWidget* parent)
     : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), closed_(closed) {
     const QSizeF s = L::size(VoicePhase::listening, nullptr, closed, closed);
     setFixedSize(s.toSize());
+    for (Animation* a : std::initializer_list<Animation*>{&level_, &transcriptFade_, &wordFade_})
+        a->setOnChange([this] { update(); });
+    // A fade is not motion: the texts still cross-fade under Reduce Motion.
+    transcriptFade_.setMovesUnderReduceMotion(true);
+    wordFade_.setMovesUnderReduceMotion(true);
+}
+
+double VoiceStripView::transcriptFade() const {
+    return std::clamp(transcriptFade_.value(), 0.0, 1.0);
+}
+
+double VoiceStripView::wordFade() const {
+    return std::clamp(wordFade_.value(), 0.0, 1.0);
 }
 
 VoiceStripView::~VoiceStripView() = default;
 
 void VoiceStripView::setPhase(VoicePhase phase) {
+    if (L::stripWord(phase) != L::stripWord(phase_)) {
+        previousPhase_ = phase_;
+        wordFade_.setValue(0);
+        if (isVisible()) wordFade_.setTarget(1, VoiceCenter::kSharedSpring);
+        else wordFade_.setValue(1);
+    }
     phase_ = phase;
     updateTicking();
     update();
@@ -159,15 +245,29 @@ void VoiceStripView::showEvent(QShowEvent*) {
 }
 
 void VoiceStripView::hideEvent(QHideEvent*) {
+    // Off screen nothing moves: every ease ends where it was going.
+    level_.setValue(level_.target());
+    transcriptFade_.setValue(1);
+    wordFade_.setValue(1);
     updateTicking();
 }
 void VoiceStripView::setTranscript(const QString& transcript) {
+    if (transcript == transcript_) return;
+    previousTranscript_ = transcript_;
     transcript_ = transcript;
+    // Off screen nothing eases: the new text is simply there.
+    transcriptFade_.setValue(isVisible() ? 0 : 1);
+    if (isVisible()) transcriptFade_.animateTo(1, kTranscriptEase, QuorvelKit::TimingCurve::easeOut());
     update();
 }
 void VoiceStripView::setLevel(float level) {
-    level_ = level;
-    update();
+    // A level that is not a number is as quiet as silence.
+    const double target = std::isfinite(level) ? double(level) : 0.0;
+    // The center republishes the same level with every other change; only
+    // a new level starts a new ease.
+    if (target == level_.target()) return;
+    if (isVisible()) level_.animateTo(target, kLevelEase, QuorvelKit::TimingCurve::easeOut());
+    else level_.setValue(target);
 }
 void VoiceStripView::setTime(double t) {
     t_ = t;
@@ -184,10 +284,18 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
 
     // Left part: orb and word, 82 wide after a 16 pt inset.
     const QRectF left(16, 0, 82, h);
+    const float level = float(level_.value());
     paintVoiceOrb(p, QRectF(left.left(), (h - 18) / 2, 18, 18),
-                  thinking ? L::OrbState::thinking : L::OrbState::listening, level_, t_);
-    drawLine(p, QRectF(left.left() + 18 + 7, 0, left.width() - 25, h), L::stripWord(phase_),
-             Fonts::system(11, Weight::semibold), Palette::secondary());
+                  thinking ? L::OrbState::thinking : L::OrbState::listening, level, t_);
+    const QRectF wordRect(left.left() + 18 + 7, 0, left.width() - 25, h);
+    const double word = wordFade();
+    if (word < 1) {
+        p.setOpacity(1 - word);
+        drawLine(p, wordRect, L::stripWord(previousPhase_), Fonts::system(11, Weight::semibold), Palette::secondary());
+    }
+    p.setOpacity(word);
+    drawLine(p, wordRect, L::stripWord(phase_), Fonts::system(11, Weight::semibold), Palette::secondary());
+    p.setOpacity(1);
 
     // Right part: level bars or dots, centred in 82 pt before a 16 pt inset.
     const QRectF right(16 + 82 + closed_.width(), 0, 82, h);
@@ -197,7 +305,7 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
         const double total = 5 * 3 + 4 * 3;
         double x = right.center().x() - total / 2;
         for (double factor : L::kLevelShape) {
-            const double bh = L::levelBarHeight(level_, factor);
+            const double bh = L::levelBarHeight(level, factor);
             const QRectF bar(x, h / 2 - bh / 2, 3, bh);
             if (Theme::isNeon()) {
                 p.setBrush(Theme::withOpacity(accent, 0.35));
@@ -218,13 +326,23 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
         }
     }
 
-    // The text line under the camera; a long transcript keeps its end.
+    // The text line under the camera; a long transcript keeps its end. A
+    // new transcript (or the placeholder) cross-fades over the old.
     const QRectF line(22, h, width() - 44, height() - h);
-    if (transcript_.isEmpty())
-        drawLine(p, line, L::kPlaceholder, Fonts::system(12.5), Palette::tertiary(), Qt::ElideLeft, Qt::AlignHCenter);
-    else
-        drawLine(p, line, transcript_, Fonts::system(12.5, Weight::medium), Palette::text(), Qt::ElideLeft,
-                 Qt::AlignHCenter);
+    const auto drawText = [&](const QString& text, double opacity) {
+        if (opacity <= 0.001) return;
+        p.setOpacity(opacity);
+        if (text.isEmpty())
+            drawLine(p, line, L::kPlaceholder, Fonts::system(12.5), Palette::tertiary(), Qt::ElideLeft,
+                     Qt::AlignHCenter);
+        else
+            drawLine(p, line, text, Fonts::system(12.5, Weight::medium), Palette::text(), Qt::ElideLeft,
+                     Qt::AlignHCenter);
+    };
+    const double fade = transcriptFade();
+    if (fade < 1) drawText(previousTranscript_, 1 - fade);
+    drawText(transcript_, fade);
+    p.setOpacity(1);
 }
 
 // ---- card
@@ -233,14 +351,93 @@ VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF close
     : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), answer_(answer), closed_(closed) {
     const QSizeF s = L::size(VoicePhase::answer, &answer, closed, QSizeF(640, 420));
     resize(s.toSize());
+
+    entrance_.setOnChange([this] { entranceMoved(); });
+    hoverValue_.setOnChange([this] { update(dismissRect().adjusted(-3, -3, 3, 3).toAlignedRect()); });
+    lineFade_.setOnChange([this] { update(); });
+    // A fade is not motion: the main line still cross-fades under Reduce
+    // Motion (the entrance's slide and the button's growth jump).
+    lineFade_.setMovesUnderReduceMotion(true);
+
+    if (const QuorvelKit::HomeWidget* kind = answer_.card.widgetKind()) {
+        // The tool's own Home card, as the dashboard shows it, found
+        // through the registry the application filled. It ignores the
+        // pointer: a tap on it is a tap on the card.
+        const ToolRegistry& tools = ToolRegistry::shared();
+        std::optional<std::string> place;
+        if (auto name = tools.homeCardTrailing(*kind)) place = name->toStdString();
+        std::optional<QString> trailing;
+        if (auto text = QuorvelKit::HomeGrid::trailing(*kind, place)) trailing = QString::fromStdString(*text);
+        const std::string_view title = QuorvelKit::HomeGrid::title(*kind);
+        widgetCard_ = new WidgetCard(QuorvelKit::tool(*kind), QString::fromUtf8(title.data(), qsizetype(title.size())),
+                                     trailing, {}, tools.makeHomeCard(*kind, nullptr), this);
+        widgetCard_->setObjectName(QStringLiteral("VoiceWidgetCard"));
+        widgetCard_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        placeWidget();
+        if (const ToolModule* module = tools.homeCardModule(*kind))
+            widgetWatch_ = std::make_unique<VoiceWidgetWatch>(widgetCard_, module->homeCard->appear,
+                                                              module->homeCard->disappear);
+    }
 }
 
-VoiceAnswerCardView::~VoiceAnswerCardView() = default;
+VoiceAnswerCardView::~VoiceAnswerCardView() {
+    // The store's viewer goes with the card, before the card's children.
+    widgetWatch_.reset();
+    if (auto* t = GrabbedTransition::find(this)) t->setFrame(this, {});
+}
+
+QRectF VoiceAnswerCardView::widgetRect() const {
+    return QRectF(kSide, bodyTop() + 10, width() - 2 * kSide, 118);
+}
+
+void VoiceAnswerCardView::placeWidget() {
+    if (widgetCard_) widgetCard_->setGeometry(widgetRect().toAlignedRect());
+}
+
+double VoiceAnswerCardView::entranceOpacity() const {
+    return std::clamp(entrance_.value(), 0.0, 1.0);
+}
+
+double VoiceAnswerCardView::entranceOffset() const {
+    return -kEntranceRise * (1 - entrance_.value());
+}
+
+double VoiceAnswerCardView::dismissOpacity() const {
+    return std::clamp(hoverValue_.value(), 0.0, 1.0);
+}
+
+double VoiceAnswerCardView::dismissScale() const {
+    // The button grows from (almost) nothing about its centre.
+    return std::max(hoverValue_.value(), 0.00001);
+}
+
+double VoiceAnswerCardView::lineFade() const {
+    return std::clamp(lineFade_.value(), 0.0, 1.0);
+}
+
+void VoiceAnswerCardView::entranceMoved() {
+    // The card and everything in it (the Home card too) fade and slide as
+    // one picture; once in place it paints itself again.
+    const GrabbedTransition::Frame frame{entranceOpacity(), QPointF(0, entranceOffset()), 1};
+    GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(this) : GrabbedTransition::of(this);
+    if (t) t->setFrame(this, frame);
+}
 
 void VoiceAnswerCardView::setFlags(bool speaking, bool undone, bool confirming) {
     speaking_ = speaking;
-    undone_ = undone;
     confirming_ = confirming;
+    if (undone != undone_) {
+        // The main line (and the detail line with it) cross-fades to what
+        // the undo says, on the spring that marks an answer undone.
+        const QString before = L::mainLine(answer_, undone_);
+        previousDetail_ = L::detailLine(answer_, undone_);
+        undone_ = undone;
+        previousLine_ = before;
+        lineFade_.setValue(0);
+        if (isVisible()) lineFade_.setTarget(1, VoiceCenter::kSharedSpring);
+        else lineFade_.setValue(1);
+        placeWidget();
+    }
     updateTicking();
     update();
 }
@@ -255,18 +452,32 @@ void VoiceAnswerCardView::updateTicking() {
 }
 
 void VoiceAnswerCardView::showEvent(QShowEvent*) {
+    if (!entered_) {
+        // Once in the card's life: it fades in while it slides down into
+        // place, after a short pause.
+        entered_ = true;
+        entrance_.animateTo(1, kEntranceDuration, QuorvelKit::TimingCurve::easeOut(), kEntranceDelay);
+        entranceMoved();
+    }
     updateTicking();
 }
 
 void VoiceAnswerCardView::hideEvent(QHideEvent*) {
+    // Off screen nothing moves: every value ends where it was going.
+    entrance_.setValue(entrance_.target());
+    hoverValue_.setValue(hoverValue_.target());
+    lineFade_.setValue(1);
     updateTicking();
 }
 void VoiceAnswerCardView::setHover(bool hover) {
+    if (hover == hover_) return;
     hover_ = hover;
+    if (isVisible()) hoverValue_.setTarget(hover ? 1 : 0, Motion::kPress);
+    else hoverValue_.setValue(hover ? 1 : 0);
     update();
 }
 void VoiceAnswerCardView::setOffline(bool offline) {
-    offline_ = offline;
+    offlineProbe = [offline] { return offline; };
     update();
 }
 
@@ -340,33 +551,58 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
     // Header: orb, lines, marks.
     paintVoiceOrb(p, QRectF(kSide, top + 1, 22, 22), speaking_ ? L::OrbState::speaking : L::OrbState::still, 0, t_);
     double marksRight = width() - kSide;
-    if (hover_) {
-        drawSymbol(p, "xmark", dismissRect(), 8, Palette::secondary());
+    if (const double shown = dismissOpacity(); hover_ || shown > 0.001) {
+        // The dismiss button comes and goes with the hover, fading while it
+        // grows from its centre.
+        const QRectF r = dismissRect();
+        p.save();
+        p.setOpacity(shown);
+        p.translate(r.center());
+        p.scale(dismissScale(), dismissScale());
+        p.translate(-r.center());
+        drawSymbol(p, "xmark", r, 8, Palette::secondary());
+        p.restore();
         marksRight -= 20;
     }
-    if (offline_) {
+    if (showsOfflineMark()) {
         drawSymbol(p, "speaker.slash.fill", QRectF(marksRight - 14, top + 3, 14, 14), 9, Palette::tertiary());
         marksRight -= 20;
     }
-    if (answer_.source.moment) {
-        // Each moment's own symbol arrives with the proactive notices; until
-        // then they share one.
-        drawSymbol(p, "sparkles", QRectF(marksRight - 14, top + 3, 14, 14), 10, tone);
-        marksRight -= 20;
-    } else if (answer_.tool) {
-        drawSymbol(p, QuorvelKit::symbol(*answer_.tool), QRectF(marksRight - 14, top + 3, 14, 14), 10,
-                   Theme::accent(*answer_.tool, look));
+    if (const auto mark = L::sourceMark(answer_, look)) {
+        drawSymbol(p, mark->symbol.toStdString(), QRectF(marksRight - 14, top + 3, 14, 14), 10, mark->color);
         marksRight -= 20;
     }
     const double textLeft = kSide + 22 + 10;
     const QRectF textRect(textLeft, top, marksRight - 6 - textLeft, 40);
+    // The lines as they stand, over the lines they replace while an undo
+    // cross-fades them; a detail line both share stays put.
+    const double fade = lineFade();
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     p.setFont(Fonts::system(14, Weight::semibold));
     p.setPen(Palette::text());
-    QRectF used;
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, L::mainLine(answer_, undone_), &used);
-    if (const auto detail = L::detailLine(answer_, undone_))
-        drawLine(p, QRectF(textLeft, used.bottom() + 3, textRect.width(), 15), *detail, Fonts::system(11.5),
+    QRectF usedBefore, usedNow;
+    if (fade < 1) {
+        p.setOpacity(1 - fade);
+        p.drawText(textRect, flags, previousLine_, &usedBefore);
+    }
+    p.setOpacity(fade);
+    p.setFont(Fonts::system(14, Weight::semibold));
+    p.setPen(Palette::text());
+    p.drawText(textRect, flags, L::mainLine(answer_, undone_), &usedNow);
+    const auto drawDetail = [&](const QRectF& used, const QString& text, double opacity) {
+        if (opacity <= 0.001) return;
+        p.setOpacity(opacity);
+        drawLine(p, QRectF(textLeft, used.bottom() + 3, textRect.width(), 15), text, Fonts::system(11.5),
                  Palette::secondary());
+    };
+    const auto detail = L::detailLine(answer_, undone_);
+    if (fade >= 1 || detail == previousDetail_) {
+        if (detail) drawDetail(usedNow, *detail, 1);
+    } else {
+        if (previousDetail_) drawDetail(usedBefore, *previousDetail_, 1 - fade);
+        if (detail) drawDetail(usedNow, *detail, fade);
+    }
+    p.setOpacity(1);
 
     // Body.
     double y = bodyTop();
@@ -405,15 +641,8 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
             drawLine(p, QRectF(kSide + w + 8, y + 10, width() - 2 * kSide - w - 8, 30), *stat->caption,
                      Fonts::system(12), Palette::secondary());
         }
-    } else if (const auto* widget = answer_.card.widgetKind()) {
-        y += 10;
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::white(0.06));
-        p.drawRoundedRect(QRectF(kSide, y, width() - 2 * kSide, 118), 14, 14);
-        const auto name = QuorvelKit::raw(*widget);
-        drawLine(p, QRectF(kSide + 14, y + 10, 200, 16), QString::fromUtf8(name.data(), qsizetype(name.size())),
-                 Fonts::system(11, Weight::semibold), Palette::secondary());
     }
+    // A widget answer's body is the tool's Home card, a child of its own.
 
     // Buttons.
     const auto chips = L::shownChips(answer_);
@@ -450,7 +679,32 @@ VoiceNotchView::VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* paren
     connect(&voice, &VoiceCenter::phaseChanged, this, [this] { rebuild(); });
     for (auto signal : {&VoiceCenter::speakingChanged, &VoiceCenter::undoneChanged, &VoiceCenter::confirmingChanged})
         connect(&voice, signal, this, [this] { rebuild(); });
+    // The offline mark follows the speak switch at once.
+    connect(&voice.settings(), &VoiceSettings::speakChanged, this, [this] {
+        if (card_) card_->update();
+    });
     rebuild();
+}
+
+VoiceNotchView::~VoiceNotchView() {
+    if (offlineEnd_) offlineEnd_->cancel();
+}
+
+void VoiceNotchView::watchOfflineEnd() {
+    if (offlineEnd_) offlineEnd_->cancel();
+    offlineEnd_.reset();
+    const VoiceSpeaking* speaker = voice_.speaker();
+    const auto ends = speaker ? speaker->offlineEnds() : std::nullopt;
+    if (!card_ || !ends) return;
+    const double seconds = std::max(0.0, ends->secondsSince(Clock::shared().now()));
+    offlineEnd_ = MainQueue::after(seconds, [view = QPointer<VoiceNotchView>(this)] {
+        if (view && view->card_) view->card_->update();
+    });
+}
+
+bool VoiceNotchView::offlineMark() const {
+    const VoiceSpeaking* speaker = voice_.speaker();
+    return L::showsOfflineMark(speaker != nullptr, speaker && speaker->isOffline(), voice_.settings().speak());
 }
 
 void VoiceNotchView::rebuild() {
@@ -481,6 +735,8 @@ void VoiceNotchView::rebuild() {
         card_->hide();
         card_->deleteLater();
         card_ = nullptr;
+        if (offlineEnd_) offlineEnd_->cancel();
+        offlineEnd_.reset();
     }
     if (answer) {
         if (!card_) {
@@ -490,7 +746,16 @@ void VoiceNotchView::rebuild() {
             card_->onTap = [this] { voice_.openAnswerTool(); };
             card_->onChip = [this](const VoiceChip& chip) { voice_.perform(chip); };
             card_->onDismiss = [this] { voice_.finish(); };
+            // Asked each time the card is drawn, and drawn again when the
+            // speaker goes offline or comes back.
+            card_->offlineProbe = [this] { return offlineMark(); };
+            if (auto* speaker = dynamic_cast<VoiceSpeaker*>(voice_.speaker()))
+                connect(speaker, &VoiceSpeaker::offlineChanged, card_, [this] {
+                    if (card_) card_->update();
+                    watchOfflineEnd();
+                });
             card_->show();
+            watchOfflineEnd();
         }
         card_->setFlags(voice_.speaking(), voice_.undone(), voice_.confirming());
     }

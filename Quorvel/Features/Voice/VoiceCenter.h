@@ -96,6 +96,8 @@ public:
     static void installSharedHooks(Hooks hooks);
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
+    VoiceSettings& settings() const { return settings_; }
+
     // Published state.
     VoicePhase phase() const { return phase_; }
     const QString& transcript() const { return transcript_; }

@@ -1,12 +1,15 @@
 #include "Quorvel/Features/Voice/VoiceLayout.h"
 
 #include "QuorvelKit/Base/UnicodeText.h"
+#include "QuorvelKit/Catalogue/ToolCatalogue.h"
+#include "QuorvelKit/Voice/ProactiveMoment.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace Quorvel::VoiceLayout {
 
@@ -45,6 +48,23 @@ QSizeF size(VoicePhase phase, const VoiceAnswer* answer, QSizeF closed, QSizeF p
     if (!answer->chips.empty() || answer->undo || answer->confirm) height += 36;
     const double width = std::max(w + 216, 500.0);
     return {std::min(panel.width(), width), std::min(panel.height(), height)};
+}
+
+std::optional<SourceMark> sourceMark(const VoiceAnswer& answer, ThemeStyle style) {
+    if (answer.source.moment) {
+        const std::string_view name = QuorvelKit::symbol(*answer.source.moment);
+        return SourceMark{QString::fromUtf8(name.data(), qsizetype(name.size())),
+                          toneColor(answer.tone, answer.tool, style)};
+    }
+    if (answer.tool) {
+        const std::string_view name = QuorvelKit::symbol(*answer.tool);
+        return SourceMark{QString::fromUtf8(name.data(), qsizetype(name.size())), Theme::accent(*answer.tool, style)};
+    }
+    return std::nullopt;
+}
+
+bool showsOfflineMark(bool hasSpeaker, bool speakerOffline, bool speakOn) {
+    return hasSpeaker && speakerOffline && speakOn;
 }
 
 QColor accent(ThemeStyle style) {

@@ -41,6 +41,22 @@ bool chipFilled(const VoiceChip& chip);
 // not once it has run.
 bool chipEnabled(const VoiceChip& chip, bool busy, bool done);
 
+// The mark at the right of the card's header: the tool's symbol in its
+// accent for the user's answer about a tool, the moment's own symbol in the
+// tone colour for a proactive answer, nothing for the user's answer
+// without a tool.
+struct SourceMark {
+    QString symbol;
+    QColor color;
+    friend bool operator==(const SourceMark&, const SourceMark&) = default;
+};
+std::optional<SourceMark> sourceMark(const VoiceAnswer& answer, ThemeStyle style);
+// The silenced-voice mark shows only while speaking is switched on, a
+// speaker exists, and that speaker is offline (no key, or inside its
+// offline window).
+bool showsOfflineMark(bool hasSpeaker, bool speakerOffline, bool speakOn);
+inline const QString kOfflineHelp = QStringLiteral("Voice offline: ElevenLabs can't be reached");
+
 // The main line: the undone text once undone, else the text; the detail
 // line hides after an undo.
 QString mainLine(const VoiceAnswer& answer, bool undone);

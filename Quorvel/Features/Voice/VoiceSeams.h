@@ -3,6 +3,7 @@
 // skips its step. All are used on the main thread.
 #include "Quorvel/Features/Voice/VoiceAnswer.h"
 
+#include "QuorvelKit/Base/Calendar.h"
 #include "QuorvelKit/Voice/VoiceIntent.h"
 
 #include <QString>
@@ -44,6 +45,9 @@ public:
     // No key, or the speech service is being left alone after a failure:
     // the answer card marks it.
     virtual bool isOffline() const { return false; }
+    // When the speaker comes back by itself, while it is left alone after a
+    // failure (none without a key: only a new key brings it back).
+    virtual std::optional<QuorvelKit::Date> offlineEnds() const { return std::nullopt; }
     // Gets ready ahead of the first answer (the key is read off the main
     // thread).
     virtual void prepare() {}

@@ -74,6 +74,11 @@ bool VoiceSpeaker::isOffline() const {
     return !apiKey_ || now() < offlineUntil_;
 }
 
+std::optional<QuorvelKit::Date> VoiceSpeaker::offlineEnds() const {
+    if (apiKey_ && now() < offlineUntil_) return offlineUntil_;
+    return std::nullopt;
+}
+
 bool VoiceSpeaker::keyNeeded() const {
     return !keyLoading_ && (!keyLoaded_ || now().secondsSince(lastPrepare_) >= kKeyRefreshSeconds);
 }

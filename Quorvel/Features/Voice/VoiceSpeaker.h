@@ -83,6 +83,7 @@ public:
     std::optional<QString> offlineReason() const override { return offlineReason_; }
     // No key, or inside the offline window.
     bool isOffline() const override;
+    std::optional<QuorvelKit::Date> offlineEnds() const override;
 
     QuorvelKit::Date offlineUntil() const { return offlineUntil_; }
     QuorvelKit::Date askedAt() const { return askedAt_; }

@@ -3,7 +3,13 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Voice/VoiceCardView.h"
 #include "Quorvel/Features/Voice/VoiceNotchSource.h"
+#include "Quorvel/Platform/IdleInhibitor.h"
+#include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "Quorvel/Tools/System/KeepAwake.h"
+#include "Quorvel/Tools/System/SystemModule.h"
+#include "Quorvel/Tools/System/SystemMonitor.h"
 #include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
+#include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 
 #include <QApplication>
@@ -11,6 +17,9 @@
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
 
 using namespace Quorvel;
 using Quorvel::Testing::LookGuard;
@@ -198,4 +207,113 @@ TEST(VoiceNotchSource, HangsTheStripAndOneCardPerAnswer) {
     EXPECT_TRUE(source.escape());
     QApplication::processEvents();
     EXPECT_FALSE(source.card(closed, panel));
+}
+
+namespace {
+
+struct HeldInhibitor : IdleInhibitor {
+    std::optional<quint32> inhibit(const QString&, const QString&, QString*) override { return 1; }
+    bool release(quint32, QString*) override { return true; }
+};
+
+// A busy machine for the system monitor: load and traffic that move.
+QuorvelKit::SystemSampler::Probes busyMachine() {
+    auto n = std::make_shared<std::atomic<int>>(0);
+    QuorvelKit::SystemSampler::Probes p;
+    p.stat = [n] {
+        const int i = ++*n;
+        static std::uint64_t busy = 0, idle = 0;
+        busy += 20 + (i * 37) % 60;
+        idle += 100 - (i * 37) % 60;
+        return std::optional<std::string>("cpu " + std::to_string(busy) + " 0 0 " + std::to_string(idle) + "\n");
+    };
+    p.meminfo = [] { return std::optional<std::string>("MemTotal: 16303772 kB\nMemAvailable: 6420348 kB\n"); };
+    p.netDev = [n] {
+        const int i = *n;
+        static std::uint64_t rx = 0, tx = 0;
+        rx += 40'000 + (i % 7) * 90'000;
+        tx += 8'000 + (i % 5) * 20'000;
+        return std::optional<std::string>("wlan0: " + std::to_string(rx) + " 0 0 0 0 0 0 0 " + std::to_string(tx) + " 0\n");
+    };
+    p.uptime = [] { return std::optional<std::string>("351234.5 0"); };
+    p.powerSupplies = [] { return std::vector<std::string>{"POWER_SUPPLY_TYPE=Mains\nPOWER_SUPPLY_ONLINE=1\n"}; };
+    p.disk = [] { return std::optional<QuorvelKit::SystemSampler::Disk>({231'000'000'000, 494'000'000'000}); };
+    p.now = [n] { return double(n->load()) * 2; };
+    p.sleep = [](double) {};
+    return p;
+}
+
+// The card inside a black host, so the picture shows it as its parent
+// draws it (faded and moved while it comes in).
+struct Host {
+    QWidget widget;
+    VoiceAnswerCardView* card;
+    Host(const VoiceAnswer& answer) {
+        widget.resize(VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {640, 420}).toSize());
+        card = new VoiceAnswerCardView(answer, kClosed, &widget);
+    }
+};
+
+} // namespace
+
+class VoiceCardTourMotion : public MotionFixture {};
+
+TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
+    auto clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'800'000'000));
+    Clock::install(clock);
+    HeldInhibitor inhibitor;
+    const VoiceAnswer plain(QStringLiteral("Revenue today is $1,240."),
+                            {.tool = ToolID::sales, .detail = QStringLiteral("12 sales · up 8 % on yesterday"),
+                             .chips = {VoiceChip::open(ToolID::sales)}});
+    const VoiceAnswer widget(QStringLiteral("Here's your machine."),
+                             {.tool = ToolID::system, .card = VoiceCardContent::widget(HomeWidget::system)});
+    const VoiceAnswer proactive(QStringLiteral("Rain in about 20 minutes."),
+                                {.tone = VoiceTone::warning,
+                                 .source = VoiceSource::proactive(QuorvelKit::ProactiveMoment::rainSoon)});
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        {
+            // Half-way into its entrance: faded, a few points above its place.
+            Host host(plain);
+            host.widget.show();
+            frames_->advance(VoiceAnswerCardView::kEntranceDelay + VoiceAnswerCardView::kEntranceDuration / 2);
+            EXPECT_GT(host.card->entranceOpacity(), 0.3);
+            EXPECT_LT(host.card->entranceOpacity(), 1);
+            const QImage mid = Testing::renderWidget(host.widget);
+            Testing::savePicture(mid, QStringLiteral("voice"), QStringLiteral("entrance-mid-") + lookName(look));
+            frames_->run(1);
+            const QImage rest = Testing::renderWidget(host.widget);
+            // The orb's centre dot is fainter mid-way than at rest.
+            const QPoint dot(20 + 11, 32 + 10 + 1 + 11);
+            EXPECT_LT(qGray(mid.pixel(dot.x(), dot.y() - 2)), qGray(rest.pixel(dot)) + 1);
+        }
+        {
+            SystemMonitor monitor(busyMachine());
+            KeepAwake keep(inhibitor, [](const QString&) {});
+            ToolRegistry::shared().add(systemModule(monitor, keep));
+            Host host(widget);
+            host.widget.show();
+            for (int i = 0; i < 20; ++i) {
+                clock->advance(SystemMonitor::kInterval);
+                monitor.waitForSamples();
+                QApplication::processEvents();
+            }
+            frames_->run(1.5);
+            ASSERT_TRUE(host.card->widgetCard());
+            const QImage shot = Testing::renderWidget(host.widget);
+            Testing::savePicture(shot, QStringLiteral("voice"), QStringLiteral("widget-system-") + lookName(look));
+            ToolRegistry::shared().reset();
+        }
+        {
+            Host host(proactive);
+            host.card->setOffline(true);
+            host.card->setHover(true);
+            host.widget.show();
+            frames_->run(1.5);
+            Testing::savePicture(Testing::renderWidget(host.widget), QStringLiteral("voice"),
+                                 QStringLiteral("offline-mark-") + lookName(look));
+        }
+    }
+    Clock::install(nullptr);
 }
