@@ -2,6 +2,7 @@
 
 #include "Quorvel/App/AgentAlertsBridge.h"
 #include "Quorvel/App/AlertsWiring.h"
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/RevenueWiring.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/App/VoiceWiring.h"
@@ -34,6 +35,7 @@
 #include "Quorvel/Platform/AppInstance.h"
 #include "Quorvel/Platform/DesktopSession.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
 
 #include <QApplication>
@@ -54,7 +56,7 @@ const QUrl& websiteURL() {
     return url;
 }
 
-AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
+AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores) {
     LaunchSteps steps;
     steps.startNotchController = [] {
         NotchController& notch = NotchController::shared();
@@ -75,11 +77,11 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
     };
     // Each tool's own launch step (the music service, the clipboard
     // watcher, the sales ticker), in the tool list's order.
-    steps.startTools = [] { ToolRegistry::shared().launchAll(); };
+    steps.startTools = [&stores] { stores.tools().launchAll(); };
     // The alert centre: relayed agent events, hook repair, the limit watch.
     steps.startAgentAlerts = [] { startAlerts(); };
     steps.startUpdater = [] { AppUpdater::shared().start(); };
-    steps.buildStatusItem = [] {
+    steps.buildStatusItem = [&stores] {
         // Lives as long as the application.
         auto* menu = new StatusMenu({
                                         // Decided from the notch as it was when the menu opened: the
@@ -91,7 +93,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
                                         .clicked = [] { NotchController::shared().trayClicked(); },
                                     },
                                     qApp);
-        auto& keep = KeepAwake::shared();
+        KeepAwake& keep = stores.keepAwake();
         menu->setKeepAwake({
             .active = [&keep] { return keep.active(); },
             .endsAt = [&keep] { return keep.endsAt(); },
@@ -112,8 +114,8 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
 AppDelegate::AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent)
     : QObject(parent), steps_(std::move(steps)), defaults_(defaults) {}
 
-AppDelegate::AppDelegate(QObject* parent)
-    : AppDelegate(defaultLaunchSteps(), UserDefaults::standard(), parent) {}
+AppDelegate::AppDelegate(AppStores& stores, QObject* parent)
+    : AppDelegate(defaultLaunchSteps(stores), stores.defaults, parent) {}
 
 bool AppDelegate::didOnboard(const UserDefaults& defaults) {
     return defaults.boolValue(QStringLiteral("didOnboard")).value_or(false);
@@ -135,10 +137,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.showWhatsNew);
 }
 
-void installFirstRun(AgentAlertsLink& alerts) {
+void installFirstRun(AppStores& stores, AgentAlertsLink& alerts) {
     FirstRunServices services{
         .settings = &AppSettings::shared(),
-        .defaults = &UserDefaults::standard(),
+        .defaults = &stores.defaults,
         .alerts = &alerts,
         // Home, also when the notch is open already; opened when closed.
         .openHome =
@@ -147,10 +149,10 @@ void installFirstRun(AgentAlertsLink& alerts) {
                 notch.state().setTool(QuorvelKit::ToolID::home);
                 if (!notch.state().open()) notch.toggle();
             },
-        .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
+        .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .version = QCoreApplication::applicationVersion(),
         .notch = {},
-        .events = &PortedEventStore::shared(),
+        .events = &stores.events(),
         .camera = {},
         .voice = &VoiceSettings::shared(),
     };
@@ -164,6 +166,22 @@ void installFirstRun(AgentAlertsLink& alerts) {
     installFirstRunSteps();
     installSetupSteps();
 }
+
+namespace {
+// A preview still being decoded when the program ends would use Qt's image
+// plugins while they are torn down: the application object waits for it
+// on its way out.
+QPointer<ShelfThumbnails>& exitingThumbnails() {
+    static QPointer<ShelfThumbnails> thumbnails;
+    return thumbnails;
+}
+void keepThumbnailsUntilExit(ShelfThumbnails& thumbnails) {
+    exitingThumbnails() = &thumbnails;
+    qAddPostRoutine([] {
+        if (ShelfThumbnails* t = exitingThumbnails()) t->waitUntilIdle();
+    });
+}
+} // namespace
 
 void installKeyboardFocus(NotchController& controller) {
     QPointer<NotchController> notch(&controller);
@@ -225,6 +243,12 @@ int runApplication(int& argc, char** argv) {
         QObject::connect(motion, &MotionPreference::reduceMotionChanged, motion,
                          [](bool reduce) { AnimationDriver::shared().setReduceMotion(reduce); });
 
+    // Every store of the run, made once and handed to what uses it. Kept
+    // until the process ends: the notch's window, the tray menu and the
+    // settings window hold them to the last event.
+    auto* stores = new AppStores(UserDefaults::standard(), LiveStatus::shared());
+    keepThumbnailsUntilExit(stores->shelfThumbnails());
+
     // The notch on the X11 desktop; Escape is grabbed through the hot-key
     // service while the notch asks for it. Both live for the whole run.
     // Under Xwayland the pointer is followed over the notch window itself.
@@ -236,7 +260,7 @@ int runApplication(int& argc, char** argv) {
         std::make_unique<X11NotchPlatform>(
             [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
             pointerSource),
-        AppSettings::shared()));
+        NotchController::Stores{AppSettings::shared(), stores->live, stores->tools(), stores->ears()}));
     installKeyboardFocus(NotchController::shared());
     // What later starts hand over, and the desktop shortcut's toggle. Only
     // the number of URLs is logged: a sign-in redirect carries a code.
@@ -255,11 +279,11 @@ int runApplication(int& argc, char** argv) {
                          [](bool dark) { SettingsAppearance::shared().setDark(dark); });
     SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();
-    installTools(ToolRegistry::shared());
-    ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
-    installAlerts();
+    installTools(stores->tools(), *stores, AppSettings::shared(), NotchController::shared());
+    stores->tools().feedEars(stores->ears());
+    installAlerts(*stores);
     installRevenueAlerts();
-    VoiceWiring::install();
+    VoiceWiring::install(*stores);
     // The settings window reads and switches the alert centre installed above.
     SettingsWindowController::shared().setServices({
         .settings = &AppSettings::shared(),
@@ -278,8 +302,8 @@ int runApplication(int& argc, char** argv) {
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
     });
-    installFirstRun(*SettingsWindowController::shared().services().alerts);
-    AppDelegate delegate;
+    installFirstRun(*stores, *SettingsWindowController::shared().services().alerts);
+    AppDelegate delegate(*stores);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     VoiceWiring::startProbe();
     // This start's own URLs, once the launch sequence has run.

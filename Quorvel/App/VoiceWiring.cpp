@@ -1,11 +1,23 @@
 #include "Quorvel/App/VoiceWiring.h"
 
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/TestHook.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceNotchSource.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
+#include "Quorvel/Tools/Timers/TimersStore.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Shell/AppHotkey.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
@@ -42,13 +54,13 @@ void probeLine(const QString& line) {
 
 } // namespace
 
-void install() {
+void install(AppStores& stores) {
     VoiceCenter::installSharedHooks({
         .updateMousePassThrough = [] { NotchController::shared().updateMousePassThrough(); },
         .panelOpen = [] { return NotchController::shared().state().open(); },
         .setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); },
         .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
-        .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
+        .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .setEscapeKey =
             [](bool wanted) {
                 if (!TestHook::directory().isEmpty()) probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
@@ -61,8 +73,29 @@ void install() {
                 clipboard->setText(text);
             },
         .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
-        .watchlist = [] { return StocksStore::shared().symbols(); },
+        .watchlist = [&stores] { return stores.stocks().symbols(); },
         .calendar = {},
+    });
+    // The skills read and change the application's own stores. Both tables
+    // stay for the whole run.
+    new VoiceSkillStoresOverride({
+        .timers = [&stores]() -> TimersStore& { return stores.timers(); },
+        .todos = [&stores]() -> TodoStore& { return stores.todos(); },
+        .note = [&stores]() -> QuickNoteFile& { return stores.quickNote(); },
+        .clipboard = [&stores]() -> ClipboardStore& { return stores.clipboard(); },
+        .nowPlaying = [&stores]() -> NowPlayingService& { return stores.nowPlaying(); },
+        .shortcuts = [&stores]() -> ShortcutsModel& { return stores.shortcuts(); },
+        .events = [&stores]() -> PortedEventStore& { return stores.events(); },
+    });
+    new VoiceFigureStoresOverride({
+        .aiUsage = [&stores]() -> AIUsageStore& { return stores.aiUsage(); },
+        .weather = [&stores]() -> WeatherStore& { return stores.weather(); },
+        .stocks = [&stores]() -> StocksStore& { return stores.stocks(); },
+        .events = [&stores]() -> PortedEventStore& { return stores.events(); },
+        .stocksBaseUrl =
+            [&stores] {
+                return stores.defaults.stringValue(StocksStore::baseUrlKey).value_or(StocksStore::defaultBaseUrl);
+            },
     });
     VoiceSkillStores::installPanel([] { return NotchController::shared().state().open(); },
                                    [](bool open) { NotchController::shared().setOpen(open); },
