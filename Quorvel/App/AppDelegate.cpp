@@ -56,7 +56,8 @@ const QUrl& websiteURL() {
     return url;
 }
 
-AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores) {
+AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, OnboardingWindowController& onboarding,
+                                                         WhatsNewWindowController& whatsNew) {
     LaunchSteps steps;
     steps.startNotchController = [] {
         NotchController& notch = NotchController::shared();
@@ -106,16 +107,17 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores) {
         });
         menu->show();
     };
-    steps.showOnboarding = [](int step) { OnboardingWindowController::shared().show(step); };
-    steps.showWhatsNew = [] { WhatsNewWindowController::shared().showIfNeeded(); };
+    steps.showOnboarding = [&onboarding](int step) { onboarding.show(step); };
+    steps.showWhatsNew = [&whatsNew] { whatsNew.showIfNeeded(); };
     return steps;
 }
 
 AppDelegate::AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent)
     : QObject(parent), steps_(std::move(steps)), defaults_(defaults) {}
 
-AppDelegate::AppDelegate(AppStores& stores, QObject* parent)
-    : AppDelegate(defaultLaunchSteps(stores), stores.defaults, parent) {}
+AppDelegate::AppDelegate(AppStores& stores, OnboardingWindowController& onboarding,
+                         WhatsNewWindowController& whatsNew, QObject* parent)
+    : AppDelegate(defaultLaunchSteps(stores, onboarding, whatsNew), stores.defaults, parent) {}
 
 bool AppDelegate::didOnboard(const UserDefaults& defaults) {
     return defaults.boolValue(QStringLiteral("didOnboard")).value_or(false);
@@ -137,7 +139,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.showWhatsNew);
 }
 
-void installFirstRun(AppStores& stores, AgentAlertsLink& alerts) {
+void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindowController& onboarding,
+                     WhatsNewWindowController& whatsNew) {
     FirstRunServices services{
         .settings = &AppSettings::shared(),
         .defaults = &stores.defaults,
@@ -161,8 +164,8 @@ void installFirstRun(AppStores& stores, AgentAlertsLink& alerts) {
     services.notch.isPinned = [] { return NotchController::shared().state().pinned(); };
     services.notch.showHome = [] { NotchController::shared().state().setTool(QuorvelKit::ToolID::home); };
     services.notch.setOpen = [](bool open) { NotchController::shared().setOpen(open); };
-    OnboardingWindowController::shared().setServices(services);
-    WhatsNewWindowController::shared().setServices(services);
+    onboarding.setServices(services);
+    whatsNew.setServices(services);
     installFirstRunSteps();
     installSetupSteps();
 }
@@ -277,20 +280,23 @@ int runApplication(int& argc, char** argv) {
     if (ColorSchemePreference* scheme = ColorSchemePreference::start())
         QObject::connect(scheme, &ColorSchemePreference::darkChanged, scheme,
                          [](bool dark) { SettingsAppearance::shared().setDark(dark); });
-    SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();
     installTools(stores->tools(), *stores, AppSettings::shared(), NotchController::shared());
     stores->tools().feedEars(stores->ears());
     installAlerts(*stores);
     installRevenueAlerts();
     VoiceWiring::install(*stores);
-    // The settings window reads and switches the alert centre installed above.
-    SettingsWindowController::shared().setServices({
+    // The first-run windows and the settings window, kept for the run. The
+    // settings window reads and switches the alert centre installed above.
+    auto* onboarding = new OnboardingWindowController;
+    auto* whatsNew = new WhatsNewWindowController;
+    auto* alertsLink = new AgentAlertsBridge(*AgentAlerts::shared(), &app);
+    auto* settingsWindow = new SettingsWindowController({
         .settings = &AppSettings::shared(),
-        .alerts = new AgentAlertsBridge(*AgentAlerts::shared(), &app),
+        .alerts = alertsLink,
         .revenueAlerts = makeRevenueAlertsLink(*AgentAlerts::shared(), &app),
-        .showOnboarding = [](int step) { OnboardingWindowController::shared().show(step); },
-        .showWhatsNew = [] { WhatsNewWindowController::shared().showLatest(); },
+        .showOnboarding = [onboarding](int step) { onboarding->show(step); },
+        .showWhatsNew = [whatsNew] { whatsNew->showLatest(); },
         .openNotch =
             [] {
                 auto& notch = NotchController::shared();
@@ -302,8 +308,9 @@ int runApplication(int& argc, char** argv) {
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
     });
-    installFirstRun(*stores, *SettingsWindowController::shared().services().alerts);
-    AppDelegate delegate(*stores);
+    SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
+    installFirstRun(*stores, *alertsLink, *onboarding, *whatsNew);
+    AppDelegate delegate(*stores, *onboarding, *whatsNew);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     VoiceWiring::startProbe();
     // This start's own URLs, once the launch sequence has run.

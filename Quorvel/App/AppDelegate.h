@@ -18,6 +18,8 @@ namespace Quorvel {
 class AgentAlertsLink;
 class AppStores;
 class NotchController;
+class OnboardingWindowController;
+class WhatsNewWindowController;
 class UserDefaults;
 
 // The product's web site, opened from the About page.
@@ -40,12 +42,15 @@ public:
         std::function<void()> showWhatsNew;           // decides by itself, 1.2 s later
     };
 
-    // The steps this build has, over the application's stores.
-    static LaunchSteps defaultLaunchSteps(AppStores& stores);
+    // The steps this build has, over the application's stores and
+    // first-run windows.
+    static LaunchSteps defaultLaunchSteps(AppStores& stores, OnboardingWindowController& onboarding,
+                                          WhatsNewWindowController& whatsNew);
 
     explicit AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent = nullptr);
     // The default steps over the stores' user defaults.
-    explicit AppDelegate(AppStores& stores, QObject* parent = nullptr);
+    AppDelegate(AppStores& stores, OnboardingWindowController& onboarding, WhatsNewWindowController& whatsNew,
+                QObject* parent = nullptr);
 
     // The launch sequence; runs once, later calls do nothing.
     void applicationDidFinishLaunching();
@@ -61,7 +66,8 @@ private:
 
 // The onboarding and What's New windows over the application's stores,
 // the notch and the alert centre.
-void installFirstRun(AppStores& stores, AgentAlertsLink& alerts);
+void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindowController& onboarding,
+                     WhatsNewWindowController& whatsNew);
 
 // Text fields ask for the keyboard (KeyboardFocus); those in the notch get
 // it through `controller`, which gives it back when the panel closes.
