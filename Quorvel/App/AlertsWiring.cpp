@@ -1,4 +1,5 @@
 #include "Quorvel/App/AlertsWiring.h"
+#include "Quorvel/App/AppStores.h"
 
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/Alerts/AlertCardView.h"
@@ -50,12 +51,12 @@ LimitWatch* sharedLimitWatch() {
     return watch;
 }
 
-void installAlerts() {
+void installAlerts(AppStores& stores) {
     if (AgentAlerts::shared()) return;
     AgentAlerts::Actions actions;
     actions.panelOpen = [] { return NotchController::shared().state().open(); };
-    actions.flash = [](const QString& text) { LiveStatus::shared().showFlash(text); };
-    actions.play = [](const std::string& id) { EventSound::shared().play(id); };
+    actions.flash = [&stores](const QString& text) { stores.live.showFlash(text); };
+    actions.play = [&stores](const std::string& id) { stores.sound().play(id); };
     actions.openTool = openTool;
     actions.focusAgent = [](const QuorvelKit::AgentEvent& event) { TerminalFocus::focusAgent(event); };
     actions.openAIUsage = openAIUsage;
@@ -69,12 +70,12 @@ void installAlerts() {
                           QWidget* parent) -> QWidget* {
         return makeAlertCard(alerts, alert, NotchController::shared().state().closed().height, parent);
     };
-    auto* alerts = new AgentAlerts(UserDefaults::standard(), std::move(actions), qApp);
+    auto* alerts = new AgentAlerts(stores.defaults, std::move(actions), qApp);
     AgentAlerts::setShared(alerts);
     NotchController::shared().setAlertSource(alerts);
 
-    watch = new LimitWatch(AIUsageStore::shared(), AppSettings::shared(), *alerts, qApp);
-    ClosedEarFeeds& feeds = ClosedEarFeeds::shared();
+    watch = new LimitWatch(stores.aiUsage(), AppSettings::shared(), *alerts, qApp);
+    ClosedEarFeeds& feeds = stores.ears();
     feeds.limitGlance = []() -> std::optional<ClosedEarFeeds::Limit> {
         const auto& glance = watch->glance();
         if (!glance) return std::nullopt;

@@ -6,10 +6,11 @@
 namespace Quorvel {
 
 class AgentAlerts;
+class AppStores;
 class LimitWatch;
 
-// Creates both (once); before the notch shows.
-void installAlerts();
+// Creates both (once) over the application's stores; before the notch shows.
+void installAlerts(AppStores& stores);
 // The launch step: relayed events, hook repair, then the limit watch.
 void startAlerts();
 LimitWatch* sharedLimitWatch();

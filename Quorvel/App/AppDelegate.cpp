@@ -2,6 +2,7 @@
 
 #include "Quorvel/App/AgentAlertsBridge.h"
 #include "Quorvel/App/AlertsWiring.h"
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/RevenueWiring.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/App/VoiceWiring.h"
@@ -34,6 +35,7 @@
 #include "Quorvel/Platform/AppInstance.h"
 #include "Quorvel/Platform/DesktopSession.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
 
 #include <QApplication>
@@ -54,7 +56,8 @@ const QUrl& websiteURL() {
     return url;
 }
 
-AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
+AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, OnboardingWindowController& onboarding,
+                                                         WhatsNewWindowController& whatsNew) {
     LaunchSteps steps;
     steps.startNotchController = [] {
         NotchController& notch = NotchController::shared();
@@ -75,11 +78,11 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
     };
     // Each tool's own launch step (the music service, the clipboard
     // watcher, the sales ticker), in the tool list's order.
-    steps.startTools = [] { ToolRegistry::shared().launchAll(); };
+    steps.startTools = [&stores] { stores.tools().launchAll(); };
     // The alert centre: relayed agent events, hook repair, the limit watch.
     steps.startAgentAlerts = [] { startAlerts(); };
     steps.startUpdater = [] { AppUpdater::shared().start(); };
-    steps.buildStatusItem = [] {
+    steps.buildStatusItem = [&stores] {
         // Lives as long as the application.
         auto* menu = new StatusMenu({
                                         // Decided from the notch as it was when the menu opened: the
@@ -91,7 +94,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
                                         .clicked = [] { NotchController::shared().trayClicked(); },
                                     },
                                     qApp);
-        auto& keep = KeepAwake::shared();
+        KeepAwake& keep = stores.keepAwake();
         menu->setKeepAwake({
             .active = [&keep] { return keep.active(); },
             .endsAt = [&keep] { return keep.endsAt(); },
@@ -104,16 +107,17 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps() {
         });
         menu->show();
     };
-    steps.showOnboarding = [](int step) { OnboardingWindowController::shared().show(step); };
-    steps.showWhatsNew = [] { WhatsNewWindowController::shared().showIfNeeded(); };
+    steps.showOnboarding = [&onboarding](int step) { onboarding.show(step); };
+    steps.showWhatsNew = [&whatsNew] { whatsNew.showIfNeeded(); };
     return steps;
 }
 
 AppDelegate::AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent)
     : QObject(parent), steps_(std::move(steps)), defaults_(defaults) {}
 
-AppDelegate::AppDelegate(QObject* parent)
-    : AppDelegate(defaultLaunchSteps(), UserDefaults::standard(), parent) {}
+AppDelegate::AppDelegate(AppStores& stores, OnboardingWindowController& onboarding,
+                         WhatsNewWindowController& whatsNew, QObject* parent)
+    : AppDelegate(defaultLaunchSteps(stores, onboarding, whatsNew), stores.defaults, parent) {}
 
 bool AppDelegate::didOnboard(const UserDefaults& defaults) {
     return defaults.boolValue(QStringLiteral("didOnboard")).value_or(false);
@@ -135,10 +139,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.showWhatsNew);
 }
 
-void installFirstRun(AgentAlertsLink& alerts) {
+void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindowController& onboarding,
+                     WhatsNewWindowController& whatsNew) {
     FirstRunServices services{
         .settings = &AppSettings::shared(),
-        .defaults = &UserDefaults::standard(),
+        .defaults = &stores.defaults,
         .alerts = &alerts,
         // Home, also when the notch is open already; opened when closed.
         .openHome =
@@ -147,10 +152,10 @@ void installFirstRun(AgentAlertsLink& alerts) {
                 notch.state().setTool(QuorvelKit::ToolID::home);
                 if (!notch.state().open()) notch.toggle();
             },
-        .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
+        .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .version = QCoreApplication::applicationVersion(),
         .notch = {},
-        .events = &PortedEventStore::shared(),
+        .events = &stores.events(),
         .camera = {},
         .voice = &VoiceSettings::shared(),
     };
@@ -159,11 +164,27 @@ void installFirstRun(AgentAlertsLink& alerts) {
     services.notch.isPinned = [] { return NotchController::shared().state().pinned(); };
     services.notch.showHome = [] { NotchController::shared().state().setTool(QuorvelKit::ToolID::home); };
     services.notch.setOpen = [](bool open) { NotchController::shared().setOpen(open); };
-    OnboardingWindowController::shared().setServices(services);
-    WhatsNewWindowController::shared().setServices(services);
+    onboarding.setServices(services);
+    whatsNew.setServices(services);
     installFirstRunSteps();
     installSetupSteps();
 }
+
+namespace {
+// A preview still being decoded when the program ends would use Qt's image
+// plugins while they are torn down: the application object waits for it
+// on its way out.
+QPointer<ShelfThumbnails>& exitingThumbnails() {
+    static QPointer<ShelfThumbnails> thumbnails;
+    return thumbnails;
+}
+void keepThumbnailsUntilExit(ShelfThumbnails& thumbnails) {
+    exitingThumbnails() = &thumbnails;
+    qAddPostRoutine([] {
+        if (ShelfThumbnails* t = exitingThumbnails()) t->waitUntilIdle();
+    });
+}
+} // namespace
 
 void installKeyboardFocus(NotchController& controller) {
     QPointer<NotchController> notch(&controller);
@@ -225,6 +246,12 @@ int runApplication(int& argc, char** argv) {
         QObject::connect(motion, &MotionPreference::reduceMotionChanged, motion,
                          [](bool reduce) { AnimationDriver::shared().setReduceMotion(reduce); });
 
+    // Every store of the run, made once and handed to what uses it. Kept
+    // until the process ends: the notch's window, the tray menu and the
+    // settings window hold them to the last event.
+    auto* stores = new AppStores(UserDefaults::standard(), LiveStatus::shared());
+    keepThumbnailsUntilExit(stores->shelfThumbnails());
+
     // The notch on the X11 desktop; Escape is grabbed through the hot-key
     // service while the notch asks for it. Both live for the whole run.
     // Under Xwayland the pointer is followed over the notch window itself.
@@ -236,7 +263,7 @@ int runApplication(int& argc, char** argv) {
         std::make_unique<X11NotchPlatform>(
             [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
             pointerSource),
-        AppSettings::shared()));
+        NotchController::Stores{AppSettings::shared(), stores->live, stores->tools(), stores->ears()}));
     installKeyboardFocus(NotchController::shared());
     // What later starts hand over, and the desktop shortcut's toggle. Only
     // the number of URLs is logged: a sign-in redirect carries a code.
@@ -253,20 +280,23 @@ int runApplication(int& argc, char** argv) {
     if (ColorSchemePreference* scheme = ColorSchemePreference::start())
         QObject::connect(scheme, &ColorSchemePreference::darkChanged, scheme,
                          [](bool dark) { SettingsAppearance::shared().setDark(dark); });
-    SettingsRoute::setOpener([](SettingsTab tab) { SettingsWindowController::shared().show(tab); });
     OpenPanel::install();
-    installTools(ToolRegistry::shared());
-    ToolRegistry::shared().feedEars(ClosedEarFeeds::shared());
-    installAlerts();
+    installTools(stores->tools(), *stores, AppSettings::shared(), NotchController::shared());
+    stores->tools().feedEars(stores->ears());
+    installAlerts(*stores);
     installRevenueAlerts();
-    VoiceWiring::install();
-    // The settings window reads and switches the alert centre installed above.
-    SettingsWindowController::shared().setServices({
+    VoiceWiring::install(*stores);
+    // The first-run windows and the settings window, kept for the run. The
+    // settings window reads and switches the alert centre installed above.
+    auto* onboarding = new OnboardingWindowController;
+    auto* whatsNew = new WhatsNewWindowController;
+    auto* alertsLink = new AgentAlertsBridge(*AgentAlerts::shared(), &app);
+    auto* settingsWindow = new SettingsWindowController({
         .settings = &AppSettings::shared(),
-        .alerts = new AgentAlertsBridge(*AgentAlerts::shared(), &app),
+        .alerts = alertsLink,
         .revenueAlerts = makeRevenueAlertsLink(*AgentAlerts::shared(), &app),
-        .showOnboarding = [](int step) { OnboardingWindowController::shared().show(step); },
-        .showWhatsNew = [] { WhatsNewWindowController::shared().showLatest(); },
+        .showOnboarding = [onboarding](int step) { onboarding->show(step); },
+        .showWhatsNew = [whatsNew] { whatsNew->showLatest(); },
         .openNotch =
             [] {
                 auto& notch = NotchController::shared();
@@ -278,8 +308,9 @@ int runApplication(int& argc, char** argv) {
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
     });
-    installFirstRun(*SettingsWindowController::shared().services().alerts);
-    AppDelegate delegate;
+    SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
+    installFirstRun(*stores, *alertsLink, *onboarding, *whatsNew);
+    AppDelegate delegate(*stores, *onboarding, *whatsNew);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     VoiceWiring::startProbe();
     // This start's own URLs, once the launch sequence has run.

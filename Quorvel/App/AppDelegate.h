@@ -16,7 +16,10 @@
 namespace Quorvel {
 
 class AgentAlertsLink;
+class AppStores;
 class NotchController;
+class OnboardingWindowController;
+class WhatsNewWindowController;
 class UserDefaults;
 
 // The product's web site, opened from the About page.
@@ -39,11 +42,15 @@ public:
         std::function<void()> showWhatsNew;           // decides by itself, 1.2 s later
     };
 
-    // The steps this build has.
-    static LaunchSteps defaultLaunchSteps();
+    // The steps this build has, over the application's stores and
+    // first-run windows.
+    static LaunchSteps defaultLaunchSteps(AppStores& stores, OnboardingWindowController& onboarding,
+                                          WhatsNewWindowController& whatsNew);
 
     explicit AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent = nullptr);
-    explicit AppDelegate(QObject* parent = nullptr); // the default steps over the standard defaults
+    // The default steps over the stores' user defaults.
+    AppDelegate(AppStores& stores, OnboardingWindowController& onboarding, WhatsNewWindowController& whatsNew,
+                QObject* parent = nullptr);
 
     // The launch sequence; runs once, later calls do nothing.
     void applicationDidFinishLaunching();
@@ -59,7 +66,8 @@ private:
 
 // The onboarding and What's New windows over the application's stores,
 // the notch and the alert centre.
-void installFirstRun(AgentAlertsLink& alerts);
+void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindowController& onboarding,
+                     WhatsNewWindowController& whatsNew);
 
 // Text fields ask for the keyboard (KeyboardFocus); those in the notch get
 // it through `controller`, which gives it back when the panel closes.

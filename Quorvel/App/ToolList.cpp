@@ -1,4 +1,5 @@
 #include "Quorvel/App/ToolList.h"
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/NotchController.h"
@@ -38,48 +39,36 @@
 #include "Quorvel/Tools/Ask/AskModule.h"
 #include "Quorvel/Tools/Mirror/MirrorModule.h"
 #include "Quorvel/Platform/Camera.h"
-#include "Quorvel/Platform/LanguageModel.h"
-#include "QuorvelKit/Ask/AskServerAddress.h"
 #include "Quorvel/Tools/NowPlaying/LyricsService.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingModule.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 
 namespace Quorvel {
 
-namespace {
-// The model server Ask answers with; its address and model are read from
-// the user defaults at every check and request. Never destroyed.
-LanguageModel& localModel() {
-    static auto* server = new LocalModelServer([] {
-        UserDefaults& d = UserDefaults::standard();
-        return ModelServerSettings{d.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
-                                   d.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString())};
-    });
-    return *server;
-}
-} // namespace
-
-void installTools(ToolRegistry& registry) {
-    registry.add(homeModule(AppSettings::shared(), NotchController::shared(), registry));
-    registry.add(aiUsageModule(AIUsageStore::shared(), UserDefaults::standard()));
-    registry.add(clipboardModule(ClipboardStore::shared()));
-    registry.add(shelfModule(ShelfStore::shared()));
-    registry.add(todosModule(TodoStore::shared()));
-    registry.add(notesModule(QuickNoteFile::shared(), UserDefaults::standard(), LiveStatus::shared()));
-    registry.add(timersModule(TimersStore::shared(), LiveStatus::shared()));
-    registry.add(calendarModule(PortedEventStore::shared()));
-    registry.add(remindersModule(PortedEventStore::shared(), LiveStatus::shared()));
-    registry.add(converterModule(UserDefaults::standard()));
-    registry.add(emojiModule(UserDefaults::standard()));
-    registry.add(teleprompterModule(TeleprompterStore::shared()));
-    registry.add(systemModule(SystemMonitor::shared(), KeepAwake::shared()));
-    registry.add(weatherModule(WeatherStore::shared()));
-    registry.add(stocksModule(StocksStore::shared()));
-    registry.add(shortcutsModule(ShortcutsModel::shared()));
-    registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), UserDefaults::standard()));
-    registry.add(askModule(localModel(), LiveStatus::shared()));
-    registry.add(mirrorModule(UserDefaults::standard(), [] { return CameraBackend::system(); }));
-    registry.add(nowPlayingModule(NowPlayingService::shared(), LyricsService::shared()));
+void installTools(ToolRegistry& registry, AppStores& stores, AppSettings& settings, NotchController& notch) {
+    UserDefaults& defaults = stores.defaults;
+    LiveStatus& live = stores.live;
+    registry.add(homeModule(settings, notch, registry));
+    registry.add(aiUsageModule(stores.aiUsage(), defaults));
+    registry.add(clipboardModule(stores.clipboard()));
+    registry.add(shelfModule(stores.shelf(), stores.shelfThumbnails()));
+    registry.add(todosModule(stores.todos()));
+    registry.add(notesModule(stores.quickNote(), defaults, live));
+    registry.add(timersModule(stores.timers(), live));
+    registry.add(calendarModule(stores.events()));
+    registry.add(remindersModule(stores.events(), live));
+    registry.add(converterModule(defaults, live));
+    registry.add(emojiModule(defaults, live,
+                             [&stores]() -> const QuorvelKit::EmojiCatalogue& { return stores.emojiCatalogue(); }));
+    registry.add(teleprompterModule(stores.teleprompter()));
+    registry.add(systemModule(stores.systemMonitor(), stores.keepAwake()));
+    registry.add(weatherModule(stores.weather()));
+    registry.add(stocksModule(stores.stocks()));
+    registry.add(shortcutsModule(stores.shortcuts()));
+    registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), defaults));
+    registry.add(askModule(stores.askModel(), live));
+    registry.add(mirrorModule(defaults, [] { return CameraBackend::system(); }));
+    registry.add(nowPlayingModule(stores.nowPlaying(), stores.lyrics()));
 }
 
 } // namespace Quorvel

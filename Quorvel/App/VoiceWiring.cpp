@@ -1,10 +1,12 @@
 #include "Quorvel/App/VoiceWiring.h"
 
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/TestHook.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceNotchSource.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -57,26 +59,26 @@ void probeLine(const QString& line) {
 
 // The stores the voice skills read and drive. Each is looked up when a
 // skill runs, so a store made late is still the one used.
-VoiceSkillStores skillStores() {
+VoiceSkillStores skillStores(AppStores& stores) {
     return {
-        .timers = []() -> TimersStore& { return TimersStore::shared(); },
-        .todos = []() -> TodoStore& { return TodoStore::shared(); },
-        .note = []() -> QuickNoteFile& { return QuickNoteFile::shared(); },
-        .clipboard = []() -> ClipboardStore& { return ClipboardStore::shared(); },
-        .nowPlaying = []() -> NowPlayingService& { return NowPlayingService::shared(); },
-        .shortcuts = []() -> ShortcutsModel& { return ShortcutsModel::shared(); },
-        .events = []() -> PortedEventStore& { return PortedEventStore::shared(); },
+        .timers = [&stores]() -> TimersStore& { return stores.timers(); },
+        .todos = [&stores]() -> TodoStore& { return stores.todos(); },
+        .note = [&stores]() -> QuickNoteFile& { return stores.quickNote(); },
+        .clipboard = [&stores]() -> ClipboardStore& { return stores.clipboard(); },
+        .nowPlaying = [&stores]() -> NowPlayingService& { return stores.nowPlaying(); },
+        .shortcuts = [&stores]() -> ShortcutsModel& { return stores.shortcuts(); },
+        .events = [&stores]() -> PortedEventStore& { return stores.events(); },
         .panelOpen = [] { return NotchController::shared().state().open(); },
         .setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); },
         .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
         .sales = []() -> SalesModel& { return SalesModel::shared(); },
-        .aiUsage = []() -> AIUsageStore& { return AIUsageStore::shared(); },
+        .aiUsage = [&stores]() -> AIUsageStore& { return stores.aiUsage(); },
         .alerts = [] { return AgentAlerts::shared(); },
-        .weather = []() -> WeatherStore& { return WeatherStore::shared(); },
-        .stocks = []() -> StocksStore& { return StocksStore::shared(); },
+        .weather = [&stores]() -> WeatherStore& { return stores.weather(); },
+        .stocks = [&stores]() -> StocksStore& { return stores.stocks(); },
         .stocksBaseUrl =
-            [] {
-                return UserDefaults::standard().stringValue(StocksStore::baseUrlKey).value_or(StocksStore::defaultBaseUrl);
+            [&stores] {
+                return stores.defaults.stringValue(StocksStore::baseUrlKey).value_or(StocksStore::defaultBaseUrl);
             },
         .systemProbes = [] { return SystemMonitor::machineProbes(); },
         .powerSupplies = [] { return std::filesystem::path("/sys/class/power_supply"); },
@@ -85,13 +87,13 @@ VoiceSkillStores skillStores() {
 
 } // namespace
 
-void install() {
+void install(AppStores& stores) {
     VoiceCenter::installSharedHooks({
         .updateMousePassThrough = [] { NotchController::shared().updateMousePassThrough(); },
         .panelOpen = [] { return NotchController::shared().state().open(); },
         .setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); },
         .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
-        .flash = [](const QString& text) { LiveStatus::shared().showFlash(text); },
+        .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .setEscapeKey =
             [](bool wanted) {
                 if (!TestHook::directory().isEmpty()) probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
@@ -104,10 +106,10 @@ void install() {
                 clipboard->setText(text);
             },
         .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
-        .watchlist = [] { return StocksStore::shared().symbols(); },
+        .watchlist = [&stores] { return stores.stocks().symbols(); },
         .calendar = {},
     });
-    VoiceSkillStores::install(skillStores());
+    VoiceSkillStores::install(skillStores(stores));
     // The press test reads the setting and makes the center; no hold to talk
     // begins in this build, so the press toggles the notch.
     AppHotkey::shared().actions().holdToTalk = [] {

@@ -12,13 +12,18 @@
 // launched, with the skills attached, as if it had been heard.
 #include <QString>
 
+namespace Quorvel {
+class AppStores;
+}
+
 namespace Quorvel::VoiceWiring {
 
 inline constexpr const char* kProbeEnvironment = "QUORVEL_VOICE_PROBE";
 inline constexpr const char* kProbeFileName = "voice-probe.txt";
 
-// Installs the hooks and the hold-to-talk test (main thread, once).
-void install();
+// Installs the hooks and the hold-to-talk test, and hands the skills the
+// application's stores (main thread, once).
+void install(AppStores& stores);
 // Runs the probe's request when the environment asks for one.
 void startProbe();
 

@@ -22,8 +22,6 @@ public:
     // text, larger places (capitals) before smaller ones. Case-insensitive.
     virtual std::vector<CityMatch> find(const QString& text, int limit = 5) = 0;
 
-    static CityLookup& shared();
-    static void install(std::shared_ptr<CityLookup> lookup);
     // The location database of libgweather; empty results without it.
     static std::unique_ptr<CityLookup> offlineDatabase();
 };

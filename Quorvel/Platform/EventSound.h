@@ -11,11 +11,9 @@ class EventSound {
 public:
     virtual ~EventSound() = default;
     virtual void play(const std::string& eventId) = 0;
-
-    // libcanberra, created on first use.
-    static EventSound& shared();
 };
 
+// libcanberra; its context opens on the first sound.
 std::unique_ptr<EventSound> makeCanberraSound();
 
 } // namespace Quorvel

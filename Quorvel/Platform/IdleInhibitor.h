@@ -18,10 +18,6 @@ public:
     // True once the inhibition of `token` is gone.
     virtual bool release(quint32 token, QString* error = nullptr) = 0;
 
-    // The desktop's inhibitor unless a test installed another one;
-    // installing nullptr restores it.
-    static IdleInhibitor& shared();
-    static void install(std::shared_ptr<IdleInhibitor> inhibitor);
     // Screensaver service on the session bus, login manager as fallback.
     // The login manager lives on the system bus; tests name a bus of their
     // own by its connection name (a connection made with

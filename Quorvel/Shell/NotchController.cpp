@@ -14,9 +14,9 @@ using QuorvelKit::Rect;
 using QuorvelKit::ScreenInfo;
 using QuorvelKit::Size;
 
-NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings,
-                                 QObject* parent)
-    : QObject(parent), platform_(std::move(platform)), settings_(settings) {
+NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, Stores stores, QObject* parent)
+    : QObject(parent), platform_(std::move(platform)), settings_(stores.settings), live_(stores.live),
+      tools_(stores.tools), ears_(stores.ears), state_(stores.settings) {
     dragChangeCount_ = platform_->dragChangeCount();
     connect(&state_, &NotchState::pinnedChanged, this, [this] { updateEscapeWanted(); });
 }
@@ -60,7 +60,7 @@ void NotchController::start() {
     // Every assignment of the panel size or the display lays out again.
     connect(&settings_, &AppSettings::layoutRequested, this, &NotchController::layout);
     // The hover zone widens with the ears.
-    connect(&LiveStatus::shared(), &LiveStatus::hasLiveChanged, this, [this] { updateTrackedArea(); });
+    connect(&live_, &LiveStatus::hasLiveChanged, this, [this] { updateTrackedArea(); });
     connect(&settings_, &AppSettings::closedStyleChanged, this, [this] { updateTrackedArea(); });
 }
 
@@ -125,7 +125,7 @@ Rect NotchController::panelRect() const {
 
 Rect NotchController::hotZone() const {
     Size size = state_.closed();
-    if (NotchAppearance::earsShown(settings_.closedStyle(), LiveStatus::shared().hasLive()))
+    if (NotchAppearance::earsShown(settings_.closedStyle(), live_.hasLive()))
         size.width += NotchAppearance::kEarsWidth;
     return NotchGeometry::hotZone(screenInfo_, size);
 }

@@ -28,6 +28,9 @@ class QWidget;
 namespace Quorvel {
 
 class AppSettings;
+class ClosedEarFeeds;
+class LiveStatus;
+class ToolRegistry;
 
 class NotchController : public QObject {
     Q_OBJECT
@@ -37,14 +40,27 @@ public:
     // How long after the pointer left the open panel it closes (hover mode).
     static constexpr double kCloseDelay = 0.4;
 
-    NotchController(std::unique_ptr<NotchPlatform> platform, AppSettings& settings,
-                    QObject* parent = nullptr);
+    // What the notch's views read: the settings, the live status, the
+    // tools and the closed ears' feeds, all made by the application.
+    struct Stores {
+        AppSettings& settings;
+        LiveStatus& live;
+        ToolRegistry& tools;
+        ClosedEarFeeds& ears;
+    };
+
+    NotchController(std::unique_ptr<NotchPlatform> platform, Stores stores, QObject* parent = nullptr);
     ~NotchController() override;
 
     // The one instance, over the desktop's platform, created on first use.
     // The application's controller, installed once at launch.
     static NotchController& shared();
     static void setShared(NotchController* controller);
+
+    AppSettings& settings() const { return settings_; }
+    LiveStatus& live() const { return live_; }
+    ToolRegistry& tools() const { return tools_; }
+    ClosedEarFeeds& ears() const { return ears_; }
 
     NotchState& state() { return state_; }
     const NotchState& state() const { return state_; }
@@ -131,6 +147,9 @@ private:
 
     std::unique_ptr<NotchPlatform> platform_;
     AppSettings& settings_;
+    LiveStatus& live_;
+    ToolRegistry& tools_;
+    ClosedEarFeeds& ears_;
     NotchState state_;
     QuorvelKit::ScreenInfo screenInfo_{{}, 0, std::nullopt, std::nullopt, 24};
     WorkHandle hoverWork_;

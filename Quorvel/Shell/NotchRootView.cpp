@@ -28,10 +28,10 @@ std::array<NotchRootView::ContentFactory, 5>& factories() {
     static std::array<NotchRootView::ContentFactory, 5> table = [] {
         std::array<NotchRootView::ContentFactory, 5> t;
         t[size_t(NotchAppearance::Content::panel)] = [](NotchController& c, QWidget* parent) -> QWidget* {
-            return new ToolContentHost(c.state(), ToolRegistry::shared(), parent);
+            return new ToolContentHost(c.state(), c.tools(), parent);
         };
         t[size_t(NotchAppearance::Content::ears)] = [](NotchController& c, QWidget* parent) -> QWidget* {
-            return ClosedEars::create(c, AppSettings::shared(), LiveStatus::shared(), parent);
+            return ClosedEars::create(c, c.settings(), c.live(), parent);
         };
         t[size_t(NotchAppearance::Content::voice)] = [](NotchController& c, QWidget* parent) -> QWidget* {
             return c.voiceSource() ? c.voiceSource()->makeView(parent) : nullptr;
@@ -77,7 +77,7 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
     glowFrom_ = glowTo_;
     glowBlend_.setValue(1);
     contentOpacity_.setValue(1);
-    if (auto flash = LiveStatus::shared().flash(); flash && !state_.open()) {
+    if (auto flash = controller_.live().flash(); flash && !state_.open()) {
         pillText_ = *flash;
         pill_.setValue(1);
     }
@@ -90,11 +90,11 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
     connect(&state_, &NotchState::hoveringChanged, this, [this] { refresh(Trigger::appear); });
     connect(&state_, &NotchState::sizesChanged, this, [this] { refresh(Trigger::sizes); });
     connect(&state_, &NotchState::toolChanged, this, &NotchRootView::toolChanged);
-    AppSettings& settings = AppSettings::shared();
+    AppSettings& settings = controller_.settings();
     connect(&settings, &AppSettings::closedStyleChanged, this, [this] { refresh(Trigger::appear); });
     connect(&settings, &AppSettings::openModeChanged, this, [this] { refresh(Trigger::appear); });
     connect(&settings, &AppSettings::agentEmojiChanged, this, [this] { refresh(Trigger::appear); });
-    LiveStatus& live = LiveStatus::shared();
+    LiveStatus& live = controller_.live();
     connect(&live, &LiveStatus::flashChanged, this, &NotchRootView::flashChanged);
     connect(&live, &LiveStatus::hasLiveChanged, this, [this] { refresh(Trigger::appear); });
     connect(&controller_, &NotchController::voiceCardChanged, this, [this] { refresh(Trigger::voice); });
@@ -106,7 +106,7 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
 NotchRootView::~NotchRootView() = default;
 
 NotchAppearance::Input NotchRootView::appearanceInput() const {
-    const AppSettings& settings = AppSettings::shared();
+    const AppSettings& settings = controller_.settings();
     return {
         .open = state_.open(),
         .closed = state_.closed(),
@@ -115,7 +115,7 @@ NotchAppearance::Input NotchRootView::appearanceInput() const {
         .hovering = state_.hovering(),
         .openMode = settings.openMode(),
         .closedStyle = settings.closedStyle(),
-        .hasLive = LiveStatus::shared().hasLive(),
+        .hasLive = controller_.live().hasLive(),
         .voice = controller_.voiceCard(),
         .alert = controller_.alertCard(),
     };
@@ -142,7 +142,7 @@ void NotchRootView::refresh(Trigger trigger) {
     }
     if (trigger == Trigger::open) openness_.setTarget(state_.open() ? 1 : 0, kOpenSpring);
     // The flash shows in the panel header while the panel is open.
-    const bool pillWanted = !state_.open() && LiveStatus::shared().flash().has_value();
+    const bool pillWanted = !state_.open() && controller_.live().flash().has_value();
     if ((pill_.target() > 0.5) != pillWanted) pill_.setTarget(pillWanted ? 1 : 0, Motion::kAppear);
 
     // The content: a new kind, or a new card, builds a new view.
@@ -151,7 +151,7 @@ void NotchRootView::refresh(Trigger trigger) {
     if (auto card = controller_.alertCard(); card && appearance_.content == Content::alert) key = card->key;
     if (appearance_.content == Content::ears) {
         // Another style or emoji builds the ears afresh.
-        const AppSettings& settings = AppSettings::shared();
+        const AppSettings& settings = controller_.settings();
         const std::string_view style = QuorvelKit::raw(settings.closedStyle());
         key = QString::fromUtf8(style) + '|' + settings.agentEmoji();
     }
@@ -226,7 +226,7 @@ const QImage& NotchRootView::glowImage(const QColor& color) {
 }
 
 void NotchRootView::flashChanged() {
-    if (auto flash = LiveStatus::shared().flash()) pillText_ = *flash; // kept while it fades out
+    if (auto flash = controller_.live().flash()) pillText_ = *flash; // kept while it fades out
     refresh(Trigger::appear);
 }
 

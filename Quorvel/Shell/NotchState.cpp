@@ -3,7 +3,8 @@
 
 namespace Quorvel {
 
-NotchState::NotchState(QObject* parent) : QObject(parent), tool_(AppSettings::shared().lastTool()) {}
+NotchState::NotchState(AppSettings& settings, QObject* parent)
+    : QObject(parent), settings_(settings), tool_(settings.lastTool()) {}
 
 void NotchState::setOpen(bool open) {
     if (open_ == open) return;
@@ -21,7 +22,7 @@ void NotchState::setTool(QuorvelKit::ToolID tool) {
     const bool changed = tool_ != tool;
     tool_ = tool;
     if (changed) Q_EMIT toolChanged(tool);
-    AppSettings::shared().setLastTool(tool);
+    settings_.setLastTool(tool);
 }
 
 void NotchState::setClosed(QuorvelKit::Size size) {

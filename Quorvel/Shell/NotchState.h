@@ -11,11 +11,14 @@
 
 namespace Quorvel {
 
+class AppSettings;
+
 class NotchState : public QObject {
     Q_OBJECT
 public:
-    // The tool starts as the settings' last tool.
-    explicit NotchState(QObject* parent = nullptr);
+    // The tool starts as the settings' last tool; each tool shown is
+    // remembered there.
+    explicit NotchState(AppSettings& settings, QObject* parent = nullptr);
 
     bool open() const { return open_; }
     bool pinned() const { return pinned_; }
@@ -45,6 +48,7 @@ Q_SIGNALS:
     void hoveringChanged(bool hovering);
 
 private:
+    AppSettings& settings_;
     bool open_ = false;
     bool pinned_ = false;
     QuorvelKit::ToolID tool_;

@@ -1,5 +1,6 @@
 #include "Quorvel/Shell/ThemedRoot.h"
 #include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/NotchRootView.h"
 
 namespace Quorvel {
@@ -7,7 +8,7 @@ namespace Quorvel {
 ThemedRoot::ThemedRoot(NotchController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&AppSettings::shared(), &AppSettings::themeChanged, this, &ThemedRoot::rebuild);
+    connect(&controller.settings(), &AppSettings::themeChanged, this, &ThemedRoot::rebuild);
     rebuild();
 }
 

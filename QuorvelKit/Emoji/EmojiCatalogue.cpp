@@ -81,11 +81,6 @@ EmojiCatalogue EmojiCatalogue::build() {
     return catalogue;
 }
 
-const EmojiCatalogue& EmojiCatalogue::shared() {
-    static const EmojiCatalogue catalogue = build();
-    return catalogue;
-}
-
 const EmojiItem* EmojiCatalogue::byID(std::string_view id) const {
     const auto found = byID_.find(std::string(id));
     return found == byID_.end() ? nullptr : &all_[found->second];

@@ -23,10 +23,8 @@ struct EmojiItem {
 
 class EmojiCatalogue {
 public:
-    // The catalogue of this process, built on the first call (thread-safe).
-    static const EmojiCatalogue& shared();
-
-    // Walks the ranges now (benchmarks and tests; the picker uses shared()).
+    // Walks the ranges now. The application builds one when the picker is
+    // first shown and keeps it for the run.
     static EmojiCatalogue build();
 
     const std::vector<EmojiItem>& all() const { return all_; }

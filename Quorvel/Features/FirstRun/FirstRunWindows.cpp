@@ -132,16 +132,13 @@ void FirstRunWindow::keyPressEvent(QKeyEvent* event) {
 
 // MARK: onboarding
 
-OnboardingWindowController& OnboardingWindowController::shared() {
-    static OnboardingWindowController* instance = new OnboardingWindowController();
-    return *instance;
-}
-
 void OnboardingWindowController::show(int step) {
+    if (!services_.settings || !services_.defaults) {
+        qWarning("quorvel: the onboarding has no settings to show");
+        return;
+    }
     model_.reset(step);
     if (!window_) {
-        if (!services_.settings) services_.settings = &AppSettings::shared();
-        if (!services_.defaults) services_.defaults = &UserDefaults::standard();
         installFirstRunSteps();
         auto* window = new FirstRunWindow(QStringLiteral("Welcome to Quorvel"),
                                           QSize(OnboardingView::kWidth, OnboardingView::kHeight));
@@ -193,9 +190,8 @@ void OnboardingWindowController::recordOnboarded() {
 }
 
 void OnboardingWindowController::finish() {
+    if (!services_.settings || !services_.defaults) return;
     finishing_ = true;
-    if (!services_.defaults) services_.defaults = &UserDefaults::standard();
-    if (!services_.settings) services_.settings = &AppSettings::shared();
     recordOnboarded();
     if (window_) window_->close();
     finishing_ = false;
@@ -515,17 +511,16 @@ void WhatsNewView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-WhatsNewWindowController& WhatsNewWindowController::shared() {
-    static WhatsNewWindowController* instance = new WhatsNewWindowController();
-    return *instance;
-}
-
 QString WhatsNewWindowController::appVersion() const {
     return services_.version.isEmpty() ? QStringLiteral("1.0") : services_.version;
 }
 
 void WhatsNewWindowController::showIfNeeded() {
-    UserDefaults& defaults = services_.defaults ? *services_.defaults : UserDefaults::standard();
+    if (!services_.defaults) {
+        qWarning("quorvel: What's New has no defaults to read");
+        return;
+    }
+    UserDefaults& defaults = *services_.defaults;
     const QString current = appVersion();
     std::optional<std::string> lastSeen;
     if (auto seen = defaults.stringValue(QString::fromLatin1(kLastSeen))) lastSeen = seen->toStdString();

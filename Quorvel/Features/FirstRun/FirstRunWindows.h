@@ -78,7 +78,8 @@ class OnboardingWindowController : public QObject {
 public:
     static constexpr const char* kDidOnboard = "didOnboard";
 
-    static OnboardingWindowController& shared();
+    // Set where the application is put together, before the first show:
+    // without settings and defaults the window is not shown.
     void setServices(FirstRunServices services) { services_ = std::move(services); }
 
     // The window at an index of the offered steps (clamped), built the
@@ -135,7 +136,7 @@ class WhatsNewWindowController : public QObject {
 public:
     static constexpr const char* kLastSeen = "whatsNew.lastSeen";
 
-    static WhatsNewWindowController& shared();
+    // Set where the application is put together, before the first check.
     void setServices(FirstRunServices services) { services_ = std::move(services); }
 
     QString appVersion() const;

@@ -4,11 +4,6 @@
 
 namespace Quorvel {
 
-SettingsRouter& SettingsRouter::shared() {
-    static SettingsRouter* router = new SettingsRouter;
-    return *router;
-}
-
 void SettingsRouter::setTab(QuorvelKit::SettingsTab tab) {
     const auto step = QuorvelKit::SettingsRouting::select(tab_, forward_, tab);
     forward_ = step.forward;

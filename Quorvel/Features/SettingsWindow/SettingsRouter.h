@@ -12,7 +12,6 @@ namespace Quorvel {
 class SettingsRouter : public QObject {
     Q_OBJECT
 public:
-    static SettingsRouter& shared();
     explicit SettingsRouter(QObject* parent = nullptr) : QObject(parent) {}
 
     QuorvelKit::SettingsTab tab() const { return tab_; }

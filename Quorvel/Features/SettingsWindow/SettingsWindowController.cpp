@@ -15,25 +15,23 @@
 
 namespace Quorvel {
 
-SettingsWindowController& SettingsWindowController::shared() {
-    static SettingsWindowController instance;
-    return instance;
-}
-
 SettingsView* SettingsWindowController::view() const {
     return view_;
 }
 
 SettingsTab SettingsWindowController::currentTab() const {
-    return SettingsRouter::shared().tab();
+    return router_.tab();
 }
 
 void SettingsWindowController::show(SettingsTab tab) {
-    auto& router = SettingsRouter::shared();
+    if (!services_.settings) {
+        qWarning("quorvel: the settings window has no settings to show");
+        return;
+    }
+    SettingsRouter& router = router_;
     router.setSearch(QString());
     router.setTab(tab);
     if (!window_) {
-        if (!services_.settings) services_.settings = &AppSettings::shared();
         // An ordinary window with a taskbar entry; closing only hides it.
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setObjectName(QStringLiteral("SettingsWindow"));
@@ -71,7 +69,7 @@ void SettingsWindowController::show(SettingsTab tab) {
 
 void SettingsWindowController::destroyWindow() {
     delete window_.data();
-    SettingsRouter::shared().reset();
+    router_.reset();
 }
 
 } // namespace Quorvel

@@ -1,6 +1,9 @@
 #pragma once
-// The one settings window: built on first use, hidden (never destroyed) on
-// close, and brought forward at a page by show().
+// The settings window: built on first use, hidden (never destroyed) on
+// close, and brought forward at a page by show(). The application makes one
+// controller over its services; the router keeps the page and the search
+// between shows.
+#include "Quorvel/Features/SettingsWindow/SettingsRouter.h"
 #include "Quorvel/Features/SettingsWindow/SettingsServices.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 
@@ -15,10 +18,11 @@ class SettingsView;
 
 class SettingsWindowController {
 public:
-    static SettingsWindowController& shared();
+    // `services.settings` must be set: without it the window is not shown.
+    explicit SettingsWindowController(SettingsServices services) : services_(std::move(services)) {}
 
-    // Set once where the application is put together, before the first show.
-    void setServices(SettingsServices services) { services_ = std::move(services); }
+    const SettingsRouter& router() const { return router_; }
+    SettingsRouter& router() { return router_; }
     const SettingsServices& services() const { return services_; }
 
     // Clears the search, selects `tab` (Halvo shows General), builds the
@@ -33,6 +37,7 @@ public:
 
 private:
     SettingsServices services_;
+    SettingsRouter router_;
     QPointer<QWidget> window_;
     QPointer<SettingsView> view_;
 };

@@ -386,8 +386,8 @@ void LiveEar::paintEvent(QPaintEvent*) {
 // MARK: ClosedEars
 
 ClosedEars::ClosedEars(ClosedStyle style, QString agentEmoji, QSizeF closed, LiveStatus& live,
-                       QWidget* parent)
-    : QWidget(parent), style_(style), closed_(closed), live_(live) {
+                       ClosedEarFeeds& feeds, QWidget* parent)
+    : QWidget(parent), style_(style), closed_(closed), live_(live), feeds_(feeds) {
     setObjectName(QStringLiteral("ClosedEars"));
     build(agentEmoji);
     resize(sizeHint());
@@ -396,7 +396,7 @@ ClosedEars::ClosedEars(ClosedStyle style, QString agentEmoji, QSizeF closed, Liv
 void ClosedEars::build(const QString& agentEmoji) {
     using QuorvelKit::ClosedEarRules;
     using QuorvelKit::EarContent;
-    auto& feeds = ClosedEarFeeds::shared();
+    ClosedEarFeeds& feeds = feeds_;
     const auto make = [&](Ear ear) -> QWidget* {
         switch (ClosedEarRules::content(style_, ear)) {
         case EarContent::agentBadge:
@@ -405,14 +405,14 @@ void ClosedEars::build(const QString& agentEmoji) {
             auto* revenue = new RevenueEar(this);
             revenue->setFigure(feeds.currentRevenue());
             connect(&feeds, &ClosedEarFeeds::revenueChanged, revenue,
-                    [revenue] { revenue->setFigure(ClosedEarFeeds::shared().currentRevenue()); });
+                    [revenue, &feeds] { revenue->setFigure(feeds.currentRevenue()); });
             return revenue;
         }
         case EarContent::limit: {
             auto* limit = new LimitEar(this);
             limit->setLimit(feeds.currentLimit());
             connect(&feeds, &ClosedEarFeeds::limitChanged, limit,
-                    [limit] { limit->setLimit(ClosedEarFeeds::shared().currentLimit()); });
+                    [limit, &feeds] { limit->setLimit(feeds.currentLimit()); });
             return limit;
         }
         case EarContent::liveLeft:
@@ -430,7 +430,7 @@ ClosedEars* ClosedEars::create(NotchController& controller, AppSettings& setting
                                QWidget* parent) {
     const auto closed = controller.state().closed();
     auto* ears = new ClosedEars(settings.closedStyle(), settings.agentEmoji(),
-                                QSizeF(closed.width, closed.height), live, parent);
+                                QSizeF(closed.width, closed.height), live, controller.ears(), parent);
     connect(ears, &ClosedEars::earTapped, ears,
             [ears, &controller](Ear ear) { performTap(controller, ears->style(), ear); });
     return ears;
@@ -438,8 +438,7 @@ ClosedEars* ClosedEars::create(NotchController& controller, AppSettings& setting
 
 void ClosedEars::performTap(NotchController& controller, ClosedStyle style, Ear ear) {
     const auto tap = QuorvelKit::ClosedEarRules::tap(style, ear);
-    if (tap.withLimitProvider && ClosedEarFeeds::shared().chooseLimitProvider)
-        ClosedEarFeeds::shared().chooseLimitProvider();
+    if (tap.withLimitProvider && controller.ears().chooseLimitProvider) controller.ears().chooseLimitProvider();
     controller.state().setTool(tap.tool);
     if (!controller.state().open()) controller.setOpen(true);
 }

@@ -151,7 +151,7 @@ public:
 
     // `closed` is the closed notch's size; the ears take 78 points either side.
     ClosedEars(QuorvelKit::ClosedStyle style, QString agentEmoji, QSizeF closed, LiveStatus& live,
-               QWidget* parent = nullptr);
+               ClosedEarFeeds& feeds, QWidget* parent = nullptr);
     // The ears of the notch in the settings' closed style, with the agent's
     // emoji; a click opens the panel on the ear's tool.
     static ClosedEars* create(NotchController& controller, AppSettings& settings, LiveStatus& live,
@@ -179,6 +179,7 @@ private:
     QuorvelKit::ClosedStyle style_;
     QSizeF closed_;
     LiveStatus& live_;
+    ClosedEarFeeds& feeds_;
     QWidget* left_ = nullptr;
     QWidget* right_ = nullptr;
 };

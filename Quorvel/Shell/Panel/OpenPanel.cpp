@@ -41,7 +41,7 @@ OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveSta
 
     // Snapshot the old tool view before the tool area replaces it.
     connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolWillChange);
-    tools_ = new ToolContentHost(state, ToolRegistry::shared(), this);
+    tools_ = new ToolContentHost(state, controller.tools(), this);
     connect(&state, &NotchState::toolChanged, this, &OpenPanel::toolDidChange);
 
     dock_ = new Dock(this);
@@ -125,7 +125,7 @@ void OpenPanel::install() {
     using Content = NotchRootView::Content;
     NotchRootView::setContentFactory(
         Content::panel, [](NotchController& controller, QWidget* parent) -> QWidget* {
-            return new OpenPanel(controller, AppSettings::shared(), LiveStatus::shared(), parent);
+            return new OpenPanel(controller, controller.settings(), controller.live(), parent);
         });
 }
 

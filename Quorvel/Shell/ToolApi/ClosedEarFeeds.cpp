@@ -2,11 +2,6 @@
 
 namespace Quorvel {
 
-ClosedEarFeeds& ClosedEarFeeds::shared() {
-    static auto* feeds = new ClosedEarFeeds;
-    return *feeds;
-}
-
 QString ClosedEarFeeds::limitLabel(std::string_view provider, std::string_view windowKind) {
     const QString name = provider == "codex" ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
     QString word = QStringLiteral("plan");

@@ -111,11 +111,6 @@ QWidget* toolPlaceholder(ToolID id, QWidget* parent) {
     return new ToolPlaceholderView(id, parent);
 }
 
-ToolRegistry& ToolRegistry::shared() {
-    static ToolRegistry registry;
-    return registry;
-}
-
 void ToolRegistry::add(ToolModule module) {
     for (auto& existing : modules_) {
         if (existing.id == module.id) {

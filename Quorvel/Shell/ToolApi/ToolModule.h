@@ -44,12 +44,10 @@ struct ToolModule {
     ViewerCount* viewers = nullptr;                // counted while the tool's view is on screen
 };
 
-// The modules of this run. The application fills it at launch; tests fill
-// their own and reset it before each test.
+// The modules of this run. The application makes one and fills it at
+// launch; tests make their own.
 class ToolRegistry {
 public:
-    static ToolRegistry& shared();
-
     void add(ToolModule module); // a second module for one tool replaces the first
     void reset();
 

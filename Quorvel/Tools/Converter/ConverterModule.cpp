@@ -4,11 +4,11 @@
 
 namespace Quorvel {
 
-ToolModule converterModule(UserDefaults& defaults) {
+ToolModule converterModule(UserDefaults& defaults, LiveStatus& live) {
     ToolModule module;
     module.id = ToolID::converter;
-    module.makeView = [&defaults](QWidget* parent) -> QWidget* {
-        return new ConverterTool(defaults, Theme::accent(ToolID::converter), parent);
+    module.makeView = [&defaults, &live](QWidget* parent) -> QWidget* {
+        return new ConverterTool(defaults, live, Theme::accent(ToolID::converter), parent);
     };
     return module;
 }

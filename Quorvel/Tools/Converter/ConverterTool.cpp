@@ -228,8 +228,8 @@ void showUnitMenu(QWidget* anchor, UnitCategory category, const QString& current
 
 } // namespace
 
-ConverterTool::ConverterTool(UserDefaults& defaults, QColor accent, QWidget* parent)
-    : QWidget(parent), defaults_(defaults), accent_(accent) {
+ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor accent, QWidget* parent)
+    : QWidget(parent), defaults_(defaults), live_(live), accent_(accent) {
     categoryRaw_ = defaults_.stringValue(kCategoryKey).value_or(QStringLiteral("length"));
     fromID_ = defaults_.stringValue(kFromKey).value_or(QStringLiteral("km"));
     toID_ = defaults_.stringValue(kToKey).value_or(QStringLiteral("mi"));
@@ -362,7 +362,7 @@ void ConverterTool::copyResult() {
     const QString result = resultText();
     if (result == QStringLiteral("—")) return;
     QApplication::clipboard()->setText(result, QClipboard::Clipboard);
-    LiveStatus::shared().showFlash(QString::fromStdString(Rules::copiedFlash(result.toStdString(), toUnit())));
+    live_.showFlash(QString::fromStdString(Rules::copiedFlash(result.toStdString(), toUnit())));
     copied_ = true;
     static_cast<CopyButton*>(copy_)->setCopied(true);
     // Each copy clears the mark 1.2 s later; a view the tool switch has

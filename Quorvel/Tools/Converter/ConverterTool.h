@@ -19,6 +19,7 @@ class ChipButton;
 class ChipPicker;
 class Component;
 class SectionLabel;
+class LiveStatus;
 class UserDefaults;
 
 class ConverterTool : public QWidget {
@@ -29,7 +30,7 @@ public:
     // How long the copy button shows its check mark.
     static constexpr double kCopiedSeconds = 1.2;
 
-    ConverterTool(UserDefaults& defaults, QColor accent, QWidget* parent = nullptr);
+    ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor accent, QWidget* parent = nullptr);
     ~ConverterTool() override;
 
     QuorvelKit::UnitCategory category() const;
@@ -80,6 +81,7 @@ private:
     void layoutChildren();
 
     UserDefaults& defaults_;
+    LiveStatus& live_;
     QColor accent_;
     QString categoryRaw_, fromID_, toID_;
     QString input_ = QStringLiteral("1");

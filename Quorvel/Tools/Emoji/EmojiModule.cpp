@@ -4,11 +4,12 @@
 
 namespace Quorvel {
 
-ToolModule emojiModule(UserDefaults& defaults) {
+ToolModule emojiModule(UserDefaults& defaults, LiveStatus& live,
+                       std::function<const QuorvelKit::EmojiCatalogue&()> catalogue) {
     ToolModule module;
     module.id = ToolID::emoji;
-    module.makeView = [&defaults](QWidget* parent) -> QWidget* {
-        return new EmojiTool(defaults, Theme::accent(ToolID::emoji), parent);
+    module.makeView = [&defaults, &live, catalogue = std::move(catalogue)](QWidget* parent) -> QWidget* {
+        return new EmojiTool(defaults, catalogue(), live, Theme::accent(ToolID::emoji), parent);
     };
     return module;
 }

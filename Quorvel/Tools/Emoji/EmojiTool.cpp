@@ -240,8 +240,9 @@ void EmojiGridView::paintEvent(QPaintEvent* event) {
 
 // MARK: tool
 
-EmojiTool::EmojiTool(UserDefaults& defaults, QColor accent, QWidget* parent)
-    : QWidget(parent), defaults_(defaults), accent_(accent) {
+EmojiTool::EmojiTool(UserDefaults& defaults, const QuorvelKit::EmojiCatalogue& catalogue, LiveStatus& live,
+                     QColor accent, QWidget* parent)
+    : QWidget(parent), defaults_(defaults), catalogue_(catalogue), live_(live), accent_(accent) {
     recents_ = defaults_.stringListValue(kRecentsKey).value_or(QStringList());
     categoryRaw_ = defaults_.stringValue(kCategoryKey).value_or(QStringLiteral("smileys"));
 
@@ -310,7 +311,7 @@ void EmojiTool::selectCategory(EmojiCategory category) {
 
 void EmojiTool::copy(const QString& emoji) {
     QApplication::clipboard()->setText(emoji, QClipboard::Clipboard);
-    LiveStatus::shared().showFlash(QStringLiteral("Copied ") + emoji);
+    live_.showFlash(QStringLiteral("Copied ") + emoji);
     // The strip changes once the press has finished. The copy happened, so
     // the emoji is recorded even when the picker is gone by then.
     QPointer<EmojiTool> self(this);
@@ -353,7 +354,7 @@ void EmojiTool::rebuildRecents() {
     const bool shown = !recents_.isEmpty() && !isSearching();
     strip_->setVisible(shown);
     if (shown) {
-        const EmojiCatalogue& catalogue = EmojiCatalogue::shared();
+        const EmojiCatalogue& catalogue = catalogue_;
         for (qsizetype i = 0; i < recents_.size() && std::size_t(i) < kRecentsShown; ++i) {
             const std::string id = recents_[i].toStdString();
             // An emoji the catalogue lacks (stored by newer Unicode data)
@@ -371,7 +372,7 @@ void EmojiTool::rebuildRecents() {
 }
 
 void EmojiTool::showItems() {
-    const EmojiCatalogue& catalogue = EmojiCatalogue::shared();
+    const EmojiCatalogue& catalogue = catalogue_;
     std::vector<EmojiItem> items;
     std::optional<qint64> count;
     if (isSearching()) {

@@ -20,6 +20,7 @@ class EmojiCell;
 class EmptyState;
 class SearchField;
 class SectionLabel;
+class LiveStatus;
 class UserDefaults;
 
 // The grid of a category or of the search results, painted as one widget.
@@ -78,7 +79,8 @@ public:
     static constexpr std::size_t kRecentsShown = 14;
     static constexpr double kRememberDelay = 0.3;
 
-    EmojiTool(UserDefaults& defaults, QColor accent, QWidget* parent = nullptr);
+    EmojiTool(UserDefaults& defaults, const QuorvelKit::EmojiCatalogue& catalogue, LiveStatus& live, QColor accent,
+              QWidget* parent = nullptr);
     ~EmojiTool() override;
 
     QString query() const { return query_; }
@@ -109,6 +111,8 @@ private:
     void layoutChildren();
 
     UserDefaults& defaults_;
+    const QuorvelKit::EmojiCatalogue& catalogue_;
+    LiveStatus& live_;
     QColor accent_;
     QString query_;
     QStringList recents_;

@@ -27,12 +27,6 @@ LyricsService::LyricsService(UserDefaults& defaults, QNetworkAccessManager& netw
     enabled_ = defaults_.boolValue(kEnabledKey).value_or(true);
 }
 
-LyricsService& LyricsService::shared() {
-    static auto* service = new LyricsService(UserDefaults::standard(), WebGet::network(),
-                                             [] { return NowPlayingService::shared().track(); });
-    return *service;
-}
-
 QString LyricsService::cacheFolder() const {
     return appSupportDirectory() + QStringLiteral("/Lyrics");
 }

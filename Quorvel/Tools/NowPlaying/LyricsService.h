@@ -35,7 +35,6 @@ public:
     // (read when the switch is flipped).
     LyricsService(UserDefaults& defaults, QNetworkAccessManager& network,
                   std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack, QObject* parent = nullptr);
-    static LyricsService& shared();
 
     State state() const { return state_; }
     // The lyrics while the state is `found`.

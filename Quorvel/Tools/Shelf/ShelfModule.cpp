@@ -4,10 +4,12 @@
 
 namespace Quorvel {
 
-ToolModule shelfModule(ShelfStore& store) {
+ToolModule shelfModule(ShelfStore& store, ShelfThumbnails& thumbnails) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::shelf;
-    module.makeView = [&store](QWidget* parent) -> QWidget* { return new ShelfTool(store, parent); };
+    module.makeView = [&store, &thumbnails](QWidget* parent) -> QWidget* {
+        return new ShelfTool(store, thumbnails, parent);
+    };
     return module;
 }
 

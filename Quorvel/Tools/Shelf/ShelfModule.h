@@ -4,8 +4,9 @@
 namespace Quorvel {
 
 class ShelfStore;
+class ShelfThumbnails;
 
 // The File Shelf tool.
-ToolModule shelfModule(ShelfStore& store);
+ToolModule shelfModule(ShelfStore& store, ShelfThumbnails& thumbnails);
 
 } // namespace Quorvel

@@ -95,11 +95,6 @@ QString ShelfStore::defaultRoot() {
     return appSupportDirectory() + QStringLiteral("/Shelf");
 }
 
-ShelfStore& ShelfStore::shared() {
-    static auto* store = new ShelfStore(defaultRoot(), UserDefaults::standard(), LiveStatus::shared());
-    return *store;
-}
-
 void ShelfStore::setRetention(ShelfRetention retention) {
     defaults_.set(kRetentionKey, QString::fromUtf8(raw(retention).data(), qsizetype(raw(retention).size())));
     const bool changed = retention != retention_;
@@ -358,18 +353,6 @@ void ShelfStore::waitUntilIdle() {
 
 // Thumbnails.
 
-ShelfThumbnails& ShelfThumbnails::shared() {
-    static auto* thumbs = [] {
-        auto* made = new ShelfThumbnails;
-        // A preview still being decoded when the program ends would use
-        // Qt's image plugins while they are torn down: the application
-        // object waits for it on its way out.
-        qAddPostRoutine([] { shared().queue_->waitUntilIdle(); });
-        return made;
-    }();
-    return *thumbs;
-}
-
 ShelfThumbnails::ShelfThumbnails() : queue_(std::make_unique<SerialQueue>("quorvel-thumbs")) {
     cache_.setMaxCost(48 * 1024 * 1024); // bytes of decoded previews
 }
@@ -383,6 +366,10 @@ std::optional<QImage> ShelfThumbnails::cached(const QString& path) const {
 
 void ShelfThumbnails::clear() {
     cache_.clear();
+}
+
+void ShelfThumbnails::waitUntilIdle() {
+    queue_->waitUntilIdle();
 }
 
 QImage ShelfThumbnails::make(const QString& path, int pixels) {

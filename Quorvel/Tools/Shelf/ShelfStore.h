@@ -48,7 +48,6 @@ public:
 
     ShelfStore(QString root, UserDefaults& defaults, LiveStatus& live, QObject* parent = nullptr);
     ~ShelfStore() override;
-    static ShelfStore& shared();
     static QString defaultRoot();
 
     const std::vector<ShelfItem>& items() const { return items_; }
@@ -108,7 +107,6 @@ private:
 // thread; kept in a bounded memory cache.
 class ShelfThumbnails : public QObject {
 public:
-    static ShelfThumbnails& shared();
     ShelfThumbnails();
     ~ShelfThumbnails() override;
 
@@ -119,6 +117,8 @@ public:
     // Synchronous form (any thread).
     static QImage make(const QString& path, int pixels);
     void clear();
+    // Blocks until the previews asked for so far are made.
+    void waitUntilIdle();
 
 private:
     mutable QCache<QString, QImage> cache_;

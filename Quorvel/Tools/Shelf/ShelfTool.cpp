@@ -180,13 +180,14 @@ private:
 
 // ShelfTile
 
-ShelfTile::ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, QWidget* parent)
-    : Component(parent), item_(item), accent_(accent), store_(store) {
+ShelfTile::ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, ShelfThumbnails& thumbnails,
+                     QWidget* parent)
+    : Component(parent), item_(item), accent_(accent), store_(store), thumbnails_(thumbnails) {
     setPressStyle(PressStyle::none());
     setToolTip(item_.name());
     setAccessibleName(item_.name() + QStringLiteral(", ") + item_.detail());
     setAccessibleDescription(QStringLiteral("Double-click to open, drag to move it out"));
-    if (auto cached = ShelfThumbnails::shared().cached(item_.path)) thumb_ = *cached;
+    if (auto cached = thumbnails_.cached(item_.path)) thumb_ = *cached;
     setFixedHeight(int(kHeight));
 }
 
@@ -220,7 +221,7 @@ void ShelfTile::showEvent(QShowEvent* e) {
     if (!thumb_.isNull() || requested_) return;
     requested_ = true;
     const int pixels = int(120 * std::max(1.0, devicePixelRatioF()) * 2);
-    ShelfThumbnails::shared().request(item_.path, pixels, this, [this](QImage image) {
+    thumbnails_.request(item_.path, pixels, this, [this](QImage image) {
         if (image.isNull()) return;
         thumb_ = image;
         update();
@@ -366,8 +367,8 @@ void DropMoreTile::paint(QPainter& p) {
 
 // ShelfTool
 
-ShelfTool::ShelfTool(ShelfStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), accent_(Theme::accent(ToolID::shelf)), arm_(new ArmedAction(this)) {
+ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* parent)
+    : QWidget(parent), store_(store), thumbnails_(thumbnails), accent_(Theme::accent(ToolID::shelf)), arm_(new ArmedAction(this)) {
     setAcceptDrops(true);
     breathe_.setOnChange([this] {
         if (emptyZone_) emptyZone_->update();
@@ -537,7 +538,7 @@ void ShelfTool::refresh() {
                 break;
             }
         if (!tile) {
-            tile = new ShelfTile(items[i], accent_, store_, gridHost_);
+            tile = new ShelfTile(items[i], accent_, store_, thumbnails_, gridHost_);
             if (i < 12) tile->setStaggerIndex(int(i));
         }
         next.push_back(tile);

@@ -24,7 +24,8 @@ class ChipPicker;
 // out.
 class ShelfTile : public Component {
 public:
-    ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, QWidget* parent = nullptr);
+    ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, ShelfThumbnails& thumbnails,
+              QWidget* parent = nullptr);
     const ShelfItem& item() const { return item_; }
     bool hasThumbnail() const { return !thumb_.isNull(); }
     QRectF revealRect() const;
@@ -50,6 +51,7 @@ private:
     ShelfItem item_;
     QColor accent_;
     ShelfStore& store_;
+    ShelfThumbnails& thumbnails_;
     QImage thumb_;
     QPoint pressAt_;
     bool requested_ = false;
@@ -100,7 +102,7 @@ private:
 
 class ShelfTool : public QWidget {
 public:
-    explicit ShelfTool(ShelfStore& store, QWidget* parent = nullptr);
+    ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* parent = nullptr);
     ~ShelfTool() override;
 
     bool targeted() const { return targeted_; }
@@ -142,6 +144,7 @@ private:
     QWidget* makeRetentionRow(QWidget* parent, ChipPicker** picker);
 
     ShelfStore& store_;
+    ShelfThumbnails& thumbnails_;
     QColor accent_;
     ArmedAction* arm_;
     bool targeted_ = false;

@@ -13,12 +13,6 @@ KeepAwake::~KeepAwake() {
     if (token_) (void)inhibitor_.release(*token_);
 }
 
-KeepAwake& KeepAwake::shared() {
-    static auto* keep = new KeepAwake(IdleInhibitor::shared(),
-                                      [](const QString& text) { LiveStatus::shared().showFlash(text); });
-    return *keep;
-}
-
 void KeepAwake::start(QuorvelKit::KeepAwakeOption option) {
     if (!stop(false)) {
         // The old inhibition is still held: it keeps the display awake, and

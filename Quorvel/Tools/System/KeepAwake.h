@@ -26,7 +26,6 @@ public:
     // `flash` shows a short confirmation (the notch's flash text).
     KeepAwake(IdleInhibitor& inhibitor, std::function<void(const QString&)> flash, QObject* parent = nullptr);
     ~KeepAwake() override;
-    static KeepAwake& shared();
 
     bool active() const { return token_.has_value(); }
     std::optional<QuorvelKit::Date> endsAt() const { return endsAt_; }

@@ -19,11 +19,6 @@ SystemMonitor::~SystemMonitor() {
     if (timer_) timer_->cancel();
 }
 
-SystemMonitor& SystemMonitor::shared() {
-    static auto* monitor = new SystemMonitor(machineProbes());
-    return *monitor;
-}
-
 QuorvelKit::SystemSampler::Probes SystemMonitor::machineProbes() {
     return QuorvelKit::SystemSampler::filesUnder(
         "/", QDir::homePath().toStdString(),

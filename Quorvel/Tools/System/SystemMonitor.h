@@ -22,10 +22,10 @@ public:
     static constexpr double kInterval = 2.0;
     static constexpr std::size_t kHistoryLength = 40;
 
-    // A monitor over the given figures; the shared one reads this machine.
+    // A monitor over the given figures; the application reads this machine
+    // (machineProbes).
     explicit SystemMonitor(QuorvelKit::SystemSampler::Probes probes, QObject* parent = nullptr);
     ~SystemMonitor() override;
-    static SystemMonitor& shared();
     // The real figures of this machine (/proc, /sys, the home folder).
     static QuorvelKit::SystemSampler::Probes machineProbes();
 

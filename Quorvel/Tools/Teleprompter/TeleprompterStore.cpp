@@ -21,11 +21,6 @@ TeleprompterStore::~TeleprompterStore() {
     cancelEnd();
 }
 
-TeleprompterStore& TeleprompterStore::shared() {
-    static auto* store = new TeleprompterStore(UserDefaults::standard(), Clock::shared());
-    return *store;
-}
-
 void TeleprompterStore::setScript(const QString& script) {
     if (script == script_) return;
     script_ = script;

@@ -26,7 +26,6 @@ public:
     TeleprompterStore(UserDefaults& defaults, Clock& clock, QObject* parent = nullptr);
     ~TeleprompterStore() override;
     // The store of the process, over the standard defaults and clock.
-    static TeleprompterStore& shared();
 
     const QString& script() const { return script_; }
     void setScript(const QString& script);

@@ -28,7 +28,7 @@ WeatherStore::WeatherStore(UserDefaults& defaults, CityLookup& cities, QObject* 
 WeatherStore::~WeatherStore() = default;
 
 WeatherStore& WeatherStore::shared() {
-    static auto* store = new WeatherStore(UserDefaults::standard(), CityLookup::shared());
+    static auto* store = new WeatherStore(UserDefaults::standard(), *CityLookup::offlineDatabase().release());
     return *store;
 }
 

@@ -10,6 +10,7 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "tests/support/OtherXClient.h"
+#include "tests/support/NotchTestStores.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ void clickAt(QPoint p) {
 }
 
 // A tool whose view is one field, as a search or a note title would be.
-void addFieldTool() {
+void addFieldTool(ToolRegistry& tools) {
     ToolModule tool;
     tool.id = QuorvelKit::ToolID::quickNote;
     tool.makeView = [](QWidget* parent) {
@@ -44,7 +45,7 @@ void addFieldTool() {
         field->setGeometry(20, 20, 240, 32);
         return view;
     };
-    ToolRegistry::shared().add(tool);
+    tools.add(tool);
 }
 
 TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) {
@@ -53,12 +54,13 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
-    addFieldTool();
+    NotchTestStores notchStores;
+    addFieldTool(notchStores.tools);
     OpenPanel::install();
 
     auto owned = std::make_unique<X11NotchPlatform>();
     X11NotchPlatform* platform = owned.get();
-    NotchController controller(std::move(owned), AppSettings::shared());
+    NotchController controller(std::move(owned), notchStores());
     installKeyboardFocus(controller);
     controller.state().setTool(QuorvelKit::ToolID::quickNote);
     moveTo(250, 900);

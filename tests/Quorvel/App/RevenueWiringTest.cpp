@@ -20,6 +20,7 @@
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesTicker.h"
 #include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/NotchTestStores.h"
 #include "tests/support/MotionFixture.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ protected:
         clock = std::make_shared<VirtualClock>(Date::fromUnix(1'741'521'600)); // 2025-03-09 12:00 UTC
         Clock::install(clock);
         defaults = std::make_unique<UserDefaults>(folder.path() + "/defaults.json");
-        controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), AppSettings::shared());
+        controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), notchStores());
         NotchController::setShared(controller.get());
 
         SalesModel::Services s;
@@ -74,15 +75,13 @@ protected:
         alerts = std::make_unique<AgentAlerts>(*defaults, std::move(a));
         connectRevenueAlerts(*model, *alerts);
 
-        ToolRegistry& registry = ToolRegistry::shared();
+        ToolRegistry& registry = notchStores.tools;
         registry.add(homeModule(AppSettings::shared(), *controller, registry));
         registry.add(revenueModule(*model, *ticker, *defaults));
-        registry.feedEars(ClosedEarFeeds::shared());
+        registry.feedEars(notchStores.ears);
     }
     void TearDown() override {
         home.reset();
-        ToolRegistry::shared().reset();
-        ClosedEarFeeds::shared().revenueFigure = {};
         alerts.reset();
         ticker.reset();
         model.reset();
@@ -106,7 +105,7 @@ protected:
 
     void showHome() {
         AppSettings::shared().setHomeWidgets({HomeWidget::revenue});
-        home.reset(dynamic_cast<HomeTool*>(ToolRegistry::shared().makeView(ToolID::home, nullptr)));
+        home.reset(dynamic_cast<HomeTool*>(notchStores.tools.makeView(ToolID::home, nullptr)));
         ASSERT_NE(home, nullptr);
         home->resize(754, 300);
         home->show();
@@ -115,6 +114,7 @@ protected:
     QTemporaryDir folder;
     std::shared_ptr<VirtualClock> clock;
     std::unique_ptr<UserDefaults> defaults;
+    NotchTestStores notchStores;
     std::unique_ptr<NotchController> controller;
     std::shared_ptr<Provider> stripe = std::make_shared<Provider>();
     std::unique_ptr<SalesModel> model;
@@ -128,7 +128,7 @@ protected:
 
 TEST_F(RevenueWiringTest, ANewSaleReachesTheCardTheEarAndHome) {
     stripe->entries = {sale(3600, 1000, "first")};
-    ClosedEarFeeds& feeds = ClosedEarFeeds::shared();
+    ClosedEarFeeds& feeds = notchStores.ears;
     EXPECT_FALSE(feeds.currentRevenue()); // connected, nothing fetched yet
     showHome();
     auto* card = home->cards()[0]->findChild<RevenueCard*>();

@@ -1,6 +1,9 @@
 // The tools as the application puts them together: every module of the tool
 // list, seen through the shell's one plug-in point.
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/ToolList.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -26,65 +29,70 @@ class ToolListTest : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        controller =
-            std::make_unique<NotchController>(std::make_unique<FakePlatform>(), AppSettings::shared());
+        stores = std::make_unique<AppStores>(UserDefaults::standard(), live);
+        controller = std::make_unique<NotchController>(
+            std::make_unique<FakePlatform>(),
+            NotchController::Stores{AppSettings::shared(), live, stores->tools(), stores->ears()});
         NotchController::setShared(controller.get());
-        installTools(ToolRegistry::shared());
+        installTools(stores->tools(), *stores, AppSettings::shared(), *controller);
     }
     void TearDown() override {
         home.reset();
         NotchController::setShared(nullptr);
         controller.reset();
+        stores.reset();
         MotionFixture::TearDown();
     }
     void make(std::vector<W> widgets, QSize size = {634, 260}) {
         AppSettings::shared().setHomeWidgets(widgets);
-        home.reset(dynamic_cast<HomeTool*>(ToolRegistry::shared().makeView(ToolID::home, nullptr)));
+        home.reset(dynamic_cast<HomeTool*>(stores->tools().makeView(ToolID::home, nullptr)));
         ASSERT_NE(home, nullptr);
         home->resize(size);
         home->show();
     }
 
+    LiveStatus live;
+    std::unique_ptr<AppStores> stores;
     std::unique_ptr<NotchController> controller;
     std::unique_ptr<HomeTool> home;
 };
 
 } // namespace
 
-TEST_F(ToolListTest, TheAIUsageCardReadsTheSharedStore) {
+TEST_F(ToolListTest, TheAIUsageCardReadsTheApplicationsStore) {
     // As at launch: AI usage registers its tool view, its Home card and
-    // Home's watch of the shared store.
-    std::unique_ptr<QWidget> tool(ToolRegistry::shared().makeView(ToolID::aiUsage, nullptr));
+    // Home's watch of the application's store.
+    std::unique_ptr<QWidget> tool(stores->tools().makeView(ToolID::aiUsage, nullptr));
     EXPECT_NE(dynamic_cast<AIUsageTool*>(tool.get()), nullptr);
     tool.reset();
-    const int watching = AIUsageStore::shared().visible();
-    const ToolModule* module = ToolRegistry::shared().homeCardModule(W::aiUsage);
+    const int watching = stores->aiUsage().visible();
+    const ToolModule* module = stores->tools().homeCardModule(W::aiUsage);
     ASSERT_NE(module, nullptr);
     module->homeCard->appear();
-    EXPECT_EQ(AIUsageStore::shared().visible(), watching + 1);
+    EXPECT_EQ(stores->aiUsage().visible(), watching + 1);
     module->homeCard->disappear();
-    EXPECT_EQ(AIUsageStore::shared().visible(), watching);
-    // The status-line bridge's last report, where the shared store reads it
+    EXPECT_EQ(stores->aiUsage().visible(), watching);
+    // The status-line bridge's last report, where the application's store reads it
     // (after any read that earlier cards started has finished).
-    AIUsageStore::shared().waitForBackgroundWork();
-    const QString bridge = QString::fromStdString(AIUsageStore::shared().bridgeDirectory());
+    stores->aiUsage().waitForBackgroundWork();
+    const QString bridge = QString::fromStdString(stores->aiUsage().bridgeDirectory());
     QDir().mkpath(bridge);
     QFile limits(bridge + "/limits.json");
     ASSERT_TRUE(limits.open(QIODevice::WriteOnly | QIODevice::Truncate));
     limits.write(
         R"({"rate_limits":{"five_hour":{"used_percentage":41.5},"seven_day":{"used_percentage":12}}})");
     limits.close();
-    AIUsageStore::shared().refresh();
-    AIUsageStore::shared().waitForBackgroundWork();
+    stores->aiUsage().refresh();
+    stores->aiUsage().waitForBackgroundWork();
 
     make({W::aiUsage});
     auto* card = home->cards()[0]->findChild<AIUsageCard*>();
     ASSERT_NE(card, nullptr) << "the AI usage widget shows the AI usage card";
     EXPECT_EQ(card->shown().figure, "42%");
     EXPECT_EQ(card->shown().weekText, "12%");
-    const int counted = AIUsageStore::shared().visible();
+    const int counted = stores->aiUsage().visible();
     home->hide();
-    EXPECT_EQ(AIUsageStore::shared().visible(), counted - 1) << "Home counted itself as a viewer while shown";
+    EXPECT_EQ(stores->aiUsage().visible(), counted - 1) << "Home counted itself as a viewer while shown";
 }
 
 TEST_F(ToolListTest, ACardTapShowsItsToolInTheOpenPanel) {

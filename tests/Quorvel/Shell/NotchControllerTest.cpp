@@ -5,6 +5,7 @@
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/NotchPanelWindow.h"
 #include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/NotchTestStores.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
         s.setClosedStyle(ClosedStyle::plain);
         auto fake = std::make_unique<FakePlatform>();
         platform = fake.get();
-        controller = std::make_unique<NotchController>(std::move(fake), AppSettings::shared());
+        controller = std::make_unique<NotchController>(std::move(fake), notchStores());
         controller->start();
     }
     void TearDown() override {
@@ -77,6 +78,7 @@ protected:
 
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     FakePlatform* platform = nullptr;
+    NotchTestStores notchStores;
     std::unique_ptr<NotchController> controller;
     bool buttonDown = false;
 };
@@ -139,7 +141,8 @@ TEST_F(NotchControllerTest, NoScreenMeansNoLayoutAndNoWindowUntilOneAppears) {
     auto fake = std::make_unique<FakePlatform>();
     FakePlatform* bare = fake.get();
     bare->screenList.clear();
-    NotchController headless(std::move(fake), AppSettings::shared());
+    NotchTestStores headlessStores;
+    NotchController headless(std::move(fake), headlessStores());
     headless.start();
     EXPECT_FALSE(bare->window);
     EXPECT_TRUE(bare->placed.empty());

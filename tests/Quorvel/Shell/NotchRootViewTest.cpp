@@ -1,6 +1,7 @@
 // The notch root view offscreen: the body it draws, its springs, the open
 // panel's content, the flash pill, taps and the look change.
 #include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/NotchTestStores.h"
 #include "tests/support/MotionFixture.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/LiveStatus.h"
@@ -28,7 +29,7 @@ protected:
         Clock::install(clock);
         auto fake = std::make_unique<FakePlatform>();
         platform = fake.get();
-        controller = std::make_unique<NotchController>(std::move(fake), AppSettings::shared());
+        controller = std::make_unique<NotchController>(std::move(fake), notchStores());
         controller->layout(); // 190 × 30 closed, 690 × 375 panel, window 750 × 405
         view = std::make_unique<NotchRootView>(*controller);
         view->resize(750, 405);
@@ -50,6 +51,7 @@ protected:
 
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     FakePlatform* platform = nullptr;
+    NotchTestStores notchStores;
     std::unique_ptr<NotchController> controller;
     std::unique_ptr<NotchRootView> view;
 };
@@ -158,7 +160,7 @@ TEST_F(NotchRootViewTest, AClickOnTheNotchOpensItButALongPressDoesNothing) {
 }
 
 TEST_F(NotchRootViewTest, FlashShowsAsAPillBelowTheClosedNotchOnly) {
-    LiveStatus::shared().showFlash("Copied");
+    notchStores.live.showFlash("Copied");
     settle();
     const std::optional<QRectF> pill = view->pillRect();
     ASSERT_TRUE(pill.has_value());

@@ -11,7 +11,7 @@ TEST(NotchState, StartsOnTheLastToolAndStoresEveryToolShown) {
     AppSettings& settings = AppSettings::shared();
     UserDefaults& defaults = UserDefaults::standard();
     settings.setLastTool(ToolID::weather);
-    NotchState state;
+    NotchState state(AppSettings::shared());
     EXPECT_EQ(state.tool(), ToolID::weather);
     EXPECT_FALSE(state.open());
     EXPECT_EQ(state.closed(), (QuorvelKit::Size{190, 30}));

@@ -8,6 +8,7 @@
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "tests/support/OtherXClient.h"
+#include "tests/support/NotchTestStores.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -45,7 +46,8 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     auto owned = std::make_unique<X11NotchPlatform>(
         [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
     X11NotchPlatform* platform = owned.get();
-    NotchController controller(std::move(owned), AppSettings::shared());
+    NotchTestStores notchStores;
+    NotchController controller(std::move(owned), notchStores());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
     moveTo(100, 600);
     controller.start();
@@ -146,10 +148,11 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
+    NotchTestStores notchStores;
     NotchController controller(std::make_unique<X11NotchPlatform>([](bool wanted) {
                                    AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel);
                                }),
-                               AppSettings::shared());
+                               notchStores());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
     moveTo(100, 900);
     controller.start();
@@ -212,7 +215,8 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     auto owned = std::make_unique<X11NotchPlatform>(std::function<void(bool)>{},
                                                     X11NotchPlatform::PointerSource::notchWindow);
     X11NotchPlatform* platform = owned.get();
-    NotchController controller(std::move(owned), AppSettings::shared());
+    NotchTestStores notchStores;
+    NotchController controller(std::move(owned), notchStores());
     moveTo(100, 600);
     controller.start();
     auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());

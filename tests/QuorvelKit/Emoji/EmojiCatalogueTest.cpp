@@ -7,8 +7,10 @@
 using namespace QuorvelKit;
 
 namespace {
+// Walked once for the whole file: every case reads the same catalogue.
 const EmojiCatalogue& catalogue() {
-    return EmojiCatalogue::shared();
+    static const EmojiCatalogue built = EmojiCatalogue::build();
+    return built;
 }
 std::string e(std::uint32_t cp) {
     return EmojiText::fromCodePoint(cp);

@@ -41,8 +41,8 @@ protected:
         open(dir.filePath("defaults.json"));
     }
     void TearDown() override {
-        OnboardingWindowController::shared().destroyWindow();
-        WhatsNewWindowController::shared().destroyWindow();
+        onboardingController.destroyWindow();
+        whatsNewController.destroyWindow();
         OnboardingStepViews::install(QuorvelKit::OnboardingStep::look, {});
         OnboardingStepViews::install(QuorvelKit::OnboardingStep::tools, {});
         OnboardingStepViews::install(QuorvelKit::OnboardingStep::done, {});
@@ -64,8 +64,8 @@ protected:
         s.openHome = [this] { ++homeOpened; };
         s.flash = [this](const QString& text) { flashes << text; };
         s.version = version;
-        OnboardingWindowController::shared().setServices(s);
-        WhatsNewWindowController::shared().setServices(s);
+        onboardingController.setServices(s);
+        whatsNewController.setServices(s);
         installFirstRunSteps();
     }
     // Lets the frames and the event loop catch up.
@@ -73,6 +73,11 @@ protected:
         frames_->run(seconds);
         QCoreApplication::processEvents();
     }
+
+    // The first-run windows as the application makes them, over this
+    // test's services.
+    OnboardingWindowController& controller() { return onboardingController; }
+    WhatsNewWindowController& whatsNew() { return whatsNewController; }
 
     QTemporaryDir dir;
     std::shared_ptr<VirtualClock> clock;
@@ -83,6 +88,8 @@ protected:
     QString version = QStringLiteral("1.0.2");
     int homeOpened = 0;
     QStringList flashes;
+    OnboardingWindowController onboardingController;
+    WhatsNewWindowController whatsNewController;
 };
 
 } // namespace Quorvel::Testing

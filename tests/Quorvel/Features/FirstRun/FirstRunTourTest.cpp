@@ -16,7 +16,7 @@ using FirstRunTourTest = FirstRunFixture;
 TEST_F(FirstRunTourTest, EveryStepInEveryLookAndWhatsNew) {
     const QString folder = QStringLiteral(QUORVEL_TOUR_DIR) + "/firstrun";
     QDir().mkpath(folder);
-    auto& onboarding = OnboardingWindowController::shared();
+    auto& onboarding = onboardingController;
     hooks->claude = true;
     for (ThemeStyle style : QuorvelKit::kThemeStyles) {
         settings->setTheme(style);
@@ -45,7 +45,7 @@ TEST_F(FirstRunTourTest, EveryStepInEveryLookAndWhatsNew) {
     onboarding.show(2);
     settle(2.5);
     ASSERT_TRUE(onboarding.window()->grab().save(folder + "/all-set-click.png"));
-    auto& whatsNew = WhatsNewWindowController::shared();
+    auto& whatsNew = whatsNewController;
     whatsNew.present({QuorvelKit::ReleaseNotes::all().front()});
     settle(2);
     ASSERT_TRUE(whatsNew.window()->grab().save(folder + "/whats-new.png"));

@@ -16,9 +16,6 @@ namespace {
 
 using OnboardingTest = FirstRunFixture;
 
-OnboardingWindowController& controller() {
-    return OnboardingWindowController::shared();
-}
 
 TEST_F(OnboardingTest, OffersTheInstalledStepsInOrder) {
     EXPECT_EQ(OnboardingStepViews::shown(),

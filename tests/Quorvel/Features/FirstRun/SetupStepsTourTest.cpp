@@ -48,7 +48,7 @@ protected:
 TEST_F(SetupStepsTour, EveryStepInEveryLook) {
     const QString folder = QStringLiteral(QUORVEL_TOUR_DIR) + "/first-run";
     QDir().mkpath(folder);
-    auto& onboarding = OnboardingWindowController::shared();
+    auto& onboarding = onboardingController;
     hooks->claude = true;
     for (ThemeStyle style : QuorvelKit::kThemeStyles) {
         settings->setTheme(style);

@@ -126,7 +126,7 @@ TEST_F(WelcomeFilmTourIntegration, WelcomeFilmPlayingAndEnded) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"),
                             dir.filePath("data/quorvel/Welcome.mp4")));
     WelcomeFilm::resetLookup();
-    auto& onboarding = OnboardingWindowController::shared();
+    auto& onboarding = onboardingController;
     onboarding.show(0);
     auto* step = dynamic_cast<WelcomeStep*>(onboarding.view()->stepView());
     ASSERT_NE(step, nullptr);

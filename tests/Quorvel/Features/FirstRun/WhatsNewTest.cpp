@@ -11,9 +11,6 @@ namespace {
 
 using WhatsNewTest = FirstRunFixture;
 
-WhatsNewWindowController& whatsNew() {
-    return WhatsNewWindowController::shared();
-}
 
 QStringList texts(QWidget* root) {
     QStringList out;

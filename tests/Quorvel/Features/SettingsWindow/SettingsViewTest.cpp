@@ -165,9 +165,11 @@ TEST_F(SettingsViewTest, PageSlidesInTheDirectionOfTheChange) {
 }
 
 TEST(SettingsWindowController, OneWindowShownAtThePageWithTheSearchCleared) {
-    auto& controller = SettingsWindowController::shared();
+    SettingsServices services;
+    services.settings = &AppSettings::shared();
+    SettingsWindowController controller(services);
     AnimationDriver::shared().setReduceMotion(true);
-    SettingsRouter::shared().setSearch("dock");
+    controller.router().setSearch("dock");
     controller.show(SettingsTab::tools);
     QWidget* window = controller.window();
     ASSERT_TRUE(window);
@@ -175,7 +177,7 @@ TEST(SettingsWindowController, OneWindowShownAtThePageWithTheSearchCleared) {
     EXPECT_EQ(window->windowTitle(), "Quorvel Settings");
     EXPECT_EQ(window->minimumSize(), QSize(760, 540));
     EXPECT_EQ(window->size(), QSize(860, 640));
-    EXPECT_EQ(SettingsRouter::shared().search(), "");
+    EXPECT_EQ(controller.router().search(), "");
     EXPECT_EQ(controller.currentTab(), SettingsTab::tools);
 
     window->move(window->pos() + QPoint(13, 7));
@@ -186,7 +188,7 @@ TEST(SettingsWindowController, OneWindowShownAtThePageWithTheSearchCleared) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->pos(), placed);
     EXPECT_EQ(controller.currentTab(), SettingsTab::general);
-    EXPECT_FALSE(SettingsRouter::shared().forward());
+    EXPECT_FALSE(controller.router().forward());
     controller.destroyWindow();
 }
 

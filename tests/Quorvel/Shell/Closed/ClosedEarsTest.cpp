@@ -5,6 +5,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/NotchTestStores.h"
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
@@ -28,13 +29,12 @@ protected:
         Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
     }
     void TearDown() override {
-        ClosedEarFeeds::shared().revenueFigure = nullptr;
-        ClosedEarFeeds::shared().limitGlance = nullptr;
         Clock::install(nullptr);
         MotionFixture::TearDown();
     }
     std::shared_ptr<VirtualClock> clock;
     LiveStatus live;
+    ClosedEarFeeds feeds;
 };
 
 template <class T> T* as(QWidget* w) {
@@ -45,7 +45,7 @@ template <class T> T* as(QWidget* w) {
 
 TEST_F(ClosedEarsTest, EachStyleBuildsItsEarsAroundTheCamera) {
     const QSizeF closed(185, 32);
-    ClosedEars revenue(ClosedStyle::agentRevenue, "🤖", closed, live);
+    ClosedEars revenue(ClosedStyle::agentRevenue, "🤖", closed, live, feeds);
     EXPECT_EQ(revenue.sizeHint(), QSize(185 + 156, 32));
     ASSERT_TRUE(as<AgentBadge>(revenue.leftEar()));
     EXPECT_EQ(as<AgentBadge>(revenue.leftEar())->emoji(), "🤖");
@@ -53,22 +53,21 @@ TEST_F(ClosedEarsTest, EachStyleBuildsItsEarsAroundTheCamera) {
     EXPECT_EQ(revenue.earRect(Ear::left), QRectF(0, 0, 78, 32));
     EXPECT_EQ(revenue.earRect(Ear::right), QRectF(78 + 185, 0, 78, 32));
 
-    ClosedEars limit(ClosedStyle::agentLimit, "👾", closed, live);
+    ClosedEars limit(ClosedStyle::agentLimit, "👾", closed, live, feeds);
     EXPECT_TRUE(as<AgentBadge>(limit.leftEar()));
     EXPECT_TRUE(as<LimitEar>(limit.rightEar()));
 
-    ClosedEars liveEars(ClosedStyle::liveActivity, "🤖", closed, live);
+    ClosedEars liveEars(ClosedStyle::liveActivity, "🤖", closed, live, feeds);
     EXPECT_TRUE(as<LiveEar>(liveEars.leftEar()));
     EXPECT_TRUE(as<LiveEar>(liveEars.rightEar()));
 }
 
 TEST_F(ClosedEarsTest, PlaceholdersUntilTheStoresPublish) {
-    ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+    ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live, feeds);
     auto* revenue = as<RevenueEar>(ears.rightEar());
     EXPECT_EQ(revenue->text(), "$—");
     EXPECT_EQ(revenue->textColour(), Palette::tertiary());
 
-    auto& feeds = ClosedEarFeeds::shared();
     feeds.revenueFigure = [] { return std::optional<QString>("$1.2k"); };
     Q_EMIT feeds.revenueChanged();
     EXPECT_EQ(revenue->text(), "$1.2k");
@@ -76,7 +75,7 @@ TEST_F(ClosedEarsTest, PlaceholdersUntilTheStoresPublish) {
     Theme::setCurrent(QuorvelKit::ThemeStyle::minimal);
     EXPECT_EQ(revenue->textColour(), QColor(Qt::white));
 
-    ClosedEars limitEars(ClosedStyle::agentLimit, "🤖", {185, 32}, live);
+    ClosedEars limitEars(ClosedStyle::agentLimit, "🤖", {185, 32}, live, feeds);
     auto* limit = as<LimitEar>(limitEars.rightEar());
     EXPECT_EQ(limit->text(), "—");
     EXPECT_EQ(limit->accessibleName(), "AI limit not known yet");
@@ -156,7 +155,7 @@ TEST_F(ClosedEarsTest, EqualizerBarsAndItsTimerOnlyWhileShown) {
 }
 
 TEST_F(ClosedEarsTest, EarClicksReportTheirSideAndTheGapFallsThrough) {
-    ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+    ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live, feeds);
     ears.show();
     QSignalSpy taps(&ears, &ClosedEars::earTapped);
     QTest::mouseClick(&ears, Qt::LeftButton, {}, QPoint(20, 16));
@@ -192,38 +191,38 @@ TEST_F(ClosedEarsTest, TourPictures) {
         EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR) + "/ears-" + name + ".png"));
     };
     {
-        ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+        ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live, feeds);
         save(ears, "revenue-placeholder");
     }
-    auto& feeds = ClosedEarFeeds::shared();
     feeds.revenueFigure = [] { return std::optional<QString>("$1,284"); };
     feeds.limitGlance = [] {
         return std::optional(ClosedEarFeeds::Limit{"claude", QColor("#FFD60A"), 82,
                                                    ClosedEarFeeds::limitLabel("claude", "fiveHour")});
     };
     {
-        ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live);
+        ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live, feeds);
         save(ears, "revenue");
     }
     {
-        ClosedEars ears(ClosedStyle::agentLimit, "👾", {185, 32}, live);
+        ClosedEars ears(ClosedStyle::agentLimit, "👾", {185, 32}, live, feeds);
         save(ears, "limit");
     }
     live.setTimerEndsAt(clock->now().adding(25 * 60));
     {
-        ClosedEars ears(ClosedStyle::liveActivity, "🤖", {185, 32}, live);
+        ClosedEars ears(ClosedStyle::liveActivity, "🤖", {185, 32}, live, feeds);
         save(ears, "live-timer");
     }
     live.setMusicPlaying(true);
     {
-        ClosedEars ears(ClosedStyle::liveActivity, "🤖", {185, 32}, live);
+        ClosedEars ears(ClosedStyle::liveActivity, "🤖", {185, 32}, live, feeds);
         save(ears, "live-music");
     }
 }
 
 TEST_F(ClosedEarsTest, EarTapsOpenThePanelOnTheirTool) {
     auto fake = std::make_unique<FakePlatform>();
-    NotchController controller(std::move(fake), AppSettings::shared());
+    NotchTestStores notchStores;
+    NotchController controller(std::move(fake), notchStores());
     controller.start();
     controller.state().setTool(ToolID::home);
 
@@ -241,13 +240,13 @@ TEST_F(ClosedEarsTest, EarTapsOpenThePanelOnTheirTool) {
 
     // The limit ear first hands AI Usage the provider of the limit it shows.
     int chosen = 0;
-    ClosedEarFeeds::shared().chooseLimitProvider = [&] { ++chosen; };
+    notchStores.ears.chooseLimitProvider = [&] { ++chosen; };
     ClosedEars::performTap(controller, ClosedStyle::agentLimit, Ear::right);
     EXPECT_EQ(chosen, 1);
     EXPECT_EQ(controller.state().tool(), ToolID::aiUsage);
     ClosedEars::performTap(controller, ClosedStyle::agentLimit, Ear::left);
     EXPECT_EQ(chosen, 1) << "the badge opens AI Usage as it is";
-    ClosedEarFeeds::shared().chooseLimitProvider = nullptr;
+    notchStores.ears.chooseLimitProvider = nullptr;
     ClosedEars::performTap(controller, ClosedStyle::plain, Ear::left);
     EXPECT_EQ(controller.state().tool(), ToolID::nowPlaying);
 }

@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "tests/support/FakeNotchPlatform.h"
+#include "tests/support/NotchTestStores.h"
 #include "tests/support/MotionFixture.h"
 
 #include <QTest>
@@ -33,7 +34,7 @@ protected:
         s.setTheme(QuorvelKit::ThemeStyle::neon);
         auto fake = std::make_unique<FakePlatform>();
         platform = fake.get();
-        controller = std::make_unique<NotchController>(std::move(fake), AppSettings::shared());
+        controller = std::make_unique<NotchController>(std::move(fake), notchStores());
         controller->start();
         controller->state().setTool(ToolID::home);
         controller->setOpen(true);
@@ -57,6 +58,7 @@ protected:
 
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     FakePlatform* platform = nullptr;
+    NotchTestStores notchStores;
     std::unique_ptr<NotchController> controller;
     LiveStatus live;
     std::unique_ptr<OpenPanel> panel;

@@ -15,7 +15,7 @@ namespace {
 TEST(ToolContent, HostSwapsTheViewWithTheToolAndTheOldOneIsDiscarded) {
     AppSettings::shared().setLastTool(ToolID::home);
     ToolRegistry tools;
-    NotchState state;
+    NotchState state(AppSettings::shared());
     QWidget window;
     window.resize(690, 375);
     auto* host = new ToolContentHost(state, tools, &window);
@@ -37,7 +37,7 @@ TEST(ToolContent, AToolsViewCountsItselfAsAViewerWhileOnScreen) {
     music.viewers = &watchers;
     tools.add(music);
     AppSettings::shared().setLastTool(ToolID::home);
-    NotchState state;
+    NotchState state(AppSettings::shared());
     QWidget window;
     auto* host = new ToolContentHost(state, tools, &window);
     window.show();

@@ -30,7 +30,7 @@ protected:
         MotionFixture::TearDown();
     }
     ConverterTool& make(bool show = true, int width = 640, int height = 240) {
-        tool = std::make_unique<ConverterTool>(*defaults, QColor(Qt::cyan));
+        tool = std::make_unique<ConverterTool>(*defaults, live, QColor(Qt::cyan));
         tool->resize(width, height);
         if (show) tool->show();
         QApplication::processEvents();
@@ -40,6 +40,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<VirtualClock> clock;
+    LiveStatus live;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<ConverterTool> tool;
 };
@@ -152,7 +153,7 @@ TEST_F(ConverterToolTest, CopyPutsOnlyTheFigureAndShowsTheCheckForAMoment) {
     auto& t = make();
     t.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0.6213712"));
-    EXPECT_EQ(LiveStatus::shared().flash(), QStringLiteral("Copied 0.6213712 mi"));
+    EXPECT_EQ(live.flash(), QStringLiteral("Copied 0.6213712 mi"));
     EXPECT_TRUE(t.copied());
     clock->advance(0.7);
     t.copyResult(); // a second copy does not extend the first mark

@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Converter/ConverterTool.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
@@ -36,7 +37,8 @@ TEST_F(ConverterTour, EveryLook) {
         LookGuard guard(look);
         QTemporaryDir dir;
         UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-        ConverterTool tool(defaults, Theme::accent(ToolID::converter, look));
+        LiveStatus live;
+        ConverterTool tool(defaults, live, Theme::accent(ToolID::converter, look));
         tool.resize(640, 230);
         tool.show();
         QApplication::processEvents();

@@ -21,6 +21,14 @@ using namespace Quorvel;
 using QuorvelKit::EmojiCategory;
 using QuorvelKit::EmojiText::fromCodePoint;
 
+namespace {
+// Walked once for the whole file, as the application walks it once per run.
+const QuorvelKit::EmojiCatalogue& catalogue() {
+    static const QuorvelKit::EmojiCatalogue built = QuorvelKit::EmojiCatalogue::build();
+    return built;
+}
+} // namespace
+
 class EmojiToolTest : public MotionFixture {
 protected:
     void SetUp() override {
@@ -36,7 +44,7 @@ protected:
         MotionFixture::TearDown();
     }
     EmojiTool& make() {
-        tool = std::make_unique<EmojiTool>(*defaults, QColor(Qt::yellow));
+        tool = std::make_unique<EmojiTool>(*defaults, catalogue(), live, QColor(Qt::yellow));
         tool->resize(640, 260);
         tool->show();
         QApplication::processEvents();
@@ -49,6 +57,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<VirtualClock> clock;
+    LiveStatus live;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<EmojiTool> tool;
 };
@@ -115,7 +124,7 @@ TEST_F(EmojiToolTest, CopyFlashesAtOnceAndRemembersAMomentLater) {
     const QString emoji = QString::fromStdString(t.grid()->items()[index].id);
     t.grid()->press(index);
     EXPECT_EQ(QApplication::clipboard()->text(), emoji);
-    EXPECT_EQ(LiveStatus::shared().flash(), QStringLiteral("Copied ") + emoji);
+    EXPECT_EQ(live.flash(), QStringLiteral("Copied ") + emoji);
     EXPECT_TRUE(t.recents().isEmpty());
     clock->advance(0.29);
     EXPECT_TRUE(t.recents().isEmpty());

@@ -2,6 +2,7 @@
 // build/tour/emoji/ under each look.
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Emoji/EmojiTool.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
@@ -40,6 +41,7 @@ int colourfulPixels(const QImage& image, const QRect& area) {
 class EmojiTour : public MotionFixture {};
 
 TEST_F(EmojiTour, EveryLook) {
+    const QuorvelKit::EmojiCatalogue catalogue = QuorvelKit::EmojiCatalogue::build();
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         QTemporaryDir dir;
@@ -48,7 +50,8 @@ TEST_F(EmojiTour, EveryLook) {
         for (std::uint32_t cp : {0x1F680u, 0x2615u, 0x1F431u, 0x1F44Du, 0x1F389u})
             recents << QString::fromStdString(QuorvelKit::EmojiText::fromCodePoint(cp));
         defaults.set(EmojiTool::kRecentsKey, recents);
-        EmojiTool tool(defaults, Theme::accent(ToolID::emoji, look));
+        LiveStatus live;
+        EmojiTool tool(defaults, catalogue, live, Theme::accent(ToolID::emoji, look));
         tool.resize(640, 250);
         tool.show();
         QApplication::processEvents();

@@ -55,6 +55,7 @@ protected:
     LiveStatus live;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<ShelfStore> store;
+    ShelfThumbnails thumbnails;
     std::unique_ptr<ShelfTool> tool;
 };
 
@@ -239,7 +240,7 @@ TEST_F(ShelfTest, DropsSplitFilesFromLinksAndSkipMailLinks) {
 }
 
 TEST_F(ShelfTest, ToolShowsZoneGridSummaryAndTwoStepClear) {
-    tool = std::make_unique<ShelfTool>(*store);
+    tool = std::make_unique<ShelfTool>(*store, thumbnails);
     tool->resize(640, 300);
     tool->show();
     drain();
@@ -285,7 +286,7 @@ TEST_F(ShelfTest, Tour) {
         LookGuard guard(look);
         store->clear();
         drain();
-        tool = std::make_unique<ShelfTool>(*store);
+        tool = std::make_unique<ShelfTool>(*store, thumbnails);
         tool->resize(660, 300);
         tool->show();
         drain();
@@ -306,7 +307,6 @@ TEST_F(ShelfTest, Tour) {
         drain();
         settle();
         for (int i = 0; i < 20; ++i) {
-            ShelfThumbnails::shared();
             QCoreApplication::processEvents();
         }
         settle();
@@ -315,7 +315,7 @@ TEST_F(ShelfTest, Tour) {
 }
 
 TEST_F(ShelfTest, EmptyZoneBreathesOnceWithAnEaseOutAndStops) {
-    tool = std::make_unique<ShelfTool>(*store);
+    tool = std::make_unique<ShelfTool>(*store, thumbnails);
     tool->resize(640, 300);
     tool->show();
     EXPECT_DOUBLE_EQ(tool->breath(), 0);
@@ -332,7 +332,7 @@ TEST_F(ShelfTest, EmptyZoneBreathesOnceWithAnEaseOutAndStops) {
 }
 
 TEST_F(ShelfTest, TheCountRollsUpOnEveryChangeAndNotOnTheFirst) {
-    tool = std::make_unique<ShelfTool>(*store);
+    tool = std::make_unique<ShelfTool>(*store, thumbnails);
     tool->resize(640, 300);
     tool->show();
     store->addFiles({source("a.txt", "12345")});

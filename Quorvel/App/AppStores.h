@@ -1,0 +1,114 @@
+#pragma once
+// Every store of a run, made once where the application is put together and
+// handed to the tools, features and windows that use them. Tests make the
+// stores they need themselves instead.
+//
+// The stores live for the whole run: the notch's window, the tray menu and
+// the settings window hold them until the process ends.
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace QuorvelKit {
+class EmojiCatalogue;
+}
+
+namespace Quorvel {
+
+class AIUsageStore;
+class CityLookup;
+class ClipboardAccess;
+class ClipboardStore;
+class ClosedEarFeeds;
+class EventSound;
+class IdleInhibitor;
+class KeepAwake;
+class LanguageModel;
+class LiveStatus;
+class LyricsService;
+class MediaPlayers;
+class NowPlayingService;
+class PortedEventStore;
+class QuickNoteFile;
+class ShelfStore;
+class ShelfThumbnails;
+class ShortcutsModel;
+class StocksStore;
+class SystemMonitor;
+class TeleprompterStore;
+class TimersStore;
+class TodoStore;
+class ToolRegistry;
+class UserDefaults;
+class WeatherStore;
+
+class AppStores {
+public:
+    // The stores over the user's own files, services and desktop.
+    AppStores(UserDefaults& defaults, LiveStatus& live);
+    ~AppStores();
+    AppStores(const AppStores&) = delete;
+    AppStores& operator=(const AppStores&) = delete;
+
+    UserDefaults& defaults;
+    LiveStatus& live;
+
+    // The tools of this run and what they publish to the closed ears.
+    ToolRegistry& tools() { return *tools_; }
+    ClosedEarFeeds& ears() { return *ears_; }
+
+    TodoStore& todos() { return *todos_; }
+    TimersStore& timers() { return *timers_; }
+    ClipboardStore& clipboard() { return *clipboard_; }
+    ShelfStore& shelf() { return *shelf_; }
+    ShelfThumbnails& shelfThumbnails() { return *shelfThumbnails_; }
+    QuickNoteFile& quickNote() { return *quickNote_; }
+    TeleprompterStore& teleprompter() { return *teleprompter_; }
+    ShortcutsModel& shortcuts() { return *shortcuts_; }
+    AIUsageStore& aiUsage() { return *aiUsage_; }
+    NowPlayingService& nowPlaying() { return *nowPlaying_; }
+    LyricsService& lyrics() { return *lyrics_; }
+    KeepAwake& keepAwake() { return *keepAwake_; }
+    SystemMonitor& systemMonitor() { return *systemMonitor_; }
+    WeatherStore& weather() { return *weather_; }
+    StocksStore& stocks() { return *stocks_; }
+    PortedEventStore& events() { return *events_; }
+    EventSound& sound(); // opened on the first sound
+    // The model server Ask answers with; its address and model are read
+    // from the user defaults at every check and request.
+    LanguageModel& askModel() { return *askModel_; }
+    // Built the first time the picker needs it: walking the Unicode ranges
+    // is not free, and most runs never open the picker.
+    const QuorvelKit::EmojiCatalogue& emojiCatalogue();
+
+private:
+    std::unique_ptr<ToolRegistry> tools_;
+    std::unique_ptr<ClosedEarFeeds> ears_;
+    std::unique_ptr<ClipboardAccess> clipboardAccess_;
+    std::unique_ptr<MediaPlayers> players_;
+    std::unique_ptr<IdleInhibitor> idle_;
+    std::unique_ptr<CityLookup> cities_;
+    std::unique_ptr<EventSound> sound_;
+
+    std::unique_ptr<TodoStore> todos_;
+    std::unique_ptr<TimersStore> timers_;
+    std::unique_ptr<ClipboardStore> clipboard_;
+    std::unique_ptr<ShelfStore> shelf_;
+    std::unique_ptr<ShelfThumbnails> shelfThumbnails_;
+    std::unique_ptr<QuickNoteFile> quickNote_;
+    std::unique_ptr<TeleprompterStore> teleprompter_;
+    std::unique_ptr<ShortcutsModel> shortcuts_;
+    std::unique_ptr<AIUsageStore> aiUsage_;
+    std::unique_ptr<NowPlayingService> nowPlaying_;
+    std::unique_ptr<LyricsService> lyrics_;
+    std::unique_ptr<KeepAwake> keepAwake_;
+    std::unique_ptr<SystemMonitor> systemMonitor_;
+    std::unique_ptr<WeatherStore> weather_;
+    std::unique_ptr<StocksStore> stocks_;
+    std::unique_ptr<PortedEventStore> events_;
+    std::unique_ptr<LanguageModel> askModel_;
+    std::unique_ptr<QuorvelKit::EmojiCatalogue> emoji_;
+};
+
+} // namespace Quorvel
