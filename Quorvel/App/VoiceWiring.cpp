@@ -6,7 +6,6 @@
 #include "Quorvel/Features/Voice/VoiceNotchSource.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -119,7 +118,7 @@ void install(AppStores& stores) {
     };
     AppHotkey::shared().actions().holdReleased = [] { VoiceCenter::shared().release(); };
     VoiceCenter& center = VoiceCenter::shared();
-    NotchController::shared().setVoiceSource(new VoiceNotchSource(center, &center));
+    NotchController::shared().setVoiceSource(new VoiceNotchSource(center, &center, &stores.tools()));
     if (!TestHook::directory().isEmpty()) {
         QObject::connect(&center, &VoiceCenter::phaseChanged, &center,
                          [](VoicePhase phase) { probeLine(QStringLiteral("phase ") + QLatin1String(phaseName(phase))); });

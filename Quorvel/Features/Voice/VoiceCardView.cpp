@@ -347,7 +347,8 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
 
 // ---- card
 
-VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent)
+VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent,
+                                         const ToolRegistry* registry)
     : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), answer_(answer), closed_(closed) {
     const QSizeF s = L::size(VoicePhase::answer, &answer, closed, QSizeF(640, 420));
     resize(s.toSize());
@@ -362,19 +363,20 @@ VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF close
     if (const QuorvelKit::HomeWidget* kind = answer_.card.widgetKind()) {
         // The tool's own Home card, as the dashboard shows it, found
         // through the registry the application filled. It ignores the
-        // pointer: a tap on it is a tap on the card.
-        const ToolRegistry& tools = ToolRegistry::shared();
+        // pointer: a tap on it is a tap on the card. Without a registry, or
+        // with no tool for the widget, the card keeps the widget's title.
         std::optional<std::string> place;
-        if (auto name = tools.homeCardTrailing(*kind)) place = name->toStdString();
+        if (registry)
+            if (auto name = registry->homeCardTrailing(*kind)) place = name->toStdString();
         std::optional<QString> trailing;
         if (auto text = QuorvelKit::HomeGrid::trailing(*kind, place)) trailing = QString::fromStdString(*text);
         const std::string_view title = QuorvelKit::HomeGrid::title(*kind);
         widgetCard_ = new WidgetCard(QuorvelKit::tool(*kind), QString::fromUtf8(title.data(), qsizetype(title.size())),
-                                     trailing, {}, tools.makeHomeCard(*kind, nullptr), this);
+                                     trailing, {}, registry ? registry->makeHomeCard(*kind, nullptr) : nullptr, this);
         widgetCard_->setObjectName(QStringLiteral("VoiceWidgetCard"));
         widgetCard_->setAttribute(Qt::WA_TransparentForMouseEvents);
         placeWidget();
-        if (const ToolModule* module = tools.homeCardModule(*kind))
+        if (const ToolModule* module = registry ? registry->homeCardModule(*kind) : nullptr)
             widgetWatch_ = std::make_unique<VoiceWidgetWatch>(widgetCard_, module->homeCard->appear,
                                                               module->homeCard->disappear);
     }
@@ -672,8 +674,8 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
 
 // ---- the notch view
 
-VoiceNotchView::VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent)
-    : QWidget(parent), voice_(voice), closed_(closed) {
+VoiceNotchView::VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent, const ToolRegistry* tools)
+    : QWidget(parent), voice_(voice), closed_(closed), tools_(tools) {
     for (auto signal : {&VoiceCenter::transcriptChanged, &VoiceCenter::levelChanged, &VoiceCenter::answerChanged})
         connect(&voice, signal, this, [this] { rebuild(); });
     connect(&voice, &VoiceCenter::phaseChanged, this, [this] { rebuild(); });
@@ -740,7 +742,7 @@ void VoiceNotchView::rebuild() {
     }
     if (answer) {
         if (!card_) {
-            card_ = new VoiceAnswerCardView(*answer, closed_, this);
+            card_ = new VoiceAnswerCardView(*answer, closed_, this, tools_);
             cardAnswer_ = answer->id();
             card_->onHover = [this](bool hover) { voice_.setHolding(hover); };
             card_->onTap = [this] { voice_.openAnswerTool(); };

@@ -23,6 +23,8 @@ class QPainter;
 
 namespace Quorvel {
 
+class ToolRegistry;
+
 class VoiceTimeline;
 class VoiceWidgetWatch;
 class WidgetCard;
@@ -73,7 +75,10 @@ private:
 
 class VoiceAnswerCardView : public QWidget {
 public:
-    VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent = nullptr);
+    // `tools` gives a widget answer its tool's Home card; without it the
+    // card shows the widget's title alone.
+    VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent = nullptr,
+                        const ToolRegistry* tools = nullptr);
     ~VoiceAnswerCardView() override;
     bool isTicking() const;
     void setFlags(bool speaking, bool undone, bool confirming);
@@ -157,7 +162,7 @@ class VoiceCenter;
 // a new card. It follows the center's published state.
 class VoiceNotchView : public QWidget {
 public:
-    VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent = nullptr);
+    VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent = nullptr, const ToolRegistry* tools = nullptr);
     ~VoiceNotchView() override;
     // Whether the card of the answer on screen marks a silenced voice now.
     bool offlineMark() const;
@@ -172,6 +177,7 @@ private:
 
     VoiceCenter& voice_;
     QSizeF closed_;
+    const ToolRegistry* tools_ = nullptr;
     VoiceStripView* strip_ = nullptr;
     VoiceAnswerCardView* card_ = nullptr;
     QUuid cardAnswer_;

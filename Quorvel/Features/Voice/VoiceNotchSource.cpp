@@ -6,7 +6,8 @@
 
 namespace Quorvel {
 
-VoiceNotchSource::VoiceNotchSource(VoiceCenter& voice, QObject* parent) : NotchCardSource(parent), voice_(voice) {
+VoiceNotchSource::VoiceNotchSource(VoiceCenter& voice, QObject* parent, const ToolRegistry* tools)
+    : NotchCardSource(parent), voice_(voice), tools_(tools) {
     // The shape changes with the phase and with each answer; the strip's
     // texts and level redraw inside the view without a new size.
     connect(&voice, &VoiceCenter::phaseChanged, this, &NotchCardSource::changed);
@@ -30,7 +31,7 @@ std::optional<NotchCardSource::Card> VoiceNotchSource::card(QuorvelKit::Size clo
 }
 
 QWidget* VoiceNotchSource::makeView(QWidget* parent) {
-    return new VoiceNotchView(voice_, QSizeF(closed_.width, closed_.height), parent);
+    return new VoiceNotchView(voice_, QSizeF(closed_.width, closed_.height), parent, tools_);
 }
 
 bool VoiceNotchSource::escape() {

@@ -6,11 +6,13 @@
 
 namespace Quorvel {
 
+class ToolRegistry;
 class VoiceCenter;
 
 class VoiceNotchSource : public NotchCardSource {
 public:
-    explicit VoiceNotchSource(VoiceCenter& voice, QObject* parent = nullptr);
+    // `tools` is the registry a widget answer finds its tool's Home card in.
+    explicit VoiceNotchSource(VoiceCenter& voice, QObject* parent = nullptr, const ToolRegistry* tools = nullptr);
 
     std::optional<Card> card(QuorvelKit::Size closed, QuorvelKit::Size panel) const override;
     QWidget* makeView(QWidget* parent) override;
@@ -18,6 +20,7 @@ public:
 
 private:
     VoiceCenter& voice_;
+    const ToolRegistry* tools_ = nullptr;
     mutable QuorvelKit::Size closed_{};
 };
 

@@ -385,12 +385,13 @@ TEST(VoiceWidgetCard, CountsAsAViewerOfTheStoreUntilDismissed) {
     VoiceRig::Center rig;
     rig.defaults.set(StocksStore::symbolsKey, QString()); // nothing to fetch
     StocksStore store(rig.defaults);
-    ToolRegistry::shared().add(stocksModule(store));
+    ToolRegistry tools;
+    tools.add(stocksModule(store));
 
     store.start(); // the Stocks tool is open in the panel
     ASSERT_EQ(store.viewers(), 1);
 
-    VoiceNotchView view(*rig.center, kClosed);
+    VoiceNotchView view(*rig.center, kClosed, nullptr, &tools);
     view.show();
     const VoiceAnswer answer(QStringLiteral("Your stocks."),
                              {.tool = ToolID::stocks, .card = VoiceCardContent::widget(HomeWidget::stocks), .seconds = 30});
@@ -432,12 +433,13 @@ TEST(VoiceWidgetCard, ReleasesOncePerAppearanceAndNeverBelowZero) {
     home.appear = [&] { viewers.appear(); };
     home.disappear = [&] { viewers.disappear(); };
     module.homeCard = home;
-    ToolRegistry::shared().add(module);
+    ToolRegistry tools;
+    tools.add(module);
 
     const VoiceAnswer answer(QStringLiteral("Here's your machine."),
                              {.card = VoiceCardContent::widget(HomeWidget::system)});
     {
-        VoiceAnswerCardView card(answer, kClosed);
+        VoiceAnswerCardView card(answer, kClosed, nullptr, &tools);
         EXPECT_EQ(made, 1);
         EXPECT_EQ(viewers.count(), 0) << "not on screen yet";
         card.show();
@@ -452,12 +454,12 @@ TEST(VoiceWidgetCard, ReleasesOncePerAppearanceAndNeverBelowZero) {
 
     // A card that never showed releases nothing it did not take.
     viewers.appear();
-    { VoiceAnswerCardView card(answer, kClosed); }
+    { VoiceAnswerCardView card(answer, kClosed, nullptr, &tools); }
     EXPECT_EQ(viewers.count(), 1);
 
     // A widget kind no tool provides shows an empty card and counts nothing.
-    ToolRegistry::shared().reset();
-    VoiceAnswerCardView card(answer, kClosed);
+    const ToolRegistry none;
+    VoiceAnswerCardView card(answer, kClosed, nullptr, &none);
     card.show();
     ASSERT_TRUE(card.widgetCard());
     EXPECT_EQ(viewers.count(), 1);

@@ -248,9 +248,9 @@ QuorvelKit::SystemSampler::Probes busyMachine() {
 struct Host {
     QWidget widget;
     VoiceAnswerCardView* card;
-    Host(const VoiceAnswer& answer) {
+    Host(const VoiceAnswer& answer, const ToolRegistry* tools = nullptr) {
         widget.resize(VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {640, 420}).toSize());
-        card = new VoiceAnswerCardView(answer, kClosed, &widget);
+        card = new VoiceAnswerCardView(answer, kClosed, &widget, tools);
     }
 };
 
@@ -291,8 +291,9 @@ TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
         {
             SystemMonitor monitor(busyMachine());
             KeepAwake keep(inhibitor, [](const QString&) {});
-            ToolRegistry::shared().add(systemModule(monitor, keep));
-            Host host(widget);
+            ToolRegistry tools;
+            tools.add(systemModule(monitor, keep));
+            Host host(widget, &tools);
             host.widget.show();
             for (int i = 0; i < 20; ++i) {
                 clock->advance(SystemMonitor::kInterval);
@@ -303,7 +304,6 @@ TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
             ASSERT_TRUE(host.card->widgetCard());
             const QImage shot = Testing::renderWidget(host.widget);
             Testing::savePicture(shot, QStringLiteral("voice"), QStringLiteral("widget-system-") + lookName(look));
-            ToolRegistry::shared().reset();
         }
         {
             Host host(proactive);
