@@ -6,10 +6,23 @@
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
+#include "Quorvel/Features/Alerts/AgentAlerts.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Shell/AppHotkey.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
+#include "Quorvel/Tools/System/SystemMonitor.h"
+#include "Quorvel/Tools/Timers/TimersStore.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -17,6 +30,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace Quorvel::VoiceWiring {
 
@@ -38,6 +53,34 @@ void probeLine(const QString& line) {
     QFile file(QDir(folder).filePath(QString::fromLatin1(kProbeFileName)));
     if (!file.open(QIODevice::Append | QIODevice::Text)) return;
     file.write(line.toUtf8() + '\n');
+}
+
+// The stores the voice skills read and drive. Each is looked up when a
+// skill runs, so a store made late is still the one used.
+VoiceSkillStores skillStores() {
+    return {
+        .timers = []() -> TimersStore& { return TimersStore::shared(); },
+        .todos = []() -> TodoStore& { return TodoStore::shared(); },
+        .note = []() -> QuickNoteFile& { return QuickNoteFile::shared(); },
+        .clipboard = []() -> ClipboardStore& { return ClipboardStore::shared(); },
+        .nowPlaying = []() -> NowPlayingService& { return NowPlayingService::shared(); },
+        .shortcuts = []() -> ShortcutsModel& { return ShortcutsModel::shared(); },
+        .events = []() -> PortedEventStore& { return PortedEventStore::shared(); },
+        .panelOpen = [] { return NotchController::shared().state().open(); },
+        .setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); },
+        .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
+        .sales = []() -> SalesModel& { return SalesModel::shared(); },
+        .aiUsage = []() -> AIUsageStore& { return AIUsageStore::shared(); },
+        .alerts = [] { return AgentAlerts::shared(); },
+        .weather = []() -> WeatherStore& { return WeatherStore::shared(); },
+        .stocks = []() -> StocksStore& { return StocksStore::shared(); },
+        .stocksBaseUrl =
+            [] {
+                return UserDefaults::standard().stringValue(StocksStore::baseUrlKey).value_or(StocksStore::defaultBaseUrl);
+            },
+        .systemProbes = [] { return SystemMonitor::machineProbes(); },
+        .powerSupplies = [] { return std::filesystem::path("/sys/class/power_supply"); },
+    };
 }
 
 } // namespace
@@ -64,9 +107,7 @@ void install() {
         .watchlist = [] { return StocksStore::shared().symbols(); },
         .calendar = {},
     });
-    VoiceSkillStores::installPanel([] { return NotchController::shared().state().open(); },
-                                   [](bool open) { NotchController::shared().setOpen(open); },
-                                   [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); });
+    VoiceSkillStores::install(skillStores());
     // The press test reads the setting and makes the center; no hold to talk
     // begins in this build, so the press toggles the notch.
     AppHotkey::shared().actions().holdToTalk = [] {

@@ -45,4 +45,24 @@ std::string AILimitText::ago(Date date, Date now) {
     return whole(x / 86400) + "d ago";
 }
 
+std::string_view AILimitText::providerWord(AIProvider provider) {
+    return provider == AIProvider::codex ? "Codex" : "Claude";
+}
+
+std::string_view AILimitText::windowWord(AILimitWindow::Kind kind) {
+    switch (kind) {
+    case AILimitWindow::Kind::fiveHour:
+        return "session";
+    case AILimitWindow::Kind::day:
+        return "daily";
+    case AILimitWindow::Kind::week:
+        return "weekly";
+    case AILimitWindow::Kind::month:
+        return "monthly";
+    case AILimitWindow::Kind::other:
+        return "plan";
+    }
+    return "plan";
+}
+
 } // namespace QuorvelKit

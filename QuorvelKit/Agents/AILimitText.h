@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace QuorvelKit {
 
@@ -18,6 +19,13 @@ struct AILimitText {
     // How long ago: "45s ago", "1m ago", "2h ago", "2d ago", whole units cut
     // towards zero; a time in the future reads "0s ago".
     static std::string ago(Date date, Date now);
+
+    // The provider in a sentence: "Claude", "Codex" (name() gives the
+    // product's full name).
+    static std::string_view providerWord(AIProvider provider);
+    // A window's kind in a sentence: "session", "daily", "weekly",
+    // "monthly", "plan" (AILimitWindow::name() gives its row label).
+    static std::string_view windowWord(AILimitWindow::Kind kind);
 };
 
 } // namespace QuorvelKit

@@ -77,6 +77,27 @@ std::size_t utf8Length(const icu::UnicodeString& text, int32_t start, int32_t en
     return bytes;
 }
 
+// A matcher of the pattern over `input` (which must outlive it) under the
+// time limit, with the pattern it runs on; none when the pattern does not
+// compile.
+struct Running {
+    std::shared_ptr<const icu::RegexPattern> pattern; // outlives the matcher
+    std::unique_ptr<icu::RegexMatcher> matcher;
+};
+
+std::optional<Running> runMatcher(std::string_view pattern, bool caseInsensitive, Keep keep,
+                             const icu::UnicodeString& input) {
+    Running r;
+    r.pattern = compiled(pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, keep);
+    if (!r.pattern) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    r.matcher.reset(r.pattern->matcher(input, status));
+    if (U_FAILURE(status) || !r.matcher) return std::nullopt;
+    r.matcher->setTimeLimit(kMatchTimeLimit, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return r;
+}
+
 struct Found {
     Groups groups;
     int32_t begin = 0;
@@ -84,12 +105,10 @@ struct Found {
 };
 
 std::optional<Found> search(std::string_view pattern, const icu::UnicodeString& input, Keep keep, bool wantGroups) {
-    const auto p = compiled(pattern, UREGEX_CASE_INSENSITIVE, keep);
-    if (!p) return std::nullopt;
+    auto running = runMatcher(pattern, true, keep, input);
+    if (!running) return std::nullopt;
+    icu::RegexMatcher* m = running->matcher.get();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(p->matcher(input, status));
-    if (U_FAILURE(status) || !m) return std::nullopt;
-    m->setTimeLimit(kMatchTimeLimit, status);
     if (!m->find(status) || U_FAILURE(status)) return std::nullopt;
     Found found;
     found.begin = m->start(status);
@@ -138,14 +157,11 @@ bool contains(std::string_view pattern, std::string_view text, Keep keep) {
 
 std::string replaceAll(std::string_view pattern, std::string_view text, std::string_view replacement,
                        bool caseInsensitive) {
-    const auto p = compiled(pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, Keep::yes);
-    if (!p) return std::string(text);
     const icu::UnicodeString input = unicode(text);
+    auto running = runMatcher(pattern, caseInsensitive, Keep::yes, input);
+    if (!running) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(p->matcher(input, status));
-    if (U_FAILURE(status) || !m) return std::string(text);
-    m->setTimeLimit(kMatchTimeLimit, status);
-    const icu::UnicodeString out = m->replaceAll(unicode(replacement), status);
+    const icu::UnicodeString out = running->matcher->replaceAll(unicode(replacement), status);
     if (U_FAILURE(status)) return std::string(text);
     return utf8(out);
 }
@@ -153,13 +169,11 @@ std::string replaceAll(std::string_view pattern, std::string_view text, std::str
 std::string replaceEach(std::string_view pattern, std::string_view text,
                         const std::function<std::string(const std::vector<std::string>&)>& make,
                         bool caseInsensitive) {
-    const auto p = compiled(pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, Keep::yes);
-    if (!p) return std::string(text);
     const icu::UnicodeString input = unicode(text);
+    auto running = runMatcher(pattern, caseInsensitive, Keep::yes, input);
+    if (!running) return std::string(text);
+    icu::RegexMatcher* m = running->matcher.get();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(p->matcher(input, status));
-    if (U_FAILURE(status) || !m) return std::string(text);
-    m->setTimeLimit(kMatchTimeLimit, status);
     icu::UnicodeString out;
     int32_t copied = 0;
     std::vector<std::string> groups;

@@ -11,6 +11,7 @@
 #include "Quorvel/Tools/Timers/TimersStore.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 
+#include "QuorvelKit/Agents/AILimitText.h"
 #include "QuorvelKit/Agents/AILimits.h"
 #include "QuorvelKit/Agents/AgentEvent.h"
 #include "QuorvelKit/Revenue/SaleDetector.h"
@@ -36,10 +37,6 @@ constexpr double kMeetingLookahead = 15 * 60;
 constexpr double kRecentSales = 2 * 86400;
 constexpr int kSalesHistoryDays = 30;
 
-std::string providerWord(QuorvelKit::AIProvider provider) {
-    return provider == QuorvelKit::AIProvider::claude ? "Claude" : "Codex";
-}
-
 } // namespace
 
 struct ProactiveStoreSources::Shared {
@@ -52,20 +49,7 @@ ProactiveStoreSources::ProactiveStoreSources(Stores stores, std::function<Quorve
 ProactiveStoreSources::~ProactiveStoreSources() = default;
 
 std::string ProactiveStoreSources::windowWord(int kind) {
-    using Kind = QuorvelKit::AILimitWindow::Kind;
-    switch (static_cast<Kind>(kind)) {
-    case Kind::fiveHour:
-        return "session";
-    case Kind::day:
-        return "daily";
-    case Kind::week:
-        return "weekly";
-    case Kind::month:
-        return "monthly";
-    case Kind::other:
-        return "plan";
-    }
-    return "plan";
+    return std::string(QuorvelKit::AILimitText::windowWord(static_cast<QuorvelKit::AILimitWindow::Kind>(kind)));
 }
 
 void ProactiveStoreSources::refresh(Date now) {
@@ -95,8 +79,8 @@ std::vector<Rules::LimitWindow> ProactiveStoreSources::limitWindows() {
     for (const auto& [provider, snapshot] : stores_.aiUsage->snapshots()) {
         if (snapshot.status != QuorvelKit::AILimitSnapshot::Status::connected) continue;
         for (const auto& window : snapshot.windows)
-            windows.push_back({providerWord(provider), windowWord(static_cast<int>(window.kind)), window.usedPercent,
-                               window.resetsAt});
+            windows.push_back({std::string(QuorvelKit::AILimitText::providerWord(provider)),
+                               windowWord(static_cast<int>(window.kind)), window.usedPercent, window.resetsAt});
     }
     return windows;
 }

@@ -1,18 +1,19 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsAIWords.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 
 #include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
+#include "QuorvelKit/AIUsage/AIUsageLimits.h"
 #include "QuorvelKit/Agents/AILimitText.h"
 #include "QuorvelKit/Voice/VoiceSkillMath.h"
 
 #include <QStringList>
 
-#include <cmath>
+#include <algorithm>
 
 // Plan limits, their resets and the tokens used, from the AI usage store.
 
@@ -23,6 +24,7 @@ using QuorvelKit::AILimitLevel;
 using QuorvelKit::AILimitSnapshot;
 using QuorvelKit::AILimitWindow;
 using QuorvelKit::AIProvider;
+using QuorvelKit::AIUsageLimits;
 using QuorvelKit::Date;
 using QuorvelKit::ToolID;
 namespace Math = QuorvelKit::VoiceSkillMath;
@@ -53,27 +55,12 @@ bool usable(const AILimitSnapshot& s) {
     return s.status == AILimitSnapshot::Status::connected && !s.windows.empty();
 }
 
-const char* sentenceWord(AILimitWindow::Kind kind) {
-    switch (kind) {
-    case AILimitWindow::Kind::fiveHour: return "session";
-    case AILimitWindow::Kind::day: return "daily";
-    case AILimitWindow::Kind::week: return "weekly";
-    case AILimitWindow::Kind::month: return "monthly";
-    case AILimitWindow::Kind::other: return "plan";
-    }
-    return "plan";
-}
+QString providerName(AIProvider provider) { return qs(QuorvelKit::AILimitText::providerWord(provider)); }
+QString windowWord(AILimitWindow::Kind kind) { return qs(QuorvelKit::AILimitText::windowWord(kind)); }
 
-const char* rowLabel(AILimitWindow::Kind kind) {
-    switch (kind) {
-    case AILimitWindow::Kind::fiveHour: return "Session (5h)";
-    case AILimitWindow::Kind::day: return "Daily";
-    case AILimitWindow::Kind::week: return "Weekly";
-    case AILimitWindow::Kind::month: return "Monthly";
-    case AILimitWindow::Kind::other: return "Limit";
-    }
-    return "Limit";
-}
+// 0 once the window has reset, else its used percent rounded half away
+// from zero: the figure the AI usage card shows.
+long long shownPercent(const AILimitWindow& window, Date now) { return AIUsageLimits::row(window, now).percent; }
 
 // The first week window that is not the session window itself.
 const AILimitWindow* weekWindow(const AILimitSnapshot& s, const AILimitWindow& session) {
@@ -89,9 +76,9 @@ std::vector<VoiceRow> limitRows(const std::vector<AILimitSnapshot>& usableList, 
             const auto& w = s.windows[i];
             const auto reset = QuorvelKit::AILimitText::reset(w, now);
             rows.emplace_back(qs(QuorvelKit::symbol(ToolID::aiUsage)),
-                              AIWords::name(s.provider) + QStringLiteral(" \u00b7 ") + QString::fromUtf8(rowLabel(w.kind)),
+                              providerName(s.provider) + QStringLiteral(" \u00b7 ") + qs(AILimitWindow::name(w.kind)),
                               reset ? std::optional<QString>(qs(*reset)) : std::nullopt,
-                              QString::number(AIWords::shownPercent(w, now)) + QLatin1Char('%'), ToolID::aiUsage);
+                              QString::number(shownPercent(w, now)) + QLatin1Char('%'), ToolID::aiUsage);
         }
     }
     if (rows.size() >= 6) rows.resize(5);
@@ -122,23 +109,10 @@ QCoro::Task<> awaitLimits(AIUsageStore& store) {
 
 namespace AIWords {
 
-QString name(AIProvider provider) { return provider == AIProvider::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"); }
-
-const AILimitWindow* sessionWindow(const AILimitSnapshot& snapshot) {
-    for (const auto& w : snapshot.windows)
-        if (w.kind == AILimitWindow::Kind::fiveHour) return &w;
-    return snapshot.windows.empty() ? nullptr : &snapshot.windows.front();
-}
-
-long long shownPercent(const AILimitWindow& window, Date now) {
-    const double used = window.used(now);
-    return std::isfinite(used) ? std::llround(used) : 0;
-}
-
 std::optional<QString> sessionPercentText(const AILimitSnapshot& snapshot, Date now) {
-    const AILimitWindow* w = sessionWindow(snapshot);
+    const auto w = AIUsageLimits::primary(snapshot);
     if (!w) return std::nullopt;
-    return AIWords::name(snapshot.provider) + QLatin1Char(' ') + QString::number(shownPercent(*w, now)) + QLatin1Char('%');
+    return providerName(snapshot.provider) + QLatin1Char(' ') + QString::number(shownPercent(*w, now)) + QLatin1Char('%');
 }
 
 } // namespace AIWords
@@ -146,22 +120,22 @@ std::optional<QString> sessionPercentText(const AILimitSnapshot& snapshot, Date 
 namespace {
 
 std::optional<QString> weekLimitText(const AILimitWindow& w, Date now) {
-    QString text = QStringLiteral("Week ") + QString::number(AIWords::shownPercent(w, now)) + QLatin1Char('%');
+    QString text = QStringLiteral("Week ") + QString::number(shownPercent(w, now)) + QLatin1Char('%');
     if (const auto reset = QuorvelKit::AILimitText::reset(w, now))
         text += QStringLiteral(" \u00b7 ") + qs(*reset).toLower();
     return text;
 }
 
 std::optional<QString> resetPhrase(const AILimitSnapshot& s, Date now) {
-    const AILimitWindow* w = AIWords::sessionWindow(s);
+    const auto w = AIUsageLimits::primary(s);
     if (!w) return std::nullopt;
     const auto reset = QuorvelKit::AILimitText::reset(*w, now);
     if (!reset) return std::nullopt;
-    return AIWords::name(s.provider) + QLatin1Char(' ') + qs(*reset).toLower();
+    return providerName(s.provider) + QLatin1Char(' ') + qs(*reset).toLower();
 }
 
 VoiceAnswer limitSetupAnswer(const AILimitSnapshot& s) {
-    const QString name = AIWords::name(s.provider);
+    const QString name = providerName(s.provider);
     switch (s.status) {
     case AILimitSnapshot::Status::notInstalled:
         return aiAnswer(qs(QuorvelKit::name(s.provider)) + QStringLiteral(" isn't set up on this computer."),
@@ -182,7 +156,7 @@ VoiceAnswer limitSetupAnswer(const AILimitSnapshot& s) {
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
-    AIUsageStore& store = VoiceFigureStores::current().aiUsage();
+    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
     co_await awaitLimits(store);
     const Date now = Clock::shared().now();
     const Asked asked = snapshotsAsked(store, agent);
@@ -198,10 +172,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
     std::optional<QString> detail;
     if (asked.usable.size() == 1) {
         const AILimitSnapshot& s = asked.usable.front();
-        const AILimitWindow& w = *AIWords::sessionWindow(s);
-        const QString name = AIWords::name(s.provider);
-        const QString word = QString::fromUtf8(sentenceWord(w.kind));
-        const QString percent = QString::number(AIWords::shownPercent(w, now));
+        const AILimitWindow w = *AIUsageLimits::primary(s);
+        const QString name = providerName(s.provider);
+        const QString word = windowWord(w.kind);
+        const QString percent = QString::number(shownPercent(w, now));
         if (w.hasReset(now))
             text = name + QStringLiteral("'s ") + word + QStringLiteral(" limit just reset.");
         else if (!w.resetsAt)
@@ -217,7 +191,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
                 if (other.provider == s.provider) continue;
                 if (other.status == AILimitSnapshot::Status::waiting ||
                     other.status == AILimitSnapshot::Status::needsConnect)
-                    detail = detailLine({weekText, AIWords::name(other.provider) + QStringLiteral(": no limits yet")});
+                    detail = detailLine({weekText, providerName(other.provider) + QStringLiteral(": no limits yet")});
                 break;
             }
         }
@@ -238,19 +212,19 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
-    AIUsageStore& store = VoiceFigureStores::current().aiUsage();
+    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
     co_await awaitLimits(store);
     const Date now = Clock::shared().now();
     const Asked asked = snapshotsAsked(store, agent);
     if (asked.usable.empty()) co_return limitSetupAnswer(asked.all.front());
 
     const AILimitSnapshot& s = asked.usable.front();
-    const AILimitWindow& w = *AIWords::sessionWindow(s);
-    const QString name = AIWords::name(s.provider);
-    const long long percent = AIWords::shownPercent(w, now);
+    const AILimitWindow w = *AIUsageLimits::primary(s);
+    const QString name = providerName(s.provider);
+    const long long percent = shownPercent(w, now);
     QString text;
     if (w.hasReset(now))
-        text = name + QStringLiteral("'s ") + QString::fromUtf8(sentenceWord(w.kind)) + QStringLiteral(" limit has reset.");
+        text = name + QStringLiteral("'s ") + windowWord(w.kind) + QStringLiteral(" limit has reset.");
     else if (!w.resetsAt)
         text = name + QStringLiteral(" didn't say when it resets.");
     else
@@ -271,7 +245,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, QuorvelKit::VoicePeriod period) {
-    AIUsageStore& store = VoiceFigureStores::current().aiUsage();
+    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
     store.scanUsage(false);
     const bool met = co_await VoiceWait::until(&store, &AIUsageStore::usageLoadedChanged,
                                                [&store] { return store.usageLoaded(); }, kTokensWait,
@@ -294,7 +268,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, Q
         total += figures.tokens;
         exact = exact && figures.exact;
         if (label.isEmpty()) label = qs(figures.label);
-        perProvider << AIWords::name(provider) + QLatin1Char(' ') + qs(QuorvelKit::AIUsageAnalyzer::compact(figures.tokens));
+        perProvider << providerName(provider) + QLatin1Char(' ') + qs(QuorvelKit::AIUsageAnalyzer::compact(figures.tokens));
     }
     QString text;
     if (!agent)
@@ -302,7 +276,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, Q
                           : QStringLiteral("You used ") + qs(Math::tokenWords(total)) + QStringLiteral(" tokens ") +
                                 label + QLatin1Char('.');
     else {
-        const QString name = AIWords::name(providersAsked(agent).front());
+        const QString name = providerName(providersAsked(agent).front());
         text = total == 0 ? QStringLiteral("No ") + name + QStringLiteral(" tokens ") + label + QLatin1Char('.')
                           : name + QStringLiteral(" used ") + qs(Math::tokenWords(total)) + QStringLiteral(" tokens ") +
                                 label + QLatin1Char('.');

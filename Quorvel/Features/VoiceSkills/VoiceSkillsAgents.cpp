@@ -1,5 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -49,7 +49,7 @@ const char* rowSymbol(AgentEventKind kind) {
 } // namespace
 
 VoiceAnswer VoiceSkills::agentStatus(std::optional<AgentKind> agent) {
-    AgentAlerts* alerts = VoiceFigureStores::current().alerts();
+    AgentAlerts* alerts = VoiceSkillStores::current().alerts();
     // The hook files are read only when they are regular files, so a FIFO
     // or a device in their place never holds up the main thread.
     if (alerts) alerts->refreshHookState();

@@ -1,6 +1,6 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsAIWords.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -42,12 +42,12 @@ constexpr std::int64_t kTitleWidth = 26;
 using Upcoming = std::vector<PortedEventStore::Upcoming>;
 
 // Its own frame holds the callback, so it may outlive the briefing's wait.
-QCoro::Task<Upcoming> awaitUpcoming(VoiceCallback<Upcoming> pending) { co_return co_await pending; }
+QCoro::Task<Upcoming> awaitUpcoming(CallbackResult<Upcoming> pending) { co_return co_await pending; }
 
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
-    const VoiceFigureStores& stores = VoiceFigureStores::current();
+    const VoiceSkillStores& stores = VoiceSkillStores::current();
     SalesModel& sales = stores.sales();
     AIUsageStore& ai = stores.aiUsage();
     WeatherStore& weather = stores.weather();
@@ -65,7 +65,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
     // The calendar is read on the store's worker: start it now so that it
     // runs while the other stores are waited for.
     const bool calendarOn = events.calendarAccess() == PortedEventStore::Access::granted;
-    VoiceCallback<Upcoming> upcoming;
+    CallbackResult<Upcoming> upcoming;
     if (calendarOn) {
         const Date dayEnd = calendar.addingDays(calendar.startOfDay(start), 1);
         events.upcoming(start, dayEnd, upcoming.deliver());

@@ -1,5 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -75,7 +75,7 @@ QCoro::Task<bool> refreshSales(SalesModel& model) {
 } // namespace
 
 QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
-    SalesModel& model = VoiceFigureStores::current().sales();
+    SalesModel& model = VoiceSkillStores::current().sales();
     if (model.connected().empty()) co_return false;
     if (model.loading()) {
         const bool met = co_await VoiceWait::until(&model, &SalesModel::changed, [&model] { return model.loading(); },
@@ -92,7 +92,7 @@ QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) {
-    SalesModel& model = VoiceFigureStores::current().sales();
+    SalesModel& model = VoiceSkillStores::current().sales();
     model.reloadConnected();
     if (model.connected().empty())
         co_return revenueAnswer(QStringLiteral("Connect Stripe or Dodo to see revenue."),

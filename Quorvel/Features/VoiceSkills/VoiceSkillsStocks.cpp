@@ -1,5 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -72,14 +72,14 @@ VoiceAnswer quoteAnswer(const StocksStore& store, const std::string& sym, const 
 
 // One chart request of the public chart service the Stocks tool reads.
 QCoro::Task<std::optional<StockQuote>> fetchChart(std::string symbol) {
-    QString base = VoiceFigureStores::current().stocksBaseUrl();
+    QString base = VoiceSkillStores::current().stocksBaseUrl();
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     // The path escapes everything but unreserved characters, so no symbol
     // can leave the chart path.
     const QUrl url(base + qs(StockQuote::chartPath(symbol)), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         co_return std::nullopt;
-    VoiceCallback<WebReply> pending;
+    CallbackResult<WebReply> pending;
     WebGet::get({url, StocksStore::userAgent, kFetchTimeoutMs, kMaxReply}, QCoreApplication::instance(),
                 pending.deliver());
     const WebReply reply = co_await pending;
@@ -90,13 +90,15 @@ QCoro::Task<std::optional<StockQuote>> fetchChart(std::string symbol) {
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
-    StocksStore& store = VoiceFigureStores::current().stocks();
+    StocksStore& store = VoiceSkillStores::current().stocks();
     if (symbol) {
         const std::string sym = QString::fromStdString(*symbol).toUpper().toStdString();
         if (onWatchList(store, sym)) {
             store.refresh(false);
-            co_await VoiceWait::until(&store, &StocksStore::changed, [] { return true; }, kQuoteWait,
-                                      [&store, sym](bool) { return store.quotes().count(sym) || store.failed().count(sym); });
+            // A named local, not a temporary of the co_await: the compiler
+            // destroys such temporaries twice when they own memory.
+            const auto settled = [&store, sym](bool) { return store.quotes().count(sym) || store.failed().count(sym); };
+            co_await VoiceWait::until(&store, &StocksStore::changed, [] { return true; }, kQuoteWait, settled);
             const auto it = store.quotes().find(sym);
             co_return quoteAnswer(store, sym, it == store.quotes().end() ? std::nullopt : std::optional(it->second));
         }

@@ -1,57 +1,65 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
-#include "Quorvel/Platform/PortedEventStore.h"
-#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
-#include "Quorvel/Tools/Notes/QuickNoteFile.h"
-#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
-#include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
-#include "Quorvel/Tools/Timers/TimersStore.h"
-#include "Quorvel/Tools/Todos/TodoStore.h"
-
 namespace Quorvel {
 
 namespace {
+
 // Main thread only, like every store it names.
-std::unique_ptr<VoiceSkillStores>& overrideSlot() {
-    static std::unique_ptr<VoiceSkillStores> slot;
-    return slot;
+VoiceSkillStores& table() {
+    static VoiceSkillStores stores;
+    return stores;
 }
-VoiceSkillStores& installedPanel() {
-    static VoiceSkillStores panel;
-    return panel;
+
+template <class F> void take(F& into, F& from) {
+    if (from) into = std::move(from);
 }
+
+// The entries `over` filled, put over `under`.
+void layer(VoiceSkillStores& under, VoiceSkillStores over) {
+    take(under.timers, over.timers);
+    take(under.todos, over.todos);
+    take(under.note, over.note);
+    take(under.clipboard, over.clipboard);
+    take(under.nowPlaying, over.nowPlaying);
+    take(under.shortcuts, over.shortcuts);
+    take(under.events, over.events);
+    take(under.panelOpen, over.panelOpen);
+    take(under.setPanelOpen, over.setPanelOpen);
+    take(under.showTool, over.showTool);
+    take(under.sales, over.sales);
+    take(under.aiUsage, over.aiUsage);
+    take(under.alerts, over.alerts);
+    take(under.weather, over.weather);
+    take(under.stocks, over.stocks);
+    take(under.stocksBaseUrl, over.stocksBaseUrl);
+    take(under.systemProbes, over.systemProbes);
+    take(under.powerSupplies, over.powerSupplies);
+}
+
+void fillPanel(VoiceSkillStores& stores) {
+    if (!stores.panelOpen) stores.panelOpen = [] { return false; };
+    if (!stores.setPanelOpen) stores.setPanelOpen = [](bool) {};
+    if (!stores.showTool) stores.showTool = [](QuorvelKit::ToolID) {};
+    if (!stores.alerts) stores.alerts = [] { return static_cast<AgentAlerts*>(nullptr); };
+}
+
 } // namespace
 
-void VoiceSkillStores::installPanel(std::function<bool()> panelOpen, std::function<void(bool)> setPanelOpen,
-                                    std::function<void(QuorvelKit::ToolID)> showTool) {
-    installedPanel().panelOpen = std::move(panelOpen);
-    installedPanel().setPanelOpen = std::move(setPanelOpen);
-    installedPanel().showTool = std::move(showTool);
+void VoiceSkillStores::install(VoiceSkillStores stores) {
+    fillPanel(stores);
+    table() = std::move(stores);
 }
 
 const VoiceSkillStores& VoiceSkillStores::current() {
-    static VoiceSkillStores table;
-    table = overrideSlot() ? *overrideSlot() : VoiceSkillStores{};
-    if (!table.timers) table.timers = [] () -> TimersStore& { return TimersStore::shared(); };
-    if (!table.todos) table.todos = [] () -> TodoStore& { return TodoStore::shared(); };
-    if (!table.note) table.note = [] () -> QuickNoteFile& { return QuickNoteFile::shared(); };
-    if (!table.clipboard) table.clipboard = [] () -> ClipboardStore& { return ClipboardStore::shared(); };
-    if (!table.nowPlaying) table.nowPlaying = [] () -> NowPlayingService& { return NowPlayingService::shared(); };
-    if (!table.shortcuts) table.shortcuts = [] () -> ShortcutsModel& { return ShortcutsModel::shared(); };
-    if (!table.events) table.events = [] () -> PortedEventStore& { return PortedEventStore::shared(); };
-    // The panel exists only once the application installed it.
-    const VoiceSkillStores& panel = installedPanel();
-    if (!table.panelOpen) table.panelOpen = panel.panelOpen ? panel.panelOpen : [] { return false; };
-    if (!table.setPanelOpen) table.setPanelOpen = panel.setPanelOpen ? panel.setPanelOpen : [](bool) {};
-    if (!table.showTool) table.showTool = panel.showTool ? panel.showTool : [](QuorvelKit::ToolID) {};
-    return table;
+    VoiceSkillStores& stores = table();
+    fillPanel(stores);
+    return stores;
 }
 
-VoiceSkillStoresOverride::VoiceSkillStoresOverride(VoiceSkillStores stores)
-    : previous_(std::move(overrideSlot())) {
-    overrideSlot() = std::make_unique<VoiceSkillStores>(std::move(stores));
+VoiceSkillStoresOverride::VoiceSkillStoresOverride(VoiceSkillStores stores) : previous_(table()) {
+    layer(table(), std::move(stores));
 }
 
-VoiceSkillStoresOverride::~VoiceSkillStoresOverride() { overrideSlot() = std::move(previous_); }
+VoiceSkillStoresOverride::~VoiceSkillStoresOverride() { table() = std::move(previous_); }
 
 } // namespace Quorvel

@@ -1,16 +1,17 @@
 #pragma once
-// The stores of other tools that the action skills drive (timers, to-dos,
-// the note, the clipboard, now playing, Shortcuts, the event store and the
-// notch panel). Each is reached through this one table: empty entries mean
-// the application's shared store, and tests put their own stores in for
-// the length of a test with StoresOverride.
+// Everything outside the voice skills that they read or drive: the stores
+// of other tools, the notch panel and the machine probes of the system
+// skill. The application fills this one table once at start-up
+// (VoiceSkillStores::install); a test puts in the entries it needs for the
+// length of a test with VoiceSkillStoresOverride. Every entry but the
+// panel's and the alert centre's must be filled before a handler reads it.
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
+#include "QuorvelKit/System/SystemSampler.h"
 
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
 #include <coroutine>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,15 +19,21 @@
 
 namespace Quorvel {
 
+class AIUsageStore;
+class AgentAlerts;
 class ClipboardStore;
 class NowPlayingService;
 class PortedEventStore;
 class QuickNoteFile;
+class SalesModel;
 class ShortcutsModel;
+class StocksStore;
 class TimersStore;
 class TodoStore;
+class WeatherStore;
 
 struct VoiceSkillStores {
+    // The action skills' stores.
     std::function<TimersStore&()> timers{};
     std::function<TodoStore&()> todos{};
     std::function<QuickNoteFile&()> note{};
@@ -39,15 +46,30 @@ struct VoiceSkillStores {
     std::function<void(bool)> setPanelOpen{};
     std::function<void(QuorvelKit::ToolID)> showTool{};
 
-    // The application's notch panel, installed once it exists.
-    static void installPanel(std::function<bool()> panelOpen, std::function<void(bool)> setPanelOpen,
-                             std::function<void(QuorvelKit::ToolID)> showTool);
+    // The figure skills' stores.
+    std::function<SalesModel&()> sales{};
+    std::function<AIUsageStore&()> aiUsage{};
+    // None before the application made its alert centre.
+    std::function<AgentAlerts*()> alerts{};
+    std::function<WeatherStore&()> weather{};
+    std::function<StocksStore&()> stocks{};
+    // Where the stock skill fetches quotes of symbols off the watch list:
+    // the Stocks tool's own setting.
+    std::function<QString()> stocksBaseUrl{};
+    // A new sampler for one question; it is used on a worker thread.
+    std::function<QuorvelKit::SystemSampler::Probes()> systemProbes{};
+    // The folder of the power supplies (/sys/class/power_supply).
+    std::function<std::filesystem::path()> powerSupplies{};
 
-    // The table in use, with every empty entry filled by the shared store.
+    // Sets the application's table. The panel entries left empty answer
+    // "closed" and do nothing, so the skills work before a notch exists.
+    static void install(VoiceSkillStores stores);
+    // The table in use: the application's, with any test override on top.
     static const VoiceSkillStores& current();
 };
 
-// Puts a table of stores in place until it goes out of scope.
+// Puts the filled entries of a table over the one in use until it goes out
+// of scope; the entries it leaves empty stay as they were.
 class VoiceSkillStoresOverride {
 public:
     explicit VoiceSkillStoresOverride(VoiceSkillStores stores);
@@ -56,11 +78,12 @@ public:
     VoiceSkillStoresOverride& operator=(const VoiceSkillStoresOverride&) = delete;
 
 private:
-    std::unique_ptr<VoiceSkillStores> previous_;
+    VoiceSkillStores previous_;
 };
 
 // Turns a store operation that reports through a callback into a task: the
-// task ends when the callback runs (at once or later on the main thread).
+// task ends when the callback runs (at once or later on the main thread);
+// later values are dropped.
 template <class T> struct CallbackResult {
     struct State {
         std::optional<T> value;

@@ -1,14 +1,21 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Foundation/SerialQueue.h"
 #include "Quorvel/Platform/BatteryInfo.h"
 
+#include "QuorvelKit/IO/FileRead.h"
 #include "QuorvelKit/System/SystemSampler.h"
 #include "QuorvelKit/Voice/VoiceSkillMath.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 // How the computer is doing: one fresh sample of its load taken on a worker
 // thread, the busiest process of that sample, and the battery.
@@ -72,9 +79,9 @@ SerialQueue& samplingQueue() {
 // and the System tool's own sampler is left alone. The worker blocks for
 // the sampler's pause; the main thread never does.
 QCoro::Task<Sample> sampleSystem(bool top) {
-    VoiceCallback<SystemReading> pending;
+    CallbackResult<SystemReading> pending;
     auto deliver = pending.deliver();
-    samplingQueue().async([probes = VoiceFigureStores::current().systemProbes(), top, deliver]() mutable {
+    samplingQueue().async([probes = VoiceSkillStores::current().systemProbes(), top, deliver]() mutable {
         QuorvelKit::SystemSampler sampler(std::move(probes));
         SystemReading reading = sampler.sample(top ? kBusiest : 0);
         postToMain([deliver, reading = std::move(reading)]() mutable { deliver(std::move(reading)); });
@@ -174,8 +181,56 @@ VoiceAnswer diskAnswer(const Sample& s) {
                         f.lowDisk ? VoiceTone::warning : VoiceTone::neutral);
 }
 
+// A small attribute file of a power supply, trimmed; empty when missing.
+std::string attribute(const std::filesystem::path& folder, const char* name) {
+    const auto read = QuorvelKit::readFile((folder / name).string(), 256);
+    std::string text = read.ok() ? read.bytes : std::string();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+std::optional<double> number(const std::filesystem::path& folder, const char* name) {
+    const std::string text = attribute(folder, name);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return double(value);
+}
+
+// The kernel's estimate of the battery time left, in seconds: −1 when it
+// cannot tell (or no battery discharges), −2 on external power with the
+// battery not draining.
+double batteryTimeLeft(const std::filesystem::path& powerSupplies) {
+    std::error_code error;
+    std::vector<std::filesystem::path> supplies;
+    for (auto it = std::filesystem::directory_iterator(powerSupplies, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        supplies.push_back(it->path());
+    std::sort(supplies.begin(), supplies.end());
+
+    bool mainsOnline = false;
+    for (const auto& supply : supplies)
+        if (attribute(supply, "type") == "Mains" && number(supply, "online").value_or(0) > 0) mainsOnline = true;
+
+    for (const auto& supply : supplies) {
+        if (attribute(supply, "type") != "Battery" || attribute(supply, "scope") == "Device") continue;
+        const std::string status = attribute(supply, "status");
+        if (status != "Discharging") return mainsOnline || status == "Full" || status == "Not charging" ? -2 : -1;
+        if (const auto left = number(supply, "time_to_empty_now"); left && *left > 0) return *left;
+        // Energy in µWh over power in µW, or charge in µAh over current in µA.
+        const auto energy = number(supply, "energy_now");
+        const auto power = number(supply, "power_now");
+        if (energy && power && *power > 0) return *energy / *power * 3600;
+        const auto charge = number(supply, "charge_now");
+        const auto current = number(supply, "current_now");
+        if (charge && current && *current != 0) return *charge / std::abs(*current) * 3600;
+        return -1;
+    }
+    return -1;
+}
+
 VoiceAnswer batteryAnswer() {
-    const auto root = VoiceFigureStores::current().powerSupplies();
+    const auto root = VoiceSkillStores::current().powerSupplies();
     const auto info = BatteryInfo::read(root);
     if (!info)
         return systemAnswer(QStringLiteral("This computer has no battery."), std::nullopt, VoiceCardContent::none(),

@@ -1,5 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -46,7 +46,7 @@ const WeatherReport::Day* dayOn(const WeatherReport& report, Date day, const Quo
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus focus) {
-    WeatherStore& store = VoiceFigureStores::current().weather();
+    WeatherStore& store = VoiceSkillStores::current().weather();
     if (!store.place())
         co_return weatherAnswer(QStringLiteral("Pick a city in Weather first."), std::nullopt, VoiceCardContent::none(),
                                 VoiceTone::warning, 6);

@@ -4,7 +4,7 @@
 // connections, a calendar service in memory. Installed for the life of
 // the fixture; a test changes what it needs before asking.
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkillsFigures.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Platform/PortedEventStore.h"
@@ -52,13 +52,13 @@ struct FigureStores {
         stocks = std::make_unique<Quorvel::StocksStore>(*defaults);
         calendarService = std::make_shared<Quorvel::Testing::FakeCalendarService>();
         events = std::make_unique<Quorvel::PortedEventStore>(calendarService, *defaults);
-        override = std::make_unique<Quorvel::VoiceFigureStoresOverride>(Quorvel::VoiceFigureStores{
+        override = std::make_unique<Quorvel::VoiceSkillStoresOverride>(Quorvel::VoiceSkillStores{
+            .events = [this]() -> Quorvel::PortedEventStore& { return *events; },
             .sales = [this]() -> Quorvel::SalesModel& { return *salesModel; },
             .aiUsage = [this]() -> Quorvel::AIUsageStore& { return *ai; },
             .alerts = [this] { return alerts.get(); },
             .weather = [this]() -> Quorvel::WeatherStore& { return *weather; },
             .stocks = [this]() -> Quorvel::StocksStore& { return *stocks; },
-            .events = [this]() -> Quorvel::PortedEventStore& { return *events; },
             .stocksBaseUrl = [this] { return defaults->stringValue(Quorvel::StocksStore::baseUrlKey).value_or(QString()); },
             // The machine's own figures without the priming pause.
             .systemProbes = [] {
@@ -84,7 +84,7 @@ struct FigureStores {
     std::unique_ptr<Quorvel::StocksStore> stocks;
     std::shared_ptr<Quorvel::Testing::FakeCalendarService> calendarService;
     std::unique_ptr<Quorvel::PortedEventStore> events;
-    std::unique_ptr<Quorvel::VoiceFigureStoresOverride> override;
+    std::unique_ptr<Quorvel::VoiceSkillStoresOverride> override;
 };
 
 } // namespace VoiceFigureTest

@@ -1,5 +1,6 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "tests/Quorvel/Features/VoiceSkills/FigureStoresFixture.h"
+#include "tests/Quorvel/Features/VoiceSkills/VoiceSkillsRig.h"
 #include "Quorvel/Foundation/Clock.h"
 
 #include "QuorvelKit/Voice/VoiceIntent.h"
@@ -22,15 +23,13 @@ inline void PrintTo(const VoiceIntent& intent, std::ostream* os) { *os << descri
 namespace {
 
 struct Rig {
-    explicit Rig(Date now = Date::fromUnix(1'800'000'000), QString name = QStringLiteral("Ada Lovelace")) {
-        clock = std::make_shared<VirtualClock>(now);
-        Clock::install(clock);
+    explicit Rig(Date now = Date::fromUnix(1'800'000'000), QString name = QStringLiteral("Ada Lovelace"))
+        : actions({}, now), clock(actions.clock) {
         skills = std::make_unique<VoiceSkills>(VoiceSkills::Environment{
             .fullName = [name] { return name; },
             .calendar = [] { return Calendar("UTC"); },
         });
     }
-    ~Rig() { Clock::install(nullptr); }
 
     // Runs the skills' answer to the end, moving virtual time as the
     // handlers wait.
@@ -50,6 +49,8 @@ struct Rig {
         return out ? *out : VoiceAnswer(QString());
     }
 
+    // The real stores of every skill, over scratch folders.
+    QuorvelTest::SkillsRig actions;
     std::shared_ptr<VirtualClock> clock;
     VoiceFigureTest::FigureStores figures;
     std::unique_ptr<VoiceSkills> skills;

@@ -7,11 +7,13 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/MediaPlayers.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Platform/ShortcutRunner.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
 #include "Quorvel/Tools/Timers/TimersStore.h"
 #include "Quorvel/Tools/Todos/TodoStore.h"
@@ -24,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -38,11 +41,23 @@ using QuorvelKit::Date;
 
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// A desktop where no media player runs.
+class NoPlayers : public MediaPlayers {
+public:
+    void start() override {}
+    QStringList players() const override { return {}; }
+    void readAll(std::function<void(std::vector<QuorvelKit::MprisPlayerState>)> done) override { done({}); }
+    void send(const QString&, Command, Done done) override { done({false, QStringLiteral("No player")}); }
+    void setPosition(const QString&, const QString&, qint64, Done done) override { done({false, {}}); }
+    void seekBy(const QString&, qint64, Done done) override { done({false, {}}); }
+    bool openMusicApp() override { return false; }
+};
+
 struct SkillsRig {
     static constexpr double kStart = 1'800'000'000; // 2027-01-15 08:00 UTC, a Friday
 
-    explicit SkillsRig(std::vector<QuorvelKit::ClipEntry> clips = {}) {
-        clock = std::make_shared<VirtualClock>(Date::fromUnix(kStart));
+    explicit SkillsRig(std::vector<QuorvelKit::ClipEntry> clips = {}, Date start = Date::fromUnix(kStart)) {
+        clock = std::make_shared<VirtualClock>(start);
         Clock::install(clock);
         if (!clips.empty()) {
             QFile file(path("clipboard.json"));
@@ -58,11 +73,13 @@ struct SkillsRig {
         calendarService = std::make_shared<Testing::FakeCalendarService>();
         events = std::make_unique<PortedEventStore>(calendarService, *defaults);
         shortcuts = std::make_unique<ShortcutsModel>(ShortcutRunner(scratch / "Shortcuts"), *defaults, *clock, live);
+        nowPlaying = std::make_unique<NowPlayingService>(players, live, *defaults, network);
         override_ = std::make_unique<VoiceSkillStoresOverride>(VoiceSkillStores{
             .timers = [this]() -> TimersStore& { return *timers; },
             .todos = [this]() -> TodoStore& { return *todos; },
             .note = [this]() -> QuickNoteFile& { return *note; },
             .clipboard = [this]() -> ClipboardStore& { return *clipboard; },
+            .nowPlaying = [this]() -> NowPlayingService& { return *nowPlaying; },
             .shortcuts = [this]() -> ShortcutsModel& { return *shortcuts; },
             .events = [this]() -> PortedEventStore& { return *events; },
             .panelOpen = [this] { return panelOpen; },
@@ -126,6 +143,9 @@ struct SkillsRig {
     std::shared_ptr<Testing::FakeCalendarService> calendarService;
     std::unique_ptr<PortedEventStore> events;
     std::unique_ptr<ShortcutsModel> shortcuts;
+    NoPlayers players;
+    QNetworkAccessManager network;
+    std::unique_ptr<NowPlayingService> nowPlaying;
     bool panelOpen = false;
     int panelOpens = 0;
     std::optional<QuorvelKit::ToolID> shownTool;
