@@ -6,6 +6,7 @@
 // 15 January 2027, 10:15. The clock is virtual, so the skills' own limits
 // never race the service; every wait on the service is bounded in real time.
 #include "tests/Quorvel/Features/VoiceSkills/EdsBook.h"
+#include "tests/Quorvel/Features/VoiceSkills/FigureStoresFixture.h"
 
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
@@ -94,6 +95,27 @@ std::optional<std::string> text(const std::optional<QString>& s) {
     return s->toStdString();
 }
 
+// The answer of a request, waited for in real time. Work due now on the
+// virtual clock runs at every turn (the waits hand values over that way);
+// time itself moves by at most `allowance` seconds, in small steps.
+VoiceAnswer answerOf(QCoro::Task<VoiceAnswer> task, VirtualClock& clock, double allowance = 0) {
+    std::optional<VoiceAnswer> out;
+    auto drive = [](QCoro::Task<VoiceAnswer> t, std::optional<VoiceAnswer>& o) -> QCoro::Task<> {
+        o = co_await std::move(t);
+    };
+    drive(std::move(task), out);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const double step = std::min(0.05, allowance);
+            allowance -= step;
+            clock.advance(step);
+            return out.has_value();
+        },
+        kServiceWait))
+        << "no answer from the service";
+    return out ? std::move(*out) : VoiceAnswer(QStringLiteral("(no answer)"));
+}
+
 // The skills over the event store over the desktop's calendar service,
 // with the user's consent already given (or not).
 struct EdsSkills {
@@ -122,25 +144,9 @@ struct EdsSkills {
         Clock::install(nullptr);
     }
 
-    template <class T> T finish(QCoro::Task<T> task) {
-        std::optional<T> out;
-        auto drive = [](QCoro::Task<T> t, std::optional<T>& o) -> QCoro::Task<> { o = co_await std::move(t); };
-        drive(std::move(task), out);
-        // Work due now on the virtual clock runs at every turn (the waits
-        // hand values over that way); time itself never moves.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                clock->advance(0);
-                return out.has_value();
-            },
-            kServiceWait))
-            << "no answer from the service";
-        return out ? std::move(*out) : T(QStringLiteral("(no answer)"));
-    }
-
     VoiceAnswer ask(const char* request) {
         const auto intent = QuorvelKit::VoiceParser::parse(request, {kNow, zone(), {}, std::nullopt});
-        return finish(skills->answer(intent, QString::fromUtf8(request)));
+        return answerOf(skills->answer(intent, QString::fromUtf8(request)), *clock);
     }
 
     QTemporaryDir dir;
@@ -414,4 +420,58 @@ TEST_F(VoiceSkillsCalendarIntegration, WithoutConsentNothingIsReadOrWritten) {
     EXPECT_EQ(add.text, QStringLiteral("Halvo needs access to Reminders."));
     EXPECT_FALSE(add.undo);
     EXPECT_EQ(book.all(book.tasks).size(), 1u);
+}
+
+// The briefing's calendar line: what is left of today, read from the
+// service within the briefing's budget. No sales, limits or weather are set
+// up, so the calendar row is the card's only row.
+TEST_F(VoiceSkillsCalendarIntegration, BriefingNamesWhatIsLeftOfToday) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> events;
+        std::string text;
+        std::string row;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"in a meeting, a conference all day beside it",
+         {allDay("conf", "Conference", "20270114", "20270117"),
+          timed("review", "Design review with the platform team", jan(15, 10), jan(15, 10, 30))},
+         "Good morning. You're in Design review with the… until 10:30 AM.",
+         "Design review with the platform team | Now, until 10:30 AM", std::nullopt},
+        {"two left, one over",
+         {timed("early", "Breakfast", jan(15, 8), jan(15, 9)), timed("lunch", "Lunch", jan(15, 12, 30), jan(15, 13, 30)),
+          timed("gym", "Gym", jan(15, 18), jan(15, 19)), timed("tomorrow", "Standup", jan(16, 9), jan(16, 9, 15))},
+         "Good morning. First up: Lunch at 12:30 PM.", "Lunch | 12:30 PM", "2 today"},
+        {"everything over", {timed("early", "Breakfast", jan(15, 8), jan(15, 9))}, "Good morning. Here's your day.",
+         "No more meetings today | ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(book.open());
+        seedEvents(c.events);
+        auto clock = std::make_shared<VirtualClock>(kNow);
+        Clock::install(clock);
+        {
+            VoiceFigureTest::FigureStores stores;
+            stores.defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey), QStringLiteral("granted"));
+            stores.events->waitForIdle();
+            stores.events = std::make_unique<PortedEventStore>(
+                std::shared_ptr<CalendarService>(CalendarService::desktop(kZone)), *stores.defaults);
+            VoiceSkills skills(VoiceSkills::Environment{.fullName = [] { return QStringLiteral("Ada"); },
+                                                        .calendar = [] { return zone(); }});
+            // Half a second lets the wait for the AI limits run out; the
+            // calendar keeps the rest of the budget however slow the service.
+            const VoiceAnswer answer = answerOf(
+                skills.answer(QuorvelKit::VoiceIntent::bare(QuorvelKit::VoiceIntent::Case::briefing), QString()),
+                *clock, 0.5);
+            EXPECT_EQ(answer.text.toStdString(), c.text);
+            EXPECT_EQ(rows(answer), std::vector<std::string>{c.row});
+            const auto* list = answer.card.rowList();
+            ASSERT_TRUE(list && !list->empty());
+            EXPECT_EQ(text(list->front().value), c.value);
+            EXPECT_EQ(list->front().tool, ToolID::calendar);
+        }
+        Clock::install(nullptr);
+    }
 }
