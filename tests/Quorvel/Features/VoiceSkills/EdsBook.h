@@ -6,6 +6,8 @@
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
 
+#include "QuorvelKit/Base/Calendar.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -14,8 +16,6 @@
 
 #include <string>
 #include <vector>
-
-#include "QuorvelKit/Base/Calendar.h"
 
 namespace QuorvelTest {
 
