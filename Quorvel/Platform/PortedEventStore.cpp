@@ -145,7 +145,9 @@ std::vector<PortedEventStore::Event> PortedEventStore::eventsOn(Date day) const 
 }
 
 void PortedEventStore::upcoming(Date from, Date to, std::function<void(std::vector<Upcoming>)> done) {
-    if (calendarAccess_ != Access::granted || !(to > from) || !service_) {
+    // A service that did not answer last time is asked again: it may be back.
+    const bool allowed = calendarAccess_ == Access::granted || calendarAccess_ == Access::unavailable;
+    if (!allowed || !(to > from) || !service_) {
         if (done) done({});
         return;
     }
@@ -153,13 +155,16 @@ void PortedEventStore::upcoming(Date from, Date to, std::function<void(std::vect
     queue_.async(
         [service, from, to] {
             std::vector<QuorvelKit::RawEvent> raw;
-            service->events(from, to, raw);
-            return CalendarItems::events(raw);
+            const bool ok = service->events(from, to, raw);
+            return std::make_pair(ok, CalendarItems::events(raw));
         },
         this,
-        [done](std::vector<Event> events) {
+        [this, done](std::pair<bool, std::vector<Event>> result) {
+            // Whether the service answered shows in calendarAccess().
+            serviceAnswered(result.first);
             std::vector<Upcoming> out;
-            for (auto& e : events) out.push_back({e, e.link});
+            if (calendarAccess_ == Access::granted)
+                for (auto& e : result.second) out.push_back({e, e.link});
             if (done) done(std::move(out));
         });
 }

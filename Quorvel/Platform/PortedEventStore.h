@@ -62,7 +62,9 @@ public:
     void reloadEvents();
     // The loaded events overlapping the calendar day of `day`.
     std::vector<Event> eventsOn(QuorvelKit::Date day) const;
-    // A fresh read of [from, to), independent of the loaded month.
+    // A fresh read of [from, to), independent of the loaded month; also
+    // tried while the service is unavailable. Empty when the service did not
+    // answer, which calendarAccess() then tells.
     void upcoming(QuorvelKit::Date from, QuorvelKit::Date to, std::function<void(std::vector<Upcoming>)> done);
 
     void reloadReminders();

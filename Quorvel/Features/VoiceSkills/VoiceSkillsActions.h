@@ -39,6 +39,11 @@ namespace Quorvel::VoiceSkillsActions {
 // calendars; none when access is granted.
 std::optional<VoiceAnswer> remindersAccessAnswer(PortedEventStore& events);
 std::optional<VoiceAnswer> calendarAccessAnswer(PortedEventStore& events);
+// Before a read: the answer only when the user has not allowed access. A
+// service that did not answer last time is tried again, and the access
+// answer after the read says whether it still does not.
+std::optional<VoiceAnswer> remindersConsentAnswer(PortedEventStore& events);
+std::optional<VoiceAnswer> calendarConsentAnswer(PortedEventStore& events);
 
 } // namespace Quorvel::VoiceSkillsActions
 

@@ -129,12 +129,26 @@ std::optional<VoiceAnswer> VoiceSkillsActions::calendarAccessAnswer(PortedEventS
     return accessAnswer(events.calendarAccess(), false);
 }
 
+std::optional<VoiceAnswer> VoiceSkillsActions::remindersConsentAnswer(PortedEventStore& events) {
+    events.refreshAccess();
+    if (events.remindersAccess() == Access::unavailable) return std::nullopt;
+    return accessAnswer(events.remindersAccess(), true);
+}
+
+std::optional<VoiceAnswer> VoiceSkillsActions::calendarConsentAnswer(PortedEventStore& events) {
+    events.refreshAccess();
+    if (events.calendarAccess() == Access::unavailable) return std::nullopt;
+    return accessAnswer(events.calendarAccess(), false);
+}
+
 QCoro::Task<VoiceAnswer> VoiceSkills::calendarNext() {
     PortedEventStore& events = VoiceSkillStores::current().events();
-    if (auto access = VoiceSkillsActions::calendarAccessAnswer(events)) co_return std::move(*access);
+    if (auto consent = VoiceSkillsActions::calendarConsentAnswer(events)) co_return std::move(*consent);
     const QuorvelKit::Calendar calendar = environment().calendar();
     const Date now = Clock::shared().now();
     const auto read = co_await readSpan(events, now, now.adding(kWeek));
+    // An empty week from a service that did not answer is no empty week.
+    if (auto access = VoiceSkillsActions::calendarAccessAnswer(events)) co_return std::move(*access);
     co_return VoiceSkillsActions::nextAnswer(read, now, calendar);
 }
 
@@ -194,7 +208,7 @@ VoiceAnswer VoiceSkillsActions::nextAnswer(const std::optional<std::vector<Porte
 
 QCoro::Task<VoiceAnswer> VoiceSkills::calendarDay(QuorvelKit::VoiceDay day) {
     PortedEventStore& events = VoiceSkillStores::current().events();
-    if (auto access = VoiceSkillsActions::calendarAccessAnswer(events)) co_return std::move(*access);
+    if (auto consent = VoiceSkillsActions::calendarConsentAnswer(events)) co_return std::move(*consent);
     const QuorvelKit::Calendar calendar = environment().calendar();
     const Date now = Clock::shared().now();
     const bool tomorrow = day == QuorvelKit::VoiceDay::tomorrow;
@@ -202,6 +216,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::calendarDay(QuorvelKit::VoiceDay day) {
     const Date start = calendar.startOfDay(base);
     const Date end = calendar.addingDays(start, 1);
     const auto read = co_await readSpan(events, start, end);
+    if (auto access = VoiceSkillsActions::calendarAccessAnswer(events)) co_return std::move(*access);
     co_return VoiceSkillsActions::dayAnswer(read, tomorrow, now, calendar);
 }
 

@@ -28,7 +28,7 @@ constexpr std::size_t kRows = 5;
 
 QCoro::Task<VoiceAnswer> VoiceSkills::listReminders() {
     PortedEventStore& events = VoiceSkillStores::current().events();
-    if (auto access = VoiceSkillsActions::remindersAccessAnswer(events)) co_return std::move(*access);
+    if (auto consent = VoiceSkillsActions::remindersConsentAnswer(events)) co_return std::move(*consent);
     events.reloadReminders();
     // Only a list published after the reload counts; after the limit the
     // answer goes on with what the store holds.
@@ -37,6 +37,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::listReminders() {
     QCoro::Task<bool> waiting = VoiceWait::until(&events, &PortedEventStore::remindersChanged, count, kReloadLimit, any,
                                                  VoiceWait::Start::nextChange);
     (void)co_await std::move(waiting);
+    // A service that did not answer leaves an empty list, which is no clear
+    // list.
+    if (auto access = VoiceSkillsActions::remindersAccessAnswer(events)) co_return std::move(*access);
     co_return VoiceSkillsActions::remindersAnswer(events.reminders(), Clock::shared().now(), environment().calendar());
 }
 

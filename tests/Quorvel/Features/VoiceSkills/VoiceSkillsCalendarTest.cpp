@@ -190,3 +190,36 @@ TEST(VoiceSkillsReminders, ListCountsOverdueAndShowsFiveRows) {
     clear.grantCalendar();
     EXPECT_EQ(clear.ask(VoiceIntent::bare(VoiceIntent::Case::listReminders)).text, "Your list is clear.");
 }
+
+// A calendar service that stops answering is no empty calendar; once it is
+// back, the next request reads it again.
+TEST(VoiceSkillsCalendar, AServiceThatDoesNotAnswerIsSaidAndTriedAgain) {
+    struct Case {
+        const char* name;
+        VoiceIntent intent;
+        QString unavailable;
+        QString back;
+    };
+    const std::vector<Case> cases = {
+        {"next", VoiceIntent::bare(VoiceIntent::Case::calendarNext), "Your calendar isn't available.",
+         "Next: Standup in 5 minutes."},
+        {"today", VoiceIntent::calendarDay(QuorvelKit::VoiceDay::today), "Your calendar isn't available.",
+         "One more today: Standup at 8:05\u202fAM."},
+        {"reminders", VoiceIntent::bare(VoiceIntent::Case::listReminders), "Reminders aren't available.",
+         "One reminder: Pay rent."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkillsRig rig;
+        rig.calendarService->rawEvents = {event("Standup", 5 * kMinute, 15 * kMinute)};
+        rig.calendarService->tasks = {RawReminder{"rent", "Pay rent", std::nullopt, "Personal", std::nullopt}};
+        rig.grantCalendar();
+        rig.calendarService->up = false;
+        const VoiceAnswer down = rig.ask(c.intent);
+        EXPECT_EQ(down.text, c.unavailable);
+        EXPECT_EQ(down.detail, "No calendar service is running.");
+        EXPECT_EQ(down.tone, VoiceTone::warning);
+        rig.calendarService->up = true;
+        EXPECT_EQ(rig.ask(c.intent).text, c.back);
+    }
+}
