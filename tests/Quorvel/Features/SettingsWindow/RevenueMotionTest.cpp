@@ -13,6 +13,7 @@
 #include "tests/support/FakeKeyring.h"
 #include "tests/support/Tour.h"
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,12 +175,14 @@ TEST_F(RevenueMotionTest, TourOfTheBadgeMidSpring) {
         s->setAutoFillBackground(true);
         s->keyField()->setText("rk_live_tour");
         s->saveButton()->click();
+        QCoreApplication::processEvents(); // lays the status line out
         frames_->run(0.08);
         const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QColor window = SettingsPalette::widgetPalette(dark).color(QPalette::Window);
         EXPECT_TRUE(Testing::savePicture(Testing::renderWidget(*s, window), QStringLiteral("revenue"),
                                          QStringLiteral("badge-mid-spring-") + look));
         frames_->run(0.5);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(Testing::savePicture(Testing::renderWidget(*s, window), QStringLiteral("revenue"),
                                          QStringLiteral("badge-connected-") + look));
     }

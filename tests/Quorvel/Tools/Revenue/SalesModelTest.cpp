@@ -353,7 +353,7 @@ TEST_F(SalesModelTest, TickerRunsOnlyWhileAProviderIsConnected) {
     EXPECT_FALSE(ticker->running()) << "nothing connected at launch: no timer";
     const int readsAtLaunch = keyReads;
     clock->advance(3 * 300);
-    ticker->refreshIfConnected(); // the Home card appearing
+    ticker->refreshIfConnected(); // a timer round, had one been running
     QTest::qWait(5);
     EXPECT_EQ(keyReads, readsAtLaunch) << "no key is read while none is connected";
     EXPECT_EQ(stripe->fetches + dodo->fetches, 0);
