@@ -27,6 +27,14 @@ void RollingText::jumpTo(const QString& text) {
     roll_.setValue(1);
 }
 
+void RollingText::continueFrom(const RollingText& other, QuorvelKit::Spring spring) {
+    text_ = other.text_;
+    previous_ = other.previous_;
+    countingDown_ = other.countingDown_;
+    roll_.setValue(other.roll_.value());
+    if (other.isRolling()) roll_.setTarget(1, spring);
+}
+
 void RollingText::paint(QPainter& p, const QRectF& rect, Qt::Alignment align, const QFont& font,
                         double travel) const {
     const QFontMetricsF fm(font);

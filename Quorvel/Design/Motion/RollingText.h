@@ -27,6 +27,9 @@ public:
     void setText(const QString& text, QuorvelKit::Spring spring, bool countingDown = false);
     // Shows `text` at once, without a roll (the first figure a view shows).
     void jumpTo(const QString& text);
+    // Takes over what `other` shows, a roll in flight included, so a view
+    // built afresh in place of another goes on where the old one was.
+    void continueFrom(const RollingText& other, QuorvelKit::Spring spring);
 
     const QString& text() const { return text_; }
     // The figure the roll leaves, while it runs.

@@ -29,6 +29,12 @@ void BigNumber::setText(const QString& text) {
     update();
 }
 
+void BigNumber::continueRoll(const RollingText& shown) {
+    rolling_.continueFrom(shown, Motion::kAppear);
+    rolling_.setText(text_, Motion::kAppear);
+    update();
+}
+
 QColor BigNumber::resolvedColor(std::optional<ToolID> tool, std::optional<QColor> color, ThemeStyle look) {
     if (color) return *color;
     if (tool && look != ThemeStyle::minimal) return Theme::accent(*tool, look);

@@ -18,6 +18,9 @@ public:
 
     void setText(const QString& text);
     QString text() const { return text_; }
+    // Goes on from what `shown` shows (a roll in flight included) and
+    // rolls on to this figure's text: a figure rebuilt in place of another.
+    void continueRoll(const RollingText& shown);
 
     // The explicit colour; else the tool's under playful and neon; else white.
     static QColor resolvedColor(std::optional<ToolID> tool, std::optional<QColor> color, ThemeStyle look);

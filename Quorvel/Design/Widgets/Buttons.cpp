@@ -255,7 +255,8 @@ void ChipPicker::moveHighlight(bool animated) {
 void ChipPicker::setSelection(const QString& value) {
     if (value == selection_) return;
     selection_ = value;
-    moveHighlight(true);
+    // Off screen the highlight just moves: nothing slides unseen.
+    moveHighlight(isVisible());
     update();
 }
 

@@ -21,6 +21,12 @@ void CardBackground::setHover(bool hover) {
     update();
 }
 
+void CardBackground::setSample(bool sample) {
+    if (sample_ == sample) return;
+    sample_ = sample;
+    update();
+}
+
 double CardBackground::fillOpacity(ThemeStyle look, bool hover) {
     const double base = look == ThemeStyle::neon ? 0.045 : 0.065;
     return hover ? base * 1.6 : base;
@@ -30,8 +36,22 @@ double CardBackground::borderOpacity(ThemeStyle look) {
     return look == ThemeStyle::minimal ? 0.07 : 0.06;
 }
 
-void CardBackground::paint(QPainter& p, const QRectF& rect, std::optional<QColor> tint, double hoverAmount) {
+void CardBackground::paint(QPainter& p, const QRectF& rect, std::optional<QColor> tint, double hoverAmount,
+                           bool sample) {
     const ThemeStyle look = Theme::current();
+    if (sample) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::white(sampleFillOpacity(look)));
+        p.drawPath(Shapes::roundedRect(rect, kCornerRadius));
+        QPen dashed(Theme::white(kSampleOutlineOpacity), 1);
+        dashed.setDashPattern({5, 4});
+        p.setPen(dashed);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(Shapes::roundedRect(Shapes::inset(rect, 0.5), kCornerRadius - 0.5));
+        p.restore();
+        return;
+    }
     const double base = fillOpacity(look, false);
     const double fill = base + (fillOpacity(look, true) - base) * std::clamp(hoverAmount, 0.0, 1.5);
     p.save();
@@ -61,7 +81,7 @@ void CardBackground::paint(QPainter& p, const QRectF& rect, std::optional<QColor
 void CardBackground::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, QRectF(rect()), tint_, hover_ ? 1 : 0);
+    paint(p, QRectF(rect()), tint_, hover_ ? 1 : 0, sample_);
 }
 
 } // namespace Quorvel

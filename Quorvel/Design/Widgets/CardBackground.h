@@ -1,6 +1,8 @@
 #pragma once
 // The translucent rounded surface behind a card, with a tinted border
-// under the neon look.
+// under the neon look. A sample card (made-up figures) keeps the fill but
+// trades the border for a faint dashed outline, so it never passes for
+// the real thing.
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QWidget>
@@ -13,6 +15,8 @@ public:
     CardBackground(std::optional<QColor> tint, bool hover, QWidget* parent = nullptr);
     void setTint(std::optional<QColor> tint);
     void setHover(bool hover);
+    void setSample(bool sample);
+    bool sample() const { return sample_; }
 
     static constexpr double kCornerRadius = 14;
     // Fill opacity under a look, with the hover brightening.
@@ -24,8 +28,13 @@ public:
         return look == ThemeStyle::neon && hasTint;
     }
 
+    // The sample card's fill and its dashed outline (white, 5 on, 4 off).
+    static double sampleFillOpacity(ThemeStyle look) { return fillOpacity(look, false); }
+    static constexpr double kSampleOutlineOpacity = 0.22;
+
     // Draws the surface into `rect`. `hoverAmount` runs from 0 to 1.
-    static void paint(QPainter& painter, const QRectF& rect, std::optional<QColor> tint, double hoverAmount);
+    static void paint(QPainter& painter, const QRectF& rect, std::optional<QColor> tint, double hoverAmount,
+                      bool sample = false);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -33,6 +42,7 @@ protected:
 private:
     std::optional<QColor> tint_;
     bool hover_;
+    bool sample_ = false;
 };
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #include "Quorvel/Design/Widgets/Gauges.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
@@ -17,8 +18,11 @@ double clamp01(double v) {
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
 }
 
-QFont ringFigureFont() {
-    return Fonts::system(13, Fonts::Weight::bold, Fonts::Design::rounded);
+QFont ringFigureFont(double size) {
+    return Fonts::system(size, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+QFont innerCaptionFont() {
+    return Fonts::system(7, Fonts::Weight::bold, Fonts::Design::standard, 0.4);
 }
 QFont captionFont() {
     return Fonts::system(8, Fonts::Weight::bold, Fonts::Design::standard, 0.6);
@@ -48,10 +52,26 @@ void RingGauge::setValue(double value) {
     update();
 }
 
+void RingGauge::setStyle(Style style) {
+    style_ = std::move(style);
+    update();
+}
+
+void RingGauge::setCenter(std::optional<QString> center) {
+    if (center == center_) return;
+    center_ = std::move(center);
+    update();
+}
+
 void RingGauge::showEvent(QShowEvent*) {
     if (appeared_) return;
     appeared_ = true;
-    shown_.animateTo(value_, kEntranceDuration);
+    shown_.animateTo(value_, style_.entranceSeconds, QuorvelKit::TimingCurve::easeOut(), style_.entranceDelay);
+}
+
+bool RingGauge::arcShows(double shown, const Style& style) {
+    if (style.hiddenUpTo < 0) return true;
+    return std::isfinite(shown) && clamp01(shown) > style.hiddenUpTo;
 }
 
 QString RingGauge::centerText(double value, const std::optional<QString>& center) {
@@ -91,12 +111,33 @@ void RingGauge::paint(QPainter& p) {
         // Qt angles run counter-clockwise from three o'clock in 1/16 degree.
         painter.drawArc(circle, 90 * 16, -int(std::lround(fraction * 360 * 16)));
     };
-    glow_.paint(p, ring, color_, 6, {fraction, lineWidth_}, drawArc);
-    drawArc(p);
+    if (arcShows(shown_.value(), style_)) {
+        glow_.paint(p, ring, color_, style_.glowRadius, {fraction, lineWidth_}, drawArc);
+        drawArc(p);
+    }
 
-    p.setFont(ringFigureFont());
-    p.setPen(Palette::text());
-    Fonts::drawTabular(p, ring, Qt::AlignHCenter, centerText(value_, center_));
+    const QString figure = centerText(value_, center_);
+    if (style_.innerCaption) {
+        // The figure over the caption, the pair centred in the ring.
+        const QRectF inner = Shapes::inset(ring, 8);
+        const TextFit::Line value =
+            TextFit::line(ringFigureFont(style_.figureSize), figure, inner.width(), style_.figureMinScale, true);
+        const TextFit::Line caption = TextFit::line(innerCaptionFont(), *style_.innerCaption, inner.width(), 0.6);
+        const double vh = QFontMetricsF(value.font).height();
+        const double ch = QFontMetricsF(caption.font).height();
+        const double top = inner.center().y() - (vh + ch) / 2;
+        p.setFont(value.font);
+        p.setPen(Palette::text());
+        Fonts::drawTabular(p, QRectF(inner.left(), top, inner.width(), vh), Qt::AlignHCenter, value.text);
+        p.setFont(caption.font);
+        p.setPen(Palette::tertiary());
+        p.drawText(QRectF(inner.left() - 4, top + vh, inner.width() + 8, ch), Qt::AlignCenter | Qt::TextSingleLine,
+                   caption.text);
+    } else {
+        p.setFont(ringFigureFont(style_.figureSize));
+        p.setPen(Palette::text());
+        Fonts::drawTabular(p, ring, Qt::AlignHCenter, figure);
+    }
 
     if (label_) {
         p.setFont(captionFont());

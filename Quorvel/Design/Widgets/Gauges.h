@@ -17,10 +17,35 @@ namespace Quorvel {
 
 class RingGauge : public Component {
 public:
+    static constexpr double kEntranceDuration = 0.9;
+    static constexpr double kChangeDuration = 0.6;
+
+    // How a ring is drawn beyond its value, label and colour. The defaults
+    // are the shared gauge; a ring that carries a caption inside, under its
+    // figure (a goal: "46%" over "OF $5k"), sets its own.
+    struct Style {
+        double figureSize = 13;
+        // The figure may shrink down to this share of its size to fit
+        // inside the ring (padded 8 points from the square's edge).
+        double figureMinScale = 1;
+        // A small caption inside the ring, under the figure.
+        std::optional<QString> innerCaption;
+        double glowRadius = 6;
+        double entranceSeconds = 0.9;
+        double entranceDelay = 0;
+        // Up to this share the arc is left out, so an empty or nearly empty
+        // ring shows no dot; negative: the arc is always drawn.
+        double hiddenUpTo = -1;
+    };
+
     RingGauge(double value, std::optional<QString> label, std::optional<QString> center, QColor color,
               double lineWidth, QWidget* parent = nullptr);
     void setValue(double value);
     double value() const { return value_; }
+    void setStyle(Style style);
+    const Style& style() const { return style_; }
+    // The figure in the middle; none shows the rounded percentage.
+    void setCenter(std::optional<QString> center);
     // The fraction the arc shows now.
     double shown() const { return shown_.value(); }
 
@@ -28,11 +53,10 @@ public:
     static QString centerText(double value, const std::optional<QString>& center);
     // How much of the circle the arc covers for a shown fraction.
     static double arcFraction(double shown);
+    // Whether the arc is drawn at all for a shown fraction.
+    static bool arcShows(double shown, const Style& style);
     // The ring's square inside a widget of `size`.
     static QRectF ringRect(QSizeF size, bool hasLabel);
-
-    static constexpr double kEntranceDuration = 0.9;
-    static constexpr double kChangeDuration = 0.6;
 
     QSize sizeHint() const override;
 
@@ -46,6 +70,7 @@ private:
     std::optional<QString> center_;
     QColor color_;
     double lineWidth_;
+    Style style_;
     bool appeared_ = false;
     TimedValue shown_;
     NeonGlow glow_;

@@ -38,8 +38,21 @@ private:
     double startedAt_ = 0;
 };
 
-Spinner::Spinner(QWidget* parent) : QWidget(parent), turn_(std::make_unique<Turn>(*this)) {
+Spinner::Spinner(QWidget* parent)
+    : QWidget(parent), turn_(std::make_unique<Turn>(*this)), color_(Palette::secondary()) {
     setAccessibleName(QStringLiteral("Loading"));
+}
+
+void Spinner::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+}
+
+QColor Spinner::trackColor() const {
+    QColor track = color_;
+    track.setAlphaF(color_.alphaF() * 0.25f);
+    return track;
 }
 
 Spinner::~Spinner() = default;
@@ -61,9 +74,9 @@ void Spinner::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height()) - 3;
     const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
-    p.setPen(QPen(Theme::white(0.15), 2));
+    p.setPen(QPen(trackColor(), 2));
     p.drawEllipse(r);
-    p.setPen(QPen(Palette::secondary(), 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(color_, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(r, int(-angle_ * 16), 100 * 16);
 }
 

@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
@@ -13,7 +14,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -107,26 +107,34 @@ RevenueStatusLine::RevenueStatusLine(bool trailing, QWidget* parent) : QWidget(p
     fade_->setOpacity(1);
     setGraphicsEffect(fade_);
     appear_.setOnChange([this] { place(); });
+    appear_.setOnSettled([this] {
+        if (leaving_) hideNow();
+    });
     setVisible(false);
 }
 
 void RevenueStatusLine::place() {
     const double k = appear_.value();
     fade_->setOpacity(k);
-    const int shift = int(std::round((1 - k) * 6));
+    const int shift = int(std::round((1 - k) * kSlide));
     layout()->setContentsMargins(trailing_ ? 0 : shift, 0, trailing_ ? shift : 0, 0);
 }
 
 void RevenueStatusLine::set(const std::optional<QString>& text, bool ok) {
-    if (text && (text != text_ || ok != ok_)) {
+    if (!text) {
+        text_.reset();
+        leave();
+        return;
+    }
+    if (text != text_ || ok != ok_ || leaving_) {
+        leaving_ = false;
         appear_.setValue(0);
-        appear_.animateTo(1, 0.2);
+        appear_.animateTo(1, kSeconds);
         place();
     }
     text_ = text;
     ok_ = ok;
-    setVisible(text.has_value());
-    if (!text) return;
+    setVisible(true);
     const QColor color = ok ? SettingsPalette::green() : SettingsPalette::orange();
     icon_->setText(ok ? Symbol("checkmark.circle.fill").glyph() : Symbol("exclamationmark.triangle.fill").glyph());
     QPalette pal = icon_->palette();
@@ -135,6 +143,27 @@ void RevenueStatusLine::set(const std::optional<QString>& text, bool ok) {
     label_->setFixedColor(color);
     label_->setText(*text);
     setAccessibleName(*text);
+}
+
+void RevenueStatusLine::leave() {
+    // The last outcome fades out where it stands, sliding the 6 points
+    // back; without motion, or off screen, it just goes.
+    if (!isVisible() || AnimationDriver::shared().reduceMotion()) {
+        leaving_ = false;
+        appear_.setValue(0);
+        hideNow();
+        return;
+    }
+    if (leaving_) return;
+    leaving_ = true;
+    appear_.animateTo(0, kSeconds);
+    if (!appear_.isAnimating()) hideNow();
+}
+
+void RevenueStatusLine::hideNow() {
+    leaving_ = false;
+    setVisible(false);
+    Q_EMIT gone();
 }
 
 // --- RevenueKeySection ---
@@ -200,10 +229,8 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
         h->setContentsMargins(44, 9, 9, 9);
         h->setSpacing(8);
         testButton_ = button(QStringLiteral("Test Connection"));
-        spinner_ = new QProgressBar(testButton_);
-        spinner_->setRange(0, 0); // busy: it moves only while a test runs
-        spinner_->setTextVisible(false);
-        spinner_->setFixedSize(14, 6);
+        spinner_ = new Spinner(testButton_); // turns only while a test runs
+        spinner_->setFixedSize(14, 14);
         spinner_->setVisible(false);
         removeButton_ = button(QStringLiteral("Remove key"));
         removeButton_->setProperty("destructive", true);
@@ -259,6 +286,7 @@ QString RevenueKeySection::badgeText() const {
 void RevenueKeySection::loadSaved() {
     saved_ = SalesKeys::read(provider_).has_value();
     sync();
+    badgeSettled_ = true;
 }
 
 void RevenueKeySection::submit() {
@@ -334,7 +362,12 @@ void RevenueKeySection::setStatus(std::optional<QString> text, bool ok) {
 
 void RevenueKeySection::sync() {
     const bool typed = !trimmedDraft().isEmpty();
-    badge_->set(badgeText(), saved_);
+    // The badge springs to a new state; the first look at the keyring when
+    // the page opens shows what is there without a show.
+    if (badgeSettled_ && badge_->on() != saved_)
+        badge_->change(badgeText(), saved_, kBadgeSpring);
+    else
+        badge_->set(badgeText(), saved_);
     field_->setPlaceholderText(saved_ ? QStringLiteral("Saved. Paste a new key to replace it.")
                                       : QStringLiteral("Paste key"));
     saveButton_->setText(saved_ ? QStringLiteral("Replace") : QStringLiteral("Save"));
@@ -342,6 +375,8 @@ void RevenueKeySection::sync() {
     saveButton_->setEnabled(typed);
     testButton_->setText(testing_ ? QStringLiteral("     Testing…") : QStringLiteral("Test Connection"));
     testButton_->setAccessibleName(testing_ ? QStringLiteral("Testing…") : QStringLiteral("Test Connection"));
+    // The window's own ink: dark on the light appearance, light on the dark.
+    spinner_->setColor(SettingsPalette::text(SettingsText::secondary));
     spinner_->setVisible(testing_);
     if (testing_) spinner_->move(8, (testButton_->height() - spinner_->height()) / 2);
     testButton_->setEnabled(!testing_ && (saved_ || typed));

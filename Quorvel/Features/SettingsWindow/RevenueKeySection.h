@@ -17,12 +17,12 @@
 
 class QGraphicsOpacityEffect;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace Quorvel {
 
 class SalesModel;
+class Spinner;
 
 // The outcome of an action: a check mark in green or a warning in orange,
 // then the text (plain, at most two lines).
@@ -31,21 +31,36 @@ class RevenueStatusLine : public QWidget {
 public:
     // `trailing`: the line keeps to the right edge of the room it gets.
     explicit RevenueStatusLine(bool trailing = false, QWidget* parent = nullptr);
-    // None hides the line.
+    // A new text fades in sliding 6 points into place over 0.2 s (ease
+    // out); none fades the last one out the same way, then hides the line.
     void set(const std::optional<QString>& text, bool ok);
     std::optional<QString> text() const { return text_; }
     bool ok() const { return ok_; }
+    // How far the line is in: 0 gone, 1 in place.
+    double shown() const { return appear_.value(); }
+    bool leaving() const { return leaving_; }
+
+    static constexpr double kSeconds = 0.2;
+    static constexpr double kSlide = 6;
+
+Q_SIGNALS:
+    // The line went out of sight (its fade ended, or it hid at once).
+    void gone();
 
 private:
     void place();
+    void leave();
+    void hideNow();
     std::optional<QString> text_;
     bool ok_ = true;
     bool trailing_;
     QLabel* icon_;
     SettingsLabel* label_;
     QGraphicsOpacityEffect* fade_;
-    // 0 → 1 as a new line fades in and slides 6 points into place.
+    // 0 → 1 as a new line fades in and slides 6 points into place; back to
+    // 0 as it leaves.
     TimedValue appear_{1};
+    bool leaving_ = false;
 };
 
 class RevenueKeySection : public SettingsSection {
@@ -77,10 +92,15 @@ public:
     std::optional<QString> status() const { return status_; }
     bool statusOK() const { return statusOK_; }
     QString badgeText() const;
+    SettingsStatusBadge* badge() const { return badge_; }
+    // A change of `saved` moves the badge on this spring.
+    static constexpr QuorvelKit::Spring kBadgeSpring{0.36, 0.82, 0};
     QLineEdit* keyField() const { return field_; }
     QPushButton* saveButton() const { return saveButton_; }
     QPushButton* testButton() const { return testButton_; }
     QPushButton* removeButton() const { return removeButton_; }
+    Spinner* spinner() const { return spinner_; }
+    RevenueStatusLine* statusLine() const { return line_; }
 
 Q_SIGNALS:
     // A connection test ended (shown or dropped as outdated).
@@ -107,12 +127,14 @@ private:
     // Moves on whenever the key a test would use changes (typed, saved or
     // removed): an answer for an older key is not shown.
     int generation_ = 0;
+    // The keyring was read once: later changes of `saved` spring.
+    bool badgeSettled_ = false;
 
     SettingsStatusBadge* badge_;
     QLineEdit* field_;
     QPushButton* saveButton_;
     QPushButton* testButton_;
-    QProgressBar* spinner_;
+    Spinner* spinner_;
     QPushButton* removeButton_;
     RevenueStatusLine* line_;
 };

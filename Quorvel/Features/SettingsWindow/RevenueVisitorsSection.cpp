@@ -2,6 +2,7 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -261,11 +261,8 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
             inner->setSpacing(8);
             connectIcon_ = new GoogleGLogo(16);
             connectIcon_->setFixedSize(16, 16);
-            auto* spinner = new QProgressBar;
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedSize(16, 6);
-            connectSpinner_ = spinner;
+            connectSpinner_ = new Spinner;
+            connectSpinner_->setFixedSize(16, 16);
             connectLabel_ = new QLabel(QStringLiteral("Connect with Google"));
             connectLabel_->setTextFormat(Qt::PlainText);
             connectLabel_->setFont(Fonts::system(13, Fonts::Weight::medium));
@@ -324,6 +321,10 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
         statusLine_->setContentsMargins(44, 8, 0, 8);
         sv->addWidget(statusLine_);
         v->addWidget(statusRow_);
+        // The divider goes with the line once it has faded out.
+        QObject::connect(statusLine_, &RevenueStatusLine::gone, statusRow_, [this] {
+            if (!status_) statusRow_->setVisible(false);
+        });
     }
     add(connectedRows_);
 
@@ -477,6 +478,7 @@ void RevenueVisitorsSection::sync() {
     connectedRows_->setVisible(s == State::connected);
     connectButton_->setEnabled(!connecting_);
     connectIcon_->setVisible(!connecting_);
+    connectSpinner_->setColor(SettingsPalette::text(SettingsText::secondary));
     connectSpinner_->setVisible(connecting_);
     connectLabel_->setText(connecting_ ? QStringLiteral("Waiting for Google…") : QStringLiteral("Connect with Google"));
     connectButton_->setAccessibleName(connectLabel_->text());
@@ -484,7 +486,7 @@ void RevenueVisitorsSection::sync() {
     waitingNote_->setVisible(connecting_);
     cancelButton_->setVisible(connecting_);
     panelError_->set(status_ && !statusOK_ ? status_ : std::nullopt, false);
-    statusRow_->setVisible(status_.has_value());
+    if (status_) statusRow_->setVisible(true);
     statusLine_->set(status_, statusOK_);
 }
 

@@ -19,6 +19,7 @@ namespace Quorvel {
 
 class GoogleSignIn;
 class RevenueStatusLine;
+class Spinner;
 class UserDefaults;
 class VisitorsModel;
 
@@ -106,7 +107,7 @@ private:
     QWidget* signInPanel_;
     QPushButton* connectButton_;
     QWidget* connectIcon_;
-    QWidget* connectSpinner_;
+    Spinner* connectSpinner_;
     QLabel* connectLabel_;
     QWidget* waitingNote_;
     QPushButton* cancelButton_;

@@ -2,11 +2,13 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 #include "QuorvelKit/SettingsWindow/SettingsRules.h"
 #include "QuorvelKit/SettingsWindow/SettingsSearchText.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QLocale>
@@ -318,40 +320,82 @@ void SettingsKeyCaps::paintEvent(QPaintEvent*) {
 // --- Status badge ---
 
 SettingsStatusBadge::SettingsStatusBadge(const QString& text, bool on, QWidget* parent)
-    : QWidget(parent), text_(text), on_(on) {
+    : QWidget(parent), text_(text), on_(on), fromText_(text), fromOn_(on) {
     setAccessibleName(text);
     setFixedSize(sizeHint());
+    mix_.setOnChange([this] { follow(); });
 }
 
 void SettingsStatusBadge::set(const QString& text, bool on) {
-    text_ = text;
-    on_ = on;
+    text_ = fromText_ = text;
+    on_ = fromOn_ = on;
+    mix_.setValue(1);
     setAccessibleName(text);
     setFixedSize(sizeHint());
     update();
 }
 
-QSize SettingsStatusBadge::sizeHint() const {
+void SettingsStatusBadge::change(const QString& text, bool on, QuorvelKit::Spring spring) {
+    if (text == text_ && on == on_) return;
+    // A change mid-way starts from the state it was heading for.
+    fromText_ = text_;
+    fromOn_ = on_;
+    text_ = text;
+    on_ = on;
+    setAccessibleName(text);
+    mix_.setValue(0);
+    mix_.setTarget(1, spring);
+    follow();
+}
+
+void SettingsStatusBadge::follow() {
+    const double k = mix_.value();
+    const double w = widthFor(fromText_) + (widthFor(text_) - widthFor(fromText_)) * k;
+    setFixedSize(int(std::ceil(std::max(0.0, w))), 24);
+    update();
+}
+
+double SettingsStatusBadge::widthFor(const QString& text) {
     const QFont f = Fonts::system(12, Fonts::Weight::medium);
-    return {int(std::ceil(9 + 7 + 5 + QFontMetricsF(f).horizontalAdvance(text_) + 9)), 24};
+    return 9 + 7 + 5 + QFontMetricsF(f).horizontalAdvance(text) + 9;
+}
+
+QSize SettingsStatusBadge::sizeHint() const {
+    return {int(std::ceil(widthFor(text_))), 24};
 }
 
 void SettingsStatusBadge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
-    QColor fill = on_ ? SettingsPalette::green() : SettingsPalette::color(SettingsColor::hover);
-    if (on_) fill.setAlphaF(0.14f);
+    const double k = std::clamp(mix_.value(), 0.0, 1.0);
+    const auto fillOf = [](bool on) {
+        QColor fill = on ? SettingsPalette::green() : SettingsPalette::color(SettingsColor::hover);
+        if (on) fill.setAlphaF(0.14f);
+        return fill;
+    };
+    const auto dotOf = [](bool on) {
+        QColor dot = on ? SettingsPalette::green() : SettingsPalette::text(SettingsText::secondary);
+        if (!on) dot.setAlphaF(dot.alphaF() * 0.6f);
+        return dot;
+    };
+    const auto inkOf = [](bool on) { return SettingsPalette::text(on ? SettingsText::primary : SettingsText::secondary); };
     p.setPen(Qt::NoPen);
-    p.setBrush(fill);
+    p.setBrush(Theme::mix(fillOf(fromOn_), fillOf(on_), k));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    QColor dot = on_ ? SettingsPalette::green() : SettingsPalette::text(SettingsText::secondary);
-    if (!on_) dot.setAlphaF(dot.alphaF() * 0.6f);
-    p.setBrush(dot);
+    p.setBrush(Theme::mix(dotOf(fromOn_), dotOf(on_), k));
     p.drawEllipse(QRectF(9, r.center().y() - 3.5, 7, 7));
     p.setFont(Fonts::system(12, Fonts::Weight::medium));
-    p.setPen(SettingsPalette::text(on_ ? SettingsText::primary : SettingsText::secondary));
-    p.drawText(QRectF(21, 0, r.width() - 21, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    p.setClipRect(r.adjusted(21, 0, 0, 0));
+    const QRectF words(21, 0, std::max(r.width(), widthFor(text_)) - 21, r.height());
+    if (k < 1 && fromText_ != text_) {
+        p.setOpacity(1 - k);
+        p.setPen(inkOf(fromOn_));
+        p.drawText(words, Qt::AlignVCenter | Qt::AlignLeft, fromText_);
+        p.setOpacity(k);
+    }
+    p.setPen(inkOf(on_));
+    p.drawText(words, Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
 
 // --- Divider ---

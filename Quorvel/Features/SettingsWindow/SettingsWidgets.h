@@ -142,15 +142,30 @@ class SettingsStatusBadge : public QWidget {
     Q_OBJECT
 public:
     SettingsStatusBadge(const QString& text, bool on, QWidget* parent = nullptr);
+    // Shows the state at once.
     void set(const QString& text, bool on);
+    // Moves to the state on `spring`: the colours blend, the width follows
+    // and the old words fade out under the new ones. Under Reduce Motion it
+    // is `set`.
+    void change(const QString& text, bool on, QuorvelKit::Spring spring);
+    QString text() const { return text_; }
+    bool on() const { return on_; }
+    // How far a change has come: 0 at its start, 1 settled.
+    double progress() const { return mix_.value(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    static double widthFor(const QString& text);
+    void follow();
+
     QString text_;
     bool on_;
+    QString fromText_;
+    bool fromOn_;
+    SpringValue mix_{1};
 };
 
 class SettingsDivider : public QWidget {

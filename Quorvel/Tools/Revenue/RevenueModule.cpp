@@ -26,7 +26,12 @@ ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& d
     ToolModule::HomeCard card;
     card.widget = QuorvelKit::HomeWidget::revenue;
     card.make = [&model](QWidget* parent) -> QWidget* { return new RevenueCard(model, parent); };
-    card.appear = [&ticker] { ticker.refreshIfConnected(); };
+    // Home coming on screen looks in the keyring once, so a key stored from a
+    // terminal is found without a timer; the ticker follows what it finds.
+    card.appear = [&model, &ticker] {
+        model.reloadConnected();
+        ticker.refreshIfConnected();
+    };
     card.disappear = [] {};
     card.trailing = [] { return std::optional<QString>(QStringLiteral("today")); };
     module.homeCard = std::move(card);

@@ -72,80 +72,39 @@ QPainterPath trimmed(const std::vector<QPointF>& points, double share) {
 
 // MARK: SalesGoalRing
 
-SalesGoalRing::SalesGoalRing(double progress, QColor color, QString caption, QWidget* parent)
-    : Component(parent), progress_(progress), color_(color), caption_(std::move(caption)) {
-    setPressStyle(PressStyle::none());
-    setFixedSize(int(kSide), int(kSide));
-    shown_.setOnChange([this] { update(); });
-    setAccessibleName(QStringLiteral("Monthly goal"));
-    setAccessibleDescription(accessibleValue());
+RingGauge::Style SalesGoalRing::style(QString caption) {
+    RingGauge::Style style;
+    style.figureSize = 14;
+    style.figureMinScale = 0.7;
+    style.innerCaption = std::move(caption);
+    style.glowRadius = 5;
+    style.entranceSeconds = kEntranceSeconds;
+    style.entranceDelay = kEntranceDelay;
+    style.hiddenUpTo = 0.004;
+    return style;
 }
 
-void SalesGoalRing::setProgress(double progress) {
-    if (progress == progress_) return;
-    progress_ = progress;
-    setAccessibleDescription(accessibleValue());
-    if (appeared_) shown_.animateTo(progress_, kChangeSeconds, TimingCurve::easeOut());
-    update();
+RingGauge* SalesGoalRing::make(double progress, QColor color, QString caption, QWidget* parent) {
+    auto* ring = new RingGauge(progress, std::nullopt, valueText(progress), color, kLineWidth, parent);
+    ring->setStyle(style(std::move(caption)));
+    ring->setFixedSize(int(kSide), int(kSide));
+    ring->setAccessibleName(QStringLiteral("Monthly goal"));
+    ring->setAccessibleDescription(accessibleValue(progress));
+    return ring;
 }
 
-void SalesGoalRing::showEvent(QShowEvent* event) {
-    Component::showEvent(event);
-    if (appeared_) return;
-    appeared_ = true;
-    shown_.animateTo(progress_, kEntranceSeconds, TimingCurve::easeOut(), kEntranceDelay);
+void SalesGoalRing::setProgress(RingGauge& ring, double progress) {
+    ring.setCenter(valueText(progress));
+    ring.setAccessibleDescription(accessibleValue(progress));
+    ring.setValue(progress);
 }
 
-double SalesGoalRing::arcLength(double shown) {
-    const double s = std::isfinite(shown) ? std::clamp(shown, 0.0, 1.0) : 0.0;
-    return std::max(s, 0.001);
+QString SalesGoalRing::valueText(double progress) {
+    return qs(SalesToolMath::ringValueText(progress));
 }
 
-bool SalesGoalRing::arcVisible(double shown) {
-    return std::isfinite(shown) && std::clamp(shown, 0.0, 1.0) > 0.004;
-}
-
-QString SalesGoalRing::valueText() const {
-    return qs(SalesToolMath::ringValueText(progress_));
-}
-
-QString SalesGoalRing::accessibleValue() const {
-    return qs(SalesTotals::decimal(SalesToolMath::ringPercent(progress_))) + QStringLiteral(" percent");
-}
-
-void SalesGoalRing::paint(QPainter& p) {
-    const QRectF ring = Shapes::inset(QRectF(0, 0, kSide, kSide), kLineWidth / 2);
-    QPen track(Palette::track(), kLineWidth, Qt::SolidLine, Qt::FlatCap);
-    p.setPen(track);
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring);
-    const double s = shown();
-    if (arcVisible(s)) {
-        const int span = -int(std::lround(arcLength(s) * 360 * 16));
-        auto drawArc = [&](QPainter& q) {
-            q.setPen(QPen(color_, kLineWidth, Qt::SolidLine, Qt::RoundCap));
-            q.setBrush(Qt::NoBrush);
-            q.drawArc(ring, 90 * 16, span);
-        };
-        glow_.paint(p, QRectF(0, 0, kSide, kSide), color_, 5, {s}, drawArc);
-        drawArc(p);
-    }
-    // The figure and the caption, padded 8 points inside the ring.
-    const QRectF inner = Shapes::inset(QRectF(0, 0, kSide, kSide), 8);
-    const QFont valueFont = Fonts::system(14, Fonts::Weight::bold, Fonts::Design::rounded);
-    const QFont captionFont = Fonts::system(7, Fonts::Weight::bold, Fonts::Design::standard, 0.4);
-    const TextFit::Line value = TextFit::line(valueFont, valueText(), inner.width(), 0.7, true);
-    const TextFit::Line caption = TextFit::line(captionFont, caption_, inner.width(), 0.6);
-    const double vh = QFontMetricsF(value.font).height();
-    const double ch = QFontMetricsF(caption.font).height();
-    const double top = inner.center().y() - (vh + ch) / 2;
-    p.setFont(value.font);
-    p.setPen(Palette::text());
-    Fonts::drawTabular(p, QRectF(inner.left(), top, inner.width(), vh), Qt::AlignHCenter, value.text);
-    p.setFont(caption.font);
-    p.setPen(Palette::tertiary());
-    p.drawText(QRectF(inner.left() - 4, top + vh, inner.width() + 8, ch), Qt::AlignCenter | Qt::TextSingleLine,
-               caption.text);
+QString SalesGoalRing::accessibleValue(double progress) {
+    return qs(SalesTotals::decimal(SalesToolMath::ringPercent(progress))) + QStringLiteral(" percent");
 }
 
 // MARK: SalesMonthChart

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/Gauges.h"
 #include "QuorvelKit/Revenue/SalesDaily.h"
 #include "QuorvelKit/Revenue/SalesMonth.h"
 
@@ -23,41 +24,25 @@
 
 namespace Quorvel {
 
-class SalesGoalRing : public Component {
-public:
-    SalesGoalRing(double progress, QColor color, QString caption, QWidget* parent = nullptr);
-    // A new value on a ring that is on screen sweeps to it over 0.6 s.
-    void setProgress(double progress);
-    double progress() const { return progress_; }
-    QString caption() const { return caption_; }
-    // The share the arc draws now.
-    double shown() const { return shown_.value(); }
-
-    // The arc's length for a drawn share (never quite nothing, so the path
-    // exists) and whether it shows at all (hidden up to 0.4 %).
-    static double arcLength(double shown);
-    static bool arcVisible(double shown);
-    QString valueText() const;
-    QString accessibleValue() const;
-
+// The goal ring is the design system's ring gauge in the goal's style: the
+// share of the goal in its middle ("46%", "×12") over a small caption, no
+// dot while nothing is reached, opening 0.15 s after it appears.
+struct SalesGoalRing {
     static constexpr double kSide = 62;
     static constexpr double kLineWidth = 6;
     static constexpr double kEntranceSeconds = 1.0;
     static constexpr double kEntranceDelay = 0.15;
-    static constexpr double kChangeSeconds = 0.6;
-    QSize sizeHint() const override { return QSize(int(kSide), int(kSide)); }
+    static constexpr double kChangeSeconds = RingGauge::kChangeDuration;
 
-protected:
-    void paint(QPainter& painter) override;
-    void showEvent(QShowEvent*) override;
-
-private:
-    double progress_;
-    QColor color_;
-    QString caption_;
-    bool appeared_ = false;
-    TimedValue shown_;
-    NeonGlow glow_;
+    static RingGauge::Style style(QString caption);
+    // A 62-point ring for `progress` (month to date ÷ goal, any sign).
+    static RingGauge* make(double progress, QColor color, QString caption, QWidget* parent = nullptr);
+    // A new share on a ring that is on screen sweeps to it over 0.6 s;
+    // the figure changes at once.
+    static void setProgress(RingGauge& ring, double progress);
+    static QString valueText(double progress);
+    static QString accessibleValue(double progress);
+    static QString caption(const RingGauge& ring) { return ring.style().innerCaption.value_or(QString()); }
 };
 
 class SalesMonthChart : public QWidget {

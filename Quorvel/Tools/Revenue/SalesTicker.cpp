@@ -17,19 +17,38 @@ using namespace QuorvelKit;
 SalesTicker::SalesTicker(SalesModel& model, UserDefaults& defaults) : model_(model), defaults_(defaults) {}
 
 SalesTicker::~SalesTicker() {
-    if (timer_) timer_->cancel();
+    QObject::disconnect(watch_);
+    stopTimer();
 }
 
 void SalesTicker::startTicker() {
+    if (!started_) {
+        started_ = true;
+        watch_ = QObject::connect(&model_, &SalesModel::changed, &model_, [this] { follow(); });
+    }
+    stopTimer();
+    model_.reloadConnected();
     refreshIfConnected();
-    if (timer_) timer_->cancel();
+    follow();
+}
+
+void SalesTicker::follow() {
+    if (model_.connected().empty()) {
+        stopTimer();
+        return;
+    }
+    if (running()) return;
     timer_ = Clock::shared().every(kInterval, [this] { refreshIfConnected(); });
 }
 
+void SalesTicker::stopTimer() {
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
 void SalesTicker::refreshIfConnected() {
-    model_.reloadConnected();
     if (model_.connected().empty()) return;
-    model_.refresh(); // runs on; the model publishes when it ends
+    (void)model_.refresh(); // runs on; the model publishes when it ends
 }
 
 namespace {

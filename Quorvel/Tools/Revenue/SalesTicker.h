@@ -1,10 +1,11 @@
 #pragma once
-// Keeps revenue fresh while the application runs (a refresh at launch and
-// every 300 seconds) and words the closed notch's revenue figure: today,
+// Keeps revenue fresh while a payment provider is connected (a refresh at
+// launch and every 300 seconds) and words the closed notch's revenue figure: today,
 // the month so far, the share of the monthly goal or the MRR, as chosen in
 // the Revenue settings ("sales.closedShows", "sales.goal").
 #include "Quorvel/Foundation/Clock.h"
 
+#include <QMetaObject>
 #include <QString>
 
 #include <optional>
@@ -21,11 +22,15 @@ public:
     SalesTicker(SalesModel& model, UserDefaults& defaults);
     ~SalesTicker();
 
-    // Refreshes once if connected, then keeps one 300-second repeating
-    // timer (starting again replaces it).
+    // Looks once in the keyring for connected providers; with one, refreshes
+    // and keeps one 300-second repeating timer. From then on the timer
+    // follows the model's connected list: it starts when the first provider
+    // is connected and stops when the last one is removed, so with nothing
+    // connected nothing ticks and no key is read.
     void startTicker();
-    // Reloads the connected providers and, when there is one, starts a
-    // refresh without waiting; with none the model stays as it is.
+    // Starts a refresh without waiting when a provider is connected; with
+    // none it does nothing (the model's list is kept current by whoever
+    // saves or removes a key).
     void refreshIfConnected();
     bool running() const { return timer_ && timer_->isPending(); }
 
@@ -34,9 +39,15 @@ public:
     static std::optional<QString> closedFigureText(const SalesModel& model, UserDefaults& defaults);
 
 private:
+    // Starts or stops the timer to match the connected list.
+    void follow();
+    void stopTimer();
+
     SalesModel& model_;
     UserDefaults& defaults_;
     WorkHandle timer_;
+    bool started_ = false;
+    QMetaObject::Connection watch_;
 };
 
 } // namespace Quorvel

@@ -9,6 +9,7 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Design/Widgets/DeltaText.h"
+#include "Quorvel/Design/Widgets/Gauges.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -223,24 +224,33 @@ struct SalesToolBuild {
             if (e.date >= start) out.push_back(e);
         return out;
     }
-    SalesLabel* paidLine(std::int64_t paid, std::optional<std::int64_t> net) const {
-        auto* l = label(qs(SalesToolMath::paidLine(paid, net, currency)), Fonts::system(11, Fonts::Weight::semibold),
-                        Palette::secondary());
-        l->setTabular(true);
+    // A figure label that counts up from what `place` showed before.
+    SalesLabel* figure(const QString& place, const QString& text, const QFont& font, const QColor& color) const {
+        auto* l = label(text, font, color);
+        l->setRolling(true);
+        tool.carryFigure(place, l);
+        return l;
+    }
+    BigNumber* bigNumber(const QString& place, const QString& text) const {
+        auto* big = new BigNumber(text, ToolID::sales, 30, bigColor());
+        tool.carryFigure(place, big);
+        return big;
+    }
+    SalesLabel* paidLine(const QString& place, std::int64_t paid, std::optional<std::int64_t> net) const {
+        auto* l = figure(place, qs(SalesToolMath::paidLine(paid, net, currency)), Fonts::system(11, Fonts::Weight::semibold),
+                         Palette::secondary());
         l->setMinimumScale(0.8);
         l->setToolTip(QStringLiteral("Net: after the provider's fees and the tax it collects"));
         l->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         return l;
     }
-    QWidget* statRow(const QString& name, const QString& value, std::optional<QString> note) const {
+    QWidget* statRow(const QString& place, const QString& name, const QString& value, std::optional<QString> note) const {
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(5);
         h->addWidget(label(name, statFont(false), Palette::tertiary()), 0, Qt::AlignBaseline);
-        auto* v = label(value, statFont(true), figureColor());
-        v->setTabular(true);
-        h->addWidget(v);
+        h->addWidget(figure(place, value, statFont(true), figureColor()));
         if (note) h->addWidget(label(*note, Fonts::system(10), Palette::tertiary()));
         row->setAccessibleName(name + QStringLiteral(" ") + value + (note ? QStringLiteral(" ") + *note : QString()));
         return row;
@@ -260,7 +270,9 @@ SalesTool::SalesTool(SalesModel& model, VisitorsModel& visitors, UserDefaults& d
     left_ = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left_);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    card_widget_ = new SalesCardBackground(Theme::accent(ToolID::sales), false, left_);
+    card_widget_ = new CardBackground(Theme::accent(ToolID::sales), false, left_);
+    // The surface holds the card's content, so it takes the pointer for it.
+    card_widget_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     card_widget_->setAccessibleName(QStringLiteral("Revenue"));
     auto* cardLayout = new QVBoxLayout(card_widget_);
     cardLayout->setContentsMargins(12, 12, 12, 12);
@@ -495,7 +507,7 @@ void SalesTool::rebuildMain() {
     header_->setParent(nullptr);
     SalesBarChart* keepBar = nullptr;
     SalesMonthChart* keepMonth = nullptr;
-    SalesGoalRing* keepRing = nullptr;
+    RingGauge* keepRing = nullptr;
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -518,7 +530,7 @@ void SalesTool::rebuildMain() {
         headline->setSpacing(12);
         auto* figures = new QVBoxLayout;
         figures->setSpacing(4);
-        auto* big = new BigNumber(money(summary.monthToDate, b.currency), ToolID::sales, 30, b.bigColor());
+        auto* big = b.bigNumber(QStringLiteral("month.big"), money(summary.monthToDate, b.currency));
         // Beside the ring and the pace column the figure shrinks to fit
         // rather than pushing the card wider than the panel.
         big->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -530,7 +542,7 @@ void SalesTool::rebuildMain() {
             d->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             pieces.push_back(d);
         }
-        pieces.push_back(b.paidLine(summary.paid, net));
+        pieces.push_back(b.paidLine(QStringLiteral("month.paid"), summary.paid, net));
         figures->addWidget(new SalesFitRow(std::move(pieces)));
         headline->addLayout(figures, 1);
 
@@ -540,13 +552,13 @@ void SalesTool::rebuildMain() {
                 QStringLiteral("OF ") +
                 qs(RevenueText::compact(goal, b.currency, SalesTotals::minorDigits(b.currency)));
             const QColor ringColor = b.sample ? dimmed(0.6) : b.accent;
-            if (ring_ && ring_->caption() == caption) {
+            if (ring_ && SalesGoalRing::caption(*ring_) == caption) {
                 keepRing = ring_;
                 keepRing->setParent(nullptr);
-                keepRing->setProgress(progress);
+                SalesGoalRing::setProgress(*keepRing, progress);
             } else {
                 dispose(ring_);
-                keepRing = new SalesGoalRing(progress, ringColor, caption);
+                keepRing = SalesGoalRing::make(progress, ringColor, caption);
                 keepRing->setAction([this] { openRevenueSettings(); });
             }
             keepRing->setToolTip(QStringLiteral("Monthly goal: ") + money(goal, b.currency) +
@@ -604,7 +616,7 @@ void SalesTool::rebuildMain() {
         const std::int64_t total = totalIt == period.totals.end() ? 0 : totalIt->second;
         const auto net = SalesBreakdown::net(b.since(SalesDaily::start(days, b.now, b.calendar)), b.currency);
 
-        auto* big = new BigNumber(money(total, b.currency), ToolID::sales, 30, b.bigColor());
+        auto* big = b.bigNumber(QStringLiteral("period.big"), money(total, b.currency));
         auto* linesBox = new QWidget;
         auto* lines = new QVBoxLayout(linesBox);
         lines->setSpacing(2);
@@ -619,7 +631,7 @@ void SalesTool::rebuildMain() {
         } else {
             lines->addWidget(label(QStringLiteral("No earlier data"), Fonts::system(11), Palette::tertiary()));
         }
-        lines->addWidget(b.paidLine(period.paid, net));
+        lines->addWidget(b.paidLine(QStringLiteral("period.paid"), period.paid, net));
 
         const auto stats = SalesToolMath::dayStats(buckets, b.currency);
         auto* statsBox = new QWidget;
@@ -627,11 +639,11 @@ void SalesTool::rebuildMain() {
         statColumn->setSpacing(3);
         statColumn->setContentsMargins(0, 0, 0, 4);
         statColumn->addStretch(1);
-        statColumn->addWidget(b.statRow(QStringLiteral("Avg/day"), money(stats.average, b.currency), std::nullopt), 0,
+        statColumn->addWidget(b.statRow(QStringLiteral("period.avg"), QStringLiteral("Avg/day"), money(stats.average, b.currency), std::nullopt), 0,
                               Qt::AlignRight);
         if (stats.best) {
             const QString weekday = qs(b.calendar.format(buckets[*stats.best].day, "EEE"));
-            statColumn->addWidget(b.statRow(QStringLiteral("Best"), money(stats.bestValue, b.currency), weekday), 0,
+            statColumn->addWidget(b.statRow(QStringLiteral("period.best"), QStringLiteral("Best"), money(stats.bestValue, b.currency), weekday), 0,
                                   Qt::AlignRight);
         }
         column->addWidget(new SalesHeadlineRow(big, linesBox, statsBox));
@@ -662,6 +674,8 @@ void SalesTool::rebuildMain() {
     monthChart_ = keepMonth;
     ring_ = keepRing;
 
+    forgetUnseenFigures(QStringLiteral("month."));
+    forgetUnseenFigures(QStringLiteral("period."));
     dispose(body_);
     body_ = body;
     card_widget_->layout()->addWidget(body_);
@@ -685,7 +699,8 @@ void SalesTool::rebuildSide() {
 
         // The top card: the sample notice, or visitors against sales.
         if (b.sample) {
-            auto* notice = new SalesCardBackground(b.accent, false);
+            auto* notice = new CardBackground(b.accent, false);
+            notice->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             auto* v = new QVBoxLayout(notice);
             v->setContentsMargins(12, 12, 12, 12);
             v->setSpacing(7);
@@ -759,9 +774,10 @@ void SalesTool::rebuildSide() {
                     conv->setSpacing(6);
                     char buffer[64] = "\u2014";
                     if (conversion) std::snprintf(buffer, sizeof buffer, "%.1f%%", *conversion);
-                    auto* figure = label(QString::fromUtf8(buffer),
-                                         Fonts::system(21, Fonts::Weight::bold, Fonts::Design::rounded), tint);
-                    figure->setTabular(true);
+                    auto* figure = b.figure(QStringLiteral("side.conversion"), QString::fromUtf8(buffer),
+                                            Fonts::system(21, Fonts::Weight::bold, Fonts::Design::rounded), tint);
+                    figure->setGlowRadius(6);
+                    figure->setObjectName(QStringLiteral("conversion"));
                     conv->addWidget(figure, 0, Qt::AlignBaseline);
                     conv->addWidget(label(QStringLiteral("conversion"), Fonts::system(10.5), Palette::secondary()), 0,
                                     Qt::AlignBaseline);
@@ -945,8 +961,38 @@ void SalesTool::rebuildSide() {
         }
     }
 
+    forgetUnseenFigures(QStringLiteral("side."));
     side_->layout()->addWidget(sideContent_);
     sideContent_->show();
+}
+
+void SalesTool::carryFigure(const QString& place, QWidget* figure) const {
+    figuresSeen_.insert(place);
+    QPointer<QWidget>& last = figures_[place];
+    const RollingText* shown = nullptr;
+    if (auto* l = dynamic_cast<SalesLabel*>(last.data())) shown = &l->rolling();
+    if (auto* n = dynamic_cast<BigNumber*>(last.data())) shown = &n->rolling();
+    // Off screen nothing rolls: the animation driver stays idle.
+    if (shown && onScreen_) {
+        if (auto* l = dynamic_cast<SalesLabel*>(figure)) l->continueRoll(*shown);
+        if (auto* n = dynamic_cast<BigNumber*>(figure)) n->continueRoll(*shown);
+    }
+    last = figure;
+}
+
+void SalesTool::forgetUnseenFigures(const QString& prefix) {
+    for (auto it = figures_.begin(); it != figures_.end();) {
+        if (it->first.startsWith(prefix) && !figuresSeen_.count(it->first))
+            it = figures_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = figuresSeen_.begin(); it != figuresSeen_.end();) {
+        if (it->startsWith(prefix))
+            it = figuresSeen_.erase(it);
+        else
+            ++it;
+    }
 }
 
 // MARK: Texts for checks

@@ -20,16 +20,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Quorvel {
 
+class CardBackground;
 class ChipPicker;
+class RingGauge;
 class SalesBarChart;
-class SalesCardBackground;
-class SalesGoalRing;
 class SalesModel;
 class SalesMonthChart;
 class SalesProviderStatus;
@@ -81,10 +83,10 @@ public:
     SalesSampleBadge* sampleBadge() const { return badge_; }
     SalesProviderStatus* providerStatus() const { return status_; }
     SalesRefreshButton* refreshButton() const { return refresh_; }
-    SalesCardBackground* mainCard() const { return card_widget_; }
+    CardBackground* mainCard() const { return card_widget_; }
     SalesBarChart* barChart() const { return barChart_; }
     SalesMonthChart* monthChart() const { return monthChart_; }
-    SalesGoalRing* goalRing() const { return ring_; }
+    RingGauge* goalRing() const { return ring_; }
     QWidget* sideColumn() const { return side_; }
     QWidget* sideContent() const { return sideContent_; }
     // Every text on screen in the main card or the side column, in order.
@@ -106,6 +108,14 @@ private:
     void stopLoad();
     void loadStep(int generation);
     int computeListRows() const;
+    // A figure rebuilt at `place` ("period.big", "side.conversion") goes on
+    // from the one it replaces while the tool is on screen: a new figure
+    // counts up from the old one and a roll in flight runs on. Off screen,
+    // or where the last build showed nothing, it just shows its text.
+    void carryFigure(const QString& place, QWidget* figure) const;
+    // Forgets the figures under `prefix` that the last build did not show:
+    // a card that comes back starts without a roll.
+    void forgetUnseenFigures(const QString& prefix);
 
     QPointer<SalesModel> model_;
     QPointer<VisitorsModel> visitors_;
@@ -123,7 +133,7 @@ private:
     QWidget* left_ = nullptr;
     QWidget* side_ = nullptr;
     QWidget* sideContent_ = nullptr;
-    SalesCardBackground* card_widget_ = nullptr;
+    CardBackground* card_widget_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* header_ = nullptr;
     ChipPicker* picker_ = nullptr;
@@ -135,7 +145,9 @@ private:
     QString barIdentity_;
     SalesMonthChart* monthChart_ = nullptr;
     QString monthIdentity_;
-    SalesGoalRing* ring_ = nullptr;
+    RingGauge* ring_ = nullptr;
+    mutable std::map<QString, QPointer<QWidget>> figures_;
+    mutable std::set<QString> figuresSeen_;
 };
 
 } // namespace Quorvel

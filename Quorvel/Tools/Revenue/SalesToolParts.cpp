@@ -44,17 +44,38 @@ QString salesPlainTooltip(const QString& text) {
 // MARK: SalesLabel
 
 SalesLabel::SalesLabel(QString text, QFont font, QColor color, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color) {
+    : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color), rolling_(text_) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(text_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    rolling_.setOnChange([this] { update(); });
 }
 
 void SalesLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
     setAccessibleName(text_);
+    if (rollingOn_)
+        rolling_.setText(text_, Motion::kAppear);
+    else
+        rolling_.jumpTo(text_);
     updateGeometry();
+    update();
+}
+
+void SalesLabel::setRolling(bool on) {
+    rollingOn_ = on;
+    if (on) setTabular(true);
+}
+
+void SalesLabel::continueRoll(const RollingText& shown) {
+    rolling_.continueFrom(shown, Motion::kAppear);
+    rolling_.setText(text_, Motion::kAppear);
+    update();
+}
+
+void SalesLabel::setGlowRadius(double radius) {
+    glowRadius_ = radius;
     update();
 }
 
@@ -99,6 +120,24 @@ void SalesLabel::paintEvent(QPaintEvent*) {
         return;
     }
     const TextFit::Line line = TextFit::line(font_, text_, width(), minScale_, tabular_);
+    // While digits roll the figure is drawn without its glow (a blur per
+    // frame would cost more than it shows); it glows again once settled.
+    if (rollingOn_ && rolling_.isRolling()) {
+        p.setPen(color_);
+        rolling_.paint(p, QRectF(rect()), align_, line.font);
+        return;
+    }
+    const auto draw = [&](QPainter& painter) {
+        painter.setFont(line.font);
+        painter.setPen(color_);
+        if (tabular_)
+            Fonts::drawTabular(painter, QRectF(rect()), align_, line.text);
+        else
+            painter.drawText(QRectF(rect()), int(align_ | Qt::AlignVCenter) | Qt::TextSingleLine, line.text);
+    };
+    if (glowRadius_ > 0)
+        glow_.paint(p, QRectF(rect()), color_, glowRadius_, {line.font.pointSizeF(), double(width()), double(qHash(line.text))},
+                    draw);
     p.setFont(line.font);
     p.setPen(color_);
     if (tabular_) {
@@ -145,44 +184,6 @@ void SalesSampleBadge::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     p.drawText(QRectF(7 + kBadgeSymbol + 3, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("SAMPLE"));
-}
-
-// MARK: SalesCardBackground
-
-SalesCardBackground::SalesCardBackground(QColor tint, bool sample, QWidget* parent)
-    : QWidget(parent), tint_(tint), sample_(sample) {}
-
-void SalesCardBackground::setSample(bool sample) {
-    if (sample_ == sample) return;
-    sample_ = sample;
-    update();
-}
-
-double SalesCardBackground::sampleFillOpacity(ThemeStyle look) {
-    return look == ThemeStyle::neon ? 0.045 : 0.065;
-}
-
-void SalesCardBackground::paintSurface(QPainter& p, const QRectF& rect, const QColor& tint, bool sample) {
-    if (!sample) {
-        CardBackground::paint(p, rect, tint, 0);
-        return;
-    }
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::white(sampleFillOpacity(Theme::current())));
-    p.drawPath(Shapes::roundedRect(rect, CardBackground::kCornerRadius));
-    QPen dashed(Theme::white(0.22), 1);
-    dashed.setDashPattern({5, 4});
-    p.setPen(dashed);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(Shapes::roundedRect(Shapes::inset(rect, 0.5), CardBackground::kCornerRadius - 0.5));
-    p.restore();
-}
-
-void SalesCardBackground::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintSurface(p, QRectF(rect()), tint_, sample_);
 }
 
 // MARK: SalesRefreshButton

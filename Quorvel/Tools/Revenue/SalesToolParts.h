@@ -1,10 +1,12 @@
 #pragma once
 // The small pieces the Revenue tool is made of: a painted line of text, the
-// "SAMPLE" pill, the card surface (dashed in sample mode), the round refresh
+// "SAMPLE" pill, the round refresh
 // button whose arrow spins while data loads, and the marks of the connected
 // payment providers with their failure dots and tooltips.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "QuorvelKit/Revenue/RevenueProvider.h"
@@ -26,12 +28,24 @@ class SalesModel;
 QString salesPlainTooltip(const QString& text);
 
 // One line of plain text. It never reads markup: names and errors from
-// outside are drawn exactly as they came.
+// outside are drawn exactly as they came. A figure label counts up: a new
+// text rolls its changed digits in with the appear spring.
 class SalesLabel : public QWidget {
 public:
     SalesLabel(QString text, QFont font, QColor color, QWidget* parent = nullptr);
+    // Shows `text`; on a figure label the change rolls in.
     void setText(const QString& text);
     QString text() const { return text_; }
+    // Makes this a figure whose changes roll (digits in equal cells).
+    void setRolling(bool on);
+    // Goes on from what `shown` shows (a roll in flight included) and
+    // rolls on to this label's text: a figure rebuilt in place of another.
+    void continueRoll(const RollingText& shown);
+    const RollingText& rolling() const { return rolling_; }
+    // The neon look's glow around the text, in its colour (0: none).
+    void setGlowRadius(double radius);
+    double glowRadius() const { return glowRadius_; }
+    const NeonGlow& glow() const { return glow_; }
     QColor color() const { return color_; }
     const QFont& font() const { return font_; }
     // Digits in cells of equal width, as figures that change should be.
@@ -58,6 +72,10 @@ private:
     double minScale_ = 1;
     int wrapLines_ = 0;
     Qt::Alignment align_ = Qt::AlignLeft;
+    bool rollingOn_ = false;
+    RollingText rolling_;
+    double glowRadius_ = 0;
+    NeonGlow glow_;
 };
 
 // The yellow (white under the minimal look) pill that marks made-up figures.
@@ -69,26 +87,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-};
-
-// The surface behind the tool's cards: the design system's card, or in
-// sample mode a translucent card with a dashed outline. Children are laid
-// out on it like on any widget.
-class SalesCardBackground : public QWidget {
-public:
-    SalesCardBackground(QColor tint, bool sample, QWidget* parent = nullptr);
-    void setSample(bool sample);
-    bool sample() const { return sample_; }
-    static double sampleFillOpacity(QuorvelKit::ThemeStyle look);
-    // Draws the surface into `rect`.
-    static void paintSurface(QPainter& painter, const QRectF& rect, const QColor& tint, bool sample);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QColor tint_;
-    bool sample_;
 };
 
 // The round refresh button: its arrow is tinted and spins while loading,

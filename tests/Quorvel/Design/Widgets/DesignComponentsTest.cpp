@@ -13,6 +13,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -124,6 +125,32 @@ TEST_F(Design, CardBackgroundByLook) {
     EXPECT_DOUBLE_EQ(CardBackground::borderOpacity(ThemeStyle::neon), 0.06);
     EXPECT_DOUBLE_EQ(CardBackground::borderOpacity(ThemeStyle::playful), 0.06);
     EXPECT_DOUBLE_EQ(CardBackground::borderOpacity(ThemeStyle::minimal), 0.07);
+}
+
+TEST_F(Design, SampleCardKeepsTheFillAndDashesItsOutline) {
+    EXPECT_DOUBLE_EQ(CardBackground::sampleFillOpacity(ThemeStyle::neon), 0.045);
+    EXPECT_DOUBLE_EQ(CardBackground::sampleFillOpacity(ThemeStyle::playful), 0.065);
+    // Along the top edge some pixels carry the dashed line and some do not;
+    // the plain card's line runs unbroken. Under neon the tint's gradient
+    // border gives way to the dashes too.
+    for (ThemeStyle look : {ThemeStyle::playful, ThemeStyle::neon}) {
+        LookGuard guard(look);
+        CardBackground card(QColor(Qt::green), false);
+        card.setSample(true);
+        card.resize(200, 80);
+        const QImage image = Testing::renderWidget(card);
+        int lit = 0;
+        int dark = 0;
+        for (int x = 30; x < 170; ++x) (qGray(image.pixel(x, 0)) > 20 ? lit : dark)++;
+        EXPECT_GT(lit, 20) << int(look);
+        EXPECT_GT(dark, 20) << int(look);
+        EXPECT_LT(qGreen(image.pixel(100, 0)) - qRed(image.pixel(100, 0)), 10) << "white dashes, not the tint";
+        card.setSample(false);
+        const QImage solid = Testing::renderWidget(card);
+        dark = 0;
+        for (int x = 30; x < 170; ++x) dark += qGray(solid.pixel(x, 0)) <= 5;
+        EXPECT_EQ(dark, 0) << int(look);
+    }
 }
 
 TEST_F(Design, WidgetCardTitleHoverAndPress) {

@@ -1,6 +1,10 @@
 #include "Quorvel/Design/Widgets/Spinner.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 #include "tests/support/MotionFixture.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -44,3 +48,25 @@ TEST_F(SpinnerTest, TurnsOnTheDriverOnlyWhileShown) {
     EXPECT_FALSE(driver().isTicking());
 }
 
+
+TEST_F(SpinnerTest, PaintsInThePanelsWhiteOrInTheColourItIsGiven) {
+    Spinner spinner;
+    spinner.resize(16, 16);
+    EXPECT_EQ(spinner.color(), Palette::secondary());
+    EXPECT_EQ(spinner.trackColor(), Theme::white(0.15)) << "the ring is a quarter of the arc's opacity";
+
+    // On a light window a dark spinner shows; the white one would not.
+    const auto darkestOn = [](Spinner& s) {
+        QImage image(s.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        s.render(&image);
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    };
+    EXPECT_GT(darkestOn(spinner), 200);
+    spinner.setColor(QColor(60, 60, 67, 153));
+    EXPECT_EQ(spinner.trackColor().alpha(), 38);
+    EXPECT_LT(darkestOn(spinner), 150);
+}

@@ -4,9 +4,12 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
 
 #include <QMouseEvent>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -57,33 +60,57 @@ TEST_F(SalesChartsTest, GoalRingArcAndCentre) {
     };
     const Case cases[] = {{0, false, 0.001}, {0.003, false, 0.003}, {0.005, true, 0.005},
                           {1.5, true, 1.0},  {-0.2, false, 0.001}, {std::nan(""), false, 0.001}};
+    const RingGauge::Style style = SalesGoalRing::style("OF $5k");
     for (const Case& c : cases) {
-        EXPECT_EQ(SalesGoalRing::arcVisible(c.shown), c.visible) << c.shown;
-        EXPECT_DOUBLE_EQ(SalesGoalRing::arcLength(c.shown), c.length) << c.shown;
+        EXPECT_EQ(RingGauge::arcShows(c.shown, style), c.visible) << c.shown;
+        EXPECT_DOUBLE_EQ(RingGauge::arcFraction(c.shown), c.length) << c.shown;
     }
-    SalesGoalRing ring(0.456, Qt::green, "OF $5k");
-    EXPECT_EQ(ring.valueText(), "46%");
-    EXPECT_EQ(ring.accessibleName(), "Monthly goal");
-    EXPECT_EQ(ring.accessibleDescription(), "46 percent");
-    EXPECT_EQ(ring.size(), QSize(62, 62));
+    std::unique_ptr<RingGauge> ring(SalesGoalRing::make(0.456, Qt::green, "OF $5k"));
+    EXPECT_EQ(RingGauge::centerText(ring->value(), SalesGoalRing::valueText(ring->value())), "46%");
+    EXPECT_EQ(SalesGoalRing::caption(*ring), "OF $5k");
+    EXPECT_EQ(ring->accessibleName(), "Monthly goal");
+    EXPECT_EQ(ring->accessibleDescription(), "46 percent");
+    EXPECT_EQ(ring->size(), QSize(62, 62));
+}
+
+TEST_F(SalesChartsTest, GoalRingDrawsNoDotAtZeroAndItsCaptionInside) {
+    // Empty: the track alone, no round dot at twelve o'clock; the caption
+    // sits inside the ring, under the figure.
+    Testing::LookGuard look(ThemeStyle::playful);
+    std::unique_ptr<RingGauge> ring(SalesGoalRing::make(0, QColor(0, 255, 0), "OF $5k"));
+    ring->show();
+    frames_->run(2);
+    const QImage empty = Testing::renderWidget(*ring);
+    int green = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x) green += qGreen(empty.pixel(x, y)) > qRed(empty.pixel(x, y)) + 60;
+    EXPECT_EQ(green, 0);
+    // Half way: the right half of the ring is green, the left is not.
+    SalesGoalRing::setProgress(*ring, 0.5);
+    frames_->run(1);
+    const QImage half = Testing::renderWidget(*ring);
+    EXPECT_GT(qGreen(half.pixel(58, 31)), 150);
+    EXPECT_LT(qGreen(half.pixel(3, 31)), 100);
 }
 
 TEST_F(SalesChartsTest, GoalRingSweepsOpenOnceThenFollowsChanges) {
-    SalesGoalRing ring(0.8, Qt::green, "OF $5k");
-    ring.show();
-    EXPECT_EQ(ring.shown(), 0);
-    frames_->run(SalesGoalRing::kEntranceDelay + SalesGoalRing::kEntranceSeconds + 0.1);
-    EXPECT_NEAR(ring.shown(), 0.8, 1e-6);
-    ring.setProgress(0.4);
+    std::unique_ptr<RingGauge> ring(SalesGoalRing::make(0.8, Qt::green, "OF $5k"));
+    ring->show();
+    EXPECT_EQ(ring->shown(), 0);
+    frames_->run(SalesGoalRing::kEntranceDelay - 0.02);
+    EXPECT_EQ(ring->shown(), 0) << "the sweep waits 0.15 s";
+    frames_->run(SalesGoalRing::kEntranceSeconds + 0.1);
+    EXPECT_NEAR(ring->shown(), 0.8, 1e-6);
+    SalesGoalRing::setProgress(*ring, 0.4);
     frames_->run(0.3);
-    EXPECT_GT(ring.shown(), 0.4);
-    EXPECT_LT(ring.shown(), 0.8);
-    EXPECT_EQ(ring.valueText(), "40%"); // the text changes at once
+    EXPECT_GT(ring->shown(), 0.4);
+    EXPECT_LT(ring->shown(), 0.8);
+    EXPECT_EQ(ring->accessibleDescription(), "40 percent"); // the texts change at once
     frames_->run(0.4);
-    EXPECT_NEAR(ring.shown(), 0.4, 1e-6);
-    ring.hide();
-    ring.show(); // showing again does not replay the sweep
-    EXPECT_NEAR(ring.shown(), 0.4, 1e-6);
+    EXPECT_NEAR(ring->shown(), 0.4, 1e-6);
+    ring->hide();
+    ring->show(); // showing again does not replay the sweep
+    EXPECT_NEAR(ring->shown(), 0.4, 1e-6);
 }
 
 TEST_F(SalesChartsTest, MonthChartScales) {

@@ -83,7 +83,10 @@ protected:
 
     SalesModel& make() {
         SalesModel::Services s;
-        s.readKey = [this](SalesProvider p) { return keys.count(p) ? std::optional<QString>(keys[p]) : std::nullopt; };
+        s.readKey = [this](SalesProvider p) {
+            ++keyReads;
+            return keys.count(p) ? std::optional<QString>(keys[p]) : std::nullopt;
+        };
         s.stripeSales = [this](QString, Date, CancelFlag) { return fakeFetch(stripe); };
         s.dodoPayments = [this](QString, Date, CancelFlag) { return fakeFetch(dodo); };
         s.dodoList = [this](QString, Date, CancelFlag) { return fakeIssues(dodo); };
@@ -111,6 +114,7 @@ protected:
     std::shared_ptr<VirtualClock> clock;
     std::unique_ptr<UserDefaults> defaults;
     std::map<SalesProvider, QString> keys;
+    int keyReads = 0;
     std::shared_ptr<FakeProvider> stripe = std::make_shared<FakeProvider>();
     std::shared_ptr<FakeProvider> dodo = std::make_shared<FakeProvider>();
     std::vector<SalesProvider> forgotten;
@@ -332,9 +336,52 @@ TEST_F(SalesModelTest, TickerRefreshesEveryFiveMinutesWithOneTimer) {
     clock->advance(300);
     QTest::qWait(5);
     EXPECT_EQ(stripe->fetches, 3); // one timer, not two
+    EXPECT_TRUE(ticker->running());
+    // The key went from the keyring behind the app's back: the next round
+    // finds nothing connected and the timer stops with it.
     keys.clear();
     clock->advance(300);
     QTest::qWait(5);
     EXPECT_EQ(stripe->fetches, 3);
+    EXPECT_FALSE(ticker->running());
+}
+
+TEST_F(SalesModelTest, TickerRunsOnlyWhileAProviderIsConnected) {
+    auto& m = make();
+    ticker = std::make_unique<SalesTicker>(m, *defaults);
+    ticker->startTicker();
+    EXPECT_FALSE(ticker->running()) << "nothing connected at launch: no timer";
+    const int readsAtLaunch = keyReads;
+    clock->advance(3 * 300);
+    ticker->refreshIfConnected(); // a timer round, had one been running
+    QTest::qWait(5);
+    EXPECT_EQ(keyReads, readsAtLaunch) << "no key is read while none is connected";
+    EXPECT_EQ(stripe->fetches + dodo->fetches, 0);
+
+    // A key saved on the settings page: the model reloads, the timer starts.
+    keys = {{SalesProvider::dodo, "dk"}};
+    m.keysChanged();
     EXPECT_TRUE(ticker->running());
+    clock->advance(300);
+    QTest::qWait(5);
+    EXPECT_EQ(dodo->fetches, 1);
+
+    // A second provider does not add a second timer.
+    keys[SalesProvider::stripe] = "sk";
+    m.keysChanged();
+    clock->advance(300);
+    QTest::qWait(5);
+    EXPECT_EQ(dodo->fetches, 2);
+    EXPECT_EQ(stripe->fetches, 1);
+
+    // Removing one keeps it going; removing the last stops it.
+    m.disconnect(SalesProvider::stripe);
+    EXPECT_TRUE(ticker->running());
+    m.disconnect(SalesProvider::dodo);
+    EXPECT_FALSE(ticker->running());
+    const int readsAfter = keyReads;
+    clock->advance(2 * 300);
+    QTest::qWait(5);
+    EXPECT_EQ(keyReads, readsAfter);
+    EXPECT_EQ(dodo->fetches, 2);
 }

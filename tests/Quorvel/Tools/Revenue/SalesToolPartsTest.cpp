@@ -39,26 +39,7 @@ TEST_F(SalesToolPartsTest, RefreshButtonSpinsTintedAndIgnoresClicksWhileLoading)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(SalesToolPartsTest, SamplePillAndSampleCardFollowTheLook) {
+TEST_F(SalesToolPartsTest, SamplePillFollowsTheLook) {
     EXPECT_EQ(SalesSampleBadge::fillColor(ThemeStyle::minimal), QColor(Qt::white));
     EXPECT_EQ(SalesSampleBadge::fillColor(ThemeStyle::neon), Theme::fromHex(0xFFD60A));
-    EXPECT_DOUBLE_EQ(SalesCardBackground::sampleFillOpacity(ThemeStyle::neon), 0.045);
-    EXPECT_DOUBLE_EQ(SalesCardBackground::sampleFillOpacity(ThemeStyle::playful), 0.065);
-
-    // The sample card's outline is dashed: along the top edge some pixels
-    // carry the line and some do not.
-    Testing::LookGuard look(ThemeStyle::playful);
-    SalesCardBackground card(Qt::green, true);
-    card.resize(200, 80);
-    const QImage image = Testing::renderWidget(card);
-    int lit = 0;
-    int dark = 0;
-    for (int x = 30; x < 170; ++x) (qGray(image.pixel(x, 0)) > 20 ? lit : dark)++;
-    EXPECT_GT(lit, 20);
-    EXPECT_GT(dark, 20);
-    card.setSample(false);
-    const QImage solid = Testing::renderWidget(card);
-    dark = 0;
-    for (int x = 30; x < 170; ++x) dark += qGray(solid.pixel(x, 0)) <= 5;
-    EXPECT_EQ(dark, 0);
 }

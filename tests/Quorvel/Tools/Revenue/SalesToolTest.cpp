@@ -3,6 +3,7 @@
 // figures, and when it asks the stores to refresh.
 #include "Quorvel/Design/Widgets/BrandMarks.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Tools/Revenue/SalesToolParts.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
@@ -164,14 +165,14 @@ TEST_F(SalesToolTest, GoalControlsFollowTheStoredGoal) {
     defaults->set(QString::fromLatin1(SalesTool::kGoalKey), 1.0); // $1: long reached
     ASSERT_NE(t.goalRing(), nullptr);
     EXPECT_TRUE(t.mainTexts().contains("Goal reached"));
-    EXPECT_EQ(t.goalRing()->caption(), "OF $1");
+    EXPECT_EQ(SalesGoalRing::caption(*t.goalRing()), "OF $1");
     t.goalRing()->click();
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_TRUE(t.goalRing()->toolTip().startsWith("Monthly goal: $1.00"));
 
     defaults->set(QString::fromLatin1(SalesTool::kGoalKey), 1e9); // out of reach this month
     EXPECT_TRUE(t.mainTexts().contains("Below goal pace"));
-    EXPECT_EQ(t.goalRing()->caption(), "OF $1000M");
+    EXPECT_EQ(SalesGoalRing::caption(*t.goalRing()), "OF $1000M");
 
     // A goal that cannot be an amount is no goal.
     defaults->set(QString::fromLatin1(SalesTool::kGoalKey), 1e300);
