@@ -27,13 +27,6 @@ PortedEventStore::~PortedEventStore() {
     queue_.waitUntilIdle();
 }
 
-PortedEventStore& PortedEventStore::shared() {
-    static PortedEventStore* store = new PortedEventStore(
-        std::shared_ptr<CalendarService>(CalendarService::desktop(userCalendar().timeZoneId())),
-        UserDefaults::standard());
-    return *store;
-}
-
 PortedEventStore::Access PortedEventStore::accessFor(const char* key) const {
     const auto consent = defaults_.stringValue(QString::fromLatin1(key));
     if (!consent) return Access::notAsked;

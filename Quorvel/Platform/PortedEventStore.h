@@ -39,7 +39,6 @@ public:
 
     PortedEventStore(std::shared_ptr<CalendarService> service, UserDefaults& defaults, QObject* parent = nullptr);
     ~PortedEventStore() override;
-    static PortedEventStore& shared();
 
     Access calendarAccess() const { return calendarAccess_; }
     Access remindersAccess() const { return remindersAccess_; }

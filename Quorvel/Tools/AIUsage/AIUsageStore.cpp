@@ -283,11 +283,6 @@ AIUsageStore::Places AIUsageStore::Places::system() {
     return p;
 }
 
-AIUsageStore& AIUsageStore::shared() {
-    static AIUsageStore* store = new AIUsageStore(Places::system());
-    return *store;
-}
-
 AIUsageStore::AIUsageStore(Places places, QObject* parent)
     : QObject(parent), places_(std::move(places)), scan_(std::make_shared<ScanState>(places_)),
       scanQueue_(std::make_unique<SerialQueue>("app.quorvel.aiusage.scan")),

@@ -54,7 +54,6 @@ public:
         friend bool operator==(const RolloutStamp&, const RolloutStamp&) = default;
     };
 
-    static AIUsageStore& shared();
     explicit AIUsageStore(Places places, QObject* parent = nullptr);
     ~AIUsageStore() override;
 

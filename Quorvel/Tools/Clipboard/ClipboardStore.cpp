@@ -45,13 +45,6 @@ QString ClipboardStore::defaultHistoryPath() {
     return appSupportDirectory() + QStringLiteral("/clipboard.json");
 }
 
-ClipboardStore& ClipboardStore::shared() {
-    static auto* access = new SystemClipboardAccess;
-    static auto* store = new ClipboardStore(*access, ClipboardApps{&WindowApps::active, &WindowApps::clipboardOwner},
-                                            LiveStatus::shared(), defaultHistoryPath());
-    return *store;
-}
-
 void ClipboardStore::start() {
     if (started_) return;
     started_ = true;

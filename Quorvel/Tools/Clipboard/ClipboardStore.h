@@ -34,8 +34,6 @@ public:
                    QObject* parent = nullptr);
     ~ClipboardStore() override;
 
-    // The application's store over the system clipboard.
-    static ClipboardStore& shared();
     static QString defaultHistoryPath();
 
     const std::vector<QuorvelKit::ClipEntry>& items() const { return items_; }

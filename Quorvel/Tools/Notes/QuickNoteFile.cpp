@@ -15,11 +15,6 @@ QString QuickNoteFile::defaultPath() {
     return appSupportDirectory() + QStringLiteral("/note.txt");
 }
 
-QuickNoteFile& QuickNoteFile::shared() {
-    static auto* file = new QuickNoteFile(defaultPath());
-    return *file;
-}
-
 QString QuickNoteFile::read() {
     QFile file(path_);
     if (!file.exists()) return {};

@@ -15,7 +15,6 @@ class QuickNoteFile : public QObject {
     Q_OBJECT
 public:
     explicit QuickNoteFile(QString path, QObject* parent = nullptr);
-    static QuickNoteFile& shared();
     static QString defaultPath();
 
     const QString& path() const { return path_; }

@@ -75,16 +75,6 @@ NowPlayingService::~NowPlayingService() {
     if (timer_) timer_->cancel();
 }
 
-NowPlayingService& NowPlayingService::shared() {
-    static auto* players = MediaPlayers::sessionBus().release();
-    static auto* service = [] {
-        auto* s = new NowPlayingService(*players, LiveStatus::shared(), UserDefaults::standard(), network());
-        s->start();
-        return s;
-    }();
-    return *service;
-}
-
 QNetworkAccessManager& NowPlayingService::network() {
     return WebGet::network();
 }

@@ -44,7 +44,6 @@ public:
     NowPlayingService(MediaPlayers& players, LiveStatus& live, UserDefaults& defaults,
                       QNetworkAccessManager& network, QObject* parent = nullptr);
     ~NowPlayingService() override;
-    static NowPlayingService& shared();
     // The process's HTTP client for artwork and lyrics.
     static QNetworkAccessManager& network();
 

@@ -41,12 +41,6 @@ ShortcutsModel::~ShortcutsModel() {
         if (clear) clear->cancel();
 }
 
-ShortcutsModel& ShortcutsModel::shared() {
-    static auto* model = new ShortcutsModel(ShortcutRunner(ShortcutRunner::defaultFolder()), UserDefaults::standard(),
-                                            Clock::shared(), LiveStatus::shared());
-    return *model;
-}
-
 std::optional<bool> ShortcutsModel::outcome(const std::string& name) const {
     const auto it = finished_.find(name);
     if (it == finished_.end()) return std::nullopt;

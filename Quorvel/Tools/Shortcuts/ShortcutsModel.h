@@ -41,7 +41,6 @@ public:
     ShortcutsModel(ShortcutRunner runner, UserDefaults& defaults, Clock& clock, LiveStatus& live,
                    Executor executor = threadExecutor(), QObject* parent = nullptr);
     ~ShortcutsModel() override;
-    static ShortcutsModel& shared();
 
     const std::vector<std::string>& names() const { return names_; }
     Phase phase() const { return phase_; }

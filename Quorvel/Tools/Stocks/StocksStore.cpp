@@ -19,11 +19,6 @@ StocksStore::~StocksStore() {
     if (timer_) timer_->cancel();
 }
 
-StocksStore& StocksStore::shared() {
-    static auto* store = new StocksStore(UserDefaults::standard());
-    return *store;
-}
-
 void StocksStore::setEditing(bool editing) {
     if (editing_ == editing) return;
     editing_ = editing;

@@ -37,7 +37,6 @@ public:
 
     explicit StocksStore(UserDefaults& defaults, QObject* parent = nullptr);
     ~StocksStore() override;
-    static StocksStore& shared();
 
     const std::vector<std::string>& symbols() const { return symbols_; }
     const std::map<std::string, QuorvelKit::StockQuote>& quotes() const { return quotes_; }

@@ -17,11 +17,6 @@ TimersStore::~TimersStore() {
     if (ticker_) ticker_->cancel();
 }
 
-TimersStore& TimersStore::shared() {
-    static TimersStore* store = new TimersStore(LiveStatus::shared());
-    return *store;
-}
-
 QString TimersStore::modeName(Mode mode) {
     switch (mode) {
     case Mode::pomodoro:

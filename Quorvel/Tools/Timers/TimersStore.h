@@ -40,7 +40,6 @@ public:
 
     explicit TimersStore(LiveStatus& live, QObject* parent = nullptr);
     ~TimersStore() override;
-    static TimersStore& shared();
 
     Mode mode() const { return mode_; }
     void setMode(Mode mode); // the tool's picker: shows another timer, stops nothing

@@ -25,11 +25,6 @@ QString TodoStore::defaultPath() {
     return appSupportDirectory() + QStringLiteral("/todos.json");
 }
 
-TodoStore& TodoStore::shared() {
-    static auto* store = new TodoStore(defaultPath(), &LiveStatus::shared());
-    return *store;
-}
-
 void TodoStore::load() {
     QFile file(path_);
     // Nothing to load, or something that is not a file stands in its place

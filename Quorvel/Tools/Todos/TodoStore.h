@@ -16,7 +16,6 @@ class TodoStore : public QObject {
     Q_OBJECT
 public:
     TodoStore(QString path, LiveStatus* live, QObject* parent = nullptr);
-    static TodoStore& shared();
     static QString defaultPath();
 
     const std::vector<QuorvelKit::TodoItem>& items() const { return items_; }

@@ -27,11 +27,6 @@ WeatherStore::WeatherStore(UserDefaults& defaults, CityLookup& cities, QObject* 
 
 WeatherStore::~WeatherStore() = default;
 
-WeatherStore& WeatherStore::shared() {
-    static auto* store = new WeatherStore(UserDefaults::standard(), *CityLookup::offlineDatabase().release());
-    return *store;
-}
-
 void WeatherStore::setEditingCity(bool editing) {
     if (editingCity_ == editing) return;
     editingCity_ = editing;

@@ -39,7 +39,6 @@ public:
 
     WeatherStore(UserDefaults& defaults, CityLookup& cities, QObject* parent = nullptr);
     ~WeatherStore() override;
-    static WeatherStore& shared();
 
     const std::optional<QuorvelKit::WeatherPlace>& place() const { return place_; }
     const std::optional<QuorvelKit::WeatherReport>& report() const { return report_; }
