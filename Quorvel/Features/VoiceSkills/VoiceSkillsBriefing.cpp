@@ -80,6 +80,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
     if (calendarOn) {
         std::function<QCoro::Task<Upcoming>()> read = [upcoming] { return awaitUpcoming(upcoming); };
         todays = co_await VoiceWait::result<Upcoming>(left(), read);
+        // A service that did not answer reads as an empty day: leave the
+        // line out rather than say there are no more meetings.
+        if (events.calendarAccess() != PortedEventStore::Access::granted) todays.reset();
     }
 
     const Date now = Clock::shared().now();

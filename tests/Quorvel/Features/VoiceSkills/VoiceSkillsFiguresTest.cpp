@@ -145,6 +145,36 @@ TEST(VoiceSkillsBriefing, AnswersWithinTheBudgetWhileStoresHang) {
     EXPECT_EQ(a->seconds, 14);
 }
 
+// The briefing's calendar line: a calendar service that does not answer is
+// left out, never told as a day with no more meetings.
+TEST(VoiceSkillsBriefing, LeavesOutACalendarThatDoesNotAnswer) {
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up ? "answering" : "silent");
+        FigureStores stores;
+        stores.defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey), QStringLiteral("granted"));
+        stores.events->refreshAccess();
+        // Running now and ending in ten minutes: today's at any hour.
+        const Date now = Clock::shared().now();
+        RawEvent standup;
+        standup.uid = "standup";
+        standup.title = "Standup";
+        standup.start = now.adding(-60);
+        standup.end = now.adding(600);
+        stores.calendarService->rawEvents = {standup};
+        stores.calendarService->up = up;
+        VoiceSkills skills = makeSkills();
+
+        const auto a = askNow(skills, VoiceIntent::bare(VoiceIntent::Case::briefing));
+        ASSERT_TRUE(a);
+        QStringList said{a->text};
+        if (const auto* rows = a->card.rowList())
+            for (const auto& row : *rows) said << row.title << row.subtitle.value_or(QString()) << row.value.value_or(QString());
+        const QString all = said.join(QLatin1Char('|'));
+        EXPECT_FALSE(all.contains(QStringLiteral("No more meetings today"))) << all.toStdString();
+        EXPECT_EQ(all.contains(QStringLiteral("Standup")), up) << all.toStdString();
+    }
+}
+
 TEST(VoiceSkillsAgents, HookFilesThatAreFifosNeverHoldTheMainThread) {
     FigureStores stores;
     const std::string claude = stores.root + "/home/.claude/settings.json";
