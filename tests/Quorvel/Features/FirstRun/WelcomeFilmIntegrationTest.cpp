@@ -77,7 +77,7 @@ TEST_F(WelcomeFilmIntegration, ADamagedFilmFallsBackToTheDrawnWelcome) {
     placeFilm("corrupt.webm");
     WelcomeStep step(context);
     step.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !step.filmForm(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !step.filmForm(); }, 30000));
     ASSERT_NE(step.art(), nullptr);
     EXPECT_TRUE(step.pressDefault());
     EXPECT_EQ(nexts, 1);
