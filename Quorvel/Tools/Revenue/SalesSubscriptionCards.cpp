@@ -9,7 +9,7 @@
 #include "Quorvel/Design/Widgets/Gauges.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Foundation/UserCalendar.h"
-#include "Quorvel/Tools/Revenue/SalesToolPieces.h"
+#include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "QuorvelKit/Revenue/SalesToolFigures.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"

@@ -17,7 +17,7 @@
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesSubscriptionCards.h"
-#include "Quorvel/Tools/Revenue/SalesToolPieces.h"
+#include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"

@@ -9,7 +9,7 @@
 #include "Quorvel/Platform/Keyring.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
-#include "Quorvel/Tools/Revenue/SalesToolPieces.h"
+#include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "QuorvelKit/Revenue/SalesMonth.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 #include "tests/Quorvel/Tools/Revenue/RevenueTestSupport.h"

@@ -6,7 +6,7 @@
 // glow go to build/tour/revenue/.
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
-#include "Quorvel/Tools/Revenue/SalesToolPieces.h"
+#include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
 #include "tests/support/Tour.h"
 

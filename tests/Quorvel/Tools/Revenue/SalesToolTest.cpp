@@ -5,7 +5,7 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
-#include "Quorvel/Tools/Revenue/SalesToolPieces.h"
+#include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
 
 #include <QTest>

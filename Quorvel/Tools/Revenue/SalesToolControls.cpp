@@ -1,4 +1,4 @@
-#include "Quorvel/Tools/Revenue/SalesToolPieces.h"
+#include "Quorvel/Tools/Revenue/SalesToolControls.h"
 
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Shapes.h"

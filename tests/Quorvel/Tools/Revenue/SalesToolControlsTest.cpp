@@ -1,7 +1,7 @@
 // The Revenue tool's small controls: the refresh button while loading, the
 // sample pill's colour per look and the sample card's surface.
 #include "Quorvel/Design/Tokens/Theme.h"
-#include "Quorvel/Tools/Revenue/SalesToolPieces.h"
+#include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 
@@ -12,10 +12,10 @@
 using namespace Quorvel;
 
 namespace {
-class SalesToolPiecesTest : public MotionFixture {};
+class SalesToolControlsTest : public MotionFixture {};
 } // namespace
 
-TEST_F(SalesToolPiecesTest, RefreshButtonSpinsTintedAndIgnoresClicksWhileLoading) {
+TEST_F(SalesToolControlsTest, RefreshButtonSpinsTintedAndIgnoresClicksWhileLoading) {
     int clicks = 0;
     SalesRefreshButton button(true, Qt::red, [&] { ++clicks; });
     EXPECT_FALSE(button.isEnabled());
@@ -39,7 +39,7 @@ TEST_F(SalesToolPiecesTest, RefreshButtonSpinsTintedAndIgnoresClicksWhileLoading
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(SalesToolPiecesTest, SamplePillFollowsTheLook) {
+TEST_F(SalesToolControlsTest, SamplePillFollowsTheLook) {
     EXPECT_EQ(SalesSampleBadge::fillColor(ThemeStyle::minimal), QColor(Qt::white));
     EXPECT_EQ(SalesSampleBadge::fillColor(ThemeStyle::neon), Theme::fromHex(0xFFD60A));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The small pieces the Revenue tool is made of: a painted line of text, the
+// The small controls and marks the Revenue tool draws: a painted line of text, the
 // "SAMPLE" pill, the round refresh
 // button whose arrow spins while data loads, and the marks of the connected
 // payment providers with their failure dots and tooltips.
