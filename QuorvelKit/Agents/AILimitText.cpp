@@ -1,4 +1,5 @@
 #include "QuorvelKit/Agents/AILimitText.h"
+#include "QuorvelKit/Agents/LimitAlerts.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -50,19 +51,9 @@ std::string_view AILimitText::providerWord(AIProvider provider) {
 }
 
 std::string_view AILimitText::windowWord(AILimitWindow::Kind kind) {
-    switch (kind) {
-    case AILimitWindow::Kind::fiveHour:
-        return "session";
-    case AILimitWindow::Kind::day:
-        return "daily";
-    case AILimitWindow::Kind::week:
-        return "weekly";
-    case AILimitWindow::Kind::month:
-        return "monthly";
-    case AILimitWindow::Kind::other:
-        return "plan";
-    }
-    return "plan";
+    // Spoken, the five-hour window is "the session"; the others read as the
+    // limit alerts write them.
+    return kind == AILimitWindow::Kind::fiveHour ? "session" : LimitAlertText::window(kind);
 }
 
 } // namespace QuorvelKit
