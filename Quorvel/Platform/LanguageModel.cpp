@@ -1,4 +1,5 @@
 #include "Quorvel/Platform/LanguageModel.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "QuorvelKit/Ask/AskEventStream.h"
 #include "QuorvelKit/Ask/AskReplies.h"
@@ -29,9 +30,6 @@ constexpr qint64 kMaxListBytes = 1 << 20;
 constexpr qint64 kMaxErrorBytes = 64 << 10;
 constexpr qint64 kMaxWholeBody = 1 << 20;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 std::optional<AskServerAddress> address(const QString& text) {
     auto parsed = AskServerAddress::parse(text.toStdString());

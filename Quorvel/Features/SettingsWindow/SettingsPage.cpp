@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPage.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/SettingsWindow/SettingsHeroArt.h"
@@ -22,9 +23,6 @@ using SettingsMotion::curveProgress;
 using SettingsMotion::springProgress;
 
 namespace {
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 QColor white(double a) {
     return QColor::fromRgbF(1, 1, 1, float(std::clamp(a, 0.0, 1.0)));
 }

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/SettingsWindow/RevenuePane.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -42,9 +43,6 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 SettingsTileView* tile(const char* symbol, const QColor& color) {
     return new SettingsTileView(QString::fromLatin1(symbol), color);

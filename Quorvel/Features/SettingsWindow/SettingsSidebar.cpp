@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/SettingsSidebar.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -22,9 +23,6 @@ using QuorvelKit::SettingsTab;
 using QuorvelKit::SettingsTabs;
 
 namespace {
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 class SearchFieldFrame : public QWidget {
 public:

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -34,9 +35,6 @@ using QuorvelKit::SettingsTab;
 using QuorvelKit::ToolID;
 
 namespace {
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 QStringList list(const std::vector<std::string>& items) {
     QStringList out;
     for (const auto& s : items) out << QString::fromStdString(s);

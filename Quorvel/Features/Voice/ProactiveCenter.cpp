@@ -1,4 +1,5 @@
 #include "Quorvel/Features/Voice/ProactiveCenter.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
@@ -26,7 +27,6 @@ std::string ProactiveSources::money(double amount, const std::string& currency) 
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::optional<QuorvelKit::ToolID> toolOf(ProactiveMoment moment) {
     using QuorvelKit::ToolID;

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserCalendar.h"
@@ -19,7 +20,6 @@ using QuorvelKit::VoiceIntent;
 using Case = QuorvelKit::VoiceIntent::Case;
 
 namespace {
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 } // namespace
 
 VoiceSkills::VoiceSkills() : VoiceSkills(Environment{}) {}

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsAIWords.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
@@ -31,7 +32,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr double kLimitsWait = 1.0;
 constexpr double kTokensWait = 1.5;

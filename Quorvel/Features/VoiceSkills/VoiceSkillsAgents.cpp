@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
@@ -19,7 +20,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // A needs-you event younger than this is still waiting.
 constexpr double kWaitingSeconds = 1800;

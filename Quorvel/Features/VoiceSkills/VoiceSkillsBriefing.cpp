@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsAIWords.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
@@ -33,7 +34,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr double kBudget = 1.5;
 constexpr double kLimitsShare = 0.5;

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsActions.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
@@ -29,7 +30,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString clip26(const std::string& text) { return qs(Math::clip(text, 26)); }
 
 // A fresh read of the calendar may take this long before the answer says

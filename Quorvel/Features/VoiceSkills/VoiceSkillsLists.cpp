@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsActions.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
@@ -19,7 +20,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr double kReloadLimit = 1.0;
 constexpr std::size_t kRows = 5;

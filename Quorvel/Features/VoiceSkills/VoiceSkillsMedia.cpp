@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
@@ -20,7 +21,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 const QString kPlayPause = QStringLiteral("playpause");
 const QString kNext = QStringLiteral("next track");

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
@@ -23,7 +24,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Sales refreshed this recently are answered as they are.
 constexpr double kFreshSeconds = 60;

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsActions.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
@@ -23,7 +24,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 using VoiceSkillsActions::capitalised;
 

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
@@ -22,7 +23,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr double kWeatherWait = 1.5;
 constexpr std::int64_t kCityWidth = 18;

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Ask/AskTool.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
@@ -41,9 +42,6 @@ using QuorvelKit::AskTexts;
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 const QColor& pink() {
     static const QColor c = Theme::fromHex(0xFF4FA3);

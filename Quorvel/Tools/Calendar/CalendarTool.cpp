@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Calendar/CalendarTool.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -26,9 +27,6 @@ using QuorvelKit::MonthGrid;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The previous / next circles and the Today capsule of the month header.
 class NavButton : public Component {

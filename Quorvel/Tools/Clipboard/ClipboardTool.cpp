@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Clipboard/ClipboardTool.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "QuorvelKit/Clipboard/ClipRelativeTime.h"
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
 #include "QuorvelKit/Base/WebAddress.h"
@@ -31,9 +32,6 @@ using namespace QuorvelKit;
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 constexpr double kRowRadius = 11;
 

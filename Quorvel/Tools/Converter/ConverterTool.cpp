@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Converter/ConverterTool.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -29,9 +30,6 @@ namespace Rules = QuorvelKit::ConverterRules;
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // A line of text drawn in one font and colour; `elideHead` cuts a text
 // that does not fit at its start.

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Emoji/EmojiTool.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
@@ -31,9 +32,6 @@ using QuorvelKit::EmojiItem;
 namespace {
 constexpr QuorvelKit::Spring kHoverSpring{0.24, 0.62, 0};
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The category chips, drawn dimmer while a search runs (they stay usable).
 class DimmableChipPicker : public ChipPicker {

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
@@ -25,9 +26,6 @@ using namespace QuorvelKit;
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QColor goalYellow() {
     return Theme::fromHex(0xFFD60A);

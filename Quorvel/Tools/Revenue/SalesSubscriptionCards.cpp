@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Revenue/SalesSubscriptionCards.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
@@ -27,9 +28,6 @@ using namespace QuorvelKit;
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 Brand brandOf(const std::string& provider) {
     return provider == "dodo" ? Brand::dodo : Brand::stripe;

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Revenue/SalesTool.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -43,12 +44,6 @@ using namespace QuorvelKit;
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QString money(std::int64_t minor, const std::string& currency) {
     return qs(SalesTotals::format(minor, currency));
