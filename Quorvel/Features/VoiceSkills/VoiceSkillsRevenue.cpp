@@ -40,32 +40,6 @@ VoiceAnswer revenueAnswer(QString text, std::optional<QString> detail, VoiceCard
                                          .seconds = seconds});
 }
 
-const char* captionLabel(VoicePeriod period) {
-    switch (period) {
-    case VoicePeriod::today: return "Today";
-    case VoicePeriod::yesterday: return "Yesterday";
-    case VoicePeriod::thisWeek: return "This week";
-    case VoicePeriod::lastWeek: return "Last week";
-    case VoicePeriod::thisMonth: return "This month";
-    case VoicePeriod::lastMonth: return "Last month";
-    case VoicePeriod::last30Days: return "Last 30 days";
-    }
-    return "";
-}
-
-const char* comparisonWords(VoicePeriod period) {
-    switch (period) {
-    case VoicePeriod::today: return "yesterday";
-    case VoicePeriod::yesterday: return "the day before";
-    case VoicePeriod::thisWeek: return "last week";
-    case VoicePeriod::lastWeek: return "the week before";
-    case VoicePeriod::thisMonth: return "last month";
-    case VoicePeriod::lastMonth: return "the month before";
-    case VoicePeriod::last30Days: return "the 30 days before";
-    }
-    return "";
-}
-
 // Its own frame, so a refresh that outlives the wait finishes on its own.
 QCoro::Task<bool> refreshSales(SalesModel& model) {
     co_await model.refresh();
@@ -141,10 +115,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) 
 
     VoiceCardContent card = VoiceCardContent::widget(HomeWidget::revenue);
     if (period != VoicePeriod::today) {
-        QString caption = QString::fromUtf8(captionLabel(period));
+        QString caption = qs(Math::title(period));
         if (figures.previous)
             caption += QStringLiteral(" \u00b7 ") + qs(Math::money(*figures.previous, figures.currency)) +
-                       QLatin1Char(' ') + QString::fromUtf8(comparisonWords(period));
+                       QLatin1Char(' ') + qs(Math::previousLabel(period));
         card = VoiceCardContent::stat(qs(Math::money(figures.total, figures.currency)), caption);
     }
     // A fall is never shown as bad: only growth changes the tone.
