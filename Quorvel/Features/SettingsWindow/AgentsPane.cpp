@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -24,13 +25,6 @@ QStringList list(std::initializer_list<const char*> items) {
     QStringList out;
     for (const char* s : items) out << QString::fromUtf8(s);
     return out;
-}
-QPushButton* button(const QString& text) {
-    auto* b = new QPushButton(text);
-    b->setFont(Fonts::system(12.5));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAccessibleName(text);
-    return b;
 }
 QWidget* hstack(std::initializer_list<QWidget*> items, int spacing) {
     auto* w = new QWidget;
@@ -167,9 +161,9 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
                                      new SettingsTileView(QStringLiteral("bell.badge.fill"), SettingsPalette::orange()),
                                      boxes));
         v->addWidget(new SettingsDivider(44));
-        auto* b80 = button(QStringLiteral("80%"));
-        auto* bReached = button(QStringLiteral("Reached"));
-        auto* bReset = button(QStringLiteral("Reset"));
+        auto* b80 = settingsButton(QStringLiteral("80%"));
+        auto* bReached = settingsButton(QStringLiteral("Reached"));
+        auto* bReset = settingsButton(QStringLiteral("Reset"));
         connect(b80, &QPushButton::clicked, this, [this] { services_.alerts->testLimit(LimitAlertKind::warning); });
         connect(bReached, &QPushButton::clicked, this, [this] { services_.alerts->testLimit(LimitAlertKind::reached); });
         connect(bReset, &QPushButton::clicked, this, [this] { services_.alerts->testLimit(LimitAlertKind::reset); });
@@ -200,8 +194,8 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
                                  new SettingsTileView(QStringLiteral("clock.fill"), SettingsPalette::orange()),
                                  hstack({seconds_, secondsLabel_}, 8)));
     card->addDivider();
-    auto* testDone = button(QStringLiteral("Show a test card"));
-    auto* testNeeds = button(QStringLiteral("Test \u201Cneeds you\u201D"));
+    auto* testDone = settingsButton(QStringLiteral("Show a test card"));
+    auto* testNeeds = settingsButton(QStringLiteral("Test \u201Cneeds you\u201D"));
     connect(testDone, &QPushButton::clicked, this, [this] { services_.alerts->test(AgentAlertsLink::EventKind::done); });
     connect(testNeeds, &QPushButton::clicked, this,
             [this] { services_.alerts->test(AgentAlertsLink::EventKind::needsYou); });

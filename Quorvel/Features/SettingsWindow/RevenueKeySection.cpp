@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -66,13 +67,6 @@ private:
     SpringValue lift_;
 };
 
-QPushButton* button(const QString& text) {
-    auto* b = new QPushButton(text);
-    b->setFont(Fonts::system(12.5));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAccessibleName(text);
-    return b;
-}
 
 QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesProvider provider, QString key, int generation,
                       std::function<void(int, const QuorvelKit::CurrencyTotals&, const std::optional<QString>&)> done) {
@@ -210,7 +204,7 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
     field_->setFont(Fonts::system(12.5));
     field_->setAccessibleName(displayName(provider) + QStringLiteral(" API key"));
     field_->setClearButtonEnabled(false);
-    saveButton_ = button(QStringLiteral("Save"));
+    saveButton_ = settingsButton(QStringLiteral("Save"));
     auto* keyRow = new QWidget;
     {
         auto* h = new QHBoxLayout(keyRow);
@@ -228,11 +222,11 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
         auto* h = new QHBoxLayout(actions);
         h->setContentsMargins(44, 9, 9, 9);
         h->setSpacing(8);
-        testButton_ = button(QStringLiteral("Test Connection"));
+        testButton_ = settingsButton(QStringLiteral("Test Connection"));
         spinner_ = new Spinner(testButton_); // turns only while a test runs
         spinner_->setFixedSize(14, 14);
         spinner_->setVisible(false);
-        removeButton_ = button(QStringLiteral("Remove key"));
+        removeButton_ = settingsButton(QStringLiteral("Remove key"));
         removeButton_->setProperty("destructive", true);
         line_ = new RevenueStatusLine(true);
         // Hidden, it still holds the room, so the buttons keep their size.

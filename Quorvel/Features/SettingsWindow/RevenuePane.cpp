@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/RevenuePane.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
@@ -29,13 +30,6 @@ using Scope = SalesPermissions::Scope;
 
 namespace {
 
-QPushButton* button(const QString& text) {
-    auto* b = new QPushButton(text);
-    b->setFont(Fonts::system(12.5));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAccessibleName(text);
-    return b;
-}
 
 QStringList with(QStringList terms, std::initializer_list<const char*> own) {
     for (const char* t : own) terms << QString::fromUtf8(t);
@@ -199,8 +193,8 @@ RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
                                                         SettingsPalette::red()),
                                    issue_));
     alerts->addDivider(44);
-    sampleSale_ = button(QStringLiteral("Sale"));
-    sampleRefund_ = button(QStringLiteral("Refund"));
+    sampleSale_ = settingsButton(QStringLiteral("Sale"));
+    sampleRefund_ = settingsButton(QStringLiteral("Refund"));
     auto* samples = new QWidget;
     {
         auto* h = new QHBoxLayout(samples);

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/RevenueVisitorsSection.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Widgets/BrandMarks.h"
@@ -27,13 +28,6 @@ namespace Analytics = QuorvelKit::Analytics;
 
 namespace {
 
-QPushButton* button(const QString& text) {
-    auto* b = new QPushButton(text);
-    b->setFont(Fonts::system(12.5));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAccessibleName(text);
-    return b;
-}
 
 // The step number on a blue disc.
 class StepDisc : public QWidget {
@@ -273,7 +267,7 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
         }
         h->addWidget(connectButton_, 0, Qt::AlignVCenter);
         waitingNote_ = new SettingsLabel(QStringLiteral("Finish in your browser."), 11, 400, SettingsText::secondary);
-        cancelButton_ = button(QStringLiteral("Cancel"));
+        cancelButton_ = settingsButton(QStringLiteral("Cancel"));
         h->addWidget(waitingNote_, 0, Qt::AlignVCenter);
         h->addWidget(cancelButton_, 0, Qt::AlignVCenter);
         h->addStretch(1);
@@ -293,7 +287,7 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
         h->addWidget(new SettingsStatusBadge(QStringLiteral("Connected"), true), 0, Qt::AlignVCenter);
-        disconnectButton_ = button(QStringLiteral("Disconnect"));
+        disconnectButton_ = settingsButton(QStringLiteral("Disconnect"));
         h->addWidget(disconnectButton_, 0, Qt::AlignVCenter);
         v->addWidget(new SettingsRow(QStringLiteral("Google"), QString(), new GoogleRowIcon, trailing));
         v->addWidget(new SettingsDivider(44));

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -599,6 +600,14 @@ void SettingsSection::paintEvent(QPaintEvent*) {}
 void applySettingsSearch(QWidget* root, const SettingsSearch& search) {
     for (auto* s : root->findChildren<SettingsSection*>()) s->setSearch(search);
     for (auto* r : root->findChildren<SettingsRow*>()) r->setSearch(search);
+}
+
+QPushButton* settingsButton(const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setFont(Fonts::system(12.5));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(text);
+    return b;
 }
 
 } // namespace Quorvel

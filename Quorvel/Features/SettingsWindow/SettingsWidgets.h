@@ -21,6 +21,8 @@ class QPainter;
 class QPainterPath;
 class QVBoxLayout;
 
+class QPushButton;
+
 namespace Quorvel {
 
 // The search handed to the shown page: the query as typed and whether the
@@ -252,5 +254,9 @@ private:
 
 // Hands the search to every section and row under `root`.
 void applySettingsSearch(QWidget* root, const SettingsSearch& search);
+
+// A plain push button in the settings window's text size, named for
+// screen readers by its own text.
+QPushButton* settingsButton(const QString& text);
 
 } // namespace Quorvel
