@@ -38,38 +38,6 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return l;
 }
 
-// A sample request between curly quotes on a faint capsule.
-class SampleChip : public QLabel {
-public:
-    SampleChip(const QString& request, QWidget* parent)
-        : QLabel(QStringLiteral("\u201C") + request + QStringLiteral("\u201D"), parent) {
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(text());
-        setFont(Fonts::system(11.5, Fonts::Weight::medium));
-        setAlignment(Qt::AlignCenter);
-        setFixedSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) + 20)), 26);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, OB::secondaryText());
-        setPalette(palette);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-            QPainterPath capsule;
-            capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-            p.fillPath(capsule, OB::surface());
-            p.setPen(QPen(OB::hairline(), 1));
-            p.drawPath(capsule);
-        }
-        QLabel::paintEvent(event);
-    }
-};
-
 // The spoken-answers card: tile, texts and a switch.
 class SwitchCard : public QWidget {
 public:
@@ -207,7 +175,10 @@ HalvoStep::HalvoStep(VoiceSettings& voice, std::function<bool()> hasMicrophone, 
     chipRow->setContentsMargins(0, 12, 0, 0);
     chipRow->setSpacing(8);
     chipRow->addStretch(1);
-    for (const QString& request : sampleRequests()) chipRow->addWidget(new SampleChip(request, chips));
+    // Each sample request between curly quotes on a faint capsule.
+    for (const QString& request : sampleRequests())
+        chipRow->addWidget(new OBCapsuleLabel(QStringLiteral("\u201C") + request + QStringLiteral("\u201D"),
+                                              OB::secondaryText(), OB::surface(), chips));
     chipRow->addStretch(1);
     OBAppear::attach(chips, 2);
     column->addWidget(chips);

@@ -387,4 +387,31 @@ void DrawnCheck::paintEvent(QPaintEvent*) {
     }
 }
 
+OBCapsuleLabel::OBCapsuleLabel(const QString& text, QColor textColor, std::optional<QColor> fill, QWidget* parent)
+    : QLabel(text, parent), fill_(fill) {
+    setTextFormat(Qt::PlainText);
+    setAccessibleName(text);
+    setFont(Fonts::system(11.5, Fonts::Weight::medium));
+    setAlignment(Qt::AlignCenter);
+    setFixedSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text) + 20)), 26);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, textColor);
+    setPalette(palette);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void OBCapsuleLabel::paintEvent(QPaintEvent* event) {
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        if (fill_) p.fillPath(capsule, *fill_);
+        p.setPen(QPen(OB::hairline(), 1));
+        p.drawPath(capsule);
+    }
+    QLabel::paintEvent(event);
+}
+
 } // namespace Quorvel

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -165,5 +166,18 @@ private:
 // Draws a symbol at a point size (the registry's face of the system's
 // symbols), centred in `rect`.
 void drawSymbol(QPainter& painter, Symbol symbol, const QRectF& rect, double pointSize, const QColor& color);
+
+// A short label on a hairline capsule, 26 points high and 20 wider than its
+// text: a state or a sample, not a control. `fill` paints under the hairline.
+class OBCapsuleLabel : public QLabel {
+public:
+    OBCapsuleLabel(const QString& text, QColor textColor, std::optional<QColor> fill, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QColor> fill_;
+};
 
 } // namespace Quorvel

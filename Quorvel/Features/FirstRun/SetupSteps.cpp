@@ -97,36 +97,6 @@ private:
     bool prominent_;
 };
 
-// A quiet label on a hairline capsule: a state, not a control.
-class StatusCapsule : public QLabel {
-public:
-    StatusCapsule(const QString& text, QWidget* parent) : QLabel(text, parent) {
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(text);
-        setFont(Fonts::system(11.5, Fonts::Weight::medium));
-        setAlignment(Qt::AlignCenter);
-        setFixedSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text) + 20)), 26);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, OB::tertiaryText());
-        setPalette(palette);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath capsule;
-            const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-            capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-            p.setPen(QPen(OB::hairline(), 1));
-            p.drawPath(capsule);
-        }
-        QLabel::paintEvent(event);
-    }
-};
-
 // "Send a test" on a hairline capsule.
 class OutlinedTextButton : public PlainButton {
 public:
@@ -584,7 +554,7 @@ void PermissionRow::setStatus(PermissionStatus status) {
     case PermissionStatus::onFirstUse:
     case PermissionStatus::unavailable:
     case PermissionStatus::notNeeded:
-        statusLabel_ = new StatusCapsule(statusText(), statusArea_);
+        statusLabel_ = new OBCapsuleLabel(statusText(), OB::tertiaryText(), std::nullopt, statusArea_);
         area->addWidget(statusLabel_);
         break;
     }
