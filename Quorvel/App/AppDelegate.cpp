@@ -157,7 +157,7 @@ void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindo
         .notch = {},
         .events = &stores.events(),
         .camera = {},
-        .voice = &VoiceSettings::shared(),
+        .voice = &stores.voiceSettings(),
     };
     // The welcome's one-time demonstration moves the real notch.
     services.notch.isOpen = [] { return NotchController::shared().state().open(); };
@@ -285,7 +285,7 @@ int runApplication(int& argc, char** argv) {
     stores->tools().feedEars(stores->ears());
     installAlerts(*stores);
     installRevenueAlerts();
-    VoiceWiring::install(*stores);
+    VoiceWiring::install(*stores, NotchController::shared());
     // The first-run windows and the settings window, kept for the run. The
     // settings window reads and switches the alert centre installed above.
     auto* onboarding = new OnboardingWindowController;
@@ -304,6 +304,9 @@ int runApplication(int& argc, char** argv) {
             },
         .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
         .loadVoiceKey = [] { return loadVoiceKey(); },
+        .voiceSettings = &stores->voiceSettings(),
+        .voiceUsage = [stores]() -> VoiceUsageMeter& { return stores->voiceUsage(); },
+        .voiceCenter = &stores->voiceCenter(),
         .hasMicrophone = [] { return !QMediaDevices::audioInputs().isEmpty(); },
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
@@ -312,7 +315,7 @@ int runApplication(int& argc, char** argv) {
     installFirstRun(*stores, *alertsLink, *onboarding, *whatsNew);
     AppDelegate delegate(*stores, *onboarding, *whatsNew);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    VoiceWiring::startProbe();
+    VoiceWiring::startProbe(*stores);
     // This start's own URLs, once the launch sequence has run.
     if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [urls] { UrlIntake::shared().deliver(urls); });
     return app.exec();

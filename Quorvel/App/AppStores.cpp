@@ -1,5 +1,9 @@
 #include "Quorvel/App/AppStores.h"
 
+#include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -69,6 +73,9 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
         return ModelServerSettings{d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
                                    d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString())};
     });
+    voiceSettings_ = std::make_unique<VoiceSettings>(defaults);
+    voiceCenter_ = std::make_unique<VoiceCenter>(*voiceSettings_);
+    voiceSkills_ = std::make_shared<VoiceSkills>();
 }
 
 AppStores::~AppStores() = default;
@@ -76,6 +83,12 @@ AppStores::~AppStores() = default;
 EventSound& AppStores::sound() {
     if (!sound_) sound_ = makeCanberraSound();
     return *sound_;
+}
+
+VoiceUsageMeter& AppStores::voiceUsage() {
+    if (!voiceUsage_)
+        voiceUsage_ = std::make_unique<VoiceUsageMeter>(defaults, Clock::shared().now(), [] { return currentCalendar(); });
+    return *voiceUsage_;
 }
 
 const QuorvelKit::EmojiCatalogue& AppStores::emojiCatalogue() {

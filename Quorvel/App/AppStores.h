@@ -41,6 +41,10 @@ class TimersStore;
 class TodoStore;
 class ToolRegistry;
 class UserDefaults;
+class VoiceCenter;
+class VoiceSettings;
+class VoiceSkills;
+class VoiceUsageMeter;
 class WeatherStore;
 
 class AppStores {
@@ -81,6 +85,15 @@ public:
     // Built the first time the picker needs it: walking the Unicode ranges
     // is not free, and most runs never open the picker.
     const QuorvelKit::EmojiCatalogue& emojiCatalogue();
+    // The assistant: its settings, its center and the skills it answers
+    // with. The center gets what it asks of the notch once the notch exists.
+    VoiceSettings& voiceSettings() { return *voiceSettings_; }
+    VoiceCenter& voiceCenter() { return *voiceCenter_; }
+    const std::shared_ptr<VoiceSkills>& voiceSkills() { return voiceSkills_; }
+    // Made the first time something counts or shows the usage: making it
+    // writes the day and month it counts, and a run that never speaks
+    // writes no voice key.
+    VoiceUsageMeter& voiceUsage();
 
 private:
     std::unique_ptr<ToolRegistry> tools_;
@@ -109,6 +122,10 @@ private:
     std::unique_ptr<PortedEventStore> events_;
     std::unique_ptr<LanguageModel> askModel_;
     std::unique_ptr<QuorvelKit::EmojiCatalogue> emoji_;
+    std::unique_ptr<VoiceSettings> voiceSettings_;
+    std::unique_ptr<VoiceCenter> voiceCenter_;
+    std::shared_ptr<VoiceSkills> voiceSkills_;
+    std::unique_ptr<VoiceUsageMeter> voiceUsage_;
 };
 
 } // namespace Quorvel

@@ -747,9 +747,12 @@ void installSetupSteps() {
         return new PermissionsStep(context.events, std::move(camera), parent);
     });
     // Complete and wired, though the flow leaves the assistant's page out.
-    OnboardingStepViews::install(OnboardingStep::halvo, [](const StepContext& context, QWidget* parent) {
-        return new HalvoStep(context.voice ? *context.voice : VoiceSettings::shared(), {}, parent);
-    });
+    // Without the assistant's settings there is no page to show.
+    OnboardingStepViews::install(OnboardingStep::halvo,
+                                 [](const StepContext& context, QWidget* parent) -> OnboardingStepView* {
+                                     if (!context.voice) return nullptr;
+                                     return new HalvoStep(*context.voice, {}, parent);
+                                 });
 }
 
 } // namespace Quorvel

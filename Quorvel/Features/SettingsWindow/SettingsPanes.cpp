@@ -881,9 +881,8 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
 
 HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::halvo, SettingsHeroChip{QStringLiteral("Not available on Linux"), false}, parent),
-      services_(services), voice_(services.voiceSettings ? services.voiceSettings : &VoiceSettings::shared()),
-      usage_(services.voiceUsage ? services.voiceUsage : &VoiceUsageMeter::shared()),
-      center_(services.voiceCenter ? services.voiceCenter : &VoiceCenter::shared()) {
+      services_(services), voice_(services.voiceSettings),
+      usage_(services.voiceUsage ? &services.voiceUsage() : nullptr), center_(services.voiceCenter) {
     auto* section = new SettingsSection(
         QString(), list({"Halvo", "Voice", "Assistant", "Talk to the notch", "Hold to talk", "Try it", "Siri"}));
     section->addRow(new SettingsRow(
@@ -913,10 +912,12 @@ HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
         if (s == Qt::ApplicationActive) refreshPermissions();
     });
     // The page redraws with the assistant's state.
-    connect(voice_, &VoiceSettings::changed, this, qOverload<>(&QWidget::update));
-    connect(usage_, &VoiceUsageMeter::changed, this, qOverload<>(&QWidget::update));
-    connect(center_, &VoiceCenter::phaseChanged, this, qOverload<>(&QWidget::update));
-    connect(center_, &VoiceCenter::historyChanged, this, qOverload<>(&QWidget::update));
+    if (voice_) connect(voice_, &VoiceSettings::changed, this, qOverload<>(&QWidget::update));
+    if (usage_) connect(usage_, &VoiceUsageMeter::changed, this, qOverload<>(&QWidget::update));
+    if (center_) {
+        connect(center_, &VoiceCenter::phaseChanged, this, qOverload<>(&QWidget::update));
+        connect(center_, &VoiceCenter::historyChanged, this, qOverload<>(&QWidget::update));
+    }
 }
 
 void HalvoPane::refreshPermissions() {

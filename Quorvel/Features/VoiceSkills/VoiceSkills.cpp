@@ -31,13 +31,6 @@ VoiceSkills::VoiceSkills(Environment environment) : environment_(std::move(envir
 
 VoiceSkills::~VoiceSkills() = default;
 
-std::shared_ptr<VoiceSkills> VoiceSkills::sharedPointer() {
-    static std::shared_ptr<VoiceSkills> skills = std::make_shared<VoiceSkills>();
-    return skills;
-}
-
-VoiceSkills& VoiceSkills::shared() { return *sharedPointer(); }
-
 QString VoiceSkills::accountFullName() {
     std::vector<char> buffer(16384);
     passwd entry{};

@@ -55,10 +55,6 @@ public:
     explicit VoiceSkills(Environment environment);
     ~VoiceSkills() override;
 
-    // The application's skills, made on first use.
-    static VoiceSkills& shared();
-    static std::shared_ptr<VoiceSkills> sharedPointer();
-
     // The voice center's entry: the handler's answer with its intent and
     // tool filled in when the handler left them empty. `heard` is ignored.
     QCoro::Task<VoiceAnswer> answer(QuorvelKit::VoiceIntent intent, QString heard) override;

@@ -272,10 +272,26 @@ TEST_F(SettingsPanesTest, HalvoObservesTheAssistantsStoresItIsGiven) {
     VoiceCenter center(voice);
     auto s = services();
     s.voiceSettings = &voice;
-    s.voiceUsage = &usage;
+    int meterAsked = 0;
+    s.voiceUsage = [&]() -> VoiceUsageMeter& {
+        ++meterAsked;
+        return usage;
+    };
     s.voiceCenter = &center;
+    // The meter is made when the page is built, not when the window is given it.
+    EXPECT_EQ(meterAsked, 0);
     HalvoPane pane(s);
-    EXPECT_EQ(&pane.voice(), &voice);
-    EXPECT_EQ(&pane.usage(), &usage);
-    EXPECT_EQ(&pane.center(), &center);
+    EXPECT_EQ(meterAsked, 1);
+    EXPECT_EQ(pane.voice(), &voice);
+    EXPECT_EQ(pane.usage(), &usage);
+    EXPECT_EQ(pane.center(), &center);
+}
+
+TEST_F(SettingsPanesTest, HalvoWithoutTheAssistantsStoresObservesNothing) {
+    HalvoPane pane(services());
+    EXPECT_EQ(pane.voice(), nullptr);
+    EXPECT_EQ(pane.usage(), nullptr);
+    EXPECT_EQ(pane.center(), nullptr);
+    pane.resize(600, 400);
+    EXPECT_FALSE(pane.grab().isNull());
 }
