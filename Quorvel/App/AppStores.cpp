@@ -1,6 +1,7 @@
 #include "Quorvel/App/AppStores.h"
 
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Foundation/WebGet.h"
@@ -13,6 +14,9 @@
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Platform/ShortcutRunner.h"
 #include "Quorvel/Platform/WindowApps.h"
+#include "Quorvel/Platform/HotkeyRegistrar.h"
+#include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Shell/AppUpdater.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -64,6 +68,8 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
     stocks_ = std::make_unique<StocksStore>(defaults);
     events_ = std::make_unique<PortedEventStore>(
         std::shared_ptr<CalendarService>(CalendarService::desktop(userCalendar().timeZoneId())), defaults);
+    updater_ = std::make_unique<AppUpdater>();
+    urlIntake_ = std::make_unique<UrlIntake>();
     UserDefaults* d = &defaults;
     askModel_ = std::make_unique<LocalModelServer>([d] {
         return ModelServerSettings{d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
@@ -72,6 +78,11 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
 }
 
 AppStores::~AppStores() = default;
+
+AppHotkey& AppStores::hotkey() {
+    if (!hotkey_) hotkey_ = std::make_unique<AppHotkey>(HotkeyRegistrar::createForSession());
+    return *hotkey_;
+}
 
 EventSound& AppStores::sound() {
     if (!sound_) sound_ = makeCanberraSound();

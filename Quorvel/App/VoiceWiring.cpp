@@ -72,7 +72,7 @@ VoiceSkillStores skillStores(AppStores& stores) {
         .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
         .sales = []() -> SalesModel& { return SalesModel::shared(); },
         .aiUsage = [&stores]() -> AIUsageStore& { return stores.aiUsage(); },
-        .alerts = [] { return AgentAlerts::shared(); },
+        .alerts = [&stores] { return stores.alerts(); },
         .weather = [&stores]() -> WeatherStore& { return stores.weather(); },
         .stocks = [&stores]() -> StocksStore& { return stores.stocks(); },
         .stocksBaseUrl =
@@ -94,9 +94,9 @@ void install(AppStores& stores) {
         .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
         .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .setEscapeKey =
-            [](bool wanted) {
+            [&stores](bool wanted) {
                 if (!TestHook::directory().isEmpty()) probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
-                AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
+                stores.hotkey().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
             },
         .copyText =
             [](const QString& text) {
@@ -111,12 +111,12 @@ void install(AppStores& stores) {
     VoiceSkillStores::install(skillStores(stores));
     // The press test reads the setting and makes the center; no hold to talk
     // begins in this build, so the press toggles the notch.
-    AppHotkey::shared().actions().holdToTalk = [] {
+    stores.hotkey().actions().holdToTalk = [] {
         (void)VoiceSettings::shared().holdToTalk();
         (void)VoiceCenter::shared();
         return false;
     };
-    AppHotkey::shared().actions().holdReleased = [] { VoiceCenter::shared().release(); };
+    stores.hotkey().actions().holdReleased = [] { VoiceCenter::shared().release(); };
     VoiceCenter& center = VoiceCenter::shared();
     NotchController::shared().setVoiceSource(new VoiceNotchSource(center, &center, &stores.tools()));
     if (!TestHook::directory().isEmpty()) {
