@@ -18,6 +18,7 @@
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
@@ -59,29 +60,30 @@ const QUrl& websiteURL() {
 AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, OnboardingWindowController& onboarding,
                                                          WhatsNewWindowController& whatsNew) {
     LaunchSteps steps;
-    steps.startNotchController = [] {
+    steps.startNotchController = [&stores] {
         NotchController& notch = NotchController::shared();
         notch.start();
         // The system-wide keys act on the notch: the chord toggles it, and
         // Escape (grabbed while an unpinned panel is open or the assistant listens)
         // goes through the notch's Escape order.
-        AppHotkey::Actions& keys = AppHotkey::shared().actions();
+        AppHotkey::Actions& keys = stores.hotkey().actions();
         keys.toggle = [] { NotchController::shared().toggle(); };
         keys.escape = [] { NotchController::shared().handleEscape(); };
     };
-    steps.registerHotkey = [] {
+    steps.registerHotkey = [&stores] {
         auto& settings = AppSettings::shared();
-        AppHotkey::shared().registerToggle(settings.hotkeyOn());
+        AppHotkey& hotkey = stores.hotkey();
+        hotkey.registerToggle(settings.hotkeyOn());
         // Switching the setting later grabs or releases the chord again.
         QObject::connect(&settings, &AppSettings::hotkeyRegistrationRequested, &settings,
-                         [](bool on) { AppHotkey::shared().registerToggle(on); });
+                         [&hotkey](bool on) { hotkey.registerToggle(on); });
     };
     // Each tool's own launch step (the music service, the clipboard
     // watcher, the sales ticker), in the tool list's order.
     steps.startTools = [&stores] { stores.tools().launchAll(); };
     // The alert centre: relayed agent events, hook repair, the limit watch.
-    steps.startAgentAlerts = [] { startAlerts(); };
-    steps.startUpdater = [] { AppUpdater::shared().start(); };
+    steps.startAgentAlerts = [&stores] { startAlerts(stores); };
+    steps.startUpdater = [&stores] { stores.updater().start(); };
     steps.buildStatusItem = [&stores] {
         // Lives as long as the application.
         auto* menu = new StatusMenu({
@@ -93,7 +95,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, Onbo
                                         .quit = [] { QCoreApplication::quit(); },
                                         .clicked = [] { NotchController::shared().trayClicked(); },
                                     },
-                                    qApp);
+                                    stores.updater(), qApp);
         KeepAwake& keep = stores.keepAwake();
         menu->setKeepAwake({
             .active = [&keep] { return keep.active(); },
@@ -259,19 +261,25 @@ int runApplication(int& argc, char** argv) {
         DesktopSession::isWayland() && QApplication::platformName() == QLatin1String("xcb")
             ? X11NotchPlatform::PointerSource::notchWindow
             : X11NotchPlatform::PointerSource::wholeDisplay;
+    AppHotkey& hotkey = stores->hotkey();
+    // The display's events reach the notch's pointer and drag listeners
+    // through one hub, kept to the end of the process like the notch.
+    auto* x11Events = new X11::EventHub;
     NotchController::setShared(new NotchController(
         std::make_unique<X11NotchPlatform>(
-            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
+            *x11Events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
             pointerSource),
         NotchController::Stores{AppSettings::shared(), stores->live, stores->tools(), stores->ears()}));
     installKeyboardFocus(NotchController::shared());
     // What later starts hand over, and the desktop shortcut's toggle. Only
     // the number of URLs is logged: a sign-in redirect carries a code.
+    UrlIntake& urlIntake = stores->urlIntake();
+    TestHook::recordUrls(urlIntake);
     instance->setRequests({
         .openUrls =
-            [](const QList<QUrl>& handed) {
+            [&urlIntake](const QList<QUrl>& handed) {
                 qInfo("quorvel: %d URL(s) handed over by another start", int(handed.size()));
-                UrlIntake::shared().deliver(handed);
+                urlIntake.deliver(handed);
             },
         .toggle = [] { NotchController::shared().toggle(); },
     });
@@ -283,18 +291,18 @@ int runApplication(int& argc, char** argv) {
     OpenPanel::install();
     installTools(stores->tools(), *stores, AppSettings::shared(), NotchController::shared());
     stores->tools().feedEars(stores->ears());
-    installAlerts(*stores);
-    installRevenueAlerts();
+    installAlerts(*stores, NotchController::shared());
+    installRevenueAlerts(*stores);
     VoiceWiring::install(*stores, NotchController::shared());
     // The first-run windows and the settings window, kept for the run. The
     // settings window reads and switches the alert centre installed above.
     auto* onboarding = new OnboardingWindowController;
     auto* whatsNew = new WhatsNewWindowController;
-    auto* alertsLink = new AgentAlertsBridge(*AgentAlerts::shared(), &app);
+    auto* alertsLink = new AgentAlertsBridge(*stores->alerts(), &app);
     auto* settingsWindow = new SettingsWindowController({
         .settings = &AppSettings::shared(),
         .alerts = alertsLink,
-        .revenueAlerts = makeRevenueAlertsLink(*AgentAlerts::shared(), &app),
+        .revenueAlerts = makeRevenueAlertsLink(*stores->alerts(), &app),
         .showOnboarding = [onboarding](int step) { onboarding->show(step); },
         .showWhatsNew = [whatsNew] { whatsNew->showLatest(); },
         .openNotch =
@@ -308,6 +316,7 @@ int runApplication(int& argc, char** argv) {
         .voiceUsage = [stores]() -> VoiceUsageMeter& { return stores->voiceUsage(); },
         .voiceCenter = &stores->voiceCenter(),
         .hasMicrophone = [] { return !QMediaDevices::audioInputs().isEmpty(); },
+        .updater = &stores->updater(),
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
     });
@@ -317,7 +326,7 @@ int runApplication(int& argc, char** argv) {
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     VoiceWiring::startProbe(*stores);
     // This start's own URLs, once the launch sequence has run.
-    if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [urls] { UrlIntake::shared().deliver(urls); });
+    if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [&urlIntake, urls] { urlIntake.deliver(urls); });
     return app.exec();
 }
 

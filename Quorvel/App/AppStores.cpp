@@ -5,6 +5,7 @@
 #include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Foundation/WebGet.h"
@@ -17,6 +18,9 @@
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Platform/ShortcutRunner.h"
 #include "Quorvel/Platform/WindowApps.h"
+#include "Quorvel/Platform/HotkeyRegistrar.h"
+#include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Shell/AppUpdater.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -68,6 +72,8 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
     stocks_ = std::make_unique<StocksStore>(defaults);
     events_ = std::make_unique<PortedEventStore>(
         std::shared_ptr<CalendarService>(CalendarService::desktop(userCalendar().timeZoneId())), defaults);
+    updater_ = std::make_unique<AppUpdater>();
+    urlIntake_ = std::make_unique<UrlIntake>();
     UserDefaults* d = &defaults;
     askModel_ = std::make_unique<LocalModelServer>([d] {
         return ModelServerSettings{d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
@@ -79,6 +85,11 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
 }
 
 AppStores::~AppStores() = default;
+
+AppHotkey& AppStores::hotkey() {
+    if (!hotkey_) hotkey_ = std::make_unique<AppHotkey>(HotkeyRegistrar::createForSession());
+    return *hotkey_;
+}
 
 EventSound& AppStores::sound() {
     if (!sound_) sound_ = makeCanberraSound();

@@ -16,7 +16,10 @@ class EmojiCatalogue;
 
 namespace Quorvel {
 
+class AgentAlerts;
 class AIUsageStore;
+class AppHotkey;
+class AppUpdater;
 class CityLookup;
 class ClipboardAccess;
 class ClipboardStore;
@@ -25,6 +28,7 @@ class EventSound;
 class IdleInhibitor;
 class KeepAwake;
 class LanguageModel;
+class LimitWatch;
 class LiveStatus;
 class LyricsService;
 class MediaPlayers;
@@ -39,6 +43,7 @@ class SystemMonitor;
 class TeleprompterStore;
 class TimersStore;
 class TodoStore;
+class UrlIntake;
 class ToolRegistry;
 class UserDefaults;
 class VoiceCenter;
@@ -82,6 +87,23 @@ public:
     // The model server Ask answers with; its address and model are read
     // from the user defaults at every check and request.
     LanguageModel& askModel() { return *askModel_; }
+    // The alert centre and its limit watch: made by installAlerts() once the
+    // notch they hang their cards from exists, null before. They belong to
+    // the application object.
+    AgentAlerts* alerts() const { return alerts_; }
+    LimitWatch* limitWatch() const { return limitWatch_; }
+    void setAlerts(AgentAlerts& alerts, LimitWatch& watch) {
+        alerts_ = &alerts;
+        limitWatch_ = &watch;
+    }
+    // The system-wide keys (the toggle chord, Escape while asked for), over
+    // the session's registrar; made the first time it is asked for.
+    AppHotkey& hotkey();
+    // URLs handed to the running application (a later start's, a sign-in
+    // redirect's).
+    UrlIntake& urlIntake() { return *urlIntake_; }
+    // The update glue of the tray menu and the About page.
+    AppUpdater& updater() { return *updater_; }
     // Built the first time the picker needs it: walking the Unicode ranges
     // is not free, and most runs never open the picker.
     const QuorvelKit::EmojiCatalogue& emojiCatalogue();
@@ -126,6 +148,11 @@ private:
     std::unique_ptr<VoiceCenter> voiceCenter_;
     std::shared_ptr<VoiceSkills> voiceSkills_;
     std::unique_ptr<VoiceUsageMeter> voiceUsage_;
+    std::unique_ptr<AppUpdater> updater_;
+    std::unique_ptr<UrlIntake> urlIntake_;
+    std::unique_ptr<AppHotkey> hotkey_;
+    AgentAlerts* alerts_ = nullptr;
+    LimitWatch* limitWatch_ = nullptr;
 };
 
 } // namespace Quorvel

@@ -1,4 +1,5 @@
 #include "Quorvel/App/RevenueWiring.h"
+#include "Quorvel/App/AppStores.h"
 
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
@@ -57,8 +58,8 @@ void connectRevenueAlerts(SalesModel& model, AgentAlerts& alerts) {
                      [&alerts](const QuorvelKit::SalesIssue& issue) { alerts.issue(issue); });
 }
 
-void installRevenueAlerts() {
-    if (AgentAlerts* alerts = AgentAlerts::shared()) connectRevenueAlerts(SalesModel::shared(), *alerts);
+void installRevenueAlerts(AppStores& stores) {
+    if (AgentAlerts* alerts = stores.alerts()) connectRevenueAlerts(SalesModel::shared(), *alerts);
 }
 
 } // namespace Quorvel

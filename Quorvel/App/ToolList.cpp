@@ -65,7 +65,7 @@ void installTools(ToolRegistry& registry, AppStores& stores, AppSettings& settin
     registry.add(weatherModule(stores.weather()));
     registry.add(stocksModule(stores.stocks()));
     registry.add(shortcutsModule(stores.shortcuts()));
-    registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), defaults));
+    registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), defaults, stores.urlIntake()));
     registry.add(askModule(stores.askModel(), live));
     registry.add(mirrorModule(defaults, [] { return CameraBackend::system(); }));
     registry.add(nowPlayingModule(stores.nowPlaying(), stores.lyrics()));

@@ -72,7 +72,7 @@ VoiceSkillStores skillStores(AppStores& stores, NotchController& notch) {
         .showTool = [&notch](QuorvelKit::ToolID tool) { notch.state().setTool(tool); },
         .sales = []() -> SalesModel& { return SalesModel::shared(); },
         .aiUsage = [&stores]() -> AIUsageStore& { return stores.aiUsage(); },
-        .alerts = [] { return AgentAlerts::shared(); },
+        .alerts = [&stores] { return stores.alerts(); },
         .weather = [&stores]() -> WeatherStore& { return stores.weather(); },
         .stocks = [&stores]() -> StocksStore& { return stores.stocks(); },
         .stocksBaseUrl =
@@ -95,9 +95,9 @@ void install(AppStores& stores, NotchController& notch) {
         .showTool = [&notch](QuorvelKit::ToolID tool) { notch.state().setTool(tool); },
         .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .setEscapeKey =
-            [](bool wanted) {
+            [&stores](bool wanted) {
                 if (!TestHook::directory().isEmpty()) probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
-                AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
+                stores.hotkey().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
             },
         .copyText =
             [](const QString& text) {
@@ -113,11 +113,11 @@ void install(AppStores& stores, NotchController& notch) {
     // The press test reads the setting; no hold to talk begins in this
     // build, so the press toggles the notch.
     VoiceSettings& settings = stores.voiceSettings();
-    AppHotkey::shared().actions().holdToTalk = [&settings] {
+    stores.hotkey().actions().holdToTalk = [&settings] {
         (void)settings.holdToTalk();
         return false;
     };
-    AppHotkey::shared().actions().holdReleased = [&center] { center.release(); };
+    stores.hotkey().actions().holdReleased = [&center] { center.release(); };
     notch.setVoiceSource(new VoiceNotchSource(center, &center, &stores.tools()));
     if (!TestHook::directory().isEmpty()) {
         QObject::connect(&center, &VoiceCenter::phaseChanged, &center,

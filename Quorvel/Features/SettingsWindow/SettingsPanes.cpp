@@ -800,27 +800,31 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
     hh->addLayout(texts, 1);
     addWidget(header);
 
-    auto& updater = AppUpdater::shared();
+    AppUpdater* updater = services_.updater;
+    const bool canCheck = updater && updater->canCheck();
+    const bool updateWaiting = updater && updater->updateWaiting();
     auto* updates = new SettingsSection(
         QStringLiteral("Updates"),
         list({"Updates", "Check for Updates…", "Check for updates", "Check automatically", "Update",
               "Package manager", "New version"}),
         QStringLiteral("This build doesn't update itself: new versions come from your package manager or your "
                        "own build, never as a download from Quorvel."));
-    check_ = button(updater.updateWaiting() ? QStringLiteral("Show Update…") : QStringLiteral("Check Now…"));
-    check_->setEnabled(updater.canCheck());
-    connect(check_, &QPushButton::clicked, this, [] { AppUpdater::shared().checkForUpdates(); });
-    updates->addRow(new SettingsRow(updater.updateWaiting() ? QStringLiteral("Update available")
+    check_ = button(updateWaiting ? QStringLiteral("Show Update…") : QStringLiteral("Check Now…"));
+    check_->setEnabled(canCheck);
+    connect(check_, &QPushButton::clicked, this, [updater] {
+        if (updater) updater->checkForUpdates();
+    });
+    updates->addRow(new SettingsRow(updateWaiting ? QStringLiteral("Update available")
                                                             : QStringLiteral("Check for Updates…"),
                                     QStringLiteral("This build can't check for a newer Quorvel or install one."),
                                     tile("arrow.down.circle.fill", SettingsPalette::blue()), check_));
     updates->addDivider();
     automatic_ = new SettingsSwitch(QStringLiteral("Check automatically"));
-    automatic_->setChecked(updater.automaticallyChecks());
-    automatic_->setEnabled(updater.canCheck());
-    connect(automatic_, &QAbstractButton::clicked, this, [this](bool on) {
-        AppUpdater::shared().setAutomaticallyChecks(on);
-        automatic_->setChecked(AppUpdater::shared().automaticallyChecks());
+    automatic_->setChecked(updater && updater->automaticallyChecks());
+    automatic_->setEnabled(canCheck);
+    connect(automatic_, &QAbstractButton::clicked, this, [this, updater](bool on) {
+        if (updater) updater->setAutomaticallyChecks(on);
+        automatic_->setChecked(updater && updater->automaticallyChecks());
     });
     updates->addRow(new SettingsRow(QStringLiteral("Check automatically"),
                                     QStringLiteral("Off: there is nothing to check with."),

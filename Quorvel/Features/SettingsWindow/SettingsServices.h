@@ -11,6 +11,7 @@ namespace Quorvel {
 
 class AgentAlertsLink;
 class AppSettings;
+class AppUpdater;
 class GoogleSignIn;
 class RevenueAlertsLink;
 class SalesModel;
@@ -51,6 +52,9 @@ struct SettingsServices {
     VoiceCenter* voiceCenter = nullptr;
     // Whether an audio input device exists.
     std::function<bool()> hasMicrophone;
+    // The About page's update section; without one it reads as a build that
+    // cannot check.
+    AppUpdater* updater = nullptr;
     // The application's version and build; empty reads as "–".
     QString version;
     QString build;

@@ -17,7 +17,7 @@ SalesTicker& sharedSalesTicker() {
     return ticker;
 }
 
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults) {
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults, UrlIntake& urls) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::sales;
     module.makeView = [&model, &defaults](QWidget* parent) -> QWidget* {
@@ -35,10 +35,10 @@ ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& d
     card.disappear = [] {};
     card.trailing = [] { return std::optional<QString>(QStringLiteral("today")); };
     module.homeCard = std::move(card);
-    module.launch = [&ticker] {
+    module.launch = [&ticker, &urls] {
         // The browser hands the sign-in redirect to `quorvel <url>`, which
         // passes it on to this process.
-        QObject::connect(&UrlIntake::shared(), &UrlIntake::received, &GoogleSignIn::shared(),
+        QObject::connect(&urls, &UrlIntake::received, &GoogleSignIn::shared(),
                          [](const QUrl& url) { (void)GoogleSignIn::shared().handle(url); });
         ticker.startTicker();
     };

@@ -8,9 +8,11 @@ namespace Quorvel {
 
 class SalesModel;
 class SalesTicker;
+class UrlIntake;
 class UserDefaults;
 
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults);
+// `urls` brings the sign-in redirect back from the browser.
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults, UrlIntake& urls);
 // The application's ticker over the shared model.
 SalesTicker& sharedSalesTicker();
 

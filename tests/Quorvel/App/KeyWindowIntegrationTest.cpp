@@ -3,6 +3,7 @@
 // in the field, and closing the panel hands the keyboard back.
 #include "Quorvel/App/AppDelegate.h"
 #include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "Quorvel/Settings/AppSettings.h"
@@ -58,7 +59,8 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
     addFieldTool(notchStores.tools);
     OpenPanel::install();
 
-    auto owned = std::make_unique<X11NotchPlatform>();
+    X11::EventHub events;
+    auto owned = std::make_unique<X11NotchPlatform>(events);
     X11NotchPlatform* platform = owned.get();
     NotchController controller(std::move(owned), notchStores());
     installKeyboardFocus(controller);

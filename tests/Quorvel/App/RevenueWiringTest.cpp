@@ -7,6 +7,7 @@
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Settings/AppSettings.h"
@@ -77,7 +78,7 @@ protected:
 
         ToolRegistry& registry = notchStores.tools;
         registry.add(homeModule(AppSettings::shared(), *controller, registry));
-        registry.add(revenueModule(*model, *ticker, *defaults));
+        registry.add(revenueModule(*model, *ticker, *defaults, urls));
         registry.feedEars(notchStores.ears);
     }
     void TearDown() override {
@@ -119,6 +120,7 @@ protected:
     std::shared_ptr<Provider> stripe = std::make_shared<Provider>();
     std::unique_ptr<SalesModel> model;
     std::unique_ptr<SalesTicker> ticker;
+    UrlIntake urls;
     std::unique_ptr<AgentAlerts> alerts;
     std::unique_ptr<HomeTool> home;
     std::vector<std::string> sounds;

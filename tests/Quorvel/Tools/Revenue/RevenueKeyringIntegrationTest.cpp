@@ -107,12 +107,13 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
 
     // This process is the running instance; the redirect reaches it the way
     // the browser hands it over: a second start with the URL.
+    UrlIntake intake;
     std::unique_ptr<AppInstance> instance = AppInstance::claimForSession();
     ASSERT_EQ(instance->role(), AppInstance::Role::primary);
-    instance->setRequests({.openUrls = [](const QList<QUrl>& urls) { UrlIntake::shared().deliver(urls); },
+    instance->setRequests({.openUrls = [&intake](const QList<QUrl>& urls) { intake.deliver(urls); },
                            .toggle = [] {}});
     GoogleSignIn signIn;
-    QObject::connect(&UrlIntake::shared(), &UrlIntake::received, &signIn, [&](const QUrl& url) { signIn.handle(url); });
+    QObject::connect(&intake, &UrlIntake::received, &signIn, [&](const QUrl& url) { signIn.handle(url); });
     QUrl opened;
     signIn.openUrl = [&](const QUrl& url) { opened = url; };
 
