@@ -4,6 +4,7 @@
 #include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/RevenueWiring.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/App/VoiceWiring.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
@@ -284,7 +285,7 @@ int runApplication(int& argc, char** argv) {
     installTools(stores->tools(), *stores, AppSettings::shared(), NotchController::shared());
     stores->tools().feedEars(stores->ears());
     installAlerts(*stores);
-    installRevenueAlerts();
+    installRevenueAlerts(*stores);
     VoiceWiring::install(*stores);
     // The first-run windows and the settings window, kept for the run. The
     // settings window reads and switches the alert centre installed above.
@@ -295,6 +296,9 @@ int runApplication(int& argc, char** argv) {
         .settings = &AppSettings::shared(),
         .alerts = alertsLink,
         .revenueAlerts = makeRevenueAlertsLink(*AgentAlerts::shared(), &app),
+        .sales = &stores->revenue().sales(),
+        .visitors = &stores->revenue().visitors(),
+        .googleSignIn = &stores->revenue().googleSignIn(),
         .showOnboarding = [onboarding](int step) { onboarding->show(step); },
         .showWhatsNew = [whatsNew] { whatsNew->showLatest(); },
         .openNotch =
