@@ -4,6 +4,7 @@
 #include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/RevenueWiring.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/App/VoiceWiring.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
@@ -303,6 +304,9 @@ int runApplication(int& argc, char** argv) {
         .settings = &AppSettings::shared(),
         .alerts = alertsLink,
         .revenueAlerts = makeRevenueAlertsLink(*stores->alerts(), &app),
+        .sales = &stores->revenue().sales(),
+        .visitors = &stores->revenue().visitors(),
+        .googleSignIn = &stores->revenue().googleSignIn(),
         .showOnboarding = [onboarding](int step) { onboarding->show(step); },
         .showWhatsNew = [whatsNew] { whatsNew->showLatest(); },
         .openNotch =

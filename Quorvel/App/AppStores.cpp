@@ -28,6 +28,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardAccess.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/NowPlaying/LyricsService.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
@@ -74,6 +75,7 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
         std::shared_ptr<CalendarService>(CalendarService::desktop(userCalendar().timeZoneId())), defaults);
     updater_ = std::make_unique<AppUpdater>();
     urlIntake_ = std::make_unique<UrlIntake>();
+    revenue_ = std::make_unique<RevenueStores>(defaults);
     UserDefaults* d = &defaults;
     askModel_ = std::make_unique<LocalModelServer>([d] {
         return ModelServerSettings{d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),

@@ -35,6 +35,7 @@ class MediaPlayers;
 class NowPlayingService;
 class PortedEventStore;
 class QuickNoteFile;
+class RevenueStores;
 class ShelfStore;
 class ShelfThumbnails;
 class ShortcutsModel;
@@ -83,6 +84,8 @@ public:
     WeatherStore& weather() { return *weather_; }
     StocksStore& stocks() { return *stocks_; }
     PortedEventStore& events() { return *events_; }
+    // The sales, visitors and Google sign-in of the Revenue tool.
+    RevenueStores& revenue() { return *revenue_; }
     EventSound& sound(); // opened on the first sound
     // The model server Ask answers with; its address and model are read
     // from the user defaults at every check and request.
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<WeatherStore> weather_;
     std::unique_ptr<StocksStore> stocks_;
     std::unique_ptr<PortedEventStore> events_;
+    std::unique_ptr<RevenueStores> revenue_;
     std::unique_ptr<LanguageModel> askModel_;
     std::unique_ptr<QuorvelKit::EmojiCatalogue> emoji_;
     std::unique_ptr<VoiceSettings> voiceSettings_;

@@ -1,9 +1,10 @@
 #include "Quorvel/App/RevenueWiring.h"
-#include "Quorvel/App/AppStores.h"
 
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 
 #include <QPointer>
@@ -59,7 +60,7 @@ void connectRevenueAlerts(SalesModel& model, AgentAlerts& alerts) {
 }
 
 void installRevenueAlerts(AppStores& stores) {
-    if (AgentAlerts* alerts = stores.alerts()) connectRevenueAlerts(SalesModel::shared(), *alerts);
+    if (AgentAlerts* alerts = stores.alerts()) connectRevenueAlerts(stores.revenue().sales(), *alerts);
 }
 
 } // namespace Quorvel

@@ -11,7 +11,7 @@ class RevenueAlertsLink;
 class SalesModel;
 
 void connectRevenueAlerts(SalesModel& model, AgentAlerts& alerts);
-// The application's pair; after installAlerts().
+// The application's revenue store and alert centre; after installAlerts().
 void installRevenueAlerts(AppStores& stores);
 // The Revenue settings page's view of the alert centre's sale and issue
 // cards; owned by `parent`.

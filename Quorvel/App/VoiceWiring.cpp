@@ -17,6 +17,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
@@ -70,7 +71,7 @@ VoiceSkillStores skillStores(AppStores& stores, NotchController& notch) {
         .panelOpen = [&notch] { return notch.state().open(); },
         .setPanelOpen = [&notch](bool open) { notch.setOpen(open); },
         .showTool = [&notch](QuorvelKit::ToolID tool) { notch.state().setTool(tool); },
-        .sales = []() -> SalesModel& { return SalesModel::shared(); },
+        .sales = [&stores]() -> SalesModel& { return stores.revenue().sales(); },
         .aiUsage = [&stores]() -> AIUsageStore& { return stores.aiUsage(); },
         .alerts = [&stores] { return stores.alerts(); },
         .weather = [&stores]() -> WeatherStore& { return stores.weather(); },

@@ -9,6 +9,7 @@
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QHBoxLayout>
@@ -68,12 +69,13 @@ private:
 };
 
 
-QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesProvider provider, QString key, int generation,
+QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesPermissions& permissions, SalesProvider provider,
+                      QString key, int generation,
                       std::function<void(int, const QuorvelKit::CurrencyTotals&, const std::optional<QString>&)> done) {
     QuorvelKit::CurrencyTotals totals;
     std::optional<QString> failure;
     try {
-        totals = co_await SalesAPI::test(provider, key, Clock::shared().now());
+        totals = co_await SalesAPI::test(permissions, provider, key, Clock::shared().now());
     } catch (...) {
         failure = SalesAPI::describe(std::current_exception());
     }
@@ -311,7 +313,7 @@ void RevenueKeySection::test() {
     testing_ = true;
     setStatus(std::nullopt, true);
     sync();
-    (void)runTest(QPointer<RevenueKeySection>(this), provider_, key, generation_,
+    (void)runTest(QPointer<RevenueKeySection>(this), model_.permissions(), provider_, key, generation_,
                   [this](int generation, const QuorvelKit::CurrencyTotals& totals,
                          const std::optional<QString>& failure) { finishTest(generation, totals, failure); });
 }

@@ -28,8 +28,7 @@ struct SettingsServices {
     UserDefaults* defaults = nullptr;
     AgentAlertsLink* alerts = nullptr;
     // The Revenue page: the card switches, and the revenue and visitors
-    // stores and the Google sign-in (the application's shared ones when
-    // not given).
+    // stores and the Google sign-in (all three needed by that page).
     RevenueAlertsLink* revenueAlerts = nullptr;
     SalesModel* sales = nullptr;
     VisitorsModel* visitors = nullptr;
