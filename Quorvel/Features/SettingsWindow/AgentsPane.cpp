@@ -21,19 +21,9 @@ using QuorvelKit::SettingsTab;
 using Agent = AgentAlertsLink::Agent;
 
 namespace {
-QStringList list(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* s : items) out << QString::fromUtf8(s);
-    return out;
-}
-QWidget* hstack(std::initializer_list<QWidget*> items, int spacing) {
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
-    for (auto* i : items) h->addWidget(i, 0, Qt::AlignVCenter);
-    return w;
-}
+using SettingsLayout::hstack;
+using SettingsLayout::list;
+
 Brand brandOf(Agent agent) {
     return agent == Agent::claude ? Brand::claude : Brand::codex;
 }

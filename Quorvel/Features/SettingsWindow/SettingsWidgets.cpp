@@ -268,6 +268,32 @@ void SettingsBrandTile::paintEvent(QPaintEvent*) {
                           QColor::fromRgbF(0, 0, 0, float(0.08 + 0.14 * k)), 1 + 3 * k, {0, 0.5 + 1.5 * k});
 }
 
+// --- Layout builders ---
+
+QWidget* SettingsLayout::hstack(std::initializer_list<QWidget*> items, int spacing) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(spacing);
+    for (auto* i : items)
+        h->addWidget(i, 0, Qt::AlignVCenter);
+    return w;
+}
+
+QStringList SettingsLayout::list(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* s : items)
+        out << QString::fromUtf8(s);
+    return out;
+}
+
+QStringList SettingsLayout::list(const std::vector<std::string>& items) {
+    QStringList out;
+    for (const auto& s : items)
+        out << QString::fromStdString(s);
+    return out;
+}
+
 // --- Switch ---
 
 SettingsSwitch::SettingsSwitch(const QString& label, QWidget* parent) : QAbstractButton(parent) {

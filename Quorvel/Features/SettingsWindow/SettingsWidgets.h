@@ -136,6 +136,14 @@ private:
     SpringValue lift_;
 };
 
+// Small builders the pages lay their rows out with.
+namespace SettingsLayout {
+// Items side by side, centred vertically, with no margins.
+QWidget* hstack(std::initializer_list<QWidget*> items, int spacing);
+QStringList list(std::initializer_list<const char*> items);
+QStringList list(const std::vector<std::string>& items);
+} // namespace SettingsLayout
+
 class SettingsSwitch : public QAbstractButton {
     Q_OBJECT
 public:
