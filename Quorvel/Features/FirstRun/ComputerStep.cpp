@@ -54,11 +54,6 @@ void ComputerArt::hideEvent(QHideEvent* event) {
 }
 
 void ComputerArt::play() {
-    if (AnimationDriver::shared().reduceMotion()) {
-        sequence_.cancel();
-        open_.setValue(1);
-        return;
-    }
     const bool click = mode_ == OpenMode::click;
     std::vector<ArtSequence::Step> steps;
     steps.push_back({0, [this] {
@@ -77,7 +72,7 @@ void ComputerArt::play() {
     } else {
         steps.push_back({kHoverAfterGlideStart, [this] { open_.setTarget(1, kOpenSpring); }});
     }
-    sequence_.run(std::move(steps));
+    sequence_.play(std::move(steps), [this] { open_.setValue(1); });
 }
 
 QRectF ComputerArt::screenRect() const {

@@ -153,21 +153,23 @@ void AlertDropArt::hideEvent(QHideEvent* event) {
 }
 
 void AlertDropArt::play() {
-    if (AnimationDriver::shared().reduceMotion()) {
-        sequence_.cancel();
-        dropped_.setValue(1);
-        check_.setValue(1);
-        return;
-    }
-    sequence_.run({
-        {0,
-         [this] {
-             dropped_.setValue(0);
-             check_.setValue(0);
-         }},
-        {0.45, [this] { dropped_.setTarget(1, QuorvelKit::Spring{0.5, 0.76, 0}); }},
-        {0.38, [this] { check_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut()); }},
-    });
+    sequence_.play(
+        {
+            {0,
+             [this] {
+                 dropped_.setValue(0);
+                 check_.setValue(0);
+             }},
+            {0.45,
+             [this] {
+                 dropped_.setTarget(1, QuorvelKit::Spring{0.5, 0.76, 0});
+             }},
+            {0.38, [this] { check_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut()); }},
+        },
+        [this] {
+            dropped_.setValue(1);
+            check_.setValue(1);
+        });
 }
 
 QRectF AlertDropArt::notchRect() const {

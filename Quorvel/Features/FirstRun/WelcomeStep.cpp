@@ -43,21 +43,20 @@ WelcomeArt::WelcomeArt(QWidget* parent) : QWidget(parent) {
 }
 
 void WelcomeArt::play() {
-    if (AnimationDriver::shared().reduceMotion()) {
-        sequence_.cancel();
-        open_.setValue(1);
-        reveal_.setValue(1);
-        return;
-    }
-    sequence_.run({
-        {0,
-         [this] {
-             open_.setValue(0);
-             reveal_.setValue(0);
-         }},
-        {0.45, [this] { open_.setTarget(1, kNotchSpring); }},
-        {0.26, [this] { reveal_.animateTo(1, 1.1, QuorvelKit::TimingCurve::easeOut()); }},
-    });
+    sequence_.play(
+        {
+            {0,
+             [this] {
+                 open_.setValue(0);
+                 reveal_.setValue(0);
+             }},
+            {0.45, [this] { open_.setTarget(1, kNotchSpring); }},
+            {0.26, [this] { reveal_.animateTo(1, 1.1, QuorvelKit::TimingCurve::easeOut()); }},
+        },
+        [this] {
+            open_.setValue(1);
+            reveal_.setValue(1);
+        });
 }
 
 namespace {
