@@ -56,26 +56,8 @@ QPushButton* button(const QString& text, QWidget* parent = nullptr) {
     return b;
 }
 
-QStringList list(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* s : items) out << QString::fromUtf8(s);
-    return out;
-}
-
-QStringList list(const std::vector<std::string>& items) {
-    QStringList out;
-    for (const auto& s : items) out << QString::fromStdString(s);
-    return out;
-}
-
-QWidget* hstack(std::initializer_list<QWidget*> items, int spacing) {
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
-    for (auto* i : items) h->addWidget(i, 0, Qt::AlignVCenter);
-    return w;
-}
+using SettingsLayout::hstack;
+using SettingsLayout::list;
 
 QComboBox* picker(const QString& label, const QStringList& items) {
     auto* c = new QComboBox;

@@ -104,6 +104,16 @@ VoiceAnswer VoiceSkills::notWired() {
                        {.spoken = QString(), .tone = VoiceTone::warning, .seconds = 8});
 }
 
+VoiceAnswer VoiceSkills::toolAnswer(QuorvelKit::ToolID tool, QString text, std::optional<QString> detail,
+                                    VoiceCardContent card, VoiceTone tone, double seconds) {
+    return VoiceAnswer(std::move(text), {.tool = tool,
+                                         .detail = std::move(detail),
+                                         .card = std::move(card),
+                                         .chips = {VoiceChip::open(tool)},
+                                         .tone = tone,
+                                         .seconds = seconds});
+}
+
 // MARK: - The answers that need no store
 
 VoiceAnswer VoiceSkills::greeting() {

@@ -69,6 +69,11 @@ public:
     // The answer of a skill that is not built yet.
     static VoiceAnswer notWired();
 
+    // An answer that reads one tool: it belongs to the tool and offers to
+    // open it.
+    static VoiceAnswer toolAnswer(QuorvelKit::ToolID tool, QString text, std::optional<QString> detail,
+                                  VoiceCardContent card, VoiceTone tone, double seconds);
+
     // The first word of the account's full name from the password
     // database's GECOS field (its first comma-separated part); empty when
     // there is none.
