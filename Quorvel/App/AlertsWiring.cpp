@@ -74,7 +74,7 @@ void installAlerts(AppStores& stores) {
     AgentAlerts::setShared(alerts);
     NotchController::shared().setAlertSource(alerts);
 
-    watch = new LimitWatch(stores.aiUsage(), AppSettings::shared(), *alerts, qApp);
+    watch = new LimitWatch(stores.aiUsage(), stores.settings, *alerts, qApp);
     ClosedEarFeeds& feeds = stores.ears();
     feeds.limitGlance = []() -> std::optional<ClosedEarFeeds::Limit> {
         const auto& glance = watch->glance();

@@ -17,6 +17,7 @@ class EmojiCatalogue;
 namespace Quorvel {
 
 class AIUsageStore;
+class AppSettings;
 class CityLookup;
 class ClipboardAccess;
 class ClipboardStore;
@@ -45,14 +46,16 @@ class WeatherStore;
 
 class AppStores {
 public:
-    // The stores over the user's own files, services and desktop.
-    AppStores(UserDefaults& defaults, LiveStatus& live);
+    // The stores over the user's own files, services and desktop, beside
+    // the notch's settings and live status the application made.
+    AppStores(UserDefaults& defaults, LiveStatus& live, AppSettings& settings);
     ~AppStores();
     AppStores(const AppStores&) = delete;
     AppStores& operator=(const AppStores&) = delete;
 
     UserDefaults& defaults;
     LiveStatus& live;
+    AppSettings& settings;
 
     // The tools of this run and what they publish to the closed ears.
     ToolRegistry& tools() { return *tools_; }

@@ -38,7 +38,8 @@ bool hasState(std::uint32_t xid, const std::string& name) {
 
 TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenAsked) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
@@ -46,7 +47,6 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     auto owned = std::make_unique<X11NotchPlatform>(
         [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
     moveTo(100, 600);
@@ -143,12 +143,12 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
 
 TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
-    NotchTestStores notchStores;
     NotchController controller(std::make_unique<X11NotchPlatform>([](bool wanted) {
                                    AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel);
                                }),
@@ -207,7 +207,8 @@ QRect box(const std::vector<X11::ShapeRect>& shape) {
 // windows: the notch follows the pointer through its own window's events.
 TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLeavingAndLostFocusAsClicks) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
@@ -215,7 +216,6 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     auto owned = std::make_unique<X11NotchPlatform>(std::function<void(bool)>{},
                                                     X11NotchPlatform::PointerSource::notchWindow);
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
     moveTo(100, 600);
     controller.start();
