@@ -43,8 +43,7 @@ protected:
     }
     void make(std::vector<W> widgets, QSize size = {634, 260}) {
         settings.setHomeWidgets(widgets);
-        home = std::make_unique<HomeTool>(settings, tools,
-                                          [this](ToolID t) { shown.push_back(t); });
+        home = std::make_unique<HomeTool>(settings, tools, [this](ToolID t) { shown.push_back(t); });
         home->resize(size);
         home->show();
     }
