@@ -67,7 +67,7 @@ void installAlerts(AppStores& stores, NotchController& notch) {
     auto* alerts = new AgentAlerts(stores.defaults, std::move(actions), qApp);
     notch.setAlertSource(alerts);
 
-    auto* watch = new LimitWatch(stores.aiUsage(), AppSettings::shared(), *alerts, qApp);
+    auto* watch = new LimitWatch(stores.aiUsage(), stores.settings, *alerts, qApp);
     stores.setAlerts(*alerts, *watch);
     ClosedEarFeeds& feeds = stores.ears();
     feeds.limitGlance = [watch]() -> std::optional<ClosedEarFeeds::Limit> {

@@ -47,8 +47,8 @@
 
 namespace Quorvel {
 
-AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
-    : defaults(defaults_), live(live_), tools_(std::make_unique<ToolRegistry>()),
+AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_, AppSettings& settings_)
+    : defaults(defaults_), live(live_), settings(settings_), tools_(std::make_unique<ToolRegistry>()),
       ears_(std::make_unique<ClosedEarFeeds>()), clipboardAccess_(std::make_unique<SystemClipboardAccess>()),
       players_(MediaPlayers::sessionBus()), idle_(IdleInhibitor::desktop()), cities_(CityLookup::offlineDatabase()) {
     todos_ = std::make_unique<TodoStore>(TodoStore::defaultPath(), &live);

@@ -20,6 +20,7 @@ class AgentAlerts;
 class AIUsageStore;
 class AppHotkey;
 class AppUpdater;
+class AppSettings;
 class CityLookup;
 class ClipboardAccess;
 class ClipboardStore;
@@ -55,14 +56,16 @@ class WeatherStore;
 
 class AppStores {
 public:
-    // The stores over the user's own files, services and desktop.
-    AppStores(UserDefaults& defaults, LiveStatus& live);
+    // The stores over the user's own files, services and desktop, beside
+    // the notch's settings and live status the application made.
+    AppStores(UserDefaults& defaults, LiveStatus& live, AppSettings& settings);
     ~AppStores();
     AppStores(const AppStores&) = delete;
     AppStores& operator=(const AppStores&) = delete;
 
     UserDefaults& defaults;
     LiveStatus& live;
+    AppSettings& settings;
 
     // The tools of this run and what they publish to the closed ears.
     ToolRegistry& tools() { return *tools_; }

@@ -51,11 +51,11 @@ void addFieldTool(ToolRegistry& tools) {
 
 TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
-    NotchTestStores notchStores;
     addFieldTool(notchStores.tools);
     OpenPanel::install();
 

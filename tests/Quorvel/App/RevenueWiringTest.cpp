@@ -83,7 +83,7 @@ protected:
         connectRevenueAlerts(*model, *alerts);
 
         ToolRegistry& registry = notchStores.tools;
-        registry.add(homeModule(AppSettings::shared(), *controller, registry));
+        registry.add(homeModule(notchStores.settings, *controller, registry));
         registry.add(revenueModule(*model, *ticker, *visitors, signIn, *defaults, urls, [this] { ++settingsOpened; }));
         registry.feedEars(notchStores.ears);
     }
@@ -112,7 +112,7 @@ protected:
     }
 
     void showHome() {
-        AppSettings::shared().setHomeWidgets({HomeWidget::revenue});
+        notchStores.settings.setHomeWidgets({HomeWidget::revenue});
         home.reset(dynamic_cast<HomeTool*>(notchStores.tools.makeView(ToolID::home, nullptr)));
         ASSERT_NE(home, nullptr);
         home->resize(754, 300);

@@ -40,7 +40,8 @@ bool hasState(std::uint32_t xid, const std::string& name) {
 
 TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenAsked) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
@@ -50,7 +51,6 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     auto owned = std::make_unique<X11NotchPlatform>(
         events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
     hotkey.actions().escape = [&] { controller.handleEscape(); };
     moveTo(100, 600);
@@ -147,14 +147,14 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
 
 TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
     AppHotkey hotkey(HotkeyRegistrar::createForSession());
     X11::EventHub events;
-    NotchTestStores notchStores;
     NotchController controller(std::make_unique<X11NotchPlatform>(events,
                                                                   [&hotkey](bool wanted) {
                                                                       hotkey.setEscapeKey(
@@ -215,7 +215,8 @@ QRect box(const std::vector<X11::ShapeRect>& shape) {
 // windows: the notch follows the pointer through its own window's events.
 TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLeavingAndLostFocusAsClicks) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
@@ -224,7 +225,6 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     auto owned = std::make_unique<X11NotchPlatform>(events, std::function<void(bool)>{},
                                                     X11NotchPlatform::PointerSource::notchWindow);
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
     moveTo(100, 600);
     controller.start();
