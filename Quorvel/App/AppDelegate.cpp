@@ -272,7 +272,6 @@ int runApplication(int& argc, char** argv) {
             *x11Events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
             pointerSource),
         NotchController::Stores{stores->settings, stores->live, stores->tools(), stores->ears()});
-    NotchController::setShared(notch);
     installKeyboardFocus(*notch);
     // What later starts hand over, and the desktop shortcut's toggle. Only
     // the number of URLs is logged: a sign-in redirect carries a code.

@@ -52,11 +52,6 @@ public:
     NotchController(std::unique_ptr<NotchPlatform> platform, Stores stores, QObject* parent = nullptr);
     ~NotchController() override;
 
-    // The application's controller, installed once at launch, for the
-    // wiring that is not handed it yet.
-    static NotchController& shared();
-    static void setShared(NotchController* controller);
-
     AppSettings& settings() const { return settings_; }
     LiveStatus& live() const { return live_; }
     ToolRegistry& tools() const { return tools_; }

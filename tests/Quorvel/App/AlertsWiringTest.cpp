@@ -14,6 +14,7 @@
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/TestAppSettings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,13 +28,12 @@ class AlertsWiringTest : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        defaults = std::make_unique<UserDefaults>(folder.filePath("defaults.json"));
         // No sound theme in a test run.
-        defaults->set(QStringLiteral("agentAlertSound"), false);
-        stores = std::make_unique<AppStores>(*defaults, live);
+        own.defaults.set(QStringLiteral("agentAlertSound"), false);
+        stores = std::make_unique<AppStores>(own.defaults, live, own.settings);
         controller = std::make_unique<NotchController>(
             std::make_unique<FakePlatform>(),
-            NotchController::Stores{AppSettings::shared(), live, stores->tools(), stores->ears()});
+            NotchController::Stores{stores->settings, live, stores->tools(), stores->ears()});
     }
     void TearDown() override {
         controller->setAlertSource(nullptr);
@@ -45,8 +45,7 @@ protected:
         MotionFixture::TearDown();
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<UserDefaults> defaults;
+    TestAppSettings own;
     LiveStatus live;
     std::unique_ptr<AppStores> stores;
     std::unique_ptr<NotchController> controller;
@@ -83,7 +82,7 @@ TEST_F(AlertsWiringTest, CardsFollowTheNotchTheyWereGiven) {
     EXPECT_TRUE(controller->state().open());
     const ToolID usage = QuorvelKit::isRetired(ToolID::aiUsage) ? ToolID::home : ToolID::aiUsage;
     EXPECT_EQ(controller->state().tool(), usage);
-    EXPECT_TRUE(defaults->stringValue(QStringLiteral("aiUsage.provider")).has_value());
+    EXPECT_TRUE(own.defaults.stringValue(QStringLiteral("aiUsage.provider")).has_value());
 
     // Open notch: the next step is a flash in the live status, not a card.
     alerts.testLimit(QuorvelKit::LimitAlertKind::critical);

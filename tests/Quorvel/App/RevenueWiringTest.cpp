@@ -64,7 +64,6 @@ protected:
         Clock::install(clock);
         defaults = std::make_unique<UserDefaults>(folder.path() + "/defaults.json");
         controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), notchStores());
-        NotchController::setShared(controller.get());
 
         SalesModel::Services s;
         s.readKey = [](SalesProvider p) {
@@ -93,7 +92,6 @@ protected:
         ticker.reset();
         visitors.reset();
         model.reset();
-        NotchController::setShared(nullptr);
         controller.reset();
         Clock::install(nullptr);
         MotionFixture::TearDown();

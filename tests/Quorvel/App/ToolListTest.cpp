@@ -34,12 +34,10 @@ protected:
         controller = std::make_unique<NotchController>(
             std::make_unique<FakePlatform>(),
             NotchController::Stores{stores->settings, live, stores->tools(), stores->ears()});
-        NotchController::setShared(controller.get());
         installTools(stores->tools(), *stores, stores->settings, *controller);
     }
     void TearDown() override {
         home.reset();
-        NotchController::setShared(nullptr);
         controller.reset();
         stores.reset();
         MotionFixture::TearDown();
