@@ -18,11 +18,18 @@ name=revenue
 source "$(dirname "$0")/lib/hook_texts.bash"
 
 now=$(date +%s)
+# Both sales fall on today in this run's time zone, the older one before the
+# last look and the newer after it, whatever the time of day (two hours back
+# is yesterday just after midnight, and the ear then shows only $49).
+since_midnight=$((now - $(date -d "$(date +%F) 00:00" +%s)))
+old_sale=$((now - since_midnight * 2 / 3))
+last_look=$((now - since_midnight / 3))
+new_sale=$((now - (since_midnight / 6 < 120 ? since_midnight / 6 : 120)))
 # The fake provider: one page of balance transactions, whatever is asked.
 cat >"$work/stripe.json" <<EOF2
 {"object":"list","has_more":false,"data":[
- {"id":"txn_new","type":"charge","amount":4900,"currency":"usd","created":$((now - 120))},
- {"id":"txn_old","type":"charge","amount":1000,"currency":"usd","created":$((now - 7200))}]}
+ {"id":"txn_new","type":"charge","amount":4900,"currency":"usd","created":$new_sale},
+ {"id":"txn_old","type":"charge","amount":1000,"currency":"usd","created":$old_sale}]}
 EOF2
 python3 - "$work/stripe.json" "$work/port" <<'PY' &
 import http.server, sys
@@ -51,7 +58,7 @@ mkdir -p "$XDG_CONFIG_HOME/Quorvel"
 cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<EOF2
 {"closedStyle": {"type": "string", "value": "agentRevenue"},
  "sales.stripe.host": {"type": "string", "value": "http://127.0.0.1:$port"},
- "sales.lastLook.stripe": {"type": "date", "value": $((now - 600))},
+ "sales.lastLook.stripe": {"type": "date", "value": $last_look},
  "lastTool": {"type": "string", "value": "sales"},
  "sales.range": {"type": "string", "value": "month"},
  "agentAlertSeconds": {"type": "double", "value": 3}}
