@@ -9,6 +9,7 @@
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/NotchTestStores.h"
+#include "tests/support/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -20,16 +21,10 @@
 #include <algorithm>
 
 using namespace Quorvel;
+using QuorvelTest::movePointerTo;
+using QuorvelTest::xdotool;
 
 namespace {
-
-void xdotool(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute("xdotool", args), 0);
-}
-// A warp, then one pixel of real motion that the raw-event monitor sees.
-void moveTo(int x, int y) {
-    xdotool({"mousemove", QString::number(x - 1), QString::number(y), "mousemove_relative", "1", "0"});
-}
 
 bool hasState(std::uint32_t xid, const std::string& name) {
     const auto states = X11::netWmState(xid);
@@ -49,7 +44,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
-    moveTo(100, 600);
+    movePointerTo(100, 600);
     controller.start();
 
     auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
@@ -78,14 +73,14 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     EXPECT_TRUE(X11::inputShape(xid).empty());
 
     // On the notch: the window takes the pointer, then opens after the delay.
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }));
     EXPECT_FALSE(X11::inputShape(xid).empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
 
     // Escape closes it although the window never took the focus.
-    moveTo(screen.center().x() + 1, 200);
+    movePointerTo(screen.center().x() + 1, 200);
     xdotool({"key", "Escape"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
     EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
@@ -96,7 +91,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     // the shelf: the drag source takes the drag-and-drop selection after the
     // button went down.
     controller.state().setTool(QuorvelKit::ToolID::home);
-    moveTo(300, 600);
+    movePointerTo(300, 600);
     xdotool({"mousedown", "1"});
     QTest::qWait(100);
     xcb_connection_t* source = xcb_connect(nullptr, nullptr);
@@ -109,7 +104,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     free(atomReply);
     xcb_flush(source);
     QTest::qWait(100);
-    moveTo(screen.center().x() + 1, 10);
+    movePointerTo(screen.center().x() + 1, 10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_EQ(controller.state().tool(), QuorvelKit::ToolID::shelf);
     xdotool({"mouseup", "1"});
@@ -129,7 +124,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     // back from the notch later.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     controller.toggle();
     EXPECT_TRUE(controller.heldUntilEntered());
     EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
@@ -154,7 +149,7 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
                                }),
                                notchStores());
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     controller.start();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
@@ -162,12 +157,12 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
     ASSERT_TRUE(editor.valid());
     ASSERT_TRUE(editor.activate());
 
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
     controller.state().setPinned(true);
     EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
-    moveTo(250, 600); // back to the editor; the pinned panel stays
+    movePointerTo(250, 600); // back to the editor; the pinned panel stays
 
     // Escape typed into the other program reaches it; the panel stays.
     editor.takePresses();
@@ -217,7 +212,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     X11NotchPlatform* platform = owned.get();
     NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
-    moveTo(100, 600);
+    movePointerTo(100, 600);
     controller.start();
     auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
     ASSERT_NE(window, nullptr);
@@ -235,7 +230,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     EXPECT_TRUE(window->ignoresMouse());
 
     // Resting on the notch opens the panel from the window's own events.
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     // Open: the whole panel keeps the pointer, so coming back is seen.
@@ -243,7 +238,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
                             .translated(-window->geometry().topLeft());
     EXPECT_TRUE(box(X11::inputShape(xid)).contains(panel));
     // Leaving the window: hover mode closes 0.4 s later.
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.closePending(); }, 3000));
     EXPECT_EQ(platform->pointer(), X11NotchPlatform::kAway);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
@@ -251,17 +246,17 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     // Click mode: leaving the window with the button up is the click
     // outside; moving inside the panel is not.
     settings.setOpenMode(QuorvelKit::OpenMode::click);
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     xdotool({"click", "1"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     // Without a compositor the window is only what is drawn, so the panel
     // takes the pointer once it has grown there.
     const QPoint inPanel(screen.center().x() + 1 - window->x(), 150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return box(X11::boundingShape(xid)).contains(inPanel); }, 3000));
-    moveTo(screen.center().x() + 1, 150);
+    movePointerTo(screen.center().x() + 1, 150);
     QTest::qWait(300);
     EXPECT_TRUE(controller.state().open());
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
 
     // The keyboard going to another window is a press there.
