@@ -52,8 +52,8 @@ public:
     NotchController(std::unique_ptr<NotchPlatform> platform, Stores stores, QObject* parent = nullptr);
     ~NotchController() override;
 
-    // The one instance, over the desktop's platform, created on first use.
-    // The application's controller, installed once at launch.
+    // The application's controller, installed once at launch, for the
+    // wiring that is not handed it yet.
     static NotchController& shared();
     static void setShared(NotchController* controller);
 

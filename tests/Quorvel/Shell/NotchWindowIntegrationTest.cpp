@@ -2,9 +2,11 @@
 // display: where the window goes, what of it is visible, where it takes the
 // pointer, and the hover-open and Escape routes with real input.
 #include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Platform/HotkeyRegistrar.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/NotchPanelWindow.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "tests/support/OtherXClient.h"
@@ -33,18 +35,25 @@ bool hasState(std::uint32_t xid, const std::string& name) {
 
 TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenAsked) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
+    AppHotkey hotkey(HotkeyRegistrar::createForSession());
+    X11::EventHub events;
     auto owned = std::make_unique<X11NotchPlatform>(
-        [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
+        events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
+<<<<<<< HEAD
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
     movePointerTo(100, 600);
+=======
+    hotkey.actions().escape = [&] { controller.handleEscape(); };
+    moveTo(100, 600);
+>>>>>>> main
     controller.start();
 
     auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
@@ -77,13 +86,13 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }));
     EXPECT_FALSE(X11::inputShape(xid).empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
-    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    EXPECT_TRUE(hotkey.escapeRegistered());
 
     // Escape closes it although the window never took the focus.
     movePointerTo(screen.center().x() + 1, 200);
     xdotool({"key", "Escape"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
-    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+    EXPECT_FALSE(hotkey.escapeRegistered());
     QTest::qWait(50);
     EXPECT_TRUE(X11::inputShape(xid).empty());
 
@@ -131,25 +140,34 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     controller.toggle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
 
-    AppHotkey::shared().actions().escape = {};
+    hotkey.actions().escape = {};
     settings.setPanelSize(QuorvelKit::PanelSize::automatic);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::agentRevenue);
 }
 
 TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
-    NotchTestStores notchStores;
-    NotchController controller(std::make_unique<X11NotchPlatform>([](bool wanted) {
-                                   AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel);
-                               }),
+    AppHotkey hotkey(HotkeyRegistrar::createForSession());
+    X11::EventHub events;
+    NotchController controller(std::make_unique<X11NotchPlatform>(events,
+                                                                  [&hotkey](bool wanted) {
+                                                                      hotkey.setEscapeKey(
+                                                                          wanted, AppHotkey::EscapeClient::panel);
+                                                                  }),
                                notchStores());
+<<<<<<< HEAD
     AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
     movePointerTo(100, 900);
+=======
+    hotkey.actions().escape = [&] { controller.handleEscape(); };
+    moveTo(100, 900);
+>>>>>>> main
     controller.start();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
@@ -159,10 +177,15 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
 
     movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
-    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    EXPECT_TRUE(hotkey.escapeRegistered());
     controller.state().setPinned(true);
+<<<<<<< HEAD
     EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
     movePointerTo(250, 600); // back to the editor; the pinned panel stays
+=======
+    EXPECT_FALSE(hotkey.escapeRegistered());
+    moveTo(250, 600); // back to the editor; the pinned panel stays
+>>>>>>> main
 
     // Escape typed into the other program reaches it; the panel stays.
     editor.takePresses();
@@ -174,14 +197,14 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
     // Unpinned, the user works in the notch again: Escape closes it and the
     // other program does not see it.
     controller.state().setPinned(false);
-    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    EXPECT_TRUE(hotkey.escapeRegistered());
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
     QTest::qWait(200);
     EXPECT_TRUE(editor.takePresses().empty());
-    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+    EXPECT_FALSE(hotkey.escapeRegistered());
 
-    AppHotkey::shared().actions().escape = {};
+    hotkey.actions().escape = {};
 }
 
 } // namespace
@@ -202,15 +225,16 @@ QRect box(const std::vector<X11::ShapeRect>& shape) {
 // windows: the notch follows the pointer through its own window's events.
 TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLeavingAndLostFocusAsClicks) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
-    auto owned = std::make_unique<X11NotchPlatform>(std::function<void(bool)>{},
+    X11::EventHub events;
+    auto owned = std::make_unique<X11NotchPlatform>(events, std::function<void(bool)>{},
                                                     X11NotchPlatform::PointerSource::notchWindow);
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
     movePointerTo(100, 600);
     controller.start();
