@@ -47,13 +47,8 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
         events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
     X11NotchPlatform* platform = owned.get();
     NotchController controller(std::move(owned), notchStores());
-<<<<<<< HEAD
-    AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
-    movePointerTo(100, 600);
-=======
     hotkey.actions().escape = [&] { controller.handleEscape(); };
-    moveTo(100, 600);
->>>>>>> main
+    movePointerTo(100, 600);
     controller.start();
 
     auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
@@ -161,13 +156,8 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
                                                                           wanted, AppHotkey::EscapeClient::panel);
                                                                   }),
                                notchStores());
-<<<<<<< HEAD
-    AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
-    movePointerTo(100, 900);
-=======
     hotkey.actions().escape = [&] { controller.handleEscape(); };
-    moveTo(100, 900);
->>>>>>> main
+    movePointerTo(100, 900);
     controller.start();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
@@ -179,13 +169,8 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_TRUE(hotkey.escapeRegistered());
     controller.state().setPinned(true);
-<<<<<<< HEAD
-    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
-    movePointerTo(250, 600); // back to the editor; the pinned panel stays
-=======
     EXPECT_FALSE(hotkey.escapeRegistered());
-    moveTo(250, 600); // back to the editor; the pinned panel stays
->>>>>>> main
+    movePointerTo(250, 600); // back to the editor; the pinned panel stays
 
     // Escape typed into the other program reaches it; the panel stays.
     editor.takePresses();
