@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace Quorvel::Testing {
 
@@ -66,6 +67,14 @@ inline QImage saveWidgetPicture(QWidget& widget, const QString& folder, const QS
     const QImage content = renderWidget(widget);
     const bool ok = savePicture(content, folder, name);
     if (saved) *saved = ok;
+    return content;
+}
+
+// The widget's picture, written as above; a test failure when it cannot be.
+inline QImage expectSavedPicture(QWidget& widget, const QString& folder, const QString& name) {
+    bool saved = false;
+    QImage content = saveWidgetPicture(widget, folder, name, &saved);
+    EXPECT_TRUE(saved) << name.toStdString();
     return content;
 }
 

@@ -12,6 +12,7 @@
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/NotchTestStores.h"
+#include "tests/support/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -21,19 +22,11 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using QuorvelTest::clickAt;
+using QuorvelTest::movePointerTo;
+using QuorvelTest::xdotool;
 
 namespace {
-
-void xdotool(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute("xdotool", args), 0);
-}
-void moveTo(int x, int y) {
-    xdotool({"mousemove", QString::number(x - 1), QString::number(y), "mousemove_relative", "1", "0"});
-}
-void clickAt(QPoint p) {
-    moveTo(p.x(), p.y());
-    xdotool({"click", "1"});
-}
 
 // A tool whose view is one field, as a search or a note title would be.
 void addFieldTool(ToolRegistry& tools) {
@@ -65,7 +58,7 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
     NotchController controller(std::move(owned), notchStores());
     installKeyboardFocus(controller);
     controller.state().setTool(QuorvelKit::ToolID::quickNote);
-    moveTo(250, 900);
+    movePointerTo(250, 900);
     controller.start();
     QWidget* window = platform->window()->widget();
     const auto xid = static_cast<std::uint32_t>(window->winId());
@@ -76,7 +69,7 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
     ASSERT_TRUE(editor.activate());
 
     // Opened by the pointer: the program below keeps the keyboard.
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     GlassField* field = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -102,7 +95,7 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
 
     // The pointer leaves and the panel closes: the other program has the
     // keyboard again and gets what is typed next.
-    moveTo(250, 800);
+    movePointerTo(250, 800);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.window(); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.hasFocus(); }, 3000));
@@ -111,7 +104,7 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
 
     // Opened again, pinned, left for the other program by a click on it,
     // and a field clicked once more: the notch asks for the keyboard again.
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     controller.state().setPinned(true);
     ASSERT_TRUE(QTest::qWaitFor(

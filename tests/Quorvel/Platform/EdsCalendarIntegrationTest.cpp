@@ -4,6 +4,7 @@
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/CalendarService.h"
+#include "tests/support/TestTimes.h"
 
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
@@ -14,6 +15,7 @@
 
 using namespace Quorvel;
 using QuorvelKit::Date;
+using QuorvelTest::utcTime;
 
 namespace {
 
@@ -87,10 +89,6 @@ const char* kTaskTimed = "BEGIN:VTODO\r\nUID:task-call\r\nSUMMARY:Call the landl
 const char* kTaskDone = "BEGIN:VTODO\r\nUID:task-done\r\nSUMMARY:Already done\r\nSTATUS:COMPLETED\r\n"
                         "PERCENT-COMPLETE:100\r\nEND:VTODO\r\n";
 
-Date utc(int y, int m, int d, int h = 0, int min = 0) {
-    return *QuorvelKit::Calendar("UTC").date({y, m, d, h, min, 0});
-}
-
 std::vector<QuorvelKit::CalendarEvent> titled(const std::vector<QuorvelKit::CalendarEvent>& events, const char* title) {
     std::vector<QuorvelKit::CalendarEvent> out;
     for (const auto& e : events)
@@ -119,14 +117,14 @@ TEST_F(EdsIntegration, ServiceExpandsRepeatsAcrossDaylightSavingAndPlacesAllDayB
     // A user in New York: the all-day event covers that date there.
     auto service = CalendarService::desktop("America/New_York");
     std::vector<QuorvelKit::RawEvent> raw;
-    ASSERT_TRUE(service->events(utc(2026, 3, 1), utc(2026, 4, 30), raw));
+    ASSERT_TRUE(service->events(utcTime(2026, 3, 1), utcTime(2026, 4, 30), raw));
     const auto events = QuorvelKit::CalendarItems::events(raw);
     const auto weekly = titled(events, "Weekly sync");
     ASSERT_EQ(weekly.size(), 4u);
-    EXPECT_EQ(weekly[0].start, utc(2026, 3, 16, 8));
-    EXPECT_EQ(weekly[1].start, utc(2026, 3, 23, 8));
-    EXPECT_EQ(weekly[2].start, utc(2026, 3, 30, 7));
-    EXPECT_EQ(weekly[3].start, utc(2026, 4, 6, 7));
+    EXPECT_EQ(weekly[0].start, utcTime(2026, 3, 16, 8));
+    EXPECT_EQ(weekly[1].start, utcTime(2026, 3, 23, 8));
+    EXPECT_EQ(weekly[2].start, utcTime(2026, 3, 30, 7));
+    EXPECT_EQ(weekly[3].start, utcTime(2026, 4, 6, 7));
     EXPECT_NE(weekly[0].id, weekly[1].id);
     EXPECT_EQ(weekly[0].link, "https://us02web.zoom.us/j/812345?pwd=x");
     const auto holiday = titled(events, "Holiday");
@@ -136,23 +134,23 @@ TEST_F(EdsIntegration, ServiceExpandsRepeatsAcrossDaylightSavingAndPlacesAllDayB
     EXPECT_EQ(holiday[0].end, *QuorvelKit::Calendar("America/New_York").date({2026, 3, 21, 0, 0, 0}));
     const auto single = titled(events, "Dentist");
     ASSERT_EQ(single.size(), 1u);
-    EXPECT_EQ(single[0].start, utc(2026, 3, 10, 14, 30));
+    EXPECT_EQ(single[0].start, utcTime(2026, 3, 10, 14, 30));
     EXPECT_EQ(single[0].color, holiday[0].color); // one calendar, one colour
 }
 
 TEST_F(EdsIntegration, StoreReadsCompletesAndFollowsAnotherClient) {
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
     PortedEventStore store(std::shared_ptr<CalendarService>(CalendarService::desktop("UTC")), defaults);
-    store.setMonth(utc(2026, 3, 15));
+    store.setMonth(utcTime(2026, 3, 15));
     store.requestCalendarAccess();
     store.requestRemindersAccess();
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.events().size() >= 5 && store.reminders().size() >= 2; }, 30000));
     EXPECT_EQ(store.calendarAccess(), PortedEventStore::Access::granted);
-    EXPECT_EQ(store.eventsOn(utc(2026, 3, 20, 12)).size(), 1u);
+    EXPECT_EQ(store.eventsOn(utcTime(2026, 3, 20, 12)).size(), 1u);
     ASSERT_EQ(store.reminders().size(), 2u); // the completed task is not open
     EXPECT_EQ(store.reminders()[0].title, "Call the landlord");
     EXPECT_EQ(store.reminders()[1].title, "Buy milk");
-    EXPECT_EQ(store.reminders()[1].due, utc(2026, 3, 5));
+    EXPECT_EQ(store.reminders()[1].due, utcTime(2026, 3, 5));
     EXPECT_FALSE(store.reminders()[0].list.empty());
 
     std::optional<bool> completed;

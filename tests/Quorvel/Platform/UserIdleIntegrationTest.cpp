@@ -2,12 +2,12 @@
 // and from the harness's X server through its screen-saver extension.
 #include "Quorvel/Platform/UserIdle.h"
 #include "Quorvel/Platform/X11/X11IdleTime.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <functional>
 
 using namespace Quorvel;
+using QuorvelTest::waitFor;
 
 namespace {
 
@@ -59,13 +60,6 @@ FakeIdleService mutter(qulonglong ms) {
 FakeIdleService screenSaver(uint ms) {
     return {UserIdle::kScreenSaverService, UserIdle::kScreenSaverPath, UserIdle::kScreenSaverInterface,
             "GetSessionIdleTime", QVariant::fromValue(ms)};
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 // Refreshes and waits until the question has been answered or given up.

@@ -11,6 +11,7 @@
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/NotchTestStores.h"
+#include "tests/support/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -22,16 +23,10 @@
 #include <algorithm>
 
 using namespace Quorvel;
+using QuorvelTest::movePointerTo;
+using QuorvelTest::xdotool;
 
 namespace {
-
-void xdotool(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute("xdotool", args), 0);
-}
-// A warp, then one pixel of real motion that the raw-event monitor sees.
-void moveTo(int x, int y) {
-    xdotool({"mousemove", QString::number(x - 1), QString::number(y), "mousemove_relative", "1", "0"});
-}
 
 bool hasState(std::uint32_t xid, const std::string& name) {
     const auto states = X11::netWmState(xid);
@@ -53,7 +48,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     X11NotchPlatform* platform = owned.get();
     NotchController controller(std::move(owned), notchStores());
     hotkey.actions().escape = [&] { controller.handleEscape(); };
-    moveTo(100, 600);
+    movePointerTo(100, 600);
     controller.start();
 
     auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
@@ -82,14 +77,14 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     EXPECT_TRUE(X11::inputShape(xid).empty());
 
     // On the notch: the window takes the pointer, then opens after the delay.
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }));
     EXPECT_FALSE(X11::inputShape(xid).empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_TRUE(hotkey.escapeRegistered());
 
     // Escape closes it although the window never took the focus.
-    moveTo(screen.center().x() + 1, 200);
+    movePointerTo(screen.center().x() + 1, 200);
     xdotool({"key", "Escape"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
     EXPECT_FALSE(hotkey.escapeRegistered());
@@ -100,7 +95,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     // the shelf: the drag source takes the drag-and-drop selection after the
     // button went down.
     controller.state().setTool(QuorvelKit::ToolID::home);
-    moveTo(300, 600);
+    movePointerTo(300, 600);
     xdotool({"mousedown", "1"});
     QTest::qWait(100);
     xcb_connection_t* source = xcb_connect(nullptr, nullptr);
@@ -113,7 +108,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     free(atomReply);
     xcb_flush(source);
     QTest::qWait(100);
-    moveTo(screen.center().x() + 1, 10);
+    movePointerTo(screen.center().x() + 1, 10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_EQ(controller.state().tool(), QuorvelKit::ToolID::shelf);
     xdotool({"mouseup", "1"});
@@ -133,7 +128,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     // back from the notch later.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     controller.toggle();
     EXPECT_TRUE(controller.heldUntilEntered());
     EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
@@ -162,7 +157,7 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
                                                                   }),
                                notchStores());
     hotkey.actions().escape = [&] { controller.handleEscape(); };
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     controller.start();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
@@ -170,12 +165,12 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
     ASSERT_TRUE(editor.valid());
     ASSERT_TRUE(editor.activate());
 
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     EXPECT_TRUE(hotkey.escapeRegistered());
     controller.state().setPinned(true);
     EXPECT_FALSE(hotkey.escapeRegistered());
-    moveTo(250, 600); // back to the editor; the pinned panel stays
+    movePointerTo(250, 600); // back to the editor; the pinned panel stays
 
     // Escape typed into the other program reaches it; the panel stays.
     editor.takePresses();
@@ -226,7 +221,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
                                                     X11NotchPlatform::PointerSource::notchWindow);
     X11NotchPlatform* platform = owned.get();
     NotchController controller(std::move(owned), notchStores());
-    moveTo(100, 600);
+    movePointerTo(100, 600);
     controller.start();
     auto* window = dynamic_cast<NotchPanelWindow*>(platform->window());
     ASSERT_NE(window, nullptr);
@@ -244,7 +239,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     EXPECT_TRUE(window->ignoresMouse());
 
     // Resting on the notch opens the panel from the window's own events.
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     // Open: the whole panel keeps the pointer, so coming back is seen.
@@ -252,7 +247,7 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
                             .translated(-window->geometry().topLeft());
     EXPECT_TRUE(box(X11::inputShape(xid)).contains(panel));
     // Leaving the window: hover mode closes 0.4 s later.
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.closePending(); }, 3000));
     EXPECT_EQ(platform->pointer(), X11NotchPlatform::kAway);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
@@ -260,17 +255,17 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     // Click mode: leaving the window with the button up is the click
     // outside; moving inside the panel is not.
     settings.setOpenMode(QuorvelKit::OpenMode::click);
-    moveTo(screen.center().x() + 1, 3);
+    movePointerTo(screen.center().x() + 1, 3);
     xdotool({"click", "1"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
     // Without a compositor the window is only what is drawn, so the panel
     // takes the pointer once it has grown there.
     const QPoint inPanel(screen.center().x() + 1 - window->x(), 150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return box(X11::boundingShape(xid)).contains(inPanel); }, 3000));
-    moveTo(screen.center().x() + 1, 150);
+    movePointerTo(screen.center().x() + 1, 150);
     QTest::qWait(300);
     EXPECT_TRUE(controller.state().open());
-    moveTo(100, 900);
+    movePointerTo(100, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
 
     // The keyboard going to another window is a press there.

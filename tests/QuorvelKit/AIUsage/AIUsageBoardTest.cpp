@@ -1,12 +1,12 @@
 #include "QuorvelKit/AIUsage/AIUsageBoard.h"
+#include "tests/QuorvelKit/AIUsage/AIUsageTestNow.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using AIUsageTest::kNow;
 
 namespace {
-
-const Date kNow = Date::fromUnix(1'741'600'000); // 2025-03-10 09:46:40 UTC, a Monday
 
 const Calendar& english() {
     static const Calendar calendar("UTC", 1, "en_US");

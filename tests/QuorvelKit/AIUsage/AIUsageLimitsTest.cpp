@@ -1,12 +1,12 @@
 #include "QuorvelKit/AIUsage/AIUsageLimits.h"
+#include "tests/QuorvelKit/AIUsage/AIUsageTestNow.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using AIUsageTest::kNow;
 
 namespace {
-
-const Date kNow = Date::fromUnix(1'741'600'000);
 
 AILimitWindow window(AILimitWindow::Kind kind, double used, std::optional<double> resetIn = 3600) {
     std::optional<Date> resetsAt;

@@ -1,5 +1,6 @@
 #include "QuorvelKit/AIUsage/AIUsageAnalyzer.h"
 #include "QuorvelKit/AIUsage/AIUsageScanner.h"
+#include "tests/QuorvelKit/AIUsage/AIUsageTestNow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 using namespace QuorvelKit;
+using AIUsageTest::kNow;
 namespace fs = std::filesystem;
 using Kind = AIUsageEntry::Kind;
 
@@ -45,8 +47,6 @@ std::string stamp(int minutes) {
     auto two = [](int v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); };
     return "2025-03-07T" + two(h) + ":" + two(m) + ":00.000Z";
 }
-
-const Date kNow = Date::fromUnix(1741600000); // 2025-03-10
 
 std::string reply(const std::string& msg, int tokens, int minute = 0, const std::string& session = "s-1") {
     return R"({"cwd":"/home/ana/app","sessionId":")" + session + R"(","message":{"id":")" + msg +

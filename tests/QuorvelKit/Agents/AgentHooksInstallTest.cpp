@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using TestFiles::readText;
 using TestFiles::writeText;
-using Kind = AgentHooks::HookError::Kind;
+using TestFiles::modeOf;
+using HookErrorKind = AgentHooks::HookError::Kind;
 
 namespace {
 
@@ -35,12 +36,6 @@ public:
 private:
     std::string path_;
 };
-
-unsigned modeOf(const std::string& path) {
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
 
 const std::string exe = "/opt/Quorvel/quorvel";
 
@@ -119,7 +114,7 @@ TEST(AgentHooksClaude, UnreadableFiles) {
     writeText(path, "");
     auto error = hooks.uninstallClaude();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, Kind::file);
+    EXPECT_EQ(error->kind, HookErrorKind::file);
     EXPECT_EQ(readText(path), "");
     ASSERT_EQ(hooks.installClaude(), std::nullopt);
     EXPECT_TRUE(hooks.isClaudeInstalled());
@@ -128,7 +123,7 @@ TEST(AgentHooksClaude, UnreadableFiles) {
     writeText(path, "[1,2]");
     error = hooks.installClaude();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, Kind::unreadable);
+    EXPECT_EQ(error->kind, HookErrorKind::unreadable);
     EXPECT_EQ(error->description(), path + " isn't valid JSON, so Quorvel left it untouched.");
     EXPECT_EQ(hooks.uninstallClaude(), std::nullopt);
     EXPECT_EQ(readText(path), "[1,2]");
@@ -138,7 +133,7 @@ TEST(AgentHooksClaude, UnreadableFiles) {
     fs::create_directory(path);
     error = hooks.installClaude();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, Kind::file);
+    EXPECT_EQ(error->kind, HookErrorKind::file);
     EXPECT_TRUE(fs::is_directory(path));
 }
 
@@ -286,7 +281,7 @@ TEST(AgentHooksCodex, UnreadableNotifyLinesAreLeftUntouched) {
         writeText(hooks.codexConfig(), text);
         const auto error = hooks.installCodex();
         ASSERT_TRUE(error) << text;
-        EXPECT_EQ(error->kind, Kind::codexNotifyTaken);
+        EXPECT_EQ(error->kind, HookErrorKind::codexNotifyTaken);
         EXPECT_EQ(readText(hooks.codexConfig()), text);
     }
     // Text that is not UTF-8 is refused, not replaced.
@@ -295,7 +290,7 @@ TEST(AgentHooksCodex, UnreadableNotifyLinesAreLeftUntouched) {
     writeText(hooks.codexConfig(), "model = \"\xFF\"\n");
     const auto error = hooks.installCodex();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, Kind::file);
+    EXPECT_EQ(error->kind, HookErrorKind::file);
     EXPECT_EQ(readText(hooks.codexConfig()), "model = \"\xFF\"\n");
 }
 

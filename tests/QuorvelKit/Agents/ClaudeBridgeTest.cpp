@@ -33,12 +33,7 @@ private:
 
 using TestFiles::readText;
 using TestFiles::writeText;
-
-unsigned modeOf(const std::string& path) {
-    struct stat st;
-    stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
+using TestFiles::modeOf;
 
 // Runs a status-line command the way Claude Code does: /bin/sh -c with the
 // status-line JSON on standard input; returns what it printed.

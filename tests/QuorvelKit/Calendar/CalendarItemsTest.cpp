@@ -1,12 +1,13 @@
 #include "QuorvelKit/Calendar/CalendarItems.h"
+#include "tests/support/TestTimes.h"
+
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
 
+using QuorvelTest::at;
+
 namespace {
-Date at(const Calendar& cal, int y, int m, int d, int h = 0, int min = 0) {
-    return *cal.date({y, m, d, h, min, 0});
-}
 CalendarEvent event(std::string id, Date start, Date end, Rgb color = kCalendarGray) {
     CalendarEvent e;
     e.id = std::move(id);

@@ -1,13 +1,11 @@
 #include "QuorvelKit/Calendar/MonthGrid.h"
+#include "tests/support/TestTimes.h"
+
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
 
-namespace {
-Date at(const Calendar& cal, int y, int m, int d, int h = 12, int min = 0, int s = 0) {
-    return *cal.date({y, m, d, h, min, s});
-}
-} // namespace
+using QuorvelTest::at;
 
 TEST(MonthGrid, ShapesForSundayAndMondayFirstWeeks) {
     const struct {
@@ -22,8 +20,8 @@ TEST(MonthGrid, ShapesForSundayAndMondayFirstWeeks) {
     };
     for (const auto& c : cases) {
         const Calendar cal("UTC", c.firstWeekday);
-        const auto cells = MonthGrid::cells(at(cal, c.year, c.month, 15), cal);
-        EXPECT_EQ(MonthGrid::leadingDays(at(cal, c.year, c.month, 15), cal), c.leading) << c.year << "-" << c.month;
+        const auto cells = MonthGrid::cells(at(cal, c.year, c.month, 15, 12), cal);
+        EXPECT_EQ(MonthGrid::leadingDays(at(cal, c.year, c.month, 15, 12), cal), c.leading) << c.year << "-" << c.month;
         ASSERT_EQ(int(cells.size()), c.cells) << c.year << "-" << c.month;
         for (int i = 0; i < c.leading; ++i) EXPECT_FALSE(cells[size_t(i)].inMonth);
         EXPECT_TRUE(cells[size_t(c.leading)].inMonth);
@@ -36,7 +34,7 @@ TEST(MonthGrid, CellsStartAtMidnightAcrossDaylightSaving) {
     // Berlin moves its clocks on 29 March 2026 and 25 October 2026.
     for (int month : {3, 10}) {
         const Calendar cal("Europe/Berlin", 2);
-        const auto cells = MonthGrid::cells(at(cal, 2026, month, 10), cal);
+        const auto cells = MonthGrid::cells(at(cal, 2026, month, 10, 12), cal);
         ASSERT_FALSE(cells.empty());
         int inMonth = 0;
         for (size_t i = 0; i < cells.size(); ++i) {

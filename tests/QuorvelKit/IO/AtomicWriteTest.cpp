@@ -16,14 +16,9 @@ namespace fs = std::filesystem;
 using TestFiles::readText;
 using TestFiles::Scratch;
 using TestFiles::writeText;
+using TestFiles::modeOf;
 
 namespace {
-
-unsigned modeOf(const std::string& path) {
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;

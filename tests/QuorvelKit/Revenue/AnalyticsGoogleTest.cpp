@@ -14,7 +14,8 @@ using namespace QuorvelKit::Analytics;
 
 namespace {
 
-Date utc(int y, int m, int d, int h = 12) {
+// A day in UTC, at noon unless told.
+Date utcDay(int y, int m, int d, int h = 12) {
     return *Calendar("UTC").date(DateComponents{y, m, d, h, 0, 0, 0});
 }
 
@@ -130,19 +131,19 @@ TEST(AnalyticsPeriods, DayRangesAcrossMonthEnds) {
     const Calendar cal("UTC");
     using P = VisitorPeriod;
     auto range = [&](P p, Date now) { return days(p, now, cal); };
-    EXPECT_EQ((range(P::lastMonthSoFar, utc(2025, 3, 31))), Range("2025-02-01", "2025-02-28"));
-    EXPECT_EQ((range(P::lastMonthSoFar, utc(2025, 3, 1))), Range("2025-02-01", "2025-02-01"));
-    EXPECT_EQ((range(P::lastMonthSoFar, utc(2025, 1, 31))), Range("2024-12-01", "2024-12-31"));
-    EXPECT_EQ((range(P::month, utc(2025, 3, 1))), Range("2025-03-01", "2025-03-01"));
-    EXPECT_EQ((range(P::last7, utc(2025, 3, 1))), Range("2025-02-23", "2025-03-01"));
-    EXPECT_EQ((range(P::previous7, utc(2025, 3, 1))), Range("2025-02-16", "2025-02-22"));
-    EXPECT_EQ((range(P::yesterday, utc(2025, 3, 10))), Range("2025-03-09", "2025-03-09"));
-    const auto bodies = ga4Requests(utc(2025, 3, 10), cal);
+    EXPECT_EQ((range(P::lastMonthSoFar, utcDay(2025, 3, 31))), Range("2025-02-01", "2025-02-28"));
+    EXPECT_EQ((range(P::lastMonthSoFar, utcDay(2025, 3, 1))), Range("2025-02-01", "2025-02-01"));
+    EXPECT_EQ((range(P::lastMonthSoFar, utcDay(2025, 1, 31))), Range("2024-12-01", "2024-12-31"));
+    EXPECT_EQ((range(P::month, utcDay(2025, 3, 1))), Range("2025-03-01", "2025-03-01"));
+    EXPECT_EQ((range(P::last7, utcDay(2025, 3, 1))), Range("2025-02-23", "2025-03-01"));
+    EXPECT_EQ((range(P::previous7, utcDay(2025, 3, 1))), Range("2025-02-16", "2025-02-22"));
+    EXPECT_EQ((range(P::yesterday, utcDay(2025, 3, 10))), Range("2025-03-09", "2025-03-09"));
+    const auto bodies = ga4Requests(utcDay(2025, 3, 10), cal);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0]["dateRanges"].size(), 4u);
     EXPECT_EQ(bodies[1]["dateRanges"][1]["name"], "lastMonthSoFar");
     EXPECT_EQ(bodies[0]["metrics"][0]["name"], "activeUsers");
-    EXPECT_EQ(searchQuery(P::today, utc(2025, 3, 9), cal)["dataState"], "all");
+    EXPECT_EQ(searchQuery(P::today, utcDay(2025, 3, 9), cal)["dataState"], "all");
 }
 
 TEST(AnalyticsReplies, ReportCountsKeepEveryAskedPeriod) {

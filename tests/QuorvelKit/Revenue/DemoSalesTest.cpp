@@ -1,18 +1,15 @@
 #include "QuorvelKit/Revenue/DemoSales.h"
 #include "QuorvelKit/Revenue/DemoSequence.h"
 #include "QuorvelKit/Revenue/SalesDaily.h"
+#include "tests/support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using QuorvelTest::berlin;
+using QuorvelTest::berlinTime;
 
 namespace {
-
-const Calendar berlin("Europe/Berlin");
-
-Date at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return *berlin.date({y, mo, d, h, mi, s});
-}
 
 // "demo_<daysAgo>_<i>" → daysAgo; -1 for other ids.
 int daysAgoOf(const SalesEntry& e) {
@@ -60,7 +57,7 @@ TEST(DemoSequence, FirstDrawsOfTheSeeds) {
 }
 
 TEST(DemoSales, DeterministicWithBothProviders) {
-    const Date now = at(2025, 3, 20, 10);
+    const Date now = berlinTime(2025, 3, 20, 10);
     const auto a = DemoData::sales(now, berlin);
     EXPECT_EQ(a, DemoData::sales(now, berlin));
     ASSERT_EQ(a.size(), 2u);
@@ -69,7 +66,7 @@ TEST(DemoSales, DeterministicWithBothProviders) {
 }
 
 TEST(DemoSales, TodayIsTheSixteenFixedSales) {
-    const Date now = at(2025, 3, 20, 10);
+    const Date now = berlinTime(2025, 3, 20, 10);
     const auto lists = DemoData::sales(now, berlin);
     const auto today = ofDay(lists, 0);
     ASSERT_EQ(today.size(), 16u);
@@ -88,7 +85,7 @@ TEST(DemoSales, TodayIsTheSixteenFixedSales) {
         (dodo ? dodoSum : stripeSum) += e.amount;
         stripeCount += dodo ? 0 : 1;
         // Spread over the part of today that has passed (00:00 … 09:59).
-        EXPECT_GE(e.date, at(2025, 3, 20));
+        EXPECT_GE(e.date, berlinTime(2025, 3, 20));
         EXPECT_LT(e.date, now);
     }
     EXPECT_EQ(stripeCount, 11);
@@ -97,7 +94,7 @@ TEST(DemoSales, TodayIsTheSixteenFixedSales) {
 }
 
 TEST(DemoSales, EntryFieldsNetAndProducts) {
-    const auto lists = DemoData::sales(at(2025, 3, 20, 10), berlin);
+    const auto lists = DemoData::sales(berlinTime(2025, 3, 20, 10), berlin);
     struct Net {
         std::int64_t amount, stripe, dodo;
         const char* product;
@@ -128,7 +125,7 @@ TEST(DemoSales, EntryFieldsNetAndProducts) {
 }
 
 TEST(DemoSales, RefundsOnlyInStripe) {
-    const auto lists = DemoData::sales(at(2025, 3, 20, 10), berlin);
+    const auto lists = DemoData::sales(berlinTime(2025, 3, 20, 10), berlin);
     std::vector<std::string> ids;
     for (const auto& e : lists.at("stripe"))
         if (e.kind == SalesEntry::Kind::refund) {
@@ -145,7 +142,7 @@ TEST(DemoSales, RefundsOnlyInStripe) {
 
 TEST(DemoSales, DayTotalsYesterdayWeekendsAndFloor) {
     // 31 March: the history reaches back to 1 February, 58 days.
-    const Date now = at(2025, 3, 31, 15);
+    const Date now = berlinTime(2025, 3, 31, 15);
     const auto lists = DemoData::sales(now, berlin);
     const auto yesterday = sum(ofDay(lists, 1));
     EXPECT_GT(yesterday, 114600 - 1900);
@@ -166,17 +163,17 @@ TEST(DemoSales, DayTotalsYesterdayWeekendsAndFloor) {
 }
 
 TEST(DemoSales, SpanInTheFirstMinutes) {
-    const Date now = at(2025, 3, 20, 0, 0, 30);
+    const Date now = berlinTime(2025, 3, 20, 0, 0, 30);
     const auto today = ofDay(DemoData::sales(now, berlin), 0);
     ASSERT_EQ(today.size(), 16u);
     int afterNow = 0;
     for (const auto& e : today) {
-        EXPECT_LT(e.date, at(2025, 3, 20, 0, 1)); // all in the first minute
+        EXPECT_LT(e.date, berlinTime(2025, 3, 20, 0, 1)); // all in the first minute
         afterNow += e.date > now ? 1 : 0;
     }
     EXPECT_GT(afterNow, 0);
     // Earlier days use the same part of their own day.
-    for (const auto& e : ofDay(DemoData::sales(at(2025, 3, 20, 10), berlin), 5))
+    for (const auto& e : ofDay(DemoData::sales(berlinTime(2025, 3, 20, 10), berlin), 5))
         EXPECT_LT(berlin.components(e.date).hour, 10);
 }
 
@@ -185,11 +182,11 @@ TEST(DemoSales, Visitors) {
         Date now;
         std::int64_t today;
     };
-    const Case cases[] = {{at(2025, 3, 20, 0, 30), 30},
-                          {at(2025, 3, 20, 11), 190},
-                          {at(2025, 3, 20, 22), 380},
-                          {at(2025, 3, 20, 23, 59), 380},
-                          {at(2025, 3, 20, 2), 34}};
+    const Case cases[] = {{berlinTime(2025, 3, 20, 0, 30), 30},
+                          {berlinTime(2025, 3, 20, 11), 190},
+                          {berlinTime(2025, 3, 20, 22), 380},
+                          {berlinTime(2025, 3, 20, 23, 59), 380},
+                          {berlinTime(2025, 3, 20, 2), 34}};
     for (const auto& c : cases) {
         const auto v = DemoData::visitors(c.now, berlin);
         EXPECT_EQ(v.size(), 6u);
@@ -198,7 +195,7 @@ TEST(DemoSales, Visitors) {
         EXPECT_EQ(v.at(VisitorPeriod::month), 19 * 343 + c.today);
         EXPECT_EQ(v.at(VisitorPeriod::lastMonthSoFar), 19 * 306 + 300);
     }
-    const auto first = DemoData::visitors(at(2025, 4, 1, 11), berlin);
+    const auto first = DemoData::visitors(berlinTime(2025, 4, 1, 11), berlin);
     EXPECT_EQ(first.at(VisitorPeriod::month), first.at(VisitorPeriod::today));
     EXPECT_EQ(first.at(VisitorPeriod::lastMonthSoFar), 300);
     EXPECT_EQ(first.at(VisitorPeriod::yesterday), 352);
@@ -206,7 +203,7 @@ TEST(DemoSales, Visitors) {
 }
 
 TEST(DemoSales, Search) {
-    const auto s = DemoData::search(at(2025, 3, 20, 10), berlin);
+    const auto s = DemoData::search(berlinTime(2025, 3, 20, 10), berlin);
     EXPECT_EQ(s.size(), 4u);
     EXPECT_EQ(s.count(VisitorPeriod::today), 0u);
     EXPECT_EQ(s.at(VisitorPeriod::last7), (SearchStats{1240, 41200, 12.4}));
@@ -217,7 +214,7 @@ TEST(DemoSales, Search) {
 }
 
 TEST(DemoSales, Subscriptions) {
-    const Date now = at(2025, 3, 20, 10);
+    const Date now = berlinTime(2025, 3, 20, 10);
     const auto subs = DemoData::subscriptions(now, berlin);
     EXPECT_EQ(subs, DemoData::subscriptions(now, berlin));
     ASSERT_EQ(subs.size(), 128u);

@@ -2,6 +2,7 @@
 // Small helpers shared by the revenue tests: fixtures and dates.
 #include "QuorvelKit/Revenue/SalesParsers.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +29,11 @@ inline QuorvelKit::SalesParseError parseError(const std::function<void()>& run) 
     }
     ADD_FAILURE() << "no SalesParseError thrown";
     return QuorvelKit::SalesParseError::apiError("<none>");
+}
+
+// A sale in US cents.
+inline QuorvelKit::SalesEntry usd(QuorvelKit::Date date, std::int64_t amount, bool paid = true) {
+    return {date, "USD", amount, paid};
 }
 
 } // namespace RevenueFixtures

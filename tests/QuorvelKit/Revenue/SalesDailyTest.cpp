@@ -1,22 +1,13 @@
 #include "QuorvelKit/Revenue/SalesDaily.h"
+#include "tests/QuorvelKit/Revenue/RevenueFixtures.h"
+#include "tests/support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
-
-namespace {
-
-const Calendar berlin("Europe/Berlin");
-
-Date at(int y, int mo, int d, int h = 0, int mi = 0, const Calendar& cal = berlin) {
-    return *cal.date({y, mo, d, h, mi, 0});
-}
-
-SalesEntry usd(Date date, std::int64_t amount, bool paid = true) {
-    return {date, "USD", amount, paid};
-}
-
-} // namespace
+using QuorvelTest::berlin;
+using QuorvelTest::berlinTime;
+using RevenueFixtures::usd;
 
 TEST(SalesDaily, FetchStartTable) {
     struct Case {
@@ -26,16 +17,16 @@ TEST(SalesDaily, FetchStartTable) {
     };
     const Case cases[] = {
         // Last month's start is earlier than 29 days back (19 February).
-        {at(2025, 3, 20, 10), at(2025, 2, 1), 48},
-        {at(2025, 1, 31, 23, 59), at(2024, 12, 1), 62},
+        {berlinTime(2025, 3, 20, 10), berlinTime(2025, 2, 1), 48},
+        {berlinTime(2025, 1, 31, 23, 59), berlinTime(2024, 12, 1), 62},
         // 29 days back (31 January) is earlier than 1 February.
-        {at(2025, 3, 1, 0, 30), at(2025, 1, 31), 30},
-        {at(2025, 3, 15, 12), at(2025, 2, 1), 43},
-        {at(2025, 3, 30, 12), at(2025, 2, 1), 58},
+        {berlinTime(2025, 3, 1, 0, 30), berlinTime(2025, 1, 31), 30},
+        {berlinTime(2025, 3, 15, 12), berlinTime(2025, 2, 1), 43},
+        {berlinTime(2025, 3, 30, 12), berlinTime(2025, 2, 1), 58},
         // Leap year: 29 days before 1 March 2024 is 1 February.
-        {at(2024, 3, 1, 12), at(2024, 2, 1), 30},
+        {berlinTime(2024, 3, 1, 12), berlinTime(2024, 2, 1), 30},
         // Across the spring DST change the start is still a midnight.
-        {at(2025, 4, 10, 12), at(2025, 3, 1), 41},
+        {berlinTime(2025, 4, 10, 12), berlinTime(2025, 3, 1), 41},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SalesDaily::fetchStart(c.now, berlin), c.start) << berlin.dayKey(c.now);
@@ -45,12 +36,12 @@ TEST(SalesDaily, FetchStartTable) {
 }
 
 TEST(SalesDaily, SpanStartAndWindow) {
-    const Date now = at(2025, 3, 20, 14);
-    EXPECT_EQ(SalesDaily::start(1, now, berlin), at(2025, 3, 20));
-    EXPECT_EQ(SalesDaily::start(0, now, berlin), at(2025, 3, 20));
-    EXPECT_EQ(SalesDaily::start(7, now, berlin), at(2025, 3, 14));
+    const Date now = berlinTime(2025, 3, 20, 14);
+    EXPECT_EQ(SalesDaily::start(1, now, berlin), berlinTime(2025, 3, 20));
+    EXPECT_EQ(SalesDaily::start(0, now, berlin), berlinTime(2025, 3, 20));
+    EXPECT_EQ(SalesDaily::start(7, now, berlin), berlinTime(2025, 3, 14));
 
-    const Date from = at(2025, 3, 10), to = at(2025, 3, 11);
+    const Date from = berlinTime(2025, 3, 10), to = berlinTime(2025, 3, 11);
     const std::vector<SalesEntry> entries{usd(from, 1000),
                                           usd(to, 5000),
                                           usd(from.adding(60), -300, false),
@@ -63,42 +54,42 @@ TEST(SalesDaily, SpanStartAndWindow) {
 }
 
 TEST(SalesDaily, Buckets) {
-    const Date now = at(2025, 3, 30, 14); // Berlin moves to summer time on 30 March 2025
+    const Date now = berlinTime(2025, 3, 30, 14); // Berlin moves to summer time on 30 March 2025
     for (int days : {0, 1}) {
         const auto one = SalesDaily::bucket({}, days, now, berlin);
         ASSERT_EQ(one.size(), 1u);
-        EXPECT_EQ(one[0].day, at(2025, 3, 30));
+        EXPECT_EQ(one[0].day, berlinTime(2025, 3, 30));
     }
-    const auto first = at(2025, 3, 24);
+    const auto first = berlinTime(2025, 3, 24);
     const std::vector<SalesEntry> entries{
         usd(first, 100),                      // exactly at the first start
         usd(first.adding(-1), 1),             // a moment earlier: ignored
-        usd(at(2025, 3, 29, 23, 59), 200),    // the evening before the DST change
-        usd(at(2025, 3, 30, 3), 300),         // the short day itself
-        usd(at(2025, 3, 31, 9), 400),         // tomorrow: counted today
-        usd(at(2025, 3, 27, 12), -50, false), // a refund lowers the day, not its paid count
-        usd(at(2025, 3, 27, 13), 80),
+        usd(berlinTime(2025, 3, 29, 23, 59), 200),    // the evening before the DST change
+        usd(berlinTime(2025, 3, 30, 3), 300),         // the short day itself
+        usd(berlinTime(2025, 3, 31, 9), 400),         // tomorrow: counted today
+        usd(berlinTime(2025, 3, 27, 12), -50, false), // a refund lowers the day, not its paid count
+        usd(berlinTime(2025, 3, 27, 13), 80),
     };
     const auto week = SalesDaily::bucket(entries, 7, now, berlin);
     ASSERT_EQ(week.size(), 7u);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(week[static_cast<std::size_t>(i)].day, at(2025, 3, 24 + i)) << i;
+        EXPECT_EQ(week[static_cast<std::size_t>(i)].day, berlinTime(2025, 3, 24 + i)) << i;
     EXPECT_EQ(week[0], (SalesDay{first, {{"USD", 100}}, 1}));
     EXPECT_EQ(week[1].totals, CurrencyTotals{});
-    EXPECT_EQ(week[3], (SalesDay{at(2025, 3, 27), {{"USD", 30}}, 1}));
-    EXPECT_EQ(week[5], (SalesDay{at(2025, 3, 29), {{"USD", 200}}, 1}));
-    EXPECT_EQ(week[6], (SalesDay{at(2025, 3, 30), {{"USD", 700}}, 2}));
+    EXPECT_EQ(week[3], (SalesDay{berlinTime(2025, 3, 27), {{"USD", 30}}, 1}));
+    EXPECT_EQ(week[5], (SalesDay{berlinTime(2025, 3, 29), {{"USD", 200}}, 1}));
+    EXPECT_EQ(week[6], (SalesDay{berlinTime(2025, 3, 30), {{"USD", 700}}, 2}));
 }
 
 TEST(SalesDaily, PeriodsAgainstThePreviousPeriod) {
-    const Date now = at(2025, 3, 20, 14);
+    const Date now = berlinTime(2025, 3, 20, 14);
     const std::vector<SalesEntry> entries{
-        usd(at(2025, 3, 20, 9), 1500),         usd(at(2025, 3, 25), 100), // future entries count
-        usd(at(2025, 3, 19, 13, 59), 1000),                               // yesterday before 14:00
-        usd(at(2025, 3, 19, 14, 0), 9999), // yesterday at 14:00: after the comparison end
-        usd(at(2025, 3, 12, 10), 400),     // the 7 days before this week
-        usd(at(2025, 3, 13, 15), 7777),    // 7 days ago after 14:00: out
-        usd(at(2025, 3, 14, 10), -100, false),
+        usd(berlinTime(2025, 3, 20, 9), 1500),         usd(berlinTime(2025, 3, 25), 100), // future entries count
+        usd(berlinTime(2025, 3, 19, 13, 59), 1000),                               // yesterday before 14:00
+        usd(berlinTime(2025, 3, 19, 14, 0), 9999), // yesterday at 14:00: after the comparison end
+        usd(berlinTime(2025, 3, 12, 10), 400),     // the 7 days before this week
+        usd(berlinTime(2025, 3, 13, 15), 7777),    // 7 days ago after 14:00: out
+        usd(berlinTime(2025, 3, 14, 10), -100, false),
     };
     const auto today = SalesDaily::period(entries, 1, 30, now, berlin);
     EXPECT_EQ(today.totals, (CurrencyTotals{{"USD", 1600}}));
@@ -132,7 +123,7 @@ TEST(SalesDaily, DeltaTable) {
 }
 
 TEST(SalesDaily, MainCurrencyAndMajor) {
-    const Date d = at(2025, 3, 1);
+    const Date d = berlinTime(2025, 3, 1);
     EXPECT_EQ(SalesDaily::mainCurrency({}), "USD");
     EXPECT_EQ(SalesDaily::mainCurrency({{d, "EUR", 9000, true}, {d, "USD", -500, false}}), "USD");
     EXPECT_EQ(SalesDaily::mainCurrency({{d, "GBP", 500, true}, {d, "EUR", 500, true}}), "EUR");
@@ -148,13 +139,13 @@ TEST(SalesDaily, MainCurrencyAndMajor) {
 }
 
 TEST(SalesDaily, SampleSeries) {
-    const Date now = at(2025, 3, 20, 7, 59);
+    const Date now = berlinTime(2025, 3, 20, 7, 59);
     const auto a = SalesDaily::sample(now, berlin);
     EXPECT_EQ(a, SalesDaily::sample(now, berlin));
     ASSERT_FALSE(a.empty());
     for (const auto& e : a) {
-        EXPECT_LT(e.date, at(2025, 3, 20)); // nothing yet on the last day before 08:00
-        EXPECT_GE(e.date, at(2025, 2, 19, 8));
+        EXPECT_LT(e.date, berlinTime(2025, 3, 20)); // nothing yet on the last day before 08:00
+        EXPECT_GE(e.date, berlinTime(2025, 2, 19, 8));
         if (e.kind == SalesEntry::Kind::refund) {
             EXPECT_EQ(e.amount, -2900);
             EXPECT_FALSE(e.paid);
@@ -168,8 +159,8 @@ TEST(SalesDaily, SampleSeries) {
     const auto refunds = std::count_if(a.begin(), a.end(), [](const auto& e) { return e.amount < 0; });
     EXPECT_EQ(refunds, 3); // days 4, 13 and 22
     // Later in the day the earlier days are unchanged and the last day fills.
-    const auto evening = SalesDaily::sample(at(2025, 3, 20, 23), berlin);
+    const auto evening = SalesDaily::sample(berlinTime(2025, 3, 20, 23), berlin);
     ASSERT_GT(evening.size(), a.size());
     EXPECT_TRUE(std::equal(a.begin(), a.end(), evening.begin()));
-    EXPECT_GE(evening.back().date, at(2025, 3, 20, 8));
+    EXPECT_GE(evening.back().date, berlinTime(2025, 3, 20, 8));
 }

@@ -1,20 +1,15 @@
 #include "QuorvelKit/Revenue/SalesMonth.h"
+#include "tests/QuorvelKit/Revenue/RevenueFixtures.h"
+#include "tests/support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using QuorvelTest::berlin;
+using QuorvelTest::berlinTime;
+using RevenueFixtures::usd;
 
 namespace {
-
-const Calendar berlin("Europe/Berlin");
-
-Date at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return *berlin.date({y, mo, d, h, mi, s});
-}
-
-SalesEntry usd(Date date, std::int64_t amount, bool paid = true) {
-    return {date, "USD", amount, paid};
-}
 
 SalesMonthSummary summaryWith(std::int64_t monthToDate, std::int64_t pace, int day, int daysInMonth) {
     SalesMonthSummary s;
@@ -37,38 +32,38 @@ TEST(SalesMonth, PaceTable) {
     };
     const Case cases[] = {
         // Within the first day the month so far is scaled up by the whole month.
-        {"00:30 on the 1st", at(2025, 3, 1, 0, 30), {usd(at(2025, 3, 1, 0, 10), 5000)}, 5000, 155'000},
+        {"00:30 on the 1st", berlinTime(2025, 3, 1, 0, 30), {usd(berlinTime(2025, 3, 1, 0, 10), 5000)}, 5000, 155'000},
         // 9.5 days elapsed in a 30-day month: 30 × 40,000 ÷ 9.5 = 126,315.8.
         {"noon on the 10th",
-         at(2025, 4, 10, 12),
-         {usd(at(2025, 4, 2), 30000), usd(at(2025, 4, 10, 11), 10000)},
+         berlinTime(2025, 4, 10, 12),
+         {usd(berlinTime(2025, 4, 2), 30000), usd(berlinTime(2025, 4, 10, 11), 10000)},
          40000,
          126'316},
-        {"nothing in", at(2025, 4, 10, 12), {}, 0, 0},
+        {"nothing in", berlinTime(2025, 4, 10, 12), {}, 0, 0},
     };
     for (const auto& c : cases) {
-        const auto s = SalesMonth::summary(c.entries, "USD", c.now, at(2025, 1, 1), berlin);
+        const auto s = SalesMonth::summary(c.entries, "USD", c.now, berlinTime(2025, 1, 1), berlin);
         EXPECT_EQ(s.monthToDate, c.monthToDate) << c.name;
         EXPECT_EQ(s.pace, c.pace) << c.name;
     }
 }
 
 TEST(SalesMonth, DaysCumulativeAndBounds) {
-    const Date now = at(2025, 4, 10, 12);
+    const Date now = berlinTime(2025, 4, 10, 12);
     const std::vector<SalesEntry> entries{
-        usd(at(2025, 4, 1), 1000), // the month's first moment
-        usd(at(2025, 4, 3, 9), 500),
-        usd(at(2025, 4, 3, 10), -200, false),   // a refund: lowers, not paid
+        usd(berlinTime(2025, 4, 1), 1000), // the month's first moment
+        usd(berlinTime(2025, 4, 3, 9), 500),
+        usd(berlinTime(2025, 4, 3, 10), -200, false),   // a refund: lowers, not paid
         usd(now, 300),                          // exactly now counts
         usd(now.adding(1), 9999),               // a second later does not
-        {at(2025, 4, 5), "EUR", 7000, true},    // another currency
-        usd(at(2025, 3, 31, 23, 59, 59), 4444), // last month
+        {berlinTime(2025, 4, 5), "EUR", 7000, true},    // another currency
+        usd(berlinTime(2025, 3, 31, 23, 59, 59), 4444), // last month
     };
-    SalesEntry lowerCase = usd(at(2025, 4, 5), 7000);
+    SalesEntry lowerCase = usd(berlinTime(2025, 4, 5), 7000);
     lowerCase.currency = "usd"; // a code that differs only in case is another currency
     auto all = entries;
     all.push_back(lowerCase);
-    const auto s = SalesMonth::summary(all, "USD", now, at(2025, 1, 1), berlin);
+    const auto s = SalesMonth::summary(all, "USD", now, berlinTime(2025, 1, 1), berlin);
     EXPECT_EQ(s.currency, "USD");
     EXPECT_EQ(s.day, 10);
     EXPECT_EQ(s.daysInMonth, 30);
@@ -83,25 +78,25 @@ TEST(SalesMonth, DaysCumulativeAndBounds) {
 }
 
 TEST(SalesMonth, LastMonthCoverage) {
-    const Date now = at(2025, 3, 31, 12);
-    const std::vector<SalesEntry> entries{usd(at(2025, 2, 1, 9), 100), usd(at(2025, 2, 28, 23), 200)};
+    const Date now = berlinTime(2025, 3, 31, 12);
+    const std::vector<SalesEntry> entries{usd(berlinTime(2025, 2, 1, 9), 100), usd(berlinTime(2025, 2, 28, 23), 200)};
     // History must reach last month's first day.
-    const auto short_ = SalesMonth::summary(entries, "USD", now, at(2025, 2, 2), berlin);
+    const auto short_ = SalesMonth::summary(entries, "USD", now, berlinTime(2025, 2, 2), berlin);
     EXPECT_EQ(short_.lastMonthSoFar, std::nullopt);
     EXPECT_EQ(short_.lastMonthTotal, std::nullopt);
     EXPECT_TRUE(short_.lastMonthCumulative.empty());
     // On 31 March the comparison stops at the end of February.
-    const auto full = SalesMonth::summary(entries, "USD", now, at(2025, 2, 1), berlin);
+    const auto full = SalesMonth::summary(entries, "USD", now, berlinTime(2025, 2, 1), berlin);
     EXPECT_EQ(full.lastMonthTotal, 300);
     EXPECT_EQ(full.lastMonthSoFar, 300);
     EXPECT_EQ(full.lastMonthCumulative.size(), 28u);
 }
 
 TEST(SalesMonth, ComparisonSameElapsedTime) {
-    const Date now = at(2025, 4, 10, 12);
+    const Date now = berlinTime(2025, 4, 10, 12);
     const auto s = SalesMonth::summary(
-        {usd(at(2025, 3, 10, 11), 8000), usd(at(2025, 3, 10, 13), 500), usd(at(2025, 4, 5), 10000)}, "USD",
-        now, at(2025, 3, 1), berlin);
+        {usd(berlinTime(2025, 3, 10, 11), 8000), usd(berlinTime(2025, 3, 10, 13), 500), usd(berlinTime(2025, 4, 5), 10000)}, "USD",
+        now, berlinTime(2025, 3, 1), berlin);
     EXPECT_EQ(s.lastMonthSoFar, 8000);
     EXPECT_DOUBLE_EQ(*s.delta(), 25.0);
     auto zero = s;
@@ -132,7 +127,7 @@ TEST(SalesMonth, GoalDayAndProgress) {
 }
 
 TEST(SalesBreakdown, ProductsAndCountries) {
-    const Date d = at(2025, 4, 1);
+    const Date d = berlinTime(2025, 4, 1);
     std::vector<SalesEntry> entries{
         {d, "USD", 4900, true, "1", SalesEntry::Kind::sale, std::nullopt, "DE", "Pro"},
         {d, "USD", 4900, true, "2", SalesEntry::Kind::sale, std::nullopt, "US", "Basic"},
@@ -150,7 +145,7 @@ TEST(SalesBreakdown, ProductsAndCountries) {
 }
 
 TEST(SalesBreakdown, AmountThatWouldOverflowALineIsLeftOut) {
-    const Date d = at(2025, 4, 1);
+    const Date d = berlinTime(2025, 4, 1);
     const auto pro = [&](std::int64_t amount) {
         return SalesEntry{d,    "USD", amount, true, std::nullopt, SalesEntry::Kind::sale, std::nullopt,
                           "DE", "Pro"};
@@ -163,7 +158,7 @@ TEST(SalesBreakdown, AmountThatWouldOverflowALineIsLeftOut) {
 }
 
 TEST(SalesBreakdown, Net) {
-    const Date d = at(2025, 4, 1);
+    const Date d = berlinTime(2025, 4, 1);
     std::vector<SalesEntry> entries{{d, "USD", 1000, true, std::nullopt, std::nullopt, 900},
                                     {d, "USD", -2000, false, std::nullopt, std::nullopt, 1800},
                                     {d, "EUR", 5, true}};

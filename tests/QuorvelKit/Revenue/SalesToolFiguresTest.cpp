@@ -1,4 +1,5 @@
 #include "QuorvelKit/Revenue/SalesToolFigures.h"
+#include "tests/support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,10 @@
 #include <limits>
 
 using namespace QuorvelKit;
+using QuorvelTest::utc;
+using QuorvelTest::utcTime;
 
 namespace {
-
-const Calendar utc("UTC");
-
-Date at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return *utc.date({y, mo, d, h, mi, s});
-}
 
 SalesDay day(Date date, std::int64_t usd) {
     return {date, {{"USD", usd}}, 1};
@@ -74,7 +71,7 @@ TEST(SalesToolFigures, ListRowsFollowTheSideColumnHeight) {
 }
 
 TEST(SalesToolFigures, RelativeTimeTable) {
-    const Date now = at(2025, 3, 9, 8, 0);
+    const Date now = utcTime(2025, 3, 9, 8, 0);
     struct Case {
         Date date;
         Date now;
@@ -86,14 +83,14 @@ TEST(SalesToolFigures, RelativeTimeTable) {
         {now.adding(-60), now, "1m ago"},
         {now.adding(-3599), now, "59m ago"},
         {now.adding(-3600), now, "1h ago"},
-        {at(2025, 3, 8, 23, 50), at(2025, 3, 9, 0, 20), "30m ago"}, // minutes before days
-        {at(2025, 3, 8, 23, 0), now, "Yesterday"},
-        {at(2025, 3, 7, 12, 0), now, "Mar 7"},
-        {at(2024, 11, 3, 12, 0), now, "Nov 3"},
+        {utcTime(2025, 3, 8, 23, 50), utcTime(2025, 3, 9, 0, 20), "30m ago"}, // minutes before days
+        {utcTime(2025, 3, 8, 23, 0), now, "Yesterday"},
+        {utcTime(2025, 3, 7, 12, 0), now, "Mar 7"},
+        {utcTime(2024, 11, 3, 12, 0), now, "Nov 3"},
     };
     for (const Case& c : cases) EXPECT_EQ(SalesToolMath::relativeTime(c.date, c.now, utc), c.text);
     // The short date is English whatever the user's locale.
-    EXPECT_EQ(SalesToolMath::relativeTime(at(2024, 12, 3), now, Calendar("UTC", 2, "de_DE")), "Dec 3");
+    EXPECT_EQ(SalesToolMath::relativeTime(utcTime(2024, 12, 3), now, Calendar("UTC", 2, "de_DE")), "Dec 3");
 }
 
 TEST(SalesToolFigures, GoalLineSaysReachedBelowPaceOrTheDay) {
@@ -103,7 +100,7 @@ TEST(SalesToolFigures, GoalLineSaysReachedBelowPaceOrTheDay) {
     s.daysInMonth = 31;
     s.monthToDate = 100'000;
     s.pace = 310'000;
-    const Date now = at(2025, 3, 10, 12);
+    const Date now = utcTime(2025, 3, 10, 12);
     EXPECT_EQ(SalesToolMath::goalText(s, 100'000, now, utc), "Goal reached");
     EXPECT_EQ(SalesToolMath::goalText(s, 400'000, now, utc), "Below goal pace");
     // 200,000 at 10,000 a day: the 20th.
@@ -111,7 +108,7 @@ TEST(SalesToolFigures, GoalLineSaysReachedBelowPaceOrTheDay) {
 }
 
 TEST(SalesToolFigures, DayStatsAverageTowardZeroAndTheFirstBestDay) {
-    const Date d0 = at(2025, 3, 3);
+    const Date d0 = utcTime(2025, 3, 3);
     std::vector<SalesDay> days;
     for (int i = 0; i < 7; ++i) days.push_back(day(utc.addingDays(d0, i), 0));
     auto stats = SalesToolMath::dayStats(days, "USD");
@@ -152,19 +149,19 @@ TEST(SalesToolFigures, GoalRingTexts) {
 }
 
 TEST(SalesToolFigures, WindowsOfEachRange) {
-    const Date now = at(2025, 3, 31, 15);
-    EXPECT_EQ(SalesToolMath::rangeStart(SalesRange::today, now, utc), at(2025, 3, 31));
-    EXPECT_EQ(SalesToolMath::rangeStart(SalesRange::week, now, utc), at(2025, 3, 25));
-    EXPECT_EQ(SalesToolMath::rangeStart(SalesRange::month, now, utc), at(2025, 3, 1));
+    const Date now = utcTime(2025, 3, 31, 15);
+    EXPECT_EQ(SalesToolMath::rangeStart(SalesRange::today, now, utc), utcTime(2025, 3, 31));
+    EXPECT_EQ(SalesToolMath::rangeStart(SalesRange::week, now, utc), utcTime(2025, 3, 25));
+    EXPECT_EQ(SalesToolMath::rangeStart(SalesRange::month, now, utc), utcTime(2025, 3, 1));
     EXPECT_EQ(SalesToolMath::previousSalesWindow(SalesRange::today, now, utc),
-              std::make_pair(at(2025, 3, 30), at(2025, 3, 31)));
+              std::make_pair(utcTime(2025, 3, 30), utcTime(2025, 3, 31)));
     EXPECT_EQ(SalesToolMath::previousSalesWindow(SalesRange::week, now, utc),
-              std::make_pair(at(2025, 3, 18), at(2025, 3, 25)));
+              std::make_pair(utcTime(2025, 3, 18), utcTime(2025, 3, 25)));
     // The 31st against a 28-day February: all of February.
     EXPECT_EQ(SalesToolMath::previousSalesWindow(SalesRange::month, now, utc),
-              std::make_pair(at(2025, 2, 1), at(2025, 3, 1)));
-    EXPECT_EQ(SalesToolMath::previousSalesWindow(SalesRange::month, at(2025, 3, 10, 9), utc),
-              std::make_pair(at(2025, 2, 1), at(2025, 2, 11)));
+              std::make_pair(utcTime(2025, 2, 1), utcTime(2025, 3, 1)));
+    EXPECT_EQ(SalesToolMath::previousSalesWindow(SalesRange::month, utcTime(2025, 3, 10, 9), utc),
+              std::make_pair(utcTime(2025, 2, 1), utcTime(2025, 2, 11)));
     EXPECT_EQ(SalesToolMath::visitorPeriods(SalesRange::today).second, VisitorPeriod::yesterday);
     EXPECT_EQ(SalesToolMath::searchPeriods(SalesRange::today).first, VisitorPeriod::last7);
 }

@@ -1,17 +1,15 @@
 #include "QuorvelKit/Revenue/Subscriptions.h"
+#include "tests/support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using QuorvelTest::at;
 using Status = SubscriptionRecord::Status;
 using Interval = SubscriptionRecord::Interval;
 using ChangeKind = SubscriptionSummary::Change::Kind;
 
 namespace {
-
-Date at(const Calendar& cal, int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return *cal.date({y, mo, d, h, mi, s});
-}
 
 SubscriptionRecord monthly(std::string id, std::int64_t amount, Date created, Status status = Status::active,
                            std::optional<Date> cancelled = std::nullopt, std::string currency = "USD",

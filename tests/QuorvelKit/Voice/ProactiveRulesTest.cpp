@@ -1,4 +1,5 @@
 #include "QuorvelKit/Voice/ProactiveRules.h"
+#include "tests/QuorvelKit/Voice/VoiceTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,9 +19,7 @@ namespace Rules = QuorvelKit::ProactiveRules;
 // Wednesday 12 March 2025, 10:00:00 UTC.
 constexpr Date kNow = Date::fromUnix(1741773600);
 
-Date at(const Calendar& calendar, int year, int month, int day, int hour, int minute = 0) {
-    return *calendar.date(DateComponents{year, month, day, hour, minute, 0, 0});
-}
+using VoiceTest::at;
 
 std::string clockText(Date date) { return "T" + std::to_string(Rules::epochSeconds(date)); }
 std::string moneyText(double amount) { return "$" + std::to_string(static_cast<long long>(amount)); }

@@ -10,15 +10,10 @@ using C = VoiceIntent::Case;
 using VoiceTest::context;
 using VoiceTest::show;
 
-namespace {
-struct Row {
-    const char* text;
-    std::optional<VoiceIntent> expected;
-};
-} // namespace
+using VoiceTest::IntentRow;
 
 TEST(VoiceCommands, Notes) {
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"take a note", VoiceIntent::open(ToolID::quickNote)},
         {"note: buy milk", VoiceIntent::note("Buy milk")},
         {"jot down that   the gate code is 4412", VoiceIntent::note("The gate code is 4412")},
@@ -28,17 +23,14 @@ TEST(VoiceCommands, Notes) {
         {"notes about the trip", std::nullopt},
         {"add milk to my to-do list", std::nullopt},
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseNote(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents(VoiceParser::parseNote, rows);
 }
 
 TEST(VoiceCommands, Reminders) {
     const Calendar utc("UTC");
     const auto ctx = context();
     const VoiceWhen tomorrowFive{VoiceTest::at(utc, 2025, 3, 13, 17), true};
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"remind me to call Mum tomorrow at 5 pm", VoiceIntent::addReminder("Call Mum", tomorrowFive)},
         {"remind me", VoiceIntent::open(ToolID::reminders)},
         {"remind me tomorrow at 5 pm", VoiceIntent::open(ToolID::reminders)},
@@ -51,14 +43,11 @@ TEST(VoiceCommands, Reminders) {
         {"reminders", std::nullopt},
         {"please remind me", std::nullopt}, // anchored: normalisation removes the filler before this runs
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseReminder(row.text, ctx);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents([&](std::string_view text) { return VoiceParser::parseReminder(text, ctx); }, rows);
 }
 
 TEST(VoiceCommands, Todos) {
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"add milk to my to-do list", VoiceIntent::addTodo("Milk")},
         {"new to-do: milk", VoiceIntent::addTodo("Milk")},
         {"add milk to my todos", VoiceIntent::addTodo("Milk")},
@@ -67,14 +56,11 @@ TEST(VoiceCommands, Todos) {
         {"add a todo", std::nullopt},
         {"read my to-dos", std::nullopt},
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseTodo(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents(VoiceParser::parseTodo, rows);
 }
 
 TEST(VoiceCommands, Shortcuts) {
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"run the deploy shortcut", VoiceIntent::runShortcut("deploy")},
         {"Run Backup Photos", VoiceIntent::runShortcut("Backup Photos")},
         {"trigger my Morning  Routine shortcut", VoiceIntent::runShortcut("Morning Routine")},
@@ -84,14 +70,11 @@ TEST(VoiceCommands, Shortcuts) {
         {"start a focus session", std::nullopt},
         {"running late", std::nullopt},
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseShortcut(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents(VoiceParser::parseShortcut, rows);
 }
 
 TEST(VoiceCommands, OpeningTools) {
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"open stocks", VoiceIntent::open(ToolID::stocks)},
         {"stocks", VoiceIntent::open(ToolID::stocks)},
         {"open weather", VoiceIntent::open(ToolID::weather)},
@@ -103,14 +86,11 @@ TEST(VoiceCommands, OpeningTools) {
         {"show me my calendar", std::nullopt},
         {"open the pod bay doors", std::nullopt},
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseOpen(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents(VoiceParser::parseOpen, rows);
 }
 
 TEST(VoiceCommands, TimersAndFocus) {
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"set a timer for 10 minutes", VoiceIntent::startTimer(600)},
         {"timer 90 seconds", VoiceIntent::startTimer(90)},
         {"countdown an hour and a half", VoiceIntent::startTimer(5400)},
@@ -131,14 +111,11 @@ TEST(VoiceCommands, TimersAndFocus) {
         {"pause", std::nullopt},
         {"10 minutes", std::nullopt},
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseTimer(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents(VoiceParser::parseTimer, rows);
 }
 
 TEST(VoiceCommands, Playback) {
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"pause", VoiceIntent::media(VoiceMediaCommand::pause)},
         {"stop the music", VoiceIntent::media(VoiceMediaCommand::pause)},
         {"play", VoiceIntent::media(VoiceMediaCommand::play)},
@@ -152,10 +129,7 @@ TEST(VoiceCommands, Playback) {
         {"play the piano", std::nullopt},
         {"pause the timer", std::nullopt},
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseMedia(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents(VoiceParser::parseMedia, rows);
     // Through the whole parser a bare "pause" is playback, the timer one is not.
     EXPECT_EQ(VoiceParser::parse("Pause.", context()), VoiceIntent::media(VoiceMediaCommand::pause));
     EXPECT_EQ(VoiceParser::parse("pause the timer", context()), VoiceIntent::bare(C::pauseTimer));

@@ -14,12 +14,7 @@ using namespace QuorvelKit;
 using VoiceTest::context;
 using VoiceTest::show;
 
-namespace {
-struct Row {
-    const char* text;
-    std::optional<VoiceIntent> expected;
-};
-} // namespace
+using VoiceTest::IntentRow;
 
 TEST(VoiceConversion, UnitWordsCoverTheCatalogue) {
     const auto& words = VoiceParser::unitWords();
@@ -44,7 +39,7 @@ TEST(VoiceConversion, UnitWordsCoverTheCatalogue) {
 }
 
 TEST(VoiceConversion, Conversions) {
-    const Row rows[] = {
+    const IntentRow rows[] = {
         {"convert 5 km to miles", VoiceIntent::convert(5, "km", "mi")},
         {"what's 100 f in c", VoiceIntent::convert(100, "F", "C")},
         {"how much is a cup in ml", VoiceIntent::convert(1, "cup", "ml")},
@@ -63,10 +58,7 @@ TEST(VoiceConversion, Conversions) {
         {"convert 5 parsecs to km", std::nullopt},
         {"how many days in a week", std::nullopt},
     };
-    for (const Row& row : rows) {
-        const auto intent = VoiceParser::parseConversion(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
+    VoiceTest::expectIntents(VoiceParser::parseConversion, rows);
 }
 
 TEST(VoiceConversion, HugeAmountsStayFinite) {

@@ -13,25 +13,13 @@ using VoiceTest::show;
 
 namespace {
 
-struct Row {
-    const char* text;
-    std::optional<VoiceIntent> expected;
-};
-
-void check(const std::function<std::optional<VoiceIntent>(std::string_view)>& parser, std::initializer_list<Row> rows) {
-    for (const Row& row : rows) {
-        const auto intent = parser(row.text);
-        EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);
-    }
-}
-
 constexpr auto kClaude = AgentKind::claude;
 constexpr auto kCodex = AgentKind::codex;
 
 } // namespace
 
 TEST(VoiceQuestions, CodingAgents) {
-    check(VoiceParser::parseAgents,
+    VoiceTest::expectIntents(VoiceParser::parseAgents,
           {
               {"is claude done", VoiceIntent::agentStatus(kClaude)},
               {"what's codex doing", VoiceIntent::agentStatus(kCodex)},
@@ -50,7 +38,7 @@ TEST(VoiceQuestions, CodingAgents) {
 }
 
 TEST(VoiceQuestions, Revenue) {
-    check(VoiceParser::parseRevenue,
+    VoiceTest::expectIntents(VoiceParser::parseRevenue,
           {
               {"how much revenue today", VoiceIntent::revenue(VoicePeriod::today, false)},
               {"sales this month", VoiceIntent::revenue(VoicePeriod::thisMonth, false)},
@@ -65,7 +53,7 @@ TEST(VoiceQuestions, Revenue) {
 }
 
 TEST(VoiceQuestions, TheComputer) {
-    check(VoiceParser::parseSystem,
+    VoiceTest::expectIntents(VoiceParser::parseSystem,
           {
               {"why is my mac so slow", VoiceIntent::system(VoiceSystemQuery::cpu)},
               {"what's eating my cpu", VoiceIntent::system(VoiceSystemQuery::cpu)},
@@ -79,7 +67,7 @@ TEST(VoiceQuestions, TheComputer) {
 }
 
 TEST(VoiceQuestions, Calendar) {
-    check(VoiceParser::parseCalendar,
+    VoiceTest::expectIntents(VoiceParser::parseCalendar,
           {
               {"what's next", VoiceIntent::bare(C::calendarNext)},
               {"when is my next meeting", VoiceIntent::bare(C::calendarNext)},
@@ -91,7 +79,7 @@ TEST(VoiceQuestions, Calendar) {
 }
 
 TEST(VoiceQuestions, Lists) {
-    check(VoiceParser::parseLists,
+    VoiceTest::expectIntents(VoiceParser::parseLists,
           {
               {"what do i have to do", VoiceIntent::bare(C::listReminders)},
               {"read my to-dos", VoiceIntent::bare(C::listTodos)},
@@ -103,7 +91,7 @@ TEST(VoiceQuestions, Lists) {
 }
 
 TEST(VoiceQuestions, Weather) {
-    check(VoiceParser::parseWeather,
+    VoiceTest::expectIntents(VoiceParser::parseWeather,
           {
               {"do i need an umbrella tomorrow", VoiceIntent::weather(VoiceDay::tomorrow, VoiceWeatherFocus::rain)},
               {"is it cold outside", VoiceIntent::weather(VoiceDay::today, VoiceWeatherFocus::temperature)},
@@ -114,7 +102,7 @@ TEST(VoiceQuestions, Weather) {
 }
 
 TEST(VoiceQuestions, Clipboard) {
-    check(VoiceParser::parseClipboard,
+    VoiceTest::expectIntents(VoiceParser::parseClipboard,
           {
               {"What did I copy", VoiceIntent::bare(C::clipboardLast)},
               {"what's on my clipboard", VoiceIntent::bare(C::clipboardLast)},
@@ -126,7 +114,7 @@ TEST(VoiceQuestions, Clipboard) {
 }
 
 TEST(VoiceQuestions, Briefing) {
-    check(VoiceParser::parseBriefing,
+    VoiceTest::expectIntents(VoiceParser::parseBriefing,
           {
               {"catch me up", VoiceIntent::bare(C::briefing)},
               {"how's my day looking", VoiceIntent::bare(C::briefing)},

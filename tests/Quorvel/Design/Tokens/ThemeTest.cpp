@@ -9,9 +9,10 @@
 using namespace Quorvel;
 
 namespace {
-struct LookGuard {
+// The look in force when a test began, put back at its end.
+struct SavedLook {
     ThemeStyle saved = Theme::current();
-    ~LookGuard() { Theme::setCurrent(saved); }
+    ~SavedLook() { Theme::setCurrent(saved); }
 };
 QColor rgb(int r, int g, int b) {
     return QColor(r, g, b);
@@ -24,7 +25,7 @@ TEST(Theme, StartsNeon) {
 }
 
 TEST(Theme, ToolColoursPerLook) {
-    LookGuard guard;
+    SavedLook guard;
     struct Case {
         ToolID tool;
         ThemeStyle look;
@@ -104,7 +105,7 @@ TEST(NeonGlow, TwoShadowsUnderNeonOnly) {
 }
 
 TEST(NeonGlow, PaintsAroundTheShapeAndCachesIt) {
-    LookGuard guard;
+    SavedLook guard;
     const QColor green(0x39, 0xFF, 0x88);
     auto render = [&](NeonGlow& glow, std::vector<double> key, double size) {
         QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);

@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/PlainButton.h"
+#include "tests/support/HoverEvents.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 
@@ -13,18 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using QuorvelTest::hover;
 
 namespace {
-
-void hover(QWidget* w, bool in) {
-    if (in) {
-        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QApplication::sendEvent(w, &e);
-    } else {
-        QEvent e(QEvent::Leave);
-        QApplication::sendEvent(w, &e);
-    }
-}
 
 // A white capsule with a halo that grows under the pointer, its symbol
 // after the title.

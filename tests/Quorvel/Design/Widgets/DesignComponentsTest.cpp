@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
+#include "tests/support/HoverEvents.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 
@@ -22,24 +23,10 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using Quorvel::Testing::LookGuard;
+using QuorvelTest::hover;
 
 namespace {
-
-struct LookGuard {
-    ThemeStyle saved = Theme::current();
-    explicit LookGuard(ThemeStyle look) { Theme::setCurrent(look); }
-    ~LookGuard() { Theme::setCurrent(saved); }
-};
-
-void hover(QWidget* w, bool in) {
-    if (in) {
-        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QApplication::sendEvent(w, &e);
-    } else {
-        QEvent e(QEvent::Leave);
-        QApplication::sendEvent(w, &e);
-    }
-}
 
 class Probe : public Component {
 public:

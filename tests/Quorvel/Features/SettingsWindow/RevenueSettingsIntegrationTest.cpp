@@ -17,6 +17,7 @@
 #include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/SessionKeyring.h"
 
 #include <QComboBox>
 #include <QDBusConnection>
@@ -34,12 +35,9 @@ using QuorvelKit::SalesProvider;
 using QuorvelTest::HttpReply;
 using QuorvelTest::HttpRequest;
 using QuorvelTest::LocalHttpServer;
+using QuorvelTest::keyringAvailable;
 
 namespace {
-
-bool keyringAvailable() {
-    return QDBusConnection::sessionBus().isConnected() && !QStandardPaths::findExecutable("secret-tool").isEmpty();
-}
 
 QString lookup(const char* service, const char* account) {
     QProcess p;

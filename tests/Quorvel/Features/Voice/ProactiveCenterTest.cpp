@@ -51,15 +51,15 @@ struct FakeSources : ProactiveSources {
 // A proactive center over the voice rig's center, on virtual time, at
 // 14:00 UTC on a Wednesday (outside the default quiet hours and the
 // morning).
-struct Rig : VoiceRig::Center {
-    Rig() {
+struct CenterRig : VoiceRig::Center {
+    CenterRig() {
         clock->setNow(at(2027, 1, 13, 14, 0));
         proactive = std::make_unique<ProactiveCenter>(settings, *center, sources, *clock, [] { return Calendar("UTC"); });
         QObject::connect(center.get(), &VoiceCenter::answerChanged, [this] {
             if (center->answer()) lastShown = *center->answer();
         });
     }
-    ~Rig() { proactive.reset(); }
+    ~CenterRig() { proactive.reset(); }
 
     static Date at(int year, int month, int day, int hour, int minute = 0) {
         return *Calendar("UTC").date(DateComponents{year, month, day, hour, minute, 0, 0});
@@ -75,7 +75,7 @@ struct Rig : VoiceRig::Center {
 };
 
 TEST(ProactiveCenter, ChecksOnlyWhileRunning) {
-    Rig rig;
+    CenterRig rig;
     const int idlePending = rig.clock->pendingCount();
     rig.advance(600);
     EXPECT_EQ(rig.proactive->ticks(), 0);
@@ -98,7 +98,7 @@ TEST(ProactiveCenter, ChecksOnlyWhileRunning) {
 }
 
 TEST(ProactiveCenter, FirstCheckRecordsSalesAndLaterOnesAnnounceNewOnes) {
-    Rig rig;
+    CenterRig rig;
     rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}}, 9, "USD"};
     rig.proactive->start();
     EXPECT_FALSE(rig.lastShown);
@@ -130,7 +130,7 @@ TEST(ProactiveCenter, FirstCheckRecordsSalesAndLaterOnesAnnounceNewOnes) {
 }
 
 TEST(ProactiveCenter, MomentsSwitchedOffStayQuietAndSwitchingOnAnnouncesNoOldSales) {
-    Rig rig;
+    CenterRig rig;
     rig.only({ProactiveMoment::meetingSoon});
     rig.sources->salesFacts = ProactiveSales{{}, 0, "USD"};
     rig.sources->batteryFacts = ProactiveBattery{4, false};
@@ -155,7 +155,7 @@ TEST(ProactiveCenter, MomentsSwitchedOffStayQuietAndSwitchingOnAnnouncesNoOldSal
 }
 
 TEST(ProactiveCenter, SeveralNoticesBecomeOneAnswerLedByTheMostImportant) {
-    Rig rig;
+    CenterRig rig;
     rig.proactive->start();
     const Date now = rig.clock->now();
     rig.sources->coming = {{{"m1", "Design review", now.adding(60 + 240), false}, "https://meet.example.com/abc"}};
@@ -191,7 +191,7 @@ TEST(ProactiveCenter, SeveralNoticesBecomeOneAnswerLedByTheMostImportant) {
 }
 
 TEST(ProactiveCenter, MeetingLinkThatIsNotAWebAddressOffersNoJoin) {
-    Rig rig;
+    CenterRig rig;
     rig.proactive->start();
     rig.sources->coming = {{{"m", "Standup", rig.clock->now().adding(60 + 120), false}, "file:///etc/passwd"}};
     rig.advance(60);
@@ -200,7 +200,7 @@ TEST(ProactiveCenter, MeetingLinkThatIsNotAWebAddressOffersNoJoin) {
 }
 
 TEST(ProactiveCenter, SpeaksOutsideQuietHoursAndCallsAndNotTwiceWithinTheGap) {
-    Rig rig;
+    CenterRig rig;
     rig.useSpeaker();
     rig.only({ProactiveMoment::battery});
     rig.proactive->start();
@@ -231,10 +231,10 @@ TEST(ProactiveCenter, SpeaksOutsideQuietHoursAndCallsAndNotTwiceWithinTheGap) {
     rig.sources->calling = false;
 
     // 23:00 is inside the default quiet hours: shown, not spoken.
-    rig.clock->setNow(Rig::at(2027, 1, 13, 23, 0));
+    rig.clock->setNow(CenterRig::at(2027, 1, 13, 23, 0));
     EXPECT_EQ(lowBattery(5), "Battery at 5%.");
     EXPECT_EQ(rig.speaker->spoken.size(), 2u);
-    rig.clock->setNow(Rig::at(2027, 1, 14, 7, 0));
+    rig.clock->setNow(CenterRig::at(2027, 1, 14, 7, 0));
     EXPECT_EQ(lowBattery(4), "Battery at 4%.");
     EXPECT_EQ(rig.speaker->spoken.size(), 3u);
 
@@ -246,7 +246,7 @@ TEST(ProactiveCenter, SpeaksOutsideQuietHoursAndCallsAndNotTwiceWithinTheGap) {
 }
 
 TEST(ProactiveCenter, WelcomesTheUserBackWithWhatHappenedMeanwhile) {
-    Rig rig;
+    CenterRig rig;
     rig.sources->idle = 5;
     rig.sources->salesFacts = ProactiveSales{{}, 0, "USD"};
     rig.proactive->start();
@@ -283,8 +283,8 @@ TEST(ProactiveCenter, WelcomesTheUserBackWithWhatHappenedMeanwhile) {
 }
 
 TEST(ProactiveCenter, MorningBriefComesWithItsSummaryWhenTheUserIsBack) {
-    Rig rig;
-    rig.clock->setNow(Rig::at(2027, 1, 11, 4, 58)); // a Monday
+    CenterRig rig;
+    rig.clock->setNow(CenterRig::at(2027, 1, 11, 4, 58)); // a Monday
     rig.sources->idle = 4000;                       // asleep
     rig.sources->morning = {{"dollarsign.circle.fill", "Revenue last week", "$1,240"}};
     rig.only({ProactiveMoment::morningBrief});
@@ -306,10 +306,10 @@ TEST(ProactiveCenter, MorningBriefComesWithItsSummaryWhenTheUserIsBack) {
 }
 
 TEST(ProactiveCenter, EveningWrapFollowsTheChosenHour) {
-    Rig rig;
+    CenterRig rig;
     rig.only({ProactiveMoment::eveningWrap});
     rig.settings.setEveningHour(20);
-    rig.clock->setNow(Rig::at(2027, 1, 13, 19, 58));
+    rig.clock->setNow(CenterRig::at(2027, 1, 13, 19, 58));
     rig.proactive->start();
     rig.advance(60);
     EXPECT_FALSE(rig.lastShown);
@@ -319,7 +319,7 @@ TEST(ProactiveCenter, EveningWrapFollowsTheChosenHour) {
 }
 
 TEST(ProactiveCenter, FocusAndCountdownEndsAreAnnouncedOnce) {
-    Rig rig;
+    CenterRig rig;
     rig.sources->timerFacts = ProactiveTimers{ProactiveTimers::Phase::focus, std::nullopt};
     rig.proactive->start();
 
@@ -354,7 +354,7 @@ TEST(ProactiveCenter, FocusAndCountdownEndsAreAnnouncedOnce) {
 }
 
 TEST(ProactiveCenter, LimitResetIsSeenThroughTheWindowBeforeIt) {
-    Rig rig;
+    CenterRig rig;
     const Date reset = rig.clock->now().adding(90);
     rig.sources->windows = {{"Claude", "session", 84, reset}};
     rig.proactive->start();
@@ -372,19 +372,19 @@ TEST(ProactiveCenter, LimitResetIsSeenThroughTheWindowBeforeIt) {
 }
 
 TEST(ProactiveCenter, AiLimitDetailGivesTheResetTimeInTheUsersClock) {
-    Rig rig;
-    rig.sources->windows = {{"Codex", "weekly", 92.5, Rig::at(2027, 1, 14, 9, 30)}};
+    CenterRig rig;
+    rig.sources->windows = {{"Codex", "weekly", 92.5, CenterRig::at(2027, 1, 14, 9, 30)}};
     rig.proactive->start();
     ASSERT_TRUE(rig.lastShown);
     EXPECT_EQ(rig.lastShown->text, "Your Codex weekly limit is at 93%.");
     EXPECT_EQ(rig.lastShown->detail, "Resets at " + QString::fromStdString(Calendar("UTC").formatShortTime(
-                                                              Rig::at(2027, 1, 14, 9, 30))) + ".");
+                                                              CenterRig::at(2027, 1, 14, 9, 30))) + ".");
     EXPECT_EQ(rig.lastShown->tone, VoiceTone::warning);
 }
 
 TEST(ProactiveCenter, NewMonthCountsMilestonesFromNothing) {
-    Rig rig;
-    rig.clock->setNow(Rig::at(2027, 1, 31, 23, 58));
+    CenterRig rig;
+    rig.clock->setNow(CenterRig::at(2027, 1, 31, 23, 58));
     rig.sources->salesFacts = ProactiveSales{{}, 2400, "USD"};
     rig.proactive->start();
     rig.advance(60);
@@ -397,7 +397,7 @@ TEST(ProactiveCenter, NewMonthCountsMilestonesFromNothing) {
 }
 
 TEST(ProactiveCenter, BreakNudgeAfterNinetyMinutesOfChecks) {
-    Rig rig;
+    CenterRig rig;
     rig.only({ProactiveMoment::breakNudge});
     rig.sources->idle = 20;
     rig.proactive->start(); // minute 1
@@ -411,7 +411,7 @@ TEST(ProactiveCenter, BreakNudgeAfterNinetyMinutesOfChecks) {
 }
 
 TEST(ProactiveCenter, AgentReportsAreAnnouncedAtOnceWhileRunning) {
-    Rig rig;
+    CenterRig rig;
     const ProactiveAgentEvent done{"Claude Code", ProactiveAgentEvent::Kind::done, "quorvel", rig.clock->now()};
     rig.proactive->agentEvent(done);
     EXPECT_FALSE(rig.lastShown); // not started
@@ -431,7 +431,7 @@ TEST(ProactiveCenter, AgentReportsAreAnnouncedAtOnceWhileRunning) {
 
 
 TEST(ProactiveCenter, SwitchedOffItAsksNothingAndAnnouncesNothingOfTheTimeOff) {
-    Rig rig;
+    CenterRig rig;
     rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}}, 9, "USD"};
     rig.sources->idle = 10;
     rig.sources->busy = Rules::BusyProcess{"ffmpeg", 180};
@@ -487,7 +487,7 @@ TEST(ProactiveCenter, TheBusiestProcessEachMinuteFeedsTheCpuNotice) {
         {"a minute without a sample", {ffmpeg, ffmpeg, std::nullopt, ffmpeg, ffmpeg, ffmpeg, ffmpeg, ffmpeg}, 8},
     };
     for (const auto& c : cases) {
-        Rig rig;
+        CenterRig rig;
         rig.only({ProactiveMoment::runawayProcess});
         std::optional<int> raised;
         std::optional<VoiceAnswer> shown;
@@ -517,7 +517,7 @@ TEST(ProactiveCenter, TellsItsSourcesWhatTheCheckNeeds) {
     };
     for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false},
                          Case{false, false, false}}) {
-        Rig rig;
+        CenterRig rig;
         rig.settings.setSpeak(c.speak);
         rig.settings.setQuietInCalls(c.quietInCalls);
         rig.only({ProactiveMoment::battery, ProactiveMoment::runawayProcess});

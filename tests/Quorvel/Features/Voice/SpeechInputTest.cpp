@@ -25,15 +25,15 @@ public:
     void cancelResults() override { calls.push_back("results cancelled"); }
 };
 
-struct Rig {
-    Rig() {
+struct InputRig {
+    InputRig() {
         clock = std::make_shared<VirtualClock>();
         Clock::install(clock);
         analysis = std::make_shared<Analysis>();
         session = std::make_shared<LiveTranscription>(analysis, true);
         input.setSession(session);
     }
-    ~Rig() { Clock::install(nullptr); }
+    ~InputRig() { Clock::install(nullptr); }
 
     void stop() {
         auto run = [](SpeechInput& in, std::optional<QString>& out, double& at) -> QCoro::Task<> {
@@ -70,7 +70,7 @@ TEST(SpeechInput, WithoutATranscriptionStopGivesEmptyTextAndCancelIsHarmless) {
 }
 
 TEST(SpeechInput, ResultsThatFinishLateAreReturnedWithinOnePoll) {
-    Rig rig;
+    InputRig rig;
     rig.session->finalText = QStringLiteral("how much did I make ");
     rig.stop();
     EXPECT_FALSE(rig.result);
@@ -89,7 +89,7 @@ TEST(SpeechInput, ResultsThatFinishLateAreReturnedWithinOnePoll) {
 }
 
 TEST(SpeechInput, ResultsThatNeverFinishGiveWhatArrivedAfter15AndCancelTheRecogniser) {
-    Rig rig;
+    InputRig rig;
     rig.session->guessText = QStringLiteral("what's");
     rig.stop();
     rig.clock->advance(1.45);
@@ -122,7 +122,7 @@ TEST(SpeechInput, FinalAndPendingTextJoinAsTheyAreThenSpacesAndTabsAreTrimmed) {
 }
 
 TEST(SpeechInput, CancelEndsTheTranscriptionForGood) {
-    Rig rig;
+    InputRig rig;
     rig.input.cancel();
     EXPECT_EQ(rig.analysis->calls, (std::vector<std::string>{"mic off", "feeder stopped", "input finished",
                                                               "results cancelled", "cancel now"}));

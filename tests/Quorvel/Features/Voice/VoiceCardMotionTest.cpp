@@ -16,6 +16,7 @@
 #include "tests/support/MotionFixture.h"
 
 #include "QuorvelKit/Base/Motion.h"
+#include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -32,10 +33,10 @@ using QuorvelKit::HomeWidget;
 using QuorvelKit::ProactiveMoment;
 using QuorvelKit::Spring;
 using QuorvelKit::TimingCurve;
+using VoiceViewTest::kClosed;
 
 namespace {
 
-const QSizeF kClosed{200, 32};
 
 // Where a spring released from `from` towards `to` is after t seconds.
 double springAt(Spring spring, double from, double to, double t) {

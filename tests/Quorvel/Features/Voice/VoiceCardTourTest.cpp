@@ -11,6 +11,7 @@
 #include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -25,16 +26,13 @@ using namespace Quorvel;
 using Quorvel::Testing::LookGuard;
 using Quorvel::Testing::lookName;
 using QuorvelKit::HomeWidget;
+using VoiceViewTest::kClosed;
 
 namespace {
 
-const QSizeF kClosed{200, 32};
 
 QImage save(QWidget& view, const QString& name) {
-    bool saved = false;
-    QImage content = Testing::saveWidgetPicture(view, QStringLiteral("voice"), name, &saved);
-    EXPECT_TRUE(saved) << name.toStdString();
-    return content;
+    return Testing::expectSavedPicture(view, QStringLiteral("voice"), name);
 }
 
 std::vector<VoiceRow> timers() {

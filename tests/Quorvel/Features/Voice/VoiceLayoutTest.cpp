@@ -1,4 +1,5 @@
 #include "Quorvel/Features/Voice/VoiceLayout.h"
+#include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,11 @@ using namespace Quorvel;
 using QuorvelKit::HomeWidget;
 using QuorvelKit::ThemeStyle;
 using QuorvelKit::ToolID;
+using VoiceViewTest::kClosed;
 namespace L = Quorvel::VoiceLayout;
 
 namespace {
 
-const QSizeF kClosed{200, 32};
 const QSizeF kPanel{640, 420};
 
 std::vector<VoiceRow> rows(int n) {

@@ -26,13 +26,13 @@ QCoro::Task<> waitUntil(Store& store, double limit, std::function<bool(const QSt
     out.at = Clock::shared().uptime();
 }
 
-struct Rig {
-    Rig() {
+struct WaitRig {
+    WaitRig() {
         clock = std::make_shared<VirtualClock>();
         Clock::install(clock);
         t0 = clock->uptime();
     }
-    ~Rig() { Clock::install(nullptr); }
+    ~WaitRig() { Clock::install(nullptr); }
     double elapsed(const Waiting& w) const { return w.at - t0; }
     std::shared_ptr<VirtualClock> clock;
     double t0 = 0;
@@ -41,7 +41,7 @@ struct Rig {
 } // namespace
 
 TEST(VoiceWait, ACurrentValueThatHoldsEndsTheWaitAtTheNextTurn) {
-    Rig rig;
+    WaitRig rig;
     Store store;
     store.set("loaded");
     Waiting w;
@@ -55,7 +55,7 @@ TEST(VoiceWait, ACurrentValueThatHoldsEndsTheWaitAtTheNextTurn) {
 
 TEST(VoiceWait, NextChangeEndsOnTheFirstChangeOrRunsOutAtTheLimit) {
     {
-        Rig rig;
+        WaitRig rig;
         Store store;
         store.set("old");
         Waiting w;
@@ -68,7 +68,7 @@ TEST(VoiceWait, NextChangeEndsOnTheFirstChangeOrRunsOutAtTheLimit) {
         EXPECT_NEAR(rig.elapsed(w), 0.4, 1e-9);
     }
     {
-        Rig rig;
+        WaitRig rig;
         Store store;
         Waiting w;
         waitUntil(store, 1.0, [](const QString&) { return true; }, VoiceWait::Start::nextChange, w);
@@ -81,7 +81,7 @@ TEST(VoiceWait, NextChangeEndsOnTheFirstChangeOrRunsOutAtTheLimit) {
 }
 
 TEST(VoiceWait, AConditionThatNeverHoldsRunsOutAndStopsListening) {
-    Rig rig;
+    WaitRig rig;
     Store store;
     int tested = 0;
     Waiting w;
@@ -107,7 +107,7 @@ TEST(VoiceWait, AZeroOrNegativeLimitEndsAtTheFirstTurnUnlessTheCurrentValueHolds
                         {std::numeric_limits<double>::quiet_NaN(), "busy", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.limit);
-        Rig rig;
+        WaitRig rig;
         Store store;
         store.set(row.value);
         Waiting w;
@@ -131,7 +131,7 @@ QCoro::Task<> waitResult(double limit, double takes, bool& finished, std::option
 } // namespace
 
 TEST(VoiceWait, AnOperationThatOutlivesItsLimitGivesNothingButStillCompletes) {
-    Rig rig;
+    WaitRig rig;
     bool finished = false;
     std::optional<std::optional<int>> out;
     waitResult(1.5, 2.0, finished, out);
@@ -145,7 +145,7 @@ TEST(VoiceWait, AnOperationThatOutlivesItsLimitGivesNothingButStillCompletes) {
 }
 
 TEST(VoiceWait, AQuickOperationGivesItsValueAndTheLateTimeOutChangesNothing) {
-    Rig rig;
+    WaitRig rig;
     bool finished = false;
     std::optional<std::optional<int>> out;
     waitResult(1.5, 0, finished, out);
@@ -157,7 +157,7 @@ TEST(VoiceWait, AQuickOperationGivesItsValueAndTheLateTimeOutChangesNothing) {
 }
 
 TEST(VoiceWait, AnOptionalResultKeepsTimedOutApartFromEmpty) {
-    Rig rig;
+    WaitRig rig;
     std::optional<std::optional<std::optional<int>>> out;
     auto run = [](std::optional<std::optional<std::optional<int>>>& o) -> QCoro::Task<> {
         o = co_await VoiceWait::result<std::optional<int>>(

@@ -6,6 +6,7 @@
 
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "tests/support/TestTimes.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -20,17 +21,19 @@
 using namespace Quorvel;
 using namespace QuorvelKit;
 using Status = AILimitSnapshot::Status;
+using QuorvelTest::kDay;
+using QuorvelTest::kHour;
 
 namespace {
 
 // Friday 15 January 2027, 08:00 UTC.
-constexpr double kNow = 1'800'000'000;
+constexpr double kUsageNow = 1'800'000'000;
 
 enum class Install { none, installed };
 
 struct AIRig {
     std::shared_ptr<VirtualClock> clock = [] {
-        auto c = std::make_shared<VirtualClock>(Date::fromUnix(kNow));
+        auto c = std::make_shared<VirtualClock>(Date::fromUnix(kUsageNow));
         Clock::install(c);
         return c;
     }();
@@ -54,7 +57,7 @@ struct AIRig {
     void claude(const std::string& limits) {
         std::filesystem::create_directories(home() + "/.claude");
         if (!limits.empty())
-            write(stores.root + "/support/claude/limits.json", R"({"rate_limits":)" + limits + "}", kNow - 30);
+            write(stores.root + "/support/claude/limits.json", R"({"rate_limits":)" + limits + "}", kUsageNow - 30);
     }
     // Codex is installed; `limits` is the "rate_limits" object of its last
     // token count of today, or empty for none yet.
@@ -64,7 +67,7 @@ struct AIRig {
             write(home() + "/.codex/sessions/2027/01/15/rollout-a.jsonl",
                   R"({"timestamp":"2027-01-15T07:59:00Z","type":"event_msg","payload":{"type":"token_count","rate_limits":)" +
                       limits + "}}\n",
-                  kNow - 60);
+                  kUsageNow - 60);
     }
     // One assistant reply of Claude Code with `tokens` input tokens.
     void claudeTokens(int tokens, const std::string& timestamp) {
@@ -98,7 +101,7 @@ struct AIRig {
 
 std::string window(double used, std::optional<double> resetsIn, const char* key = "used_percentage") {
     std::string out = std::string("{\"") + key + "\":" + std::to_string(used);
-    if (resetsIn) out += ",\"resets_at\":" + std::to_string(static_cast<long long>(kNow + *resetsIn));
+    if (resetsIn) out += ",\"resets_at\":" + std::to_string(static_cast<long long>(kUsageNow + *resetsIn));
     return out + "}";
 }
 std::string claudeLimits(std::optional<std::string> fiveHour, std::optional<std::string> sevenDay) {
@@ -110,18 +113,16 @@ std::string claudeLimits(std::optional<std::string> fiveHour, std::optional<std:
 }
 std::string codexWindow(double used, int minutes, double resetsIn) {
     return "{\"used_percent\":" + std::to_string(used) + ",\"window_minutes\":" + std::to_string(minutes) +
-           ",\"resets_at\":" + std::to_string(static_cast<long long>(kNow + resetsIn)) + "}";
+           ",\"resets_at\":" + std::to_string(static_cast<long long>(kUsageNow + resetsIn)) + "}";
 }
 
-std::vector<QString> rowTexts(const VoiceAnswer& a) {
+std::vector<QString> rowLines(const VoiceAnswer& a) {
     std::vector<QString> out;
     if (const auto* rows = a.card.rowList())
         for (const auto& r : *rows) out.push_back(r.title + " | " + r.subtitle.value_or("-") + " | " + r.value.value_or("-"));
     return out;
 }
 
-constexpr double kHour = 3600;
-constexpr double kDay = 86400;
 
 } // namespace
 
@@ -182,7 +183,7 @@ TEST(VoiceSkillsAIUsage, LimitAnswersForEachProviderAndWindow) {
         EXPECT_EQ(a.text, QString::fromUtf8(row.text));
         EXPECT_EQ(a.detail, row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
         EXPECT_EQ(a.tone, row.tone);
-        EXPECT_EQ(rowTexts(a), row.rows);
+        EXPECT_EQ(rowLines(a), row.rows);
         EXPECT_EQ(a.card.widgetKind() != nullptr, row.widget);
         EXPECT_EQ(a.tool, ToolID::aiUsage);
         EXPECT_EQ(a.chips, std::vector<VoiceChip>{VoiceChip::open(ToolID::aiUsage)});

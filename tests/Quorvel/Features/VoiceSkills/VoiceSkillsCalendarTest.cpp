@@ -1,16 +1,17 @@
 // Calendar and reminder skills against the event store, its calendar
 // service answering from memory at the edge.
 #include "tests/Quorvel/Features/VoiceSkills/VoiceSkillsRig.h"
+#include "tests/support/TestTimes.h"
 
 using namespace QuorvelTest;
 using QuorvelKit::RawEvent;
 using QuorvelKit::RawReminder;
 using QuorvelKit::ToolID;
 using QuorvelKit::VoiceIntent;
+using QuorvelTest::kHour;
+using QuorvelTest::kMinute;
 
 namespace {
-
-constexpr double kMinute = 60, kHour = 3600;
 
 // Now is Friday 08:00 UTC.
 RawEvent event(const char* title, double startFromNow, double length, bool allDay = false,

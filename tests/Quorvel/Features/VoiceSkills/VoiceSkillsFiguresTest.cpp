@@ -8,6 +8,7 @@
 
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@ using namespace QuorvelKit;
 using namespace VoiceFigureTest;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
+using TestFiles::writeText;
 
 namespace {
 
@@ -50,11 +52,6 @@ std::optional<VoiceAnswer> askNow(VoiceSkills& skills, const VoiceIntent& intent
     while (!out && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (seconds) *seconds = double(timer.elapsed()) / 1000;
     return out;
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << text;
 }
 
 } // namespace

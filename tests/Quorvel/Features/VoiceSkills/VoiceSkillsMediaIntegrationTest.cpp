@@ -5,22 +5,16 @@
 #include "Quorvel/Platform/Freedesktop/MprisPlayers.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "tests/support/TestMprisPlayer.h"
+#include "tests/support/WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 
 using namespace QuorvelTest;
 using QuorvelKit::VoiceIntent;
 using QuorvelKit::VoiceMediaCommand;
+using QuorvelTest::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 4000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct MediaRig {
     TestFiles::Scratch scratch;

@@ -9,6 +9,7 @@
 #include "Quorvel/Foundation/Clock.h"
 
 #include "QuorvelKit/Voice/VoiceSkillMath.h"
+#include "tests/support/TestTimes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,12 +25,12 @@ using namespace Quorvel;
 using namespace QuorvelKit;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
+using QuorvelTest::kDay;
 
 namespace {
 
 // Wednesday 12 March 2025, 15:00 UTC; the loaded history starts on 11 February.
-constexpr double kNow = 1'741'791'600;
-constexpr double kDay = 86400;
+constexpr double kSalesNow = 1'741'791'600;
 
 struct Sale {
     double daysAgo; // before now
@@ -46,7 +47,7 @@ QByteArray stripePage(const std::vector<Sale>& sales) {
                         {"type", "charge"},
                         {"amount", s.amount},
                         {"currency", s.currency},
-                        {"created", static_cast<std::int64_t>(kNow - s.daysAgo * kDay)},
+                        {"created", static_cast<std::int64_t>(kSalesNow - s.daysAgo * kDay)},
                         {"net", s.amount * 97 / 100}});
     return QByteArray::fromStdString(nlohmann::json{{"object", "list"}, {"has_more", false}, {"data", data}}.dump());
 }
@@ -62,7 +63,7 @@ const std::vector<Sale> kSales = {
 
 struct RevenueRig {
     std::shared_ptr<VirtualClock> clock = [] {
-        auto c = std::make_shared<VirtualClock>(Date::fromUnix(kNow));
+        auto c = std::make_shared<VirtualClock>(Date::fromUnix(kSalesNow));
         Clock::install(c);
         return c;
     }();

@@ -4,6 +4,7 @@
 #include "tests/support/LocalHttpServer.h"
 
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "tests/Quorvel/Features/VoiceSkills/VoiceAnswerRows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 
 using namespace Quorvel;
 using namespace QuorvelKit;
+using VoiceSkillsTest::rowTexts;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
 
@@ -76,15 +78,6 @@ struct StocksRig {
         return out ? *out : VoiceAnswer(QString());
     }
 };
-
-std::vector<QString> rowTexts(const VoiceAnswer& a) {
-    std::vector<QString> out;
-    if (const auto* rows = a.card.rowList())
-        for (const auto& r : *rows)
-            out.push_back(r.symbol.value_or("-") + " | " + r.title + " | " + r.subtitle.value_or("-") + " | " +
-                          r.value.value_or("-"));
-    return out;
-}
 
 const std::map<QString, Price> kMarket = {
     {"AAPL", {202, 200}},  {"MSFT", {396, 400}}, {"NVDA", {101, 100}},

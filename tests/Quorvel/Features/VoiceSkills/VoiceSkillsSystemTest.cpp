@@ -4,7 +4,9 @@
 #include "tests/Quorvel/Features/VoiceSkills/FigureStoresFixture.h"
 
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
+#include "tests/Quorvel/Features/VoiceSkills/VoiceAnswerRows.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +19,8 @@
 
 using namespace Quorvel;
 using namespace QuorvelKit;
+using VoiceSkillsTest::rowTexts;
+using TestFiles::writeText;
 
 namespace {
 
@@ -109,19 +113,6 @@ struct SystemRig {
         return out ? *out : VoiceAnswer(QString());
     }
 };
-
-std::vector<QString> rowTexts(const VoiceAnswer& a) {
-    std::vector<QString> out;
-    if (const auto* rows = a.card.rowList())
-        for (const auto& r : *rows)
-            out.push_back(r.symbol.value_or("-") + " | " + r.title + " | " + r.subtitle.value_or("-") + " | " + r.value.value_or("-"));
-    return out;
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << text;
-}
 
 const Process kBrowser{"Web Content", 180};
 

@@ -1,5 +1,6 @@
 #include "Quorvel/Shell/AppHotkey.h"
 #include "Quorvel/Platform/X11/X11HotkeyRegistrar.h"
+#include "tests/support/Xdotool.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,6 +12,7 @@
 // way a user would in any application.
 using namespace Quorvel;
 using Key = HotkeyRegistrar::Key;
+using QuorvelTest::xdotool;
 
 namespace {
 
@@ -19,13 +21,6 @@ struct Event {
     bool pressed;
     bool operator==(const Event&) const = default;
 };
-
-void xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    ASSERT_TRUE(p.waitForFinished(10000)) << args.join(' ').toStdString();
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
 
 // Runs the event loop until `done` or a few seconds have passed.
 template <class F> bool pumpUntil(F done, int ms = 3000) {

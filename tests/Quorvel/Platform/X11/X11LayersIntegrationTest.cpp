@@ -4,6 +4,7 @@
 #include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11PointerMonitor.h"
 #include "Quorvel/Platform/X11/X11Window.h"
+#include "tests/support/Xdotool.h"
 
 #include <QProcess>
 #include <QTest>
@@ -14,12 +15,9 @@
 #include <cstdlib>
 
 using namespace Quorvel;
+using QuorvelTest::xdotool;
 
 namespace {
-
-void xdotool(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
-}
 
 // xdotool's absolute move warps the pointer, which no input device reports;
 // the one-pixel relative step after it is real device motion.

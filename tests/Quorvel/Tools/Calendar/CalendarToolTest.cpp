@@ -7,6 +7,7 @@
 #include "tests/support/FakeCalendarService.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/TimeToolsTour.h"
+#include "tests/support/TestTimes.h"
 
 #include <QLineF>
 #include <QScrollArea>
@@ -19,12 +20,9 @@ using namespace Quorvel;
 using namespace Quorvel::Testing;
 using Access = PortedEventStore::Access;
 using QuorvelKit::Date;
+using QuorvelTest::utcTime;
 
 namespace {
-
-Date utc(int y, int m, int d, int h = 0, int min = 0) {
-    return *QuorvelKit::Calendar("UTC").date({y, m, d, h, min, 0});
-}
 
 QuorvelKit::RawEvent raw(const char* uid, const char* title, Date start, Date end, std::uint32_t colour,
                          std::optional<std::string> notes = std::nullopt, bool allDay = false) {
@@ -41,7 +39,7 @@ QuorvelKit::RawEvent raw(const char* uid, const char* title, Date start, Date en
 
 struct CalendarToolTest : ::testing::Test {
     QTemporaryDir dir;
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(utc(2026, 3, 5, 9, 55));
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(utcTime(2026, 3, 5, 9, 55));
     std::unique_ptr<UserDefaults> defaults;
     std::shared_ptr<FakeCalendarService> service = std::make_shared<FakeCalendarService>();
     std::unique_ptr<PortedEventStore> store;
@@ -50,14 +48,14 @@ struct CalendarToolTest : ::testing::Test {
         Clock::install(clock);
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         service->rawEvents = {
-            raw("standup", "Team standup", utc(2026, 3, 5, 10), utc(2026, 3, 5, 10, 30), 0x0A84FF,
+            raw("standup", "Team standup", utcTime(2026, 3, 5, 10), utcTime(2026, 3, 5, 10, 30), 0x0A84FF,
                 "Join: https://meet.google.com/abc-defg-hij"),
-            raw("lunch", "Lunch with Sam", utc(2026, 3, 5, 12, 30), utc(2026, 3, 5, 13, 30), 0x30D158),
-            raw("review", "Design review", utc(2026, 3, 5, 15), utc(2026, 3, 5, 16), 0xBF5AF2,
+            raw("lunch", "Lunch with Sam", utcTime(2026, 3, 5, 12, 30), utcTime(2026, 3, 5, 13, 30), 0x30D158),
+            raw("review", "Design review", utcTime(2026, 3, 5, 15), utcTime(2026, 3, 5, 16), 0xBF5AF2,
                 "https://acme.zoom.us/j/998877"),
-            raw("late", "Late call", utc(2026, 3, 5, 17), utc(2026, 3, 5, 17, 30), 0xFF9F0A),
-            raw("trip", "Trip to Lisbon", utc(2026, 3, 12), utc(2026, 3, 15), 0xFF375F, std::nullopt, true),
-            raw("gym", "Gym", utc(2026, 3, 9, 7), utc(2026, 3, 9, 8), 0x30D158),
+            raw("late", "Late call", utcTime(2026, 3, 5, 17), utcTime(2026, 3, 5, 17, 30), 0xFF9F0A),
+            raw("trip", "Trip to Lisbon", utcTime(2026, 3, 12), utcTime(2026, 3, 15), 0xFF375F, std::nullopt, true),
+            raw("gym", "Gym", utcTime(2026, 3, 9, 7), utcTime(2026, 3, 9, 8), 0x30D158),
         };
         store = std::make_unique<PortedEventStore>(service, *defaults);
     }
@@ -135,11 +133,11 @@ TEST_F(CalendarToolTest, MonthDotsDayListAndNavigation) {
     EXPECT_EQ(tool.countWord(), QStringLiteral("events"));
     EXPECT_TRUE(tool.isShowingToday());
     // Four events today: three dots, the earliest three colours.
-    const auto dots = tool.dotsFor(utc(2026, 3, 5));
+    const auto dots = tool.dotsFor(utcTime(2026, 3, 5));
     ASSERT_EQ(dots.size(), 3u);
     EXPECT_EQ(dots[0], QColor(0x0A, 0x84, 0xFF));
-    EXPECT_EQ(tool.dotsFor(utc(2026, 3, 13)).size(), 1u); // each day of the trip
-    EXPECT_TRUE(tool.dotsFor(utc(2026, 3, 15)).empty());  // ends at that midnight
+    EXPECT_EQ(tool.dotsFor(utcTime(2026, 3, 13)).size(), 1u); // each day of the trip
+    EXPECT_TRUE(tool.dotsFor(utcTime(2026, 3, 15)).empty());  // ends at that midnight
 
     const auto rows = tool.rows();
     ASSERT_EQ(rows.size(), 4u);
@@ -152,19 +150,19 @@ TEST_F(CalendarToolTest, MonthDotsDayListAndNavigation) {
     EXPECT_FALSE(rows[2]->joinButton()->showsCapsule());
     EXPECT_FALSE(rows[1]->joinButton());
     // Half past ten: nothing current; at the lunch it reads NOW.
-    clock->setNow(utc(2026, 3, 5, 12, 45));
+    clock->setNow(utcTime(2026, 3, 5, 12, 45));
     for (auto* row : rows) row->setNow(clock->now());
     EXPECT_TRUE(rows[1]->showsNowBadge());
     EXPECT_FALSE(rows[0]->joinButton()); // the call has ended
-    clock->setNow(utc(2026, 3, 5, 9, 55));
+    clock->setNow(utcTime(2026, 3, 5, 9, 55));
 
     // A day with one event; a free day.
-    tool.select(utc(2026, 3, 9, 12));
+    tool.select(utcTime(2026, 3, 9, 12));
     EXPECT_EQ(tool.dayHeading(), QStringLiteral("MONDAY"));
     EXPECT_EQ(tool.dayTitle(), QStringLiteral("March 9"));
     EXPECT_EQ(tool.countWord(), QStringLiteral("event"));
     EXPECT_FALSE(tool.isShowingToday());
-    tool.select(utc(2026, 3, 10));
+    tool.select(utcTime(2026, 3, 10));
     EXPECT_TRUE(tool.showsEmptyDay());
     EXPECT_EQ(tool.emptyMessage(), QStringLiteral("A free day."));
 
@@ -200,7 +198,7 @@ TEST_F(CalendarToolTest, TodayCardShowsTheNextTwoWithAJoinButtonInTime) {
     EXPECT_EQ(card.shown()[1].title, "Lunch with Sam");
     ASSERT_TRUE(card.joinButtons()[0]);
     EXPECT_FALSE(card.joinButtons()[1]);
-    clock->setNow(utc(2026, 3, 5, 18));
+    clock->setNow(utcTime(2026, 3, 5, 18));
     store->reloadEvents();
     settle();
     EXPECT_TRUE(card.shown().empty());
@@ -242,7 +240,7 @@ TEST_F(CalendarToolTest, Tour) {
             settle();
             ASSERT_EQ(tool.rows().size(), 4u);
             ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("filled-") + lookName(look)));
-            tool.select(utc(2026, 3, 10));
+            tool.select(utcTime(2026, 3, 10));
             tool.repaint();
             ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("empty-day-") + lookName(look)));
         }
@@ -272,8 +270,8 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
     const QPointF from = *tool.drawnRing();
     const auto cells = tool.cells();
     int tenth = 0;
-    while (!QuorvelKit::Calendar("UTC").isSameDay(cells[size_t(tenth)].date, utc(2026, 3, 10))) ++tenth;
-    tool.select(utc(2026, 3, 10));
+    while (!QuorvelKit::Calendar("UTC").isSameDay(cells[size_t(tenth)].date, utcTime(2026, 3, 10))) ++tenth;
+    tool.select(utcTime(2026, 3, 10));
     EXPECT_TRUE(tool.isSlidingRing());
     EXPECT_EQ(*tool.drawnRing(), from);
     EXPECT_DOUBLE_EQ(tool.dayBodyOffset(), 6);
@@ -325,7 +323,7 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
     tool.nextButton()->click();
     settle();
     EXPECT_FALSE(tool.isPushingMonth());
-    tool.select(utc(2026, 4, 8));
+    tool.select(utcTime(2026, 4, 8));
     EXPECT_FALSE(tool.isSlidingRing());
     EXPECT_DOUBLE_EQ(tool.dayBodyOpacity(), 1);
     EXPECT_FALSE(driver().isTicking());
@@ -335,12 +333,12 @@ TEST_F(CalendarMotionTest, ABusyDayScrollsInsideItsCard) {
     std::vector<QuorvelKit::RawEvent> busy;
     static const char* ids[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
     for (int i = 0; i < 10; ++i)
-        busy.push_back(raw(ids[i], "Block", utc(2026, 3, 11, 8 + i), utc(2026, 3, 11, 8 + i, 45), 0x0A84FF));
+        busy.push_back(raw(ids[i], "Block", utcTime(2026, 3, 11, 8 + i), utcTime(2026, 3, 11, 8 + i, 45), 0x0A84FF));
     service->rawEvents = busy;
     store = std::make_unique<PortedEventStore>(service, *defaults);
     store->requestCalendarAccess();
     settle();
-    CalendarTool tool(*store, utc(2026, 3, 11, 12));
+    CalendarTool tool(*store, utcTime(2026, 3, 11, 12));
     tool.resize(640, 250);
     tool.show();
     settle();

@@ -4,7 +4,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Converter/ConverterTool.h"
-#include "tests/support/MotionFixture.h"
+#include "tests/support/ToolViewFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,20 +15,8 @@
 
 using namespace Quorvel;
 
-class ConverterToolTest : public MotionFixture {
+class ConverterToolTest : public ToolViewFixture<ConverterTool> {
 protected:
-    void SetUp() override {
-        MotionFixture::SetUp();
-        clock = std::make_shared<VirtualClock>();
-        Clock::install(clock);
-        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
-    }
-    void TearDown() override {
-        tool.reset();
-        defaults.reset();
-        Clock::install(nullptr);
-        MotionFixture::TearDown();
-    }
     ConverterTool& make(bool show = true, int width = 640, int height = 240) {
         tool = std::make_unique<ConverterTool>(*defaults, live, QColor(Qt::cyan));
         tool->resize(width, height);
@@ -37,12 +25,6 @@ protected:
         return *tool;
     }
     QString stored(const char* key) const { return defaults->stringValue(key).value_or(QStringLiteral("<none>")); }
-
-    QTemporaryDir dir;
-    std::shared_ptr<VirtualClock> clock;
-    LiveStatus live;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<ConverterTool> tool;
 };
 
 TEST_F(ConverterToolTest, FirstStartShowsOneKilometreInMiles) {

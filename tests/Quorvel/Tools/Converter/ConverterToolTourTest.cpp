@@ -22,10 +22,7 @@ using Quorvel::Testing::lookName;
 
 namespace {
 QImage save(QWidget& tool, const QString& name) {
-    bool saved = false;
-    QImage content = Testing::saveWidgetPicture(tool, QStringLiteral("converter"), name, &saved);
-    EXPECT_TRUE(saved) << name.toStdString();
-    return content;
+    return Testing::expectSavedPicture(tool, QStringLiteral("converter"), name);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Emoji/EmojiCell.h"
 #include "Quorvel/Tools/Emoji/EmojiTool.h"
-#include "tests/support/MotionFixture.h"
+#include "tests/support/ToolViewFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,20 +29,8 @@ const QuorvelKit::EmojiCatalogue& catalogue() {
 }
 } // namespace
 
-class EmojiToolTest : public MotionFixture {
+class EmojiToolTest : public ToolViewFixture<EmojiTool> {
 protected:
-    void SetUp() override {
-        MotionFixture::SetUp();
-        clock = std::make_shared<VirtualClock>();
-        Clock::install(clock);
-        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
-    }
-    void TearDown() override {
-        tool.reset();
-        defaults.reset();
-        Clock::install(nullptr);
-        MotionFixture::TearDown();
-    }
     EmojiTool& make() {
         tool = std::make_unique<EmojiTool>(*defaults, catalogue(), live, QColor(Qt::yellow));
         tool->resize(640, 260);
@@ -54,12 +42,6 @@ protected:
     QStringList storedRecents() const {
         return defaults->stringListValue(EmojiTool::kRecentsKey).value_or(QStringList());
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<VirtualClock> clock;
-    LiveStatus live;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<EmojiTool> tool;
 };
 
 TEST_F(EmojiToolTest, FirstStartShowsSmileysWithoutRecents) {

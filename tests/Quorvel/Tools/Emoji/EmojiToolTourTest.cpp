@@ -20,10 +20,7 @@ using Quorvel::Testing::lookName;
 
 namespace {
 QImage save(QWidget& tool, const QString& name) {
-    bool saved = false;
-    QImage content = Testing::saveWidgetPicture(tool, QStringLiteral("emoji"), name, &saved);
-    EXPECT_TRUE(saved) << name.toStdString();
-    return content;
+    return Testing::expectSavedPicture(tool, QStringLiteral("emoji"), name);
 }
 
 // Pixels of strong colour: the colour emoji are drawn in colour.

@@ -5,9 +5,9 @@
 #include "Quorvel/Tools/NowPlaying/LyricsService.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
@@ -19,15 +19,9 @@ using namespace Quorvel;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
 using State = LyricsService::State;
+using QuorvelTest::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QuorvelKit::TrackInfo song(const char* title = "Rock & Roll", const char* artist = "AC/DC", double duration = 200) {
     QuorvelKit::TrackInfo t;
@@ -41,7 +35,7 @@ QuorvelKit::TrackInfo song(const char* title = "Rock & Roll", const char* artist
 
 const QByteArray kLyrics = R"({"syncedLyrics":"[00:01.00]First\n[00:05.00]Second"})";
 
-struct Rig {
+struct LyricsRig {
     TestFiles::Scratch scratch;
     QByteArray oldData = qgetenv("XDG_DATA_HOME");
     LocalHttpServer server;
@@ -50,12 +44,12 @@ struct Rig {
     std::optional<QuorvelKit::TrackInfo> playing;
     std::unique_ptr<LyricsService> lyrics;
 
-    Rig() {
+    LyricsRig() {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
         defaults.set(QString::fromLatin1(LyricsService::kBaseUrlKey), server.baseUrl());
         lyrics = std::make_unique<LyricsService>(defaults, network, [this] { return playing; });
     }
-    ~Rig() { qputenv("XDG_DATA_HOME", oldData); }
+    ~LyricsRig() { qputenv("XDG_DATA_HOME", oldData); }
 
     std::string cacheFile(const QuorvelKit::TrackInfo& t) const {
         return (lyrics->cacheFolder() + "/").toStdString() +
@@ -66,7 +60,7 @@ struct Rig {
 } // namespace
 
 TEST(LyricsServiceIntegration, ExactMatchIsShownCachedAndEncoded) {
-    Rig rig;
+    LyricsRig rig;
     rig.server.route("GET", "/api/get", HttpReply::json(kLyrics));
     rig.lyrics->update(song());
     EXPECT_EQ(rig.lyrics->state(), State::loading);
@@ -90,7 +84,7 @@ TEST(LyricsServiceIntegration, ExactMatchIsShownCachedAndEncoded) {
 }
 
 TEST(LyricsServiceIntegration, SearchAndNegativeEntries) {
-    Rig rig;
+    LyricsRig rig;
     rig.server.route("GET", "/api/get", HttpReply::json(R"({"syncedLyrics":null})"));
     rig.server.route("GET", "/api/search", HttpReply::json("[]"));
     rig.lyrics->update(song());
@@ -115,7 +109,7 @@ TEST(LyricsServiceIntegration, SearchAndNegativeEntries) {
 }
 
 TEST(LyricsServiceIntegration, FailuresTimeOutsAndMalformedReplies) {
-    Rig rig;
+    LyricsRig rig;
     // A server error ends the lookup: no search, no cache file.
     rig.server.route("GET", "/api/get", HttpReply::withStatus(500));
     rig.lyrics->update(song());
@@ -153,7 +147,7 @@ TEST(LyricsServiceIntegration, FailuresTimeOutsAndMalformedReplies) {
 }
 
 TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
-    Rig rig;
+    LyricsRig rig;
     rig.server.route("GET", "/api/get", HttpReply::json(kLyrics));
     // A cache file that no longer parses leads to a new lookup, not "no lyrics".
     TestFiles::writeText(rig.cacheFile(song()), "this is not lyrics");

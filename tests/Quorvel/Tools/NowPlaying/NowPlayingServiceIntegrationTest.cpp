@@ -7,9 +7,9 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMprisPlayer.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -21,15 +21,9 @@
 using namespace Quorvel;
 using QuorvelTest::TestMprisPlayer;
 using QuorvelTest::TestTrack;
+using QuorvelTest::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 4000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 void settle(int ms = 300) {
     waitFor([] { return false; }, ms);
@@ -40,7 +34,7 @@ std::vector<TestTrack> twoTracks(const QString& art = {}) {
             {"Second Song", "The Examples", "Roads", 180'000'000, art, "/org/quorvel/test/track/2"}};
 }
 
-struct Rig {
+struct ServiceRig {
     TestFiles::Scratch scratch;
     MprisPlayers players{QDBusConnection::sessionBus()};
     LiveStatus live;
@@ -63,7 +57,7 @@ TEST(NowPlayingServiceIntegration, FollowsPlayPauseTrackChangeAndSeek) {
     player.setPositionMicros(12'000'000);
     player.setStatus("Playing");
 
-    Rig rig;
+    ServiceRig rig;
     rig.service.start();
     ASSERT_TRUE(waitFor([&] { return rig.title() == "Night Drive"; }));
     const auto& track = *rig.service.track();
@@ -105,7 +99,7 @@ TEST(NowPlayingServiceIntegration, RefusedCommandsAreReported) {
     ASSERT_TRUE(player.isRegistered());
     player.setTracks(twoTracks());
     player.setStatus("Playing");
-    Rig rig;
+    ServiceRig rig;
     QSignalSpy failed(&rig.service, &NowPlayingService::commandFailed);
     rig.service.start();
     ASSERT_TRUE(waitFor([&] { return rig.title().has_value(); }));
@@ -149,7 +143,7 @@ TEST(NowPlayingServiceIntegration, ChoosesBetweenPlayersAndForgetsOneThatVanishe
     spotify->setTracks({{"Streamed Song", "B", "", 100'000'000, "", "/t/2"}});
     spotify->setStatus("Paused");
 
-    Rig rig;
+    ServiceRig rig;
     rig.service.start();
     // Both paused: the streaming player's song.
     ASSERT_TRUE(waitFor([&] { return rig.title() == "Streamed Song"; }));
@@ -182,7 +176,7 @@ TEST(NowPlayingServiceIntegration, PollsOnlyWhileWatchedAndReadsFileArtwork) {
     player.setTracks(twoTracks("file://" + QString(artPath).replace(" ", "%20")));
     player.setStatus("Playing");
 
-    Rig rig;
+    ServiceRig rig;
     rig.service.start();
     ASSERT_TRUE(waitFor([&] { return !rig.service.artwork().isNull(); }));
     EXPECT_FALSE(rig.live.musicArtwork().isNull());

@@ -69,7 +69,7 @@ public:
     }
 };
 
-struct Rig {
+struct ViewsRig {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'000'000));
     TestFiles::Scratch scratch;
     FakePlayers players;
@@ -78,7 +78,7 @@ struct Rig {
     QNetworkAccessManager network;
     std::unique_ptr<NowPlayingService> np;
     std::unique_ptr<LyricsService> lyrics;
-    Rig() {
+    ViewsRig() {
         Clock::install(clock);
         // No lyrics server: the feature stays off in these pictures.
         defaults.set(QString::fromLatin1(LyricsService::kEnabledKey), false);
@@ -86,7 +86,7 @@ struct Rig {
         lyrics = std::make_unique<LyricsService>(defaults, network, [this] { return np->track(); });
         np->start();
     }
-    ~Rig() { Clock::install(nullptr); }
+    ~ViewsRig() { Clock::install(nullptr); }
 };
 
 QImage coverArt() {
@@ -105,7 +105,7 @@ QImage coverArt() {
 } // namespace
 
 TEST(NowPlayingTool, NothingPlayingScreenFollowsWhetherAPlayerRuns) {
-    Rig rig;
+    ViewsRig rig;
     NowPlayingTool tool(*rig.np, *rig.lyrics, Qt::white);
     tool.resize(640, 250);
     ASSERT_NE(tool.emptyScreen(), nullptr);
@@ -129,7 +129,7 @@ TEST(NowPlayingTool, NothingPlayingScreenFollowsWhetherAPlayerRuns) {
 }
 
 TEST(NowPlayingTool, PlayerShowsTheSongAndDrivesThePlayer) {
-    Rig rig;
+    ViewsRig rig;
     rig.players.play("org.mpris.MediaPlayer2.spotify", "Night Drive", true);
     NowPlayingTool tool(*rig.np, *rig.lyrics, QColor(0xFF2E88));
     tool.resize(640, 250);
@@ -210,7 +210,7 @@ TEST(NowPlayingTour, ToolAndCardEmptyAndFilledInEveryLook) {
         LookGuard guard(look);
         const QString suffix = QStringLiteral("-") + lookName(look);
         const QColor accent = Theme::accent(ToolID::nowPlaying);
-        Rig rig;
+        ViewsRig rig;
         {
             NowPlayingTool tool(*rig.np, *rig.lyrics, accent);
             tool.resize(640, 250);
@@ -241,7 +241,7 @@ TEST(NowPlayingTour, ToolAndCardEmptyAndFilledInEveryLook) {
 }
 
 TEST(NowPlayingModule, ViewAndCardCountAsViewersOfThePosition) {
-    Rig rig;
+    ViewsRig rig;
     rig.players.play("org.mpris.MediaPlayer2.vlc", "Night Drive", true);
     const ToolModule module = nowPlayingModule(*rig.np, *rig.lyrics);
     EXPECT_EQ(module.id, ToolID::nowPlaying);

@@ -6,6 +6,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "tests/support/FakeCalendarService.h"
 #include "tests/support/TimeToolsTour.h"
+#include "tests/support/TestTimes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,16 +15,13 @@ using namespace Quorvel;
 using namespace Quorvel::Testing;
 using Access = PortedEventStore::Access;
 using QuorvelKit::Date;
+using QuorvelTest::utcTime;
 
 namespace {
 
-Date utc(int y, int m, int d, int h = 0, int min = 0) {
-    return *QuorvelKit::Calendar("UTC").date({y, m, d, h, min, 0});
-}
-
 struct RemindersToolTest : ::testing::Test {
     QTemporaryDir dir;
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(utc(2026, 3, 5, 12));
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(utcTime(2026, 3, 5, 12));
     std::unique_ptr<UserDefaults> defaults;
     std::shared_ptr<FakeCalendarService> service = std::make_shared<FakeCalendarService>();
     std::unique_ptr<PortedEventStore> store;
@@ -34,10 +32,10 @@ struct RemindersToolTest : ::testing::Test {
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         const auto work = QuorvelKit::Rgb::fromHex(0x0A84FF), home = QuorvelKit::Rgb::fromHex(0xFF9F0A);
         service->tasks = {
-            {"milk", "Buy milk", utc(2026, 3, 5), "Home", home},                      // today, date only
-            {"rent", "Pay rent", utc(2026, 3, 4), "Home", home},                      // yesterday: overdue
-            {"call", "Call the landlord", utc(2026, 3, 5, 11, 59), "Work", work},     // a minute ago
-            {"slides", "Finish the slides", utc(2026, 3, 6, 16), "Work", work},       // tomorrow
+            {"milk", "Buy milk", utcTime(2026, 3, 5), "Home", home},                      // today, date only
+            {"rent", "Pay rent", utcTime(2026, 3, 4), "Home", home},                      // yesterday: overdue
+            {"call", "Call the landlord", utcTime(2026, 3, 5, 11, 59), "Work", work},     // a minute ago
+            {"slides", "Finish the slides", utcTime(2026, 3, 6, 16), "Work", work},       // tomorrow
             {"books", "Return library books", std::nullopt, "Errands", std::nullopt}, // undated
             {"plant", "Water the plants", std::nullopt, "", std::nullopt},
         };
@@ -201,7 +199,7 @@ TEST_F(RemindersToolTest, Tour) {
         {
             std::lock_guard lock(service->mutex);
             service->tasks = saved;
-            service->tasks.push_back({"milk", "Buy milk", utc(2026, 3, 5), "Home", QuorvelKit::Rgb::fromHex(0xFF9F0A)});
+            service->tasks.push_back({"milk", "Buy milk", utcTime(2026, 3, 5), "Home", QuorvelKit::Rgb::fromHex(0xFF9F0A)});
         }
         defaults->remove(QString::fromLatin1(PortedEventStore::kRemindersConsentKey));
         store->refreshAccess();

@@ -14,6 +14,7 @@
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "QuorvelKit/Revenue/Analytics.h"
 #include "tests/Quorvel/Tools/Revenue/RevenueTestSupport.h"
+#include "tests/support/SessionKeyring.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -30,6 +31,7 @@ using namespace QuorvelKit;
 using QuorvelTest::HttpReply;
 using QuorvelTest::HttpRequest;
 using QuorvelTest::LocalHttpServer;
+using QuorvelTest::keyringAvailable;
 
 namespace {
 
@@ -39,10 +41,6 @@ QString secretTool(const QStringList& args) {
     p.start("secret-tool", args);
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-}
-
-bool keyringAvailable() {
-    return QDBusConnection::sessionBus().isConnected() && !QStandardPaths::findExecutable("secret-tool").isEmpty();
 }
 
 QString formValue(const QByteArray& body, const QString& key) {

@@ -5,6 +5,7 @@
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/TestTimes.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -15,12 +16,12 @@
 
 using namespace Quorvel;
 using namespace QuorvelKit;
+using QuorvelTest::utc;
 
 namespace {
 
 class SalesChartsTest : public MotionFixture {};
 
-const Calendar utc("UTC");
 
 std::vector<SalesDay> days(std::initializer_list<std::int64_t> cents) {
     std::vector<SalesDay> out;

@@ -3,15 +3,16 @@
 // latest changes.
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Tools/Revenue/SalesSubscriptionCards.h"
+#include "tests/support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
 using namespace QuorvelKit;
+using QuorvelTest::utc;
 
 namespace {
 
-const Calendar utc("UTC");
 const Date kNow = *utc.date({2025, 3, 20, 8, 0, 0});
 
 SubscriptionSummary summary() {

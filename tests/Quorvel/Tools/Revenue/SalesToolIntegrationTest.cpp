@@ -16,6 +16,7 @@
 #include "tests/Quorvel/Tools/Revenue/RevenueTestSupport.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/SessionKeyring.h"
 
 #include <QDBusConnection>
 #include <QMouseEvent>
@@ -29,12 +30,9 @@ using namespace Quorvel;
 using namespace QuorvelKit;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
+using QuorvelTest::keyringAvailable;
 
 namespace {
-
-bool keyringAvailable() {
-    return QDBusConnection::sessionBus().isConnected() && !QStandardPaths::findExecutable("secret-tool").isEmpty();
-}
 
 // A tool over the shared defaults and a store that reads keys with `readKey`.
 struct ServedTool {

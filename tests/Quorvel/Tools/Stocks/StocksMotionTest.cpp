@@ -8,9 +8,9 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,16 +18,9 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
+using QuorvelTest::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QByteArray chart(const char* symbol, double price, double previous) {
     return QStringLiteral(

@@ -3,9 +3,9 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,15 +13,9 @@ using namespace Quorvel;
 using QuorvelTest::HttpReply;
 using QuorvelTest::HttpRequest;
 using QuorvelTest::LocalHttpServer;
+using QuorvelTest::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QByteArray chart(const char* symbol, double price) {
     return QStringLiteral(R"({"chart":{"result":[{"meta":{"symbol":"%1","currency":"USD","regularMarketPrice":%2,"chartPreviousClose":100},"indicators":{"quote":[{"close":[100,null,%2]}]}}]}})")

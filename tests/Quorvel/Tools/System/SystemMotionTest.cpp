@@ -6,6 +6,7 @@
 #include "Quorvel/Tools/System/KeepAwake.h"
 #include "Quorvel/Tools/System/SystemMonitor.h"
 #include "Quorvel/Tools/System/SystemTool.h"
+#include "tests/Quorvel/Tools/System/SystemTestFakes.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
 
@@ -17,13 +18,9 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
+using SystemTest::HeldInhibitor;
 
 namespace {
-
-struct HeldInhibitor : IdleInhibitor {
-    std::optional<quint32> inhibit(const QString&, const QString&, QString*) override { return 1; }
-    bool release(quint32, QString*) override { return true; }
-};
 
 // A machine whose load over each interval is whatever `load` says (in
 // thousandths), on mains power.

@@ -6,12 +6,13 @@
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherSymbolMotion.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "tests/Quorvel/Tools/Weather/WeatherTestFakes.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,20 +22,10 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
+using WeatherTest::NoCities;
+using QuorvelTest::waitFor;
 
 namespace {
-
-struct NoCities : CityLookup {
-    std::vector<CityMatch> find(const QString&, int) override { return {}; }
-};
-
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // The recorded Oslo forecast with its current symbol replaced.
 QByteArray osloWith(const QByteArray& symbol) {

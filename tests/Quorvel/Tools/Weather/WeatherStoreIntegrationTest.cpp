@@ -5,24 +5,18 @@
 #include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
+using QuorvelTest::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct FakeCities : CityLookup {
     std::vector<CityMatch> answer;

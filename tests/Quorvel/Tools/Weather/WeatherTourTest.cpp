@@ -5,29 +5,20 @@
 #include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "tests/Quorvel/Tools/Weather/WeatherTestFakes.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
-
-namespace {
-struct NoCities : CityLookup {
-    std::vector<CityMatch> find(const QString&, int) override { return {}; }
-};
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-} // namespace
+using WeatherTest::NoCities;
+using QuorvelTest::waitFor;
 
 class WeatherTour : public MotionFixture {};
 
