@@ -6,6 +6,7 @@
 // Prints one JSON object per run.
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "QuorvelKit/Revenue/SalesParsers.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
@@ -120,8 +121,9 @@ int main(int argc, char** argv) {
         (void)SalesTotals::merge(totals);
         return entries.size();
     });
+    SalesPermissions permissions;
     measure("capped-refresh-both-providers", [&] {
-        return QCoro::waitFor(SalesAPI::stripeSales("k", since)).entries.size() +
+        return QCoro::waitFor(SalesAPI::stripeSales(permissions, "k", since)).entries.size() +
                QCoro::waitFor(SalesAPI::dodoPayments("k", since)).entries.size();
     });
     return 0;

@@ -23,20 +23,16 @@ namespace Quorvel {
 
 namespace {
 
-LimitWatch* watch = nullptr;
-
-void openTool(QuorvelKit::ToolID tool) {
-    NotchController& notch = NotchController::shared();
+void openTool(NotchController& notch, QuorvelKit::ToolID tool) {
     notch.state().setTool(tool);
     if (!notch.state().open()) notch.setOpen(true);
 }
 
-void openAIUsage(std::optional<QuorvelKit::AIProvider> provider) {
+void openAIUsage(NotchController& notch, UserDefaults& defaults, std::optional<QuorvelKit::AIProvider> provider) {
     if (provider)
-        UserDefaults::standard().set(QStringLiteral("aiUsage.provider"),
-                                     QString::fromUtf8(QuorvelKit::rawValue(*provider).data()));
-    openTool(QuorvelKit::isRetired(QuorvelKit::ToolID::aiUsage) ? QuorvelKit::ToolID::home
-                                                                : QuorvelKit::ToolID::aiUsage);
+        defaults.set(QStringLiteral("aiUsage.provider"), QString::fromUtf8(QuorvelKit::rawValue(*provider).data()));
+    openTool(notch, QuorvelKit::isRetired(QuorvelKit::ToolID::aiUsage) ? QuorvelKit::ToolID::home
+                                                                       : QuorvelKit::ToolID::aiUsage);
 }
 
 // The hooks start the small launcher, never the application binary.
@@ -47,36 +43,34 @@ QString executablePath() {
 
 } // namespace
 
-LimitWatch* sharedLimitWatch() {
-    return watch;
-}
-
-void installAlerts(AppStores& stores) {
-    if (AgentAlerts::shared()) return;
+void installAlerts(AppStores& stores, NotchController& notch) {
+    if (stores.alerts()) return;
     AgentAlerts::Actions actions;
-    actions.panelOpen = [] { return NotchController::shared().state().open(); };
+    actions.panelOpen = [&notch] { return notch.state().open(); };
     actions.flash = [&stores](const QString& text) { stores.live.showFlash(text); };
     actions.play = [&stores](const std::string& id) { stores.sound().play(id); };
-    actions.openTool = openTool;
+    actions.openTool = [&notch](QuorvelKit::ToolID tool) { openTool(notch, tool); };
     actions.focusAgent = [](const QuorvelKit::AgentEvent& event) { TerminalFocus::focusAgent(event); };
-    actions.openAIUsage = openAIUsage;
+    actions.openAIUsage = [&notch, &stores](std::optional<QuorvelKit::AIProvider> provider) {
+        openAIUsage(notch, stores.defaults, provider);
+    };
     actions.agentAppRunning = [](const QuorvelKit::AgentEvent& event) {
         return TerminalFocus::agentAppRunning(event);
     };
     actions.hooks = [] {
         return QuorvelKit::AgentHooks(QDir::homePath().toStdString(), executablePath().toStdString());
     };
-    actions.makeCard = [](AgentAlerts& alerts, const Quorvel::NotchAlert& alert,
-                          QWidget* parent) -> QWidget* {
-        return makeAlertCard(alerts, alert, NotchController::shared().state().closed().height, parent);
+    actions.makeCard = [&notch](AgentAlerts& alerts, const Quorvel::NotchAlert& alert,
+                                QWidget* parent) -> QWidget* {
+        return makeAlertCard(alerts, alert, notch.state().closed().height, parent);
     };
     auto* alerts = new AgentAlerts(stores.defaults, std::move(actions), qApp);
-    AgentAlerts::setShared(alerts);
-    NotchController::shared().setAlertSource(alerts);
+    notch.setAlertSource(alerts);
 
-    watch = new LimitWatch(stores.aiUsage(), AppSettings::shared(), *alerts, qApp);
+    auto* watch = new LimitWatch(stores.aiUsage(), stores.settings, *alerts, qApp);
+    stores.setAlerts(*alerts, *watch);
     ClosedEarFeeds& feeds = stores.ears();
-    feeds.limitGlance = []() -> std::optional<ClosedEarFeeds::Limit> {
+    feeds.limitGlance = [watch]() -> std::optional<ClosedEarFeeds::Limit> {
         const auto& glance = watch->glance();
         if (!glance) return std::nullopt;
         ClosedEarFeeds::Limit limit;
@@ -87,17 +81,17 @@ void installAlerts(AppStores& stores) {
                                                  QuorvelKit::AILimitWindow::rawValue(glance->window));
         return limit;
     };
-    feeds.chooseLimitProvider = [] {
+    feeds.chooseLimitProvider = [watch, &stores] {
         if (const auto& glance = watch->glance())
-            UserDefaults::standard().set(QStringLiteral("aiUsage.provider"),
-                                         QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data()));
+            stores.defaults.set(QStringLiteral("aiUsage.provider"),
+                                QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data()));
     };
     QObject::connect(watch, &LimitWatch::glanceChanged, &feeds, &ClosedEarFeeds::limitChanged);
 }
 
-void startAlerts() {
-    if (AgentAlerts* alerts = AgentAlerts::shared()) alerts->start();
-    if (watch) watch->start();
+void startAlerts(AppStores& stores) {
+    if (AgentAlerts* alerts = stores.alerts()) alerts->start();
+    if (LimitWatch* watch = stores.limitWatch()) watch->start();
 }
 
 } // namespace Quorvel

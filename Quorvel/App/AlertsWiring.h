@@ -5,14 +5,14 @@
 // feeds the closed notch's limit ear.
 namespace Quorvel {
 
-class AgentAlerts;
 class AppStores;
-class LimitWatch;
+class NotchController;
 
-// Creates both (once) over the application's stores; before the notch shows.
-void installAlerts(AppStores& stores);
+// Creates both once over the application's stores and hands them to
+// `stores` (AppStores::alerts, AppStores::limitWatch); before the notch
+// shows. Later calls do nothing.
+void installAlerts(AppStores& stores, NotchController& notch);
 // The launch step: relayed events, hook repair, then the limit watch.
-void startAlerts();
-LimitWatch* sharedLimitWatch();
+void startAlerts(AppStores& stores);
 
 } // namespace Quorvel

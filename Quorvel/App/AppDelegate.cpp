@@ -4,6 +4,7 @@
 #include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/RevenueWiring.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/App/VoiceWiring.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
@@ -18,6 +19,7 @@
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Platform/MotionPreference.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
@@ -56,44 +58,45 @@ const QUrl& websiteURL() {
     return url;
 }
 
-AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, OnboardingWindowController& onboarding,
+AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, NotchController& notch,
+                                                         OnboardingWindowController& onboarding,
                                                          WhatsNewWindowController& whatsNew) {
     LaunchSteps steps;
-    steps.startNotchController = [] {
-        NotchController& notch = NotchController::shared();
+    steps.startNotchController = [&stores, &notch] {
         notch.start();
         // The system-wide keys act on the notch: the chord toggles it, and
         // Escape (grabbed while an unpinned panel is open or the assistant listens)
         // goes through the notch's Escape order.
-        AppHotkey::Actions& keys = AppHotkey::shared().actions();
-        keys.toggle = [] { NotchController::shared().toggle(); };
-        keys.escape = [] { NotchController::shared().handleEscape(); };
+        AppHotkey::Actions& keys = stores.hotkey().actions();
+        keys.toggle = [&notch] { notch.toggle(); };
+        keys.escape = [&notch] { notch.handleEscape(); };
     };
-    steps.registerHotkey = [] {
-        auto& settings = AppSettings::shared();
-        AppHotkey::shared().registerToggle(settings.hotkeyOn());
+    steps.registerHotkey = [&stores] {
+        auto& settings = stores.settings;
+        AppHotkey& hotkey = stores.hotkey();
+        hotkey.registerToggle(settings.hotkeyOn());
         // Switching the setting later grabs or releases the chord again.
         QObject::connect(&settings, &AppSettings::hotkeyRegistrationRequested, &settings,
-                         [](bool on) { AppHotkey::shared().registerToggle(on); });
+                         [&hotkey](bool on) { hotkey.registerToggle(on); });
     };
     // Each tool's own launch step (the music service, the clipboard
     // watcher, the sales ticker), in the tool list's order.
     steps.startTools = [&stores] { stores.tools().launchAll(); };
     // The alert centre: relayed agent events, hook repair, the limit watch.
-    steps.startAgentAlerts = [] { startAlerts(); };
-    steps.startUpdater = [] { AppUpdater::shared().start(); };
-    steps.buildStatusItem = [&stores] {
+    steps.startAgentAlerts = [&stores] { startAlerts(stores); };
+    steps.startUpdater = [&stores] { stores.updater().start(); };
+    steps.buildStatusItem = [&stores, &notch] {
         // Lives as long as the application.
         auto* menu = new StatusMenu({
                                         // Decided from the notch as it was when the menu opened: the
                                         // click on the tray icon may already have closed the panel.
-                                        .openNotch = [] { NotchController::shared().openFromMenu(); },
-                                        .menuShown = [] { NotchController::shared().menuWillOpen(); },
+                                        .openNotch = [&notch] { notch.openFromMenu(); },
+                                        .menuShown = [&notch] { notch.menuWillOpen(); },
                                         .openSettings = [] { SettingsRoute::open(SettingsTab::general); },
                                         .quit = [] { QCoreApplication::quit(); },
-                                        .clicked = [] { NotchController::shared().trayClicked(); },
+                                        .clicked = [&notch] { notch.trayClicked(); },
                                     },
-                                    qApp);
+                                    stores.updater(), qApp);
         KeepAwake& keep = stores.keepAwake();
         menu->setKeepAwake({
             .active = [&keep] { return keep.active(); },
@@ -115,9 +118,9 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, Onbo
 AppDelegate::AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent)
     : QObject(parent), steps_(std::move(steps)), defaults_(defaults) {}
 
-AppDelegate::AppDelegate(AppStores& stores, OnboardingWindowController& onboarding,
+AppDelegate::AppDelegate(AppStores& stores, NotchController& notch, OnboardingWindowController& onboarding,
                          WhatsNewWindowController& whatsNew, QObject* parent)
-    : AppDelegate(defaultLaunchSteps(stores, onboarding, whatsNew), stores.defaults, parent) {}
+    : AppDelegate(defaultLaunchSteps(stores, notch, onboarding, whatsNew), stores.defaults, parent) {}
 
 bool AppDelegate::didOnboard(const UserDefaults& defaults) {
     return defaults.boolValue(QStringLiteral("didOnboard")).value_or(false);
@@ -139,16 +142,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.showWhatsNew);
 }
 
-void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindowController& onboarding,
-                     WhatsNewWindowController& whatsNew) {
+void installFirstRun(AppStores& stores, NotchController& notch, AgentAlertsLink& alerts,
+                     OnboardingWindowController& onboarding, WhatsNewWindowController& whatsNew) {
     FirstRunServices services{
-        .settings = &AppSettings::shared(),
+        .settings = &stores.settings,
         .defaults = &stores.defaults,
         .alerts = &alerts,
         // Home, also when the notch is open already; opened when closed.
         .openHome =
-            [] {
-                auto& notch = NotchController::shared();
+            [&notch] {
                 notch.state().setTool(QuorvelKit::ToolID::home);
                 if (!notch.state().open()) notch.toggle();
             },
@@ -157,13 +159,13 @@ void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindo
         .notch = {},
         .events = &stores.events(),
         .camera = {},
-        .voice = &VoiceSettings::shared(),
+        .voice = &stores.voiceSettings(),
     };
     // The welcome's one-time demonstration moves the real notch.
-    services.notch.isOpen = [] { return NotchController::shared().state().open(); };
-    services.notch.isPinned = [] { return NotchController::shared().state().pinned(); };
-    services.notch.showHome = [] { NotchController::shared().state().setTool(QuorvelKit::ToolID::home); };
-    services.notch.setOpen = [](bool open) { NotchController::shared().setOpen(open); };
+    services.notch.isOpen = [&notch] { return notch.state().open(); };
+    services.notch.isPinned = [&notch] { return notch.state().pinned(); };
+    services.notch.showHome = [&notch] { notch.state().setTool(QuorvelKit::ToolID::home); };
+    services.notch.setOpen = [&notch](bool open) { notch.setOpen(open); };
     onboarding.setServices(services);
     whatsNew.setServices(services);
     installFirstRunSteps();
@@ -249,7 +251,9 @@ int runApplication(int& argc, char** argv) {
     // Every store of the run, made once and handed to what uses it. Kept
     // until the process ends: the notch's window, the tray menu and the
     // settings window hold them to the last event.
-    auto* stores = new AppStores(UserDefaults::standard(), LiveStatus::shared());
+    auto* live = new LiveStatus;
+    auto* appSettings = new AppSettings(UserDefaults::standard());
+    auto* stores = new AppStores(UserDefaults::standard(), *live, *appSettings);
     keepThumbnailsUntilExit(stores->shelfThumbnails());
 
     // The notch on the X11 desktop; Escape is grabbed through the hot-key
@@ -259,21 +263,27 @@ int runApplication(int& argc, char** argv) {
         DesktopSession::isWayland() && QApplication::platformName() == QLatin1String("xcb")
             ? X11NotchPlatform::PointerSource::notchWindow
             : X11NotchPlatform::PointerSource::wholeDisplay;
-    NotchController::setShared(new NotchController(
+    AppHotkey& hotkey = stores->hotkey();
+    // The display's events reach the notch's pointer and drag listeners
+    // through one hub, kept to the end of the process like the notch.
+    auto* x11Events = new X11::EventHub;
+    auto* notch = new NotchController(
         std::make_unique<X11NotchPlatform>(
-            [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
+            *x11Events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
             pointerSource),
-        NotchController::Stores{AppSettings::shared(), stores->live, stores->tools(), stores->ears()}));
-    installKeyboardFocus(NotchController::shared());
+        NotchController::Stores{stores->settings, stores->live, stores->tools(), stores->ears()});
+    installKeyboardFocus(*notch);
     // What later starts hand over, and the desktop shortcut's toggle. Only
     // the number of URLs is logged: a sign-in redirect carries a code.
+    UrlIntake& urlIntake = stores->urlIntake();
+    TestHook::recordUrls(urlIntake);
     instance->setRequests({
         .openUrls =
-            [](const QList<QUrl>& handed) {
+            [&urlIntake](const QList<QUrl>& handed) {
                 qInfo("quorvel: %d URL(s) handed over by another start", int(handed.size()));
-                UrlIntake::shared().deliver(handed);
+                urlIntake.deliver(handed);
             },
-        .toggle = [] { NotchController::shared().toggle(); },
+        .toggle = [notch] { notch->toggle(); },
     });
     // The panel and the tools take their places in the notch before it shows.
     // The settings window follows the desktop's light or dark preference.
@@ -281,40 +291,46 @@ int runApplication(int& argc, char** argv) {
         QObject::connect(scheme, &ColorSchemePreference::darkChanged, scheme,
                          [](bool dark) { SettingsAppearance::shared().setDark(dark); });
     OpenPanel::install();
-    installTools(stores->tools(), *stores, AppSettings::shared(), NotchController::shared());
+    installTools(stores->tools(), *stores, stores->settings, *notch);
     stores->tools().feedEars(stores->ears());
-    installAlerts(*stores);
-    installRevenueAlerts();
-    VoiceWiring::install(*stores);
+    installAlerts(*stores, *notch);
+    installRevenueAlerts(*stores);
+    VoiceWiring::install(*stores, *notch);
     // The first-run windows and the settings window, kept for the run. The
     // settings window reads and switches the alert centre installed above.
     auto* onboarding = new OnboardingWindowController;
     auto* whatsNew = new WhatsNewWindowController;
-    auto* alertsLink = new AgentAlertsBridge(*AgentAlerts::shared(), &app);
+    auto* alertsLink = new AgentAlertsBridge(*stores->alerts(), &app);
     auto* settingsWindow = new SettingsWindowController({
-        .settings = &AppSettings::shared(),
+        .settings = &stores->settings,
         .alerts = alertsLink,
-        .revenueAlerts = makeRevenueAlertsLink(*AgentAlerts::shared(), &app),
+        .revenueAlerts = makeRevenueAlertsLink(*stores->alerts(), &app),
+        .sales = &stores->revenue().sales(),
+        .visitors = &stores->revenue().visitors(),
+        .googleSignIn = &stores->revenue().googleSignIn(),
         .showOnboarding = [onboarding](int step) { onboarding->show(step); },
         .showWhatsNew = [whatsNew] { whatsNew->showLatest(); },
         .openNotch =
-            [] {
-                auto& notch = NotchController::shared();
-                if (!notch.state().open()) notch.toggle();
+            [notch] {
+                if (!notch->state().open()) notch->toggle();
             },
         .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
         .loadVoiceKey = [] { return loadVoiceKey(); },
+        .voiceSettings = &stores->voiceSettings(),
+        .voiceUsage = [stores]() -> VoiceUsageMeter& { return stores->voiceUsage(); },
+        .voiceCenter = &stores->voiceCenter(),
         .hasMicrophone = [] { return !QMediaDevices::audioInputs().isEmpty(); },
+        .updater = &stores->updater(),
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString(),
     });
     SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
-    installFirstRun(*stores, *alertsLink, *onboarding, *whatsNew);
-    AppDelegate delegate(*stores, *onboarding, *whatsNew);
+    installFirstRun(*stores, *notch, *alertsLink, *onboarding, *whatsNew);
+    AppDelegate delegate(*stores, *notch, *onboarding, *whatsNew);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    VoiceWiring::startProbe();
+    VoiceWiring::startProbe(*stores);
     // This start's own URLs, once the launch sequence has run.
-    if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [urls] { UrlIntake::shared().deliver(urls); });
+    if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [&urlIntake, urls] { urlIntake.deliver(urls); });
     return app.exec();
 }
 

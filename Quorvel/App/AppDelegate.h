@@ -42,15 +42,16 @@ public:
         std::function<void()> showWhatsNew;           // decides by itself, 1.2 s later
     };
 
-    // The steps this build has, over the application's stores and
+    // The steps this build has, over the application's stores, notch and
     // first-run windows.
-    static LaunchSteps defaultLaunchSteps(AppStores& stores, OnboardingWindowController& onboarding,
+    static LaunchSteps defaultLaunchSteps(AppStores& stores, NotchController& notch,
+                                          OnboardingWindowController& onboarding,
                                           WhatsNewWindowController& whatsNew);
 
     explicit AppDelegate(LaunchSteps steps, UserDefaults& defaults, QObject* parent = nullptr);
     // The default steps over the stores' user defaults.
-    AppDelegate(AppStores& stores, OnboardingWindowController& onboarding, WhatsNewWindowController& whatsNew,
-                QObject* parent = nullptr);
+    AppDelegate(AppStores& stores, NotchController& notch, OnboardingWindowController& onboarding,
+                WhatsNewWindowController& whatsNew, QObject* parent = nullptr);
 
     // The launch sequence; runs once, later calls do nothing.
     void applicationDidFinishLaunching();
@@ -66,8 +67,8 @@ private:
 
 // The onboarding and What's New windows over the application's stores,
 // the notch and the alert centre.
-void installFirstRun(AppStores& stores, AgentAlertsLink& alerts, OnboardingWindowController& onboarding,
-                     WhatsNewWindowController& whatsNew);
+void installFirstRun(AppStores& stores, NotchController& notch, AgentAlertsLink& alerts,
+                     OnboardingWindowController& onboarding, WhatsNewWindowController& whatsNew);
 
 // Text fields ask for the keyboard (KeyboardFocus); those in the notch get
 // it through `controller`, which gives it back when the panel closes.

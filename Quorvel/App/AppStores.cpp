@@ -1,6 +1,11 @@
 #include "Quorvel/App/AppStores.h"
 
+#include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
+#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Foundation/WebGet.h"
@@ -13,6 +18,9 @@
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Platform/ShortcutRunner.h"
 #include "Quorvel/Platform/WindowApps.h"
+#include "Quorvel/Platform/HotkeyRegistrar.h"
+#include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Shell/AppUpdater.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -20,6 +28,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardAccess.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/NowPlaying/LyricsService.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
@@ -38,8 +47,8 @@
 
 namespace Quorvel {
 
-AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
-    : defaults(defaults_), live(live_), tools_(std::make_unique<ToolRegistry>()),
+AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_, AppSettings& settings_)
+    : defaults(defaults_), live(live_), settings(settings_), tools_(std::make_unique<ToolRegistry>()),
       ears_(std::make_unique<ClosedEarFeeds>()), clipboardAccess_(std::make_unique<SystemClipboardAccess>()),
       players_(MediaPlayers::sessionBus()), idle_(IdleInhibitor::desktop()), cities_(CityLookup::offlineDatabase()) {
     todos_ = std::make_unique<TodoStore>(TodoStore::defaultPath(), &live);
@@ -64,18 +73,35 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_)
     stocks_ = std::make_unique<StocksStore>(defaults);
     events_ = std::make_unique<PortedEventStore>(
         std::shared_ptr<CalendarService>(CalendarService::desktop(userCalendar().timeZoneId())), defaults);
+    updater_ = std::make_unique<AppUpdater>();
+    urlIntake_ = std::make_unique<UrlIntake>();
+    revenue_ = std::make_unique<RevenueStores>(defaults);
     UserDefaults* d = &defaults;
     askModel_ = std::make_unique<LocalModelServer>([d] {
         return ModelServerSettings{d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
                                    d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString())};
     });
+    voiceSettings_ = std::make_unique<VoiceSettings>(defaults);
+    voiceCenter_ = std::make_unique<VoiceCenter>(*voiceSettings_);
+    voiceSkills_ = std::make_shared<VoiceSkills>();
 }
 
 AppStores::~AppStores() = default;
 
+AppHotkey& AppStores::hotkey() {
+    if (!hotkey_) hotkey_ = std::make_unique<AppHotkey>(HotkeyRegistrar::createForSession());
+    return *hotkey_;
+}
+
 EventSound& AppStores::sound() {
     if (!sound_) sound_ = makeCanberraSound();
     return *sound_;
+}
+
+VoiceUsageMeter& AppStores::voiceUsage() {
+    if (!voiceUsage_)
+        voiceUsage_ = std::make_unique<VoiceUsageMeter>(defaults, Clock::shared().now(), [] { return currentCalendar(); });
+    return *voiceUsage_;
 }
 
 const QuorvelKit::EmojiCatalogue& AppStores::emojiCatalogue() {

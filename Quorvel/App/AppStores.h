@@ -16,7 +16,11 @@ class EmojiCatalogue;
 
 namespace Quorvel {
 
+class AgentAlerts;
 class AIUsageStore;
+class AppHotkey;
+class AppUpdater;
+class AppSettings;
 class CityLookup;
 class ClipboardAccess;
 class ClipboardStore;
@@ -25,12 +29,14 @@ class EventSound;
 class IdleInhibitor;
 class KeepAwake;
 class LanguageModel;
+class LimitWatch;
 class LiveStatus;
 class LyricsService;
 class MediaPlayers;
 class NowPlayingService;
 class PortedEventStore;
 class QuickNoteFile;
+class RevenueStores;
 class ShelfStore;
 class ShelfThumbnails;
 class ShortcutsModel;
@@ -39,20 +45,27 @@ class SystemMonitor;
 class TeleprompterStore;
 class TimersStore;
 class TodoStore;
+class UrlIntake;
 class ToolRegistry;
 class UserDefaults;
+class VoiceCenter;
+class VoiceSettings;
+class VoiceSkills;
+class VoiceUsageMeter;
 class WeatherStore;
 
 class AppStores {
 public:
-    // The stores over the user's own files, services and desktop.
-    AppStores(UserDefaults& defaults, LiveStatus& live);
+    // The stores over the user's own files, services and desktop, beside
+    // the notch's settings and live status the application made.
+    AppStores(UserDefaults& defaults, LiveStatus& live, AppSettings& settings);
     ~AppStores();
     AppStores(const AppStores&) = delete;
     AppStores& operator=(const AppStores&) = delete;
 
     UserDefaults& defaults;
     LiveStatus& live;
+    AppSettings& settings;
 
     // The tools of this run and what they publish to the closed ears.
     ToolRegistry& tools() { return *tools_; }
@@ -74,13 +87,41 @@ public:
     WeatherStore& weather() { return *weather_; }
     StocksStore& stocks() { return *stocks_; }
     PortedEventStore& events() { return *events_; }
+    // The sales, visitors and Google sign-in of the Revenue tool.
+    RevenueStores& revenue() { return *revenue_; }
     EventSound& sound(); // opened on the first sound
     // The model server Ask answers with; its address and model are read
     // from the user defaults at every check and request.
     LanguageModel& askModel() { return *askModel_; }
+    // The alert centre and its limit watch: made by installAlerts() once the
+    // notch they hang their cards from exists, null before. They belong to
+    // the application object.
+    AgentAlerts* alerts() const { return alerts_; }
+    LimitWatch* limitWatch() const { return limitWatch_; }
+    void setAlerts(AgentAlerts& alerts, LimitWatch& watch) {
+        alerts_ = &alerts;
+        limitWatch_ = &watch;
+    }
+    // The system-wide keys (the toggle chord, Escape while asked for), over
+    // the session's registrar; made the first time it is asked for.
+    AppHotkey& hotkey();
+    // URLs handed to the running application (a later start's, a sign-in
+    // redirect's).
+    UrlIntake& urlIntake() { return *urlIntake_; }
+    // The update glue of the tray menu and the About page.
+    AppUpdater& updater() { return *updater_; }
     // Built the first time the picker needs it: walking the Unicode ranges
     // is not free, and most runs never open the picker.
     const QuorvelKit::EmojiCatalogue& emojiCatalogue();
+    // The assistant: its settings, its center and the skills it answers
+    // with. The center gets what it asks of the notch once the notch exists.
+    VoiceSettings& voiceSettings() { return *voiceSettings_; }
+    VoiceCenter& voiceCenter() { return *voiceCenter_; }
+    const std::shared_ptr<VoiceSkills>& voiceSkills() { return voiceSkills_; }
+    // Made the first time something counts or shows the usage: making it
+    // writes the day and month it counts, and a run that never speaks
+    // writes no voice key.
+    VoiceUsageMeter& voiceUsage();
 
 private:
     std::unique_ptr<ToolRegistry> tools_;
@@ -107,8 +148,18 @@ private:
     std::unique_ptr<WeatherStore> weather_;
     std::unique_ptr<StocksStore> stocks_;
     std::unique_ptr<PortedEventStore> events_;
+    std::unique_ptr<RevenueStores> revenue_;
     std::unique_ptr<LanguageModel> askModel_;
     std::unique_ptr<QuorvelKit::EmojiCatalogue> emoji_;
+    std::unique_ptr<VoiceSettings> voiceSettings_;
+    std::unique_ptr<VoiceCenter> voiceCenter_;
+    std::shared_ptr<VoiceSkills> voiceSkills_;
+    std::unique_ptr<VoiceUsageMeter> voiceUsage_;
+    std::unique_ptr<AppUpdater> updater_;
+    std::unique_ptr<UrlIntake> urlIntake_;
+    std::unique_ptr<AppHotkey> hotkey_;
+    AgentAlerts* alerts_ = nullptr;
+    LimitWatch* limitWatch_ = nullptr;
 };
 
 } // namespace Quorvel

@@ -1,8 +1,10 @@
 #include "Quorvel/App/RevenueWiring.h"
 
+#include "Quorvel/App/AppStores.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 
 #include <QPointer>
@@ -57,8 +59,8 @@ void connectRevenueAlerts(SalesModel& model, AgentAlerts& alerts) {
                      [&alerts](const QuorvelKit::SalesIssue& issue) { alerts.issue(issue); });
 }
 
-void installRevenueAlerts() {
-    if (AgentAlerts* alerts = AgentAlerts::shared()) connectRevenueAlerts(SalesModel::shared(), *alerts);
+void installRevenueAlerts(AppStores& stores) {
+    if (AgentAlerts* alerts = stores.alerts()) connectRevenueAlerts(stores.revenue().sales(), *alerts);
 }
 
 } // namespace Quorvel

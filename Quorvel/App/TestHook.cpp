@@ -88,9 +88,13 @@ void start() {
         if (write(folder, now)) *last = std::move(now);
     });
     timer->start(kIntervalMs);
+}
 
+void recordUrls(UrlIntake& intake) {
+    const QString folder = directory();
+    if (folder.isEmpty()) return;
     auto urls = std::make_shared<QStringList>();
-    QObject::connect(&UrlIntake::shared(), &UrlIntake::received, timer, [folder, urls](const QUrl& url) {
+    QObject::connect(&intake, &UrlIntake::received, &intake, [folder, urls](const QUrl& url) {
         *urls << url.toString();
         QByteArray data = urls->join(QLatin1Char('\n')).toUtf8();
         data += '\n';

@@ -15,6 +15,10 @@
 
 class QWidget;
 
+namespace Quorvel {
+class UrlIntake;
+}
+
 namespace Quorvel::TestHook {
 
 inline constexpr const char* kEnvironment = "QUORVEL_TEST_HOOK_DIR";
@@ -26,6 +30,8 @@ QString directory();
 
 // Starts the writer when the folder is set (idempotent; main thread).
 void start();
+// Writes every URL `intake` receives to the URL list when the folder is set.
+void recordUrls(UrlIntake& intake);
 
 // The texts of `root` and its visible descendants, in tree order: for each
 // widget with an accessible name or description, one line of the name,

@@ -35,7 +35,8 @@
 #include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModule.h"
 #include "Quorvel/Tools/Revenue/RevenueModule.h"
-#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
+#include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Tools/Ask/AskModule.h"
 #include "Quorvel/Tools/Mirror/MirrorModule.h"
 #include "Quorvel/Platform/Camera.h"
@@ -65,7 +66,9 @@ void installTools(ToolRegistry& registry, AppStores& stores, AppSettings& settin
     registry.add(weatherModule(stores.weather()));
     registry.add(stocksModule(stores.stocks()));
     registry.add(shortcutsModule(stores.shortcuts()));
-    registry.add(revenueModule(SalesModel::shared(), sharedSalesTicker(), defaults));
+    RevenueStores& revenue = stores.revenue();
+    registry.add(revenueModule(revenue.sales(), revenue.ticker(), revenue.visitors(), revenue.googleSignIn(), defaults,
+                               stores.urlIntake(), [&notch] { openSettingsWindow(notch, SettingsTab::revenue); }));
     registry.add(askModule(stores.askModel(), live));
     registry.add(mirrorModule(defaults, [] { return CameraBackend::system(); }));
     registry.add(nowPlayingModule(stores.nowPlaying(), stores.lyrics()));

@@ -17,6 +17,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
@@ -58,7 +59,7 @@ void probeLine(const QString& line) {
 
 // The stores the voice skills read and drive. Each is looked up when a
 // skill runs, so a store made late is still the one used.
-VoiceSkillStores skillStores(AppStores& stores) {
+VoiceSkillStores skillStores(AppStores& stores, NotchController& notch) {
     return {
         .timers = [&stores]() -> TimersStore& { return stores.timers(); },
         .todos = [&stores]() -> TodoStore& { return stores.todos(); },
@@ -67,12 +68,12 @@ VoiceSkillStores skillStores(AppStores& stores) {
         .nowPlaying = [&stores]() -> NowPlayingService& { return stores.nowPlaying(); },
         .shortcuts = [&stores]() -> ShortcutsModel& { return stores.shortcuts(); },
         .events = [&stores]() -> PortedEventStore& { return stores.events(); },
-        .panelOpen = [] { return NotchController::shared().state().open(); },
-        .setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); },
-        .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
-        .sales = []() -> SalesModel& { return SalesModel::shared(); },
+        .panelOpen = [&notch] { return notch.state().open(); },
+        .setPanelOpen = [&notch](bool open) { notch.setOpen(open); },
+        .showTool = [&notch](QuorvelKit::ToolID tool) { notch.state().setTool(tool); },
+        .sales = [&stores]() -> SalesModel& { return stores.revenue().sales(); },
         .aiUsage = [&stores]() -> AIUsageStore& { return stores.aiUsage(); },
-        .alerts = [] { return AgentAlerts::shared(); },
+        .alerts = [&stores] { return stores.alerts(); },
         .weather = [&stores]() -> WeatherStore& { return stores.weather(); },
         .stocks = [&stores]() -> StocksStore& { return stores.stocks(); },
         .stocksBaseUrl =
@@ -86,17 +87,18 @@ VoiceSkillStores skillStores(AppStores& stores) {
 
 } // namespace
 
-void install(AppStores& stores) {
-    VoiceCenter::installSharedHooks({
-        .updateMousePassThrough = [] { NotchController::shared().updateMousePassThrough(); },
-        .panelOpen = [] { return NotchController::shared().state().open(); },
-        .setPanelOpen = [](bool open) { NotchController::shared().setOpen(open); },
-        .showTool = [](QuorvelKit::ToolID tool) { NotchController::shared().state().setTool(tool); },
+void install(AppStores& stores, NotchController& notch) {
+    VoiceCenter& center = stores.voiceCenter();
+    center.setHooks({
+        .updateMousePassThrough = [&notch] { notch.updateMousePassThrough(); },
+        .panelOpen = [&notch] { return notch.state().open(); },
+        .setPanelOpen = [&notch](bool open) { notch.setOpen(open); },
+        .showTool = [&notch](QuorvelKit::ToolID tool) { notch.state().setTool(tool); },
         .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .setEscapeKey =
-            [](bool wanted) {
+            [&stores](bool wanted) {
                 if (!TestHook::directory().isEmpty()) probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
-                AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
+                stores.hotkey().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
             },
         .copyText =
             [](const QString& text) {
@@ -108,17 +110,16 @@ void install(AppStores& stores) {
         .watchlist = [&stores] { return stores.stocks().symbols(); },
         .calendar = {},
     });
-    VoiceSkillStores::install(skillStores(stores));
-    // The press test reads the setting and makes the center; no hold to talk
-    // begins in this build, so the press toggles the notch.
-    AppHotkey::shared().actions().holdToTalk = [] {
-        (void)VoiceSettings::shared().holdToTalk();
-        (void)VoiceCenter::shared();
+    VoiceSkillStores::install(skillStores(stores, notch));
+    // The press test reads the setting; no hold to talk begins in this
+    // build, so the press toggles the notch.
+    VoiceSettings& settings = stores.voiceSettings();
+    stores.hotkey().actions().holdToTalk = [&settings] {
+        (void)settings.holdToTalk();
         return false;
     };
-    AppHotkey::shared().actions().holdReleased = [] { VoiceCenter::shared().release(); };
-    VoiceCenter& center = VoiceCenter::shared();
-    NotchController::shared().setVoiceSource(new VoiceNotchSource(center, &center, &stores.tools()));
+    stores.hotkey().actions().holdReleased = [&center] { center.release(); };
+    notch.setVoiceSource(new VoiceNotchSource(center, &center, &stores.tools()));
     if (!TestHook::directory().isEmpty()) {
         QObject::connect(&center, &VoiceCenter::phaseChanged, &center,
                          [](VoicePhase phase) { probeLine(QStringLiteral("phase ") + QLatin1String(phaseName(phase))); });
@@ -128,12 +129,12 @@ void install(AppStores& stores) {
     }
 }
 
-void startProbe() {
+void startProbe(AppStores& stores) {
     if (TestHook::directory().isEmpty()) return;
     const QString request = qEnvironmentVariable(kProbeEnvironment);
     if (request.isEmpty()) return;
-    VoiceCenter& center = VoiceCenter::shared();
-    center.setSkills(VoiceSkills::sharedPointer());
+    VoiceCenter& center = stores.voiceCenter();
+    center.setSkills(stores.voiceSkills());
     QTimer::singleShot(0, &center, [&center, request] { center.handle(request); });
 }
 

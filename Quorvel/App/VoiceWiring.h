@@ -1,6 +1,6 @@
 #pragma once
-// Puts the assistant together: the shared voice center gets what it asks
-// of the notch, the system-wide keys and the desktop, and the hot key its
+// Puts the assistant together: the application's voice center gets what it
+// asks of the notch, the system-wide keys and the desktop, and the hot key its
 // hold-to-talk test. Nothing here starts a request, grabs a key, opens the
 // microphone or writes a setting.
 //
@@ -14,6 +14,7 @@
 
 namespace Quorvel {
 class AppStores;
+class NotchController;
 }
 
 namespace Quorvel::VoiceWiring {
@@ -22,9 +23,9 @@ inline constexpr const char* kProbeEnvironment = "QUORVEL_VOICE_PROBE";
 inline constexpr const char* kProbeFileName = "voice-probe.txt";
 
 // Installs the hooks and the hold-to-talk test, and hands the skills the
-// application's stores (main thread, once).
-void install(AppStores& stores);
+// application's stores and `notch` (main thread, once).
+void install(AppStores& stores, NotchController& notch);
 // Runs the probe's request when the environment asks for one.
-void startProbe();
+void startProbe(AppStores& stores);
 
 } // namespace Quorvel::VoiceWiring

@@ -8,11 +8,6 @@ namespace Quorvel {
 
 UrlIntake::UrlIntake(QObject* parent) : QObject(parent) {}
 
-UrlIntake& UrlIntake::shared() {
-    static UrlIntake intake;
-    return intake;
-}
-
 void UrlIntake::deliver(const QList<QUrl>& urls) {
     if (isSignalConnected(QMetaMethod::fromSignal(&UrlIntake::received))) {
         for (const QUrl& url : urls)

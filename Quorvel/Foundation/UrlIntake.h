@@ -3,7 +3,8 @@
 // from the browser, a link a second start of Quorvel passed on. Whoever
 // handles a kind of URL connects to `received` and ignores the others.
 // URLs that come before anyone listens (those of the first start's own
-// command line) wait, a few, for the first listener.
+// command line) wait, a few, for the first listener. The application makes
+// one intake and hands it to whoever hands URLs over or handles them.
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -16,8 +17,6 @@ public:
     static constexpr int kMaxWaiting = 16;
 
     explicit UrlIntake(QObject* parent = nullptr);
-    // The application's intake.
-    static UrlIntake& shared();
 
     // Each URL in order, on the main thread.
     void deliver(const QList<QUrl>& urls);

@@ -75,11 +75,6 @@ AppSettings::AppSettings(UserDefaults& defaults, std::shared_ptr<Autostart> auto
 
 AppSettings::~AppSettings() = default;
 
-AppSettings& AppSettings::shared() {
-    static auto* settings = new AppSettings(UserDefaults::standard());
-    return *settings;
-}
-
 void AppSettings::load() {
     const UserDefaults& d = defaults_;
     openMode_ = storedCase<OpenMode>(d, Keys::kOpenMode).value_or(OpenMode::hover);

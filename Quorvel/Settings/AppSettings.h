@@ -61,9 +61,6 @@ public:
                          QObject* parent = nullptr);
     ~AppSettings() override;
 
-    // Over the standard user defaults; created on first use, never destroyed.
-    static AppSettings& shared();
-
     OpenMode openMode() const { return openMode_; }
     void setOpenMode(OpenMode mode);
     double hoverDelay() const { return hoverDelay_; }

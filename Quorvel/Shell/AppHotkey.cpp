@@ -17,11 +17,6 @@ AppHotkey::~AppHotkey() {
     if (registrar_) registrar_->setHandler({});
 }
 
-AppHotkey& AppHotkey::shared() {
-    static AppHotkey instance(HotkeyRegistrar::createForSession());
-    return instance;
-}
-
 void AppHotkey::registerToggle(bool hotkeyOn) {
     if (toggleGrabbed_) {
         registrar_->ungrab(Key::toggle);

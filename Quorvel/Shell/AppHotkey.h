@@ -33,9 +33,6 @@ public:
     AppHotkey(const AppHotkey&) = delete;
     AppHotkey& operator=(const AppHotkey&) = delete;
 
-    // The process-wide instance over the session's registrar.
-    static AppHotkey& shared();
-
     Actions& actions() { return actions_; }
 
     // Brings the toggle key in line with the setting: always releases it

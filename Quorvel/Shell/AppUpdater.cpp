@@ -2,11 +2,6 @@
 
 namespace Quorvel {
 
-AppUpdater& AppUpdater::shared() {
-    static AppUpdater* instance = new AppUpdater;
-    return *instance;
-}
-
 void AppUpdater::start() {
     if (started_) return;
     started_ = true;

@@ -7,11 +7,12 @@ namespace Quorvel {
 // from the distribution or the user's own build, and no update framework is
 // bundled: the updater says so honestly. It cannot check (the menu item
 // stays dimmed), it never finds a waiting update, and it never downloads
-// or runs anything.
+// or runs anything. The application makes one and hands it to the tray
+// menu and the settings window.
 class AppUpdater : public QObject {
     Q_OBJECT
 public:
-    static AppUpdater& shared();
+    explicit AppUpdater(QObject* parent = nullptr) : QObject(parent) {}
 
     // Called once by the launch sequence; later calls do nothing.
     void start();

@@ -8,11 +8,6 @@ namespace Quorvel {
 
 LiveStatus::LiveStatus(QObject* parent) : QObject(parent) {}
 
-LiveStatus& LiveStatus::shared() {
-    static auto* status = new LiveStatus; // lives as long as the process
-    return *status;
-}
-
 template <class Change> void LiveStatus::updatingLive(Change change) {
     bool wasLive = hasLive();
     change();

@@ -1,8 +1,9 @@
 #pragma once
 // Short-lived status that belongs to no single tool: a flash text shown for
 // a moment in the panel header, the playing song's artwork and playing flag,
-// and when the earliest running timer ends. One instance for the process;
-// main thread only. Each field's signal fires only on a real change.
+// and when the earliest running timer ends. The application makes one for
+// the run and hands it to what shows or sets it; main thread only. Each
+// field's signal fires only on a real change.
 #include "QuorvelKit/Base/Calendar.h"
 
 #include <QImage>
@@ -19,7 +20,6 @@ public:
     static constexpr double kFlashSeconds = 1.4;
 
     explicit LiveStatus(QObject* parent = nullptr);
-    static LiveStatus& shared();
 
     const QImage& musicArtwork() const { return musicArtwork_; } // null when absent
     void setMusicArtwork(const QImage& artwork);

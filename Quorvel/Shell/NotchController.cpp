@@ -26,23 +26,6 @@ NotchController::~NotchController() {
     cancelClose();
 }
 
-namespace {
-NotchController*& sharedController() {
-    static NotchController* controller = nullptr;
-    return controller;
-}
-} // namespace
-
-NotchController& NotchController::shared() {
-    NotchController* controller = sharedController();
-    if (!controller) qFatal("NotchController::shared() before the application installed one");
-    return *controller;
-}
-
-void NotchController::setShared(NotchController* controller) {
-    sharedController() = controller;
-}
-
 void NotchController::start() {
     layout();
     QPointer<NotchController> self(this);

@@ -52,11 +52,6 @@ public:
     NotchController(std::unique_ptr<NotchPlatform> platform, Stores stores, QObject* parent = nullptr);
     ~NotchController() override;
 
-    // The one instance, over the desktop's platform, created on first use.
-    // The application's controller, installed once at launch.
-    static NotchController& shared();
-    static void setShared(NotchController* controller);
-
     AppSettings& settings() const { return settings_; }
     LiveStatus& live() const { return live_; }
     ToolRegistry& tools() const { return tools_; }

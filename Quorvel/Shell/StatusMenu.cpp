@@ -42,7 +42,8 @@ StatusMenu::Item StatusMenu::updateItem(bool updateWaiting, bool canCheck) {
             canCheck};
 }
 
-StatusMenu::StatusMenu(Actions actions, QObject* parent) : QObject(parent), actions_(std::move(actions)) {
+StatusMenu::StatusMenu(Actions actions, AppUpdater& updater, QObject* parent)
+    : QObject(parent), actions_(std::move(actions)), updater_(updater) {
     menu_ = new QMenu;
     menu_->setObjectName(QStringLiteral("StatusMenu"));
 
@@ -78,7 +79,7 @@ StatusMenu::StatusMenu(Actions actions, QObject* parent) : QObject(parent), acti
     });
     auto* update = menu_->addAction(QStringLiteral("Check for Updates…"));
     update->setObjectName(updateName);
-    connect(update, &QAction::triggered, this, [] { AppUpdater::shared().checkForUpdates(); });
+    connect(update, &QAction::triggered, this, [this] { updater_.checkForUpdates(); });
 
     menu_->addSeparator();
     auto* quit = menu_->addAction(QStringLiteral("Quit Quorvel"));
@@ -136,8 +137,7 @@ void StatusMenu::validate() {
     offAction->setText(off.title);
     offAction->setEnabled(off.enabled);
 
-    const auto& updater = AppUpdater::shared();
-    const Item update = updateItem(updater.updateWaiting(), updater.canCheck());
+    const Item update = updateItem(updater_.updateWaiting(), updater_.canCheck());
     auto* updateAction = action(updateName);
     updateAction->setText(update.title);
     updateAction->setEnabled(update.enabled);

@@ -13,6 +13,8 @@ class QSystemTrayIcon;
 
 namespace Quorvel {
 
+class AppUpdater;
+
 // The one permanent handle of the application: a tray item whose menu opens
 // the notch, keeps the computer awake, opens the settings, checks for
 // updates and quits. Titles and enabled states are worked out each time the
@@ -44,7 +46,9 @@ public:
         std::function<void()> clicked;
     };
 
-    explicit StatusMenu(Actions actions, QObject* parent = nullptr);
+    // `updater` answers the update item's title and enabled state each time
+    // the menu opens; it outlives the menu.
+    StatusMenu(Actions actions, AppUpdater& updater, QObject* parent = nullptr);
     ~StatusMenu() override;
 
     void setKeepAwake(KeepAwake keepAwake);
@@ -69,6 +73,7 @@ public:
 
 private:
     Actions actions_;
+    AppUpdater& updater_;
     KeepAwake keepAwake_;
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;

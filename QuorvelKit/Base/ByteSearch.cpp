@@ -50,7 +50,46 @@ std::size_t findScalar(const char* s, std::size_t len, const char* nd, std::size
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s) : Needle::kNpos;
 }
 
+// Pairs `a b` starting at `from` or later, one byte at a time: the whole
+// search where there are no vectors, and the few bytes a vector loop leaves.
+inline void pairsFrom(const char* s, std::size_t from, std::size_t len, char a, char b,
+                      std::vector<std::uint32_t>& out) {
+    for (std::size_t i = from; i + 1 < len; ++i)
+        if (s[i] == a && s[i + 1] == b) out.push_back(static_cast<std::uint32_t>(i));
+}
+
 #if QUORVEL_X86
+// The vector loops below differ only in width; what they do with a lane
+// mask and with the bytes left after the last full vector is shared.
+
+// The first start in `mask` (bit k: a candidate at base + k) whose bytes
+// are the needle.
+inline std::size_t firstMatchInMask(std::uint32_t mask, const char* s, std::size_t base, const char* nd,
+                                    std::size_t n) {
+    while (mask != 0) {
+        const int bit = __builtin_ctz(mask);
+        if (sameBytes(s + base + bit, nd, n)) return base + bit;
+        mask &= mask - 1;
+    }
+    return Needle::kNpos;
+}
+
+// Candidate starts from `i` to `last`, one at a time.
+inline std::size_t findFrom(const char* s, std::size_t i, std::size_t last, const char* nd, std::size_t n) {
+    for (; i <= last; ++i) {
+        if (s[i] == nd[0] && s[i + n - 1] == nd[n - 1] && std::memcmp(s + i, nd, n) == 0) return i;
+    }
+    return Needle::kNpos;
+}
+
+// Every set bit of `mask` as a position base + bit, in order.
+inline void appendMaskPositions(std::uint32_t mask, std::size_t base, std::vector<std::uint32_t>& out) {
+    while (mask != 0) {
+        out.push_back(static_cast<std::uint32_t>(base + __builtin_ctz(mask)));
+        mask &= mask - 1;
+    }
+}
+
 __attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t len, const char* nd,
                                                      std::size_t n, std::size_t mid) {
     if (len < n) return Needle::kNpos;
@@ -66,17 +105,11 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const char* s, std::size_t 
         const __m256i eq =
             _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
                              _mm256_cmpeq_epi8(c, tail));
-        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            if (sameBytes(s + i + bit, nd, n)) return i + bit;
-            mask &= mask - 1;
-        }
+        const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
+        const std::size_t at = firstMatchInMask(mask, s, i, nd, n);
+        if (at != Needle::kNpos) return at;
     }
-    for (; i <= last; ++i) {
-        if (s[i] == nd[0] && s[i + n - 1] == nd[n - 1] && std::memcmp(s + i, nd, n) == 0) return i;
-    }
-    return Needle::kNpos;
+    return findFrom(s, i, last, nd, n);
 }
 
 std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t n, std::size_t mid) {
@@ -92,17 +125,11 @@ std::size_t findSse2(const char* s, std::size_t len, const char* nd, std::size_t
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 1));
         const __m128i eq = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, middle)),
                                          _mm_cmpeq_epi8(c, tail));
-        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(eq));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            if (sameBytes(s + i + bit, nd, n)) return i + bit;
-            mask &= mask - 1;
-        }
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(eq));
+        const std::size_t at = firstMatchInMask(mask, s, i, nd, n);
+        if (at != Needle::kNpos) return at;
     }
-    for (; i <= last; ++i) {
-        if (s[i] == nd[0] && s[i + n - 1] == nd[n - 1] && std::memcmp(s + i, nd, n) == 0) return i;
-    }
-    return Needle::kNpos;
+    return findFrom(s, i, last, nd, n);
 }
 
 __attribute__((target("avx2"))) std::size_t findLastAvx2(const char* s, std::size_t len, const char* nd,
@@ -144,15 +171,11 @@ __attribute__((target("avx2"))) void pairsAvx2(const char* s, std::size_t len, c
     for (; i + 33 <= len; i += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
-        auto mask = static_cast<std::uint32_t>(
+        const auto mask = static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb))));
-        while (mask != 0) {
-            out.push_back(static_cast<std::uint32_t>(i + __builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
+        appendMaskPositions(mask, i, out);
     }
-    for (; i + 1 < len; ++i)
-        if (s[i] == a && s[i + 1] == b) out.push_back(static_cast<std::uint32_t>(i));
+    pairsFrom(s, i, len, a, b, out);
 }
 
 void pairsSse2(const char* s, std::size_t len, char a, char b, std::vector<std::uint32_t>& out) {
@@ -163,15 +186,11 @@ void pairsSse2(const char* s, std::size_t len, char a, char b, std::vector<std::
     for (; i + 17 <= len; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-        auto mask = static_cast<std::uint32_t>(
+        const auto mask = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
-        while (mask != 0) {
-            out.push_back(static_cast<std::uint32_t>(i + __builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
+        appendMaskPositions(mask, i, out);
     }
-    for (; i + 1 < len; ++i)
-        if (s[i] == a && s[i + 1] == b) out.push_back(static_cast<std::uint32_t>(i));
+    pairsFrom(s, i, len, a, b, out);
 }
 
 bool hasAvx2() {
@@ -251,8 +270,7 @@ void findPairs(std::string_view hay, char first, char second, std::vector<std::u
     else
         pairsSse2(hay.data(), hay.size(), first, second, out);
 #else
-    for (std::size_t i = 0; i + 1 < hay.size(); ++i)
-        if (hay[i] == first && hay[i + 1] == second) out.push_back(static_cast<std::uint32_t>(i));
+    pairsFrom(hay.data(), 0, hay.size(), first, second, out);
 #endif
 }
 

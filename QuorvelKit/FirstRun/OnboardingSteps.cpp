@@ -175,15 +175,7 @@ std::string_view DoneSummary::agents(bool claudeOn, bool codexOn) {
 }
 
 std::string_view DoneSummary::lookName(ThemeStyle style) {
-    switch (style) {
-    case ThemeStyle::minimal:
-        return "Minimal";
-    case ThemeStyle::playful:
-        return "Playful";
-    case ThemeStyle::neon:
-        return "Neon";
-    }
-    return "Neon";
+    return label(style);
 }
 
 std::string_view DoneSummary::openModeWord(OpenMode mode) {

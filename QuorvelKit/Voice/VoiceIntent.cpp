@@ -71,6 +71,20 @@ VoiceIntent make(VoiceIntent::Case type) {
     intent.type = type;
     return intent;
 }
+
+// The questions about one agent (or all when none is named).
+VoiceIntent aboutAgent(VoiceIntent::Case type, std::optional<AgentKind> agent) {
+    auto intent = make(type);
+    intent.agent = agent;
+    return intent;
+}
+
+// The cases whose only payload is the words that were said.
+VoiceIntent withText(VoiceIntent::Case type, std::string text) {
+    auto intent = make(type);
+    intent.text = std::move(text);
+    return intent;
+}
 } // namespace
 
 using C = VoiceIntent::Case;
@@ -82,25 +96,18 @@ VoiceIntent VoiceIntent::revenue(VoicePeriod period, bool compare) {
     return i;
 }
 VoiceIntent VoiceIntent::aiLimit(std::optional<AgentKind> agent) {
-    auto i = make(C::aiLimit);
-    i.agent = agent;
-    return i;
+    return aboutAgent(C::aiLimit, agent);
 }
 VoiceIntent VoiceIntent::aiReset(std::optional<AgentKind> agent) {
-    auto i = make(C::aiReset);
-    i.agent = agent;
-    return i;
+    return aboutAgent(C::aiReset, agent);
 }
 VoiceIntent VoiceIntent::aiTokens(std::optional<AgentKind> agent, VoicePeriod period) {
-    auto i = make(C::aiTokens);
-    i.agent = agent;
+    auto i = aboutAgent(C::aiTokens, agent);
     i.period = period;
     return i;
 }
 VoiceIntent VoiceIntent::agentStatus(std::optional<AgentKind> agent) {
-    auto i = make(C::agentStatus);
-    i.agent = agent;
-    return i;
+    return aboutAgent(C::agentStatus, agent);
 }
 VoiceIntent VoiceIntent::system(VoiceSystemQuery query) {
     auto i = make(C::system);
@@ -113,15 +120,12 @@ VoiceIntent VoiceIntent::calendarDay(VoiceDay day) {
     return i;
 }
 VoiceIntent VoiceIntent::addReminder(std::string title, std::optional<VoiceWhen> due) {
-    auto i = make(C::addReminder);
-    i.text = std::move(title);
+    auto i = withText(C::addReminder, std::move(title));
     i.due = due;
     return i;
 }
 VoiceIntent VoiceIntent::addTodo(std::string text) {
-    auto i = make(C::addTodo);
-    i.text = std::move(text);
-    return i;
+    return withText(C::addTodo, std::move(text));
 }
 VoiceIntent VoiceIntent::startFocus(std::optional<std::int64_t> minutes) {
     auto i = make(C::startFocus);
@@ -157,19 +161,13 @@ VoiceIntent VoiceIntent::convert(double amount, std::string from, std::string to
     return i;
 }
 VoiceIntent VoiceIntent::note(std::string text) {
-    auto i = make(C::note);
-    i.text = std::move(text);
-    return i;
+    return withText(C::note, std::move(text));
 }
 VoiceIntent VoiceIntent::clipboardFind(std::string text) {
-    auto i = make(C::clipboardFind);
-    i.text = std::move(text);
-    return i;
+    return withText(C::clipboardFind, std::move(text));
 }
 VoiceIntent VoiceIntent::runShortcut(std::string name) {
-    auto i = make(C::runShortcut);
-    i.text = std::move(name);
-    return i;
+    return withText(C::runShortcut, std::move(name));
 }
 VoiceIntent VoiceIntent::open(ToolID tool) {
     auto i = make(C::open);
@@ -177,9 +175,7 @@ VoiceIntent VoiceIntent::open(ToolID tool) {
     return i;
 }
 VoiceIntent VoiceIntent::unknown(std::string utterance) {
-    auto i = make(C::unknown);
-    i.text = std::move(utterance);
-    return i;
+    return withText(C::unknown, std::move(utterance));
 }
 VoiceIntent VoiceIntent::bare(Case type) {
     // A payload case asked for here carries its default payload; callers

@@ -23,45 +23,15 @@ resets=$(($(date +%s) + 2 * 3600))
 printf '{"session_id":"e2e","rate_limits":{"five_hour":{"used_percentage":42,"resets_at":%s},"seven_day":{"used_percentage":17,"resets_at":%s}}}' \
   "$resets" "$((resets + 86400))" >"$XDG_DATA_HOME/Quorvel/claude/limits.json"
 
-hook=$(mktemp -d)
-work=$(mktemp -d)
-export QUORVEL_TEST_HOOK_DIR="$hook"
-texts="$hook/visible-texts.txt"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$hook" "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=lib/first_run.bash
-source "$(dirname "$0")/lib/first_run.bash"
-first_run_done
-"$bin" >"$out/e2e.log" 2>&1 &
-app=$!
-pids+=("$app")
-
-wait_for() { # tenths, fixed string
-  for _ in $(seq 1 "$1"); do
-    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
-    kill -0 "$app" 2>/dev/null || { echo "agent_alerts: quorvel exited early" >&2; cat "$out/e2e.log" >&2; return 1; }
-    sleep 0.1
-  done
-  return 1
-}
-fail() {
-  echo "agent_alerts: $*" >&2
-  [ -f "$texts" ] && cat "$texts" >&2
-  import -window root "$out/e2e-failed.png" || true
-  exit 1
-}
+name=agent_alerts
+# shellcheck source=lib/hook_texts.bash
+source "$(dirname "$0")/lib/hook_texts.bash"
+launch_app
 
 # The limit ear: the glance of the report.
 wait_for 150 "Claude Code 5-hour limit	42 percent used" || fail "the limit ear shows no glance"
 sleep 0.5
-import -window root "$work/limit.png"
-convert "$work/limit.png" -crop 700x140+$(( $(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1]; exit }') / 2 - 350 ))+0 "$out/e2e-limit-ear.png"
+shoot_top 700 140 "$out/e2e-limit-ear.png"
 
 # The agent's "terminal": a window of its own, then another window on top.
 xmessage -title e2e-terminal -geometry 300x80+40+300 "agent terminal" &
@@ -85,14 +55,13 @@ printf '{"session_id":"e2e","transcript_path":"%s","cwd":"%s/src/shop","hook_eve
 wait_for 50 "Claude Code finished" || fail "no agent card"
 grep -qF "shop Build is green. All 27 tests pass." "$texts" || fail "the card's detail line is wrong"
 sleep 0.6 # the card settles
-import -window root "$work/card.png"
-convert "$work/card.png" -crop 700x160+$(( $(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1]; exit }') / 2 - 350 ))+0 "$out/e2e-agent-card.png"
+shoot_top 700 160 "$out/e2e-agent-card.png"
 
 # Open brings the terminal forward.
 line=$(grep -F "Open	" "$texts" | head -n 1) || fail "no Open button"
 geometry=${line##*@}
 IFS=, read -r x y w h <<<"$geometry"
-xdotool mousemove $((x + w / 2 - 1)) $((y + h / 2)) mousemove_relative 1 0
+move_to $((x + w / 2)) $((y + h / 2))
 sleep 0.3
 xdotool click 1
 for _ in $(seq 1 50); do

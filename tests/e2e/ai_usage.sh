@@ -33,59 +33,13 @@ cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<'EOF'
 {"lastTool": {"type": "string", "value": "aiUsage"}}
 EOF
 
-hook=$(mktemp -d)
-export QUORVEL_TEST_HOOK_DIR="$hook"
-# shellcheck source=lib/first_run.bash
-source "$(dirname "$0")/lib/first_run.bash"
-first_run_done
-"$bin" >"$out/e2e.log" 2>&1 &
-app=$!
-cleanup() {
-  kill "$app" 2>/dev/null || true
-  wait "$app" 2>/dev/null || true
-  rm -rf "$hook"
-}
-trap cleanup EXIT
-
-texts="$hook/visible-texts.txt"
-# Waits up to $1 tenths of a second for the hook file to hold a line
-# matching the fixed string $2.
-wait_for() {
-  for _ in $(seq 1 "$1"); do
-    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
-    if ! kill -0 "$app" 2>/dev/null; then
-      echo "ai_usage: quorvel exited early" >&2
-      cat "$out/e2e.log" >&2 || true
-      return 1
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
-cx=$((width / 2))
-# xdotool's absolute move is a warp no input device reports; the one-pixel
-# step after it is real motion, as a mouse would make.
-move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
+name=ai_usage
+# shellcheck source=lib/hook_texts.bash
+source "$(dirname "$0")/lib/hook_texts.bash"
+launch_app
 
 # Rest on the notch until the panel opens, then keep the pointer inside it.
-move_to $((cx + 500)) 600
-sleep 1.5
-opened=""
-for _ in 1 2 3; do
-  move_to "$cx" 5
-  if wait_for 80 "Local files only"; then opened=1; break; fi
-  move_to $((cx + 500)) 600
-  sleep 0.5
-done
-move_to "$cx" 200
-if [ -z "$opened" ]; then
-  echo "ai_usage: the panel did not show the AI Usage tool" >&2
-  [ -f "$texts" ] && cat "$texts" >&2
-  import -window root "$out/e2e-failed.png" || true
-  exit 1
-fi
+open_panel_showing 1.5 "Local files only" "the panel did not show the AI Usage tool"
 
 # The tokens card's accessibility value starts with today's figure.
 if ! wait_for 150 "Tokens today	$expected. "; then

@@ -38,15 +38,8 @@ printf 'not json {\n' >"$HOME/.claude/settings.json"
 cp "$HOME/.claude/settings.json" "$HOME/claude-before.json"
 mode_of() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get("openMode",{}).get("value",""))' "$defaults"; }
 
-hook=$(mktemp -d)
-export QUORVEL_TEST_HOOK_DIR="$hook"
-texts="$hook/visible-texts.txt"
-has_line() { [ -f "$texts" ] && grep -q -- "$1" "$texts"; }
-centre_of() {
-  grep -m1 -- "$1" "$texts" | sed -n 's/.*@\(-\?[0-9]*\),\(-\?[0-9]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p' |
-    awk '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'
-}
-click_at() { move_to "$1" "$2"; sleep 0.1; xdotool click 1; }
+# shellcheck source=lib/visible_texts.bash
+source "$(dirname "$0")/lib/visible_texts.bash"
 window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 active_name() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
 

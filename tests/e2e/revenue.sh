@@ -13,17 +13,9 @@ out="$tour/revenue"
 mkdir -p "$out"
 : "${HOME:?}" "${XDG_CONFIG_HOME:?}" "${XDG_DATA_HOME:?}"
 
-hook=$(mktemp -d)
-work=$(mktemp -d)
-export QUORVEL_TEST_HOOK_DIR="$hook"
-texts="$hook/visible-texts.txt"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$hook" "$work"
-}
-trap cleanup EXIT
+name=revenue
+# shellcheck source=lib/hook_texts.bash
+source "$(dirname "$0")/lib/hook_texts.bash"
 
 now=$(date +%s)
 # The fake provider: one page of balance transactions, whatever is asked.
@@ -65,54 +57,21 @@ cat >"$XDG_CONFIG_HOME/Quorvel/defaults.json" <<EOF2
  "agentAlertSeconds": {"type": "double", "value": 3}}
 EOF2
 
-"$bin" >"$out/e2e.log" 2>&1 &
-app=$!
-pids+=("$app")
-
-wait_for() { # tenths, fixed string
-  for _ in $(seq 1 "$1"); do
-    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
-    kill -0 "$app" 2>/dev/null || { echo "revenue: quorvel exited early" >&2; cat "$out/e2e.log" >&2; return 1; }
-    sleep 0.1
-  done
-  return 1
-}
-fail() {
-  echo "revenue: $*" >&2
-  [ -f "$texts" ] && cat "$texts" >&2
-  import -window root "$out/e2e-failed.png" || true
-  exit 1
-}
-width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }' | head -n 1)
+launch_app
 
 wait_for 200 "New sale · \$49.00" || fail "no sale card"
 sleep 0.6
-import -window root "$work/card.png"
-convert "$work/card.png" -crop 700x160+$((width / 2 - 350))+0 "$out/e2e-sale-card.png"
+shoot_top 700 160 "$out/e2e-sale-card.png"
 
 # When the card has gone, the revenue ear shows today's total.
 wait_for 300 '$59' || fail "the revenue ear shows no figure"
 sleep 0.5
-import -window root "$work/ear.png"
-convert "$work/ear.png" -crop 700x140+$((width / 2 - 350))+0 "$out/e2e-revenue-ear.png"
+shoot_top 700 140 "$out/e2e-revenue-ear.png"
 
 # Open the panel on the Revenue tool: the fetched month, not sample data.
-cx=$((width / 2))
-move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
-move_to $((cx + 500)) 600
-sleep 1
-opened=""
-for _ in 1 2 3; do
-  move_to "$cx" 5
-  if wait_for 80 "ON PACE FOR"; then opened=1; break; fi
-  move_to $((cx + 500)) 600
-  sleep 0.5
-done
-move_to "$cx" 200
-[ -n "$opened" ] || fail "the panel did not show the Revenue tool"
+open_panel_showing 1 "ON PACE FOR" "the panel did not show the Revenue tool"
 wait_for 50 '$49.00 on Stripe' || fail "the Revenue tool does not show the fetched sale"
 if grep -qF "SAMPLE DATA" "$texts"; then fail "the Revenue tool shows sample data with a key stored"; fi
 sleep 1.5 # the entrance and the month line's drawing
-import -window root "$work/panel.png"
-convert "$work/panel.png" -crop 1000x460+$((width / 2 - 500))+0 "$out/e2e-revenue-tool.png"
+shoot_top 1000 460 "$out/e2e-revenue-tool.png"
 echo "revenue: ok"

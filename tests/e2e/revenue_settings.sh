@@ -16,9 +16,8 @@ failure_shot=revenue-settings/e2e-failure.png
 # shellcheck source=lib/screen.bash
 source "$(dirname "$0")/lib/screen.bash"
 
-hook=$(mktemp -d)
-export QUORVEL_TEST_HOOK_DIR="$hook"
-texts="$hook/visible-texts.txt"
+# shellcheck source=lib/visible_texts.bash
+source "$(dirname "$0")/lib/visible_texts.bash"
 server_pid=""
 cleanup_all() {
   stop_app
@@ -26,15 +25,6 @@ cleanup_all() {
   rm -rf "$hook" "$work"
 }
 trap cleanup_all EXIT
-
-has_line() { [ -f "$texts" ] && grep -q -- "$1" "$texts"; }
-has_text() { [ -f "$texts" ] && grep -qF -- "$1" "$texts"; }
-lacks_text() { ! has_text "$1"; }
-centre_of() {
-  grep -m1 -- "$1" "$texts" | sed -n 's/.*@\(-\?[0-9]*\),\(-\?[0-9]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p' |
-    awk '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'
-}
-click_at() { move_to "$1" "$2"; sleep 0.1; xdotool click 1; }
 
 now_s=$(date +%s)
 # The fake provider: today's sale for the one key it knows, 401 otherwise;

@@ -22,16 +22,8 @@ defaults_value() {
     "$XDG_CONFIG_HOME/Quorvel/defaults.json" "$1"
 }
 
-hook=$(mktemp -d)
-export QUORVEL_TEST_HOOK_DIR="$hook"
-texts="$hook/visible-texts.txt"
-has_line() { [ -f "$texts" ] && grep -q -- "$1" "$texts"; }
-# The centre of the first visible widget whose line matches $1 (a regex).
-centre_of() {
-  grep -m1 -- "$1" "$texts" | sed -n 's/.*@\(-\?[0-9]*\),\(-\?[0-9]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p' |
-    awk '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'
-}
-click_at() { move_to "$1" "$2"; sleep 0.1; xdotool click 1; }
+# shellcheck source=lib/visible_texts.bash
+source "$(dirname "$0")/lib/visible_texts.bash"
 
 move_to $((cx + 600)) $((height - 100))
 start_app

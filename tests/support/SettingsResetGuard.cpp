@@ -1,7 +1,7 @@
 #include "tests/support/SettingsResetGuard.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Foundation/KeyboardFocus.h"
-#include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 
 namespace Quorvel::Testing {
@@ -9,7 +9,9 @@ namespace Quorvel::Testing {
 void SettingsResetGuard::OnTestStart(const ::testing::TestInfo&) {
     SettingsRoute::setOpener({});
     KeyboardFocus::setHandler({});
-    AppSettings::shared().resetToDefaults();
+    // The look in force is the one process-wide trace a test's settings
+    // leave behind: back to the default look.
+    Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
     AnimationDriver::shared().setReduceMotion(false);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Puts back everything process-wide before each application test: the tool
-// registry, the ear feeds, the settings route, the user's settings and the
-// motion switch. Installed once by the tests' main.
+// Puts back everything process-wide before each application test: the
+// settings route, the keyboard-focus handler, the look in force and the
+// motion switch. Settings are no longer among them: each test makes its own.
+// Installed once by the tests' main.
 #include <gtest/gtest.h>
 
 namespace Quorvel::Testing {

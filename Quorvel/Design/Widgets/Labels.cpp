@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
+#include <QPalette>
 #include <QPainter>
 
 namespace Quorvel {
@@ -16,6 +17,16 @@ QFont countFont() {
     return Fonts::system(9.5, Fonts::Weight::bold);
 }
 } // namespace
+
+QLabel* plainTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
 
 SectionLabel::SectionLabel(QString title, std::optional<qint64> count, QColor accent, QWidget* parent)
     : Component(parent), title_(std::move(title)), count_(count), accent_(accent) {

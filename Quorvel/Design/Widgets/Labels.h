@@ -1,12 +1,23 @@
 #pragma once
 // Small shared views: SectionLabel (an upper-case section title with an
-// optional count) and IconTile (a rounded square holding one symbol).
+// optional count), IconTile (a rounded square holding one symbol) and the
+// plain-text label the tools build their captions from.
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
 
 #include <optional>
 
 namespace Quorvel {
+
+// A label that shows `text` as typed (never as rich text) in `font` and
+// `color`.
+QLabel* plainTextLabel(const QString& text, const QFont& font, const QColor& color,
+                       QWidget* parent = nullptr);
 
 class SectionLabel : public Component {
 public:

@@ -4,17 +4,15 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvel {
 
-namespace {
-
-// Lays `text` out wrapped at `width`, each line `spacing` below the one
-// before; returns the height taken.
-double layOut(QTextLayout& layout, double width, double spacing, std::vector<double>* tops = nullptr) {
+double layOutSpaced(QTextLayout& layout, double width, double spacing, QTextOption::WrapMode wrap,
+                    std::vector<double>* tops) {
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap);
     layout.setTextOption(option);
     layout.beginLayout();
     double y = 0;
@@ -28,6 +26,13 @@ double layOut(QTextLayout& layout, double width, double spacing, std::vector<dou
     }
     layout.endLayout();
     return lines ? y - spacing : 0;
+}
+
+namespace {
+
+// The text breaks between words, or inside one too long for a line.
+double layOut(QTextLayout& layout, double width, double spacing, std::vector<double>* tops = nullptr) {
+    return layOutSpaced(layout, width, spacing, QTextOption::WrapAtWordBoundaryOrAnywhere, tops);
 }
 
 } // namespace

@@ -5,11 +5,20 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QTextOption>
 #include <QWidget>
 
 #include <vector>
 
+class QTextLayout;
+
 namespace Quorvel {
+
+// Lays `layout`'s text out in lines `width` points wide (none narrower than
+// zero), each `spacing` below the one before, noting each line's top in
+// `tops` when given; returns the height taken.
+double layOutSpaced(QTextLayout& layout, double width, double spacing, QTextOption::WrapMode wrap,
+                    std::vector<double>* tops = nullptr);
 
 class SpacedText : public QWidget {
 public:

@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -131,23 +132,9 @@ constexpr double kColumnMax = 340;
 constexpr double kRowSpacing = 7;
 constexpr double kMessageLineSpacing = 2;
 
-// Lays `text` out wrapped at `width` with extra space between lines;
-// returns the height it takes.
+// Breaks only between words.
 double layOutWrapped(QTextLayout& layout, double width, double lineSpacing) {
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    double y = 0;
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height() + lineSpacing;
-        ++lines;
-    }
-    layout.endLayout();
-    return lines ? y - lineSpacing : 0;
+    return layOutSpaced(layout, width, lineSpacing, QTextOption::WordWrap);
 }
 
 double wrappedHeight(const QFont& font, const QString& text, double width, double lineSpacing) {

@@ -25,8 +25,6 @@ const QString issueKey = QStringLiteral("issueAlerts");
 const QString limitKey = QStringLiteral("limitAlerts");
 const QString stepsKey = QStringLiteral("limitAlertSteps");
 
-AgentAlerts* sharedAlerts = nullptr;
-
 QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -50,15 +48,6 @@ AgentAlerts::AgentAlerts(UserDefaults& defaults, Actions actions, QObject* paren
 
 AgentAlerts::~AgentAlerts() {
     if (dismissWork_) dismissWork_->cancel();
-    if (sharedAlerts == this) sharedAlerts = nullptr;
-}
-
-AgentAlerts* AgentAlerts::shared() {
-    return sharedAlerts;
-}
-
-void AgentAlerts::setShared(AgentAlerts* alerts) {
-    sharedAlerts = alerts;
 }
 
 QuorvelKit::Date AgentAlerts::now() const {

@@ -71,10 +71,6 @@ public:
     AgentAlerts(UserDefaults& defaults, Actions actions, QObject* parent = nullptr);
     ~AgentAlerts() override;
 
-    // The application's centre, installed once at launch.
-    static AgentAlerts* shared();
-    static void setShared(AgentAlerts* alerts);
-
     // Launch: listens for relayed events, re-reads the hooks and repairs
     // hooks that start another copy of the program. Once.
     void start();

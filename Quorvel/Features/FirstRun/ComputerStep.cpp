@@ -23,19 +23,6 @@ namespace {
 
 constexpr QuorvelKit::Spring kOpenSpring{0.5, 0.8, 0};
 
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(text);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
 } // namespace
 
 // MARK: art
@@ -67,11 +54,6 @@ void ComputerArt::hideEvent(QHideEvent* event) {
 }
 
 void ComputerArt::play() {
-    if (AnimationDriver::shared().reduceMotion()) {
-        sequence_.cancel();
-        open_.setValue(1);
-        return;
-    }
     const bool click = mode_ == OpenMode::click;
     std::vector<ArtSequence::Step> steps;
     steps.push_back({0, [this] {
@@ -90,7 +72,7 @@ void ComputerArt::play() {
     } else {
         steps.push_back({kHoverAfterGlideStart, [this] { open_.setTarget(1, kOpenSpring); }});
     }
-    sequence_.run(std::move(steps));
+    sequence_.play(std::move(steps), [this] { open_.setValue(1); });
 }
 
 QRectF ComputerArt::screenRect() const {
@@ -312,9 +294,9 @@ YourComputerStep::YourComputerStep(AppSettings& settings, bool notch, QWidget* p
     auto* badgeSymbol = new QLabel(badge);
     badgeSymbol->setPixmap(
         Icons::icon(notch ? Symbol("laptopcomputer") : Symbol("display"), 14, OB::secondaryText()).pixmap(14, 14));
-    badgeText_ = plainLabel(notch ? QStringLiteral("Detected: built-in notch")
-                                  : QStringLiteral("Detected: no notch, floating notch drawn"),
-                            Fonts::system(11.5, Fonts::Weight::medium), OB::secondaryText(), badge);
+    badgeText_ = OB::label(notch ? QStringLiteral("Detected: built-in notch")
+                                 : QStringLiteral("Detected: no notch, floating notch drawn"),
+                           Fonts::system(11.5, Fonts::Weight::medium), OB::secondaryText(), badge);
     badgeRow->addWidget(badgeSymbol);
     badgeRow->addWidget(badgeText_);
     badge->setStyleSheet(QStringLiteral("#badge { background: rgba(255,255,255,14); border-radius: 12px; }"));
@@ -330,9 +312,9 @@ YourComputerStep::YourComputerStep(AppSettings& settings, bool notch, QWidget* p
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(10);
-    rightColumn->addWidget(plainLabel(QStringLiteral("OPEN IT BY"),
-                                      Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::standard, 0.8),
-                                      OB::tertiaryText(), right));
+    rightColumn->addWidget(OB::label(QStringLiteral("OPEN IT BY"),
+                                     Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::standard, 0.8),
+                                     OB::tertiaryText(), right));
     hover_ = new OpenModeCard(OpenMode::hover, right);
     click_ = new OpenModeCard(OpenMode::click, right);
     for (OpenModeCard* card : {hover_, click_}) {
@@ -349,7 +331,7 @@ YourComputerStep::YourComputerStep(AppSettings& settings, bool notch, QWidget* p
     anywhereRow->setContentsMargins(14, 10, 14, 10);
     anywhereRow->setSpacing(10);
     anywhereRow->addWidget(
-        plainLabel(QStringLiteral("From anywhere"), Fonts::system(12.5), OB::secondaryText(), anywhere));
+        OB::label(QStringLiteral("From anywhere"), Fonts::system(12.5), OB::secondaryText(), anywhere));
     anywhereRow->addStretch(1);
     std::vector<QString> caps;
     for (const std::string& cap : QuorvelKit::KeyCaps::split(QuorvelKit::kHotkeyText))

@@ -26,18 +26,6 @@ namespace {
 
 const QString kVoiceName = QStringLiteral("Redud");
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAccessibleName(text);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    return l;
-}
-
 // The spoken-answers card: tile, texts and a switch.
 class SwitchCard : public QWidget {
 public:
@@ -47,11 +35,12 @@ public:
         row->setSpacing(0);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(label(kVoiceName + QStringLiteral("'s voice"), Fonts::system(13.5, Fonts::Weight::semibold),
-                               OB::primaryText(), this));
-        auto* detail = label(QStringLiteral("Answers are spoken with ElevenLabs. Only the sentence Halvo says is sent "
-                                            "there. Add your key in Settings \u2192 Halvo."),
-                             Fonts::system(11.5), OB::secondaryText(), this);
+        texts->addWidget(OB::label(kVoiceName + QStringLiteral("'s voice"),
+                                   Fonts::system(13.5, Fonts::Weight::semibold), OB::primaryText(), this));
+        auto* detail = OB::label(
+            QStringLiteral("Answers are spoken with ElevenLabs. Only the sentence Halvo says is sent "
+                           "there. Add your key in Settings \u2192 Halvo."),
+            Fonts::system(11.5), OB::secondaryText(), this);
         detail->setWordWrap(true);
         texts->addWidget(detail);
         row->addLayout(texts, 1);

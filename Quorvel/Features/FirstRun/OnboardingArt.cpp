@@ -1,5 +1,6 @@
 #include "Quorvel/Features/FirstRun/OnboardingArt.h"
 
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Shell/NotchShape.h"
@@ -423,6 +424,15 @@ void ArtSequence::run(std::vector<Step> steps) {
     steps_ = std::move(steps);
     next_ = 0;
     schedule();
+}
+
+void ArtSequence::play(std::vector<Step> steps, const std::function<void()>& still) {
+    if (AnimationDriver::shared().reduceMotion()) {
+        cancel();
+        still();
+        return;
+    }
+    run(std::move(steps));
 }
 
 void ArtSequence::cancel() {

@@ -119,6 +119,9 @@ public:
 
     // Finishes a running sequence first, then runs `steps` in order.
     void run(std::vector<Step> steps);
+    // An art's entrance: `steps` as run() does, or, when motion is reduced,
+    // no steps but the running ones finished and `still` (the end state) set.
+    void play(std::vector<Step> steps, const std::function<void()>& still);
     // Applies every remaining step now, without its pause.
     void cancel();
     bool running() const { return next_ < steps_.size(); }

@@ -3,6 +3,7 @@
 #include "QuorvelKit/FirstRun/OnboardingSteps.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/Labels.h"
 
 #include <QEnterEvent>
 #include <QEvent>
@@ -207,6 +208,12 @@ PlainButton* textButton(const QString& title, std::optional<Symbol> symbol, std:
     return button;
 }
 
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = plainTextLabel(text, font, color, parent);
+    label->setAccessibleName(text);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
 } // namespace OB
 
 // MARK: key caps

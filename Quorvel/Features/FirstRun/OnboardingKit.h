@@ -118,6 +118,9 @@ AccentButton* primaryButton(const QString& title, std::optional<Symbol> symbol, 
 PlainButtonStyle textButtonStyle(std::optional<Symbol> symbol, std::optional<Symbol> trailing, QColor color);
 PlainButton* textButton(const QString& title, std::optional<Symbol> symbol, std::optional<Symbol> trailing,
                         QColor color, QWidget* parent = nullptr);
+// Plain text in a font and colour over whatever is behind it, read out by
+// its text.
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 } // namespace OB
 
 // A keyboard shortcut drawn as a row of key caps.

@@ -32,18 +32,6 @@ using QuorvelKit::AIProvider;
 
 namespace {
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(text);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
 QLabel* symbolLabel(Symbol symbol, int size, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(Icons::icon(symbol, size, color).pixmap(size, size));
@@ -165,21 +153,23 @@ void AlertDropArt::hideEvent(QHideEvent* event) {
 }
 
 void AlertDropArt::play() {
-    if (AnimationDriver::shared().reduceMotion()) {
-        sequence_.cancel();
-        dropped_.setValue(1);
-        check_.setValue(1);
-        return;
-    }
-    sequence_.run({
-        {0,
-         [this] {
-             dropped_.setValue(0);
-             check_.setValue(0);
-         }},
-        {0.45, [this] { dropped_.setTarget(1, QuorvelKit::Spring{0.5, 0.76, 0}); }},
-        {0.38, [this] { check_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut()); }},
-    });
+    sequence_.play(
+        {
+            {0,
+             [this] {
+                 dropped_.setValue(0);
+                 check_.setValue(0);
+             }},
+            {0.45,
+             [this] {
+                 dropped_.setTarget(1, QuorvelKit::Spring{0.5, 0.76, 0});
+             }},
+            {0.38, [this] { check_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut()); }},
+        },
+        [this] {
+            dropped_.setValue(1);
+            check_.setValue(1);
+        });
 }
 
 QRectF AlertDropArt::notchRect() const {
@@ -288,11 +278,13 @@ AgentRow::AgentRow(Agent agent, QString executable, QWidget* parent)
     row->setSpacing(0);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(textLabel(title(agent), Fonts::system(13.5, Fonts::Weight::semibold), OB::primaryText(), this));
-    texts->addWidget(textLabel(agent == Agent::claude ? QStringLiteral("Adds Stop and Notification hooks that run Quorvel, in")
-                                                      : QStringLiteral("Adds one notify line that runs Quorvel, in"),
+    texts->addWidget(
+        OB::label(title(agent), Fonts::system(13.5, Fonts::Weight::semibold), OB::primaryText(), this));
+    texts->addWidget(OB::label(agent == Agent::claude
+                                   ? QStringLiteral("Adds Stop and Notification hooks that run Quorvel, in")
+                                   : QStringLiteral("Adds one notify line that runs Quorvel, in"),
                                Fonts::system(11.5), OB::secondaryText(), this));
-    auto* path = textLabel(file(agent), Fonts::system(11), OB::white(0.75), this);
+    auto* path = OB::label(file(agent), Fonts::system(11), OB::white(0.75), this);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setPixelSize(11);
     path->setFont(mono);
@@ -361,9 +353,9 @@ void AgentRow::togglePopover() {
     auto* column = new QVBoxLayout(pop);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
-    column->addWidget(textLabel(QStringLiteral("Written to ") + file(agent_),
+    column->addWidget(OB::label(QStringLiteral("Written to ") + file(agent_),
                                 Fonts::system(12, Fonts::Weight::semibold), OB::primaryText(), pop));
-    auto* code = textLabel(exact(agent_, executable_), Fonts::system(11), OB::primaryText(), pop);
+    auto* code = OB::label(exact(agent_, executable_), Fonts::system(11), OB::primaryText(), pop);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setPixelSize(11);
     code->setFont(mono);
@@ -373,8 +365,9 @@ void AgentRow::togglePopover() {
     code->setContentsMargins(10, 10, 10, 10);
     code->setStyleSheet(QStringLiteral("background: rgba(0,0,0,89); border-radius: 8px;"));
     column->addWidget(code);
-    auto* note = textLabel(
-        QStringLiteral("Only lines containing --agent-event are Quorvel's; your other settings stay as they are."),
+    auto* note = OB::label(
+        QStringLiteral(
+            "Only lines containing --agent-event are Quorvel's; your other settings stay as they are."),
         Fonts::system(11), OB::secondaryText(), pop);
     note->setWordWrap(true);
     column->addWidget(note);
@@ -432,7 +425,7 @@ AgentsStep::AgentsStep(AgentAlertsLink* alerts, QWidget* parent) : OnboardingSte
     footer->setSpacing(10);
     footerSymbol_ = symbolLabel(Symbol("exclamationmark.triangle.fill"), 13, QColor(255, 107, 94), footerBox);
     footer->addWidget(footerSymbol_);
-    footer_ = textLabel(QString(), Fonts::system(11.5), OB::tertiaryText(), footerBox);
+    footer_ = OB::label(QString(), Fonts::system(11.5), OB::tertiaryText(), footerBox);
     footer_->setWordWrap(true);
     footer_->setMaximumHeight(int(std::ceil(QFontMetricsF(footer_->font()).lineSpacing() * 2 + 2)));
     footer->addWidget(footer_, 1);
@@ -484,8 +477,8 @@ PermissionRow::PermissionRow(Symbol symbol, QColor color, QString title, QString
     row->setSpacing(0);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(textLabel(title, Fonts::system(13.5, Fonts::Weight::semibold), OB::primaryText(), this));
-    auto* detailLabel = textLabel(detail, Fonts::system(11.5), OB::secondaryText(), this);
+    texts->addWidget(OB::label(title, Fonts::system(13.5, Fonts::Weight::semibold), OB::primaryText(), this));
+    auto* detailLabel = OB::label(detail, Fonts::system(11.5), OB::secondaryText(), this);
     detailLabel->setWordWrap(true);
     texts->addWidget(detailLabel);
     row->addLayout(texts, 1);
@@ -534,7 +527,8 @@ void PermissionRow::setStatus(PermissionStatus status) {
     switch (status) {
     case PermissionStatus::granted: {
         area->addWidget(symbolLabel(Symbol("checkmark.circle.fill"), 14, OB::green(), statusArea_));
-        statusLabel_ = textLabel(statusText(), Fonts::system(12, Fonts::Weight::semibold), OB::green(), statusArea_);
+        statusLabel_ =
+            OB::label(statusText(), Fonts::system(12, Fonts::Weight::semibold), OB::green(), statusArea_);
         area->setSpacing(5);
         area->addWidget(statusLabel_);
         break;
@@ -544,7 +538,7 @@ void PermissionRow::setStatus(PermissionStatus status) {
         addButton(statusText(), true);
         break;
     case PermissionStatus::denied:
-        statusLabel_ = textLabel(statusText(), Fonts::system(11.5, Fonts::Weight::medium), OB::tertiaryText(),
+        statusLabel_ = OB::label(statusText(), Fonts::system(11.5, Fonts::Weight::medium), OB::tertiaryText(),
                                  statusArea_);
         area->addWidget(statusLabel_);
         // Our own consent can be given again here; a device the system
@@ -626,7 +620,7 @@ PermissionsStep::PermissionsStep(PortedEventStore* events, std::unique_ptr<Camer
     footer->setSpacing(6);
     footer->addStretch(1);
     footer->addWidget(symbolLabel(Symbol("arrow.uturn.backward.circle"), 12, OB::tertiaryText(), footerBox));
-    footer->addWidget(textLabel(QStringLiteral("Skipped one? Each tool offers it again when you open it."),
+    footer->addWidget(OB::label(QStringLiteral("Skipped one? Each tool offers it again when you open it."),
                                 Fonts::system(11.5), OB::tertiaryText(), footerBox));
     footer->addStretch(1);
     OBAppear::attach(footerBox, 5);
@@ -747,9 +741,12 @@ void installSetupSteps() {
         return new PermissionsStep(context.events, std::move(camera), parent);
     });
     // Complete and wired, though the flow leaves the assistant's page out.
-    OnboardingStepViews::install(OnboardingStep::halvo, [](const StepContext& context, QWidget* parent) {
-        return new HalvoStep(context.voice ? *context.voice : VoiceSettings::shared(), {}, parent);
-    });
+    // Without the assistant's settings there is no page to show.
+    OnboardingStepViews::install(OnboardingStep::halvo,
+                                 [](const StepContext& context, QWidget* parent) -> OnboardingStepView* {
+                                     if (!context.voice) return nullptr;
+                                     return new HalvoStep(*context.voice, {}, parent);
+                                 });
 }
 
 } // namespace Quorvel

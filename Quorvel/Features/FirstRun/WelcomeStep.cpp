@@ -26,15 +26,8 @@ constexpr QSize kArtSize{520, 200};
 constexpr QSize kFilmSize{640, 360};
 
 QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(text);
+    auto* label = OB::label(text, font, color, parent);
     label->setAlignment(Qt::AlignHCenter);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
 
@@ -50,21 +43,20 @@ WelcomeArt::WelcomeArt(QWidget* parent) : QWidget(parent) {
 }
 
 void WelcomeArt::play() {
-    if (AnimationDriver::shared().reduceMotion()) {
-        sequence_.cancel();
-        open_.setValue(1);
-        reveal_.setValue(1);
-        return;
-    }
-    sequence_.run({
-        {0,
-         [this] {
-             open_.setValue(0);
-             reveal_.setValue(0);
-         }},
-        {0.45, [this] { open_.setTarget(1, kNotchSpring); }},
-        {0.26, [this] { reveal_.animateTo(1, 1.1, QuorvelKit::TimingCurve::easeOut()); }},
-    });
+    sequence_.play(
+        {
+            {0,
+             [this] {
+                 open_.setValue(0);
+                 reveal_.setValue(0);
+             }},
+            {0.45, [this] { open_.setTarget(1, kNotchSpring); }},
+            {0.26, [this] { reveal_.animateTo(1, 1.1, QuorvelKit::TimingCurve::easeOut()); }},
+        },
+        [this] {
+            open_.setValue(1);
+            reveal_.setValue(1);
+        });
 }
 
 namespace {

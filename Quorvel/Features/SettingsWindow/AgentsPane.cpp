@@ -21,51 +21,12 @@ using QuorvelKit::SettingsTab;
 using Agent = AgentAlertsLink::Agent;
 
 namespace {
-QStringList list(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* s : items) out << QString::fromUtf8(s);
-    return out;
-}
-QWidget* hstack(std::initializer_list<QWidget*> items, int spacing) {
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
-    for (auto* i : items) h->addWidget(i, 0, Qt::AlignVCenter);
-    return w;
-}
+using SettingsLayout::hstack;
+using SettingsLayout::list;
+
 Brand brandOf(Agent agent) {
     return agent == Agent::claude ? Brand::claude : Brand::codex;
 }
-
-// The agent's logo as the tile of a hook row, lifting with the pointer.
-class SettingsAgentTile : public SettingsRowIcon {
-public:
-    SettingsAgentTile(Agent agent, double size = 26) : logo_(new BrandLogo(brandOf(agent), size, BrandLogo::Style::tile, false, this)) {
-        setFixedSize(int(size) + 8, int(size) + 8);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        logo_->move(4, 4);
-        lift_.setOnChange([this] {
-            const double k = lift_.value();
-            logo_->move(4, int(std::round(4 - k)));
-            update();
-        });
-    }
-    void setLifted(bool lifted) override { lift_.setTarget(lifted ? 1 : 0, SettingsMotion::kHover); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double k = lift_.value();
-        SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(logo_->geometry()), 7),
-                              QColor::fromRgbF(0, 0, 0, float(0.08 + 0.14 * k)), 1 + 3 * k, {0, 0.5 + 1.5 * k});
-    }
-
-private:
-    BrandLogo* logo_;
-    SpringValue lift_;
-};
 
 QString relative(const QDateTime& date) {
     const qint64 s = std::max<qint64>(0, date.secsTo(QDateTime::currentDateTime()));
@@ -87,17 +48,19 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
         QStringLiteral("A card drops out of the middle of the notch with the project, how long it worked and the "
                        "first line of its answer. Click it to bring the terminal forward."));
     claude_ = new SettingsSwitch(QStringLiteral("Claude Code"));
-    hooks->addRow(new SettingsRow(QStringLiteral("Claude Code"),
-                                  QStringLiteral("Adds a Stop and a Notification hook to ~/.claude/settings.json. "
-                                                 "Turning it off removes only those lines."),
-                                  new SettingsAgentTile(Agent::claude), claude_));
+    hooks->addRow(
+        new SettingsRow(QStringLiteral("Claude Code"),
+                        QStringLiteral("Adds a Stop and a Notification hook to ~/.claude/settings.json. "
+                                       "Turning it off removes only those lines."),
+                        new SettingsBrandTile(Brand::claude, 26, 0), claude_));
     hooks->addDivider();
     codex_ = new SettingsSwitch(QStringLiteral("Codex"));
-    hooks->addRow(new SettingsRow(QStringLiteral("Codex"),
-                                  QStringLiteral("Adds a notify line to ~/.codex/config.toml. A notify program you "
-                                                 "already had keeps running after it; turning this off puts your line "
-                                                 "back."),
-                                  new SettingsAgentTile(Agent::codex), codex_));
+    hooks->addRow(
+        new SettingsRow(QStringLiteral("Codex"),
+                        QStringLiteral("Adds a notify line to ~/.codex/config.toml. A notify program you "
+                                       "already had keeps running after it; turning this off puts your line "
+                                       "back."),
+                        new SettingsBrandTile(Brand::codex, 26, 0), codex_));
     error_ = new QWidget;
     {
         auto* v = new QVBoxLayout(error_);

@@ -9,6 +9,7 @@
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QHBoxLayout>
@@ -29,51 +30,13 @@ using QuorvelKit::SalesProvider;
 
 namespace {
 
-// The provider's mark as the Status row's icon, lifting with the pointer.
-class RevenueBrandTile : public SettingsRowIcon {
-public:
-    explicit RevenueBrandTile(SalesProvider provider, double size = 26)
-        : logo_(new BrandLogo(provider == SalesProvider::stripe ? Brand::stripe : Brand::dodo, size,
-                              BrandLogo::Style::tile, false, this)),
-          size_(size) {
-        setFixedSize(int(size) + 8, int(size) + 8);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        logo_->move(4, 4);
-        lift_.setOnChange([this] { place(); });
-    }
-    void setLifted(bool lifted) override { lift_.setTarget(lifted ? 1 : 0, SettingsMotion::kHover); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double k = lift_.value();
-        SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(logo_->geometry()), 7),
-                              QColor::fromRgbF(0, 0, 0, float(0.08 + 0.14 * k)), 1 + 3 * k, {0, 0.5 + 1.5 * k});
-    }
-
-private:
-    // Lifted: 1.1 times as large about the centre and 1 point higher.
-    void place() {
-        const double k = lift_.value();
-        const double side = size_ * (1 + 0.1 * k);
-        const double x = (width() - side) / 2;
-        const double y = (height() - side) / 2 - k;
-        logo_->setGeometry(int(std::round(x)), int(std::round(y)), int(std::round(side)), int(std::round(side)));
-        update();
-    }
-    BrandLogo* logo_;
-    double size_;
-    SpringValue lift_;
-};
-
-
-QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesProvider provider, QString key, int generation,
+QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesPermissions& permissions, SalesProvider provider,
+                      QString key, int generation,
                       std::function<void(int, const QuorvelKit::CurrencyTotals&, const std::optional<QString>&)> done) {
     QuorvelKit::CurrencyTotals totals;
     std::optional<QString> failure;
     try {
-        totals = co_await SalesAPI::test(provider, key, Clock::shared().now());
+        totals = co_await SalesAPI::test(permissions, provider, key, Clock::shared().now());
     } catch (...) {
         failure = SalesAPI::describe(std::current_exception());
     }
@@ -195,7 +158,10 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
       provider_(provider), model_(model), changed_(std::move(changed)) {
     setObjectName(QStringLiteral("RevenueKeySection"));
     badge_ = new SettingsStatusBadge(QStringLiteral("Not connected"), false);
-    addRow(new SettingsRow(QStringLiteral("Status"), QString(), new RevenueBrandTile(provider), badge_));
+    // The provider's mark grows a little as it lifts.
+    const Brand brand = provider == SalesProvider::stripe ? Brand::stripe : Brand::dodo;
+    addRow(
+        new SettingsRow(QStringLiteral("Status"), QString(), new SettingsBrandTile(brand, 26, 0.1), badge_));
     addDivider(44);
 
     field_ = new QLineEdit;
@@ -311,7 +277,7 @@ void RevenueKeySection::test() {
     testing_ = true;
     setStatus(std::nullopt, true);
     sync();
-    (void)runTest(QPointer<RevenueKeySection>(this), provider_, key, generation_,
+    (void)runTest(QPointer<RevenueKeySection>(this), model_.permissions(), provider_, key, generation_,
                   [this](int generation, const QuorvelKit::CurrencyTotals& totals,
                          const std::optional<QString>& failure) { finishTest(generation, totals, failure); });
 }

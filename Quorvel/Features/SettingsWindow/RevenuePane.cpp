@@ -89,7 +89,8 @@ QString RevenuePane::goalFooter(const QString& currency) {
 
 RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::revenue, providerStatus({}), parent), services_(services),
-      sales_(services.sales ? services.sales : &SalesModel::shared()) {
+      sales_(services.sales) {
+    Q_ASSERT_X(sales_, "RevenuePane", "the revenue store is handed in by whoever builds the settings window");
     const QStringList terms = searchTerms();
 
     // 1. What the page does with the keys.
@@ -289,10 +290,10 @@ void RevenuePane::refreshAlerts() {
 
 void RevenuePane::placeVisitors() {
     const bool on = defaults().boolValue(QStringLiteral("features.googleConnect")).value_or(false);
-    if (on && !visitors_) {
-        visitors_ = new RevenueVisitorsSection(services_.visitors ? *services_.visitors : VisitorsModel::shared(),
-                                               services_.googleSignIn ? *services_.googleSignIn : GoogleSignIn::shared(),
-                                               defaults(), searchTerms());
+    // Without the visitors store and the sign-in handed in there is no
+    // Google section to show.
+    if (on && !visitors_ && services_.visitors && services_.googleSignIn) {
+        visitors_ = new RevenueVisitorsSection(*services_.visitors, *services_.googleSignIn, defaults(), searchTerms());
         visitorsSlot_->layout()->addWidget(visitors_);
         visitors_->setSearch(search());
     } else if (!on && visitors_) {

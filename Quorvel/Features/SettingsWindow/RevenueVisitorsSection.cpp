@@ -84,8 +84,10 @@ struct RevenueVisitorsWork {
     using Section = RevenueVisitorsSection;
 
     static QCoro::Task<> loadLists(QPointer<Section> section, int generation) {
-        auto propertiesTask = GoogleAPI::properties();
-        auto sitesTask = GoogleAPI::sites();
+        // The cache outlives the section; the section may not outlive the reads.
+        GoogleAPI::TokenCache& tokens = section->signIn_.tokens();
+        auto propertiesTask = GoogleAPI::properties(tokens);
+        auto sitesTask = GoogleAPI::sites(tokens);
         std::vector<Analytics::Property> properties;
         std::vector<Analytics::Site> sites;
         std::exception_ptr failure;

@@ -56,26 +56,8 @@ QPushButton* button(const QString& text, QWidget* parent = nullptr) {
     return b;
 }
 
-QStringList list(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* s : items) out << QString::fromUtf8(s);
-    return out;
-}
-
-QStringList list(const std::vector<std::string>& items) {
-    QStringList out;
-    for (const auto& s : items) out << QString::fromStdString(s);
-    return out;
-}
-
-QWidget* hstack(std::initializer_list<QWidget*> items, int spacing) {
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
-    for (auto* i : items) h->addWidget(i, 0, Qt::AlignVCenter);
-    return w;
-}
+using SettingsLayout::hstack;
+using SettingsLayout::list;
 
 QComboBox* picker(const QString& label, const QStringList& items) {
     auto* c = new QComboBox;
@@ -800,27 +782,31 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
     hh->addLayout(texts, 1);
     addWidget(header);
 
-    auto& updater = AppUpdater::shared();
+    AppUpdater* updater = services_.updater;
+    const bool canCheck = updater && updater->canCheck();
+    const bool updateWaiting = updater && updater->updateWaiting();
     auto* updates = new SettingsSection(
         QStringLiteral("Updates"),
         list({"Updates", "Check for Updates…", "Check for updates", "Check automatically", "Update",
               "Package manager", "New version"}),
         QStringLiteral("This build doesn't update itself: new versions come from your package manager or your "
                        "own build, never as a download from Quorvel."));
-    check_ = button(updater.updateWaiting() ? QStringLiteral("Show Update…") : QStringLiteral("Check Now…"));
-    check_->setEnabled(updater.canCheck());
-    connect(check_, &QPushButton::clicked, this, [] { AppUpdater::shared().checkForUpdates(); });
-    updates->addRow(new SettingsRow(updater.updateWaiting() ? QStringLiteral("Update available")
+    check_ = button(updateWaiting ? QStringLiteral("Show Update…") : QStringLiteral("Check Now…"));
+    check_->setEnabled(canCheck);
+    connect(check_, &QPushButton::clicked, this, [updater] {
+        if (updater) updater->checkForUpdates();
+    });
+    updates->addRow(new SettingsRow(updateWaiting ? QStringLiteral("Update available")
                                                             : QStringLiteral("Check for Updates…"),
                                     QStringLiteral("This build can't check for a newer Quorvel or install one."),
                                     tile("arrow.down.circle.fill", SettingsPalette::blue()), check_));
     updates->addDivider();
     automatic_ = new SettingsSwitch(QStringLiteral("Check automatically"));
-    automatic_->setChecked(updater.automaticallyChecks());
-    automatic_->setEnabled(updater.canCheck());
-    connect(automatic_, &QAbstractButton::clicked, this, [this](bool on) {
-        AppUpdater::shared().setAutomaticallyChecks(on);
-        automatic_->setChecked(AppUpdater::shared().automaticallyChecks());
+    automatic_->setChecked(updater && updater->automaticallyChecks());
+    automatic_->setEnabled(canCheck);
+    connect(automatic_, &QAbstractButton::clicked, this, [this, updater](bool on) {
+        if (updater) updater->setAutomaticallyChecks(on);
+        automatic_->setChecked(updater && updater->automaticallyChecks());
     });
     updates->addRow(new SettingsRow(QStringLiteral("Check automatically"),
                                     QStringLiteral("Off: there is nothing to check with."),
@@ -881,9 +867,8 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
 
 HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::halvo, SettingsHeroChip{QStringLiteral("Not available on Linux"), false}, parent),
-      services_(services), voice_(services.voiceSettings ? services.voiceSettings : &VoiceSettings::shared()),
-      usage_(services.voiceUsage ? services.voiceUsage : &VoiceUsageMeter::shared()),
-      center_(services.voiceCenter ? services.voiceCenter : &VoiceCenter::shared()) {
+      services_(services), voice_(services.voiceSettings),
+      usage_(services.voiceUsage ? &services.voiceUsage() : nullptr), center_(services.voiceCenter) {
     auto* section = new SettingsSection(
         QString(), list({"Halvo", "Voice", "Assistant", "Talk to the notch", "Hold to talk", "Try it", "Siri"}));
     section->addRow(new SettingsRow(
@@ -913,10 +898,12 @@ HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
         if (s == Qt::ApplicationActive) refreshPermissions();
     });
     // The page redraws with the assistant's state.
-    connect(voice_, &VoiceSettings::changed, this, qOverload<>(&QWidget::update));
-    connect(usage_, &VoiceUsageMeter::changed, this, qOverload<>(&QWidget::update));
-    connect(center_, &VoiceCenter::phaseChanged, this, qOverload<>(&QWidget::update));
-    connect(center_, &VoiceCenter::historyChanged, this, qOverload<>(&QWidget::update));
+    if (voice_) connect(voice_, &VoiceSettings::changed, this, qOverload<>(&QWidget::update));
+    if (usage_) connect(usage_, &VoiceUsageMeter::changed, this, qOverload<>(&QWidget::update));
+    if (center_) {
+        connect(center_, &VoiceCenter::phaseChanged, this, qOverload<>(&QWidget::update));
+        connect(center_, &VoiceCenter::historyChanged, this, qOverload<>(&QWidget::update));
+    }
 }
 
 void HalvoPane::refreshPermissions() {

@@ -11,6 +11,7 @@ namespace Quorvel {
 
 class AgentAlertsLink;
 class AppSettings;
+class AppUpdater;
 class GoogleSignIn;
 class RevenueAlertsLink;
 class SalesModel;
@@ -27,8 +28,7 @@ struct SettingsServices {
     UserDefaults* defaults = nullptr;
     AgentAlertsLink* alerts = nullptr;
     // The Revenue page: the card switches, and the revenue and visitors
-    // stores and the Google sign-in (the application's shared ones when
-    // not given).
+    // stores and the Google sign-in (all three needed by that page).
     RevenueAlertsLink* revenueAlerts = nullptr;
     SalesModel* sales = nullptr;
     VisitorsModel* visitors = nullptr;
@@ -42,13 +42,18 @@ struct SettingsServices {
     std::function<void(const QUrl&)> openUrl;
     // The stored text-to-speech key (read off the main thread).
     std::function<std::optional<QString>()> loadVoiceKey;
-    // The assistant's stores the Halvo page observes; the shared ones when
-    // not given.
+    // The assistant's stores the Halvo page observes; the page observes
+    // only those it is given. The usage meter is asked for when the page is
+    // built: making it writes its day and month, so the application makes
+    // it then and not at start.
     VoiceSettings* voiceSettings = nullptr;
-    VoiceUsageMeter* voiceUsage = nullptr;
+    std::function<VoiceUsageMeter&()> voiceUsage;
     VoiceCenter* voiceCenter = nullptr;
     // Whether an audio input device exists.
     std::function<bool()> hasMicrophone;
+    // The About page's update section; without one it reads as a build that
+    // cannot check.
+    AppUpdater* updater = nullptr;
     // The application's version and build; empty reads as "–".
     QString version;
     QString build;

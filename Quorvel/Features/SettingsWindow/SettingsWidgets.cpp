@@ -236,6 +236,64 @@ void SettingsTileView::paintEvent(QPaintEvent*) {
     SettingsPaint::tile(p, QRectF(rect()).center(), s);
 }
 
+// --- Brand tile ---
+
+SettingsBrandTile::SettingsBrandTile(Brand brand, double size, double liftGrowth, QWidget* parent)
+    : SettingsRowIcon(parent), logo_(new BrandLogo(brand, size, BrandLogo::Style::tile, false, this)),
+      size_(size), liftGrowth_(liftGrowth) {
+    setFixedSize(int(size) + 8, int(size) + 8);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    logo_->move(4, 4);
+    lift_.setOnChange([this] { place(); });
+}
+
+void SettingsBrandTile::setLifted(bool lifted) {
+    lift_.setTarget(lifted ? 1 : 0, SettingsMotion::kHover);
+}
+
+void SettingsBrandTile::place() {
+    const double k = lift_.value();
+    const double side = size_ * (1 + liftGrowth_ * k);
+    const double x = (width() - side) / 2;
+    const double y = (height() - side) / 2 - k;
+    logo_->setGeometry(int(std::round(x)), int(std::round(y)), int(std::round(side)), int(std::round(side)));
+    update();
+}
+
+void SettingsBrandTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double k = lift_.value();
+    SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(logo_->geometry()), 7),
+                          QColor::fromRgbF(0, 0, 0, float(0.08 + 0.14 * k)), 1 + 3 * k, {0, 0.5 + 1.5 * k});
+}
+
+// --- Layout builders ---
+
+QWidget* SettingsLayout::hstack(std::initializer_list<QWidget*> items, int spacing) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(spacing);
+    for (auto* i : items)
+        h->addWidget(i, 0, Qt::AlignVCenter);
+    return w;
+}
+
+QStringList SettingsLayout::list(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* s : items)
+        out << QString::fromUtf8(s);
+    return out;
+}
+
+QStringList SettingsLayout::list(const std::vector<std::string>& items) {
+    QStringList out;
+    for (const auto& s : items)
+        out << QString::fromStdString(s);
+    return out;
+}
+
 // --- Switch ---
 
 SettingsSwitch::SettingsSwitch(const QString& label, QWidget* parent) : QAbstractButton(parent) {

@@ -4,6 +4,7 @@
 // switch, the key caps of a shortcut, the status badge, the hairline
 // between rows, and the section and row with their search behaviour.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Widgets/BrandMarks.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
@@ -14,7 +15,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QHBoxLayout;
 class QPainter;
@@ -112,6 +116,33 @@ private:
     SpringValue lift_;
     bool lifted_ = false;
 };
+
+// A brand's logo tile as a row's icon, lifting 1 point with the pointer;
+// `liftGrowth` also scales it about its centre (0.1: 1.1 times as large).
+class SettingsBrandTile : public SettingsRowIcon {
+    Q_OBJECT
+public:
+    SettingsBrandTile(Brand brand, double size, double liftGrowth, QWidget* parent = nullptr);
+    void setLifted(bool lifted) override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void place();
+    BrandLogo* logo_;
+    double size_;
+    double liftGrowth_;
+    SpringValue lift_;
+};
+
+// Small builders the pages lay their rows out with.
+namespace SettingsLayout {
+// Items side by side, centred vertically, with no margins.
+QWidget* hstack(std::initializer_list<QWidget*> items, int spacing);
+QStringList list(std::initializer_list<const char*> items);
+QStringList list(const std::vector<std::string>& items);
+} // namespace SettingsLayout
 
 class SettingsSwitch : public QAbstractButton {
     Q_OBJECT

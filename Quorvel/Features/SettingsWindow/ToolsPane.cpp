@@ -35,11 +35,7 @@ using QuorvelKit::SettingsTab;
 using QuorvelKit::ToolID;
 
 namespace {
-QStringList list(const std::vector<std::string>& items) {
-    QStringList out;
-    for (const auto& s : items) out << QString::fromStdString(s);
-    return out;
-}
+using SettingsLayout::list;
 QPushButton* textButton(const QString& text) {
     auto* b = new QPushButton(text);
     b->setFlat(true);

@@ -13,35 +13,11 @@ namespace Quorvel {
 using QuorvelKit::VoiceIntent;
 using QuorvelKit::VoiceIntentKind;
 
-namespace {
-VoiceCenter*& sharedCenter() {
-    static VoiceCenter* center = nullptr;
-    return center;
-}
-VoiceCenter::Hooks& sharedHooks() {
-    static VoiceCenter::Hooks hooks;
-    return hooks;
-}
-} // namespace
-
 VoiceCenter::VoiceCenter(VoiceSettings& settings, Hooks hooks, QObject* parent)
     : QObject(parent), settings_(settings), hooks_(std::move(hooks)) {}
 
 VoiceCenter::~VoiceCenter() {
     if (dismissWork_) dismissWork_->cancel();
-    if (sharedCenter() == this) sharedCenter() = nullptr;
-}
-
-VoiceCenter& VoiceCenter::shared() {
-    if (!sharedCenter()) sharedCenter() = new VoiceCenter(VoiceSettings::shared(), sharedHooks());
-    return *sharedCenter();
-}
-
-bool VoiceCenter::sharedExists() { return sharedCenter() != nullptr; }
-
-void VoiceCenter::installSharedHooks(Hooks hooks) {
-    sharedHooks() = std::move(hooks);
-    if (sharedCenter()) sharedCenter()->setHooks(sharedHooks());
 }
 
 // MARK: - Published state

@@ -87,13 +87,8 @@ public:
     explicit VoiceCenter(VoiceSettings& settings, Hooks hooks = {}, QObject* parent = nullptr);
     ~VoiceCenter() override;
 
-    // The application's center over the shared settings, made on first
-    // use with the hooks installed by then.
-    static VoiceCenter& shared();
-    // Whether shared() has been made.
-    static bool sharedExists();
-    // Hooks for the shared center (also applied to it when it exists).
-    static void installSharedHooks(Hooks hooks);
+    // The application makes its center before the notch exists and hands it
+    // the hooks once the notch is there.
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     VoiceSettings& settings() const { return settings_; }

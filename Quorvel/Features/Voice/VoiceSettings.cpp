@@ -45,11 +45,6 @@ VoiceSettings::VoiceSettings(UserDefaults& defaults, QObject* parent) : QObject(
     history_ = readBool(defaults_, kHistory, true);
 }
 
-VoiceSettings& VoiceSettings::shared() {
-    static VoiceSettings* settings = new VoiceSettings(UserDefaults::standard());
-    return *settings;
-}
-
 VoiceSettings::Moments VoiceSettings::defaultMoments() {
     Moments moments;
     for (ProactiveMoment moment : QuorvelKit::allCases<ProactiveMoment>())

@@ -29,9 +29,6 @@ public:
     using Moments = std::set<QuorvelKit::ProactiveMoment>;
 
     explicit VoiceSettings(UserDefaults& defaults, QObject* parent = nullptr);
-    // The application's settings over the standard user defaults, made on
-    // first use.
-    static VoiceSettings& shared();
 
     // The moments a new user hears: those on by default.
     static Moments defaultMoments();

@@ -129,7 +129,7 @@ void VoiceSpeaker::begin(int generation, const std::string& spoken, const QStrin
     if (lookup.keyRead) acceptKey(std::move(lookup.key));
     if (generation != generation_) return;
     if (lookup.audio) {
-        (usage_ ? *usage_ : VoiceUsageMeter::shared()).addCacheHit();
+        if (usage_) usage_->addCacheHit();
         ++generation_;
         streamDone_ = true;
         play(*lookup.audio, generation_);
@@ -267,8 +267,8 @@ void VoiceSpeaker::ended(int generation, StreamEnd end, int status, const QByteA
     if (generation != generation_) return;
     switch (end) {
     case StreamEnd::done:
-        (usage_ ? *usage_ : VoiceUsageMeter::shared())
-            .record(static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString())), now());
+        if (usage_)
+            usage_->record(static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString())), now());
         streamDone_ = true;
         if (pending_ == 0) finish(generation);
         if (audio && static_cast<std::size_t>(audio->size()) > SA::kSmallestCached) cache_->store(*audio, cacheKey);

@@ -45,7 +45,7 @@ struct VoiceSpeakerSetup {
     std::function<std::optional<QString>()> loadKey;
     UserDefaults* defaults = nullptr;
     // Counts the characters sent once a stream completed and the answers
-    // played from the cache; the shared meter unless given.
+    // played from the cache; nothing is counted when none is given.
     VoiceUsageMeter* usage = nullptr;
 };
 

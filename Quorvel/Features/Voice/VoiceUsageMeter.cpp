@@ -1,6 +1,5 @@
 #include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 
-#include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 
@@ -22,12 +21,6 @@ VoiceUsageMeter::VoiceUsageMeter(UserDefaults& defaults, QuorvelKit::Date now, C
     : QObject(parent), defaults_(defaults), calendar_(std::move(calendar)) {
     if (!calendar_) calendar_ = [] { return currentCalendar(); };
     rollover(now);
-}
-
-VoiceUsageMeter& VoiceUsageMeter::shared() {
-    static VoiceUsageMeter* meter =
-        new VoiceUsageMeter(UserDefaults::standard(), Clock::shared().now(), [] { return currentCalendar(); });
-    return *meter;
 }
 
 void VoiceUsageMeter::rollover(QuorvelKit::Date now) {

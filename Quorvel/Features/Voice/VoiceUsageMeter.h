@@ -37,12 +37,10 @@ public:
 
     // Rolls over for `now` at once. `calendar` gives the user's calendar as
     // it stands at each call (the zone may change while the program runs).
+    // Making it writes the day's and month's keys, so the application makes
+    // it only when something first counts or shows the usage.
     VoiceUsageMeter(UserDefaults& defaults, QuorvelKit::Date now, CalendarSource calendar,
                     QObject* parent = nullptr);
-    // The application's meter over the standard user defaults, made on
-    // first use. Making it writes the day's and month's keys, so it is made
-    // only by what counts or shows the usage.
-    static VoiceUsageMeter& shared();
 
     long long today() const { return today_; }
     long long month() const { return month_; }

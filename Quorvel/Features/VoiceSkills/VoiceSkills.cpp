@@ -31,13 +31,6 @@ VoiceSkills::VoiceSkills(Environment environment) : environment_(std::move(envir
 
 VoiceSkills::~VoiceSkills() = default;
 
-std::shared_ptr<VoiceSkills> VoiceSkills::sharedPointer() {
-    static std::shared_ptr<VoiceSkills> skills = std::make_shared<VoiceSkills>();
-    return skills;
-}
-
-VoiceSkills& VoiceSkills::shared() { return *sharedPointer(); }
-
 QString VoiceSkills::accountFullName() {
     std::vector<char> buffer(16384);
     passwd entry{};
@@ -109,6 +102,16 @@ std::optional<QString> VoiceSkills::detailLine(const std::vector<std::optional<Q
 VoiceAnswer VoiceSkills::notWired() {
     return VoiceAnswer(QStringLiteral("That's not wired up yet."),
                        {.spoken = QString(), .tone = VoiceTone::warning, .seconds = 8});
+}
+
+VoiceAnswer VoiceSkills::toolAnswer(QuorvelKit::ToolID tool, QString text, std::optional<QString> detail,
+                                    VoiceCardContent card, VoiceTone tone, double seconds) {
+    return VoiceAnswer(std::move(text), {.tool = tool,
+                                         .detail = std::move(detail),
+                                         .card = std::move(card),
+                                         .chips = {VoiceChip::open(tool)},
+                                         .tone = tone,
+                                         .seconds = seconds});
 }
 
 // MARK: - The answers that need no store

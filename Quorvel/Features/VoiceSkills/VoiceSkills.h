@@ -55,10 +55,6 @@ public:
     explicit VoiceSkills(Environment environment);
     ~VoiceSkills() override;
 
-    // The application's skills, made on first use.
-    static VoiceSkills& shared();
-    static std::shared_ptr<VoiceSkills> sharedPointer();
-
     // The voice center's entry: the handler's answer with its intent and
     // tool filled in when the handler left them empty. `heard` is ignored.
     QCoro::Task<VoiceAnswer> answer(QuorvelKit::VoiceIntent intent, QString heard) override;
@@ -72,6 +68,11 @@ public:
 
     // The answer of a skill that is not built yet.
     static VoiceAnswer notWired();
+
+    // An answer that reads one tool: it belongs to the tool and offers to
+    // open it.
+    static VoiceAnswer toolAnswer(QuorvelKit::ToolID tool, QString text, std::optional<QString> detail,
+                                  VoiceCardContent card, VoiceTone tone, double seconds);
 
     // The first word of the account's full name from the password
     // database's GECOS field (its first comma-separated part); empty when

@@ -36,16 +36,6 @@ namespace {
 constexpr double kLimitsWait = 1.0;
 constexpr double kTokensWait = 1.5;
 
-VoiceAnswer aiAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
-                     double seconds) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::aiUsage,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::aiUsage)},
-                                         .tone = tone,
-                                         .seconds = seconds});
-}
-
 std::vector<AIProvider> providersAsked(std::optional<AgentKind> agent) {
     if (!agent) return {AIProvider::claude, AIProvider::codex};
     return {*agent == AgentKind::codex ? AIProvider::codex : AIProvider::claude};
@@ -138,19 +128,23 @@ VoiceAnswer limitSetupAnswer(const AILimitSnapshot& s) {
     const QString name = providerName(s.provider);
     switch (s.status) {
     case AILimitSnapshot::Status::notInstalled:
-        return aiAnswer(qs(QuorvelKit::name(s.provider)) + QStringLiteral(" isn't set up on this computer."),
-                        std::nullopt, VoiceCardContent::none(), VoiceTone::neutral, 6);
+        return VoiceSkills::toolAnswer(ToolID::aiUsage,
+                                       qs(QuorvelKit::name(s.provider)) +
+                                           QStringLiteral(" isn't set up on this computer."),
+                                       std::nullopt, VoiceCardContent::none(), VoiceTone::neutral, 6);
     case AILimitSnapshot::Status::needsConnect:
-        return aiAnswer(QStringLiteral("Connect ") + name + QStringLiteral(" in AI Usage first."),
-                        QStringLiteral("It reads limits from Claude Code's status line."), VoiceCardContent::none(),
-                        VoiceTone::warning, 6);
+        return VoiceSkills::toolAnswer(
+            ToolID::aiUsage, QStringLiteral("Connect ") + name + QStringLiteral(" in AI Usage first."),
+            QStringLiteral("It reads limits from Claude Code's status line."), VoiceCardContent::none(),
+            VoiceTone::warning, 6);
     case AILimitSnapshot::Status::connected:
     case AILimitSnapshot::Status::waiting:
         break;
     }
-    return aiAnswer(name + QStringLiteral(" hasn't reported its limits yet."),
-                    s.message ? qs(*s.message) : QStringLiteral("It reports after its next reply."),
-                    VoiceCardContent::none(), VoiceTone::neutral, 6);
+    return VoiceSkills::toolAnswer(ToolID::aiUsage, name + QStringLiteral(" hasn't reported its limits yet."),
+                                   s.message ? qs(*s.message)
+                                             : QStringLiteral("It reports after its next reply."),
+                                   VoiceCardContent::none(), VoiceTone::neutral, 6);
 }
 
 } // namespace
@@ -205,10 +199,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
         detail = phrases.join(QStringLiteral(" \u00b7 "));
     }
     const bool widget = agent == AgentKind::claude && asked.usable.front().provider == AIProvider::claude;
-    co_return aiAnswer(text, detail,
-                       widget ? VoiceCardContent::widget(QuorvelKit::HomeWidget::aiUsage)
-                              : VoiceCardContent::rows(limitRows(asked.usable, now)),
-                       tone, 8);
+    co_return VoiceSkills::toolAnswer(ToolID::aiUsage, text, detail,
+                                      widget ? VoiceCardContent::widget(QuorvelKit::HomeWidget::aiUsage)
+                                             : VoiceCardContent::rows(limitRows(asked.usable, now)),
+                                      tone, 8);
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
@@ -240,8 +234,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
             parts.push_back(QStringLiteral("Week ") + qs(*reset).toLower());
     }
     if (asked.usable.size() > 1) parts.push_back(resetPhrase(asked.usable[1], now));
-    co_return aiAnswer(text, detailLine(parts), VoiceCardContent::rows(limitRows(asked.usable, now)),
-                       VoiceTone::neutral, 8);
+    co_return VoiceSkills::toolAnswer(ToolID::aiUsage, text, detailLine(parts),
+                                      VoiceCardContent::rows(limitRows(asked.usable, now)),
+                                      VoiceTone::neutral, 8);
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, QuorvelKit::VoicePeriod period) {
@@ -251,9 +246,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, Q
                                                [&store] { return store.usageLoaded(); }, kTokensWait,
                                                [](bool loaded) { return loaded; });
     if (!met)
-        co_return aiAnswer(QStringLiteral("Still counting your tokens."),
-                           QStringLiteral("The first count reads your whole history. Ask again in a moment."),
-                           VoiceCardContent::none(), VoiceTone::neutral, 6);
+        co_return VoiceSkills::toolAnswer(
+            ToolID::aiUsage, QStringLiteral("Still counting your tokens."),
+            QStringLiteral("The first count reads your whole history. Ask again in a moment."),
+            VoiceCardContent::none(), VoiceTone::neutral, 6);
 
     const Date now = Clock::shared().now();
     const QuorvelKit::Calendar calendar = environment().calendar();
@@ -283,10 +279,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, Q
     }
     const auto detail = detailLine({exact ? std::nullopt : std::optional<QString>(QStringLiteral("Only the last 7 days are counted")),
                                     agent ? std::nullopt : std::optional<QString>(perProvider.join(QStringLiteral(" \u00b7 ")))});
-    co_return aiAnswer(text, detail,
-                       VoiceCardContent::stat(qs(QuorvelKit::AIUsageAnalyzer::compact(total)),
-                                              QStringLiteral("tokens ") + label),
-                       VoiceTone::neutral, 8);
+    co_return VoiceSkills::toolAnswer(ToolID::aiUsage, text, detail,
+                                      VoiceCardContent::stat(qs(QuorvelKit::AIUsageAnalyzer::compact(total)),
+                                                             QStringLiteral("tokens ") + label),
+                                      VoiceTone::neutral, 8);
 }
 
 } // namespace Quorvel

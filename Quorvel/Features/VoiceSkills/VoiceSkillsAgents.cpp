@@ -27,16 +27,6 @@ constexpr int kRows = 5;
 
 QString agentName(AgentKind agent) { return agent == AgentKind::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"); }
 
-VoiceAnswer statusAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
-                         double seconds) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::aiUsage,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::aiUsage)},
-                                         .tone = tone,
-                                         .seconds = seconds});
-}
-
 const char* rowSymbol(AgentEventKind kind) {
     switch (kind) {
     case AgentEventKind::done: return "checkmark.circle.fill";
@@ -65,14 +55,18 @@ VoiceAnswer VoiceSkills::agentStatus(std::optional<AgentKind> agent) {
 
     if (events.empty()) {
         if (hooksOn)
-            return statusAnswer(QStringLiteral("No word from ") + (agent ? agentName(*agent) : QStringLiteral("your agents")) +
-                                    QStringLiteral(" yet."),
-                                QStringLiteral("I'll say when one finishes or needs you."), VoiceCardContent::none(),
-                                VoiceTone::neutral, 6);
-        return statusAnswer(QStringLiteral("Agent alerts are off") +
-                                (agent ? QStringLiteral(" for ") + agentName(*agent) : QString()) + QLatin1Char('.'),
-                            QStringLiteral("Turn them on in Settings \u2192 Agents to hear when they finish."),
-                            VoiceCardContent::none(), VoiceTone::warning, 6);
+            return VoiceSkills::toolAnswer(ToolID::aiUsage,
+                                           QStringLiteral("No word from ") +
+                                               (agent ? agentName(*agent) : QStringLiteral("your agents")) +
+                                               QStringLiteral(" yet."),
+                                           QStringLiteral("I'll say when one finishes or needs you."),
+                                           VoiceCardContent::none(), VoiceTone::neutral, 6);
+        return VoiceSkills::toolAnswer(
+            ToolID::aiUsage,
+            QStringLiteral("Agent alerts are off") +
+                (agent ? QStringLiteral(" for ") + agentName(*agent) : QString()) + QLatin1Char('.'),
+            QStringLiteral("Turn them on in Settings \u2192 Agents to hear when they finish."),
+            VoiceCardContent::none(), VoiceTone::warning, 6);
     }
 
     const AgentEvent& latest = events.front();
@@ -108,7 +102,8 @@ VoiceAnswer VoiceSkills::agentStatus(std::optional<AgentKind> agent) {
                           e.project ? std::optional<QString>(qs(*e.project)) : std::nullopt,
                           qs(QuorvelKit::AILimitText::ago(e.date, now)), ToolID::aiUsage);
     }
-    return statusAnswer(text, detail, VoiceCardContent::rows(std::move(rows)), tone, 8);
+    return VoiceSkills::toolAnswer(ToolID::aiUsage, text, detail, VoiceCardContent::rows(std::move(rows)),
+                                   tone, 8);
 }
 
 } // namespace Quorvel

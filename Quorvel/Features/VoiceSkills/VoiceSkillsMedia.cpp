@@ -45,11 +45,8 @@ VoiceAnswer sent(NowPlayingService& service, const QString& command, const QStri
 
 VoiceAnswer readOnly(QString text, std::optional<QString> detail = std::nullopt, double seconds = 6,
                      VoiceCardContent card = {}) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::nowPlaying,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::nowPlaying)},
-                                         .seconds = seconds});
+    return VoiceSkills::toolAnswer(ToolID::nowPlaying, std::move(text), std::move(detail), std::move(card),
+                                   VoiceTone::neutral, seconds);
 }
 
 // The settings page the desktop would need cannot be opened from here, so

@@ -30,16 +30,6 @@ constexpr double kFreshSeconds = 60;
 constexpr double kRevenueLimit = 1.5;
 constexpr int kHistoryDays = 30;
 
-VoiceAnswer revenueAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
-                          double seconds) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::sales,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::sales)},
-                                         .tone = tone,
-                                         .seconds = seconds});
-}
-
 // Its own frame, so a refresh that outlives the wait finishes on its own.
 QCoro::Task<bool> refreshSales(SalesModel& model) {
     co_await model.refresh();
@@ -69,16 +59,19 @@ QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) 
     SalesModel& model = VoiceSkillStores::current().sales();
     model.reloadConnected();
     if (model.connected().empty())
-        co_return revenueAnswer(QStringLiteral("Connect Stripe or Dodo to see revenue."),
-                                QStringLiteral("Add a key in Settings \u2192 Revenue."), VoiceCardContent::none(),
-                                VoiceTone::warning, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::sales,
+                                          QStringLiteral("Connect Stripe or Dodo to see revenue."),
+                                          QStringLiteral("Add a key in Settings \u2192 Revenue."),
+                                          VoiceCardContent::none(), VoiceTone::warning, 6);
 
     const bool late = co_await freshenSales(kRevenueLimit);
     if (!model.lastRefreshed())
-        co_return revenueAnswer(QStringLiteral("Revenue is still loading."), QStringLiteral("Ask again in a moment."),
-                                period == VoicePeriod::today ? VoiceCardContent::widget(HomeWidget::revenue)
-                                                             : VoiceCardContent::none(),
-                                VoiceTone::neutral, 8);
+        co_return VoiceSkills::toolAnswer(ToolID::sales, QStringLiteral("Revenue is still loading."),
+                                          QStringLiteral("Ask again in a moment."),
+                                          period == VoicePeriod::today
+                                              ? VoiceCardContent::widget(HomeWidget::revenue)
+                                              : VoiceCardContent::none(),
+                                          VoiceTone::neutral, 8);
 
     QStringList problems;
     for (const auto provider : model.connected()) {
@@ -87,8 +80,8 @@ QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) 
             problems << qs(QuorvelKit::SalesProviders::title(provider)) + QStringLiteral(": ") + *it->second.error;
     }
     if (model.entries().empty() && !problems.isEmpty() && std::size_t(problems.size()) == model.connected().size())
-        co_return revenueAnswer(QStringLiteral("Couldn't load revenue."), problems.first(), VoiceCardContent::none(),
-                                VoiceTone::bad, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::sales, QStringLiteral("Couldn't load revenue."),
+                                          problems.first(), VoiceCardContent::none(), VoiceTone::bad, 6);
 
     const QuorvelKit::Calendar calendar = environment().calendar();
     const QuorvelKit::Date now = Clock::shared().now();
@@ -123,8 +116,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) 
     }
     // A fall is never shown as bad: only growth changes the tone.
     const bool grew = figures.previous && *figures.previous > 0 && figures.total > *figures.previous;
-    co_return revenueAnswer(qs(Math::revenueHeadline(figures, period)), detailLine(parts), std::move(card),
-                            grew ? VoiceTone::good : VoiceTone::neutral, 8);
+    co_return VoiceSkills::toolAnswer(ToolID::sales, qs(Math::revenueHeadline(figures, period)),
+                                      detailLine(parts), std::move(card),
+                                      grew ? VoiceTone::good : VoiceTone::neutral, 8);
 }
 
 } // namespace Quorvel

@@ -34,16 +34,6 @@ constexpr int kFetchTimeoutMs = 5000;
 constexpr qint64 kMaxReply = 2 * 1024 * 1024;
 constexpr std::size_t kRows = 5;
 
-VoiceAnswer stockAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
-                        double seconds) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::stocks,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::stocks)},
-                                         .tone = tone,
-                                         .seconds = seconds});
-}
-
 bool onWatchList(const StocksStore& store, const std::string& symbol) {
     const auto& list = store.symbols();
     return std::find(list.begin(), list.end(), symbol) != list.end();
@@ -54,20 +44,23 @@ QString priceText(const StockQuote& q) { return qs(StockQuote::priceText(q.price
 VoiceAnswer quoteAnswer(const StocksStore& store, const std::string& sym, const std::optional<StockQuote>& quote) {
     const QString name = qs(Math::companyName(sym));
     if (!quote)
-        return stockAnswer(QStringLiteral("Couldn't get a price for ") + name + QLatin1Char('.'),
-                           QStringLiteral("Check the ticker or the connection."), VoiceCardContent::none(),
-                           VoiceTone::warning, 6);
+        return VoiceSkills::toolAnswer(ToolID::stocks,
+                                       QStringLiteral("Couldn't get a price for ") + name + QLatin1Char('.'),
+                                       QStringLiteral("Check the ticker or the connection."),
+                                       VoiceCardContent::none(), VoiceTone::warning, 6);
     const double frac = quote->changeFraction();
     const QString price = priceText(*quote);
     const std::optional<QString> detail =
         onWatchList(store, sym) ? std::nullopt : std::optional<QString>(qs(sym) + QStringLiteral(" isn't on your watchlist"));
     // A falling price is not bad news for the answer's tone.
-    return stockAnswer(name + QStringLiteral(" is at ") + price + QStringLiteral(", ") + qs(Math::moveWords(frac)) +
-                           QStringLiteral(" today."),
-                       detail,
-                       VoiceCardContent::stat(price, qs(sym) + QStringLiteral(" \u00b7 ") + qs(StockQuote::changeText(frac)) +
-                                                         QStringLiteral(" today")),
-                       quote->change() >= 0 ? VoiceTone::good : VoiceTone::neutral, 8);
+    return VoiceSkills::toolAnswer(ToolID::stocks,
+                                   name + QStringLiteral(" is at ") + price + QStringLiteral(", ") +
+                                       qs(Math::moveWords(frac)) + QStringLiteral(" today."),
+                                   detail,
+                                   VoiceCardContent::stat(price, qs(sym) + QStringLiteral(" \u00b7 ") +
+                                                                     qs(StockQuote::changeText(frac)) +
+                                                                     QStringLiteral(" today")),
+                                   quote->change() >= 0 ? VoiceTone::good : VoiceTone::neutral, 8);
 }
 
 // One chart request of the public chart service the Stocks tool reads.
@@ -119,8 +112,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
     }
 
     if (store.symbols().empty())
-        co_return stockAnswer(QStringLiteral("Your watchlist is empty."), QStringLiteral("Add tickers in Stocks."),
-                              VoiceCardContent::none(), VoiceTone::neutral, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::stocks, QStringLiteral("Your watchlist is empty."),
+                                          QStringLiteral("Add tickers in Stocks."), VoiceCardContent::none(),
+                                          VoiceTone::neutral, 6);
     store.refresh(false);
     co_await VoiceWait::until(&store, &StocksStore::changed, [] { return true; }, kQuoteWait, [&store](bool) {
         for (const auto& s : store.symbols())
@@ -133,8 +127,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
     for (const auto& s : symbols)
         if (const auto it = store.quotes().find(s); it != store.quotes().end()) loaded.push_back(it->second);
     if (loaded.empty())
-        co_return stockAnswer(QStringLiteral("Prices are still loading."), QStringLiteral("Ask again in a moment."),
-                              VoiceCardContent::none(), VoiceTone::neutral, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::stocks, QStringLiteral("Prices are still loading."),
+                                          QStringLiteral("Ask again in a moment."), VoiceCardContent::none(),
+                                          VoiceTone::neutral, 6);
     int up = 0, down = 0;
     const StockQuote* mover = nullptr;
     for (const auto& q : loaded) {
@@ -152,10 +147,12 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
         rows.emplace_back(q.change() >= 0 ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
                           qs(symbols[i]), priceText(q), qs(StockQuote::changeText(q.changeFraction())), ToolID::stocks);
     }
-    co_return stockAnswer(QStringLiteral("Your watchlist: ") + QString::number(up) + QStringLiteral(" up, ") +
-                              QString::number(down) + QStringLiteral(" down."),
-                          moverName + QStringLiteral(" moved most, ") + qs(Math::moveWords(mover->changeFraction())),
-                          VoiceCardContent::rows(std::move(rows)), VoiceTone::neutral, 8);
+    co_return VoiceSkills::toolAnswer(
+        ToolID::stocks,
+        QStringLiteral("Your watchlist: ") + QString::number(up) + QStringLiteral(" up, ") +
+            QString::number(down) + QStringLiteral(" down."),
+        moverName + QStringLiteral(" moved most, ") + qs(Math::moveWords(mover->changeFraction())),
+        VoiceCardContent::rows(std::move(rows)), VoiceTone::neutral, 8);
 }
 
 } // namespace Quorvel

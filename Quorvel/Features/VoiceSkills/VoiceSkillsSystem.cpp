@@ -60,14 +60,11 @@ QString memoryText(std::uint64_t bytes) {
 
 QString percentText(long long percent) { return QString::number(percent) + QLatin1Char('%'); }
 
+// System answers stay a little longer than most.
 VoiceAnswer systemAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
                          double seconds = 8) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::system,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::system)},
-                                         .tone = tone,
-                                         .seconds = seconds});
+    return VoiceSkills::toolAnswer(ToolID::system, std::move(text), std::move(detail), std::move(card), tone,
+                                   seconds);
 }
 
 SerialQueue& samplingQueue() {

@@ -55,11 +55,8 @@ VoiceAnswer changed(QString text, VoiceAnswer::Fields fields, TimersStore& store
 
 VoiceAnswer unchanged(QString text, double seconds = 6, std::optional<QString> detail = std::nullopt,
                       VoiceCardContent card = {}) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::timers,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::timers)},
-                                         .seconds = seconds});
+    return VoiceSkills::toolAnswer(ToolID::timers, std::move(text), std::move(detail), std::move(card),
+                                   VoiceTone::neutral, seconds);
 }
 
 } // namespace

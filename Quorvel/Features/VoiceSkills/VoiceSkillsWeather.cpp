@@ -27,16 +27,6 @@ namespace {
 constexpr double kWeatherWait = 1.5;
 constexpr std::int64_t kCityWidth = 18;
 
-VoiceAnswer weatherAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
-                          double seconds) {
-    return VoiceAnswer(std::move(text), {.tool = ToolID::weather,
-                                         .detail = std::move(detail),
-                                         .card = std::move(card),
-                                         .chips = {VoiceChip::open(ToolID::weather)},
-                                         .tone = tone,
-                                         .seconds = seconds});
-}
-
 const WeatherReport::Day* dayOn(const WeatherReport& report, Date day, const QuorvelKit::Calendar& calendar) {
     for (const auto& d : report.days)
         if (calendar.isSameDay(d.date, day)) return &d;
@@ -48,20 +38,22 @@ const WeatherReport::Day* dayOn(const WeatherReport& report, Date day, const Quo
 QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus focus) {
     WeatherStore& store = VoiceSkillStores::current().weather();
     if (!store.place())
-        co_return weatherAnswer(QStringLiteral("Pick a city in Weather first."), std::nullopt, VoiceCardContent::none(),
-                                VoiceTone::warning, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("Pick a city in Weather first."),
+                                          std::nullopt, VoiceCardContent::none(), VoiceTone::warning, 6);
     store.refresh(false);
     co_await VoiceWait::until(&store, &WeatherStore::changed, [&store] { return store.loading(); }, kWeatherWait,
                               [](bool loading) { return !loading; });
     if (!store.place())
-        co_return weatherAnswer(QStringLiteral("Pick a city in Weather first."), std::nullopt, VoiceCardContent::none(),
-                                VoiceTone::warning, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("Pick a city in Weather first."),
+                                          std::nullopt, VoiceCardContent::none(), VoiceTone::warning, 6);
     if (!store.report()) {
         if (store.error())
-            co_return weatherAnswer(QStringLiteral("Couldn't load the forecast."), QStringLiteral("Check the connection."),
-                                    VoiceCardContent::none(), VoiceTone::bad, 6);
-        co_return weatherAnswer(QStringLiteral("The forecast is still loading."), QStringLiteral("Ask again in a moment."),
-                                VoiceCardContent::none(), VoiceTone::neutral, 6);
+            co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("Couldn't load the forecast."),
+                                              QStringLiteral("Check the connection."),
+                                              VoiceCardContent::none(), VoiceTone::bad, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("The forecast is still loading."),
+                                          QStringLiteral("Ask again in a moment."), VoiceCardContent::none(),
+                                          VoiceTone::neutral, 6);
     }
 
     const WeatherReport report = *store.report();
@@ -105,14 +97,15 @@ QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus fo
             detail = Cond;
             break;
         }
-        co_return weatherAnswer(text, detail, VoiceCardContent::widget(QuorvelKit::HomeWidget::weather),
-                                VoiceTone::neutral, 8);
+        co_return VoiceSkills::toolAnswer(ToolID::weather, text, detail,
+                                          VoiceCardContent::widget(QuorvelKit::HomeWidget::weather),
+                                          VoiceTone::neutral, 8);
     }
 
     const WeatherReport::Day* tomorrow = dayOn(report, calendar.addingDays(now, 1), calendar);
     if (!tomorrow)
-        co_return weatherAnswer(QStringLiteral("No forecast for tomorrow yet."), std::nullopt, VoiceCardContent::none(),
-                                VoiceTone::neutral, 6);
+        co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("No forecast for tomorrow yet."),
+                                          std::nullopt, VoiceCardContent::none(), VoiceTone::neutral, 6);
     const QString DayCond = qs(WeatherReport::conditionName(tomorrow->symbol));
     const QString dayCond = DayCond.toLower();
     const QString range = t(tomorrow->low) + QStringLiteral(" to ") + t(tomorrow->high);
@@ -131,9 +124,11 @@ QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus fo
         text = QStringLiteral("Tomorrow: ") + range + QStringLiteral(" in ") + city + QLatin1Char('.');
         break;
     }
-    co_return weatherAnswer(text, detail,
-                            VoiceCardContent::stat(t(tomorrow->high), DayCond + QStringLiteral(" \u00b7 low ") + t(tomorrow->low)),
-                            VoiceTone::neutral, 8);
+    co_return VoiceSkills::toolAnswer(
+        ToolID::weather, text, detail,
+        VoiceCardContent::stat(t(tomorrow->high),
+                               DayCond + QStringLiteral(" \u00b7 low ") + t(tomorrow->low)),
+        VoiceTone::neutral, 8);
 }
 
 } // namespace Quorvel

@@ -1,7 +1,6 @@
 #include "Quorvel/Platform/X11/X11Connection.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -52,68 +51,6 @@ std::string atomName(xcb_atom_t value) {
     if (!reply) return {};
     return std::string(xcb_get_atom_name_name(reply.get()),
                        static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
-}
-
-namespace {
-
-class EventHub : public QAbstractNativeEventFilter {
-public:
-    static EventHub& shared() {
-        static EventHub* hub = [] {
-            auto* created = new EventHub; // lives as long as the application
-            QCoreApplication::instance()->installNativeEventFilter(created);
-            return created;
-        }();
-        return *hub;
-    }
-
-    // Runs for every event Qt reads, pointer moves anywhere on the display
-    // included: no copy of the list per event.
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t" || listeners_.empty()) return false;
-        auto* event = static_cast<xcb_generic_event_t*>(message);
-        // A listener may add or remove listeners while it runs: one added
-        // now waits for the next event, one removed now is not called again.
-        const std::size_t count = listeners_.size();
-        ++dispatching_;
-        bool consumed = false;
-        for (std::size_t i = 0; i < count && !consumed; ++i) {
-            // A copy, as add() may move the list while the listener runs.
-            const EventListener listener = listeners_[i].second;
-            if (listener) consumed = listener(event);
-        }
-        if (--dispatching_ == 0) compact();
-        return consumed;
-    }
-
-    int add(EventListener listener) {
-        listeners_.emplace_back(++lastId_, std::move(listener));
-        return lastId_;
-    }
-    void remove(int id) {
-        for (auto& [entryId, listener] : listeners_)
-            if (entryId == id) listener = nullptr;
-        if (dispatching_ == 0) compact();
-    }
-
-private:
-    // Drops removed entries; never while a dispatch walks the list by index.
-    void compact() {
-        std::erase_if(listeners_, [](const auto& entry) { return !entry.second; });
-    }
-
-    std::vector<std::pair<int, EventListener>> listeners_;
-    int lastId_ = 0;
-    int dispatching_ = 0;
-};
-
-} // namespace
-
-int addEventListener(EventListener listener) {
-    return EventHub::shared().add(std::move(listener));
-}
-void removeEventListener(int id) {
-    EventHub::shared().remove(id);
 }
 
 } // namespace Quorvel::X11

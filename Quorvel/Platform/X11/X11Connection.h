@@ -15,10 +15,4 @@ xcb_window_t rootWindow();
 xcb_atom_t atom(std::string_view name);
 std::string atomName(xcb_atom_t atom);
 
-// Every event Qt reads from its connection passes these listeners first, in
-// the order they were added; a listener that returns true consumes the event.
-using EventListener = std::function<bool(xcb_generic_event_t* event)>;
-int addEventListener(EventListener listener);
-void removeEventListener(int id);
-
 } // namespace Quorvel::X11

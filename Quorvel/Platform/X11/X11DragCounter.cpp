@@ -1,5 +1,6 @@
 #include "Quorvel/Platform/X11/X11DragCounter.h"
 #include "Quorvel/Platform/X11/X11Connection.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 
 #include <xcb/xfixes.h>
 #include <cstdlib>
@@ -11,13 +12,13 @@ constexpr uint32_t kOwnerEvents = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_
 
 class XFixesDragCounter final : public DragCounter {
 public:
-    XFixesDragCounter(std::function<void()> changed, uint8_t firstEvent, xcb_atom_t selection)
-        : changed_(std::move(changed)), firstEvent_(firstEvent), selection_(selection) {
-        listener_ = addEventListener([this](xcb_generic_event_t* event) { return handle(event); });
+    XFixesDragCounter(EventHub& events, std::function<void()> changed, uint8_t firstEvent, xcb_atom_t selection)
+        : events_(events), changed_(std::move(changed)), firstEvent_(firstEvent), selection_(selection) {
+        listener_ = events_.add([this](xcb_generic_event_t* event) { return handle(event); });
         select(kOwnerEvents);
     }
     ~XFixesDragCounter() override {
-        removeEventListener(listener_);
+        events_.remove(listener_);
         select(0);
     }
     int changeCount() const override { return count_; }
@@ -41,6 +42,7 @@ private:
         return true;
     }
 
+    EventHub& events_;
     std::function<void()> changed_;
     uint8_t firstEvent_;
     xcb_atom_t selection_;
@@ -50,7 +52,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DragCounter> DragCounter::start(std::function<void()> changed) {
+std::unique_ptr<DragCounter> DragCounter::start(EventHub& events, std::function<void()> changed) {
     xcb_connection_t* c = connection();
     if (!c) return nullptr;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
@@ -60,7 +62,7 @@ std::unique_ptr<DragCounter> DragCounter::start(std::function<void()> changed) {
     free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 6, 0), nullptr));
     const xcb_atom_t selection = atom("XdndSelection");
     if (selection == XCB_ATOM_NONE) return nullptr;
-    return std::make_unique<XFixesDragCounter>(std::move(changed), ext->first_event, selection);
+    return std::make_unique<XFixesDragCounter>(events, std::move(changed), ext->first_event, selection);
 }
 
 } // namespace Quorvel::X11

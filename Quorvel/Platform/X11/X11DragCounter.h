@@ -7,10 +7,13 @@
 
 namespace Quorvel::X11 {
 
+class EventHub;
+
 class DragCounter {
 public:
+    // Reads the owner changes through `events`, which outlives the counter.
     // nullptr when the display has no XFixes extension.
-    static std::unique_ptr<DragCounter> start(std::function<void()> changed = {});
+    static std::unique_ptr<DragCounter> start(EventHub& events, std::function<void()> changed = {});
     virtual ~DragCounter() = default;
     virtual int changeCount() const = 0;
 

@@ -37,8 +37,9 @@ QuorvelKit::Point notchPointer(const X11::PointerState& p) {
 
 } // namespace
 
-X11NotchPlatform::X11NotchPlatform(std::function<void(bool)> escapeGrab, PointerSource source)
-    : escapeGrab_(std::move(escapeGrab)), source_(source) {}
+X11NotchPlatform::X11NotchPlatform(X11::EventHub& events, std::function<void(bool)> escapeGrab,
+                                   PointerSource source)
+    : events_(events), escapeGrab_(std::move(escapeGrab)), source_(source) {}
 
 X11NotchPlatform::~X11NotchPlatform() {
     if (qApp) qApp->removeEventFilter(this);
@@ -65,7 +66,7 @@ void X11NotchPlatform::start(Handlers handlers) {
     handlers_ = std::move(handlers);
 
     if (source_ == PointerSource::wholeDisplay)
-        pointerMonitor_ = X11::PointerMonitor::start({
+        pointerMonitor_ = X11::PointerMonitor::start(events_, {
             .moved =
                 [this] {
                     if (!handlers_.pointer) return;
@@ -80,7 +81,7 @@ void X11NotchPlatform::start(Handlers handlers) {
                         handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
                 },
         });
-    dragCounter_ = X11::DragCounter::start();
+    dragCounter_ = X11::DragCounter::start(events_);
     if (source_ == PointerSource::notchWindow)
         qInfo("quorvel: on Xwayland; the notch follows the pointer over its own window");
     else if (!pointerMonitor_ && X11::available())

@@ -16,6 +16,7 @@ class QScreen;
 namespace Quorvel {
 
 namespace X11 {
+class EventHub;
 class PointerMonitor;
 class DragCounter;
 } // namespace X11
@@ -38,9 +39,11 @@ public:
         notchWindow,
     };
 
-    // `escapeGrab` asks for Escape from every application (true) or gives it
-    // back (false); the hot-key service behind it is the application's.
-    explicit X11NotchPlatform(std::function<void(bool)> escapeGrab = {},
+    // `events` carries the display's events to the pointer monitor and the
+    // drag counter and outlives the platform. `escapeGrab` asks for Escape
+    // from every application (true) or gives it back (false); the hot-key
+    // service behind it is the application's.
+    explicit X11NotchPlatform(X11::EventHub& events, std::function<void(bool)> escapeGrab = {},
                               PointerSource source = PointerSource::wholeDisplay);
     ~X11NotchPlatform() override;
 
@@ -83,6 +86,7 @@ private:
     void pointerAt(const QPointF& windowPosition);
     void applyKeptInput();
 
+    X11::EventHub& events_;
     Handlers handlers_;
     NotchSurface* window_ = nullptr;
     QPointer<QWidget> widget_; // the same window; null once it is gone

@@ -1,5 +1,6 @@
 #include "Quorvel/Platform/X11/X11PointerMonitor.h"
 #include "Quorvel/Platform/X11/X11Connection.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -25,13 +26,13 @@ constexpr uint32_t kLeftButton = 1;
 
 class XInputPointerMonitor final : public PointerMonitor {
 public:
-    XInputPointerMonitor(Handlers handlers, uint8_t opcode)
-        : handlers_(std::move(handlers)), opcode_(opcode), context_(new QObject) {
-        listener_ = addEventListener([this](xcb_generic_event_t* event) { return handle(event); });
+    XInputPointerMonitor(EventHub& events, Handlers handlers, uint8_t opcode)
+        : events_(events), handlers_(std::move(handlers)), opcode_(opcode), context_(new QObject) {
+        listener_ = events_.add([this](xcb_generic_event_t* event) { return handle(event); });
     }
 
     ~XInputPointerMonitor() override {
-        removeEventListener(listener_);
+        events_.remove(listener_);
         select(0);
         delete context_; // drops queued calls that still point at this monitor
     }
@@ -84,6 +85,7 @@ private:
         }
     }
 
+    EventHub& events_;
     Handlers handlers_;
     uint8_t opcode_;
     QObject* context_;
@@ -93,14 +95,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<PointerMonitor> PointerMonitor::start(Handlers handlers) {
+std::unique_ptr<PointerMonitor> PointerMonitor::start(EventHub& events, Handlers handlers) {
     xcb_connection_t* c = connection();
     if (!c) return nullptr;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
     if (!ext || !ext->present) return nullptr;
     // Qt has negotiated XInput 2 on this connection already; asking again with
     // another version would be an error on some servers.
-    auto monitor = std::make_unique<XInputPointerMonitor>(std::move(handlers), ext->major_opcode);
+    auto monitor = std::make_unique<XInputPointerMonitor>(events, std::move(handlers), ext->major_opcode);
     XInputPointerMonitor::select(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION |
                                  XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                                  XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE);

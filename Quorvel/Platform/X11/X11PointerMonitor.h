@@ -6,6 +6,8 @@
 
 namespace Quorvel::X11 {
 
+class EventHub;
+
 // The pointer as XQueryPointer reports it on the root window, in the
 // display's pixels.
 struct PointerState {
@@ -25,9 +27,10 @@ public:
         std::function<void(bool down)> leftButton;
     };
 
-    // Listens to XInput2 raw motion and button events on the root window.
-    // nullptr when the display has no XInput 2.
-    static std::unique_ptr<PointerMonitor> start(Handlers handlers);
+    // Listens to XInput2 raw motion and button events on the root window,
+    // read through `events`, which outlives the monitor. nullptr when the
+    // display has no XInput 2.
+    static std::unique_ptr<PointerMonitor> start(EventHub& events, Handlers handlers);
     virtual ~PointerMonitor() = default;
 
 protected:

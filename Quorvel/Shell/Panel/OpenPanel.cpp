@@ -18,10 +18,6 @@ namespace Quorvel {
 
 using QuorvelKit::ToolID;
 
-void openSettingsWindow(SettingsTab tab) {
-    openSettingsWindow(NotchController::shared(), tab);
-}
-
 void openSettingsWindow(NotchController& controller, SettingsTab tab) {
     controller.setOpen(false);
     SettingsRoute::open(tab);

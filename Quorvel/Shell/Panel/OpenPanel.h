@@ -19,7 +19,6 @@ class ToolContentHost;
 
 // The one way from the open notch into the settings window: closes the
 // notch, then opens the settings at `tab`.
-void openSettingsWindow(SettingsTab tab);
 void openSettingsWindow(NotchController& controller, SettingsTab tab);
 
 class OpenPanel : public QWidget {

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "Quorvel/Design/Widgets/Labels.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -30,16 +31,6 @@ namespace Quorvel {
 using QuorvelKit::QuickNoteText;
 
 namespace {
-
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
 
 void setColor(QLabel* l, const QColor& c) {
     QPalette p = l->palette();
@@ -88,9 +79,11 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     symbol->setText(Symbol::namedOrFallback(QuorvelKit::symbol(ToolID::quickNote)).glyph());
     setColor(symbol, accent_);
     header->addWidget(symbol);
-    header->addWidget(makeLabel(QStringLiteral("NOTE"), Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
-                                Palette::secondary(), this));
-    indicator_ = makeLabel(QString(), Fonts::system(9.5, Fonts::Weight::semibold), Palette::tertiary(), this);
+    header->addWidget(plainTextLabel(QStringLiteral("NOTE"),
+                                     Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
+                                     Palette::secondary(), this));
+    indicator_ =
+        plainTextLabel(QString(), Fonts::system(9.5, Fonts::Weight::semibold), Palette::tertiary(), this);
     header->addSpacing(4);
     header->addWidget(indicator_);
     header->addStretch(1);
@@ -131,7 +124,8 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     editor_->installEventFilter(this);
     editor_->viewport()->installEventFilter(this);
     editorLayout->addWidget(editor_);
-    placeholder_ = makeLabel(QStringLiteral("Jot something down\u2026"), Fonts::system(14), Palette::tertiary(), editorHost);
+    placeholder_ = plainTextLabel(QStringLiteral("Jot something down\u2026"), Fonts::system(14),
+                                  Palette::tertiary(), editorHost);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholder_->move(7 + 5, 4);
     column->addWidget(editorHost, 1);
@@ -141,13 +135,14 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     footer->setContentsMargins(12, 4, 12, 9);
     footer->setSpacing(14);
     for (int i = 0; i < 3; ++i) {
-        auto* stat = makeLabel(QString(), Fonts::system(10.5), Palette::tertiary(), this);
+        auto* stat = plainTextLabel(QString(), Fonts::system(10.5), Palette::tertiary(), this);
         stat->setTextFormat(Qt::RichText); // our own markup of two numbers; the note itself never goes here
         footer->addWidget(stat);
         stats_ << stat;
     }
     footer->addStretch(1);
-    footer->addWidget(makeLabel(QStringLiteral("Autosaves"), Fonts::system(10), Palette::tertiary(), this));
+    footer->addWidget(
+        plainTextLabel(QStringLiteral("Autosaves"), Fonts::system(10), Palette::tertiary(), this));
     column->addLayout(footer);
 
     applyFont();

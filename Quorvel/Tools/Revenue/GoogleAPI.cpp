@@ -67,11 +67,6 @@ QByteArray json(const nlohmann::json& value) {
 
 } // namespace
 
-TokenCache& TokenCache::shared() {
-    static TokenCache cache;
-    return cache;
-}
-
 std::optional<QString> TokenCache::valid(Date now) const {
     std::lock_guard guard(lock_);
     if (token_ && token_->second > now) return token_->first;
@@ -142,8 +137,8 @@ QCoro::Task<QByteArray> post(QUrl url, QByteArray contentType, QByteArray body, 
     co_return result.body;
 }
 
-QCoro::Task<QString> accessToken() {
-    if (auto cached = TokenCache::shared().valid(Clock::shared().now())) co_return *cached;
+QCoro::Task<QString> accessToken(TokenCache& tokens) {
+    if (auto cached = tokens.valid(Clock::shared().now())) co_return *cached;
     const auto id = clientID();
     if (!id) throw GoogleError::notConfigured();
     const auto refresh = refreshToken();
@@ -153,23 +148,23 @@ QCoro::Task<QString> accessToken() {
         QByteArray::fromStdString(Analytics::refreshRequest(refresh->toStdString(), id->toStdString())), std::nullopt);
     const Analytics::Token token = mapped([&] { return Analytics::token(view(body)); });
     const QString access = QString::fromStdString(token.access);
-    TokenCache::shared().store(access, Clock::shared().now().adding(token.expiresIn - kExpiryMargin));
+    tokens.store(access, Clock::shared().now().adding(token.expiresIn - kExpiryMargin));
     co_return access;
 }
 
-QCoro::Task<QByteArray> authorizedGet(QUrl url) {
-    const QString token = co_await accessToken();
+QCoro::Task<QByteArray> authorizedGet(TokenCache& tokens, QUrl url) {
+    const QString token = co_await accessToken(tokens);
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     const HttpResult result = co_await RevenueHttp::send(request, QByteArray("GET"), {}, kTimeoutMs);
     co_return result.body;
 }
 
-QCoro::Task<std::map<VisitorPeriod, std::int64_t>> visitorCounts(QString property, Date now) {
+QCoro::Task<std::map<VisitorPeriod, std::int64_t>> visitorCounts(TokenCache& tokens, QString property, Date now) {
     // The id goes into the path: only a number may.
     if (!Analytics::isPropertyId(property.toStdString()))
         throw GoogleError::rejected(QStringLiteral("That Analytics property isn't valid."));
-    const QString token = co_await accessToken();
+    const QString token = co_await accessToken(tokens);
     const QUrl url = RevenueHttp::address(dataHost(), QByteArray("/v1beta/properties/") + property.toUtf8() + ":runReport");
     const auto bodies = Analytics::ga4Requests(now, currentCalendar());
     std::map<VisitorPeriod, std::int64_t> counts;
@@ -181,11 +176,11 @@ QCoro::Task<std::map<VisitorPeriod, std::int64_t>> visitorCounts(QString propert
     co_return counts;
 }
 
-QCoro::Task<std::map<VisitorPeriod, SearchStats>> searchStats(QString site, Date now) {
+QCoro::Task<std::map<VisitorPeriod, SearchStats>> searchStats(TokenCache& tokens, QString site, Date now) {
     const auto path = Analytics::searchURL(site.toStdString(), apisHost().toEncoded().toStdString());
     const QUrl url = path ? QUrl::fromEncoded(QByteArray::fromStdString(*path), QUrl::StrictMode) : QUrl();
     if (!url.isValid()) throw GoogleError::rejected(QStringLiteral("That Search Console site isn't valid."));
-    const QString token = co_await accessToken();
+    const QString token = co_await accessToken(tokens);
     const Calendar calendar = currentCalendar();
     auto one = [](QUrl url, QByteArray body, QString token) -> QCoro::Task<QByteArray> {
         co_return co_await post(url, QByteArray("application/json"), body, token);
@@ -207,14 +202,14 @@ QCoro::Task<std::map<VisitorPeriod, SearchStats>> searchStats(QString site, Date
     co_return stats;
 }
 
-QCoro::Task<std::vector<Analytics::Property>> properties() {
+QCoro::Task<std::vector<Analytics::Property>> properties(TokenCache& tokens) {
     std::vector<Analytics::Property> all;
     std::optional<std::string> pageToken;
     for (int page = 0; page < kPropertyPageCap; ++page) {
         std::vector<std::pair<QByteArray, QByteArray>> query;
         query.emplace_back(QByteArray("pageSize"), QByteArray("200"));
         if (pageToken) query.emplace_back(QByteArray("pageToken"), QByteArray::fromStdString(*pageToken));
-        const QByteArray body = co_await authorizedGet(RevenueHttp::address(adminHost(), QByteArray("/v1beta/accountSummaries"), query));
+        const QByteArray body = co_await authorizedGet(tokens, RevenueHttp::address(adminHost(), QByteArray("/v1beta/accountSummaries"), query));
         const auto parsed = mapped([&] { return Analytics::properties(view(body)); });
         all.insert(all.end(), parsed.properties.begin(), parsed.properties.end());
         if (!parsed.nextPageToken || parsed.nextPageToken->empty()) break;
@@ -223,12 +218,12 @@ QCoro::Task<std::vector<Analytics::Property>> properties() {
     co_return all;
 }
 
-QCoro::Task<std::vector<Analytics::Site>> sites() {
-    const QByteArray body = co_await authorizedGet(RevenueHttp::address(apisHost(), QByteArray("/webmasters/v3/sites")));
+QCoro::Task<std::vector<Analytics::Site>> sites(TokenCache& tokens) {
+    const QByteArray body = co_await authorizedGet(tokens, RevenueHttp::address(apisHost(), QByteArray("/webmasters/v3/sites")));
     co_return mapped([&] { return Analytics::sites(view(body)); });
 }
 
-QCoro::Task<bool> disconnect() {
+QCoro::Task<bool> disconnect(TokenCache& tokens) {
     bool told = true;
     if (const auto refresh = refreshToken()) {
         told = false;
@@ -245,7 +240,7 @@ QCoro::Task<bool> disconnect() {
         }
     }
     (void)Keyring::shared().remove(QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount));
-    TokenCache::shared().clear();
+    tokens.clear();
     UserDefaults::standard().set(QStringLiteral("google.ga4.property"), QString());
     UserDefaults::standard().set(QStringLiteral("google.searchConsole.site"), QString());
     co_return told;

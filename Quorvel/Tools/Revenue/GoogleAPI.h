@@ -57,9 +57,10 @@ inline constexpr const char* kKeyringAccount = "refresh-token";
 inline constexpr const char* kKeyringLabel = "Quorvel Google sign-in";
 
 // The current access token and the moment from which it is no longer used.
+// One per run, made with the revenue stores and handed to every call that
+// needs a token; in memory only.
 class TokenCache {
 public:
-    static TokenCache& shared();
     std::optional<QString> valid(QuorvelKit::Date now) const;
     void store(QString access, QuorvelKit::Date expiry);
     void clear();
@@ -86,17 +87,19 @@ QUrl apisHost();
 QCoro::Task<QByteArray> post(QUrl url, QByteArray contentType, QByteArray body, std::optional<QString> bearer,
                              int timeoutMs = kTimeoutMs);
 
-QCoro::Task<QString> accessToken();
-QCoro::Task<QByteArray> authorizedGet(QUrl url);
-QCoro::Task<std::map<QuorvelKit::VisitorPeriod, std::int64_t>> visitorCounts(QString property, QuorvelKit::Date now);
-QCoro::Task<std::map<QuorvelKit::VisitorPeriod, QuorvelKit::SearchStats>> searchStats(QString site,
+QCoro::Task<QString> accessToken(TokenCache& tokens);
+QCoro::Task<QByteArray> authorizedGet(TokenCache& tokens, QUrl url);
+QCoro::Task<std::map<QuorvelKit::VisitorPeriod, std::int64_t>> visitorCounts(TokenCache& tokens, QString property,
+                                                                            QuorvelKit::Date now);
+QCoro::Task<std::map<QuorvelKit::VisitorPeriod, QuorvelKit::SearchStats>> searchStats(TokenCache& tokens,
+                                                                                     QString site,
                                                                                      QuorvelKit::Date now);
-QCoro::Task<std::vector<QuorvelKit::Analytics::Property>> properties();
-QCoro::Task<std::vector<QuorvelKit::Analytics::Site>> sites();
+QCoro::Task<std::vector<QuorvelKit::Analytics::Property>> properties(TokenCache& tokens);
+QCoro::Task<std::vector<QuorvelKit::Analytics::Site>> sites(TokenCache& tokens);
 // Revokes (best effort) and forgets the sign-in: keyring item, cached
 // token, chosen property and site. Never fails; the result says whether
 // Google confirmed the revocation (true when there was nothing to revoke).
-QCoro::Task<bool> disconnect();
+QCoro::Task<bool> disconnect(TokenCache& tokens);
 
 inline const std::vector<QuorvelKit::VisitorPeriod>& searchPeriods() {
     static const std::vector<QuorvelKit::VisitorPeriod> periods{

@@ -28,18 +28,13 @@ void GoogleSignInWaiter::resolve(std::exception_ptr error) {
     Q_EMIT done();
 }
 
-GoogleSignIn::GoogleSignIn(QObject* parent) : QObject(parent) {
+GoogleSignIn::GoogleSignIn(GoogleAPI::TokenCache& tokens, QObject* parent) : QObject(parent), tokens_(tokens) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     registerScheme = [](const QString& scheme) {
         const QString exe = QCoreApplication::applicationFilePath();
         (void)claimScheme(scheme, exe, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                           configHomeDirectory());
     };
-}
-
-GoogleSignIn& GoogleSignIn::shared() {
-    static GoogleSignIn* signIn = new GoogleSignIn(QCoreApplication::instance());
-    return *signIn;
 }
 
 namespace {
@@ -137,11 +132,11 @@ bool GoogleSignIn::handle(const QUrl& url) {
     if (!pending_) return true;
     Pending taken = *pending_;
     pending_.reset();
-    finish(url, std::move(taken), *id);
+    finish(url, std::move(taken), *id, tokens_);
     return true;
 }
 
-QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID) {
+QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID, GoogleAPI::TokenCache& tokens) {
     const auto waiter = pending.done;
     std::string code;
     try {
@@ -177,8 +172,8 @@ QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID) 
             GoogleError::rejected(QStringLiteral("Couldn't keep the sign-in in your keyring."))));
         co_return;
     }
-    GoogleAPI::TokenCache::shared().store(QString::fromStdString(token.access),
-                                          Clock::shared().now().adding(token.expiresIn - GoogleAPI::kExpiryMargin));
+    tokens.store(QString::fromStdString(token.access),
+                 Clock::shared().now().adding(token.expiresIn - GoogleAPI::kExpiryMargin));
     waiter->resolve(nullptr);
 }
 

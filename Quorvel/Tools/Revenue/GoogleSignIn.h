@@ -18,6 +18,10 @@
 
 namespace Quorvel {
 
+namespace GoogleAPI {
+class TokenCache;
+}
+
 class GoogleSignInWaiter : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +45,11 @@ public:
         std::shared_ptr<GoogleSignInWaiter> done;
     };
 
-    explicit GoogleSignIn(QObject* parent = nullptr);
-    static GoogleSignIn& shared();
+    // The access token of a finished sign-in goes into `tokens`, so the
+    // first reads after it need no refresh.
+    explicit GoogleSignIn(GoogleAPI::TokenCache& tokens, QObject* parent = nullptr);
+
+    GoogleAPI::TokenCache& tokens() const { return tokens_; }
 
     // How the consent page is shown (the browser; tests record it).
     std::function<void(const QUrl&)> openUrl;
@@ -65,8 +72,11 @@ public:
                             const QString& configHome);
 
 private:
-    QCoro::Task<> finish(QUrl url, Pending pending, QString clientID);
+    // Touches nothing of the sign-in after its first wait: the cache
+    // outlives it, the sign-in may not.
+    static QCoro::Task<> finish(QUrl url, Pending pending, QString clientID, GoogleAPI::TokenCache& tokens);
 
+    GoogleAPI::TokenCache& tokens_;
     std::optional<Pending> pending_;
 };
 

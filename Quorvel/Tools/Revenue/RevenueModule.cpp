@@ -12,16 +12,14 @@
 
 namespace Quorvel {
 
-SalesTicker& sharedSalesTicker() {
-    static SalesTicker ticker(SalesModel::shared(), UserDefaults::standard());
-    return ticker;
-}
-
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults) {
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors, GoogleSignIn& signIn,
+                         UserDefaults& defaults, UrlIntake& urls, std::function<void()> openSettings) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::sales;
-    module.makeView = [&model, &defaults](QWidget* parent) -> QWidget* {
-        return new SalesTool(model, VisitorsModel::shared(), defaults, parent);
+    module.makeView = [&model, &visitors, &defaults, openSettings](QWidget* parent) -> QWidget* {
+        auto* tool = new SalesTool(model, visitors, defaults, parent);
+        tool->setSettingsOpener(openSettings);
+        return tool;
     };
     ToolModule::HomeCard card;
     card.widget = QuorvelKit::HomeWidget::revenue;
@@ -35,11 +33,11 @@ ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& d
     card.disappear = [] {};
     card.trailing = [] { return std::optional<QString>(QStringLiteral("today")); };
     module.homeCard = std::move(card);
-    module.launch = [&ticker] {
+    module.launch = [&ticker, &signIn, &urls] {
         // The browser hands the sign-in redirect to `quorvel <url>`, which
         // passes it on to this process.
-        QObject::connect(&UrlIntake::shared(), &UrlIntake::received, &GoogleSignIn::shared(),
-                         [](const QUrl& url) { (void)GoogleSignIn::shared().handle(url); });
+        QObject::connect(&urls, &UrlIntake::received, &signIn,
+                         [&signIn](const QUrl& url) { (void)signIn.handle(url); });
         ticker.startTicker();
     };
     module.feedEars = [&model, &defaults](ClosedEarFeeds& feeds) {

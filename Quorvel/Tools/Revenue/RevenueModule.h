@@ -4,14 +4,21 @@
 // closed notch's revenue figure.
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 
+#include <functional>
+
 namespace Quorvel {
 
+class GoogleSignIn;
 class SalesModel;
 class SalesTicker;
+class UrlIntake;
 class UserDefaults;
+class VisitorsModel;
 
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, UserDefaults& defaults);
-// The application's ticker over the shared model.
-SalesTicker& sharedSalesTicker();
+// `urls` brings the sign-in redirect back from the browser; `openSettings`
+// shows the settings window at the Revenue page (the tool's "connect a
+// provider" path); it is handed in by whoever owns that window.
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors, GoogleSignIn& signIn,
+                         UserDefaults& defaults, UrlIntake& urls, std::function<void()> openSettings);
 
 } // namespace Quorvel

@@ -118,8 +118,8 @@ QCoro::Task<SalesFetch> stripeBalance(QString key, Date since, bool expand, Canc
     co_return fetch;
 }
 
-QCoro::Task<SalesFetch> stripeSales(QString key, Date since, CancelFlag cancel, int pageCap) {
-    auto& permissions = SalesPermissions::shared();
+QCoro::Task<SalesFetch> stripeSales(SalesPermissions& permissions, QString key, Date since, CancelFlag cancel,
+                                    int pageCap) {
     const bool expand = !permissions.contains(Scope::stripeCharges);
     std::exception_ptr failure;
     try {
@@ -157,14 +157,14 @@ QCoro::Task<SalesFetch> dodoPayments(QString key, Date since, CancelFlag cancel,
     co_return fetch;
 }
 
-QCoro::Task<CurrencyTotals> test(SalesProvider provider, QString key, Date now) {
+QCoro::Task<CurrencyTotals> test(SalesPermissions& permissions, SalesProvider provider, QString key, Date now) {
     const Date start = currentCalendar().startOfDay(now);
     // (Two awaits in one conditional expression miscompile: keep them apart.)
     SalesFetch fetch;
     if (provider == SalesProvider::dodo)
         fetch = co_await dodoPayments(key, start);
     else
-        fetch = co_await stripeSales(key, start);
+        fetch = co_await stripeSales(permissions, key, start);
     co_return fetch.totals;
 }
 
@@ -269,10 +269,9 @@ QCoro::Task<std::vector<SubscriptionRecord>> dodoSubscriptions(QString key, Sale
     co_return records;
 }
 
-QCoro::Task<std::vector<SubscriptionRecord>> subscriptions(SalesProvider provider, QString key,
-                                                           SalesDetailStore& names, CancelFlag cancel) {
+QCoro::Task<std::vector<SubscriptionRecord>> subscriptions(SalesPermissions& permissions, SalesProvider provider,
+                                                           QString key, SalesDetailStore& names, CancelFlag cancel) {
     if (provider == SalesProvider::dodo) co_return co_await dodoSubscriptions(key, names, cancel);
-    auto& permissions = SalesPermissions::shared();
     if (permissions.contains(Scope::stripeSubscriptions)) co_return std::vector<SubscriptionRecord>{};
     const bool expand = !permissions.contains(Scope::stripeProducts);
     std::exception_ptr failure;

@@ -1,9 +1,9 @@
 #pragma once
 // The client of the payment providers' web APIs: read-only GET requests
 // with the user's key, paged one page after the other, every body handed to
-// the reply parsers. No state of its own apart from the refused Stripe
-// permissions it consults. Failures are SalesFetchError (the provider
-// answered badly), TransportError (no answer) or CancelledError.
+// the reply parsers. No state of its own: the Stripe calls read and add to
+// the refused permissions they are handed. Failures are SalesFetchError (the
+// provider answered badly), TransportError (no answer) or CancelledError.
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
 #include "QuorvelKit/Revenue/RevenueProvider.h"
 #include "QuorvelKit/Revenue/SalesIssue.h"
@@ -22,6 +22,7 @@
 namespace Quorvel {
 
 class SalesDetailStore;
+class SalesPermissions;
 
 struct SalesFetch {
     QuorvelKit::CurrencyTotals totals;
@@ -49,13 +50,13 @@ QCoro::Task<SalesFetch> stripeBalance(QString key, QuorvelKit::Date since, bool 
                                       int pageCap = kPageCap);
 // With the source expansion unless it was refused; a failure with it is
 // retried once without and remembered.
-QCoro::Task<SalesFetch> stripeSales(QString key, QuorvelKit::Date since, CancelFlag cancel = {},
-                                    int pageCap = kPageCap);
+QCoro::Task<SalesFetch> stripeSales(SalesPermissions& permissions, QString key, QuorvelKit::Date since,
+                                    CancelFlag cancel = {}, int pageCap = kPageCap);
 QCoro::Task<SalesFetch> dodoPayments(QString key, QuorvelKit::Date since, CancelFlag cancel = {},
                                      int pageCap = kPageCap);
 // Today's totals since the start of the day of `now` in the user's calendar.
-QCoro::Task<QuorvelKit::CurrencyTotals> test(QuorvelKit::SalesProvider provider, QString key,
-                                             QuorvelKit::Date now);
+QCoro::Task<QuorvelKit::CurrencyTotals> test(SalesPermissions& permissions, QuorvelKit::SalesProvider provider,
+                                             QString key, QuorvelKit::Date now);
 QCoro::Task<QuorvelKit::SalesPaymentDetail> dodoPayment(QString key, QString id, CancelFlag cancel = {});
 // The body of one product (for its name).
 QCoro::Task<QByteArray> dodoProduct(QString key, QString id, CancelFlag cancel = {});
@@ -67,7 +68,8 @@ QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> stripeSubscriptions(QSt
                                                                              CancelFlag cancel = {});
 QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> dodoSubscriptions(QString key, SalesDetailStore& names,
                                                                            CancelFlag cancel = {});
-QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> subscriptions(QuorvelKit::SalesProvider provider,
+QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> subscriptions(SalesPermissions& permissions,
+                                                                       QuorvelKit::SalesProvider provider,
                                                                        QString key, SalesDetailStore& names,
                                                                        CancelFlag cancel = {});
 

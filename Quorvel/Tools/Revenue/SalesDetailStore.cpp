@@ -5,7 +5,6 @@
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "QuorvelKit/Base/JsonReader.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -32,11 +31,6 @@ SalesDetailStore::Fetchers SalesDetailStore::apiFetchers() {
     f.detail = [](QString key, QString id, CancelFlag cancel) { return SalesAPI::dodoPayment(key, id, cancel); };
     f.product = [](QString key, QString id, CancelFlag cancel) { return SalesAPI::dodoProduct(key, id, cancel); };
     return f;
-}
-
-SalesDetailStore& SalesDetailStore::shared() {
-    static SalesDetailStore* store = new SalesDetailStore(defaultPath(), apiFetchers(), QCoreApplication::instance());
-    return *store;
 }
 
 void SalesDetailStore::load() {

@@ -35,8 +35,7 @@ public:
     };
 
     SalesDetailStore(QString path, Fetchers fetchers, QObject* parent = nullptr);
-    // The application's cache in the support folder.
-    static SalesDetailStore& shared();
+    // The application's cache file in the support folder.
     static QString defaultPath();
     static Fetchers apiFetchers();
 

@@ -8,7 +8,6 @@
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "QuorvelKit/Revenue/SalesDaily.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -21,8 +20,9 @@ namespace {
 // Later than any entry: the open end of "from the start of today on".
 constexpr Date kDistantFuture = Date::fromUnix(64'092'211'200.0);
 
-QCoro::Task<std::vector<SalesEntry>> apiStripeSales(QString key, Date since, CancelFlag cancel) {
-    SalesFetch fetch = co_await SalesAPI::stripeSales(key, since, cancel);
+QCoro::Task<std::vector<SalesEntry>> apiStripeSales(SalesPermissions& permissions, QString key, Date since,
+                                                    CancelFlag cancel) {
+    SalesFetch fetch = co_await SalesAPI::stripeSales(permissions, key, since, cancel);
     co_return std::move(fetch.entries);
 }
 
@@ -33,32 +33,30 @@ QCoro::Task<std::vector<SalesEntry>> apiDodoPayments(QString key, Date since, Ca
 
 } // namespace
 
-SalesModel::Services SalesModel::apiServices() {
+SalesModel::Services SalesModel::apiServices(SalesPermissions& permissions, SalesDetailStore& details) {
     Services s;
     s.readKey = [](SalesProvider provider) { return SalesKeys::read(provider); };
-    s.stripeSales = apiStripeSales;
+    s.stripeSales = [&permissions](QString key, Date since, CancelFlag cancel) {
+        return apiStripeSales(permissions, std::move(key), since, std::move(cancel));
+    };
     s.dodoPayments = apiDodoPayments;
-    s.enrich = [](std::vector<SalesEntry> entries, QString key, CancelFlag cancel) {
-        return SalesDetailStore::shared().enrich(std::move(entries), key, cancel);
+    s.enrich = [&details](std::vector<SalesEntry> entries, QString key, CancelFlag cancel) {
+        return details.enrich(std::move(entries), key, cancel);
     };
     s.dodoList = [](QString key, Date now, CancelFlag cancel) { return SalesAPI::dodoList(key, now, cancel); };
-    s.subscriptions = [](SalesProvider provider, QString key, CancelFlag cancel) {
-        return SalesAPI::subscriptions(provider, key, SalesDetailStore::shared(), cancel);
+    s.subscriptions = [&permissions, &details](SalesProvider provider, QString key, CancelFlag cancel) {
+        return SalesAPI::subscriptions(permissions, provider, key, details, cancel);
     };
     s.removeKey = [](SalesProvider provider) { SalesKeys::remove(provider); };
-    s.forget = [](SalesProvider provider) {
-        if (provider == SalesProvider::dodo) SalesDetailStore::shared().clear();
+    s.forget = [&details](SalesProvider provider) {
+        if (provider == SalesProvider::dodo) details.clear();
     };
     return s;
 }
 
-SalesModel& SalesModel::shared() {
-    static SalesModel* model = new SalesModel(UserDefaults::standard(), apiServices(), QCoreApplication::instance());
-    return *model;
-}
-
-SalesModel::SalesModel(UserDefaults& defaults, Services services, QObject* parent)
-    : QObject(parent), defaults_(defaults), services_(std::move(services)), historyFrom_(kDistantFuture),
+SalesModel::SalesModel(UserDefaults& defaults, SalesPermissions& permissions, Services services, QObject* parent)
+    : QObject(parent), defaults_(defaults), permissions_(permissions), services_(std::move(services)),
+      historyFrom_(kDistantFuture),
       running_(makeCancelFlag()) {
     for (SalesProvider provider : SalesProviders::kAllCases)
         if (services_.readKey && services_.readKey(provider)) connected_.push_back(provider);
@@ -83,7 +81,7 @@ void SalesModel::setLoading(bool loading) {
 }
 
 void SalesModel::keysChanged() {
-    SalesPermissions::shared().clear();
+    permissions_.clear();
     subscriptionsRead_.reset();
     reloadConnected();
 }
@@ -95,7 +93,7 @@ void SalesModel::reloadConnected() {
     if (now == connected_) return;
     const std::vector<SalesProvider> before = connected_;
     connected_ = now;
-    SalesPermissions::shared().clear();
+    permissions_.clear();
     subscriptionsRead_.reset();
     const bool removed = std::any_of(before.begin(), before.end(), [&](SalesProvider p) {
         return std::find(now.begin(), now.end(), p) == now.end();
@@ -213,7 +211,7 @@ QCoro::Task<> SalesModel::refresh() {
     Q_EMIT changed();
     postSaleNotices(results_);
     postIssueNotices(results_);
-    refused_ = SalesPermissions::shared().copy();
+    refused_ = permissions_.copy();
     Q_EMIT changed();
     const Date now = Clock::shared().now();
     if (!subscriptionsRead_ || now.secondsSince(*subscriptionsRead_) > kSubscriptionInterval) {
@@ -251,7 +249,7 @@ QCoro::Task<> SalesModel::readSubscriptions() {
     if (generation != subscriptionGeneration_ || cancel->load()) co_return;
     subscriptions_ = std::move(all);
     summary_ = SalesSubscriptions::summary(subscriptions_, Clock::shared().now(), userCalendar());
-    refused_ = SalesPermissions::shared().copy();
+    refused_ = permissions_.copy();
     Q_EMIT changed();
 }
 

@@ -29,6 +29,7 @@
 
 namespace Quorvel {
 
+class SalesDetailStore;
 class UserDefaults;
 struct SalesFetch;
 
@@ -64,12 +65,14 @@ public:
         std::function<void(SalesProvider)> forget;
     };
 
-    SalesModel(UserDefaults& defaults, Services services, QObject* parent = nullptr);
+    // `permissions` is the run's set of refused Stripe permissions: the
+    // provider client adds to it, the model reports and empties it.
+    SalesModel(UserDefaults& defaults, SalesPermissions& permissions, Services services, QObject* parent = nullptr);
     ~SalesModel() override;
 
-    // The application's model over the keyring and the provider clients.
-    static SalesModel& shared();
-    static Services apiServices();
+    // The keyring and the provider clients, over the run's refused
+    // permissions and payment-detail cache.
+    static Services apiServices(SalesPermissions& permissions, SalesDetailStore& details);
 
     // Fetches every connected provider and publishes the outcome; returns
     // after a due subscription read.
@@ -94,6 +97,7 @@ public:
     // Far in the future until the first refresh is published.
     Date historyFrom() const { return historyFrom_; }
     const std::set<SalesPermissions::Scope>& refused() const { return refused_; }
+    SalesPermissions& permissions() const { return permissions_; }
     std::optional<Date> subscriptionsRead() const { return subscriptionsRead_; }
 
     static QString lastLookKey(SalesProvider provider);
@@ -117,6 +121,7 @@ private:
     void setLoading(bool loading);
 
     UserDefaults& defaults_;
+    SalesPermissions& permissions_;
     Services services_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 

@@ -14,11 +14,6 @@ std::string_view SalesPermissions::rawValue(Scope scope) {
     return "stripeCharges";
 }
 
-SalesPermissions& SalesPermissions::shared() {
-    static SalesPermissions permissions;
-    return permissions;
-}
-
 bool SalesPermissions::contains(Scope scope) const {
     std::lock_guard guard(lock_);
     return set_.count(scope) > 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The Stripe permissions the current restricted key was refused, so later
-// requests leave out what needs them. One process-wide set behind a lock;
-// it lives in memory only and is emptied when the keys change.
+// requests leave out what needs them. One set per run, made with the revenue
+// store and handed to the provider client; behind a lock, in memory only,
+// and emptied when the keys change.
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -12,8 +13,6 @@ class SalesPermissions {
 public:
     enum class Scope { stripeCharges, stripeSubscriptions, stripeProducts };
     static std::string_view rawValue(Scope scope);
-
-    static SalesPermissions& shared();
 
     bool contains(Scope scope) const;
     void insert(Scope scope);

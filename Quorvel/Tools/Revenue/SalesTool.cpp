@@ -14,7 +14,6 @@
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
-#include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesSubscriptionCards.h"
@@ -255,7 +254,6 @@ struct SalesToolBuild {
 SalesTool::SalesTool(SalesModel& model, VisitorsModel& visitors, UserDefaults& defaults, QWidget* parent)
     : QWidget(parent), model_(&model), visitors_(&visitors), defaults_(defaults) {
     setAccessibleName(QStringLiteral("Revenue"));
-    openSettings_ = [] { openSettingsWindow(SettingsTab::revenue); };
 
     auto* row = new QHBoxLayout(this);
     // The panel gives the tool its size; the tool never asks for more.

@@ -71,7 +71,8 @@ public:
 
     // The refresh button's action: sales, then visitors (forced).
     void refreshNow();
-    // Closes the notch and shows the Revenue settings page (replaceable in tests).
+    // Closes the notch and shows the Revenue settings page through the
+    // opener handed in; nothing without one.
     void openRevenueSettings();
     void setSettingsOpener(std::function<void()> opener) { openSettings_ = std::move(opener); }
     bool loadRunning() const { return bool(loadWait_) || loadActive_; }

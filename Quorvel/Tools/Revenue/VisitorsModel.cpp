@@ -5,25 +5,20 @@
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
 
-#include <QCoreApplication>
 
 namespace Quorvel {
 
 using namespace QuorvelKit;
 
-VisitorsModel::Services VisitorsModel::googleServices() {
+VisitorsModel::Services VisitorsModel::googleServices(GoogleAPI::TokenCache& tokens) {
     Services s;
     s.refreshToken = [] { return GoogleAPI::refreshToken(); };
-    s.visitorCounts = [](QString property, Date now) { return GoogleAPI::visitorCounts(property, now); };
-    s.searchStats = [](QString site, Date now) { return GoogleAPI::searchStats(site, now); };
-    s.disconnect = [] { return GoogleAPI::disconnect(); };
+    s.visitorCounts = [&tokens](QString property, Date now) {
+        return GoogleAPI::visitorCounts(tokens, std::move(property), now);
+    };
+    s.searchStats = [&tokens](QString site, Date now) { return GoogleAPI::searchStats(tokens, std::move(site), now); };
+    s.disconnect = [&tokens] { return GoogleAPI::disconnect(tokens); };
     return s;
-}
-
-VisitorsModel& VisitorsModel::shared() {
-    static VisitorsModel* model =
-        new VisitorsModel(UserDefaults::standard(), googleServices(), QCoreApplication::instance());
-    return *model;
 }
 
 VisitorsModel::VisitorsModel(UserDefaults& defaults, Services services, QObject* parent)

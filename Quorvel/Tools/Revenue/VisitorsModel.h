@@ -20,6 +20,9 @@
 namespace Quorvel {
 
 class UserDefaults;
+namespace GoogleAPI {
+class TokenCache;
+}
 
 class VisitorsModel : public QObject {
     Q_OBJECT
@@ -36,8 +39,8 @@ public:
     };
 
     VisitorsModel(UserDefaults& defaults, Services services, QObject* parent = nullptr);
-    static VisitorsModel& shared();
-    static Services googleServices();
+    // Google's APIs over the run's access-token cache.
+    static Services googleServices(GoogleAPI::TokenCache& tokens);
 
     void reloadSettings();
     QCoro::Task<> refresh(bool force = false);

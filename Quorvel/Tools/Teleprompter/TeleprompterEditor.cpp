@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
+#include "Quorvel/Design/Widgets/Labels.h"
 #include "QuorvelKit/Teleprompter/TeleprompterScroll.h"
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -33,12 +34,7 @@ namespace TS = QuorvelKit::TeleprompterScroll;
 namespace {
 
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    auto* label = plainTextLabel(text, font, color, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -29,16 +29,6 @@ namespace {
 
 constexpr QuorvelKit::Spring kCheckSpring{0.3, 0.52, 0};
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
 } // namespace
 
 // TodoCount
@@ -216,7 +206,8 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     cc->setSpacing(0);
     percent_ = new BigNumber(QStringLiteral("0%"), ToolID::todos, 21, std::nullopt, center);
     cc->addWidget(percent_, 0, Qt::AlignHCenter);
-    auto* doneWord = label(QStringLiteral("done"), Fonts::system(9, Fonts::Weight::semibold), Palette::tertiary(), center);
+    auto* doneWord = plainTextLabel(QStringLiteral("done"), Fonts::system(9, Fonts::Weight::semibold),
+                                    Palette::tertiary(), center);
     cc->addWidget(doneWord, 0, Qt::AlignHCenter);
     pc->addWidget(ringHost, 0, Qt::AlignHCenter);
     auto* countsRow = new QHBoxLayout;
@@ -225,8 +216,9 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
         auto* col = new QVBoxLayout;
         col->setSpacing(1);
         auto* n = new TodoCount(progress_);
-        auto* l = label(QString::fromLatin1(name), Fonts::system(8, Fonts::Weight::bold, Fonts::Design::standard, 0.5),
-                        Palette::tertiary(), progress_);
+        auto* l = plainTextLabel(QString::fromLatin1(name),
+                                 Fonts::system(8, Fonts::Weight::bold, Fonts::Design::standard, 0.5),
+                                 Palette::tertiary(), progress_);
         l->setAlignment(Qt::AlignHCenter);
         col->addWidget(n);
         col->addWidget(l);
@@ -245,7 +237,8 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     columns->addWidget(card_);
     // The card's trailing text changes with the list: a label of ours in
     // the header's place, so the card itself is never rebuilt.
-    trailingLabel_ = label(QString(), Fonts::system(10, Fonts::Weight::medium), Palette::tertiary(), card_);
+    trailingLabel_ =
+        plainTextLabel(QString(), Fonts::system(10, Fonts::Weight::medium), Palette::tertiary(), card_);
 
     // List column.
     auto* rightHost = new QWidget(this);

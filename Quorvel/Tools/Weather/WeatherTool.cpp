@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "Quorvel/Design/Widgets/Labels.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -32,16 +33,6 @@ namespace Quorvel {
 using namespace QuorvelKit;
 
 namespace {
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
 
 void drawText(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c, int align) {
     p.setFont(f);
@@ -400,7 +391,8 @@ void WeatherTool::rebuild() {
         icon->setObjectName(QStringLiteral("weatherPromptSymbol"));
         icon->setPlaysOnShow(entering);
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = label(QStringLiteral("Which city?"), Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
+        auto* title = plainTextLabel(QStringLiteral("Which city?"),
+                                     Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         auto* rowHost = new QWidget(body_);
@@ -419,13 +411,13 @@ void WeatherTool::rebuild() {
         column->addWidget(rowHost, 0, Qt::AlignHCenter);
         if (store_.loading()) column->addWidget(new Spinner(body_), 0, Qt::AlignHCenter);
         if (store_.error()) {
-            auto* err = label(*store_.error(), Fonts::system(11), QColor(255, 159, 10), body_);
+            auto* err = plainTextLabel(*store_.error(), Fonts::system(11), QColor(255, 159, 10), body_);
             err->setAlignment(Qt::AlignCenter);
             err->setObjectName(QStringLiteral("cityError"));
             column->addWidget(err);
         }
-        auto* note = label(QStringLiteral("Forecast by MET Norway \u00B7 no location access needed"), Fonts::system(10),
-                           Palette::tertiary(), body_);
+        auto* note = plainTextLabel(QStringLiteral("Forecast by MET Norway \u00B7 no location access needed"),
+                                    Fonts::system(10), Palette::tertiary(), body_);
         note->setAlignment(Qt::AlignCenter);
         column->addWidget(note);
         column->addStretch(1);

@@ -3,6 +3,7 @@
 // in the field, and closing the panel hands the keyboard back.
 #include "Quorvel/App/AppDelegate.h"
 #include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "Quorvel/Settings/AppSettings.h"
@@ -50,15 +51,16 @@ void addFieldTool(ToolRegistry& tools) {
 
 TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
-    NotchTestStores notchStores;
     addFieldTool(notchStores.tools);
     OpenPanel::install();
 
-    auto owned = std::make_unique<X11NotchPlatform>();
+    X11::EventHub events;
+    auto owned = std::make_unique<X11NotchPlatform>(events);
     X11NotchPlatform* platform = owned.get();
     NotchController controller(std::move(owned), notchStores());
     installKeyboardFocus(controller);

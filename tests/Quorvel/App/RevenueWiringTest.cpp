@@ -7,6 +7,7 @@
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/SettingsWindow/RevenueAlertsLink.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Settings/AppSettings.h"
@@ -17,8 +18,13 @@
 #include "Quorvel/Tools/Home/HomeTool.h"
 #include "Quorvel/Tools/Revenue/RevenueCard.h"
 #include "Quorvel/Tools/Revenue/RevenueModule.h"
+#include "Quorvel/Tools/Revenue/GoogleAPI.h"
+#include "Quorvel/Tools/Revenue/GoogleSignIn.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Revenue/SalesTicker.h"
+#include "Quorvel/Tools/Revenue/SalesTool.h"
+#include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/MotionFixture.h"
@@ -58,7 +64,6 @@ protected:
         Clock::install(clock);
         defaults = std::make_unique<UserDefaults>(folder.path() + "/defaults.json");
         controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), notchStores());
-        NotchController::setShared(controller.get());
 
         SalesModel::Services s;
         s.readKey = [](SalesProvider p) {
@@ -66,8 +71,9 @@ protected:
         };
         s.stripeSales = [this](QString, Date, CancelFlag) { return fetched(stripe); };
         s.subscriptions = [](SalesProvider, QString, CancelFlag) { return noSubscriptions(); };
-        model = std::make_unique<SalesModel>(*defaults, std::move(s));
+        model = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
         ticker = std::make_unique<SalesTicker>(*model, *defaults);
+        visitors = std::make_unique<VisitorsModel>(*defaults, VisitorsModel::Services{});
 
         AgentAlerts::Actions a;
         a.panelOpen = [] { return false; };
@@ -76,16 +82,16 @@ protected:
         connectRevenueAlerts(*model, *alerts);
 
         ToolRegistry& registry = notchStores.tools;
-        registry.add(homeModule(AppSettings::shared(), *controller, registry));
-        registry.add(revenueModule(*model, *ticker, *defaults));
+        registry.add(homeModule(notchStores.settings, *controller, registry));
+        registry.add(revenueModule(*model, *ticker, *visitors, signIn, *defaults, urls, [this] { ++settingsOpened; }));
         registry.feedEars(notchStores.ears);
     }
     void TearDown() override {
         home.reset();
         alerts.reset();
         ticker.reset();
+        visitors.reset();
         model.reset();
-        NotchController::setShared(nullptr);
         controller.reset();
         Clock::install(nullptr);
         MotionFixture::TearDown();
@@ -104,7 +110,7 @@ protected:
     }
 
     void showHome() {
-        AppSettings::shared().setHomeWidgets({HomeWidget::revenue});
+        notchStores.settings.setHomeWidgets({HomeWidget::revenue});
         home.reset(dynamic_cast<HomeTool*>(notchStores.tools.makeView(ToolID::home, nullptr)));
         ASSERT_NE(home, nullptr);
         home->resize(754, 300);
@@ -117,8 +123,14 @@ protected:
     NotchTestStores notchStores;
     std::unique_ptr<NotchController> controller;
     std::shared_ptr<Provider> stripe = std::make_shared<Provider>();
+    SalesPermissions permissions;
     std::unique_ptr<SalesModel> model;
     std::unique_ptr<SalesTicker> ticker;
+    UrlIntake urls;
+    std::unique_ptr<VisitorsModel> visitors;
+    GoogleAPI::TokenCache tokens;
+    GoogleSignIn signIn{tokens};
+    int settingsOpened = 0;
     std::unique_ptr<AgentAlerts> alerts;
     std::unique_ptr<HomeTool> home;
     std::vector<std::string> sounds;
@@ -153,6 +165,14 @@ TEST_F(RevenueWiringTest, ANewSaleReachesTheCardTheEarAndHome) {
     EXPECT_EQ(card->shown().caption, "2 paid today");
 }
 
+TEST_F(RevenueWiringTest, TheToolsConnectPathOpensSettingsThroughTheOpenerHandedIn) {
+    std::unique_ptr<QWidget> view(notchStores.tools.makeView(ToolID::sales, nullptr));
+    auto* tool = dynamic_cast<SalesTool*>(view.get());
+    ASSERT_NE(tool, nullptr);
+    tool->openRevenueSettings();
+    EXPECT_EQ(settingsOpened, 1);
+}
+
 TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
     stripe->entries = {sale(60, 12840, "a"), sale(3600, 4900, "b"), sale(86400, 9900, "c"), sale(86400 * 3, 2900, "d")};
     tick();
@@ -177,7 +197,7 @@ TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
 TEST_F(RevenueWiringTest, WithoutAProviderTheCardAsksToConnect) {
     SalesModel::Services none;
     none.readKey = [](SalesProvider) { return std::optional<QString>(); };
-    SalesModel empty(*defaults, none);
+    SalesModel empty(*defaults, permissions, none);
     const auto texts = RevenueCard::texts(empty);
     EXPECT_EQ(texts.figure, "$\u2014");
     EXPECT_EQ(texts.caption, "Connect Stripe or Dodo");

@@ -13,6 +13,7 @@
 #include "Quorvel/Tools/Home/HomeTool.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/TestAppSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,28 +30,27 @@ class ToolListTest : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        stores = std::make_unique<AppStores>(UserDefaults::standard(), live);
+        stores = std::make_unique<AppStores>(own.defaults, live, own.settings);
         controller = std::make_unique<NotchController>(
             std::make_unique<FakePlatform>(),
-            NotchController::Stores{AppSettings::shared(), live, stores->tools(), stores->ears()});
-        NotchController::setShared(controller.get());
-        installTools(stores->tools(), *stores, AppSettings::shared(), *controller);
+            NotchController::Stores{stores->settings, live, stores->tools(), stores->ears()});
+        installTools(stores->tools(), *stores, stores->settings, *controller);
     }
     void TearDown() override {
         home.reset();
-        NotchController::setShared(nullptr);
         controller.reset();
         stores.reset();
         MotionFixture::TearDown();
     }
     void make(std::vector<W> widgets, QSize size = {634, 260}) {
-        AppSettings::shared().setHomeWidgets(widgets);
+        stores->settings.setHomeWidgets(widgets);
         home.reset(dynamic_cast<HomeTool*>(stores->tools().makeView(ToolID::home, nullptr)));
         ASSERT_NE(home, nullptr);
         home->resize(size);
         home->show();
     }
 
+    TestAppSettings own;
     LiveStatus live;
     std::unique_ptr<AppStores> stores;
     std::unique_ptr<NotchController> controller;

@@ -34,7 +34,7 @@ class NotchControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Clock::install(clock);
-        AppSettings& s = AppSettings::shared();
+        AppSettings& s = notchStores.settings;
         s.setOpenMode(OpenMode::hover);
         s.setHoverDelay(0.15);
         s.setPanelSize(PanelSize::automatic);
@@ -98,7 +98,7 @@ TEST_F(NotchControllerTest, FirstLayoutSizesTheNotchAndPlacesOneWindowAtTheTopCe
     EXPECT_TRUE(platform->ignores); // lets the pointer through at first
 
     // The ears widen the hot zone by 156.
-    AppSettings::shared().setClosedStyle(ClosedStyle::agentRevenue);
+    notchStores.settings.setClosedStyle(ClosedStyle::agentRevenue);
     EXPECT_EQ(controller->hotZone(), (Rect{527, 864, 386, 36}));
 }
 
@@ -121,12 +121,12 @@ TEST_F(NotchControllerTest, ScreenChoiceFollowsTheDisplaySetting) {
     };
     for (const Case& c : cases) {
         platform->pointerAt = c.pointer;
-        AppSettings::shared().setDisplay(c.display); // lays out again
+        notchStores.settings.setDisplay(c.display); // lays out again
         EXPECT_EQ(controller->screenInfo().frame.midX(), c.expectedMidX) << int(c.display);
         EXPECT_EQ(platform->placed.back().midX(), c.expectedMidX);
     }
     // A real camera notch sizes the closed notch from its auxiliary areas.
-    AppSettings::shared().setDisplay(DisplayChoice::automatic);
+    notchStores.settings.setDisplay(DisplayChoice::automatic);
     EXPECT_EQ(state().closed(), (Size{200, 32}));
     EXPECT_TRUE(state().hardware());
 
@@ -160,7 +160,7 @@ TEST_F(NotchControllerTest, NoScreenMeansNoLayoutAndNoWindowUntilOneAppears) {
 
 TEST_F(NotchControllerTest, PanelSizeChangeWhileOpenResizesTheWindowAtOnce) {
     openByHover();
-    AppSettings::shared().setPanelSize(PanelSize::large);
+    notchStores.settings.setPanelSize(PanelSize::large);
     EXPECT_EQ(state().panel(), (Size{860, 450}));
     EXPECT_EQ(platform->placed.back(), (Rect{720 - 460, 900 - 480, 920, 480}));
     EXPECT_TRUE(state().open());
@@ -207,7 +207,7 @@ TEST_F(NotchControllerTest, LeavingTheZoneCancelsAndComingBackRestartsTheDelay) 
 }
 
 TEST_F(NotchControllerTest, ZeroHoverDelayStillOpensOnTheNextTurn) {
-    AppSettings::shared().setHoverDelay(0);
+    notchStores.settings.setHoverDelay(0);
     moveTo(inZone);
     EXPECT_FALSE(state().open());
     clock->advance(0);
@@ -234,7 +234,7 @@ TEST_F(NotchControllerTest, TapOpensInEitherModeWithoutWaiting) {
     EXPECT_FALSE(controller->hoverPending());
     controller->setOpen(false);
 
-    AppSettings::shared().setOpenMode(OpenMode::click);
+    notchStores.settings.setOpenMode(OpenMode::click);
     moveTo(away);
     moveTo(inZone);
     EXPECT_TRUE(state().hovering());
@@ -297,7 +297,7 @@ TEST_F(NotchControllerTest, HoldingTheButtonWhileLeavingSchedulesNoClose) {
 }
 
 TEST_F(NotchControllerTest, ClickModeNeverClosesByThePointerAlone) {
-    AppSettings::shared().setOpenMode(OpenMode::click);
+    notchStores.settings.setOpenMode(OpenMode::click);
     controller->notchTapped();
     moveTo(away);
     EXPECT_FALSE(controller->closePending());
@@ -493,7 +493,7 @@ TEST_F(NotchControllerTest, OnlyANewDragNearTheClosedNotchOpensTheShelf) {
         moveTo(c.at);
         EXPECT_EQ(state().open(), c.opens) << c.name;
         EXPECT_EQ(state().tool() == ToolID::shelf, c.opens) << c.name;
-        EXPECT_EQ(AppSettings::shared().lastTool() == ToolID::shelf, c.opens) << c.name;
+        EXPECT_EQ(notchStores.settings.lastTool() == ToolID::shelf, c.opens) << c.name;
         release();
         controller->setOpen(false);
         moveTo(away);
@@ -635,7 +635,7 @@ TEST_F(NotchControllerTest, VoiceCardWinsOverAnAlertForThePointerArea) {
 
 TEST_F(NotchControllerTest, MouseDisplayMovesTheNotchOnlyWhenItOpensOnAnotherScreen) {
     platform->screenList = {laptop, external};
-    AppSettings::shared().setDisplay(DisplayChoice::mouse);
+    notchStores.settings.setDisplay(DisplayChoice::mouse);
     ASSERT_EQ(controller->screenInfo().frame, laptop.frame);
     const size_t placements = platform->placed.size();
 
@@ -649,7 +649,7 @@ TEST_F(NotchControllerTest, MouseDisplayMovesTheNotchOnlyWhenItOpensOnAnotherScr
     EXPECT_EQ(platform->placed.back().midX(), 2400);
     EXPECT_TRUE(state().open());
     EXPECT_EQ(state().panel(), (Size{840, 440}));
-    AppSettings::shared().setDisplay(DisplayChoice::automatic);
+    notchStores.settings.setDisplay(DisplayChoice::automatic);
 }
 
 // MARK: - Pass-through writes
@@ -676,9 +676,9 @@ TEST_F(NotchControllerTest, PassThroughAndHoverAreWrittenOnlyWhenTheyChange) {
 
 TEST_F(NotchControllerTest, TrackedAreaIsWhereThePointerCanChangeSomething) {
     EXPECT_EQ(platform->trackedArea, controller->hotZone());
-    AppSettings::shared().setClosedStyle(ClosedStyle::agentRevenue); // ears widen the zone
+    notchStores.settings.setClosedStyle(ClosedStyle::agentRevenue); // ears widen the zone
     EXPECT_EQ(platform->trackedArea, (Rect{527, 864, 386, 36}));
-    AppSettings::shared().setClosedStyle(ClosedStyle::plain);
+    notchStores.settings.setClosedStyle(ClosedStyle::plain);
 
     FakeCards alerts;
     controller->setAlertSource(&alerts);
@@ -708,7 +708,7 @@ TEST_F(NotchControllerTest, LeavingTheWindowStandsForAClickOutsideOnlyInClickMod
         {"hover mode counts down instead", OpenMode::hover, false, false, false, false},
     };
     for (const Case& c : cases) {
-        AppSettings::shared().setOpenMode(c.mode);
+        notchStores.settings.setOpenMode(c.mode);
         platform->pointerAt = c.held ? away : inPanel;
         controller->toggle();
         if (c.pinned) state().setPinned(true);

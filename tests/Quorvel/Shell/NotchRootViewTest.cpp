@@ -24,8 +24,8 @@ class NotchRootViewTest : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        AppSettings::shared().setClosedStyle(ClosedStyle::plain);
-        AppSettings::shared().setOpenMode(OpenMode::hover);
+        notchStores.settings.setClosedStyle(ClosedStyle::plain);
+        notchStores.settings.setOpenMode(OpenMode::hover);
         Clock::install(clock);
         auto fake = std::make_unique<FakePlatform>();
         platform = fake.get();
@@ -110,11 +110,11 @@ TEST_F(NotchRootViewTest, HoverGrowsTheNotchOnlyInClickMode) {
     controller->state().setHovering(true);
     settle();
     EXPECT_EQ(view->bodyRect().size(), QSizeF(190, 30));
-    AppSettings::shared().setOpenMode(OpenMode::click);
+    notchStores.settings.setOpenMode(OpenMode::click);
     settle();
     EXPECT_EQ(view->bodyRect().size(), QSizeF(200, 33));
     controller->state().setHovering(false);
-    AppSettings::shared().setOpenMode(OpenMode::hover);
+    notchStores.settings.setOpenMode(OpenMode::hover);
 }
 
 TEST_F(NotchRootViewTest, CardsDropOutAndEachNewCardGetsItsOwnView) {
@@ -187,12 +187,12 @@ TEST_F(NotchRootViewTest, LookChangeRebuildsTheViewsButKeepsThePanelOpen) {
     controller->setOpen(true);
     settle();
     QPointer<NotchRootView> before = root.rootView();
-    AppSettings::shared().setTheme(QuorvelKit::ThemeStyle::minimal);
+    notchStores.settings.setTheme(QuorvelKit::ThemeStyle::minimal);
     EXPECT_TRUE(before.isNull());
     ASSERT_NE(root.rootView(), nullptr);
     EXPECT_TRUE(controller->state().open());
     EXPECT_EQ(root.rootView()->appearance().content, NotchAppearance::Content::panel);
-    AppSettings::shared().setTheme(QuorvelKit::ThemeStyle::neon);
+    notchStores.settings.setTheme(QuorvelKit::ThemeStyle::neon);
 }
 
 } // namespace

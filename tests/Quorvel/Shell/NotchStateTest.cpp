@@ -1,6 +1,7 @@
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "tests/support/TestAppSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,11 @@ using namespace Quorvel;
 using QuorvelKit::ToolID;
 
 TEST(NotchState, StartsOnTheLastToolAndStoresEveryToolShown) {
-    AppSettings& settings = AppSettings::shared();
-    UserDefaults& defaults = UserDefaults::standard();
+    TestAppSettings own;
+    AppSettings& settings = own.settings;
+    UserDefaults& defaults = own.defaults;
     settings.setLastTool(ToolID::weather);
-    NotchState state(AppSettings::shared());
+    NotchState state(settings);
     EXPECT_EQ(state.tool(), ToolID::weather);
     EXPECT_FALSE(state.open());
     EXPECT_EQ(state.closed(), (QuorvelKit::Size{190, 30}));
@@ -27,5 +29,4 @@ TEST(NotchState, StartsOnTheLastToolAndStoresEveryToolShown) {
     defaults.set("lastTool", QString("home"));
     state.setTool(ToolID::timers);
     EXPECT_EQ(defaults.stringValue("lastTool"), QString("timers"));
-    settings.setLastTool(ToolID::home);
 }

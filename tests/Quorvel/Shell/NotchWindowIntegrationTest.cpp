@@ -2,9 +2,11 @@
 // display: where the window goes, what of it is visible, where it takes the
 // pointer, and the hover-open and Escape routes with real input.
 #include "Quorvel/Shell/AppHotkey.h"
+#include "Quorvel/Platform/HotkeyRegistrar.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/NotchPanelWindow.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "tests/support/OtherXClient.h"
@@ -38,17 +40,19 @@ bool hasState(std::uint32_t xid, const std::string& name) {
 
 TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenAsked) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
+    AppHotkey hotkey(HotkeyRegistrar::createForSession());
+    X11::EventHub events;
     auto owned = std::make_unique<X11NotchPlatform>(
-        [](bool wanted) { AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
+        events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); });
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
-    AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
+    hotkey.actions().escape = [&] { controller.handleEscape(); };
     moveTo(100, 600);
     controller.start();
 
@@ -82,13 +86,13 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hovering(); }));
     EXPECT_FALSE(X11::inputShape(xid).empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
-    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    EXPECT_TRUE(hotkey.escapeRegistered());
 
     // Escape closes it although the window never took the focus.
     moveTo(screen.center().x() + 1, 200);
     xdotool({"key", "Escape"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
-    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+    EXPECT_FALSE(hotkey.escapeRegistered());
     QTest::qWait(50);
     EXPECT_TRUE(X11::inputShape(xid).empty());
 
@@ -136,24 +140,28 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     controller.toggle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
 
-    AppHotkey::shared().actions().escape = {};
+    hotkey.actions().escape = {};
     settings.setPanelSize(QuorvelKit::PanelSize::automatic);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::agentRevenue);
 }
 
 TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
-    NotchTestStores notchStores;
-    NotchController controller(std::make_unique<X11NotchPlatform>([](bool wanted) {
-                                   AppHotkey::shared().setEscapeKey(wanted, AppHotkey::EscapeClient::panel);
-                               }),
+    AppHotkey hotkey(HotkeyRegistrar::createForSession());
+    X11::EventHub events;
+    NotchController controller(std::make_unique<X11NotchPlatform>(events,
+                                                                  [&hotkey](bool wanted) {
+                                                                      hotkey.setEscapeKey(
+                                                                          wanted, AppHotkey::EscapeClient::panel);
+                                                                  }),
                                notchStores());
-    AppHotkey::shared().actions().escape = [&] { controller.handleEscape(); };
+    hotkey.actions().escape = [&] { controller.handleEscape(); };
     moveTo(100, 900);
     controller.start();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -164,9 +172,9 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
 
     moveTo(screen.center().x() + 1, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
-    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    EXPECT_TRUE(hotkey.escapeRegistered());
     controller.state().setPinned(true);
-    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+    EXPECT_FALSE(hotkey.escapeRegistered());
     moveTo(250, 600); // back to the editor; the pinned panel stays
 
     // Escape typed into the other program reaches it; the panel stays.
@@ -179,14 +187,14 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
     // Unpinned, the user works in the notch again: Escape closes it and the
     // other program does not see it.
     controller.state().setPinned(false);
-    EXPECT_TRUE(AppHotkey::shared().escapeRegistered());
+    EXPECT_TRUE(hotkey.escapeRegistered());
     xdotool({"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
     QTest::qWait(200);
     EXPECT_TRUE(editor.takePresses().empty());
-    EXPECT_FALSE(AppHotkey::shared().escapeRegistered());
+    EXPECT_FALSE(hotkey.escapeRegistered());
 
-    AppHotkey::shared().actions().escape = {};
+    hotkey.actions().escape = {};
 }
 
 } // namespace
@@ -207,15 +215,16 @@ QRect box(const std::vector<X11::ShapeRect>& shape) {
 // windows: the notch follows the pointer through its own window's events.
 TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLeavingAndLostFocusAsClicks) {
     if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    AppSettings& settings = AppSettings::shared();
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
     settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
     settings.setPanelSize(QuorvelKit::PanelSize::small);
 
-    auto owned = std::make_unique<X11NotchPlatform>(std::function<void(bool)>{},
+    X11::EventHub events;
+    auto owned = std::make_unique<X11NotchPlatform>(events, std::function<void(bool)>{},
                                                     X11NotchPlatform::PointerSource::notchWindow);
     X11NotchPlatform* platform = owned.get();
-    NotchTestStores notchStores;
     NotchController controller(std::move(owned), notchStores());
     moveTo(100, 600);
     controller.start();

@@ -44,7 +44,8 @@ TEST(StatusMenu, UpdateItemTitles) {
 
 TEST(StatusMenu, ItemsInOrderWithTheirActions) {
     int opened = 0, settings = 0, quits = 0, shown = 0;
-    StatusMenu menu({[&] { ++opened; }, [&] { ++shown; }, [&] { ++settings; }, [&] { ++quits; }, {}});
+    AppUpdater updater;
+    StatusMenu menu({[&] { ++opened; }, [&] { ++shown; }, [&] { ++settings; }, [&] { ++quits; }, {}}, updater);
     QStringList titles;
     for (QAction* a : menu.menu()->actions())
         titles << (a->isSeparator() ? "-" : a->text());
@@ -65,7 +66,8 @@ TEST(StatusMenu, ItemsInOrderWithTheirActions) {
 }
 
 TEST(StatusMenu, KeepAwakeItemsAreDimmedUntilTheServiceExists) {
-    StatusMenu menu({});
+    AppUpdater updater;
+    StatusMenu menu({}, updater);
     auto* sub = menu.menu()->findChild<QMenu*>("keepAwakeMenu");
     ASSERT_TRUE(sub);
     QStringList titles;
@@ -88,7 +90,8 @@ TEST(StatusMenu, KeepAwakeTitlesAreRecomputedWhenTheMenuOpens) {
     std::optional<Date> endsAt;
     std::vector<int> started;
     int stopped = 0;
-    StatusMenu menu({});
+    AppUpdater updater;
+    StatusMenu menu({}, updater);
     menu.setKeepAwake({[&] { return active; }, [&] { return endsAt; },
                        [&](int option) {
                            started.push_back(option);
@@ -129,7 +132,7 @@ TEST(StatusMenu, KeepAwakeTitlesAreRecomputedWhenTheMenuOpens) {
 }
 
 TEST(AppUpdater, CannotCheckAndNeverFindsAnUpdate) {
-    auto& updater = AppUpdater::shared();
+    AppUpdater updater;
     updater.start();
     updater.start();
     EXPECT_TRUE(updater.started());
@@ -142,7 +145,8 @@ TEST(AppUpdater, CannotCheckAndNeverFindsAnUpdate) {
 }
 
 TEST(StatusMenu, TrayItemHasItsSymbolAndName) {
-    StatusMenu menu({});
+    AppUpdater updater;
+    StatusMenu menu({}, updater);
     menu.show();
     ASSERT_TRUE(menu.trayIcon());
     EXPECT_FALSE(menu.trayIcon()->icon().isNull());
@@ -155,7 +159,8 @@ TEST(StatusMenu, OnlyThePrimaryClickOfTheTrayItemActs) {
     StatusMenu::Actions actions;
     actions.openNotch = [&] { ++opened; };
     actions.clicked = [&] { ++clicks; };
-    StatusMenu menu(actions);
+    AppUpdater updater;
+    StatusMenu menu(actions, updater);
     menu.show();
     QSystemTrayIcon* tray = menu.trayIcon();
     ASSERT_TRUE(tray);

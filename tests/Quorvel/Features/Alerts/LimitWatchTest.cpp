@@ -22,6 +22,7 @@ class LimitWatchTest : public AlertsFixture {
 protected:
     void SetUp() override {
         AlertsFixture::SetUp();
+        settings = std::make_unique<AppSettings>(*defaults);
         AIUsageStore::Places places;
         places.home = (folder.path() + "/home").toStdString();
         places.support = (folder.path() + "/support").toStdString();
@@ -33,10 +34,11 @@ protected:
         watch.reset();
         store->waitForBackgroundWork();
         store.reset();
+        settings.reset();
         AlertsFixture::TearDown();
     }
     LimitWatch& startWatch() {
-        watch = std::make_unique<LimitWatch>(*store, AppSettings::shared(), *alerts);
+        watch = std::make_unique<LimitWatch>(*store, *settings, *alerts);
         watch->start();
         return *watch;
     }
@@ -51,6 +53,7 @@ protected:
              AILimitSnapshot(AIProvider::codex, codexStatus,
                              {AILimitWindow(AILimitWindow::Kind::fiveHour, codex, resets)})}};
     }
+    std::unique_ptr<AppSettings> settings;
     std::unique_ptr<AIUsageStore> store;
     std::unique_ptr<LimitWatch> watch;
 };
@@ -69,7 +72,7 @@ TEST_F(LimitWatchTest, PollRunsOnlyWhileAlertsOrTheLimitEarNeedIt) {
                           {true, ClosedStyle::agentLimit, true}};
     for (const auto& c : cases) {
         alerts->setLimitAlerts(c.alerts);
-        AppSettings::shared().setClosedStyle(c.style);
+        settings->setClosedStyle(c.style);
         auto& w = startWatch();
         EXPECT_EQ(w.polling(), c.polling) << c.alerts << int(c.style);
         w.start(); // a second start changes nothing
@@ -77,12 +80,12 @@ TEST_F(LimitWatchTest, PollRunsOnlyWhileAlertsOrTheLimitEarNeedIt) {
     }
     // Switching the style to the limit figure and away again.
     alerts->setLimitAlerts(false);
-    AppSettings::shared().setClosedStyle(ClosedStyle::plain);
+    settings->setClosedStyle(ClosedStyle::plain);
     auto& w = startWatch();
     EXPECT_FALSE(w.polling());
-    AppSettings::shared().setClosedStyle(ClosedStyle::agentLimit);
+    settings->setClosedStyle(ClosedStyle::agentLimit);
     EXPECT_TRUE(w.polling());
-    AppSettings::shared().setClosedStyle(ClosedStyle::plain);
+    settings->setClosedStyle(ClosedStyle::plain);
     EXPECT_FALSE(w.polling());
 }
 
@@ -105,7 +108,7 @@ TEST_F(LimitWatchTest, StepsBecomeCardsInProviderAndWindowOrder) {
 }
 
 TEST_F(LimitWatchTest, AlertsOffFeedNothingAndForget) {
-    AppSettings::shared().setClosedStyle(ClosedStyle::agentLimit);
+    settings->setClosedStyle(ClosedStyle::agentLimit);
     auto& w = startWatch();
     w.evaluate(snapshots(50, 10));
     EXPECT_FALSE(w.tracker().tracks().empty());

@@ -217,6 +217,21 @@ TEST_F(SetupStepsTest, FlowOffersTheNewStepsInOrderAndNeverTheAssistantsPage) {
 
 // MARK: halvo
 
+TEST_F(SetupStepsTest, HalvoStepIsBuiltOverTheGivenSettingsAndNotWithoutThem) {
+    installSetupSteps();
+    QWidget parent;
+    EXPECT_EQ(OnboardingStepViews::make(QuorvelKit::OnboardingStep::halvo, context, &parent), nullptr);
+    VoiceSettings voice(*defaults);
+    voice.setSpeak(false);
+    context.voice = &voice;
+    auto* step = dynamic_cast<HalvoStep*>(OnboardingStepViews::make(QuorvelKit::OnboardingStep::halvo, context, &parent));
+    ASSERT_NE(step, nullptr);
+    // The page shows and switches the settings it was handed.
+    EXPECT_FALSE(step->speakSwitch()->isChecked());
+    QTest::mouseClick(step->speakSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(voice.speak());
+}
+
 TEST_F(SetupStepsTest, HalvoPageTextsSpokenAnswersSwitchAndMicrophone) {
     VoiceSettings voice(*defaults);
     bool microphone = false;

@@ -46,7 +46,7 @@ protected:
         s.stripeSales = [](QString, QuorvelKit::Date, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
             co_return std::vector<QuorvelKit::SalesEntry>{};
         };
-        sales = std::make_unique<SalesModel>(*defaults, std::move(s));
+        sales = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
     }
     void TearDown() override {
         sales.reset();

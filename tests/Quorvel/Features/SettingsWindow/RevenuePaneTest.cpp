@@ -56,12 +56,10 @@ protected:
         SettingsFixture::SetUp();
         keyring = std::make_shared<QuorvelTest::FakeKeyring>();
         Keyring::install(keyring);
-        SalesPermissions::shared().clear();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override {
         Keyring::install(nullptr);
-        SalesPermissions::shared().clear();
         QLocale::setDefault(QLocale::c());
         SettingsFixture::TearDown();
     }
@@ -77,15 +75,16 @@ protected:
             if (it == keyring->items.end()) return std::nullopt;
             return QString::fromUtf8(it->second.secret);
         };
-        s.stripeSales = [refuse](QString, QuorvelKit::Date now, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
-            for (auto scope : refuse) SalesPermissions::shared().insert(scope);
+        s.stripeSales = [this, refuse](QString, QuorvelKit::Date now,
+                                       CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
+            for (auto scope : refuse) permissions.insert(scope);
             QuorvelKit::SalesEntry e(now, "EUR", 1000, true, std::string("e1"));
             co_return std::vector<QuorvelKit::SalesEntry>{e};
         };
         s.dodoPayments = [](QString, QuorvelKit::Date, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
             co_return std::vector<QuorvelKit::SalesEntry>{};
         };
-        return std::make_unique<SalesModel>(*defaults, std::move(s));
+        return std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
     }
     SettingsServices revenueServices(SalesModel& sales) {
         auto s = services();

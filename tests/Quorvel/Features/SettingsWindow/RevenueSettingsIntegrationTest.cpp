@@ -11,6 +11,7 @@
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
 #include "Quorvel/Tools/Revenue/GoogleSignIn.h"
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
+#include "Quorvel/Tools/Revenue/SalesDetailStore.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesPermissions.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,7 +54,6 @@ void pointAt(const LocalHttpServer& server) {
                             "google.analyticsData.host", "google.analyticsAdmin.host", "google.apis.host"})
         d.set(QString::fromUtf8(key), server.baseUrl());
     RevenueHttp::setTimeoutOverride(3000);
-    SalesPermissions::shared().clear();
 }
 
 // The real keyring, except that it refuses to delete anything.
@@ -79,7 +80,6 @@ protected:
         (void)Keyring::shared().remove("app.quorvel.sales", "stripe");
         (void)Keyring::shared().remove("app.quorvel.sales", "dodo");
         (void)Keyring::shared().remove("app.quorvel.google", "refresh-token");
-        GoogleAPI::TokenCache::shared().clear();
         pointAt(server);
     }
     void TearDown() override {
@@ -96,13 +96,21 @@ protected:
         return s;
     }
 
+    // The application's provider clients over this test's own refused
+    // permissions, payment details and access token.
+    SalesModel::Services api() { return SalesModel::apiServices(permissions, details); }
+
     LocalHttpServer server;
+    QTemporaryDir folder;
+    SalesPermissions permissions;
+    SalesDetailStore details{folder.filePath("sales-details.json"), SalesDetailStore::apiFetchers()};
+    GoogleAPI::TokenCache tokens;
 };
 
 } // namespace
 
 TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRemoved) {
-    SalesModel sales(UserDefaults::standard(), SalesModel::apiServices());
+    SalesModel sales(UserDefaults::standard(), permissions, api());
     // The provider knows one key; today it had two sales of 1.00 USD.
     server.route("GET", "/v1/balance_transactions", [](const HttpRequest& r) {
         if (r.header("authorization") != "Bearer rk_live_good") return HttpReply::json(R"({"error":{}})", 401);
@@ -185,9 +193,9 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
 TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAndDisconnects) {
     auto& defaults = UserDefaults::standard();
     defaults.set("features.googleConnect", true);
-    SalesModel sales(defaults, SalesModel::apiServices());
-    VisitorsModel visitors(defaults, VisitorsModel::googleServices());
-    GoogleSignIn signIn;
+    SalesModel sales(defaults, permissions, api());
+    VisitorsModel visitors(defaults, VisitorsModel::googleServices(tokens));
+    GoogleSignIn signIn(tokens);
     QList<QUrl> opened;
     signIn.openUrl = [&](const QUrl& url) { opened << url; };
     signIn.registerScheme = [](const QString&) {};
@@ -283,7 +291,7 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
 
     // An account with nothing to choose, then a failed load that keeps the lists.
     ASSERT_TRUE(GoogleAPI::saveRefreshToken("R2"));
-    GoogleAPI::TokenCache::shared().clear();
+    tokens.clear();
     server.route("GET", "/v1beta/accountSummaries", HttpReply::json(R"({"accountSummaries":[]})"));
     server.route("GET", "/webmasters/v3/sites", HttpReply::json(R"({"siteEntry":[]})"));
     {

@@ -55,12 +55,13 @@ TEST_F(RevenueSettingsTourTest, RevenuePageInLightAndDark) {
         if (p == SalesProvider::stripe) return QString("rk_live_tour");
         return std::nullopt;
     };
-    fake.stripeSales = [](QString, QuorvelKit::Date now, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
-        SalesPermissions::shared().insert(SalesPermissions::Scope::stripeProducts);
+    fake.stripeSales = [this](QString, QuorvelKit::Date now,
+                              CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
+        permissions.insert(SalesPermissions::Scope::stripeProducts);
         QuorvelKit::SalesEntry e(now, "USD", 4900, true, std::string("e1"));
         co_return std::vector<QuorvelKit::SalesEntry>{e};
     };
-    SalesModel sales(*defaults, fake);
+    SalesModel sales(*defaults, permissions, fake);
     TourAlerts alerts;
     QCoro::waitFor(sales.refresh());
 
@@ -94,6 +95,5 @@ TEST_F(RevenueSettingsTourTest, RevenuePageInLightAndDark) {
     SettingsAppearance::shared().setDark(false);
     UserDefaults::standard().remove("google.clientID");
     Keyring::install(nullptr);
-    SalesPermissions::shared().clear();
     QLocale::setDefault(QLocale::c());
 }

@@ -8,6 +8,11 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/Autostart.h"
 #include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Tools/Revenue/GoogleAPI.h"
+#include "Quorvel/Tools/Revenue/GoogleSignIn.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
+#include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "tests/support/StoredAgentAlerts.h"
 
 #include <QDir>
@@ -32,16 +37,26 @@ protected:
     void open() {
         alerts.reset();
         settings.reset();
+        visitors.reset();
+        quietSales.reset();
         defaults = std::make_unique<UserDefaults>(defaultsPath());
         QDir().mkpath(dir.filePath("autostart"));
         autostart = std::make_shared<Autostart>(dir.filePath("autostart"), "/usr/bin/quorvel");
         settings = std::make_unique<AppSettings>(*defaults, autostart);
         alerts = std::make_unique<StoredAgentAlerts>(*defaults);
+        // The Revenue page's stores: no payment provider behind the sales,
+        // Google's own clients (over this test's token cache) behind the
+        // visitors, which read nothing until a test connects Google.
+        quietSales = std::make_unique<SalesModel>(*defaults, permissions, SalesModel::Services{});
+        visitors = std::make_unique<VisitorsModel>(*defaults, VisitorsModel::googleServices(googleTokens));
     }
     SettingsServices services() {
         SettingsServices s;
         s.settings = settings.get();
         s.alerts = alerts.get();
+        s.sales = quietSales.get();
+        s.visitors = visitors.get();
+        s.googleSignIn = &googleSignIn;
         s.version = "1.0.0";
         return s;
     }
@@ -57,6 +72,11 @@ protected:
     std::shared_ptr<Autostart> autostart;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<StoredAgentAlerts> alerts;
+    SalesPermissions permissions;
+    GoogleAPI::TokenCache googleTokens;
+    GoogleSignIn googleSignIn{googleTokens};
+    std::unique_ptr<SalesModel> quietSales;
+    std::unique_ptr<VisitorsModel> visitors;
 };
 
 } // namespace Quorvel::Testing

@@ -4,6 +4,7 @@
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/AppUpdater.h"
 #include "SettingsFixture.h"
 
 #include <QAbstractButton>
@@ -238,19 +239,27 @@ TEST_F(SettingsPanesTest, ChipShakeSwingsThreeTimesAndRests) {
 }
 
 TEST_F(SettingsPanesTest, AboutSaysThisBuildDoesNotUpdateItself) {
-    auto s = services();
-    s.version = "";
-    QUrl opened;
-    s.openUrl = [&](const QUrl& u) { opened = u; };
-    AboutPane pane(s);
-    EXPECT_EQ(pane.hero()->chip()->text, QString::fromUtf8("Version \u2013"));
-    EXPECT_FALSE(pane.checkButton()->isEnabled());
-    pane.automaticSwitch()->setEnabled(true);
-    pane.automaticSwitch()->click();
-    EXPECT_FALSE(pane.automaticSwitch()->isChecked());
-    for (auto* b : pane.findChildren<QPushButton*>())
-        if (b->text() == "Open") b->click();
-    EXPECT_EQ(opened, QUrl("https://quorvel.app"));
+    // The application's updater and none at all read the same.
+    AppUpdater updater;
+    for (AppUpdater* given : {&updater, static_cast<AppUpdater*>(nullptr)}) {
+        SCOPED_TRACE(given ? "updater" : "none");
+        auto s = services();
+        s.version = "";
+        s.updater = given;
+        QUrl opened;
+        s.openUrl = [&](const QUrl& u) { opened = u; };
+        AboutPane pane(s);
+        EXPECT_EQ(pane.hero()->chip()->text, QString::fromUtf8("Version \u2013"));
+        EXPECT_FALSE(pane.checkButton()->isEnabled());
+        EXPECT_EQ(pane.checkButton()->text(), QString::fromUtf8("Check Now\u2026"));
+        pane.automaticSwitch()->setEnabled(true);
+        pane.automaticSwitch()->click();
+        EXPECT_FALSE(pane.automaticSwitch()->isChecked());
+        EXPECT_FALSE(updater.automaticallyChecks());
+        for (auto* b : pane.findChildren<QPushButton*>())
+            if (b->text() == "Open") b->click();
+        EXPECT_EQ(opened, QUrl("https://quorvel.app"));
+    }
 }
 
 TEST_F(SettingsPanesTest, HalvoReadsTheKeyAwayFromTheMainThread) {
@@ -272,10 +281,26 @@ TEST_F(SettingsPanesTest, HalvoObservesTheAssistantsStoresItIsGiven) {
     VoiceCenter center(voice);
     auto s = services();
     s.voiceSettings = &voice;
-    s.voiceUsage = &usage;
+    int meterAsked = 0;
+    s.voiceUsage = [&]() -> VoiceUsageMeter& {
+        ++meterAsked;
+        return usage;
+    };
     s.voiceCenter = &center;
+    // The meter is made when the page is built, not when the window is given it.
+    EXPECT_EQ(meterAsked, 0);
     HalvoPane pane(s);
-    EXPECT_EQ(&pane.voice(), &voice);
-    EXPECT_EQ(&pane.usage(), &usage);
-    EXPECT_EQ(&pane.center(), &center);
+    EXPECT_EQ(meterAsked, 1);
+    EXPECT_EQ(pane.voice(), &voice);
+    EXPECT_EQ(pane.usage(), &usage);
+    EXPECT_EQ(pane.center(), &center);
+}
+
+TEST_F(SettingsPanesTest, HalvoWithoutTheAssistantsStoresObservesNothing) {
+    HalvoPane pane(services());
+    EXPECT_EQ(pane.voice(), nullptr);
+    EXPECT_EQ(pane.usage(), nullptr);
+    EXPECT_EQ(pane.center(), nullptr);
+    pane.resize(600, 400);
+    EXPECT_FALSE(pane.grab().isNull());
 }

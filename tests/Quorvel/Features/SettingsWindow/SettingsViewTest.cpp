@@ -2,6 +2,7 @@
 #include "Quorvel/Features/SettingsWindow/SettingsSidebar.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
 #include "SettingsFixture.h"
+#include "tests/support/TestAppSettings.h"
 
 #include <QApplication>
 #include <QTest>
@@ -165,8 +166,9 @@ TEST_F(SettingsViewTest, PageSlidesInTheDirectionOfTheChange) {
 }
 
 TEST(SettingsWindowController, OneWindowShownAtThePageWithTheSearchCleared) {
+    TestAppSettings own;
     SettingsServices services;
-    services.settings = &AppSettings::shared();
+    services.settings = &own.settings;
     SettingsWindowController controller(services);
     AnimationDriver::shared().setReduceMotion(true);
     controller.router().setSearch("dock");

@@ -9,7 +9,9 @@
 #include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Tools/Revenue/SalesDetailStore.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "tests/support/FakeCalendarService.h"
@@ -28,8 +30,12 @@ struct NoCities : Quorvel::CityLookup {
 };
 
 struct FigureStores {
-    explicit FigureStores(std::function<void(Quorvel::UserDefaults&)> prepare = {},
-                          Quorvel::SalesModel::Services sales = {}) {
+    // The revenue store's services over the stores' own refused permissions
+    // and payment-detail cache; none: no provider behind it.
+    using SalesServices =
+        std::function<Quorvel::SalesModel::Services(Quorvel::SalesPermissions&, Quorvel::SalesDetailStore&)>;
+
+    explicit FigureStores(std::function<void(Quorvel::UserDefaults&)> prepare = {}, SalesServices sales = {}) {
         root = folder.path().toStdString();
         std::filesystem::create_directories(root + "/home");
         std::filesystem::create_directories(root + "/support");
@@ -39,7 +45,11 @@ struct FigureStores {
         defaults->set(Quorvel::StocksStore::symbolsKey, QString());
         defaults->set(Quorvel::WeatherStore::baseUrlKey, QStringLiteral("http://127.0.0.1:1"));
         if (prepare) prepare(*defaults);
-        salesModel = std::make_unique<Quorvel::SalesModel>(*defaults, std::move(sales));
+        salesDetails = std::make_unique<Quorvel::SalesDetailStore>(folder.filePath("sales-details.json"),
+                                                                   Quorvel::SalesDetailStore::apiFetchers());
+        salesModel = std::make_unique<Quorvel::SalesModel>(
+            *defaults, salesPermissions,
+            sales ? sales(salesPermissions, *salesDetails) : Quorvel::SalesModel::Services{});
         Quorvel::AIUsageStore::Places places;
         places.home = root + "/home";
         places.support = root + "/support";
@@ -77,6 +87,8 @@ struct FigureStores {
     std::string root;
     NoCities cities;
     std::unique_ptr<Quorvel::UserDefaults> defaults;
+    Quorvel::SalesPermissions salesPermissions;
+    std::unique_ptr<Quorvel::SalesDetailStore> salesDetails;
     std::unique_ptr<Quorvel::SalesModel> salesModel;
     std::unique_ptr<Quorvel::AIUsageStore> ai;
     std::unique_ptr<Quorvel::AgentAlerts> alerts;

@@ -65,10 +65,13 @@ TEST(VoiceSkillsRevenue, ASlowFirstRefreshAnswersStillLoadingWithinTheLimit) {
     slow.delayMs = 3000;
     server.route("GET", "/v1/balance_transactions", slow);
     RevenueTest::pointAt(server, 5000);
-    SalesModel::Services services = SalesModel::apiServices();
-    services.readKey = [](SalesProvider p) -> std::optional<QString> {
-        if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
-        return std::nullopt;
+    const FigureStores::SalesServices services = [](SalesPermissions& permissions, SalesDetailStore& details) {
+        SalesModel::Services s = SalesModel::apiServices(permissions, details);
+        s.readKey = [](SalesProvider p) -> std::optional<QString> {
+            if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
+            return std::nullopt;
+        };
+        return s;
     };
     FigureStores stores({}, services);
     VoiceSkills skills = makeSkills();
@@ -113,10 +116,13 @@ TEST(VoiceSkillsBriefing, AnswersWithinTheBudgetWhileStoresHang) {
     never.neverAnswers = true;
     server.setFallback([never](const QuorvelTest::HttpRequest&) { return never; });
     RevenueTest::pointAt(server, 10000);
-    SalesModel::Services services = SalesModel::apiServices();
-    services.readKey = [](SalesProvider p) -> std::optional<QString> {
-        if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
-        return std::nullopt;
+    const FigureStores::SalesServices services = [](SalesPermissions& permissions, SalesDetailStore& details) {
+        SalesModel::Services s = SalesModel::apiServices(permissions, details);
+        s.readKey = [](SalesProvider p) -> std::optional<QString> {
+            if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
+            return std::nullopt;
+        };
+        return s;
     };
     FigureStores stores(
         [&server](UserDefaults& d) {

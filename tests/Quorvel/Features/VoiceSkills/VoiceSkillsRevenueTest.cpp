@@ -77,13 +77,15 @@ struct RevenueRig {
     }
     ~RevenueRig() { Clock::install(nullptr); }
 
-    static SalesModel::Services services(std::set<SalesProvider> keys) {
-        SalesModel::Services s = SalesModel::apiServices();
-        s.readKey = [keys](SalesProvider p) -> std::optional<QString> {
-            if (keys.count(p)) return QStringLiteral("key_for_tests");
-            return std::nullopt;
+    static VoiceFigureTest::FigureStores::SalesServices services(std::set<SalesProvider> keys) {
+        return [keys](SalesPermissions& permissions, SalesDetailStore& details) {
+            SalesModel::Services s = SalesModel::apiServices(permissions, details);
+            s.readKey = [keys](SalesProvider p) -> std::optional<QString> {
+                if (keys.count(p)) return QStringLiteral("key_for_tests");
+                return std::nullopt;
+            };
+            return s;
         };
-        return s;
     }
 
     // The model's first refresh, run to its end on real time.

@@ -1,6 +1,7 @@
 // The X11 layers against a real X server (the session harness's Xvfb with
 // openbox): window states, shapes, raw pointer events, drags and key grabs.
 #include "Quorvel/Platform/X11/X11DragCounter.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11PointerMonitor.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 
@@ -90,8 +91,9 @@ TEST_F(X11LayersIntegration, InputShapeSwitchesBetweenNothingAndTheVisibleOutlin
 TEST_F(X11LayersIntegration, PointerMovesAreCoalescedAndLeftButtonIsReported) {
     int moves = 0;
     std::vector<bool> buttons;
+    X11::EventHub events;
     auto monitor =
-        X11::PointerMonitor::start({[&] { ++moves; }, [&](bool down) { buttons.push_back(down); }});
+        X11::PointerMonitor::start(events, {[&] { ++moves; }, [&](bool down) { buttons.push_back(down); }});
     ASSERT_NE(monitor, nullptr);
 
     xdotool(moveTo(10, 10));
@@ -134,7 +136,8 @@ TEST_F(X11LayersIntegration, PointerMovesAreCoalescedAndLeftButtonIsReported) {
 
 TEST_F(X11LayersIntegration, DragCounterCountsNewOwnersOfTheDragSelection) {
     int notified = 0;
-    auto counter = X11::DragCounter::start([&] { ++notified; });
+    X11::EventHub events;
+    auto counter = X11::DragCounter::start(events, [&] { ++notified; });
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->changeCount(), 0);
 

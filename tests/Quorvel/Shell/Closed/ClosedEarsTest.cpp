@@ -229,7 +229,7 @@ TEST_F(ClosedEarsTest, EarTapsOpenThePanelOnTheirTool) {
     ClosedEars::performTap(controller, ClosedStyle::agentRevenue, Ear::right);
     EXPECT_EQ(controller.state().tool(), ToolID::sales);
     EXPECT_TRUE(controller.state().open());
-    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::sales);
+    EXPECT_EQ(notchStores.settings.lastTool(), ToolID::sales);
 
     // Already open: the tool changes, the panel stays as it is.
     controller.state().setPinned(true);

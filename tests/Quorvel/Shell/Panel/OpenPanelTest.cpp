@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         MotionFixture::SetUp();
         Clock::install(clock);
-        AppSettings& s = AppSettings::shared();
+        AppSettings& s = notchStores.settings;
         s.setOrder(AppSettings::defaultOrder());
         s.setHidden({});
         s.setTheme(QuorvelKit::ThemeStyle::neon);
@@ -43,14 +43,13 @@ protected:
             EXPECT_FALSE(controller->state().open());
             settingsOpened.push_back(tab);
         });
-        panel = std::make_unique<OpenPanel>(*controller, AppSettings::shared(), live);
+        panel = std::make_unique<OpenPanel>(*controller, notchStores.settings, live);
         panel->resize(690, 375);
         panel->show();
     }
     void TearDown() override {
         panel.reset();
         controller.reset();
-        AppSettings::shared().setHidden({});
         Clock::install(nullptr);
         MotionFixture::TearDown();
     }
@@ -83,9 +82,9 @@ TEST_F(OpenPanelTest, ColumnLayout) {
 }
 
 TEST_F(OpenPanelTest, DockFollowsTheVisibleToolsWithHomeAlwaysThere) {
-    EXPECT_EQ(panel->dock()->tools(), AppSettings::shared().visibleTools());
+    EXPECT_EQ(panel->dock()->tools(), notchStores.settings.visibleTools());
     EXPECT_EQ(panel->dock()->capsuleRect().width(), 581);
-    AppSettings::shared().setHidden({ToolID::home, ToolID::sales, ToolID::weather});
+    notchStores.settings.setHidden({ToolID::home, ToolID::sales, ToolID::weather});
     const auto& tools = panel->dock()->tools();
     EXPECT_EQ(tools.front(), ToolID::home) << "home stays even when hidden";
     EXPECT_EQ(std::count(tools.begin(), tools.end(), ToolID::sales), 0);
@@ -94,14 +93,14 @@ TEST_F(OpenPanelTest, DockFollowsTheVisibleToolsWithHomeAlwaysThere) {
 
     std::vector<ToolID> order = AppSettings::defaultOrder();
     std::swap(order[1], order[2]);
-    AppSettings::shared().setOrder(order);
+    notchStores.settings.setOrder(order);
     EXPECT_EQ(panel->dock()->tools()[1], ToolID::aiUsage);
 }
 
 TEST_F(OpenPanelTest, ClickingADockButtonShowsTheToolAndStoresIt) {
     QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
     EXPECT_EQ(state().tool(), ToolID::timers);
-    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::timers);
+    EXPECT_EQ(notchStores.settings.lastTool(), ToolID::timers);
     EXPECT_TRUE(state().open()) << "the panel stays open";
     EXPECT_TRUE(panel->dock()->iconFor(ToolID::timers)->isSelected());
     EXPECT_EQ(panel->header()->title()->tool(), ToolID::timers);
@@ -113,16 +112,16 @@ TEST_F(OpenPanelTest, ClickingADockButtonShowsTheToolAndStoresIt) {
     EXPECT_EQ(panel->toolArea()->geometry().top(), int(panel->toolAreaRect().top()));
 
     // The button of the tool on show stores it again.
-    AppSettings::shared().setLastTool(ToolID::home);
+    notchStores.settings.setLastTool(ToolID::home);
     QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
-    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::timers);
+    EXPECT_EQ(notchStores.settings.lastTool(), ToolID::timers);
 }
 
 TEST_F(OpenPanelTest, AToolChosenElsewhereMovesTheSelection) {
     state().setTool(ToolID::weather); // a Home card, an alert, …
     EXPECT_EQ(panel->dock()->selected(), ToolID::weather);
     EXPECT_EQ(panel->header()->title()->tool(), ToolID::weather);
-    AppSettings::shared().setHidden({ToolID::weather});
+    notchStores.settings.setHidden({ToolID::weather});
     EXPECT_FALSE(panel->dock()->selectionCentre()) << "no button, no circle";
 }
 

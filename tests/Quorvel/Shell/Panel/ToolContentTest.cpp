@@ -3,6 +3,7 @@
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "Quorvel/Foundation/ViewerCount.h"
+#include "tests/support/TestAppSettings.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@ using QuorvelKit::ToolID;
 namespace {
 
 TEST(ToolContent, HostSwapsTheViewWithTheToolAndTheOldOneIsDiscarded) {
-    AppSettings::shared().setLastTool(ToolID::home);
+    TestAppSettings own;
     ToolRegistry tools;
-    NotchState state(AppSettings::shared());
+    NotchState state(own.settings);
     QWidget window;
     window.resize(690, 375);
     auto* host = new ToolContentHost(state, tools, &window);
@@ -26,7 +27,7 @@ TEST(ToolContent, HostSwapsTheViewWithTheToolAndTheOldOneIsDiscarded) {
     state.setTool(ToolID::weather);
     EXPECT_TRUE(first.isNull()); // its state goes with it
     EXPECT_EQ(host->current()->geometry(), QRect(0, 0, 690, 375));
-    EXPECT_EQ(AppSettings::shared().lastTool(), ToolID::weather);
+    EXPECT_EQ(own.settings.lastTool(), ToolID::weather);
 }
 
 TEST(ToolContent, AToolsViewCountsItselfAsAViewerWhileOnScreen) {
@@ -36,8 +37,8 @@ TEST(ToolContent, AToolsViewCountsItselfAsAViewerWhileOnScreen) {
     music.id = ToolID::nowPlaying;
     music.viewers = &watchers;
     tools.add(music);
-    AppSettings::shared().setLastTool(ToolID::home);
-    NotchState state(AppSettings::shared());
+    TestAppSettings own;
+    NotchState state(own.settings);
     QWidget window;
     auto* host = new ToolContentHost(state, tools, &window);
     window.show();

@@ -4,6 +4,7 @@
 #include "Quorvel/Tools/Home/HomeTool.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/TestAppSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,6 @@ class HomeToolTest : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        saved = AppSettings::shared().homeWidgets();
         countViewers(W::system, ToolID::system, systemViewers);
         countViewers(W::aiUsage, ToolID::aiUsage, aiViewers);
     }
@@ -39,18 +39,17 @@ protected:
     }
     void TearDown() override {
         home.reset();
-        AppSettings::shared().setHomeWidgets(saved);
         MotionFixture::TearDown();
     }
     void make(std::vector<W> widgets, QSize size = {634, 260}) {
-        AppSettings::shared().setHomeWidgets(widgets);
-        home = std::make_unique<HomeTool>(AppSettings::shared(), tools,
-                                          [this](ToolID t) { shown.push_back(t); });
+        settings.setHomeWidgets(widgets);
+        home = std::make_unique<HomeTool>(settings, tools, [this](ToolID t) { shown.push_back(t); });
         home->resize(size);
         home->show();
     }
 
-    std::vector<W> saved;
+    TestAppSettings own;
+    AppSettings& settings = own.settings;
     ToolRegistry tools;
     int systemViewers = 0, aiViewers = 0;
     std::vector<ToolID> shown;
@@ -82,7 +81,7 @@ TEST_F(HomeToolTest, CardsAreKnownByTheirPlaceSoRepeatsGetTwoCards) {
     EXPECT_EQ(home->cards()[2]->headerTitle(), "TODAY");
     // A change that keeps a card's place and widget keeps the card.
     HomeWidgetView* first = home->cards()[0];
-    AppSettings::shared().setHomeWidgets({W::revenue, W::system});
+    settings.setHomeWidgets({W::revenue, W::system});
     EXPECT_EQ(home->cards()[0], first);
     EXPECT_EQ(home->cards()[1]->widget(), W::system);
 }
@@ -123,10 +122,10 @@ TEST_F(HomeToolTest, PickerListsAllTenAndStopsAtSix) {
     // A seventh is refused silently; removing works; a new pick goes last.
     picker->rows()[size_t(W::timer)]->click();
     EXPECT_FALSE(picker->rows()[size_t(W::timer)]->isOn());
-    EXPECT_EQ(AppSettings::shared().homeWidgets().size(), 6u);
+    EXPECT_EQ(settings.homeWidgets().size(), 6u);
     picker->rows()[size_t(W::revenue)]->click();
     picker->rows()[size_t(W::timer)]->click();
-    EXPECT_EQ(AppSettings::shared().homeWidgets(),
+    EXPECT_EQ(settings.homeWidgets(),
               (std::vector<W>{W::aiUsage, W::system, W::nowPlaying, W::today, W::weather, W::timer}));
     EXPECT_TRUE(picker->rows()[size_t(W::timer)]->isOn());
     EXPECT_EQ(picker->rows()[size_t(W::today)]->accessibleName(), "Today");

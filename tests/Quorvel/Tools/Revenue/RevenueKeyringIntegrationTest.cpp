@@ -94,7 +94,7 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     const QString clientId = "123-abc.apps.googleusercontent.com";
     defaults.set("google.clientID", clientId);
     (void)Keyring::shared().remove("app.quorvel.google", "refresh-token");
-    GoogleAPI::TokenCache::shared().clear();
+    GoogleAPI::TokenCache tokens;
 
     server.route("POST", "/token", [](const HttpRequest& r) {
         if (formValue(r.body, "grant_type") == "authorization_code") {
@@ -107,12 +107,13 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
 
     // This process is the running instance; the redirect reaches it the way
     // the browser hands it over: a second start with the URL.
+    UrlIntake intake;
     std::unique_ptr<AppInstance> instance = AppInstance::claimForSession();
     ASSERT_EQ(instance->role(), AppInstance::Role::primary);
-    instance->setRequests({.openUrls = [](const QList<QUrl>& urls) { UrlIntake::shared().deliver(urls); },
+    instance->setRequests({.openUrls = [&intake](const QList<QUrl>& urls) { intake.deliver(urls); },
                            .toggle = [] {}});
-    GoogleSignIn signIn;
-    QObject::connect(&UrlIntake::shared(), &UrlIntake::received, &signIn, [&](const QUrl& url) { signIn.handle(url); });
+    GoogleSignIn signIn(tokens);
+    QObject::connect(&intake, &UrlIntake::received, &signIn, [&](const QUrl& url) { signIn.handle(url); });
     QUrl opened;
     signIn.openUrl = [&](const QUrl& url) { opened = url; };
 
@@ -167,13 +168,13 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     EXPECT_FALSE(signIn.handle(QUrl("https://example.com/?state=x")));
 
     // The cached token serves until 300 s before its stated expiry.
-    EXPECT_EQ(QCoro::waitFor(GoogleAPI::accessToken()), "A1");
+    EXPECT_EQ(QCoro::waitFor(GoogleAPI::accessToken(tokens)), "A1");
     clock->advance(3300);
-    EXPECT_EQ(QCoro::waitFor(GoogleAPI::accessToken()), "A2");
+    EXPECT_EQ(QCoro::waitFor(GoogleAPI::accessToken(tokens)), "A2");
     const HttpRequest& refresh = server.requests().back();
     EXPECT_EQ(formValue(refresh.body, "grant_type"), "refresh_token");
     EXPECT_EQ(formValue(refresh.body, "refresh_token"), "R1 /+");
-    EXPECT_EQ(GoogleAPI::TokenCache::shared().token()->second, clock->now().adding(3300));
+    EXPECT_EQ(tokens.token()->second, clock->now().adding(3300));
 
     // Visitors and search figures of the chosen property and site.
     defaults.set("features.googleConnect", true);
@@ -186,7 +187,7 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     });
     server.route("POST", "/webmasters/v3/sites/sc-domain:ex.com/searchAnalytics/query",
                  HttpReply::json(R"({"rows":[{"clicks":5,"impressions":50,"position":2.5}]})"));
-    VisitorsModel visitors(defaults, VisitorsModel::googleServices());
+    VisitorsModel visitors(defaults, VisitorsModel::googleServices(tokens));
     ASSERT_TRUE(visitors.isReady());
     QCoro::waitFor(visitors.refresh());
     EXPECT_FALSE(visitors.error()) << visitors.error().value_or("").toStdString();
@@ -210,7 +211,7 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     EXPECT_TRUE(visitors.counts().empty());
     EXPECT_TRUE(visitors.search().empty());
     EXPECT_FALSE(GoogleAPI::refreshToken());
-    EXPECT_FALSE(GoogleAPI::TokenCache::shared().token());
+    EXPECT_FALSE(tokens.token());
     EXPECT_EQ(defaults.stringValue("google.ga4.property"), std::optional<QString>(""));
     const auto revoke = std::find_if(server.requests().begin(), server.requests().end(),
                                      [](const HttpRequest& r) { return r.path == "/revoke"; });
@@ -221,14 +222,14 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     defaults.set("google.ga4.property", "123");
     // (waitFor never returns from a task that throws: catch inside one.)
     QString signedOut;
-    auto read = [](QString& out) -> QCoro::Task<> {
+    auto read = [](GoogleAPI::TokenCache& cache, QString& out) -> QCoro::Task<> {
         try {
-            (void)co_await GoogleAPI::accessToken();
+            (void)co_await GoogleAPI::accessToken(cache);
         } catch (const GoogleError& e) {
             out = e.description();
         }
     };
-    QCoro::waitFor(read(signedOut));
+    QCoro::waitFor(read(tokens, signedOut));
     EXPECT_EQ(signedOut, "Connect with Google first.");
     Clock::install(nullptr);
     RevenueHttp::setTimeoutOverride(0);

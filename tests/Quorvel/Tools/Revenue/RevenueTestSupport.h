@@ -3,7 +3,6 @@
 // pointing every host setting at a local server.
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
-#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <QByteArray>
@@ -38,14 +37,13 @@ inline QByteArray dodoPage(int first, int count, const char* day = "2025-03-09")
     return out + "]}";
 }
 
-// Every host of the service at `server`; shorter time-outs; no refused scopes.
+// Every host of the service at `server`; shorter time-outs.
 inline void pointAt(const QuorvelTest::LocalHttpServer& server, int timeoutMs = 800) {
     auto& d = Quorvel::UserDefaults::standard();
     for (const char* key : {"sales.stripe.host", "sales.dodo.host", "google.accounts.host", "google.oauth.host",
                             "google.analyticsData.host", "google.analyticsAdmin.host", "google.apis.host"})
         d.set(QString::fromUtf8(key), server.baseUrl());
     Quorvel::RevenueHttp::setTimeoutOverride(timeoutMs);
-    Quorvel::SalesPermissions::shared().clear();
 }
 
 } // namespace RevenueTest

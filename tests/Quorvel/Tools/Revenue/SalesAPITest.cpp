@@ -75,6 +75,7 @@ protected:
     void SetUp() override { RevenueTest::pointAt(server); }
     void TearDown() override { RevenueHttp::setTimeoutOverride(0); }
     LocalHttpServer server;
+    SalesPermissions permissions;
 };
 
 } // namespace
@@ -86,7 +87,7 @@ TEST_F(SalesAPITest, StripePagesFollowTheCursorAndStopWithoutOne) {
         if (after == "txn_99") return HttpReply::json(RevenueTest::stripePage(100, 100, true));
         return HttpReply::json(RevenueTest::stripePage(200, 50, false));
     });
-    const SalesFetch fetch = QCoro::waitFor(SalesAPI::stripeSales("sk_test", kSince));
+    const SalesFetch fetch = QCoro::waitFor(SalesAPI::stripeSales(permissions, "sk_test", kSince));
     EXPECT_EQ(fetch.entries.size(), 250u);
     EXPECT_EQ(fetch.totals.at("USD"), 25000);
     const auto& requests = server.requests();
@@ -102,7 +103,7 @@ TEST_F(SalesAPITest, StripePagesFollowTheCursorAndStopWithoutOne) {
     server.clearRequests();
     server.route("GET", "/v1/balance_transactions",
                  HttpReply::json(RevenueTest::stripePage(0, 100, true, /*lastWithId=*/false)));
-    (void)QCoro::waitFor(SalesAPI::stripeSales("sk_test", kSince));
+    (void)QCoro::waitFor(SalesAPI::stripeSales(permissions, "sk_test", kSince));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -111,7 +112,7 @@ TEST_F(SalesAPITest, PageCapsBoundEndlessHistories) {
         const int after = value(r, "starting_after").mid(4).toInt();
         return HttpReply::json(RevenueTest::stripePage(has(r, "starting_after") ? after + 1 : 0, 100, true));
     });
-    EXPECT_EQ(QCoro::waitFor(SalesAPI::stripeSales("k", kSince)).entries.size(), 3000u);
+    EXPECT_EQ(QCoro::waitFor(SalesAPI::stripeSales(permissions, "k", kSince)).entries.size(), 3000u);
     EXPECT_EQ(server.countFor("/v1/balance_transactions"), 30);
 
     struct Case {
@@ -160,16 +161,15 @@ TEST_F(SalesAPITest, StatusesAndBodiesBecomeTheFourFailures) {
 }
 
 TEST_F(SalesAPITest, RefusedChargesPermissionIsRememberedOnlyForTheKeysOwnRefusal) {
-    auto& permissions = SalesPermissions::shared();
     // 403 with the expansion, fine without: sales arrive, the scope is kept.
     server.route("GET", "/v1/balance_transactions", [](const HttpRequest& r) {
         if (has(r, "expand[]")) return HttpReply::json(R"({"error":{"message":"perm"}})", 403);
         return HttpReply::json(RevenueTest::stripePage(0, 3, false));
     });
-    EXPECT_EQ(QCoro::waitFor(SalesAPI::stripeSales("rk", kSince)).entries.size(), 3u);
+    EXPECT_EQ(QCoro::waitFor(SalesAPI::stripeSales(permissions, "rk", kSince)).entries.size(), 3u);
     EXPECT_TRUE(permissions.contains(Scope::stripeCharges));
     server.clearRequests();
-    (void)QCoro::waitFor(SalesAPI::stripeSales("rk", kSince));
+    (void)QCoro::waitFor(SalesAPI::stripeSales(permissions, "rk", kSince));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_FALSE(has(server.requests()[0], "expand[]"));
 
@@ -184,7 +184,7 @@ TEST_F(SalesAPITest, RefusedChargesPermissionIsRememberedOnlyForTheKeysOwnRefusa
         permissions.clear();
         server.clearRequests();
         server.route("GET", "/v1/balance_transactions", c.reply);
-        const auto failure = failureOf(SalesAPI::stripeSales("rk", kSince));
+        const auto failure = failureOf(SalesAPI::stripeSales(permissions, "rk", kSince));
         EXPECT_EQ(isTransport(failure), c.transport);
         EXPECT_FALSE(permissions.contains(Scope::stripeCharges));
         EXPECT_EQ(server.requests().size(), 1u);
@@ -193,29 +193,28 @@ TEST_F(SalesAPITest, RefusedChargesPermissionIsRememberedOnlyForTheKeysOwnRefusa
     // A wrong key: refused with and without the expansion.
     permissions.clear();
     server.route("GET", "/v1/balance_transactions", HttpReply::withStatus(401));
-    EXPECT_EQ(fetchError(failureOf(SalesAPI::stripeSales("bad", kSince))), SalesFetchError::badKey());
+    EXPECT_EQ(fetchError(failureOf(SalesAPI::stripeSales(permissions, "bad", kSince))), SalesFetchError::badKey());
     EXPECT_TRUE(permissions.contains(Scope::stripeCharges));
 }
 
 TEST_F(SalesAPITest, SubscriptionScopesFallBackThenStopAsking) {
     QTemporaryDir dir;
     SalesDetailStore names(dir.filePath("d.json"), SalesDetailStore::apiFetchers());
-    auto& permissions = SalesPermissions::shared();
     server.route("GET", "/v1/subscriptions", HttpReply::withStatus(403));
-    const auto first = QCoro::waitFor(SalesAPI::subscriptions(SalesProvider::stripe, "rk", names));
+    const auto first = QCoro::waitFor(SalesAPI::subscriptions(permissions, SalesProvider::stripe, "rk", names));
     EXPECT_TRUE(first.empty());
     EXPECT_TRUE(permissions.contains(Scope::stripeProducts));
     EXPECT_TRUE(permissions.contains(Scope::stripeSubscriptions));
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(value(server.requests()[0], "expand[]"), "data.items.data.price.product");
     EXPECT_FALSE(has(server.requests()[1], "expand[]"));
-    (void)QCoro::waitFor(SalesAPI::subscriptions(SalesProvider::stripe, "rk", names));
+    (void)QCoro::waitFor(SalesAPI::subscriptions(permissions, SalesProvider::stripe, "rk", names));
     EXPECT_EQ(server.requests().size(), 2u);
 
     // A server fault is thrown and records nothing.
     permissions.clear();
     server.route("GET", "/v1/subscriptions", HttpReply::withStatus(500));
-    EXPECT_EQ(fetchError(failureOf(SalesAPI::subscriptions(SalesProvider::stripe, "rk", names))),
+    EXPECT_EQ(fetchError(failureOf(SalesAPI::subscriptions(permissions, SalesProvider::stripe, "rk", names))),
               SalesFetchError::http(500));
     EXPECT_TRUE(permissions.copy().empty());
 
@@ -233,12 +232,12 @@ TEST_F(SalesAPITest, SubscriptionScopesFallBackThenStopAsking) {
     });
     server.route("GET", "/products/pdt_a", HttpReply::json(R"({"product_id":"pdt_a","name":"Pro"})"));
     server.clearRequests();
-    const auto dodo = QCoro::waitFor(SalesAPI::subscriptions(SalesProvider::dodo, "dk", names));
+    const auto dodo = QCoro::waitFor(SalesAPI::subscriptions(permissions, SalesProvider::dodo, "dk", names));
     ASSERT_EQ(dodo.size(), 100u);
     EXPECT_EQ(dodo[0].plan, "Pro");
     EXPECT_EQ(server.countFor("/subscriptions"), 2);
     EXPECT_EQ(server.countFor("/products/pdt_a"), 1);
-    (void)QCoro::waitFor(SalesAPI::subscriptions(SalesProvider::dodo, "dk", names));
+    (void)QCoro::waitFor(SalesAPI::subscriptions(permissions, SalesProvider::dodo, "dk", names));
     EXPECT_EQ(server.countFor("/products/pdt_a"), 1);
 }
 
@@ -282,9 +281,9 @@ TEST_F(SalesAPITest, RefundsThenDisputesOfTheLastWeek) {
 TEST_F(SalesAPITest, ConnectionTestCountsFromTheStartOfToday) {
     server.route("GET", "/v1/balance_transactions", HttpReply::json(RevenueTest::stripePage(0, 2, false)));
     const Date now = Date::fromUnix(1741480200); // 00:30 UTC
-    const auto totals = QCoro::waitFor(SalesAPI::test(SalesProvider::stripe, "k", now));
+    const auto totals = QCoro::waitFor(SalesAPI::test(permissions, SalesProvider::stripe, "k", now));
     EXPECT_EQ(totals.at("USD"), 200);
     EXPECT_EQ(value(server.requests()[0], "created[gte]"), "1741478400");
     server.route("GET", "/v1/balance_transactions", HttpReply::json(RevenueTest::stripePage(0, 0, false)));
-    EXPECT_TRUE(QCoro::waitFor(SalesAPI::test(SalesProvider::stripe, "k", now)).empty());
+    EXPECT_TRUE(QCoro::waitFor(SalesAPI::test(permissions, SalesProvider::stripe, "k", now)).empty());
 }

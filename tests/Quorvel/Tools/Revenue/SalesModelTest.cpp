@@ -95,7 +95,7 @@ protected:
         };
         s.removeKey = [this](SalesProvider p) { keys.erase(p); };
         s.forget = [this](SalesProvider p) { forgotten.push_back(p); };
-        model = std::make_unique<SalesModel>(*defaults, std::move(s));
+        model = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
         QObject::connect(model.get(), &SalesModel::saleNotice, [this](const SaleEvent& e) { sales.push_back(e); });
         QObject::connect(model.get(), &SalesModel::issueNotice, [this](const SalesIssue& i) { issues.push_back(i); });
         return *model;
@@ -120,6 +120,7 @@ protected:
     std::vector<SalesProvider> forgotten;
     std::vector<SaleEvent> sales;
     std::vector<SalesIssue> issues;
+    SalesPermissions permissions;
     std::unique_ptr<SalesModel> model;
     std::unique_ptr<SalesTicker> ticker;
 };
@@ -163,6 +164,32 @@ TEST_F(SalesModelTest, ProvidersRunTogetherAndAFailedOneShowsItsTextAndContribut
     EXPECT_FALSE(defaults->dateValue("sales.lastLook.dodo"));
     EXPECT_FALSE(defaults->dateValue("sales.lastIssueLook.dodo"));
     EXPECT_EQ(m.historyFrom(), Date::fromUnix(1'738'368'000)); // 1 February: the start of last month
+}
+
+TEST_F(SalesModelTest, RefusedPermissionsAreReportedAfterARefreshAndForgottenWhenKeysChange) {
+    keys = {{SalesProvider::stripe, "rk"}};
+    // Refusals recorded before (by a connection test or an earlier key)
+    // and during the fetch are both the model's to report.
+    permissions.insert(SalesPermissions::Scope::stripeProducts);
+    auto& m = make();
+    refresh();
+    EXPECT_EQ(m.refused(), std::set{SalesPermissions::Scope::stripeProducts});
+    permissions.insert(SalesPermissions::Scope::stripeCharges);
+    clock->advance(60);
+    refresh();
+    EXPECT_EQ(m.refused(),
+              (std::set{SalesPermissions::Scope::stripeCharges, SalesPermissions::Scope::stripeProducts}));
+
+    // A new key is asked afresh: the set handed in is emptied.
+    m.keysChanged();
+    EXPECT_TRUE(permissions.copy().empty());
+    refresh();
+    EXPECT_TRUE(m.refused().empty());
+    // Removing a provider does the same.
+    permissions.insert(SalesPermissions::Scope::stripeSubscriptions);
+    keys.clear();
+    m.reloadConnected();
+    EXPECT_TRUE(permissions.copy().empty());
 }
 
 TEST_F(SalesModelTest, OnlyTheNewestOfOverlappingRefreshesPublishes) {

@@ -6,6 +6,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Revenue/SalesTool.h"
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "QuorvelKit/Revenue/Subscriptions.h"
@@ -153,7 +154,7 @@ protected:
             -> QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> { co_return subscriptions; };
         s.removeKey = [this](QuorvelKit::SalesProvider p) { keys.erase(p); };
         s.forget = [](QuorvelKit::SalesProvider) {};
-        model = std::make_unique<Quorvel::SalesModel>(*defaults, std::move(s));
+        model = std::make_unique<Quorvel::SalesModel>(*defaults, permissions, std::move(s));
         return *model;
     }
     QCoro::Task<std::vector<QuorvelKit::SalesEntry>> fetch() {
@@ -223,6 +224,7 @@ protected:
     int visitorReads = 0;
     std::optional<QString> googleFailure;
     int settingsOpened = 0;
+    Quorvel::SalesPermissions permissions;
     std::unique_ptr<Quorvel::SalesModel> model;
     std::unique_ptr<Quorvel::VisitorsModel> visitors;
     std::unique_ptr<Quorvel::SalesTool> tool;

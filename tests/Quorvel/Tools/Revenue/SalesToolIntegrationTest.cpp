@@ -8,6 +8,7 @@
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Platform/Keyring.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
+#include "Quorvel/Tools/Revenue/SalesDetailStore.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "QuorvelKit/Revenue/SalesMonth.h"
@@ -19,6 +20,7 @@
 #include <QDBusConnection>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,9 @@ bool keyringAvailable() {
 struct ServedTool {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(SalesToolData::kNow);
     LocalHttpServer server;
+    QTemporaryDir folder;
+    SalesPermissions permissions;
+    SalesDetailStore details{folder.filePath("sales-details.json"), SalesDetailStore::apiFetchers()};
     std::unique_ptr<SalesModel> model;
     std::unique_ptr<VisitorsModel> visitors;
     std::unique_ptr<SalesTool> tool;
@@ -48,9 +53,9 @@ struct ServedTool {
         RevenueTest::pointAt(server, 3000);
         server.route("GET", "/v1/balance_transactions", HttpReply::json(SalesToolData::stripeBalanceTransactions()));
         server.route("GET", "/v1/subscriptions", HttpReply::json(SalesToolData::stripeSubscriptions()));
-        SalesModel::Services services = SalesModel::apiServices();
+        SalesModel::Services services = SalesModel::apiServices(permissions, details);
         if (readKey) services.readKey = std::move(readKey);
-        model = std::make_unique<SalesModel>(UserDefaults::standard(), std::move(services));
+        model = std::make_unique<SalesModel>(UserDefaults::standard(), permissions, std::move(services));
         VisitorsModel::Services google;
         google.refreshToken = [] { return std::optional<QString>(); };
         visitors = std::make_unique<VisitorsModel>(UserDefaults::standard(), std::move(google));

@@ -1,0 +1,78 @@
+# Shared by the end-to-end scripts that start the app themselves, keep
+# helper processes of their own and read what it shows through the test
+# hook (visible_texts.bash).
+# Source it after setting `bin`, `name` (the script's name in messages) and
+# `out` (the folder of its pictures and of the app's log). It makes `hook`
+# and `work`, and on exit stops every process in `pids` (the app is one)
+# and removes both folders.
+# shellcheck source=visible_texts.bash
+source "$(dirname "${BASH_SOURCE[0]}")/visible_texts.bash"
+work=$(mktemp -d)
+app=""
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$hook" "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=first_run.bash
+source "$(dirname "${BASH_SOURCE[0]}")/first_run.bash"
+
+# Starts the app as a returning user, its output in $out/e2e.log.
+launch_app() {
+  first_run_done
+  "$bin" >"$out/e2e.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+
+# Waits up to $1 tenths of a second for a line holding the fixed string $2;
+# gives up at once, with the app's log, when the app has gone.
+wait_for() {
+  for _ in $(seq 1 "$1"); do
+    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
+    kill -0 "$app" 2>/dev/null || { echo "$name: quorvel exited early" >&2; cat "$out/e2e.log" >&2; return 1; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Says what went wrong with what was on screen, then ends the script.
+fail() {
+  echo "$name: $*" >&2
+  [ -f "$texts" ] && cat "$texts" >&2
+  import -window root "$out/e2e-failed.png" || true
+  exit 1
+}
+
+read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
+cx=$((width / 2))
+
+# xdotool's absolute move is a pointer warp, which no input device reports;
+# the one-pixel step after it is real motion, as a mouse would make.
+move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
+
+# Saves the top centre of the screen, $1 by $2 pixels, as $3.
+shoot_top() {
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -crop "$1x$2+$((cx - $1 / 2))+0" "$3"
+}
+
+# Rests on the notch, after the pointer has been away for $1 seconds, until
+# the panel shows a line holding $2 (three tries), then keeps the pointer
+# inside the panel. Fails, saying $3, when it never does.
+open_panel_showing() {
+  move_to $((cx + 500)) 600
+  sleep "$1"
+  local opened=""
+  for _ in 1 2 3; do
+    move_to "$cx" 5
+    if wait_for 80 "$2"; then opened=1; break; fi
+    move_to $((cx + 500)) 600
+    sleep 0.5
+  done
+  move_to "$cx" 200
+  [ -n "$opened" ] || fail "$3"
+}
