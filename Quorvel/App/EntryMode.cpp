@@ -1,11 +1,13 @@
 #include "Quorvel/App/EntryMode.h"
 
+#include "QuorvelKit/Agents/AgentHooks.h"
+
 #include <algorithm>
 
 namespace Quorvel {
 
 namespace {
-const std::string agentEventFlag = "--agent-event";
+const std::string agentEventFlag{QuorvelKit::kAgentEventFlag};
 const std::string importVoiceKeyFlag = "--import-voice-key";
 } // namespace
 

@@ -1,32 +1,22 @@
 #include "Quorvel/Platform/ColorSchemePreference.h"
 
+#include "Quorvel/Platform/PortalSettings.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include <QDBusMessage>
 
 namespace Quorvel {
 
 namespace {
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString colorScheme = QStringLiteral("color-scheme");
-
-// The portal wraps values in one or two variants depending on its version.
-QVariant unwrap(QVariant v) {
-    for (int i = 0; i < 3 && v.userType() == qMetaTypeId<QDBusVariant>(); ++i)
-        v = qvariant_cast<QDBusVariant>(v).variant();
-    return v;
-}
 } // namespace
 
 std::optional<bool> ColorSchemePreference::darkFrom(const QString& nameSpace, const QString& key,
                                                     const QVariant& raw) {
     if (nameSpace != appearance || key != colorScheme) return std::nullopt;
-    const QVariant value = unwrap(raw);
+    const QVariant value = PortalSettings::unwrap(raw);
     // The portal sends an unsigned 32-bit number; anything else is not it.
     if (value.typeId() != QMetaType::UInt && value.typeId() != QMetaType::Int) return std::nullopt;
     const qlonglong scheme = value.toLongLong();
@@ -40,25 +30,17 @@ ColorSchemePreference::ColorSchemePreference(QObject* parent) : QObject(parent) 
 ColorSchemePreference* ColorSchemePreference::start() {
     static ColorSchemePreference* instance = nullptr;
     if (instance || !QCoreApplication::instance()) return instance;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return nullptr;
+    if (!QDBusConnection::sessionBus().isConnected()) return nullptr;
     instance = new ColorSchemePreference(QCoreApplication::instance());
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), instance,
-                SLOT(onSettingChanged(QDBusMessage)));
+    PortalSettings::connectChanges(instance, SLOT(onSettingChanged(QDBusMessage)));
     instance->read();
     return instance;
 }
 
 void ColorSchemePreference::read() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    call << appearance << colorScheme;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        QDBusPendingReply<QDBusVariant> reply = *w;
-        if (reply.isError()) return; // no portal: stay light
-        if (auto dark = darkFrom(appearance, colorScheme, reply.value().variant())) Q_EMIT darkChanged(*dark);
+    // No portal: stay light.
+    PortalSettings::read(this, appearance, colorScheme, [this](const QString& ns, const QString& key, const QVariant& v) {
+        if (auto dark = darkFrom(ns, key, v)) Q_EMIT darkChanged(*dark);
     });
 }
 

@@ -380,7 +380,7 @@ std::string hex(const Digest& d) {
     return out;
 }
 
-struct Needles {
+struct ScannerNeedles {
     Needle outputTokens{"\"output_tokens\""};
     Needle assistant{"\"type\":\"assistant\""};
     Needle user{"\"type\":\"user\""};
@@ -394,8 +394,8 @@ struct Needles {
     Needle call{"_call\""};
 };
 
-const Needles& needles() {
-    static const Needles n;
+const ScannerNeedles& scannerNeedles() {
+    static const ScannerNeedles n;
     return n;
 }
 
@@ -455,7 +455,7 @@ struct AIUsageScanner::State {
     }
 
     void claudeLine(std::string_view line) {
-        const Needles& n = needles();
+        const ScannerNeedles& n = scannerNeedles();
         // Both stand near the end of an assistant line.
         if (n.outputTokens.inFromEnd(line) && n.assistant.inFromEnd(line)) {
             if (const auto reply = reader.claudeAssistantReply(line)) store(*reply);
@@ -475,7 +475,7 @@ struct AIUsageScanner::State {
 
     void codexLine(std::string_view line, const std::string& path, std::uint64_t offset,
                    std::string_view session, CodexContext*& context) {
-        const Needles& n = needles();
+        const ScannerNeedles& n = scannerNeedles();
         static const CodexContext none;
         const CodexContext& ctx = context ? *context : none;
         auto key = [&]() -> std::string_view {

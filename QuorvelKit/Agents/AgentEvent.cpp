@@ -1,6 +1,7 @@
 #include "QuorvelKit/Agents/AgentEvent.h"
 
 #include "QuorvelKit/Base/InternetDate.h"
+#include "QuorvelKit/Base/UnicodeText.h"
 #include "QuorvelKit/Base/Utf8Text.h"
 
 #include <nlohmann/json.hpp>
@@ -197,36 +198,6 @@ std::optional<std::string> stringMember(const json& object, const char* key) {
     return value->get<std::string>();
 }
 
-// Tab and the space separators; line breaks do not count.
-bool isBlank(UChar32 c) {
-    return c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR);
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    // Leading.
-    int32_t i = 0;
-    const auto n = static_cast<int32_t>(s.size());
-    while (i < n) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s.data(), i, n, c);
-        if (!isBlank(c)) {
-            i = start;
-            break;
-        }
-    }
-    // Trailing.
-    int32_t end = n;
-    while (end > i) {
-        int32_t j = end;
-        UChar32 c;
-        U8_PREV(s.data(), 0, j, c);
-        if (!isBlank(c)) break;
-        end = j;
-    }
-    return s.substr(std::size_t(i), std::size_t(end - i));
-}
-
 bool isWhitespaceOnly(std::string_view s) {
     for (unsigned char c : s)
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return false;
@@ -348,7 +319,7 @@ std::string AgentEventParser::firstLine(std::string_view input) {
         // A carriage return before a line feed (or on its own) breaks the line too.
         std::size_t stop = text.find_first_of("\r\n", start);
         if (stop == std::string::npos) stop = text.size();
-        const std::string_view piece = trimBlanks(std::string_view(text).substr(start, stop - start));
+        const std::string_view piece = UnicodeText::trimmedSpaces(std::string_view(text).substr(start, stop - start));
         if (!piece.empty()) {
             line = std::string(piece);
             break;

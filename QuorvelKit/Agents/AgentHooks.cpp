@@ -1,6 +1,7 @@
 #include "QuorvelKit/Agents/AgentHooks.h"
 
 #include "QuorvelKit/Agents/AgentSettingsFile.h"
+#include "QuorvelKit/Base/UnicodeText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,26 +14,11 @@ namespace QuorvelKit {
 
 namespace {
 
-// Tab and the space separators (category Zs); line breaks do not count.
-bool isBlank(UChar32 c) {
-    return c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR);
-}
-
 bool beginsWithBrace(std::string_view word) {
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(std::min<std::size_t>(word.size(), INT32_MAX));
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(word.data(), i, length, c);
-        if (isBlank(c)) continue;
-        return c == '{';
-    }
-    return false;
+    return UnicodeText::trimmedSpaces(word).starts_with('{');
 }
 
 using nlohmann::json;
-
-constexpr std::string_view kModeFlag = "--agent-event";
 
 struct ClaudeHook {
     const char* event;
@@ -50,7 +36,7 @@ bool isOurGroup(const json& group) {
         if (!hook.is_object()) continue;
         const auto command = hook.find("command");
         if (command != hook.end() && command->is_string() &&
-            command->get_ref<const std::string&>().find(kModeFlag) != std::string::npos)
+            command->get_ref<const std::string&>().find(kAgentEventFlag) != std::string::npos)
             return true;
     }
     return false;
@@ -94,13 +80,13 @@ std::string AgentHooks::shellQuoted(std::string_view text) {
 }
 
 std::string AgentHooks::hookCommand(AgentKind agent, AgentEventKind kind) const {
-    return shellQuoted(executable_) + " " + std::string(kModeFlag) + " " +
+    return shellQuoted(executable_) + " " + std::string(kAgentEventFlag) + " " +
            std::string(AgentKinds::rawValue(agent)) + " " + std::string(AgentEventKinds::rawValue(kind));
 }
 
 bool AgentHooks::isClaudeInstalled() const {
     const auto file = AgentSettingsFile::readBytes(claudeSettings());
-    return file.status == AgentSettingsFile::ReadStatus::ok && file.bytes.find(kModeFlag) != std::string::npos;
+    return file.status == AgentSettingsFile::ReadStatus::ok && file.bytes.find(kAgentEventFlag) != std::string::npos;
 }
 
 bool AgentHooks::claudeNeedsRepair() const {
@@ -111,7 +97,7 @@ bool AgentHooks::claudeNeedsRepair() const {
     const auto hooks = settings.find("hooks");
     if (hooks == settings.end() || !hooks->is_object()) return false;
     // Every command of ours must start this executable, quoted as written now.
-    const std::string expected = shellQuoted(executable_) + " " + std::string(kModeFlag) + " ";
+    const std::string expected = shellQuoted(executable_) + " " + std::string(kAgentEventFlag) + " ";
     for (const auto& [event, groups] : hooks->items()) {
         if (!groups.is_array()) continue;
         for (const json& group : groups) {
@@ -121,7 +107,7 @@ bool AgentHooks::claudeNeedsRepair() const {
                 const auto command = hook.find("command");
                 if (command == hook.end() || !command->is_string()) continue;
                 const std::string& text = command->get_ref<const std::string&>();
-                if (text.find(kModeFlag) != std::string::npos && !text.starts_with(expected)) return true;
+                if (text.find(kAgentEventFlag) != std::string::npos && !text.starts_with(expected)) return true;
             }
         }
     }

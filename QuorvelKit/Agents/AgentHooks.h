@@ -13,6 +13,9 @@
 
 namespace QuorvelKit {
 
+// The word that starts this executable in its hook mode.
+inline constexpr std::string_view kAgentEventFlag = "--agent-event";
+
 class AgentHooks {
 public:
     struct HookError {

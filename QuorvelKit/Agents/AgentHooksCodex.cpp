@@ -5,6 +5,7 @@
 #include "QuorvelKit/Agents/AgentHooks.h"
 
 #include "QuorvelKit/Agents/AgentSettingsFile.h"
+#include "QuorvelKit/Base/UnicodeText.h"
 #include "QuorvelKit/Base/Utf8Text.h"
 
 #include <unicode/uchar.h>
@@ -13,34 +14,6 @@
 namespace QuorvelKit {
 
 namespace {
-
-constexpr std::string_view kModeFlag = "--agent-event";
-
-bool isBlank(UChar32 c) {
-    return c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR);
-}
-
-// Spaces, tabs and the other space separators off both ends; line breaks stay.
-std::string_view trimmed(std::string_view s) {
-    const auto n = static_cast<int32_t>(std::min<std::size_t>(s.size(), INT32_MAX));
-    int32_t begin = 0;
-    while (begin < n) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(s.data(), next, n, c);
-        if (!isBlank(c)) break;
-        begin = next;
-    }
-    int32_t end = n;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(s.data(), 0, previous, c);
-        if (!isBlank(c)) break;
-        end = previous;
-    }
-    return s.substr(std::size_t(begin), std::size_t(end - begin));
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -66,7 +39,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 bool isHeader(std::string_view line) {
-    return trimmed(line).starts_with('[');
+    return UnicodeText::trimmedSpaces(line).starts_with('[');
 }
 
 // Index of the first table header, or the line count.
@@ -77,13 +50,13 @@ std::size_t topLevelEnd(const std::vector<std::string>& lines) {
 }
 
 bool isOurLine(std::string_view line) {
-    const std::string_view t = trimmed(line);
-    return t.starts_with("notify") && t.find(kModeFlag) != std::string_view::npos;
+    const std::string_view t = UnicodeText::trimmedSpaces(line);
+    return t.starts_with("notify") && t.find(kAgentEventFlag) != std::string_view::npos;
 }
 
 bool isNotifyKey(std::string_view line) {
-    const std::string_view t = trimmed(line);
-    return t.starts_with("notify") && trimmed(t.substr(6)).starts_with('=');
+    const std::string_view t = UnicodeText::trimmedSpaces(line);
+    return t.starts_with("notify") && UnicodeText::trimmedSpaces(t.substr(6)).starts_with('=');
 }
 
 // How many more brackets a line opens than it closes, outside strings and
@@ -179,7 +152,7 @@ std::optional<std::vector<std::string>> AgentHooks::readNotifyArray(std::string_
         if (i >= rest.size()) return std::nullopt; // not closed on this line
         const char c = rest[i];
         if (c == ']') {
-            const std::string_view after = trimmed(rest.substr(i + 1));
+            const std::string_view after = UnicodeText::trimmedSpaces(rest.substr(i + 1));
             if (after.empty() || after.starts_with('#')) return elements;
             return std::nullopt;
         }
@@ -301,7 +274,7 @@ bool AgentHooks::isCodexInstalled() const {
     for (std::size_t i = 0; i < end; ++i) {
         if (isOurLine(lines[i])) return true;
         // An array spread over several lines counts as well.
-        if (isNotifyKey(lines[i]) && notifyValue(lines, i).find(kModeFlag) != std::string::npos) return true;
+        if (isNotifyKey(lines[i]) && notifyValue(lines, i).find(kAgentEventFlag) != std::string::npos) return true;
     }
     return false;
 }
@@ -336,7 +309,7 @@ AgentHooks::Result AgentHooks::installCodex() const {
     for (std::size_t i = 0; i < end && !notify; ++i)
         if (isNotifyKey(lines[i])) notify = i;
 
-    std::vector<std::string> elements = {executable_, std::string(kModeFlag), "codex", "done"};
+    std::vector<std::string> elements = {executable_, std::string(kAgentEventFlag), "codex", "done"};
     if (notify) {
         const auto earlier = readNotifyArray(lines[*notify]);
         if (!earlier || earlier->empty()) return HookError{HookError::Kind::codexNotifyTaken, {}};

@@ -2,6 +2,7 @@
 
 #include "QuorvelKit/Base/JsonReader.h"
 #include "QuorvelKit/Base/Utf8Text.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,12 +20,6 @@ std::optional<Json> object(std::string_view text) {
     return JsonReader::parseObject(text);
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Length of the UTF-8 sequence that starts with `lead` (valid text only).
 std::size_t sequenceLength(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -38,7 +33,7 @@ std::size_t sequenceLength(unsigned char lead) {
 // "exceed_context_size_error", "the request exceeds the available context
 // size", "input length exceeds the context length".
 bool aboutContext(std::string_view code, std::string_view type, std::string_view message) {
-    const std::string c = lower(code), t = lower(type), m = lower(message);
+    const std::string c = asciiLower(code), t = asciiLower(type), m = asciiLower(message);
     if (c.find("context") != std::string::npos || t.find("context") != std::string::npos) return true;
     if (m.find("context") == std::string::npos) return false;
     for (std::string_view w : {"exceed", "too long", "too large", "larger than", "length", "maximum"})

@@ -1,4 +1,5 @@
 #include "QuorvelKit/Ask/AskServerAddress.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -11,12 +12,6 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // Four decimal octets, no leading zeros, nothing else.
@@ -152,7 +147,7 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
     AskServerAddress out;
     std::string_view rest = text;
     if (const size_t sep = text.find("://"); sep != std::string_view::npos) {
-        out.scheme = lower(text.substr(0, sep));
+        out.scheme = asciiLower(text.substr(0, sep));
         if (out.scheme != "http" && out.scheme != "https") return Problem::scheme;
         rest = text.substr(sep + 3);
     } else {
@@ -184,7 +179,7 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
         if (!loopback6(*v6)) return Problem::notLoopback;
         out.kind = HostKind::ipv6;
         out.host = "[";
-        out.host += lower(host);
+        out.host += asciiLower(host);
         out.host += ']';
     } else {
         const size_t colon = authority.find(':');
@@ -195,7 +190,7 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
         }
         host = authority.substr(0, colon);
         if (host.empty()) return Problem::malformed;
-        const std::string name = lower(host);
+        const std::string name = asciiLower(host);
         const bool numeric = std::all_of(name.begin(), name.end(), [](char c) { return isDigit(c) || c == '.'; });
         if (name == "localhost" || name == "localhost.") {
             out.kind = HostKind::localhost;

@@ -1,5 +1,6 @@
 #include "QuorvelKit/Base/JsonScan.h"
 #include "QuorvelKit/Base/Utf8Text.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <charconv>
 #if defined(__x86_64__)
@@ -135,9 +136,6 @@ bool validateString(std::string_view s, std::size_t& i) {
     }
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 struct NumberShape {
     bool negative = false;
@@ -154,12 +152,12 @@ bool scanNumber(std::string_view s, std::size_t& i, NumberShape& shape) {
         shape.negative = true;
         ++i;
     }
-    if (i >= n || !isDigit(s[i])) return false;
+    if (i >= n || !isAsciiDigit(s[i])) return false;
     shape.intBegin = i;
     if (s[i] == '0') {
         ++i;
     } else {
-        while (i < n && isDigit(s[i]))
+        while (i < n && isAsciiDigit(s[i]))
             ++i;
     }
     shape.intEnd = i;
@@ -167,8 +165,8 @@ bool scanNumber(std::string_view s, std::size_t& i, NumberShape& shape) {
         ++i;
         shape.hasFraction = true;
         shape.fracBegin = i;
-        if (i >= n || !isDigit(s[i])) return false;
-        while (i < n && isDigit(s[i]))
+        if (i >= n || !isAsciiDigit(s[i])) return false;
+        while (i < n && isAsciiDigit(s[i]))
             ++i;
         shape.fracEnd = i;
     }
@@ -180,9 +178,9 @@ bool scanNumber(std::string_view s, std::size_t& i, NumberShape& shape) {
             negExp = s[i] == '-';
             ++i;
         }
-        if (i >= n || !isDigit(s[i])) return false;
+        if (i >= n || !isAsciiDigit(s[i])) return false;
         long long e = 0;
-        while (i < n && isDigit(s[i])) {
+        while (i < n && isAsciiDigit(s[i])) {
             if (e < 100000000) e = e * 10 + (s[i] - '0');
             ++i;
         }
@@ -286,7 +284,7 @@ bool validateValue(std::string_view s, std::size_t& i) {
             }
         } else if (c == '"') {
             if (!validateString(s, i)) return false;
-        } else if (c == '-' || isDigit(c)) {
+        } else if (c == '-' || isAsciiDigit(c)) {
             const std::size_t begin = i;
             NumberShape shape;
             if (!scanNumber(s, i, shape)) return false;
@@ -378,7 +376,7 @@ std::size_t skipValue(std::string_view s, std::size_t i) {
     if (c == 't' || c == 'n') return i + 4;
     if (c == 'f') return i + 5;
     while (i < s.size() &&
-           (isDigit(s[i]) || s[i] == '-' || s[i] == '+' || s[i] == '.' || s[i] == 'e' || s[i] == 'E'))
+           (isAsciiDigit(s[i]) || s[i] == '-' || s[i] == '+' || s[i] == '.' || s[i] == 'e' || s[i] == 'E'))
         ++i;
     return i;
 }

@@ -1,4 +1,5 @@
 #include "QuorvelKit/Base/SVGPathData.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +9,6 @@ namespace QuorvelKit {
 
 namespace {
 
-bool isDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
 bool isSeparator(unsigned char c) {
     return c == 9 || c == 10 || c == 13 || c == 32 || c == ',';
 }
@@ -30,21 +28,21 @@ std::optional<double> readNumber(std::string_view text, std::size_t& i) {
     bool pointUsed = false;
     auto c = static_cast<unsigned char>(text[j]);
     if (c == '.') {
-        if (j + 1 >= n || !isDigit(static_cast<unsigned char>(text[j + 1]))) return std::nullopt;
+        if (j + 1 >= n || !isAsciiDigit(static_cast<unsigned char>(text[j + 1]))) return std::nullopt;
         pointUsed = true;
         ++j;
-    } else if (!isDigit(c)) {
+    } else if (!isAsciiDigit(c)) {
         return std::nullopt;
     }
     while (j < n) {
         c = static_cast<unsigned char>(text[j]);
-        if (isDigit(c)) {
+        if (isAsciiDigit(c)) {
             ++j;
         } else if (c == '.' && !pointUsed) {
             pointUsed = true;
             ++j;
             // "5." ends here with its point; "5.5" goes on with the digits.
-            if (j >= n || !isDigit(static_cast<unsigned char>(text[j]))) break;
+            if (j >= n || !isAsciiDigit(static_cast<unsigned char>(text[j]))) break;
         } else {
             break;
         }
@@ -52,8 +50,8 @@ std::optional<double> readNumber(std::string_view text, std::size_t& i) {
     if (j < n && (text[j] == 'e' || text[j] == 'E')) {
         std::size_t k = j + 1;
         if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
-        if (k < n && isDigit(static_cast<unsigned char>(text[k]))) {
-            while (k < n && isDigit(static_cast<unsigned char>(text[k])))
+        if (k < n && isAsciiDigit(static_cast<unsigned char>(text[k]))) {
+            while (k < n && isAsciiDigit(static_cast<unsigned char>(text[k])))
                 ++k;
             j = k;
         }

@@ -1,4 +1,5 @@
 #include "QuorvelKit/Base/WebAddress.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 namespace QuorvelKit {
 
@@ -7,11 +8,8 @@ namespace {
 bool isAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool isHex(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // Characters a URL may hold unescaped; bytes of 0x80 and above belong to
@@ -52,7 +50,7 @@ std::optional<WebAddress> WebAddress::parse(std::string_view text) {
         if (c == '%' && (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))) return std::nullopt;
     }
     std::size_t colon = 1;
-    while (colon < text.size() && (isAlpha(text[colon]) || isDigit(text[colon]) || text[colon] == '+' ||
+    while (colon < text.size() && (isAlpha(text[colon]) || isAsciiDigit(text[colon]) || text[colon] == '+' ||
                                    text[colon] == '-' || text[colon] == '.'))
         ++colon;
     if (colon >= text.size() || text[colon] != ':') return std::nullopt;
@@ -79,7 +77,7 @@ std::optional<WebAddress> WebAddress::parse(std::string_view text) {
             if (portColon != std::string_view::npos) {
                 host = hostPort.substr(0, portColon);
                 for (char c : hostPort.substr(portColon + 1))
-                    if (!isDigit(c)) return std::nullopt;
+                    if (!isAsciiDigit(c)) return std::nullopt;
             }
             if (host.find_first_of("[]") != std::string_view::npos) return std::nullopt;
         }

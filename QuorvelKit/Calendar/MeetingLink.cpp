@@ -1,4 +1,5 @@
 #include "QuorvelKit/Calendar/MeetingLink.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -50,25 +51,18 @@ bool isHostOrSubdomain(std::string_view host, std::string_view domain) {
            host[host.size() - domain.size() - 1] == '.';
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return out;
-}
-
 } // namespace
 
 std::string MeetingLink::host(std::string_view url) {
     const auto sep = url.find("://");
     if (sep == std::string_view::npos) return {};
-    const std::string scheme = lower(url.substr(0, sep));
+    const std::string scheme = asciiLower(url.substr(0, sep));
     if (scheme != "http" && scheme != "https") return {};
     std::string_view rest = url.substr(sep + 3);
     rest = rest.substr(0, std::min(rest.size(), rest.find_first_of("/?#")));
     if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
     if (const auto colon = rest.find(':'); colon != std::string_view::npos) rest = rest.substr(0, colon);
-    return lower(rest);
+    return asciiLower(rest);
 }
 
 std::optional<std::string> MeetingLink::find(const std::vector<std::optional<std::string>>& texts) {

@@ -1,4 +1,5 @@
 #include "QuorvelKit/Emoji/EmojiCatalogue.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -14,12 +15,6 @@ namespace {
 
 bool isScalar(std::uint32_t c) {
     return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-}
-
-std::string asciiLower(std::string text) {
-    for (char& ch : text)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    return text;
 }
 
 // The query trimmed of white space at both ends and lower-cased by

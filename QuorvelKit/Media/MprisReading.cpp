@@ -1,6 +1,7 @@
 #include "QuorvelKit/Media/MprisReading.h"
 #include "QuorvelKit/Base/UnicodeText.h"
 #include "QuorvelKit/Base/WebAddress.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <cmath>
 #include <limits>
@@ -64,13 +65,6 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
 }
 
 } // namespace
@@ -148,7 +142,7 @@ ArtworkSource ArtworkSource::classify(std::string_view url, std::string_view all
         rest.remove_prefix(2);
         const auto slash = rest.find('/');
         if (slash == std::string_view::npos) return out;
-        const std::string host = lower(rest.substr(0, slash));
+        const std::string host = asciiLower(rest.substr(0, slash));
         if (!host.empty() && host != "localhost") return out;
         rest.remove_prefix(slash);
         rest = rest.substr(0, rest.find_first_of("?#"));
@@ -172,8 +166,8 @@ ArtworkSource ArtworkSource::classify(std::string_view url, std::string_view all
         return out;
     }
     if (scheme == "https" && address->host && !address->host->empty() && !allowedHost.empty()) {
-        const std::string host = lower(*address->host);
-        const std::string allowed = lower(allowedHost);
+        const std::string host = asciiLower(*address->host);
+        const std::string allowed = asciiLower(allowedHost);
         const bool exact = host == allowed;
         const bool below = host.size() > allowed.size() + 1 &&
                            host.compare(host.size() - allowed.size(), allowed.size(), allowed) == 0 &&

@@ -1,4 +1,5 @@
 #include "QuorvelKit/Revenue/SalesEntry.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 namespace QuorvelKit {
 
@@ -6,13 +7,6 @@ std::string asciiUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "QuorvelKit/Base/AsciiText.h"
 #include "QuorvelKit/Base/Calendar.h"
 
 namespace QuorvelKit {
@@ -16,9 +17,9 @@ namespace QuorvelKit {
 using CurrencyTotals = std::map<std::string, std::int64_t>;
 
 // ASCII case mapping for codes and status words from outside (currency and
-// country codes, provider status words); other bytes are left alone.
+// country codes, provider status words); other bytes are left alone. The
+// lower-case one is asciiLower in Base/AsciiText.h.
 std::string asciiUpper(std::string_view text);
-std::string asciiLower(std::string_view text);
 
 struct SalesEntry {
     enum class Kind { sale, refund, dispute };

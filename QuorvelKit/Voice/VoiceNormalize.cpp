@@ -7,6 +7,7 @@
 #include "QuorvelKit/Voice/NumberWords.h"
 #include "QuorvelKit/Voice/VoiceParser.h"
 #include "QuorvelKit/Voice/VoiceRegex.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -44,13 +45,6 @@ constexpr std::array<std::string_view, 6> kLeadingFillers{
 
 
 constexpr std::array<std::string_view, 7> kOneGuards{"next", "last", "this", "that", "which", "previous", "the"};
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::optional<int> smallValue(std::string_view lower) {
     for (std::size_t i = 0; i < NumberWords::kBelowTwenty.size(); ++i)

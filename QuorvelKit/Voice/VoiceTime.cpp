@@ -3,6 +3,7 @@
 // from text that is already normalised.
 #include "QuorvelKit/Voice/VoiceParser.h"
 #include "QuorvelKit/Voice/VoiceRegex.h"
+#include "QuorvelKit/Base/AsciiText.h"
 
 #include <algorithm>
 #include <array>
@@ -98,13 +99,6 @@ std::int64_t timesSaturating(std::int64_t a, std::int64_t b) {
 std::int64_t plusSaturating(std::int64_t a, std::int64_t b) {
     std::int64_t out = 0;
     if (__builtin_add_overflow(a, b, &out)) return b < 0 ? kMin : kMax;
-    return out;
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -218,13 +212,15 @@ VoiceWhenResult VoiceParser::parseWhen(std::string_view raw, Date given, const C
     if (const auto t = VoiceRegex::firstMatchWithRange(kTimePattern, text)) {
         const auto& g = t->groups;
         const auto suffixHour = has(g, 1) ? readInteger(*g[1]) : std::nullopt;
-        const auto bareHour = has(g, 4) ? readInteger(*g[4]) : std::nullopt;
+        // A plain -1 rather than an optional: GCC 12 at -O2 cannot see that
+        // the optional's value is only read when it is set.
+        const std::int64_t bareHour = has(g, 4) ? readInteger(*g[4]).value_or(-1) : -1;
         if (suffixHour && has(g, 3)) {
             const int h = static_cast<int>(*suffixHour);
             const int minute = has(g, 2) ? static_cast<int>(readInteger(*g[2]).value_or(0)) : 0;
             time = std::pair{(asciiLower(*g[3]) == "pm" ? 12 : 0) + h % 12, minute};
-        } else if (bareHour) {
-            const int h = static_cast<int>(*bareHour);
+        } else if (bareHour >= 0) {
+            const int h = static_cast<int>(bareHour);
             const int minute = has(g, 5) ? static_cast<int>(readInteger(*g[5]).value_or(0)) : 0;
             int hour = h;
             if (h >= 1 && h <= 12) {

@@ -11,7 +11,7 @@ namespace Quorvel {
 
 namespace {
 constexpr double kArrowWidth = 9;
-constexpr double kSpacing = 3;
+constexpr double kGapBetween = 3;
 QFont figureFont() {
     return Fonts::system(11, Fonts::Weight::semibold);
 }
@@ -46,8 +46,8 @@ QColor DeltaText::color(double value) {
 }
 
 QSize DeltaText::sizeHint() const {
-    double w = kArrowWidth + kSpacing + Fonts::tabularWidth(figureFont(), figure(value_, suffix_));
-    if (note_) w += kSpacing + QFontMetricsF(noteFont()).horizontalAdvance(*note_);
+    double w = kArrowWidth + kGapBetween + Fonts::tabularWidth(figureFont(), figure(value_, suffix_));
+    if (note_) w += kGapBetween + QFontMetricsF(noteFont()).horizontalAdvance(*note_);
     return QSize(int(std::ceil(w)) + 1, int(std::ceil(QFontMetricsF(figureFont()).height())));
 }
 
@@ -55,12 +55,12 @@ void DeltaText::paint(QPainter& p) {
     const QColor c = color(value_);
     const double h = height();
     Icons::draw(p, arrow(value_), QRectF(0, 0, kArrowWidth, h), 9, c);
-    double x = kArrowWidth + kSpacing;
+    double x = kArrowWidth + kGapBetween;
     p.setFont(figureFont());
     p.setPen(c);
     const QString fig = figure(value_, suffix_);
     Fonts::drawTabular(p, QRectF(x, 0, width() - x, h), Qt::AlignLeft, fig);
-    x += Fonts::tabularWidth(figureFont(), fig) + kSpacing;
+    x += Fonts::tabularWidth(figureFont(), fig) + kGapBetween;
     if (note_) {
         p.setFont(noteFont());
         p.setPen(Palette::tertiary());

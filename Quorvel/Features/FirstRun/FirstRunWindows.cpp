@@ -7,6 +7,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/NotchShape.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -30,10 +31,6 @@
 namespace Quorvel {
 
 namespace {
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 const QColor kCanvas = QColor::fromRgbF(0.02f, 0.02f, 0.024f);
 
@@ -195,7 +192,7 @@ void OnboardingWindowController::finish() {
     recordOnboarded();
     if (window_) window_->close();
     finishing_ = false;
-    const QString hint = q(QuorvelKit::DoneSummary::flashHint(services_.settings->openMode()));
+    const QString hint = qs(QuorvelKit::DoneSummary::flashHint(services_.settings->openMode()));
     auto openHome = services_.openHome;
     auto flash = services_.flash;
     MainQueue::after(0.35, [openHome, flash, hint] {
@@ -391,12 +388,12 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
     header->addWidget(label(QStringLiteral("QUORVEL WAS UPDATED"), Fonts::system(11, Fonts::Weight::bold, Fonts::Design::standard, 1.2),
                             kGreen, this),
                       0, Qt::AlignHCenter);
-    const QString shownVersion = notes_.empty() ? version : q(notes_.front().version);
+    const QString shownVersion = notes_.empty() ? version : qs(notes_.front().version);
     header->addWidget(label(QStringLiteral("Version ") + shownVersion,
                             Fonts::system(28, Fonts::Weight::bold, Fonts::Design::rounded), OB::white(1), this),
                       0, Qt::AlignHCenter);
     if (!notes_.empty())
-        header->addWidget(label(q(notes_.front().date), Fonts::system(12), OB::white(0.5), this), 0, Qt::AlignHCenter);
+        header->addWidget(label(qs(notes_.front().date), Fonts::system(12), OB::white(0.5), this), 0, Qt::AlignHCenter);
     column->addLayout(header);
     // Body.
     body_ = new QScrollArea(this);
@@ -414,7 +411,7 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
     stack->setSpacing(22);
     for (const auto& note : notes_) {
         if (notes_.size() >= 2)
-            stack->addWidget(label(QStringLiteral("Version ") + q(note.version), Fonts::system(13, Fonts::Weight::bold),
+            stack->addWidget(label(QStringLiteral("Version ") + qs(note.version), Fonts::system(13, Fonts::Weight::bold),
                                    OB::white(0.75), list));
         for (auto kind : QuorvelKit::kReleaseNoteKinds) {
             const auto changes = note.changesOf(kind);
@@ -443,7 +440,7 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
                 dot->setPixmap(pm);
                 dot->setFixedSize(10, 16);
                 dot->setAlignment(Qt::AlignTop);
-                auto* text = label(q(change.text), Fonts::system(13), OB::white(0.88), section);
+                auto* text = label(qs(change.text), Fonts::system(13), OB::white(0.88), section);
                 text->setWordWrap(true);
                 row->addWidget(dot, 0, Qt::AlignTop);
                 row->addWidget(text, 1);

@@ -5,6 +5,7 @@
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/NotchShape.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -27,10 +28,6 @@ using QuorvelKit::ThemeStyle;
 using QuorvelKit::ToolID;
 
 namespace {
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -210,9 +207,9 @@ void LookPreview::paintEvent(QPaintEvent*) {
 // MARK: look cards
 
 LookCard::LookCard(ThemeStyle style, QWidget* parent) : OBButtonBase(parent), style_(style) {
-    const QString name = q(QuorvelKit::DoneSummary::lookName(style));
+    const QString name = qs(QuorvelKit::DoneSummary::lookName(style));
     setText(name);
-    setAccessibleName(name + QStringLiteral(" look. ") + q(QuorvelKit::blurb(style)));
+    setAccessibleName(name + QStringLiteral(" look. ") + qs(QuorvelKit::blurb(style)));
     setMinimumHeight(sizeHint().height());
 }
 
@@ -271,7 +268,7 @@ void LookCard::paintEvent(QPaintEvent*) {
     p.setPen(OB::secondaryText());
     const double line = QFontMetricsF(p.font()).lineSpacing();
     p.drawText(QRectF(content.left(), nameTop + 18 + 6, content.width(), 2 * line + 1),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, q(QuorvelKit::blurb(style_)));
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, qs(QuorvelKit::blurb(style_)));
 }
 
 namespace {
@@ -380,7 +377,7 @@ void LookStep::sync() {
 // MARK: tools
 
 ToolTile::ToolTile(ToolID tool, QWidget* parent) : OBButtonBase(parent), tool_(tool) {
-    const QString title = q(QuorvelKit::title(tool));
+    const QString title = qs(QuorvelKit::title(tool));
     setText(title);
     setAccessibleName(title);
     setFixedHeight(50);
@@ -533,7 +530,7 @@ ToolTile* ToolsStep::tile(ToolID tool) const {
 
 void ToolsStep::sync() {
     const auto& hidden = settings_.hidden();
-    setLabelText(count_, q(QuorvelKit::ToolPresets::countText(hidden)));
+    setLabelText(count_, qs(QuorvelKit::ToolPresets::countText(hidden)));
     allOn_->setSelected(QuorvelKit::ToolPresets::allOnSelected(hidden));
     essentials_->setSelected(QuorvelKit::ToolPresets::essentialsSelected(hidden));
     for (ToolTile* t : tiles_) t->setOn(QuorvelKit::ToolPresets::isOn(t->tool(), hidden));
@@ -660,17 +657,17 @@ bool DoneStep::pressDefault() {
 
 void DoneStep::sync() {
     const OpenMode mode = settings_.openMode();
-    recaps_[0]->set(Symbol("paintpalette.fill"), OB::rgb(0xBF5AF2), q(QuorvelKit::DoneSummary::lookName(settings_.theme())));
+    recaps_[0]->set(Symbol("paintpalette.fill"), OB::rgb(0xBF5AF2), qs(QuorvelKit::DoneSummary::lookName(settings_.theme())));
     recaps_[1]->set(Symbol("square.grid.3x3.fill"), OB::rgb(0xFF9F0A),
-                    q(QuorvelKit::ToolPresets::countText(settings_.hidden())));
+                    qs(QuorvelKit::ToolPresets::countText(settings_.hidden())));
     const Symbol modeSymbol = Symbol::namedOrFallback(QuorvelKit::DoneSummary::openModeSymbol(mode));
-    recaps_[2]->set(modeSymbol, OB::rgb(0x0A84FF), q(QuorvelKit::DoneSummary::openModeWord(mode)));
-    recaps_[3]->set(Symbol("command"), OB::rgb(0x64D2FF), q(QuorvelKit::kHotkeyText));
+    recaps_[2]->set(modeSymbol, OB::rgb(0x0A84FF), qs(QuorvelKit::DoneSummary::openModeWord(mode)));
+    recaps_[3]->set(Symbol("command"), OB::rgb(0x64D2FF), qs(QuorvelKit::kHotkeyText));
     const bool claude = alerts_ && alerts_->claudeOn();
     const bool codex = alerts_ && alerts_->codexOn();
-    recaps_[4]->set(Symbol("bell.badge.fill"), OB::rgb(0xD97757), q(QuorvelKit::DoneSummary::agents(claude, codex)));
+    recaps_[4]->set(Symbol("bell.badge.fill"), OB::rgb(0xD97757), qs(QuorvelKit::DoneSummary::agents(claude, codex)));
     hintSymbol_->setText(modeSymbol.glyph());
-    setLabelText(hintText_, q(QuorvelKit::DoneSummary::openHint(mode)));
+    setLabelText(hintText_, qs(QuorvelKit::DoneSummary::openHint(mode)));
 }
 
 void installFirstRunSteps() {

@@ -8,7 +8,7 @@
 namespace Quorvel {
 
 namespace {
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString usageKey(const char* name) { return QString::fromLatin1(name); }
 
 long long saturatingAdd(long long a, long long b) {
     if (b > 0 && a > std::numeric_limits<long long>::max() - b) return std::numeric_limits<long long>::max();
@@ -27,23 +27,23 @@ void VoiceUsageMeter::rollover(QuorvelKit::Date now) {
     const QuorvelKit::Calendar calendar = calendar_();
     const double dayKey = calendar.startOfDay(now).unixSeconds;
     const double monthKey = calendar.startOfMonth(now).unixSeconds;
-    if (defaults_.doubleValue(key(kDayKey)).value_or(0) != dayKey) {
-        defaults_.set(key(kDayKey), dayKey);
-        defaults_.set(key(kDay), qint64(0));
+    if (defaults_.doubleValue(usageKey(kDayKey)).value_or(0) != dayKey) {
+        defaults_.set(usageKey(kDayKey), dayKey);
+        defaults_.set(usageKey(kDay), qint64(0));
     }
-    if (defaults_.doubleValue(key(kMonthKey)).value_or(0) != monthKey) {
-        defaults_.set(key(kMonthKey), monthKey);
-        defaults_.set(key(kMonth), qint64(0));
+    if (defaults_.doubleValue(usageKey(kMonthKey)).value_or(0) != monthKey) {
+        defaults_.set(usageKey(kMonthKey), monthKey);
+        defaults_.set(usageKey(kMonth), qint64(0));
     }
-    publish(defaults_.intValue(key(kDay)).value_or(0), defaults_.intValue(key(kMonth)).value_or(0));
+    publish(defaults_.intValue(usageKey(kDay)).value_or(0), defaults_.intValue(usageKey(kMonth)).value_or(0));
 }
 
 void VoiceUsageMeter::record(long long count, QuorvelKit::Date at) {
     rollover(at);
     if (count <= 0) return;
     publish(saturatingAdd(today_, count), saturatingAdd(month_, count));
-    defaults_.set(key(kDay), qint64(today_));
-    defaults_.set(key(kMonth), qint64(month_));
+    defaults_.set(usageKey(kDay), qint64(today_));
+    defaults_.set(usageKey(kMonth), qint64(month_));
 }
 
 void VoiceUsageMeter::addCacheHit() {

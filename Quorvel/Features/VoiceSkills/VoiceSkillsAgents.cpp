@@ -23,7 +23,7 @@ namespace {
 
 // A needs-you event younger than this is still waiting.
 constexpr double kWaitingSeconds = 1800;
-constexpr int kRows = 5;
+constexpr int kEventRows = 5;
 
 QString agentName(AgentKind agent) { return agent == AgentKind::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"); }
 
@@ -96,7 +96,7 @@ VoiceAnswer VoiceSkills::agentStatus(std::optional<AgentKind> agent) {
         detail = qs(Math::clip(QuorvelKit::AgentEventParser::firstLine(*latest.message), kDetailWidth));
 
     std::vector<VoiceRow> rows;
-    for (std::size_t i = 0; i < events.size() && i < std::size_t(kRows); ++i) {
+    for (std::size_t i = 0; i < events.size() && i < std::size_t(kEventRows); ++i) {
         const auto& e = events[i];
         rows.emplace_back(QString::fromUtf8(rowSymbol(e.kind)), qs(e.title()),
                           e.project ? std::optional<QString>(qs(*e.project)) : std::nullopt,

@@ -39,10 +39,10 @@ constexpr double kBudget = 1.5;
 constexpr double kLimitsShare = 0.5;
 constexpr std::int64_t kTitleWidth = 26;
 
-using Upcoming = std::vector<PortedEventStore::Upcoming>;
+using UpcomingList = std::vector<PortedEventStore::Upcoming>;
 
 // Its own frame holds the callback, so it may outlive the briefing's wait.
-QCoro::Task<Upcoming> awaitUpcoming(CallbackResult<Upcoming> pending) { co_return co_await pending; }
+QCoro::Task<UpcomingList> awaitUpcoming(CallbackResult<UpcomingList> pending) { co_return co_await pending; }
 
 } // namespace
 
@@ -65,7 +65,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
     // The calendar is read on the store's worker: start it now so that it
     // runs while the other stores are waited for.
     const bool calendarOn = events.calendarAccess() == PortedEventStore::Access::granted;
-    CallbackResult<Upcoming> upcoming;
+    CallbackResult<UpcomingList> upcoming;
     if (calendarOn) {
         const Date dayEnd = calendar.addingDays(calendar.startOfDay(start), 1);
         events.upcoming(start, dayEnd, upcoming.deliver());
@@ -76,10 +76,10 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
                               [](bool) { return true; }, VoiceWait::Start::nextChange);
     co_await VoiceWait::until(&weather, &WeatherStore::changed, [&weather] { return weather.loading(); }, left(),
                               [](bool loading) { return !loading; });
-    std::optional<Upcoming> todays;
+    std::optional<UpcomingList> todays;
     if (calendarOn) {
-        std::function<QCoro::Task<Upcoming>()> read = [upcoming] { return awaitUpcoming(upcoming); };
-        todays = co_await VoiceWait::result<Upcoming>(left(), read);
+        std::function<QCoro::Task<UpcomingList>()> read = [upcoming] { return awaitUpcoming(upcoming); };
+        todays = co_await VoiceWait::result<UpcomingList>(left(), read);
         // A service that did not answer reads as an empty day: leave the
         // line out rather than say there are no more meetings.
         if (events.calendarAccess() != PortedEventStore::Access::granted) todays.reset();
@@ -102,7 +102,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
     }
 
     if (calendarOn && todays) {
-        Upcoming timed;
+        UpcomingList timed;
         for (const auto& item : *todays)
             if (!item.event.allDay) timed.push_back(item);
         const auto first = std::find_if(timed.begin(), timed.end(), [now](const auto& u) { return u.event.end > now; });

@@ -22,7 +22,7 @@ namespace {
 
 
 constexpr double kReloadLimit = 1.0;
-constexpr std::size_t kRows = 5;
+constexpr std::size_t kListRows = 5;
 
 } // namespace
 
@@ -57,7 +57,7 @@ VoiceAnswer VoiceSkillsActions::remindersAnswer(const std::vector<PortedEventSto
                              : QString::number(reminders.size()) + QStringLiteral(" reminders. First: ") +
                                    qs(Math::clip(reminders.front().title, 30)) + QLatin1Char('.');
     std::vector<VoiceRow> rows;
-    for (std::size_t i = 0; i < reminders.size() && i < kRows; ++i) {
+    for (std::size_t i = 0; i < reminders.size() && i < kListRows; ++i) {
         const auto& r = reminders[i];
         std::optional<QString> dueLabel;
         if (r.due) {
@@ -97,7 +97,7 @@ VoiceAnswer VoiceSkills::listTodos() {
                              : QString::number(open.size()) + QStringLiteral(" to-dos. Top: ") +
                                    qs(Math::clip(open.front().title, 34)) + QLatin1Char('.');
     std::vector<VoiceRow> rows;
-    for (std::size_t i = 0; i < open.size() && i < kRows; ++i)
+    for (std::size_t i = 0; i < open.size() && i < kListRows; ++i)
         rows.emplace_back(open[i].starred ? QStringLiteral("star.fill") : QStringLiteral("circle"), qs(open[i].title),
                           std::nullopt, std::nullopt, ToolID::todos);
     return VoiceAnswer(text, {.tool = ToolID::todos,

@@ -32,7 +32,7 @@ constexpr double kQuoteWait = 1.5;
 constexpr double kCacheSeconds = 300;
 constexpr int kFetchTimeoutMs = 5000;
 constexpr qint64 kMaxReply = 2 * 1024 * 1024;
-constexpr std::size_t kRows = 5;
+constexpr std::size_t kSymbolRows = 5;
 
 bool onWatchList(const StocksStore& store, const std::string& symbol) {
     const auto& list = store.symbols();
@@ -140,7 +140,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
     }
     const QString moverName = qs(Math::companyName(mover->symbol.empty() ? std::string("?") : mover->symbol));
     std::vector<VoiceRow> rows;
-    for (std::size_t i = 0; i < symbols.size() && i < kRows; ++i) {
+    for (std::size_t i = 0; i < symbols.size() && i < kSymbolRows; ++i) {
         const auto it = store.quotes().find(symbols[i]);
         if (it == store.quotes().end()) continue;
         const StockQuote& q = it->second;

@@ -11,7 +11,7 @@ namespace Quorvel {
 
 namespace {
 constexpr double kFontSize = 11;
-constexpr double kGlyphSize = 12;
+constexpr double kBatteryGlyphSize = 12;
 constexpr double kSpacing = 4;
 
 QFont readoutFont() {
@@ -44,7 +44,7 @@ QString StatusReadout::text() const {
 
 QSize StatusReadout::sizeHint() const {
     double width = Fonts::tabularWidth(readoutFont(), text());
-    if (battery_) width += kSpacing + kGlyphSize * 1.6;
+    if (battery_) width += kSpacing + kBatteryGlyphSize * 1.6;
     return {int(std::ceil(width)), 16};
 }
 
@@ -83,13 +83,13 @@ void StatusReadout::paintEvent(QPaintEvent*) {
     p.setPen(Palette::secondary());
     const QString label = text();
     const double textWidth = Fonts::tabularWidth(font, label);
-    const double glyphWidth = battery_ ? kGlyphSize * 1.6 : 0;
+    const double glyphWidth = battery_ ? kBatteryGlyphSize * 1.6 : 0;
     const double total = textWidth + (battery_ ? kSpacing + glyphWidth : 0);
     const double x = width() - total; // trailing edge, next to the buttons
     Fonts::drawTabular(p, QRectF(x, 0, textWidth, height()), Qt::AlignLeft, label);
     if (battery_) {
         Icons::draw(p, Symbol::namedOrFallback(battery_->symbol()),
-                    QRectF(x + textWidth + kSpacing, 0, glyphWidth, height()), kGlyphSize,
+                    QRectF(x + textWidth + kSpacing, 0, glyphWidth, height()), kBatteryGlyphSize,
                     Palette::secondary());
     }
 }

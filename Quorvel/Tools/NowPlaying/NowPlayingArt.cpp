@@ -38,13 +38,13 @@ void softShadow(QPainter& p, const QRectF& r, double corner, QColor color, doubl
     p.restore();
 }
 
+} // namespace
+
 void fillCropped(QPainter& p, const QRectF& box, const QImage& image) {
     const QSizeF s = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height());
     p.drawImage(target, image);
 }
-
-} // namespace
 
 // MARK: NowPlayingArtwork
 

@@ -10,7 +10,14 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+class QRectF;
+
 namespace Quorvel {
+
+// Paints `image` over `box`, scaled to cover it and centred (the overflow is
+// left to the caller's clip).
+void fillCropped(QPainter& p, const QRectF& box, const QImage& image);
 
 class NowPlayingArtwork : public QWidget {
 public:

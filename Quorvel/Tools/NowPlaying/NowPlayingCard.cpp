@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingArt.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 
 #include <QFontMetricsF>
@@ -14,18 +15,13 @@ namespace Quorvel {
 
 namespace {
 constexpr double kArt = 50;
-QFont titleFont() {
+QFont cardTitleFont() {
     return Fonts::system(13, Fonts::Weight::semibold);
 }
-QFont captionFont() {
+QFont cardCaptionFont() {
     return Fonts::system(11);
 }
 
-void fillCropped(QPainter& p, const QRectF& box, const QImage& image) {
-    const QSizeF s = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    p.drawImage(QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height()),
-                image);
-}
 } // namespace
 
 NowPlayingCard::NowPlayingCard(NowPlayingService& np, QWidget* parent) : QWidget(parent), np_(np) {
@@ -71,7 +67,7 @@ void NowPlayingCard::refresh() {
 void NowPlayingCard::place() {
     if (!hasTrack_) return;
     const double x = kArt + 10;
-    const QFontMetricsF tf(titleFont()), cf(captionFont());
+    const QFontMetricsF tf(cardTitleFont()), cf(cardCaptionFont());
     const double textHeight = tf.height() + 2 + cf.height() + 2;
     const double buttonsHeight = playPause_->sizeHint().height();
     double y = (height() - textHeight - buttonsHeight) / 2 + textHeight;
@@ -95,11 +91,11 @@ void NowPlayingCard::paintEvent(QPaintEvent*) {
     const double W = width();
     if (!hasTrack_) {
         const QFont big = Fonts::system(14, Fonts::Weight::semibold);
-        const QFontMetricsF bf(big), cf(captionFont());
+        const QFontMetricsF bf(big), cf(cardCaptionFont());
         p.setFont(big);
         p.setPen(Palette::text());
         p.drawText(QRectF(0, 0, W, bf.height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
-        p.setFont(captionFont());
+        p.setFont(cardCaptionFont());
         p.setPen(Palette::secondary());
         p.drawText(QRectF(0, bf.height() + 4, W, cf.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    cf.elidedText(caption_, Qt::ElideRight, W));
@@ -126,14 +122,14 @@ void NowPlayingCard::paintEvent(QPaintEvent*) {
     p.restore();
     const double x = kArt + 10;
     const double w = W - x;
-    const QFontMetricsF tf(titleFont()), cf(captionFont());
+    const QFontMetricsF tf(cardTitleFont()), cf(cardCaptionFont());
     const double textHeight = tf.height() + 2 + cf.height() + 2;
     const double buttonsHeight = playPause_->sizeHint().height();
     const double top = (height() - textHeight - buttonsHeight) / 2;
-    p.setFont(titleFont());
+    p.setFont(cardTitleFont());
     p.setPen(Palette::text());
     p.drawText(QRectF(x, top, w, tf.height()), Qt::AlignLeft | Qt::AlignVCenter, tf.elidedText(title_, Qt::ElideRight, w));
-    p.setFont(captionFont());
+    p.setFont(cardCaptionFont());
     p.setPen(Palette::secondary());
     p.drawText(QRectF(x, top + tf.height() + 2, w, cf.height()), Qt::AlignLeft | Qt::AlignVCenter,
                cf.elidedText(caption_, Qt::ElideRight, w));

@@ -44,10 +44,6 @@ namespace GoogleAPI {
 
 namespace {
 
-std::string_view view(const QByteArray& body) {
-    return std::string_view(body.constData(), std::size_t(body.size()));
-}
-
 // Google's error object becomes `rejected`; a body that is no JSON object
 // stays a parse error.
 template <typename Parse>
@@ -146,7 +142,7 @@ QCoro::Task<QString> accessToken(TokenCache& tokens) {
     const QByteArray body = co_await post(
         RevenueHttp::address(oauthHost(), QByteArray("/token")), QByteArray("application/x-www-form-urlencoded"),
         QByteArray::fromStdString(Analytics::refreshRequest(refresh->toStdString(), id->toStdString())), std::nullopt);
-    const Analytics::Token token = mapped([&] { return Analytics::token(view(body)); });
+    const Analytics::Token token = mapped([&] { return Analytics::token(RevenueHttp::bodyText(body)); });
     const QString access = QString::fromStdString(token.access);
     tokens.store(access, Clock::shared().now().adding(token.expiresIn - kExpiryMargin));
     co_return access;
@@ -170,7 +166,7 @@ QCoro::Task<std::map<VisitorPeriod, std::int64_t>> visitorCounts(TokenCache& tok
     std::map<VisitorPeriod, std::int64_t> counts;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const QByteArray reply = co_await post(url, QByteArray("application/json"), json(bodies[i]), token);
-        const auto batch = mapped([&] { return Analytics::ga4Counts(view(reply), Analytics::ga4Batches()[i]); });
+        const auto batch = mapped([&] { return Analytics::ga4Counts(RevenueHttp::bodyText(reply), Analytics::ga4Batches()[i]); });
         for (const auto& [period, count] : batch) counts[period] = count;
     }
     co_return counts;
@@ -193,7 +189,7 @@ QCoro::Task<std::map<VisitorPeriod, SearchStats>> searchStats(TokenCache& tokens
     for (std::size_t i = 0; i < children.size(); ++i) {
         try {
             const QByteArray reply = co_await children[i];
-            stats[searchPeriods()[i]] = mapped([&] { return Analytics::searchStats(view(reply)); });
+            stats[searchPeriods()[i]] = mapped([&] { return Analytics::searchStats(RevenueHttp::bodyText(reply)); });
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -210,7 +206,7 @@ QCoro::Task<std::vector<Analytics::Property>> properties(TokenCache& tokens) {
         query.emplace_back(QByteArray("pageSize"), QByteArray("200"));
         if (pageToken) query.emplace_back(QByteArray("pageToken"), QByteArray::fromStdString(*pageToken));
         const QByteArray body = co_await authorizedGet(tokens, RevenueHttp::address(adminHost(), QByteArray("/v1beta/accountSummaries"), query));
-        const auto parsed = mapped([&] { return Analytics::properties(view(body)); });
+        const auto parsed = mapped([&] { return Analytics::properties(RevenueHttp::bodyText(body)); });
         all.insert(all.end(), parsed.properties.begin(), parsed.properties.end());
         if (!parsed.nextPageToken || parsed.nextPageToken->empty()) break;
         pageToken = parsed.nextPageToken;
@@ -220,7 +216,7 @@ QCoro::Task<std::vector<Analytics::Property>> properties(TokenCache& tokens) {
 
 QCoro::Task<std::vector<Analytics::Site>> sites(TokenCache& tokens) {
     const QByteArray body = co_await authorizedGet(tokens, RevenueHttp::address(apisHost(), QByteArray("/webmasters/v3/sites")));
-    co_return mapped([&] { return Analytics::sites(view(body)); });
+    co_return mapped([&] { return Analytics::sites(RevenueHttp::bodyText(body)); });
 }
 
 QCoro::Task<bool> disconnect(TokenCache& tokens) {

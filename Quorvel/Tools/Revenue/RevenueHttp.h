@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QNetworkAccessManager;
 
@@ -82,6 +83,11 @@ QUrl address(const QUrl& base, const QByteArray& encodedPath,
 // One path segment from an outside id: every byte but letters, digits and
 // "-._~" encoded; empty for an id that cannot be one segment ("", ".", "..").
 QByteArray segment(const QString& id);
+
+// A reply body as the parsers read it (no copy; lives as long as `body`).
+inline std::string_view bodyText(const QByteArray& body) {
+    return std::string_view(body.constData(), std::size_t(body.size()));
+}
 
 } // namespace RevenueHttp
 

@@ -47,10 +47,6 @@ auto parsed(Parse parse) -> decltype(parse()) {
     }
 }
 
-std::string_view view(const QByteArray& body) {
-    return std::string_view(body.constData(), std::size_t(body.size()));
-}
-
 bool isBadKey(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -81,7 +77,7 @@ QCoro::Task<QByteArray> get(QUrl url, QString key, CancelFlag cancel) {
     if (result.status == 401 || result.status == 403) throw SalesFetchError::badKey();
     if (result.status >= 200 && result.status <= 299) co_return result.body;
     try {
-        (void)SalesTotals::stripe(view(result.body));
+        (void)SalesTotals::stripe(RevenueHttp::bodyText(result.body));
     } catch (const SalesParseError& error) {
         if (error.kind() == SalesParseError::Kind::apiError) throw SalesFetchError::api(error.message());
     }
@@ -104,7 +100,7 @@ QCoro::Task<SalesFetch> stripeBalance(QString key, Date since, bool expand, Canc
         const QByteArray body =
             co_await get(RevenueHttp::address(host, QByteArray("/v1/balance_transactions"), query), key, cancel);
         ++pages;
-        SalesPage page = parsed([&] { return SalesTotals::stripe(view(body)); });
+        SalesPage page = parsed([&] { return SalesTotals::stripe(RevenueHttp::bodyText(body)); });
         totals.push_back(std::move(page.totals));
         fetch.entries.insert(fetch.entries.end(), std::make_move_iterator(page.entries.begin()),
                              std::make_move_iterator(page.entries.end()));
@@ -147,7 +143,7 @@ QCoro::Task<SalesFetch> dodoPayments(QString key, Date since, CancelFlag cancel,
         query.emplace_back(QByteArray("page_number"), number(page));
         const QUrl url = RevenueHttp::address(host, QByteArray("/payments"), query);
         const QByteArray body = co_await get(url, key, cancel);
-        SalesPage parsedPage = parsed([&] { return SalesTotals::dodo(view(body)); });
+        SalesPage parsedPage = parsed([&] { return SalesTotals::dodo(RevenueHttp::bodyText(body)); });
         totals.push_back(std::move(parsedPage.totals));
         fetch.entries.insert(fetch.entries.end(), std::make_move_iterator(parsedPage.entries.begin()),
                              std::make_move_iterator(parsedPage.entries.end()));
@@ -172,7 +168,7 @@ QCoro::Task<SalesPaymentDetail> dodoPayment(QString key, QString id, CancelFlag 
     const QByteArray segment = RevenueHttp::segment(id);
     if (segment.isEmpty()) throw SalesFetchError::http(0);
     const QByteArray body = co_await get(RevenueHttp::address(dodoHost(), QByteArray("/payments/") + segment), key, cancel);
-    co_return parsed([&] { return SalesTotals::dodoDetail(view(body)); });
+    co_return parsed([&] { return SalesTotals::dodoDetail(RevenueHttp::bodyText(body)); });
 }
 
 QCoro::Task<QByteArray> dodoProduct(QString key, QString id, CancelFlag cancel) {
@@ -195,7 +191,7 @@ QCoro::Task<std::vector<SalesIssue>> dodoList(QString key, Date now, CancelFlag 
         const QByteArray body = co_await get(url, key, cancel);
         const bool refunds = path == QByteArray("/refunds");
         auto found = parsed([&] {
-            return refunds ? SalesIssue::dodoRefunds(view(body)) : SalesIssue::dodoDisputes(view(body));
+            return refunds ? SalesIssue::dodoRefunds(RevenueHttp::bodyText(body)) : SalesIssue::dodoDisputes(RevenueHttp::bodyText(body));
         });
         issues.insert(issues.end(), found.begin(), found.end());
     }
@@ -214,7 +210,7 @@ QCoro::Task<std::vector<SubscriptionRecord>> stripeSubscriptions(QString key, bo
         if (expand) query.emplace_back(QByteArray("expand[]"), QByteArray("data.items.data.price.product"));
         if (cursor) query.emplace_back(QByteArray("starting_after"), QByteArray::fromStdString(*cursor));
         const QByteArray body = co_await get(RevenueHttp::address(host, QByteArray("/v1/subscriptions"), query), key, cancel);
-        SubscriptionPage page = parsed([&] { return SalesSubscriptions::stripe(view(body)); });
+        SubscriptionPage page = parsed([&] { return SalesSubscriptions::stripe(RevenueHttp::bodyText(body)); });
         records.insert(records.end(), page.subs.begin(), page.subs.end());
         if (page.hasMore && page.lastID && pages < kSubscriptionPageCap) {
             cursor = page.lastID;
@@ -230,7 +226,7 @@ namespace {
 // The "product_id" texts of the list under "items" (else "data").
 std::vector<std::string> productIds(const QByteArray& body) {
     std::vector<std::string> ids;
-    const auto top = JsonReader::parseObject(view(body));
+    const auto top = JsonReader::parseObject(RevenueHttp::bodyText(body));
     if (!top) return ids;
     const auto* list = JsonReader::firstPresent(*top, "items", "data");
     if (!list || !JsonReader::isListOfObjects(*list)) return ids;
@@ -253,7 +249,7 @@ QCoro::Task<std::vector<SubscriptionRecord>> dodoSubscriptions(QString key, Sale
         const QUrl url = RevenueHttp::address(host, QByteArray("/subscriptions"), query);
         const QByteArray body = co_await get(url, key, cancel);
         bodies.push_back(body);
-        const SubscriptionPage first = parsed([&] { return SalesSubscriptions::dodo(view(body), {}); });
+        const SubscriptionPage first = parsed([&] { return SalesSubscriptions::dodo(RevenueHttp::bodyText(body), {}); });
         if (first.count < kPageSize) break;
     }
     std::set<std::string> unique;
@@ -263,7 +259,7 @@ QCoro::Task<std::vector<SubscriptionRecord>> dodoSubscriptions(QString key, Sale
         co_await names.names(std::vector<std::string>(unique.begin(), unique.end()), key, cancel);
     std::vector<SubscriptionRecord> records;
     for (const auto& body : bodies) {
-        SubscriptionPage page = parsed([&] { return SalesSubscriptions::dodo(view(body), nameMap); });
+        SubscriptionPage page = parsed([&] { return SalesSubscriptions::dodo(RevenueHttp::bodyText(body), nameMap); });
         records.insert(records.end(), page.subs.begin(), page.subs.end());
     }
     co_return records;

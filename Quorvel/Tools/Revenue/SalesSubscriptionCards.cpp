@@ -33,10 +33,6 @@ Brand brandOf(const std::string& provider) {
     return provider == "dodo" ? Brand::dodo : Brand::stripe;
 }
 
-SalesLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr) {
-    return new SalesLabel(text, font, color, parent);
-}
-
 // The capsules of the plans' shares, drawn side by side.
 class SalesShareBar : public QWidget {
 public:
@@ -111,7 +107,7 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
     figures->setSpacing(12);
     auto* mrr = new QVBoxLayout;
     mrr->setSpacing(2);
-    mrr->addWidget(label(QStringLiteral("MRR"), Fonts::system(9, Fonts::Weight::bold, Fonts::Design::standard, 0.6),
+    mrr->addWidget(salesLabel(QStringLiteral("MRR"), Fonts::system(9, Fonts::Weight::bold, Fonts::Design::standard, 0.6),
                          Palette::tertiary()));
     auto* big = new BigNumber(mrrText(s), ToolID::sales, 28);
     big->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -126,7 +122,7 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
         delta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         change->addWidget(delta);
     }
-    auto* arr = label(arrText(s), Fonts::system(11, Fonts::Weight::semibold), Palette::secondary());
+    auto* arr = salesLabel(arrText(s), Fonts::system(11, Fonts::Weight::semibold), Palette::secondary());
     arr->setTabular(true);
     change->addWidget(arr);
     figures->addLayout(change);
@@ -140,8 +136,8 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
         auto* v = new QVBoxLayout(block);
         v->setContentsMargins(0, 0, 0, 2);
         v->setSpacing(1);
-        v->addWidget(label(stat.label, Fonts::system(9.5), Palette::tertiary()));
-        auto* value = label(stat.value, Fonts::system(15, Fonts::Weight::bold, Fonts::Design::rounded), stat.color);
+        v->addWidget(salesLabel(stat.label, Fonts::system(9.5), Palette::tertiary()));
+        auto* value = salesLabel(stat.value, Fonts::system(15, Fonts::Weight::bold, Fonts::Design::rounded), stat.color);
         value->setTabular(true);
         v->addWidget(value);
         block->setAccessibleName(stat.label + QStringLiteral(" ") + stat.value);
@@ -160,9 +156,9 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
 
     auto* axis = new QHBoxLayout;
     const QFont axisFont = Fonts::system(9, Fonts::Weight::semibold);
-    axis->addWidget(label(QStringLiteral("90 days ago"), axisFont, Palette::tertiary()));
+    axis->addWidget(salesLabel(QStringLiteral("90 days ago"), axisFont, Palette::tertiary()));
     axis->addStretch(1);
-    axis->addWidget(label(QStringLiteral("Today"), axisFont, Palette::secondary()));
+    axis->addWidget(salesLabel(QStringLiteral("Today"), axisFont, Palette::secondary()));
     column->addLayout(axis);
 }
 
@@ -191,14 +187,14 @@ SalesPlansCard::SalesPlansCard(const SubscriptionSummary& s, QWidget* parent) : 
         auto* mark = new BrandLogo(brandOf(plan.provider), 14, BrandLogo::Style::tile, false);
         mark->setFixedSize(14, 14);
         row->addWidget(mark);
-        auto* name = label(qs(plan.name), Fonts::system(11.5, Fonts::Weight::semibold), Palette::text());
+        auto* name = salesLabel(qs(plan.name), Fonts::system(11.5, Fonts::Weight::semibold), Palette::text());
         name->setMinimumScale(0.99); // cut with "…" rather than pushing the amount out
         row->addWidget(name, 1);
-        auto* count = label(QString::number(plan.count), Fonts::system(10), Palette::tertiary());
+        auto* count = salesLabel(QString::number(plan.count), Fonts::system(10), Palette::tertiary());
         count->setTabular(true);
         row->addWidget(count);
         row->addSpacing(4);
-        auto* amount = label(qs(SalesTotals::format(plan.mrr, s.currency)),
+        auto* amount = salesLabel(qs(SalesTotals::format(plan.mrr, s.currency)),
                              Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded), Palette::text());
         amount->setTabular(true);
         row->addWidget(amount);
@@ -242,7 +238,7 @@ SalesChangesCard::SalesChangesCard(const SubscriptionSummary& s, Date now, QWidg
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     if (s.changes.empty())
-        column->addWidget(label(QStringLiteral("No new or cancelled subscriptions"), Fonts::system(11), Palette::tertiary()));
+        column->addWidget(salesLabel(QStringLiteral("No new or cancelled subscriptions"), Fonts::system(11), Palette::tertiary()));
     for (const Row& r : rows(s, now, userCalendar())) {
         auto* line = new QWidget;
         auto* row = new QHBoxLayout(line);
@@ -252,13 +248,13 @@ SalesChangesCard::SalesChangesCard(const SubscriptionSummary& s, Date now, QWidg
         mark->setFixedSize(14, 14);
         row->addWidget(mark);
         const QColor color = r.isNew ? Palette::up() : Palette::down();
-        row->addWidget(label(r.kind, Fonts::system(11, Fonts::Weight::bold), color));
+        row->addWidget(salesLabel(r.kind, Fonts::system(11, Fonts::Weight::bold), color));
         row->addStretch(1);
         row->addSpacing(4);
-        auto* amount = label(r.amount, Fonts::system(11, Fonts::Weight::semibold, Fonts::Design::rounded), color);
+        auto* amount = salesLabel(r.amount, Fonts::system(11, Fonts::Weight::semibold, Fonts::Design::rounded), color);
         amount->setTabular(true);
         row->addWidget(amount);
-        auto* time = label(r.time, Fonts::system(10), Palette::tertiary());
+        auto* time = salesLabel(r.time, Fonts::system(10), Palette::tertiary());
         time->setTabular(true);
         time->setAlignment(Qt::AlignRight);
         time->setFixedWidth(56);

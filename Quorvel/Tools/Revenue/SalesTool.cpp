@@ -52,13 +52,6 @@ QColor dimmed(double opacity) {
     return Theme::white(opacity);
 }
 
-QColor sampleYellow() {
-    return Theme::fromHex(0xFFD60A);
-}
-
-SalesLabel* label(const QString& text, const QFont& font, const QColor& color) {
-    return new SalesLabel(text, font, color);
-}
 
 // A symbol on its own, in a colour.
 class SalesSymbolView : public QWidget {
@@ -220,7 +213,7 @@ struct SalesToolBuild {
     }
     // A figure label that counts up from what `place` showed before.
     SalesLabel* figure(const QString& place, const QString& text, const QFont& font, const QColor& color) const {
-        auto* l = label(text, font, color);
+        auto* l = salesLabel(text, font, color);
         l->setRolling(true);
         tool.carryFigure(place, l);
         return l;
@@ -243,9 +236,9 @@ struct SalesToolBuild {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(5);
-        h->addWidget(label(name, statFont(false), Palette::tertiary()), 0, Qt::AlignBaseline);
+        h->addWidget(salesLabel(name, statFont(false), Palette::tertiary()), 0, Qt::AlignBaseline);
         h->addWidget(figure(place, value, statFont(true), figureColor()));
-        if (note) h->addWidget(label(*note, Fonts::system(10), Palette::tertiary()));
+        if (note) h->addWidget(salesLabel(*note, Fonts::system(10), Palette::tertiary()));
         row->setAccessibleName(name + QStringLiteral(" ") + value + (note ? QStringLiteral(" ") + *note : QString()));
         return row;
     }
@@ -564,17 +557,17 @@ void SalesTool::rebuildMain() {
         auto* paceColumn = new QVBoxLayout(pace);
         paceColumn->setContentsMargins(0, 0, 0, 0);
         paceColumn->setSpacing(2);
-        paceColumn->addWidget(label(QStringLiteral("ON PACE FOR"),
+        paceColumn->addWidget(salesLabel(QStringLiteral("ON PACE FOR"),
                                     Fonts::system(9, Fonts::Weight::bold, Fonts::Design::standard, 0.6),
                                     Palette::tertiary()));
-        auto* paceFigure = label(money(summary.pace, b.currency),
+        auto* paceFigure = salesLabel(money(summary.pace, b.currency),
                                  Fonts::system(16, Fonts::Weight::bold, Fonts::Design::rounded),
                                  b.sample ? dimmed(0.62) : b.accent);
         paceFigure->setTabular(true);
         paceFigure->setMinimumScale(0.8);
         paceColumn->addWidget(paceFigure);
         if (goal >= 1) {
-            auto* line = label(qs(SalesToolMath::goalText(summary, goal, b.now, b.calendar)), Fonts::system(10),
+            auto* line = salesLabel(qs(SalesToolMath::goalText(summary, goal, b.now, b.calendar)), Fonts::system(10),
                                Palette::tertiary());
             line->setMinimumScale(0.99);
             paceColumn->addWidget(line);
@@ -622,7 +615,7 @@ void SalesTool::rebuildMain() {
             d->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             lines->addWidget(d);
         } else {
-            lines->addWidget(label(QStringLiteral("No earlier data"), Fonts::system(11), Palette::tertiary()));
+            lines->addWidget(salesLabel(QStringLiteral("No earlier data"), Fonts::system(11), Palette::tertiary()));
         }
         lines->addWidget(b.paidLine(QStringLiteral("period.paid"), period.paid, net));
 
@@ -699,13 +692,13 @@ void SalesTool::rebuildSide() {
             v->setSpacing(7);
             auto* title = new QHBoxLayout;
             title->setSpacing(6);
-            title->addWidget(new SalesSymbolView(Symbol("eye.trianglebadge.exclamationmark"), 11, sampleYellow()));
-            title->addWidget(label(QStringLiteral("SAMPLE DATA"),
+            title->addWidget(new SalesSymbolView(Symbol("eye.trianglebadge.exclamationmark"), 11, salesSampleYellow()));
+            title->addWidget(salesLabel(QStringLiteral("SAMPLE DATA"),
                                    Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
                                    Palette::secondary()));
             title->addStretch(1);
             v->addLayout(title);
-            auto* text = label(QStringLiteral("These numbers are made up. Add a read-only key to see your own revenue."),
+            auto* text = salesLabel(QStringLiteral("These numbers are made up. Add a read-only key to see your own revenue."),
                                Fonts::system(11), Palette::secondary());
             text->setWrapping(6);
             v->addWidget(text);
@@ -723,7 +716,7 @@ void SalesTool::rebuildSide() {
             auto* head = new QHBoxLayout;
             head->setSpacing(5);
             head->addWidget(new SalesSymbolView(Symbol("person.2.fill"), 9, tint));
-            head->addWidget(label(visitors_->hasProperty() ? QStringLiteral("VISITORS \u2192 SALES")
+            head->addWidget(salesLabel(visitors_->hasProperty() ? QStringLiteral("VISITORS \u2192 SALES")
                                                            : QStringLiteral("GOOGLE SEARCH"),
                                   Fonts::system(9.5, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
                                   Palette::secondary()));
@@ -742,7 +735,7 @@ void SalesTool::rebuildSide() {
             const auto visitorsNow = count(currentPeriod);
             const auto visitorsBefore = count(previousPeriod);
             if (visitors_->error() && !visitorsNow && visitors_->search().empty()) {
-                auto* error = label(*visitors_->error(), Fonts::system(10.5), Theme::fromHex(0xFF9F0A));
+                auto* error = salesLabel(*visitors_->error(), Fonts::system(10.5), Theme::fromHex(0xFF9F0A));
                 error->setWrapping(3);
                 error->setToolTip(salesPlainTooltip(*visitors_->error()));
                 error->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -772,12 +765,12 @@ void SalesTool::rebuildSide() {
                     figure->setGlowRadius(6);
                     figure->setObjectName(QStringLiteral("conversion"));
                     conv->addWidget(figure, 0, Qt::AlignBaseline);
-                    conv->addWidget(label(QStringLiteral("conversion"), Fonts::system(10.5), Palette::secondary()), 0,
+                    conv->addWidget(salesLabel(QStringLiteral("conversion"), Fonts::system(10.5), Palette::secondary()), 0,
                                     Qt::AlignBaseline);
                     conv->addStretch(1);
                     if (conversion && previousConversion) {
                         const double d = *conversion - *previousConversion;
-                        auto* change = label(qs(SalesToolMath::pointsText(d)), Fonts::system(10.5, Fonts::Weight::semibold),
+                        auto* change = salesLabel(qs(SalesToolMath::pointsText(d)), Fonts::system(10.5, Fonts::Weight::semibold),
                                              d >= 0 ? Palette::up() : Palette::down());
                         change->setTabular(true);
                         conv->addWidget(change, 0, Qt::AlignBaseline);
@@ -786,7 +779,7 @@ void SalesTool::rebuildSide() {
 
                     auto* people = new QHBoxLayout;
                     people->setSpacing(4);
-                    auto* n = label(visitorsNow ? QLocale().toString(qlonglong(*visitorsNow)) : QStringLiteral("\u2026"),
+                    auto* n = salesLabel(visitorsNow ? QLocale().toString(qlonglong(*visitorsNow)) : QStringLiteral("\u2026"),
                                     Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text());
                     n->setTabular(true);
                     people->addWidget(n);
@@ -794,10 +787,10 @@ void SalesTool::rebuildSide() {
                     if (visitorsNow && visitorsBefore && *visitorsBefore >= 1)
                         word += qs(SalesToolMath::changeText(double(*visitorsNow - *visitorsBefore) /
                                                              double(*visitorsBefore) * 100));
-                    people->addWidget(label(word, Fonts::system(10), Palette::tertiary()));
+                    people->addWidget(salesLabel(word, Fonts::system(10), Palette::tertiary()));
                     people->addStretch(1);
                     if (visitorsNow && *visitorsNow >= 1) {
-                        auto* per = label(money(amount / *visitorsNow, b.currency) + QStringLiteral("/visitor"),
+                        auto* per = salesLabel(money(amount / *visitorsNow, b.currency) + QStringLiteral("/visitor"),
                                           Fonts::system(10), Palette::tertiary());
                         per->setTabular(true);
                         people->addWidget(per);
@@ -816,7 +809,7 @@ void SalesTool::rebuildSide() {
                         h->setContentsMargins(0, 0, 0, 0);
                         h->setSpacing(4);
                         h->addWidget(new SalesSymbolView(Symbol("magnifyingglass"), 8.5, Palette::tertiary()));
-                        auto* clicks = label(QLocale().toString(qlonglong(stats->second.clicks)),
+                        auto* clicks = salesLabel(QLocale().toString(qlonglong(stats->second.clicks)),
                                              Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::rounded),
                                              Palette::text());
                         clicks->setTabular(true);
@@ -826,7 +819,7 @@ void SalesTool::rebuildSide() {
                         if (before != search.end() && before->second.clicks >= 1)
                             word += qs(SalesToolMath::changeText(double(stats->second.clicks - before->second.clicks) /
                                                                  double(before->second.clicks) * 100));
-                        h->addWidget(label(word, Fonts::system(10), Palette::tertiary()));
+                        h->addWidget(salesLabel(word, Fonts::system(10), Palette::tertiary()));
                         h->addStretch(1);
                         QString seen = qs(AIUsageAnalyzer::compact(stats->second.impressions)) + QStringLiteral(" seen");
                         if (stats->second.position) {
@@ -835,12 +828,12 @@ void SalesTool::rebuildSide() {
                             seen += QString::fromUtf8(buffer);
                         }
                         if (b.range == SalesRange::today) seen += QStringLiteral(" \u00B7 7d");
-                        auto* seenLabel = label(seen, Fonts::system(10), Palette::tertiary());
+                        auto* seenLabel = salesLabel(seen, Fonts::system(10), Palette::tertiary());
                         seenLabel->setTabular(true);
                         h->addWidget(seenLabel);
                         v->addWidget(row);
                     } else if (visitors_->loading() || !visitors_->error()) {
-                        v->addWidget(label(QStringLiteral("Reading Search Console\u2026"), Fonts::system(10),
+                        v->addWidget(salesLabel(QStringLiteral("Reading Search Console\u2026"), Fonts::system(10),
                                            Palette::tertiary()));
                     }
                 }
@@ -868,7 +861,7 @@ void SalesTool::rebuildSide() {
             v->setSpacing(5);
             const auto lines = SalesBreakdown::products(b.since(windowStart), b.currency, "Other");
             if (lines.empty())
-                v->addWidget(label(!b.sample && model_ && !model_->lastRefreshed() ? QStringLiteral("Loading\u2026")
+                v->addWidget(salesLabel(!b.sample && model_ && !model_->lastRefreshed() ? QStringLiteral("Loading\u2026")
                                                                                     : QStringLiteral("No sales in this period"),
                                    Fonts::system(11), Palette::tertiary()));
             for (size_t i = 0; i < lines.size() && i < size_t(rows); ++i) {
@@ -876,15 +869,15 @@ void SalesTool::rebuildSide() {
                 auto* h = new QHBoxLayout(line);
                 h->setContentsMargins(0, 0, 0, 0);
                 h->setSpacing(6);
-                auto* name = label(qs(lines[i].name), Fonts::system(11.5, Fonts::Weight::semibold), Palette::text());
+                auto* name = salesLabel(qs(lines[i].name), Fonts::system(11.5, Fonts::Weight::semibold), Palette::text());
                 name->setMinimumScale(0.99);
                 h->addWidget(name, 1);
-                auto* sold = label(qs(SalesTotals::decimal(lines[i].count)) + QStringLiteral(" sold"), Fonts::system(10),
+                auto* sold = salesLabel(qs(SalesTotals::decimal(lines[i].count)) + QStringLiteral(" sold"), Fonts::system(10),
                                    Palette::tertiary());
                 sold->setTabular(true);
                 h->addWidget(sold);
                 h->addSpacing(4);
-                auto* amount = label(money(lines[i].total, b.currency),
+                auto* amount = salesLabel(money(lines[i].total, b.currency),
                                      Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded), b.figureColor());
                 amount->setTabular(true);
                 h->addWidget(amount);
@@ -915,7 +908,7 @@ void SalesTool::rebuildSide() {
             v->setContentsMargins(0, 0, 0, 0);
             v->setSpacing(5);
             if (items.empty())
-                v->addWidget(label(model_ && !model_->lastRefreshed() ? QStringLiteral("Loading\u2026")
+                v->addWidget(salesLabel(model_ && !model_->lastRefreshed() ? QStringLiteral("Loading\u2026")
                                                                        : QStringLiteral("No sales lately"),
                                    Fonts::system(11), Palette::tertiary()));
             for (const auto& [provider, sale] : items) {
@@ -923,7 +916,7 @@ void SalesTool::rebuildSide() {
                 auto* h = new QHBoxLayout(line);
                 h->setContentsMargins(0, 0, 0, 0);
                 h->setSpacing(6);
-                auto* flag = label(sale.country ? qs(SalesBreakdown::flag(*sale.country)) : QStringLiteral("\U0001F310"),
+                auto* flag = salesLabel(sale.country ? qs(SalesBreakdown::flag(*sale.country)) : QStringLiteral("\U0001F310"),
                                    Fonts::system(11), Palette::text());
                 flag->setFixedWidth(16);
                 h->addWidget(flag);
@@ -932,14 +925,14 @@ void SalesTool::rebuildSide() {
                 mark->setFixedSize(14, 14);
                 h->addWidget(mark);
                 const QString amountText = money(sale.amount, sale.currency);
-                auto* amount = label(amountText, Fonts::system(12, Fonts::Weight::semibold, Fonts::Design::rounded),
+                auto* amount = salesLabel(amountText, Fonts::system(12, Fonts::Weight::semibold, Fonts::Design::rounded),
                                      b.figureColor());
                 amount->setTabular(true);
                 h->addWidget(amount);
                 h->addStretch(1);
                 h->addSpacing(4);
                 const QString time = qs(SalesToolMath::relativeTime(sale.date, b.now, b.calendar));
-                auto* when = label(time, Fonts::system(10.5), Palette::tertiary());
+                auto* when = salesLabel(time, Fonts::system(10.5), Palette::tertiary());
                 when->setTabular(true);
                 h->addWidget(when);
                 line->setAccessibleName(amountText + QStringLiteral(" on ") + qs(SalesProviders::title(provider)) +

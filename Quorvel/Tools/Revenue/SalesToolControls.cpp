@@ -31,11 +31,15 @@ QString fromView(std::string_view text) {
 }
 
 // The sample yellow of the badge.
-QColor sampleYellow() {
+} // namespace
+
+QColor salesSampleYellow() {
     return Theme::fromHex(0xFFD60A);
 }
 
-} // namespace
+SalesLabel* salesLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    return new SalesLabel(text, font, color, parent);
+}
 
 QString salesPlainTooltip(const QString& text) {
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
@@ -162,7 +166,7 @@ SalesSampleBadge::SalesSampleBadge(QWidget* parent) : QWidget(parent) {
 }
 
 QColor SalesSampleBadge::fillColor(ThemeStyle look) {
-    return look == ThemeStyle::minimal ? QColor(Qt::white) : sampleYellow();
+    return look == ThemeStyle::minimal ? QColor(Qt::white) : salesSampleYellow();
 }
 
 QSize SalesSampleBadge::sizeHint() const {

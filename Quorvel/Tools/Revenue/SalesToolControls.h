@@ -26,10 +26,15 @@ class SalesModel;
 // A tooltip that shows `text` exactly as it is, markup and all: outside
 // text (a provider's or Google's error) must never be read as rich text.
 QString salesPlainTooltip(const QString& text);
+// The yellow of the sample data's marks.
+QColor salesSampleYellow();
 
 // One line of plain text. It never reads markup: names and errors from
 // outside are drawn exactly as they came. A figure label counts up: a new
 // text rolls its changed digits in with the appear spring.
+class SalesLabel;
+SalesLabel* salesLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+
 class SalesLabel : public QWidget {
 public:
     SalesLabel(QString text, QFont font, QColor color, QWidget* parent = nullptr);
