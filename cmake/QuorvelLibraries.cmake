@@ -8,9 +8,12 @@
 # for every file. So file-local names stay unique within a library.
 # GCC's subobject-linkage warning is meant for headers shared by several
 # translation units; a source merged into a unity file looks like one to it.
-function(quorvel_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+# `batch`: how many sources share one translation unit (0: all of them).
+function(quorvel_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # What every logic library may use from outside.
@@ -33,7 +36,7 @@ function(quorvel_kit_library name)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_link_libraries(${target} PUBLIC quorvel_kit_deps ${ARG_DEPENDS} PRIVATE quorvel_warnings)
   target_precompile_headers(${target} REUSE_FROM quorvel_kit_pch)
-  quorvel_unity(${target})
+  quorvel_unity(${target} 8)
 endfunction()
 
 # What every application library may use from outside. They all share one
@@ -66,5 +69,5 @@ function(quorvel_app_library name)
   set_target_properties(${target} PROPERTIES AUTOMOC_MOC_OPTIONS "--include;${PROJECT_SOURCE_DIR}/cmake/moc-prelude.h")
   target_link_libraries(${target} PUBLIC quorvel_app_deps ${ARG_DEPENDS} PRIVATE quorvel_warnings)
   target_precompile_headers(${target} REUSE_FROM quorvel_app_pch)
-  quorvel_unity(${target})
+  quorvel_unity(${target} 8)
 endfunction()
