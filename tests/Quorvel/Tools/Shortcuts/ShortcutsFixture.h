@@ -9,7 +9,7 @@
 #include "Quorvel/Platform/ShortcutRunner.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
-#include "tests/support/MotionFixture.h"
+#include "tests/support/ClockDefaultsFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,21 +22,16 @@
 #include <memory>
 #include <string>
 
-class ShortcutsFixture : public MotionFixture {
+class ShortcutsFixture : public ClockDefaultsFixture {
 protected:
     void SetUp() override {
-        MotionFixture::SetUp();
-        clock = std::make_shared<Quorvel::VirtualClock>();
-        Quorvel::Clock::install(clock);
-        defaults = std::make_unique<Quorvel::UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
+        ClockDefaultsFixture::SetUp();
         folder = dir.filePath(QStringLiteral("Shortcuts")).toStdString();
         ::mkdir(folder.c_str(), 0700);
     }
     void TearDown() override {
         model.reset();
-        defaults.reset();
-        Quorvel::Clock::install(nullptr);
-        MotionFixture::TearDown();
+        ClockDefaultsFixture::TearDown();
     }
 
     // A script named `name` that runs `body` under /bin/sh.
@@ -72,10 +67,7 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 
-    QTemporaryDir dir;
     std::string folder;
-    std::shared_ptr<Quorvel::VirtualClock> clock;
-    std::unique_ptr<Quorvel::UserDefaults> defaults;
     Quorvel::LiveStatus live;
     std::unique_ptr<Quorvel::ShortcutsModel> model;
     bool holdWork = false;
