@@ -54,6 +54,16 @@ std::optional<VoiceAnswer> askNow(VoiceSkills& skills, const VoiceIntent& intent
     return out;
 }
 
+// The real provider clients with a Stripe key and no other.
+SalesModel::Services stripeKeyServices(SalesPermissions& permissions, SalesDetailStore& details) {
+    SalesModel::Services s = SalesModel::apiServices(permissions, details);
+    s.readKey = [](SalesProvider p) -> std::optional<QString> {
+        if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
+        return std::nullopt;
+    };
+    return s;
+}
+
 } // namespace
 
 TEST(VoiceSkillsRevenue, ASlowFirstRefreshAnswersStillLoadingWithinTheLimit) {
@@ -62,14 +72,7 @@ TEST(VoiceSkillsRevenue, ASlowFirstRefreshAnswersStillLoadingWithinTheLimit) {
     slow.delayMs = 3000;
     server.route("GET", "/v1/balance_transactions", slow);
     RevenueTest::pointAt(server, 5000);
-    const FigureStores::SalesServices services = [](SalesPermissions& permissions, SalesDetailStore& details) {
-        SalesModel::Services s = SalesModel::apiServices(permissions, details);
-        s.readKey = [](SalesProvider p) -> std::optional<QString> {
-            if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
-            return std::nullopt;
-        };
-        return s;
-    };
+    const FigureStores::SalesServices services = stripeKeyServices;
     FigureStores stores({}, services);
     VoiceSkills skills = makeSkills();
 
@@ -113,14 +116,7 @@ TEST(VoiceSkillsBriefing, AnswersWithinTheBudgetWhileStoresHang) {
     never.neverAnswers = true;
     server.setFallback([never](const QuorvelTest::HttpRequest&) { return never; });
     RevenueTest::pointAt(server, 10000);
-    const FigureStores::SalesServices services = [](SalesPermissions& permissions, SalesDetailStore& details) {
-        SalesModel::Services s = SalesModel::apiServices(permissions, details);
-        s.readKey = [](SalesProvider p) -> std::optional<QString> {
-            if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
-            return std::nullopt;
-        };
-        return s;
-    };
+    const FigureStores::SalesServices services = stripeKeyServices;
     FigureStores stores(
         [&server](UserDefaults& d) {
             d.set(WeatherStore::placeKey,
