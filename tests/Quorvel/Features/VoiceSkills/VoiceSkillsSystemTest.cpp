@@ -116,6 +116,13 @@ struct SystemRig {
 
 const Process kBrowser{"Web Content", 180};
 
+// The usual machine with `change` made to it.
+template <class Change> Machine with(Change change) {
+    Machine m;
+    change(m);
+    return m;
+}
+
 } // namespace
 
 TEST(VoiceSkillsSystem, OverviewPicksTheFirstThatApplies) {
@@ -124,11 +131,6 @@ TEST(VoiceSkillsSystem, OverviewPicksTheFirstThatApplies) {
         Machine machine;
         const char* text;
         VoiceTone tone;
-    };
-    auto with = [](auto change) {
-        Machine m;
-        change(m);
-        return m;
     };
     const Row rows[] = {
         {"busy CPU", with([](Machine& m) { m.cpu = 0.92; m.processes = {kBrowser}; }),
@@ -182,11 +184,6 @@ TEST(VoiceSkillsSystem, CpuMemoryAndDiskAnswers) {
         const char* value;
         const char* caption;
         VoiceTone tone;
-    };
-    auto with = [](auto change) {
-        Machine m;
-        change(m);
-        return m;
     };
     const Row rows[] = {
         {"a hard-working process is named", VoiceSystemQuery::cpu,
