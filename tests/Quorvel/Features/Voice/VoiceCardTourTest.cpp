@@ -9,6 +9,7 @@
 #include "Quorvel/Tools/System/SystemModule.h"
 #include "Quorvel/Tools/System/SystemMonitor.h"
 #include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
+#include "tests/support/BusyLaptop.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 #include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
@@ -214,33 +215,6 @@ struct HeldInhibitor : IdleInhibitor {
     bool release(quint32, QString*) override { return true; }
 };
 
-// A busy machine for the system monitor: load and traffic that move.
-QuorvelKit::SystemSampler::Probes busyMachine() {
-    auto n = std::make_shared<std::atomic<int>>(0);
-    QuorvelKit::SystemSampler::Probes p;
-    p.stat = [n] {
-        const int i = ++*n;
-        static std::uint64_t busy = 0, idle = 0;
-        busy += 20 + (i * 37) % 60;
-        idle += 100 - (i * 37) % 60;
-        return std::optional<std::string>("cpu " + std::to_string(busy) + " 0 0 " + std::to_string(idle) + "\n");
-    };
-    p.meminfo = [] { return std::optional<std::string>("MemTotal: 16303772 kB\nMemAvailable: 6420348 kB\n"); };
-    p.netDev = [n] {
-        const int i = *n;
-        static std::uint64_t rx = 0, tx = 0;
-        rx += 40'000 + (i % 7) * 90'000;
-        tx += 8'000 + (i % 5) * 20'000;
-        return std::optional<std::string>("wlan0: " + std::to_string(rx) + " 0 0 0 0 0 0 0 " + std::to_string(tx) + " 0\n");
-    };
-    p.uptime = [] { return std::optional<std::string>("351234.5 0"); };
-    p.powerSupplies = [] { return std::vector<std::string>{"POWER_SUPPLY_TYPE=Mains\nPOWER_SUPPLY_ONLINE=1\n"}; };
-    p.disk = [] { return std::optional<QuorvelKit::SystemSampler::Disk>({231'000'000'000, 494'000'000'000}); };
-    p.now = [n] { return double(n->load()) * 2; };
-    p.sleep = [](double) {};
-    return p;
-}
-
 // The card inside a black host, so the picture shows it as its parent
 // draws it (faded and moved while it comes in).
 struct Host {
@@ -287,7 +261,7 @@ TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
             EXPECT_LT(qGray(mid.pixel(dot.x(), dot.y() - 2)), qGray(rest.pixel(dot)) + 1);
         }
         {
-            SystemMonitor monitor(busyMachine());
+            SystemMonitor monitor(QuorvelTest::busyLaptop(false));
             KeepAwake keep(inhibitor, [](const QString&) {});
             ToolRegistry tools;
             tools.add(systemModule(monitor, keep));
