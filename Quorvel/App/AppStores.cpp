@@ -50,7 +50,8 @@ namespace Quorvel {
 AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_, AppSettings& settings_)
     : defaults(defaults_), live(live_), settings(settings_), tools_(std::make_unique<ToolRegistry>()),
       ears_(std::make_unique<ClosedEarFeeds>()), clipboardAccess_(std::make_unique<SystemClipboardAccess>()),
-      players_(MediaPlayers::sessionBus()), idle_(IdleInhibitor::desktop()), cities_(CityLookup::offlineDatabase()) {
+      players_(MediaPlayers::sessionBus()), idle_(IdleInhibitor::desktop()),
+      cities_(CityLookup::offlineDatabase()) {
     todos_ = std::make_unique<TodoStore>(TodoStore::defaultPath(), &live);
     timers_ = std::make_unique<TimersStore>(live);
     clipboard_ = std::make_unique<ClipboardStore>(
@@ -78,8 +79,9 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_, AppSettings& se
     revenue_ = std::make_unique<RevenueStores>(defaults);
     UserDefaults* d = &defaults;
     askModel_ = std::make_unique<LocalModelServer>([d] {
-        return ModelServerSettings{d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
-                                   d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString())};
+        return ModelServerSettings{
+            d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
+            d->stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString())};
     });
     voiceSettings_ = std::make_unique<VoiceSettings>(defaults);
     voiceCenter_ = std::make_unique<VoiceCenter>(*voiceSettings_);
@@ -100,7 +102,8 @@ EventSound& AppStores::sound() {
 
 VoiceUsageMeter& AppStores::voiceUsage() {
     if (!voiceUsage_)
-        voiceUsage_ = std::make_unique<VoiceUsageMeter>(defaults, Clock::shared().now(), [] { return currentCalendar(); });
+        voiceUsage_ = std::make_unique<VoiceUsageMeter>(defaults, Clock::shared().now(),
+                                                        [] { return currentCalendar(); });
     return *voiceUsage_;
 }
 

@@ -41,10 +41,14 @@ namespace {
 
 const char* phaseName(VoicePhase phase) {
     switch (phase) {
-    case VoicePhase::idle: return "idle";
-    case VoicePhase::listening: return "listening";
-    case VoicePhase::thinking: return "thinking";
-    case VoicePhase::answer: return "answer";
+    case VoicePhase::idle:
+        return "idle";
+    case VoicePhase::listening:
+        return "listening";
+    case VoicePhase::thinking:
+        return "thinking";
+    case VoicePhase::answer:
+        return "answer";
     }
     return "?";
 }
@@ -78,7 +82,8 @@ VoiceSkillStores skillStores(AppStores& stores, NotchController& notch) {
         .stocks = [&stores]() -> StocksStore& { return stores.stocks(); },
         .stocksBaseUrl =
             [&stores] {
-                return stores.defaults.stringValue(StocksStore::baseUrlKey).value_or(StocksStore::defaultBaseUrl);
+                return stores.defaults.stringValue(StocksStore::baseUrlKey)
+                    .value_or(StocksStore::defaultBaseUrl);
             },
         .systemProbes = [] { return SystemMonitor::machineProbes(); },
         .powerSupplies = [] { return std::filesystem::path("/sys/class/power_supply"); },
@@ -97,7 +102,8 @@ void install(AppStores& stores, NotchController& notch) {
         .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .setEscapeKey =
             [&stores](bool wanted) {
-                if (!TestHook::directory().isEmpty()) probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
+                if (!TestHook::directory().isEmpty())
+                    probeLine(QStringLiteral("escape %1").arg(wanted ? 1 : 0));
                 stores.hotkey().setEscapeKey(wanted, AppHotkey::EscapeClient::voice);
             },
         .copyText =
@@ -121,8 +127,9 @@ void install(AppStores& stores, NotchController& notch) {
     stores.hotkey().actions().holdReleased = [&center] { center.release(); };
     notch.setVoiceSource(new VoiceNotchSource(center, &center, &stores.tools()));
     if (!TestHook::directory().isEmpty()) {
-        QObject::connect(&center, &VoiceCenter::phaseChanged, &center,
-                         [](VoicePhase phase) { probeLine(QStringLiteral("phase ") + QLatin1String(phaseName(phase))); });
+        QObject::connect(&center, &VoiceCenter::phaseChanged, &center, [](VoicePhase phase) {
+            probeLine(QStringLiteral("phase ") + QLatin1String(phaseName(phase)));
+        });
         QObject::connect(&center, &VoiceCenter::answerChanged, &center, [&center] {
             if (center.answer()) probeLine(QStringLiteral("answer ") + center.answer()->text);
         });

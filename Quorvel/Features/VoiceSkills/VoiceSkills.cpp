@@ -19,8 +19,7 @@ using QuorvelKit::ToolID;
 using QuorvelKit::VoiceIntent;
 using Case = QuorvelKit::VoiceIntent::Case;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 VoiceSkills::VoiceSkills() : VoiceSkills(Environment{}) {}
 
@@ -51,41 +50,76 @@ QCoro::Task<VoiceAnswer> VoiceSkills::answer(VoiceIntent intent, QString heard) 
 
 QCoro::Task<VoiceAnswer> VoiceSkills::handle(VoiceIntent intent) {
     switch (intent.type) {
-    case Case::revenue: co_return co_await revenue(intent.period, intent.compare);
-    case Case::aiLimit: co_return co_await aiLimit(intent.agent);
-    case Case::aiReset: co_return co_await aiReset(intent.agent);
-    case Case::aiTokens: co_return co_await aiTokens(intent.agent, intent.period);
-    case Case::agentStatus: co_return agentStatus(intent.agent);
-    case Case::system: co_return co_await system(intent.query);
-    case Case::calendarDay: co_return co_await calendarDay(intent.day);
-    case Case::addReminder: co_return co_await addReminder(intent.text, intent.due);
-    case Case::addTodo: co_return addTodo(intent.text);
-    case Case::startFocus: co_return startFocus(intent.minutes);
-    case Case::startTimer: co_return startTimer(intent.seconds);
-    case Case::media: co_return media(intent.command);
-    case Case::weather: co_return co_await weather(intent.day, intent.focus);
-    case Case::stock: co_return co_await stock(intent.symbol);
-    case Case::convert: co_return convert(intent.amount, intent.from, intent.to);
-    case Case::note: co_return note(intent.text);
-    case Case::clipboardFind: co_return clipboardFind(intent.text);
-    case Case::runShortcut: co_return co_await runShortcut(intent.text);
-    case Case::open: co_return open(intent.target);
-    case Case::unknown: co_return unknown();
-    case Case::calendarNext: co_return co_await calendarNext();
-    case Case::listReminders: co_return co_await listReminders();
-    case Case::listTodos: co_return listTodos();
-    case Case::pauseTimer: co_return pauseTimer();
-    case Case::resumeTimer: co_return resumeTimer();
-    case Case::stopTimer: co_return stopTimer();
-    case Case::timerStatus: co_return timerStatus();
-    case Case::nowPlaying: co_return nowPlaying();
-    case Case::clipboardLast: co_return clipboardLast();
-    case Case::briefing: co_return co_await briefing();
-    case Case::greeting: co_return greeting();
-    case Case::thanks: co_return VoiceAnswer(QStringLiteral("Anytime."), {.seconds = 3});
-    case Case::help: co_return help();
-    case Case::stop: co_return stop();
-    case Case::cancel: co_return VoiceAnswer(QStringLiteral("Okay."), {.spoken = QString(), .seconds = 1});
+    case Case::revenue:
+        co_return co_await revenue(intent.period, intent.compare);
+    case Case::aiLimit:
+        co_return co_await aiLimit(intent.agent);
+    case Case::aiReset:
+        co_return co_await aiReset(intent.agent);
+    case Case::aiTokens:
+        co_return co_await aiTokens(intent.agent, intent.period);
+    case Case::agentStatus:
+        co_return agentStatus(intent.agent);
+    case Case::system:
+        co_return co_await system(intent.query);
+    case Case::calendarDay:
+        co_return co_await calendarDay(intent.day);
+    case Case::addReminder:
+        co_return co_await addReminder(intent.text, intent.due);
+    case Case::addTodo:
+        co_return addTodo(intent.text);
+    case Case::startFocus:
+        co_return startFocus(intent.minutes);
+    case Case::startTimer:
+        co_return startTimer(intent.seconds);
+    case Case::media:
+        co_return media(intent.command);
+    case Case::weather:
+        co_return co_await weather(intent.day, intent.focus);
+    case Case::stock:
+        co_return co_await stock(intent.symbol);
+    case Case::convert:
+        co_return convert(intent.amount, intent.from, intent.to);
+    case Case::note:
+        co_return note(intent.text);
+    case Case::clipboardFind:
+        co_return clipboardFind(intent.text);
+    case Case::runShortcut:
+        co_return co_await runShortcut(intent.text);
+    case Case::open:
+        co_return open(intent.target);
+    case Case::unknown:
+        co_return unknown();
+    case Case::calendarNext:
+        co_return co_await calendarNext();
+    case Case::listReminders:
+        co_return co_await listReminders();
+    case Case::listTodos:
+        co_return listTodos();
+    case Case::pauseTimer:
+        co_return pauseTimer();
+    case Case::resumeTimer:
+        co_return resumeTimer();
+    case Case::stopTimer:
+        co_return stopTimer();
+    case Case::timerStatus:
+        co_return timerStatus();
+    case Case::nowPlaying:
+        co_return nowPlaying();
+    case Case::clipboardLast:
+        co_return clipboardLast();
+    case Case::briefing:
+        co_return co_await briefing();
+    case Case::greeting:
+        co_return greeting();
+    case Case::thanks:
+        co_return VoiceAnswer(QStringLiteral("Anytime."), {.seconds = 3});
+    case Case::help:
+        co_return help();
+    case Case::stop:
+        co_return stop();
+    case Case::cancel:
+        co_return VoiceAnswer(QStringLiteral("Okay."), {.spoken = QString(), .seconds = 1});
     }
     co_return unknown();
 }
@@ -121,15 +155,18 @@ VoiceAnswer VoiceSkills::greeting() {
     const int hour = calendar.components(Clock::shared().now()).hour;
     const QString salutation = qs(QuorvelKit::VoiceSkillMath::greeting(hour));
     const QStringList words = environment_.fullName().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString text = words.isEmpty() ? salutation + QLatin1Char('.')
-                                         : salutation + QStringLiteral(", ") + words.first() + QLatin1Char('.');
-    return VoiceAnswer(text, {.detail = QStringLiteral("Ask about revenue, AI limits, your day or the weather."),
-                              .seconds = 5});
+    const QString text = words.isEmpty()
+                             ? salutation + QLatin1Char('.')
+                             : salutation + QStringLiteral(", ") + words.first() + QLatin1Char('.');
+    return VoiceAnswer(
+        text,
+        {.detail = QStringLiteral("Ask about revenue, AI limits, your day or the weather."), .seconds = 5});
 }
 
 VoiceAnswer VoiceSkills::help() {
     auto row = [](const char* title, ToolID tool) {
-        return VoiceRow(qs(QuorvelKit::symbol(tool)), QString::fromUtf8(title), std::nullopt, std::nullopt, tool);
+        return VoiceRow(qs(QuorvelKit::symbol(tool)), QString::fromUtf8(title), std::nullopt, std::nullopt,
+                        tool);
     };
     return VoiceAnswer(QStringLiteral("Here's what you can ask."),
                        {.detail = QStringLiteral("Hold Ctrl+Alt+Super+Space and speak; let go to send."),

@@ -85,7 +85,8 @@ public:
     QCoro::Task<bool> freshenSales(double within);
     QCoro::Task<VoiceAnswer> aiLimit(std::optional<QuorvelKit::AgentKind> agent);
     QCoro::Task<VoiceAnswer> aiReset(std::optional<QuorvelKit::AgentKind> agent);
-    QCoro::Task<VoiceAnswer> aiTokens(std::optional<QuorvelKit::AgentKind> agent, QuorvelKit::VoicePeriod period);
+    QCoro::Task<VoiceAnswer> aiTokens(std::optional<QuorvelKit::AgentKind> agent,
+                                      QuorvelKit::VoicePeriod period);
     VoiceAnswer agentStatus(std::optional<QuorvelKit::AgentKind> agent);
     QCoro::Task<VoiceAnswer> system(QuorvelKit::VoiceSystemQuery query);
     QCoro::Task<VoiceAnswer> calendarDay(QuorvelKit::VoiceDay day);

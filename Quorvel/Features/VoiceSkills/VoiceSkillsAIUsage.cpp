@@ -32,7 +32,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 constexpr double kLimitsWait = 1.0;
 constexpr double kTokensWait = 1.5;
 
@@ -45,12 +44,18 @@ bool usable(const AILimitSnapshot& s) {
     return s.status == AILimitSnapshot::Status::connected && !s.windows.empty();
 }
 
-QString providerName(AIProvider provider) { return qs(QuorvelKit::AILimitText::providerWord(provider)); }
-QString windowWord(AILimitWindow::Kind kind) { return qs(QuorvelKit::AILimitText::windowWord(kind)); }
+QString providerName(AIProvider provider) {
+    return qs(QuorvelKit::AILimitText::providerWord(provider));
+}
+QString windowWord(AILimitWindow::Kind kind) {
+    return qs(QuorvelKit::AILimitText::windowWord(kind));
+}
 
 // 0 once the window has reset, else its used percent rounded half away
 // from zero: the figure the AI usage card shows.
-long long shownPercent(const AILimitWindow& window, Date now) { return AIUsageLimits::row(window, now).percent; }
+long long shownPercent(const AILimitWindow& window, Date now) {
+    return AIUsageLimits::row(window, now).percent;
+}
 
 // The first week window that is not the session window itself.
 const AILimitWindow* weekWindow(const AILimitSnapshot& s, const AILimitWindow& session) {
@@ -66,7 +71,8 @@ std::vector<VoiceRow> limitRows(const std::vector<AILimitSnapshot>& usableList, 
             const auto& w = s.windows[i];
             const auto reset = QuorvelKit::AILimitText::reset(w, now);
             rows.emplace_back(qs(QuorvelKit::symbol(ToolID::aiUsage)),
-                              providerName(s.provider) + QStringLiteral(" \u00b7 ") + qs(AILimitWindow::name(w.kind)),
+                              providerName(s.provider) + QStringLiteral(" \u00b7 ") +
+                                  qs(AILimitWindow::name(w.kind)),
                               reset ? std::optional<QString>(qs(*reset)) : std::nullopt,
                               QString::number(shownPercent(w, now)) + QLatin1Char('%'), ToolID::aiUsage);
         }
@@ -91,8 +97,9 @@ Asked snapshotsAsked(const AIUsageStore& store, std::optional<AgentKind> agent) 
 
 QCoro::Task<> awaitLimits(AIUsageStore& store) {
     store.refresh();
-    co_await VoiceWait::until(&store, &AIUsageStore::snapshotsChanged, [] { return true; }, kLimitsWait,
-                              [](bool) { return true; }, VoiceWait::Start::nextChange);
+    co_await VoiceWait::until(
+        &store, &AIUsageStore::snapshotsChanged, [] { return true; }, kLimitsWait, [](bool) { return true; },
+        VoiceWait::Start::nextChange);
 }
 
 } // namespace
@@ -102,7 +109,8 @@ namespace AIWords {
 std::optional<QString> sessionPercentText(const AILimitSnapshot& snapshot, Date now) {
     const auto w = AIUsageLimits::primary(snapshot);
     if (!w) return std::nullopt;
-    return providerName(snapshot.provider) + QLatin1Char(' ') + QString::number(shownPercent(*w, now)) + QLatin1Char('%');
+    return providerName(snapshot.provider) + QLatin1Char(' ') + QString::number(shownPercent(*w, now)) +
+           QLatin1Char('%');
 }
 
 } // namespace AIWords
@@ -158,7 +166,8 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
 
     AILimitLevel level = AILimitLevel::normal;
     for (const auto& s : asked.usable)
-        for (const auto& w : s.windows) level = std::max(level, w.level(now));
+        for (const auto& w : s.windows)
+            level = std::max(level, w.level(now));
     const VoiceTone tone = level == AILimitLevel::critical  ? VoiceTone::bad
                            : level == AILimitLevel::warning ? VoiceTone::warning
                                                             : VoiceTone::neutral;
@@ -173,9 +182,11 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
         if (w.hasReset(now))
             text = name + QStringLiteral("'s ") + word + QStringLiteral(" limit just reset.");
         else if (!w.resetsAt)
-            text = name + QLatin1Char(' ') + word + QStringLiteral(" is ") + percent + QStringLiteral("% used.");
+            text =
+                name + QLatin1Char(' ') + word + QStringLiteral(" is ") + percent + QStringLiteral("% used.");
         else
-            text = name + QLatin1Char(' ') + word + QLatin1Char(' ') + percent + QStringLiteral("% used, resets in ") +
+            text = name + QLatin1Char(' ') + word + QLatin1Char(' ') + percent +
+                   QStringLiteral("% used, resets in ") +
                    qs(Math::durationWords(w.resetsAt->secondsSince(now))) + QLatin1Char('.');
         const AILimitWindow* week = weekWindow(s, w);
         const std::optional<QString> weekText = week ? weekLimitText(*week, now) : std::nullopt;
@@ -185,7 +196,8 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
                 if (other.provider == s.provider) continue;
                 if (other.status == AILimitSnapshot::Status::waiting ||
                     other.status == AILimitSnapshot::Status::needsConnect)
-                    detail = detailLine({weekText, providerName(other.provider) + QStringLiteral(": no limits yet")});
+                    detail = detailLine(
+                        {weekText, providerName(other.provider) + QStringLiteral(": no limits yet")});
                 break;
             }
         }
@@ -239,12 +251,13 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
                                       VoiceTone::neutral, 8);
 }
 
-QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, QuorvelKit::VoicePeriod period) {
+QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent,
+                                               QuorvelKit::VoicePeriod period) {
     AIUsageStore& store = VoiceSkillStores::current().aiUsage();
     store.scanUsage(false);
-    const bool met = co_await VoiceWait::until(&store, &AIUsageStore::usageLoadedChanged,
-                                               [&store] { return store.usageLoaded(); }, kTokensWait,
-                                               [](bool loaded) { return loaded; });
+    const bool met = co_await VoiceWait::until(
+        &store, &AIUsageStore::usageLoadedChanged, [&store] { return store.usageLoaded(); }, kTokensWait,
+        [](bool loaded) { return loaded; });
     if (!met)
         co_return VoiceSkills::toolAnswer(
             ToolID::aiUsage, QStringLiteral("Still counting your tokens."),
@@ -264,21 +277,24 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent, Q
         total += figures.tokens;
         exact = exact && figures.exact;
         if (label.isEmpty()) label = qs(figures.label);
-        perProvider << providerName(provider) + QLatin1Char(' ') + qs(QuorvelKit::AIUsageAnalyzer::compact(figures.tokens));
+        perProvider << providerName(provider) + QLatin1Char(' ') +
+                           qs(QuorvelKit::AIUsageAnalyzer::compact(figures.tokens));
     }
     QString text;
     if (!agent)
         text = total == 0 ? QStringLiteral("No AI tokens ") + label + QLatin1Char('.')
-                          : QStringLiteral("You used ") + qs(Math::tokenWords(total)) + QStringLiteral(" tokens ") +
-                                label + QLatin1Char('.');
+                          : QStringLiteral("You used ") + qs(Math::tokenWords(total)) +
+                                QStringLiteral(" tokens ") + label + QLatin1Char('.');
     else {
         const QString name = providerName(providersAsked(agent).front());
-        text = total == 0 ? QStringLiteral("No ") + name + QStringLiteral(" tokens ") + label + QLatin1Char('.')
-                          : name + QStringLiteral(" used ") + qs(Math::tokenWords(total)) + QStringLiteral(" tokens ") +
-                                label + QLatin1Char('.');
+        text = total == 0
+                   ? QStringLiteral("No ") + name + QStringLiteral(" tokens ") + label + QLatin1Char('.')
+                   : name + QStringLiteral(" used ") + qs(Math::tokenWords(total)) +
+                         QStringLiteral(" tokens ") + label + QLatin1Char('.');
     }
-    const auto detail = detailLine({exact ? std::nullopt : std::optional<QString>(QStringLiteral("Only the last 7 days are counted")),
-                                    agent ? std::nullopt : std::optional<QString>(perProvider.join(QStringLiteral(" \u00b7 ")))});
+    const auto detail = detailLine(
+        {exact ? std::nullopt : std::optional<QString>(QStringLiteral("Only the last 7 days are counted")),
+         agent ? std::nullopt : std::optional<QString>(perProvider.join(QStringLiteral(" \u00b7 ")))});
     co_return VoiceSkills::toolAnswer(ToolID::aiUsage, text, detail,
                                       VoiceCardContent::stat(qs(QuorvelKit::AIUsageAnalyzer::compact(total)),
                                                              QStringLiteral("tokens ") + label),

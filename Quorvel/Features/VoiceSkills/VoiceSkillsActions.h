@@ -51,13 +51,14 @@ namespace Quorvel::VoiceSkillsActions {
 
 // The answers of the waiting skills, built once the wait is over (kept out
 // of the coroutines so no temporary lives across a suspension).
-VoiceAnswer nextAnswer(const std::optional<std::vector<PortedEventStore::Upcoming>>& read, QuorvelKit::Date now,
-                       const QuorvelKit::Calendar& calendar);
+VoiceAnswer nextAnswer(const std::optional<std::vector<PortedEventStore::Upcoming>>& read,
+                       QuorvelKit::Date now, const QuorvelKit::Calendar& calendar);
 VoiceAnswer dayAnswer(const std::optional<std::vector<PortedEventStore::Upcoming>>& read, bool tomorrow,
                       QuorvelKit::Date now, const QuorvelKit::Calendar& calendar);
 VoiceAnswer reminderAnswer(QPointer<PortedEventStore> store, const QString& title,
                            const std::optional<QuorvelKit::VoiceWhen>& due,
-                           const std::optional<std::optional<QString>>& added, const QuorvelKit::Calendar& calendar);
+                           const std::optional<std::optional<QString>>& added,
+                           const QuorvelKit::Calendar& calendar);
 VoiceAnswer remindersAnswer(const std::vector<PortedEventStore::Reminder>& reminders, QuorvelKit::Date now,
                             const QuorvelKit::Calendar& calendar);
 

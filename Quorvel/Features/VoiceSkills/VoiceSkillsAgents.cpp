@@ -20,18 +20,22 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 // A needs-you event younger than this is still waiting.
 constexpr double kWaitingSeconds = 1800;
 constexpr int kEventRows = 5;
 
-QString agentName(AgentKind agent) { return agent == AgentKind::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"); }
+QString agentName(AgentKind agent) {
+    return agent == AgentKind::codex ? QStringLiteral("Codex") : QStringLiteral("Claude");
+}
 
 const char* rowSymbol(AgentEventKind kind) {
     switch (kind) {
-    case AgentEventKind::done: return "checkmark.circle.fill";
-    case AgentEventKind::needsYou: return "hand.raised.fill";
-    case AgentEventKind::error: return "exclamationmark.triangle.fill";
+    case AgentEventKind::done:
+        return "checkmark.circle.fill";
+    case AgentEventKind::needsYou:
+        return "hand.raised.fill";
+    case AgentEventKind::error:
+        return "exclamationmark.triangle.fill";
     }
     return "checkmark.circle.fill";
 }
@@ -70,7 +74,8 @@ VoiceAnswer VoiceSkills::agentStatus(std::optional<AgentKind> agent) {
     }
 
     const AgentEvent& latest = events.front();
-    const QString project = latest.project ? QStringLiteral(" in ") + qs(Math::clip(*latest.project, 20)) : QString();
+    const QString project =
+        latest.project ? QStringLiteral(" in ") + qs(Math::clip(*latest.project, 20)) : QString();
     const QString ago = qs(Math::agoWords(latest.date, now, environment().calendar()));
     const QString name = agentName(latest.agent);
     QString text;
@@ -83,11 +88,13 @@ VoiceAnswer VoiceSkills::agentStatus(std::optional<AgentKind> agent) {
     case AgentEventKind::needsYou:
         text = now.secondsSince(latest.date) < kWaitingSeconds
                    ? name + QStringLiteral(" is waiting for you") + project + QLatin1Char('.')
-                   : name + QStringLiteral(" asked for you") + project + QLatin1Char(' ') + ago + QLatin1Char('.');
+                   : name + QStringLiteral(" asked for you") + project + QLatin1Char(' ') + ago +
+                         QLatin1Char('.');
         tone = VoiceTone::warning;
         break;
     case AgentEventKind::error:
-        text = name + QStringLiteral(" stopped with an error") + project + QLatin1Char(' ') + ago + QLatin1Char('.');
+        text = name + QStringLiteral(" stopped with an error") + project + QLatin1Char(' ') + ago +
+               QLatin1Char('.');
         tone = VoiceTone::bad;
         break;
     }

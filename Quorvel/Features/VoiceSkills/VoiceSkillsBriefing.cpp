@@ -24,8 +24,8 @@
 
 namespace Quorvel {
 
-using QuorvelKit::AIProvider;
 using QuorvelKit::AILimitSnapshot;
+using QuorvelKit::AIProvider;
 using QuorvelKit::Date;
 using QuorvelKit::ToolID;
 using QuorvelKit::VoicePeriod;
@@ -34,7 +34,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 constexpr double kBudget = 1.5;
 constexpr double kLimitsShare = 0.5;
 constexpr std::int64_t kTitleWidth = 26;
@@ -42,7 +41,9 @@ constexpr std::int64_t kTitleWidth = 26;
 using UpcomingList = std::vector<PortedEventStore::Upcoming>;
 
 // Its own frame holds the callback, so it may outlive the briefing's wait.
-QCoro::Task<UpcomingList> awaitUpcoming(CallbackResult<UpcomingList> pending) { co_return co_await pending; }
+QCoro::Task<UpcomingList> awaitUpcoming(CallbackResult<UpcomingList> pending) {
+    co_return co_await pending;
+}
 
 } // namespace
 
@@ -72,10 +73,12 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
     }
 
     co_await freshenSales(left());
-    co_await VoiceWait::until(&ai, &AIUsageStore::snapshotsChanged, [] { return true; }, std::min(kLimitsShare, left()),
-                              [](bool) { return true; }, VoiceWait::Start::nextChange);
-    co_await VoiceWait::until(&weather, &WeatherStore::changed, [&weather] { return weather.loading(); }, left(),
-                              [](bool loading) { return !loading; });
+    co_await VoiceWait::until(
+        &ai, &AIUsageStore::snapshotsChanged, [] { return true; }, std::min(kLimitsShare, left()),
+        [](bool) { return true; }, VoiceWait::Start::nextChange);
+    co_await VoiceWait::until(
+        &weather, &WeatherStore::changed, [&weather] { return weather.loading(); }, left(),
+        [](bool loading) { return !loading; });
     std::optional<UpcomingList> todays;
     if (calendarOn) {
         std::function<QCoro::Task<UpcomingList>()> read = [upcoming] { return awaitUpcoming(upcoming); };
@@ -105,22 +108,28 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
         UpcomingList timed;
         for (const auto& item : *todays)
             if (!item.event.allDay) timed.push_back(item);
-        const auto first = std::find_if(timed.begin(), timed.end(), [now](const auto& u) { return u.event.end > now; });
+        const auto first =
+            std::find_if(timed.begin(), timed.end(), [now](const auto& u) { return u.event.end > now; });
         const QString symbol = qs(QuorvelKit::symbol(ToolID::calendar));
         if (first == timed.end()) {
-            rows.emplace_back(symbol, QStringLiteral("No more meetings today"), std::nullopt, std::nullopt, ToolID::calendar);
+            rows.emplace_back(symbol, QStringLiteral("No more meetings today"), std::nullopt, std::nullopt,
+                              ToolID::calendar);
         } else {
             const auto& e = first->event;
             const bool begun = e.start <= now;
             const QString startText = qs(calendar.formatShortTime(e.start));
             const QString endText = qs(calendar.formatShortTime(e.end));
-            rows.emplace_back(symbol, qs(e.title), begun ? QStringLiteral("Now, until ") + endText : startText,
-                              timed.size() >= 2 ? std::optional<QString>(QString::number(timed.size()) + QStringLiteral(" today"))
-                                                : std::nullopt,
-                              ToolID::calendar);
+            rows.emplace_back(
+                symbol, qs(e.title), begun ? QStringLiteral("Now, until ") + endText : startText,
+                timed.size() >= 2
+                    ? std::optional<QString>(QString::number(timed.size()) + QStringLiteral(" today"))
+                    : std::nullopt,
+                ToolID::calendar);
             const QString title = qs(Math::clip(e.title, kTitleWidth));
-            sentences << (begun ? QStringLiteral("You're in ") + title + QStringLiteral(" until ") + endText + QLatin1Char('.')
-                                : QStringLiteral("First up: ") + title + QStringLiteral(" at ") + startText + QLatin1Char('.'));
+            sentences << (begun ? QStringLiteral("You're in ") + title + QStringLiteral(" until ") + endText +
+                                      QLatin1Char('.')
+                                : QStringLiteral("First up: ") + title + QStringLiteral(" at ") + startText +
+                                      QLatin1Char('.'));
         }
     }
 
@@ -142,14 +151,16 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
                 break;
             }
         std::vector<Math::ForecastHour> hours;
-        for (const auto& h : report->hours) hours.push_back({h.time, h.symbol});
+        for (const auto& h : report->hours)
+            hours.push_back({h.time, h.symbol});
         std::optional<QString> first;
         if (const auto wet = Math::firstWet(hours))
             first = QStringLiteral("Rain around ") + qs(calendar.formatShortTime(*wet));
         else if (today)
-            first = QStringLiteral("High ") + weather.temperatureText(today->high) + QStringLiteral(", low ") +
-                    weather.temperatureText(today->low);
-        const std::optional<QString> place = weather.place() ? std::optional<QString>(qs(weather.place()->name)) : std::nullopt;
+            first = QStringLiteral("High ") + weather.temperatureText(today->high) +
+                    QStringLiteral(", low ") + weather.temperatureText(today->low);
+        const std::optional<QString> place =
+            weather.place() ? std::optional<QString>(qs(weather.place()->name)) : std::nullopt;
         rows.emplace_back(qs(WeatherReport::iconName(report->symbol)),
                           weather.temperatureText(report->temperature) + QLatin1Char(' ') +
                               qs(WeatherReport::conditionName(report->symbol)).toLower(),
@@ -157,18 +168,22 @@ QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
     }
 
     const QString salutation = qs(Math::greeting(calendar.components(now).hour));
-    const QString fallback = rows.empty() ? QStringLiteral("Nothing new so far.") : QStringLiteral("Here's your day.");
-    const QString text = salutation + QStringLiteral(". ") + (sentences.isEmpty() ? fallback : sentences.first());
+    const QString fallback =
+        rows.empty() ? QStringLiteral("Nothing new so far.") : QStringLiteral("Here's your day.");
+    const QString text =
+        salutation + QStringLiteral(". ") + (sentences.isEmpty() ? fallback : sentences.first());
     const QString spoken = sentences.isEmpty() ? fallback : sentences.join(QLatin1Char(' '));
-    co_return VoiceAnswer(text, {.intent = QuorvelKit::VoiceIntent::bare(QuorvelKit::VoiceIntent::Case::briefing),
-                                 .tool = ToolID::home,
-                                 .spoken = spoken,
-                                 .detail = sales.connected().empty()
-                                               ? std::optional<QString>(QStringLiteral("Connect Stripe or Dodo to add revenue."))
-                                               : std::nullopt,
-                                 .card = rows.empty() ? VoiceCardContent::none() : VoiceCardContent::rows(std::move(rows)),
-                                 .chips = {VoiceChip::open(ToolID::home)},
-                                 .seconds = 14});
+    co_return VoiceAnswer(
+        text,
+        {.intent = QuorvelKit::VoiceIntent::bare(QuorvelKit::VoiceIntent::Case::briefing),
+         .tool = ToolID::home,
+         .spoken = spoken,
+         .detail = sales.connected().empty()
+                       ? std::optional<QString>(QStringLiteral("Connect Stripe or Dodo to add revenue."))
+                       : std::nullopt,
+         .card = rows.empty() ? VoiceCardContent::none() : VoiceCardContent::rows(std::move(rows)),
+         .chips = {VoiceChip::open(ToolID::home)},
+         .seconds = 14});
 }
 
 } // namespace Quorvel

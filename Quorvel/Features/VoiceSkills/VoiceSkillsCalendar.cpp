@@ -30,7 +30,9 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString clip26(const std::string& text) { return qs(Math::clip(text, 26)); }
+QString clip26(const std::string& text) {
+    return qs(Math::clip(text, 26));
+}
 
 // A fresh read of the calendar may take this long before the answer says
 // the calendar is still loading.
@@ -41,15 +43,16 @@ QCoro::Task<std::optional<std::vector<Upcoming>>> readSpan(PortedEventStore& eve
     QPointer<PortedEventStore> store(&events);
     // Named, not a temporary of the co_await expression: nothing that lives
     // across the suspension may be a temporary.
-    std::function<QCoro::Task<std::vector<Upcoming>>()> operation = [store, from, to]() -> QCoro::Task<std::vector<Upcoming>> {
-            if (!store) {
-                std::vector<Upcoming> none;
-                co_return none;
-            }
-            CallbackResult<std::vector<Upcoming>> done;
-            store->upcoming(from, to, done.deliver());
-            co_return co_await done;
-        };
+    std::function<QCoro::Task<std::vector<Upcoming>>()> operation =
+        [store, from, to]() -> QCoro::Task<std::vector<Upcoming>> {
+        if (!store) {
+            std::vector<Upcoming> none;
+            co_return none;
+        }
+        CallbackResult<std::vector<Upcoming>> done;
+        store->upcoming(from, to, done.deliver());
+        co_return co_await done;
+    };
     QCoro::Task<std::optional<std::vector<Upcoming>>> waiting =
         VoiceWait::result<std::vector<Upcoming>>(kReadLimit, std::move(operation));
     std::optional<std::vector<Upcoming>> read = co_await std::move(waiting);
@@ -87,7 +90,8 @@ VoiceRow eventRow(const Upcoming& item, Date now, const QuorvelKit::Calendar& ca
     if (!calendar.isSameDay(e.start, now))
         day = VoiceSkillsActions::capitalised(qs(Math::dayText(e.start, false, now, calendar)));
     const QString range = qs(QuorvelKit::EventTime::describe(e.start, e.end, e.allDay, now, calendar));
-    return VoiceRow(callUrl(item) ? QStringLiteral("video.fill") : qs(std::string(QuorvelKit::symbol(ToolID::calendar))),
+    return VoiceRow(callUrl(item) ? QStringLiteral("video.fill")
+                                  : qs(std::string(QuorvelKit::symbol(ToolID::calendar))),
                     qs(e.title), VoiceSkills::detailLine({day, range}), std::nullopt, ToolID::calendar);
 }
 
@@ -100,14 +104,16 @@ std::optional<VoiceAnswer> accessAnswer(Access access, bool reminders) {
                                              .tone = VoiceTone::warning});
     };
     switch (access) {
-    case Access::granted: return std::nullopt;
+    case Access::granted:
+        return std::nullopt;
     case Access::notAsked:
         return reminders ? answer(QStringLiteral("Halvo needs access to Reminders."),
                                   QStringLiteral("Open Reminders and tap Allow access, then ask again."))
                          : answer(QStringLiteral("Calendar access is off."),
                                   QStringLiteral("Open Calendar and tap Allow access, then ask again."));
     case Access::denied:
-        return answer(reminders ? QStringLiteral("Reminders access is off.") : QStringLiteral("Calendar access is off."),
+        return answer(reminders ? QStringLiteral("Reminders access is off.")
+                                : QStringLiteral("Calendar access is off."),
                       QStringLiteral("Turn it on in system settings."));
     case Access::unavailable:
         return answer(reminders ? QStringLiteral("Reminders aren't available.")
@@ -168,22 +174,26 @@ VoiceAnswer VoiceSkillsActions::nextAnswer(const std::optional<std::vector<Porte
     auto time = [&](Date d) { return qs(calendar.formatShortTime(d)); };
     if (!next) {
         if (!current) return calendarAnswer(QStringLiteral("Nothing on your calendar this week."), {});
-        return calendarAnswer(QStringLiteral("Now: ") + clip26(current->event.title) + QStringLiteral(", until ") +
-                                     time(current->event.end) + QLatin1Char('.'),
-                                 {.detail = QStringLiteral("Nothing after it in the next 7 days."),
-                                  .card = VoiceCardContent::rows({eventRow(*current, now, calendar)}),
-                                  .chips = joinChips(*current),
-                                  .seconds = 8});
+        return calendarAnswer(QStringLiteral("Now: ") + clip26(current->event.title) +
+                                  QStringLiteral(", until ") + time(current->event.end) + QLatin1Char('.'),
+                              {.detail = QStringLiteral("Nothing after it in the next 7 days."),
+                               .card = VoiceCardContent::rows({eventRow(*current, now, calendar)}),
+                               .chips = joinChips(*current),
+                               .seconds = 8});
     }
     const double minutes = std::trunc((next->event.start.unixSeconds - now.unixSeconds) / 60.0);
     QString when;
-    if (minutes > 59) when = qs(Math::dayText(next->event.start, true, now, calendar));
-    else if (minutes < 1) when = QStringLiteral("starting now");
-    else when = QStringLiteral("in ") + qs(Math::plural(std::int64_t(minutes), "minute"));
+    if (minutes > 59)
+        when = qs(Math::dayText(next->event.start, true, now, calendar));
+    else if (minutes < 1)
+        when = QStringLiteral("starting now");
+    else
+        when = QStringLiteral("in ") + qs(Math::plural(std::int64_t(minutes), "minute"));
 
     std::optional<QString> detail;
     if (current)
-        detail = QStringLiteral("Now: ") + clip26(current->event.title) + QStringLiteral(" until ") + time(current->event.end);
+        detail = QStringLiteral("Now: ") + clip26(current->event.title) + QStringLiteral(" until ") +
+                 time(current->event.end);
     else if (minutes <= 59)
         detail = QStringLiteral("At ") + time(next->event.start);
 
@@ -198,12 +208,13 @@ VoiceAnswer VoiceSkillsActions::nextAnswer(const std::optional<std::vector<Porte
             ++taken;
         }
     }
-    return calendarAnswer(QStringLiteral("Next: ") + clip26(next->event.title) + QLatin1Char(' ') + when + QLatin1Char('.'),
-                             {.detail = detail,
-                              .card = VoiceCardContent::rows(std::move(rows)),
-                              .chips = joinChips(*next),
-                              .tone = minutes < 10 ? VoiceTone::warning : VoiceTone::neutral,
-                              .seconds = 8});
+    return calendarAnswer(QStringLiteral("Next: ") + clip26(next->event.title) + QLatin1Char(' ') + when +
+                              QLatin1Char('.'),
+                          {.detail = detail,
+                           .card = VoiceCardContent::rows(std::move(rows)),
+                           .chips = joinChips(*next),
+                           .tone = minutes < 10 ? VoiceTone::warning : VoiceTone::neutral,
+                           .seconds = 8});
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::calendarDay(QuorvelKit::VoiceDay day) {
@@ -232,8 +243,8 @@ VoiceAnswer VoiceSkillsActions::dayAnswer(const std::optional<std::vector<Ported
     if (list.empty()) {
         if (!tomorrow && !all.empty())
             return calendarAnswer(QStringLiteral("No more events today."),
-                                     {.detail = qs(Math::plural(std::int64_t(all.size()), "event")) +
-                                                QStringLiteral(" earlier today")});
+                                  {.detail = qs(Math::plural(std::int64_t(all.size()), "event")) +
+                                             QStringLiteral(" earlier today")});
         return calendarAnswer(QStringLiteral("Nothing on your calendar ") + dayWord + QLatin1Char('.'), {});
     }
     const Upcoming* pick = &list.front();
@@ -242,28 +253,35 @@ VoiceAnswer VoiceSkillsActions::dayAnswer(const std::optional<std::vector<Ported
             pick = &item;
             break;
         }
-    const QString when = pick->event.allDay ? QStringLiteral("(all day)")
-                                            : QStringLiteral("at ") + qs(calendar.formatShortTime(pick->event.start));
+    const QString when = pick->event.allDay
+                             ? QStringLiteral("(all day)")
+                             : QStringLiteral("at ") + qs(calendar.formatShortTime(pick->event.start));
     const QString title = clip26(pick->event.title);
     const QString n = QString::number(list.size());
     QString text;
     if (tomorrow)
-        text = list.size() == 1 ? QStringLiteral("One event tomorrow: ") + title + QLatin1Char(' ') + when + QLatin1Char('.')
-                                : n + QStringLiteral(" events tomorrow, first ") + title + QLatin1Char(' ') + when + QLatin1Char('.');
+        text = list.size() == 1 ? QStringLiteral("One event tomorrow: ") + title + QLatin1Char(' ') + when +
+                                      QLatin1Char('.')
+                                : n + QStringLiteral(" events tomorrow, first ") + title + QLatin1Char(' ') +
+                                      when + QLatin1Char('.');
     else
-        text = list.size() == 1 ? QStringLiteral("One more today: ") + title + QLatin1Char(' ') + when + QLatin1Char('.')
-                                : n + QStringLiteral(" more events today, first ") + title + QLatin1Char(' ') + when + QLatin1Char('.');
+        text = list.size() == 1
+                   ? QStringLiteral("One more today: ") + title + QLatin1Char(' ') + when + QLatin1Char('.')
+                   : n + QStringLiteral(" more events today, first ") + title + QLatin1Char(' ') + when +
+                         QLatin1Char('.');
     QStringList allDay;
     for (const auto& item : list)
         if (item.event.allDay) allDay << clip26(item.event.title);
     std::vector<VoiceRow> rows;
-    for (std::size_t i = 0; i < list.size() && i < 5; ++i) rows.push_back(eventRow(list[i], now, calendar));
-    return calendarAnswer(text, {.detail = allDay.isEmpty() ? std::nullopt
-                                                               : std::optional(QStringLiteral("All day: ") +
-                                                                               allDay.join(QStringLiteral(", "))),
-                                    .card = VoiceCardContent::rows(std::move(rows)),
-                                    .chips = joinChips(*pick),
-                                    .seconds = 10});
+    for (std::size_t i = 0; i < list.size() && i < 5; ++i)
+        rows.push_back(eventRow(list[i], now, calendar));
+    return calendarAnswer(
+        text, {.detail = allDay.isEmpty()
+                             ? std::nullopt
+                             : std::optional(QStringLiteral("All day: ") + allDay.join(QStringLiteral(", "))),
+               .card = VoiceCardContent::rows(std::move(rows)),
+               .chips = joinChips(*pick),
+               .seconds = 10});
 }
 
 } // namespace Quorvel

@@ -30,7 +30,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 // How long adding a reminder may take before the answer gives up on it.
 constexpr double kReminderLimit = 5.0;
 
@@ -45,7 +44,8 @@ std::optional<QString> readableNote(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.read(QuickNoteFile::kMaxBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > QuickNoteFile::kMaxBytes) return std::nullopt;
-    if (!QuorvelKit::Utf8Text::isValid(std::string_view(bytes.constData(), size_t(bytes.size())))) return std::nullopt;
+    if (!QuorvelKit::Utf8Text::isValid(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return std::nullopt;
     return QString::fromUtf8(bytes);
 }
 
@@ -71,15 +71,17 @@ QStringList noteLines(const QString& text) {
 }
 
 VoiceAnswer noteFailure(const QString& detail) {
-    return VoiceAnswer(QStringLiteral("Couldn't add to your note."), {.tool = ToolID::quickNote,
-                                                                     .detail = detail,
-                                                                     .chips = {VoiceChip::open(ToolID::quickNote)},
-                                                                     .tone = VoiceTone::bad});
+    return VoiceAnswer(QStringLiteral("Couldn't add to your note."),
+                       {.tool = ToolID::quickNote,
+                        .detail = detail,
+                        .chips = {VoiceChip::open(ToolID::quickNote)},
+                        .tone = VoiceTone::bad});
 }
 
 } // namespace
 
-QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text, std::optional<QuorvelKit::VoiceWhen> due) {
+QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text,
+                                                  std::optional<QuorvelKit::VoiceWhen> due) {
     PortedEventStore& events = VoiceSkillStores::current().events();
     if (auto access = VoiceSkillsActions::remindersAccessAnswer(events)) co_return std::move(*access);
 
@@ -87,16 +89,17 @@ QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text, std::optiona
     QPointer<PortedEventStore> store(&events);
     // Named, not a temporary of the co_await expression: nothing that lives
     // across the suspension may be a temporary.
-    std::function<QCoro::Task<std::optional<QString>>()> operation = [store, title, due]() -> QCoro::Task<std::optional<QString>> {
-            if (!store) {
-                std::optional<QString> none;
-                co_return none;
-            }
-            CallbackResult<std::optional<QString>> result;
-            store->addReminder(title, due ? std::optional(due->date) : std::nullopt, due && due->hasTime,
-                               result.deliver());
-            co_return co_await result;
-        };
+    std::function<QCoro::Task<std::optional<QString>>()> operation =
+        [store, title, due]() -> QCoro::Task<std::optional<QString>> {
+        if (!store) {
+            std::optional<QString> none;
+            co_return none;
+        }
+        CallbackResult<std::optional<QString>> result;
+        store->addReminder(title, due ? std::optional(due->date) : std::nullopt, due && due->hasTime,
+                           result.deliver());
+        co_return co_await result;
+    };
     QCoro::Task<std::optional<std::optional<QString>>> waiting =
         VoiceWait::result<std::optional<QString>>(kReminderLimit, std::move(operation));
     const std::optional<std::optional<QString>> added = co_await std::move(waiting);
@@ -109,35 +112,38 @@ VoiceAnswer VoiceSkillsActions::reminderAnswer(QPointer<PortedEventStore> store,
                                                const QuorvelKit::Calendar& calendar) {
     if (!added || !*added) {
         return VoiceAnswer(QStringLiteral("Couldn't add the reminder."),
-                              {.tool = ToolID::reminders,
-                               .detail = QStringLiteral("Reminders needs a default list."),
-                               .chips = {VoiceChip::open(ToolID::reminders)},
-                               .tone = VoiceTone::bad});
+                           {.tool = ToolID::reminders,
+                            .detail = QStringLiteral("Reminders needs a default list."),
+                            .chips = {VoiceChip::open(ToolID::reminders)},
+                            .tone = VoiceTone::bad});
     }
     const QString id = **added;
 
     QString answerText = QStringLiteral("Added to Reminders.");
     std::optional<QString> subtitle;
     if (due) {
-        const QString day =
-            qs(Math::dayText(due->date, due->hasTime, Clock::shared().now(), calendar));
+        const QString day = qs(Math::dayText(due->date, due->hasTime, Clock::shared().now(), calendar));
         answerText = QStringLiteral("Reminder set for ") + day + QLatin1Char('.');
         subtitle = VoiceSkillsActions::capitalised(day);
     }
     return VoiceAnswer(answerText,
-                          {.tool = ToolID::reminders,
-                           .card = VoiceCardContent::rows({VoiceRow(QStringLiteral("circle"), title, subtitle,
-                                                                    std::nullopt, ToolID::reminders)}),
-                           .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::reminders)},
-                           .tone = VoiceTone::good,
-                           .undo = [store, id] { if (store) store->removeReminder(id); },
-                           .undoneText = QStringLiteral("Reminder removed.")});
+                       {.tool = ToolID::reminders,
+                        .card = VoiceCardContent::rows({VoiceRow(QStringLiteral("circle"), title, subtitle,
+                                                                 std::nullopt, ToolID::reminders)}),
+                        .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::reminders)},
+                        .tone = VoiceTone::good,
+                        .undo =
+                            [store, id] {
+                                if (store) store->removeReminder(id);
+                            },
+                        .undoneText = QStringLiteral("Reminder removed.")});
 }
 
 VoiceAnswer VoiceSkills::addTodo(const std::string& text) {
     TodoStore& todos = VoiceSkillStores::current().todos();
     std::set<std::string> before;
-    for (const auto& item : todos.items()) before.insert(item.id);
+    for (const auto& item : todos.items())
+        before.insert(item.id);
     todos.add(qs(text));
     const QuorvelKit::TodoItem* added = nullptr;
     for (const auto& item : todos.items())
@@ -146,9 +152,9 @@ VoiceAnswer VoiceSkills::addTodo(const std::string& text) {
             break;
         }
     if (!added) {
-        return VoiceAnswer(QStringLiteral("Couldn't add that to-do."), {.tool = ToolID::todos,
-                                                                        .chips = {VoiceChip::open(ToolID::todos)},
-                                                                        .tone = VoiceTone::bad});
+        return VoiceAnswer(
+            QStringLiteral("Couldn't add that to-do."),
+            {.tool = ToolID::todos, .chips = {VoiceChip::open(ToolID::todos)}, .tone = VoiceTone::bad});
     }
     const std::string id = added->id;
     const QString title = qs(added->title);
@@ -158,13 +164,16 @@ VoiceAnswer VoiceSkills::addTodo(const std::string& text) {
     QPointer<TodoStore> store(&todos);
     return VoiceAnswer(QStringLiteral("Added to your to-dos."),
                        {.tool = ToolID::todos,
-                        .card = VoiceCardContent::rows({VoiceRow(QStringLiteral("circle"), title,
-                                                                 QString::number(open) + QStringLiteral(" open"),
-                                                                 std::nullopt, ToolID::todos)}),
+                        .card = VoiceCardContent::rows({VoiceRow(
+                            QStringLiteral("circle"), title, QString::number(open) + QStringLiteral(" open"),
+                            std::nullopt, ToolID::todos)}),
                         .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::todos)},
                         .tone = VoiceTone::good,
                         // By id: other to-dos added meanwhile stay.
-                        .undo = [store, id] { if (store) store->remove(id); },
+                        .undo =
+                            [store, id] {
+                                if (store) store->remove(id);
+                            },
                         .undoneText = QStringLiteral("To-do removed.")});
 }
 
@@ -190,7 +199,8 @@ VoiceAnswer VoiceSkills::note(const std::string& text) {
     if (lines.size() > 3) lines = lines.mid(lines.size() - 3);
     std::vector<VoiceRow> rows;
     for (const QString& line : lines)
-        rows.emplace_back(QStringLiteral("text.alignleft"), line, std::nullopt, std::nullopt, ToolID::quickNote);
+        rows.emplace_back(QStringLiteral("text.alignleft"), line, std::nullopt, std::nullopt,
+                          ToolID::quickNote);
 
     QPointer<QuickNoteFile> note(&file);
     return VoiceAnswer(QStringLiteral("Added to your note."),

@@ -28,17 +28,14 @@ using QuorvelKit::ToolID;
 namespace Math = QuorvelKit::VoiceSkillMath;
 namespace Units = QuorvelKit::UnitConversion;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 // A number for a sentence: grouped with commas and whole from 1000 up,
 // at most four significant digits below.
 QString VoiceSkillsActions::spokenNumber(double value) {
     if (!std::isfinite(value)) return QStringLiteral("\u2014");
-    auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale("en_US"))
-                         .roundingMode(UNUM_ROUND_HALFEVEN);
+    auto formatter =
+        icu::number::NumberFormatter::withLocale(icu::Locale("en_US")).roundingMode(UNUM_ROUND_HALFEVEN);
     formatter = std::abs(value) >= 1000
                     ? formatter.precision(icu::number::Precision::integer())
                     : formatter.precision(icu::number::Precision::minMaxSignificantDigits(1, 4));
@@ -58,12 +55,16 @@ namespace {
 
 QString clipWords(const ClipEntry& entry) {
     switch (entry.kind) {
-    case ClipKind::text: return QStringLiteral("some text");
-    case ClipKind::link: return QStringLiteral("a link");
-    case ClipKind::image: return QStringLiteral("an image");
+    case ClipKind::text:
+        return QStringLiteral("some text");
+    case ClipKind::link:
+        return QStringLiteral("a link");
+    case ClipKind::image:
+        return QStringLiteral("an image");
     case ClipKind::file: {
         const auto paths = entry.filePaths();
-        return paths.size() < 2 ? QStringLiteral("a file") : QString::number(paths.size()) + QStringLiteral(" files");
+        return paths.size() < 2 ? QStringLiteral("a file")
+                                : QString::number(paths.size()) + QStringLiteral(" files");
     }
     }
     return QStringLiteral("something");
@@ -78,10 +79,18 @@ std::vector<VoiceChip> clipChips(const ClipEntry& entry) {
 VoiceRow clipRow(const ClipEntry& entry, QuorvelKit::Date now) {
     QString symbol;
     switch (entry.kind) {
-    case ClipKind::text: symbol = QStringLiteral("text.alignleft"); break;
-    case ClipKind::link: symbol = QStringLiteral("link"); break;
-    case ClipKind::image: symbol = QStringLiteral("photo"); break;
-    case ClipKind::file: symbol = QStringLiteral("doc"); break;
+    case ClipKind::text:
+        symbol = QStringLiteral("text.alignleft");
+        break;
+    case ClipKind::link:
+        symbol = QStringLiteral("link");
+        break;
+    case ClipKind::image:
+        symbol = QStringLiteral("photo");
+        break;
+    case ClipKind::file:
+        symbol = QStringLiteral("doc");
+        break;
     }
     return VoiceRow(symbol, qs(Math::clip(entry.text, 60)),
                     VoiceSkills::detailLine({entry.app ? std::optional(qs(*entry.app)) : std::nullopt,
@@ -98,7 +107,8 @@ QString entryPhrase(const QString& lead, const ClipEntry& entry, QuorvelKit::Dat
 
 std::vector<VoiceRow> clipRows(const std::vector<ClipEntry>& entries, std::size_t max, QuorvelKit::Date now) {
     std::vector<VoiceRow> rows;
-    for (std::size_t i = 0; i < entries.size() && i < max; ++i) rows.push_back(clipRow(entries[i], now));
+    for (std::size_t i = 0; i < entries.size() && i < max; ++i)
+        rows.push_back(clipRow(entries[i], now));
     return rows;
 }
 
@@ -110,14 +120,15 @@ VoiceAnswer VoiceSkills::convert(double value, const std::string& from, const st
         const auto toUnit = QuorvelKit::unit(category, to);
         if (!fromUnit || !toUnit) continue;
         const double result = fromUnit->id == toUnit->id ? value : Units::convert(value, *fromUnit, *toUnit);
-        const QString text = VoiceSkillsActions::spokenNumber(value) + QLatin1Char(' ') + qs(Math::unitWord(from, value)) +
-                             QStringLiteral(" is ") + VoiceSkillsActions::spokenNumber(result) + QLatin1Char(' ') +
+        const QString text = VoiceSkillsActions::spokenNumber(value) + QLatin1Char(' ') +
+                             qs(Math::unitWord(from, value)) + QStringLiteral(" is ") +
+                             VoiceSkillsActions::spokenNumber(result) + QLatin1Char(' ') +
                              qs(Math::unitWord(to, result)) + QLatin1Char('.');
         const QString figure = qs(Units::format(result));
         return VoiceAnswer(text, {.tool = ToolID::converter,
-                                  .card = VoiceCardContent::stat(figure + QLatin1Char(' ') + qs(toUnit->symbol),
-                                                                 qs(Units::format(value)) + QLatin1Char(' ') +
-                                                                     qs(fromUnit->symbol)),
+                                  .card = VoiceCardContent::stat(
+                                      figure + QLatin1Char(' ') + qs(toUnit->symbol),
+                                      qs(Units::format(value)) + QLatin1Char(' ') + qs(fromUnit->symbol)),
                                   .chips = {VoiceChip::copy(figure), VoiceChip::open(ToolID::converter)},
                                   .seconds = 8});
     }
@@ -146,22 +157,25 @@ VoiceAnswer VoiceSkills::clipboardFind(const std::string& phrase) {
     const Math::ClipQuery query = Math::clipQuery(phrase);
     if (!query.kind && query.text.empty()) return clipboardLast();
     const std::vector<ClipEntry>& items = VoiceSkillStores::current().clipboard().items();
-    const std::vector<ClipEntry> matches = QuorvelKit::ClipboardHistory::filter(items, query.text, query.kind);
+    const std::vector<ClipEntry> matches =
+        QuorvelKit::ClipboardHistory::filter(items, query.text, query.kind);
     const QuorvelKit::Date now = Clock::shared().now();
     if (matches.empty())
-        return VoiceAnswer(QStringLiteral("Nothing like \u201c") + qs(Math::clip(phrase, 30)) +
-                               QStringLiteral("\u201d in your clipboard."),
-                           {.tool = ToolID::clipboard,
-                            .spoken = QStringLiteral("I couldn't find that in your clipboard."),
-                            .detail = qs(Math::plural(std::int64_t(items.size()), "item")) + QStringLiteral(" searched"),
-                            .chips = {VoiceChip::open(ToolID::clipboard)},
-                            .seconds = 8});
+        return VoiceAnswer(
+            QStringLiteral("Nothing like \u201c") + qs(Math::clip(phrase, 30)) +
+                QStringLiteral("\u201d in your clipboard."),
+            {.tool = ToolID::clipboard,
+             .spoken = QStringLiteral("I couldn't find that in your clipboard."),
+             .detail = qs(Math::plural(std::int64_t(items.size()), "item")) + QStringLiteral(" searched"),
+             .chips = {VoiceChip::open(ToolID::clipboard)},
+             .seconds = 8});
     const ClipEntry& first = matches.front();
-    const QString text =
-        matches.size() == 1
-            ? entryPhrase(QStringLiteral("Found "), first, now, environment().calendar())
-            : QStringLiteral("Found ") + QString::number(matches.size()) + QStringLiteral(" matches. The newest is ") +
-                  qs(Math::agoWords(first.date, now, environment().calendar())) + QLatin1Char('.');
+    const QString text = matches.size() == 1
+                             ? entryPhrase(QStringLiteral("Found "), first, now, environment().calendar())
+                             : QStringLiteral("Found ") + QString::number(matches.size()) +
+                                   QStringLiteral(" matches. The newest is ") +
+                                   qs(Math::agoWords(first.date, now, environment().calendar())) +
+                                   QLatin1Char('.');
     return VoiceAnswer(text, {.tool = ToolID::clipboard,
                               .detail = qs(Math::clip(first.text, 70)),
                               .card = VoiceCardContent::rows(clipRows(matches, 5, now)),

@@ -20,7 +20,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 constexpr double kReloadLimit = 1.0;
 constexpr std::size_t kListRows = 5;
 
@@ -34,13 +33,14 @@ QCoro::Task<VoiceAnswer> VoiceSkills::listReminders() {
     // answer goes on with what the store holds.
     auto count = [&events] { return events.reminders().size(); };
     auto any = [](std::size_t) { return true; };
-    QCoro::Task<bool> waiting = VoiceWait::until(&events, &PortedEventStore::remindersChanged, count, kReloadLimit, any,
-                                                 VoiceWait::Start::nextChange);
+    QCoro::Task<bool> waiting = VoiceWait::until(&events, &PortedEventStore::remindersChanged, count,
+                                                 kReloadLimit, any, VoiceWait::Start::nextChange);
     (void)co_await std::move(waiting);
     // A service that did not answer leaves an empty list, which is no clear
     // list.
     if (auto access = VoiceSkillsActions::remindersAccessAnswer(events)) co_return std::move(*access);
-    co_return VoiceSkillsActions::remindersAnswer(events.reminders(), Clock::shared().now(), environment().calendar());
+    co_return VoiceSkillsActions::remindersAnswer(events.reminders(), Clock::shared().now(),
+                                                  environment().calendar());
 }
 
 VoiceAnswer VoiceSkillsActions::remindersAnswer(const std::vector<PortedEventStore::Reminder>& reminders,
@@ -48,12 +48,13 @@ VoiceAnswer VoiceSkillsActions::remindersAnswer(const std::vector<PortedEventSto
 
     if (reminders.empty())
         return VoiceAnswer(QStringLiteral("Your list is clear."),
-                              {.tool = ToolID::reminders, .chips = {VoiceChip::open(ToolID::reminders)}});
+                           {.tool = ToolID::reminders, .chips = {VoiceChip::open(ToolID::reminders)}});
     std::int64_t overdue = 0;
     for (const auto& r : reminders)
         if (r.due && *r.due < now) ++overdue;
     const QString text = reminders.size() == 1
-                             ? QStringLiteral("One reminder: ") + qs(Math::clip(reminders.front().title, 36)) + QLatin1Char('.')
+                             ? QStringLiteral("One reminder: ") +
+                                   qs(Math::clip(reminders.front().title, 36)) + QLatin1Char('.')
                              : QString::number(reminders.size()) + QStringLiteral(" reminders. First: ") +
                                    qs(Math::clip(reminders.front().title, 30)) + QLatin1Char('.');
     std::vector<VoiceRow> rows;
@@ -67,16 +68,18 @@ VoiceAnswer VoiceSkillsActions::remindersAnswer(const std::vector<PortedEventSto
             dueLabel = VoiceSkillsActions::capitalised(qs(Math::dayText(*r.due, hasTime, now, calendar)));
         }
         const bool late = r.due && *r.due < now;
-        rows.emplace_back(late ? QStringLiteral("exclamationmark.circle") : QStringLiteral("circle"), qs(r.title),
-                          VoiceSkills::detailLine({dueLabel, qs(r.list)}), std::nullopt, ToolID::reminders);
+        rows.emplace_back(late ? QStringLiteral("exclamationmark.circle") : QStringLiteral("circle"),
+                          qs(r.title), VoiceSkills::detailLine({dueLabel, qs(r.list)}), std::nullopt,
+                          ToolID::reminders);
     }
-    return VoiceAnswer(text, {.tool = ToolID::reminders,
-                                 .detail = overdue > 0 ? std::optional(QString::number(overdue) + QStringLiteral(" overdue"))
-                                                       : std::nullopt,
-                                 .card = VoiceCardContent::rows(std::move(rows)),
-                                 .chips = {VoiceChip::open(ToolID::reminders)},
-                                 .tone = overdue > 0 ? VoiceTone::warning : VoiceTone::neutral,
-                                 .seconds = 10});
+    return VoiceAnswer(
+        text, {.tool = ToolID::reminders,
+               .detail = overdue > 0 ? std::optional(QString::number(overdue) + QStringLiteral(" overdue"))
+                                     : std::nullopt,
+               .card = VoiceCardContent::rows(std::move(rows)),
+               .chips = {VoiceChip::open(ToolID::reminders)},
+               .tone = overdue > 0 ? VoiceTone::warning : VoiceTone::neutral,
+               .seconds = 10});
 }
 
 VoiceAnswer VoiceSkills::listTodos() {
@@ -90,16 +93,17 @@ VoiceAnswer VoiceSkills::listTodos() {
     const std::optional<QString> detail =
         done >= 1 ? std::optional(QString::number(done) + QStringLiteral(" done")) : std::nullopt;
     if (open.empty())
-        return VoiceAnswer(QStringLiteral("No open to-dos."),
-                           {.tool = ToolID::todos, .detail = detail, .chips = {VoiceChip::open(ToolID::todos)}});
-    const QString text = open.size() == 1
-                             ? QStringLiteral("One to-do: ") + qs(Math::clip(open.front().title, 40)) + QLatin1Char('.')
-                             : QString::number(open.size()) + QStringLiteral(" to-dos. Top: ") +
-                                   qs(Math::clip(open.front().title, 34)) + QLatin1Char('.');
+        return VoiceAnswer(
+            QStringLiteral("No open to-dos."),
+            {.tool = ToolID::todos, .detail = detail, .chips = {VoiceChip::open(ToolID::todos)}});
+    const QString text = open.size() == 1 ? QStringLiteral("One to-do: ") +
+                                                qs(Math::clip(open.front().title, 40)) + QLatin1Char('.')
+                                          : QString::number(open.size()) + QStringLiteral(" to-dos. Top: ") +
+                                                qs(Math::clip(open.front().title, 34)) + QLatin1Char('.');
     std::vector<VoiceRow> rows;
     for (std::size_t i = 0; i < open.size() && i < kListRows; ++i)
-        rows.emplace_back(open[i].starred ? QStringLiteral("star.fill") : QStringLiteral("circle"), qs(open[i].title),
-                          std::nullopt, std::nullopt, ToolID::todos);
+        rows.emplace_back(open[i].starred ? QStringLiteral("star.fill") : QStringLiteral("circle"),
+                          qs(open[i].title), std::nullopt, std::nullopt, ToolID::todos);
     return VoiceAnswer(text, {.tool = ToolID::todos,
                               .detail = detail,
                               .card = VoiceCardContent::rows(std::move(rows)),

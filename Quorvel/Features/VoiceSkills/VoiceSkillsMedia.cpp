@@ -21,7 +21,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 const QString kPlayPause = QStringLiteral("playpause");
 const QString kNext = QStringLiteral("next track");
 const QString kPrevious = QStringLiteral("previous track");
@@ -88,7 +87,8 @@ VoiceAnswer VoiceSkills::media(VoiceMediaCommand command) {
     case VoiceMediaCommand::play:
         if (playing) return readOnly(QStringLiteral("Already playing."), line);
         return sent(service, kPlayPause, kPlayPause,
-                    track ? QStringLiteral("Playing ") + shortTitle + QLatin1Char('.') : QStringLiteral("Playing."),
+                    track ? QStringLiteral("Playing ") + shortTitle + QLatin1Char('.')
+                          : QStringLiteral("Playing."),
                     track ? std::optional(qs(track->artist)) : std::nullopt);
     }
     return readOnly(nothing);
@@ -101,8 +101,9 @@ VoiceAnswer VoiceSkills::nowPlaying() {
     service.poll();
     if (!track) {
         return readOnly(QStringLiteral("Nothing is playing."),
-                        service.isPlayerRunning() ? std::nullopt
-                                                  : std::optional(QStringLiteral("Music and Spotify are closed.")));
+                        service.isPlayerRunning()
+                            ? std::nullopt
+                            : std::optional(QStringLiteral("Music and Spotify are closed.")));
     }
     const QString t = qs(Math::clip(track->title, 28));
     const QString a = qs(Math::clip(track->artist, 20));
@@ -111,10 +112,12 @@ VoiceAnswer VoiceSkills::nowPlaying() {
         text = a.isEmpty() ? QStringLiteral("This is ") + t + QLatin1Char('.')
                            : QStringLiteral("This is ") + t + QStringLiteral(" by ") + a + QLatin1Char('.');
     else
-        text = a.isEmpty() ? t + QStringLiteral(" is paused.") : t + QStringLiteral(" by ") + a + QStringLiteral(" is paused.");
+        text = a.isEmpty() ? t + QStringLiteral(" is paused.")
+                           : t + QStringLiteral(" by ") + a + QStringLiteral(" is paused.");
     const QString player = track->source == QuorvelKit::TrackInfo::Source::spotify ? QStringLiteral("Spotify")
                                                                                    : QStringLiteral("Music");
-    return readOnly(text, detailLine({qs(track->album), player}), 8, VoiceCardContent::widget(HomeWidget::nowPlaying));
+    return readOnly(text, detailLine({qs(track->album), player}), 8,
+                    VoiceCardContent::widget(HomeWidget::nowPlaying));
 }
 
 } // namespace Quorvel

@@ -24,7 +24,9 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-QString clipped(const std::string& text, std::int64_t max) { return qs(Math::clip(text, max)); }
+QString clipped(const std::string& text, std::int64_t max) {
+    return qs(Math::clip(text, max));
+}
 
 constexpr double kMatchLimit = 3.0;
 constexpr double kRunLimit = 8.0;
@@ -42,17 +44,18 @@ QCoro::Task<VoiceAnswer> runConfirmed(QPointer<ShortcutsModel> model, std::strin
     // Named, not a temporary of the co_await expression: the compiler must
     // not tear down anything that lives across the suspension.
     std::function<QCoro::Task<ShortcutExec>()> operation = [model, name]() -> QCoro::Task<ShortcutExec> {
-            if (!model) {
-                ShortcutExec gone;
-                gone.error = "Shortcuts are not available.";
-                co_return gone;
-            }
-            CallbackResult<ShortcutExec> done;
-            auto deliver = done.deliver();
-            model->runNamed(name, [deliver](const ShortcutExec& exec) { deliver(exec); });
-            co_return co_await done;
-        };
-    QCoro::Task<std::optional<ShortcutExec>> waiting = VoiceWait::result<ShortcutExec>(kRunLimit, std::move(operation));
+        if (!model) {
+            ShortcutExec gone;
+            gone.error = "Shortcuts are not available.";
+            co_return gone;
+        }
+        CallbackResult<ShortcutExec> done;
+        auto deliver = done.deliver();
+        model->runNamed(name, [deliver](const ShortcutExec& exec) { deliver(exec); });
+        co_return co_await done;
+    };
+    QCoro::Task<std::optional<ShortcutExec>> waiting =
+        VoiceWait::result<ShortcutExec>(kRunLimit, std::move(operation));
     const std::optional<ShortcutExec> result = co_await std::move(waiting);
     co_return ranAnswer(name, result);
 }
@@ -61,19 +64,19 @@ VoiceAnswer ranAnswer(const std::string& name, const std::optional<ShortcutExec>
     const QString shortName = clipped(name, 36);
     if (!result)
         return shortcutsAnswer(shortName + QStringLiteral(" is still running."),
-                                  {.detail = QStringLiteral("It will finish on its own.")});
+                               {.detail = QStringLiteral("It will finish on its own.")});
     if (result->status != 0)
-        return shortcutsAnswer(shortName + QStringLiteral(" failed."),
-                                  {.detail = result->error.empty() ? std::nullopt
-                                                                   : std::optional(clipped(result->error, 70)),
-                                   .tone = VoiceTone::bad});
+        return shortcutsAnswer(
+            shortName + QStringLiteral(" failed."),
+            {.detail = result->error.empty() ? std::nullopt : std::optional(clipped(result->error, 70)),
+             .tone = VoiceTone::bad});
     const QString output = qs(result->output).trimmed();
     if (output.isEmpty())
         return shortcutsAnswer(shortName + QStringLiteral(" ran."), {.tone = VoiceTone::good});
     return shortcutsAnswer(shortName + QStringLiteral(" ran."),
-                              {.detail = clipped(output.toStdString(), 70),
-                               .chips = {VoiceChip::copy(output), VoiceChip::open(ToolID::shortcuts)},
-                               .tone = VoiceTone::good});
+                           {.detail = clipped(output.toStdString(), 70),
+                            .chips = {VoiceChip::copy(output), VoiceChip::open(ToolID::shortcuts)},
+                            .tone = VoiceTone::good});
 }
 
 } // namespace
@@ -81,40 +84,43 @@ VoiceAnswer ranAnswer(const std::string& name, const std::optional<ShortcutExec>
 QCoro::Task<VoiceAnswer> VoiceSkills::runShortcut(const std::string& spokenName) {
     const std::string spoken = spokenName; // the caller's text may not outlive the wait
     QPointer<ShortcutsModel> model(&VoiceSkillStores::current().shortcuts());
-    std::function<QCoro::Task<Math::ShortcutMatch>()> operation = [model, spoken]() -> QCoro::Task<Math::ShortcutMatch> {
-            if (!model) {
-                Math::ShortcutMatch none;
-                co_return none;
-            }
-            CallbackResult<Math::ShortcutMatch> done;
-            auto deliver = done.deliver();
-            model->match(spoken, [deliver](const Math::ShortcutMatch& match) { deliver(match); });
-            co_return co_await done;
-        };
+    std::function<QCoro::Task<Math::ShortcutMatch>()> operation =
+        [model, spoken]() -> QCoro::Task<Math::ShortcutMatch> {
+        if (!model) {
+            Math::ShortcutMatch none;
+            co_return none;
+        }
+        CallbackResult<Math::ShortcutMatch> done;
+        auto deliver = done.deliver();
+        model->match(spoken, [deliver](const Math::ShortcutMatch& match) { deliver(match); });
+        co_return co_await done;
+    };
     QCoro::Task<std::optional<Math::ShortcutMatch>> waiting =
         VoiceWait::result<Math::ShortcutMatch>(kMatchLimit, std::move(operation));
     const std::optional<Math::ShortcutMatch> found = co_await std::move(waiting);
     co_return VoiceSkillsActions::matchAnswer(model, spoken, found);
 }
 
-VoiceAnswer VoiceSkillsActions::matchAnswer(QPointer<ShortcutsModel> model, const std::string& spoken,
-                                            const std::optional<QuorvelKit::VoiceSkillMath::ShortcutMatch>& found) {
+VoiceAnswer
+VoiceSkillsActions::matchAnswer(QPointer<ShortcutsModel> model, const std::string& spoken,
+                                const std::optional<QuorvelKit::VoiceSkillMath::ShortcutMatch>& found) {
     if (!found)
         return shortcutsAnswer(QStringLiteral("Shortcuts are still loading."),
-                                  {.detail = QStringLiteral("Ask again in a moment.")});
+                               {.detail = QStringLiteral("Ask again in a moment.")});
     if (found->match) {
         const std::string name = *found->match; // run in full, shown clipped
         return VoiceAnswer(QStringLiteral("Run ") + clipped(name, 40) + QLatin1Char('?'),
-                              {.tool = ToolID::shortcuts,
-                               .detail = QStringLiteral("Shortcuts can do anything, so I ask first."),
-                               .chips = {VoiceChip::confirm(QStringLiteral("Run")), VoiceChip::cancel()},
-                               .confirm = [model, name]() { return runConfirmed(model, name); },
-                               .seconds = 10});
+                           {.tool = ToolID::shortcuts,
+                            .detail = QStringLiteral("Shortcuts can do anything, so I ask first."),
+                            .chips = {VoiceChip::confirm(QStringLiteral("Run")), VoiceChip::cancel()},
+                            .confirm = [model, name]() { return runConfirmed(model, name); },
+                            .seconds = 10});
     }
     const bool hasNames = model && !model->names().empty();
     if (!hasNames && model && model->phase() == ShortcutsModel::Phase::failed)
-        return shortcutsAnswer(QStringLiteral("Couldn't list your shortcuts."),
-                                  {.detail = clipped(model->failure().toStdString(), 70), .tone = VoiceTone::bad});
+        return shortcutsAnswer(
+            QStringLiteral("Couldn't list your shortcuts."),
+            {.detail = clipped(model->failure().toStdString(), 70), .tone = VoiceTone::bad});
     if (hasNames) {
         std::vector<VoiceRow> rows;
         QStringList names;
@@ -126,21 +132,23 @@ VoiceAnswer VoiceSkillsActions::matchAnswer(QPointer<ShortcutsModel> model, cons
         return shortcutsAnswer(
             QStringLiteral("No shortcut called \u201c") + clipped(spoken, 28) + QStringLiteral("\u201d."),
             {.spoken = QStringLiteral("I couldn't find that shortcut."),
-             .detail = names.isEmpty() ? std::nullopt
-                                       : std::optional(QStringLiteral("Closest: ") + names.join(QStringLiteral(", "))),
+             .detail = names.isEmpty()
+                           ? std::nullopt
+                           : std::optional(QStringLiteral("Closest: ") + names.join(QStringLiteral(", "))),
              .card = VoiceCardContent::rows(std::move(rows)),
              .tone = VoiceTone::warning,
              .seconds = 8});
     }
     return shortcutsAnswer(QStringLiteral("You don't have any shortcuts yet."),
-                              {.detail = QStringLiteral("Make one in the Shortcuts app.")});
+                           {.detail = QStringLiteral("Make one in the Shortcuts app.")});
 }
 
 VoiceAnswer VoiceSkills::open(ToolID tool) {
     const VoiceSkillStores& stores = VoiceSkillStores::current();
     stores.showTool(QuorvelKit::isRetired(tool) ? ToolID::home : tool);
     if (!stores.panelOpen()) stores.setPanelOpen(true);
-    return VoiceAnswer(QStringLiteral("Opening ") + qs(std::string(QuorvelKit::title(tool))) + QLatin1Char('.'),
+    return VoiceAnswer(QStringLiteral("Opening ") + qs(std::string(QuorvelKit::title(tool))) +
+                           QLatin1Char('.'),
                        {.tool = tool, .spoken = QString(), .seconds = 1.2});
 }
 

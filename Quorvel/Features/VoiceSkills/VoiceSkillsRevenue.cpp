@@ -24,7 +24,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 // Sales refreshed this recently are answered as they are.
 constexpr double kFreshSeconds = 60;
 constexpr double kRevenueLimit = 1.5;
@@ -42,8 +41,9 @@ QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
     SalesModel& model = VoiceSkillStores::current().sales();
     if (model.connected().empty()) co_return false;
     if (model.loading()) {
-        const bool met = co_await VoiceWait::until(&model, &SalesModel::changed, [&model] { return model.loading(); },
-                                                   within, [](bool loading) { return !loading; });
+        const bool met = co_await VoiceWait::until(
+            &model, &SalesModel::changed, [&model] { return model.loading(); }, within,
+            [](bool loading) { return !loading; });
         co_return !met;
     }
     const auto refreshed = model.lastRefreshed();
@@ -77,9 +77,11 @@ QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) 
     for (const auto provider : model.connected()) {
         const auto it = model.results().find(provider);
         if (it != model.results().end() && it->second.error)
-            problems << qs(QuorvelKit::SalesProviders::title(provider)) + QStringLiteral(": ") + *it->second.error;
+            problems << qs(QuorvelKit::SalesProviders::title(provider)) + QStringLiteral(": ") +
+                            *it->second.error;
     }
-    if (model.entries().empty() && !problems.isEmpty() && std::size_t(problems.size()) == model.connected().size())
+    if (model.entries().empty() && !problems.isEmpty() &&
+        std::size_t(problems.size()) == model.connected().size())
         co_return VoiceSkills::toolAnswer(ToolID::sales, QStringLiteral("Couldn't load revenue."),
                                           problems.first(), VoiceCardContent::none(), VoiceTone::bad, 6);
 

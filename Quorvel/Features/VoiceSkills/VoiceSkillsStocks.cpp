@@ -27,7 +27,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 constexpr double kQuoteWait = 1.5;
 constexpr double kCacheSeconds = 300;
 constexpr int kFetchTimeoutMs = 5000;
@@ -39,9 +38,12 @@ bool onWatchList(const StocksStore& store, const std::string& symbol) {
     return std::find(list.begin(), list.end(), symbol) != list.end();
 }
 
-QString priceText(const StockQuote& q) { return qs(StockQuote::priceText(q.price, q.currency)); }
+QString priceText(const StockQuote& q) {
+    return qs(StockQuote::priceText(q.price, q.currency));
+}
 
-VoiceAnswer quoteAnswer(const StocksStore& store, const std::string& sym, const std::optional<StockQuote>& quote) {
+VoiceAnswer quoteAnswer(const StocksStore& store, const std::string& sym,
+                        const std::optional<StockQuote>& quote) {
     const QString name = qs(Math::companyName(sym));
     if (!quote)
         return VoiceSkills::toolAnswer(ToolID::stocks,
@@ -51,7 +53,9 @@ VoiceAnswer quoteAnswer(const StocksStore& store, const std::string& sym, const 
     const double frac = quote->changeFraction();
     const QString price = priceText(*quote);
     const std::optional<QString> detail =
-        onWatchList(store, sym) ? std::nullopt : std::optional<QString>(qs(sym) + QStringLiteral(" isn't on your watchlist"));
+        onWatchList(store, sym)
+            ? std::nullopt
+            : std::optional<QString>(qs(sym) + QStringLiteral(" isn't on your watchlist"));
     // A falling price is not bad news for the answer's tone.
     return VoiceSkills::toolAnswer(ToolID::stocks,
                                    name + QStringLiteral(" is at ") + price + QStringLiteral(", ") +
@@ -66,7 +70,8 @@ VoiceAnswer quoteAnswer(const StocksStore& store, const std::string& sym, const 
 // One chart request of the public chart service the Stocks tool reads.
 QCoro::Task<std::optional<StockQuote>> fetchChart(std::string symbol) {
     QString base = VoiceSkillStores::current().stocksBaseUrl();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     // The path escapes everything but unreserved characters, so no symbol
     // can leave the chart path.
     const QUrl url(base + qs(StockQuote::chartPath(symbol)), QUrl::StrictMode);
@@ -90,18 +95,25 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
             store.refresh(false);
             // A named local, not a temporary of the co_await: the compiler
             // destroys such temporaries twice when they own memory.
-            const auto settled = [&store, sym](bool) { return store.quotes().count(sym) || store.failed().count(sym); };
-            co_await VoiceWait::until(&store, &StocksStore::changed, [] { return true; }, kQuoteWait, settled);
+            const auto settled = [&store, sym](bool) {
+                return store.quotes().count(sym) || store.failed().count(sym);
+            };
+            co_await VoiceWait::until(
+                &store, &StocksStore::changed, [] { return true; }, kQuoteWait, settled);
             const auto it = store.quotes().find(sym);
-            co_return quoteAnswer(store, sym, it == store.quotes().end() ? std::nullopt : std::optional(it->second));
+            co_return quoteAnswer(store, sym,
+                                  it == store.quotes().end() ? std::nullopt : std::optional(it->second));
         }
         const QuorvelKit::Date now = Clock::shared().now();
-        if (const auto it = quoteCache.find(sym); it != quoteCache.end() && now.secondsSince(it->second.at) < kCacheSeconds)
+        if (const auto it = quoteCache.find(sym);
+            it != quoteCache.end() && now.secondsSince(it->second.at) < kCacheSeconds)
             co_return quoteAnswer(store, sym, it->second.quote);
         // Only ticker-shaped text goes out as a request.
         std::optional<StockQuote> quote;
         if (StockQuote::isTicker(sym)) {
-            std::function<QCoro::Task<std::optional<StockQuote>>()> operation = [sym] { return fetchChart(sym); };
+            std::function<QCoro::Task<std::optional<StockQuote>>()> operation = [sym] {
+                return fetchChart(sym);
+            };
             const auto fetched = co_await VoiceWait::result<std::optional<StockQuote>>(kQuoteWait, operation);
             if (fetched && *fetched) {
                 quote = **fetched;
@@ -116,11 +128,13 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
                                           QStringLiteral("Add tickers in Stocks."), VoiceCardContent::none(),
                                           VoiceTone::neutral, 6);
     store.refresh(false);
-    co_await VoiceWait::until(&store, &StocksStore::changed, [] { return true; }, kQuoteWait, [&store](bool) {
-        for (const auto& s : store.symbols())
-            if (!store.quotes().count(s) && !store.failed().count(s)) return false;
-        return true;
-    });
+    co_await VoiceWait::until(
+        &store, &StocksStore::changed, [] { return true; }, kQuoteWait,
+        [&store](bool) {
+            for (const auto& s : store.symbols())
+                if (!store.quotes().count(s) && !store.failed().count(s)) return false;
+            return true;
+        });
 
     const auto symbols = store.symbols();
     std::vector<StockQuote> loaded;
@@ -144,8 +158,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
         const auto it = store.quotes().find(symbols[i]);
         if (it == store.quotes().end()) continue;
         const StockQuote& q = it->second;
-        rows.emplace_back(q.change() >= 0 ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
-                          qs(symbols[i]), priceText(q), qs(StockQuote::changeText(q.changeFraction())), ToolID::stocks);
+        rows.emplace_back(
+            q.change() >= 0 ? QStringLiteral("arrow.up.right") : QStringLiteral("arrow.down.right"),
+            qs(symbols[i]), priceText(q), qs(StockQuote::changeText(q.changeFraction())), ToolID::stocks);
     }
     co_return VoiceSkills::toolAnswer(
         ToolID::stocks,

@@ -60,6 +60,8 @@ VoiceSkillStoresOverride::VoiceSkillStoresOverride(VoiceSkillStores stores) : pr
     layer(table(), std::move(stores));
 }
 
-VoiceSkillStoresOverride::~VoiceSkillStoresOverride() { table() = std::move(previous_); }
+VoiceSkillStoresOverride::~VoiceSkillStoresOverride() {
+    table() = std::move(previous_);
+}
 
 } // namespace Quorvel

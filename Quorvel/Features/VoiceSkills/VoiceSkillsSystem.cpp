@@ -30,7 +30,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 constexpr long long kBusyCPU = 85;
 constexpr long long kTightMemory = 90;
 constexpr std::int64_t kLowDisk = 10'000'000'000;
@@ -45,7 +44,9 @@ struct Sample {
     std::optional<Math::TopProcess> top;
 };
 
-long long rounded(double value) { return std::isfinite(value) ? std::llround(value) : 0; }
+long long rounded(double value) {
+    return std::isfinite(value) ? std::llround(value) : 0;
+}
 
 // Memory in gigabytes of 2^30 bytes: "16 GB", "15.5 GB", "8.00 GB".
 QString memoryText(std::uint64_t bytes) {
@@ -58,7 +59,9 @@ QString memoryText(std::uint64_t bytes) {
     return QString::number(x, 'f', 2) + QStringLiteral(" GB");
 }
 
-QString percentText(long long percent) { return QString::number(percent) + QLatin1Char('%'); }
+QString percentText(long long percent) {
+    return QString::number(percent) + QLatin1Char('%');
+}
 
 // System answers stay a little longer than most.
 VoiceAnswer systemAnswer(QString text, std::optional<QString> detail, VoiceCardContent card, VoiceTone tone,
@@ -117,22 +120,24 @@ VoiceAnswer overview(const Sample& s) {
     if (f.lowDisk)
         text = QStringLiteral("Disk is almost full: ") + f.freeText + QStringLiteral(" free.");
     else if (f.cpu >= kBusyCPU)
-        text = QStringLiteral("Your computer is busy: CPU at ") + QString::number(f.cpu) + QStringLiteral("%.");
+        text =
+            QStringLiteral("Your computer is busy: CPU at ") + QString::number(f.cpu) + QStringLiteral("%.");
     else if (f.memory >= kTightMemory)
         text = QStringLiteral("Memory is tight: ") + QString::number(f.memory) + QStringLiteral("% in use.");
     else
-        text = QStringLiteral("Your computer is fine: CPU ") + QString::number(f.cpu) + QStringLiteral("%, memory ") +
-               QString::number(f.memory) + QStringLiteral("%.");
+        text = QStringLiteral("Your computer is fine: CPU ") + QString::number(f.cpu) +
+               QStringLiteral("%, memory ") + QString::number(f.memory) + QStringLiteral("%.");
     const bool warn = f.lowDisk || f.cpu >= kBusyCPU || f.memory >= kTightMemory;
 
     std::vector<VoiceRow> rows;
     rows.emplace_back(QStringLiteral("cpu"), QStringLiteral("CPU"),
                       f.topText ? std::optional<QString>(QStringLiteral("Top: ") + *f.topText) : std::nullopt,
                       percentText(f.cpu), ToolID::system);
-    rows.emplace_back(QStringLiteral("memorychip"), QStringLiteral("Memory"), f.used + QStringLiteral(" of ") + f.total,
-                      percentText(f.memory), ToolID::system);
-    rows.emplace_back(QStringLiteral("internaldrive"), QStringLiteral("Disk"), QStringLiteral("of ") + f.diskTotal,
-                      f.freeText + QStringLiteral(" free"), ToolID::system);
+    rows.emplace_back(QStringLiteral("memorychip"), QStringLiteral("Memory"),
+                      f.used + QStringLiteral(" of ") + f.total, percentText(f.memory), ToolID::system);
+    rows.emplace_back(QStringLiteral("internaldrive"), QStringLiteral("Disk"),
+                      QStringLiteral("of ") + f.diskTotal, f.freeText + QStringLiteral(" free"),
+                      ToolID::system);
     if (const auto& b = s.reading.battery)
         rows.emplace_back(QStringLiteral("battery.75percent"), QStringLiteral("Battery"),
                           b->charging ? QStringLiteral("Charging")
@@ -151,9 +156,9 @@ VoiceAnswer cpuAnswer(const Sample& s) {
         text += QStringLiteral("%.");
     } else {
         detail = QStringLiteral("100% = one full core");
-        text += s.top->percent >= kNamedProcess
-                    ? QStringLiteral("%. ") + qs(Math::clip(s.top->name, 24)) + QStringLiteral(" is using the most.")
-                    : QStringLiteral("%. Nothing is working hard.");
+        text += s.top->percent >= kNamedProcess ? QStringLiteral("%. ") + qs(Math::clip(s.top->name, 24)) +
+                                                      QStringLiteral(" is using the most.")
+                                                : QStringLiteral("%. Nothing is working hard.");
     }
     QString caption = QStringLiteral("CPU");
     if (f.topText) caption += QStringLiteral(" \u00b7 ") + *f.topText;
@@ -163,26 +168,29 @@ VoiceAnswer cpuAnswer(const Sample& s) {
 
 VoiceAnswer memoryAnswer(const Sample& s) {
     const Figures f = figuresOf(s);
-    return systemAnswer(QStringLiteral("Memory: ") + f.used + QStringLiteral(" of ") + f.total + QStringLiteral(" in use."),
-                        std::nullopt,
-                        VoiceCardContent::stat(percentText(f.memory),
-                                               QStringLiteral("Memory \u00b7 ") + f.used + QStringLiteral(" of ") + f.total),
-                        f.memory >= kTightMemory ? VoiceTone::warning : VoiceTone::neutral);
+    return systemAnswer(
+        QStringLiteral("Memory: ") + f.used + QStringLiteral(" of ") + f.total + QStringLiteral(" in use."),
+        std::nullopt,
+        VoiceCardContent::stat(percentText(f.memory),
+                               QStringLiteral("Memory \u00b7 ") + f.used + QStringLiteral(" of ") + f.total),
+        f.memory >= kTightMemory ? VoiceTone::warning : VoiceTone::neutral);
 }
 
 VoiceAnswer diskAnswer(const Sample& s) {
     const Figures f = figuresOf(s);
-    return systemAnswer(f.lowDisk ? QStringLiteral("Disk is almost full: ") + f.freeText + QStringLiteral(" free.")
-                                  : f.freeText + QStringLiteral(" free on your disk."),
-                        std::nullopt, VoiceCardContent::stat(f.freeText, QStringLiteral("free of ") + f.diskTotal),
-                        f.lowDisk ? VoiceTone::warning : VoiceTone::neutral);
+    return systemAnswer(
+        f.lowDisk ? QStringLiteral("Disk is almost full: ") + f.freeText + QStringLiteral(" free.")
+                  : f.freeText + QStringLiteral(" free on your disk."),
+        std::nullopt, VoiceCardContent::stat(f.freeText, QStringLiteral("free of ") + f.diskTotal),
+        f.lowDisk ? VoiceTone::warning : VoiceTone::neutral);
 }
 
 // A small attribute file of a power supply, trimmed; empty when missing.
 std::string attribute(const std::filesystem::path& folder, const char* name) {
     const auto read = QuorvelKit::readFile((folder / name).string(), 256);
     std::string text = read.ok() ? read.bytes : std::string();
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
+        text.pop_back();
     return text;
 }
 
@@ -207,12 +215,14 @@ double batteryTimeLeft(const std::filesystem::path& powerSupplies) {
 
     bool mainsOnline = false;
     for (const auto& supply : supplies)
-        if (attribute(supply, "type") == "Mains" && number(supply, "online").value_or(0) > 0) mainsOnline = true;
+        if (attribute(supply, "type") == "Mains" && number(supply, "online").value_or(0) > 0)
+            mainsOnline = true;
 
     for (const auto& supply : supplies) {
         if (attribute(supply, "type") != "Battery" || attribute(supply, "scope") == "Device") continue;
         const std::string status = attribute(supply, "status");
-        if (status != "Discharging") return mainsOnline || status == "Full" || status == "Not charging" ? -2 : -1;
+        if (status != "Discharging")
+            return mainsOnline || status == "Full" || status == "Not charging" ? -2 : -1;
         if (const auto left = number(supply, "time_to_empty_now"); left && *left > 0) return *left;
         // Energy in µWh over power in µW, or charge in µAh over current in µA.
         const auto energy = number(supply, "energy_now");
@@ -230,8 +240,8 @@ VoiceAnswer batteryAnswer() {
     const auto root = VoiceSkillStores::current().powerSupplies();
     const auto info = BatteryInfo::read(root);
     if (!info)
-        return systemAnswer(QStringLiteral("This computer has no battery."), std::nullopt, VoiceCardContent::none(),
-                            VoiceTone::neutral, 6);
+        return systemAnswer(QStringLiteral("This computer has no battery."), std::nullopt,
+                            VoiceCardContent::none(), VoiceTone::neutral, 6);
     const double estimate = batteryTimeLeft(root);
     QString state;
     if (info->charging)
@@ -243,10 +253,11 @@ VoiceAnswer batteryAnswer() {
     else
         state = QStringLiteral("on battery");
     const QString caption = state.left(1).toUpper() + state.mid(1);
-    return systemAnswer(QStringLiteral("Battery at ") + QString::number(info->percent) + QStringLiteral("%, ") + state +
-                            QLatin1Char('.'),
+    return systemAnswer(QStringLiteral("Battery at ") + QString::number(info->percent) +
+                            QStringLiteral("%, ") + state + QLatin1Char('.'),
                         std::nullopt, VoiceCardContent::stat(percentText(info->percent), caption),
-                        info->percent < kLowBattery && !info->charging ? VoiceTone::warning : VoiceTone::neutral);
+                        info->percent < kLowBattery && !info->charging ? VoiceTone::warning
+                                                                       : VoiceTone::neutral);
 }
 
 } // namespace
@@ -256,11 +267,16 @@ QCoro::Task<VoiceAnswer> VoiceSkills::system(VoiceSystemQuery query) {
     const bool top = query == VoiceSystemQuery::overview || query == VoiceSystemQuery::cpu;
     const Sample sample = co_await sampleSystem(top);
     switch (query) {
-    case VoiceSystemQuery::overview: co_return overview(sample);
-    case VoiceSystemQuery::cpu: co_return cpuAnswer(sample);
-    case VoiceSystemQuery::memory: co_return memoryAnswer(sample);
-    case VoiceSystemQuery::disk: co_return diskAnswer(sample);
-    case VoiceSystemQuery::battery: break;
+    case VoiceSystemQuery::overview:
+        co_return overview(sample);
+    case VoiceSystemQuery::cpu:
+        co_return cpuAnswer(sample);
+    case VoiceSystemQuery::memory:
+        co_return memoryAnswer(sample);
+    case VoiceSystemQuery::disk:
+        co_return diskAnswer(sample);
+    case VoiceSystemQuery::battery:
+        break;
     }
     co_return batteryAnswer();
 }

@@ -24,20 +24,26 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 using VoiceSkillsActions::capitalised;
 
 QString timerName(const TimersStore& store, Mode mode) {
     switch (mode) {
-    case Mode::pomodoro: return store.phase() == TimersStore::Phase::focus ? QStringLiteral("focus") : QStringLiteral("break");
-    case Mode::countdown: return QStringLiteral("timer");
-    case Mode::stopwatch: return QStringLiteral("stopwatch");
+    case Mode::pomodoro:
+        return store.phase() == TimersStore::Phase::focus ? QStringLiteral("focus") : QStringLiteral("break");
+    case Mode::countdown:
+        return QStringLiteral("timer");
+    case Mode::stopwatch:
+        return QStringLiteral("stopwatch");
     }
     return QStringLiteral("timer");
 }
 
-QString remaining(double seconds) { return qs(Math::remainingWords(seconds)); }
-QString clockText(double seconds) { return qs(QuorvelKit::CountdownClock::text(seconds)); }
+QString remaining(double seconds) {
+    return qs(Math::remainingWords(seconds));
+}
+QString clockText(double seconds) {
+    return qs(QuorvelKit::CountdownClock::text(seconds));
+}
 
 std::function<void()> restoring(TimersStore& store) {
     return [&store, snapshot = store.snapshot()] { store.restore(snapshot); };
@@ -75,7 +81,8 @@ VoiceAnswer VoiceSkills::startFocus(std::optional<std::int64_t> minutes) {
     const QuorvelKit::Date end = Clock::shared().now().adding(m * 60.0);
     const QString endsAt = QStringLiteral("Ends at ") + qs(environment().calendar().formatShortTime(end));
     return changed(QStringLiteral("Focus started: ") + qs(Math::plural(m, "minute")) + QLatin1Char('.'),
-                   {.detail = detailLine({endsAt, replaced ? std::optional<QString>(QStringLiteral("Replaced the running focus"))
+                   {.detail = detailLine({endsAt, replaced ? std::optional<QString>(
+                                                                 QStringLiteral("Replaced the running focus"))
                                                            : std::nullopt}),
                     .card = VoiceCardContent::widget(HomeWidget::timer),
                     .undo = std::move(undo)},
@@ -100,7 +107,8 @@ VoiceAnswer VoiceSkills::pauseTimer() {
     const auto mode = store.runningMode();
     if (!mode) {
         const auto paused = store.pausedMode();
-        return unchanged(paused ? QStringLiteral("Your ") + timerName(store, *paused) + QStringLiteral(" is already paused.")
+        return unchanged(paused ? QStringLiteral("Your ") + timerName(store, *paused) +
+                                      QStringLiteral(" is already paused.")
                                 : QStringLiteral("No timer is running."));
     }
     auto undo = restoring(store);
@@ -108,10 +116,12 @@ VoiceAnswer VoiceSkills::pauseTimer() {
     const double left = store.remaining(*mode, Clock::shared().now());
     const QString text = *mode == Mode::stopwatch
                              ? QStringLiteral("Stopwatch paused at ") + remaining(left) + QLatin1Char('.')
-                             : capitalised(timerName(store, *mode)) + QStringLiteral(" paused, ") + remaining(left) +
-                                   QStringLiteral(" left.");
-    return changed(text, {.card = VoiceCardContent::stat(clockText(left), QStringLiteral("Paused")), .undo = std::move(undo)},
-                   store, QStringLiteral("Running again."));
+                             : capitalised(timerName(store, *mode)) + QStringLiteral(" paused, ") +
+                                   remaining(left) + QStringLiteral(" left.");
+    return changed(
+        text,
+        {.card = VoiceCardContent::stat(clockText(left), QStringLiteral("Paused")), .undo = std::move(undo)},
+        store, QStringLiteral("Running again."));
 }
 
 VoiceAnswer VoiceSkills::resumeTimer() {
@@ -119,7 +129,8 @@ VoiceAnswer VoiceSkills::resumeTimer() {
     const auto mode = store.pausedMode();
     if (!mode) {
         const auto running = store.runningMode();
-        return unchanged(running ? QStringLiteral("Your ") + timerName(store, *running) + QStringLiteral(" is already running.")
+        return unchanged(running ? QStringLiteral("Your ") + timerName(store, *running) +
+                                       QStringLiteral(" is already running.")
                                  : QStringLiteral("No paused timer."));
     }
     auto undo = restoring(store);
@@ -127,7 +138,8 @@ VoiceAnswer VoiceSkills::resumeTimer() {
     const double left = store.remaining(*mode, Clock::shared().now());
     if (*mode == Mode::stopwatch)
         return changed(QStringLiteral("Stopwatch running again."),
-                       {.card = VoiceCardContent::stat(clockText(left), QStringLiteral("Stopwatch")), .undo = std::move(undo)},
+                       {.card = VoiceCardContent::stat(clockText(left), QStringLiteral("Stopwatch")),
+                        .undo = std::move(undo)},
                        store, QStringLiteral("Paused again."));
     return changed(capitalised(timerName(store, *mode)) + QStringLiteral(" resumed, ") + remaining(left) +
                        QStringLiteral(" left."),
@@ -163,20 +175,23 @@ VoiceAnswer VoiceSkills::timerStatus() {
     if (const auto running = store.runningMode()) {
         const double x = store.remaining(*running, now);
         if (*running == Mode::stopwatch)
-            return unchanged(QStringLiteral("Stopwatch at ") + remaining(x) + QLatin1Char('.'), 8, std::nullopt,
-                             VoiceCardContent::stat(clockText(x), QStringLiteral("Stopwatch")));
-        return unchanged(capitalised(remaining(x)) + QStringLiteral(" left on your ") + timerName(store, *running) +
-                             QLatin1Char('.'),
-                         8, QStringLiteral("Ends at ") + qs(environment().calendar().formatShortTime(now.adding(x))),
-                         VoiceCardContent::widget(HomeWidget::timer));
+            return unchanged(QStringLiteral("Stopwatch at ") + remaining(x) + QLatin1Char('.'), 8,
+                             std::nullopt, VoiceCardContent::stat(clockText(x), QStringLiteral("Stopwatch")));
+        return unchanged(
+            capitalised(remaining(x)) + QStringLiteral(" left on your ") + timerName(store, *running) +
+                QLatin1Char('.'),
+            8, QStringLiteral("Ends at ") + qs(environment().calendar().formatShortTime(now.adding(x))),
+            VoiceCardContent::widget(HomeWidget::timer));
     }
     if (const auto paused = store.pausedMode()) {
         const double x = store.remaining(*paused, now);
         const QString text = *paused == Mode::stopwatch
                                  ? QStringLiteral("Stopwatch paused at ") + remaining(x) + QLatin1Char('.')
-                                 : QStringLiteral("Your ") + timerName(store, *paused) + QStringLiteral(" is paused, ") +
-                                       remaining(x) + QStringLiteral(" left.");
-        return unchanged(text, 8, std::nullopt, VoiceCardContent::stat(clockText(x), QStringLiteral("Paused")));
+                                 : QStringLiteral("Your ") + timerName(store, *paused) +
+                                       QStringLiteral(" is paused, ") + remaining(x) +
+                                       QStringLiteral(" left.");
+        return unchanged(text, 8, std::nullopt,
+                         VoiceCardContent::stat(clockText(x), QStringLiteral("Paused")));
     }
     return unchanged(QStringLiteral("No timer is running."), 6,
                      QStringLiteral("Say \u201cstart a 25 minute focus\u201d."));

@@ -23,7 +23,6 @@ namespace Math = QuorvelKit::VoiceSkillMath;
 
 namespace {
 
-
 constexpr double kWeatherWait = 1.5;
 constexpr std::int64_t kCityWidth = 18;
 
@@ -41,8 +40,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus fo
         co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("Pick a city in Weather first."),
                                           std::nullopt, VoiceCardContent::none(), VoiceTone::warning, 6);
     store.refresh(false);
-    co_await VoiceWait::until(&store, &WeatherStore::changed, [&store] { return store.loading(); }, kWeatherWait,
-                              [](bool loading) { return !loading; });
+    co_await VoiceWait::until(
+        &store, &WeatherStore::changed, [&store] { return store.loading(); }, kWeatherWait,
+        [](bool loading) { return !loading; });
     if (!store.place())
         co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("Pick a city in Weather first."),
                                           std::nullopt, VoiceCardContent::none(), VoiceTone::warning, 6);
@@ -67,12 +67,14 @@ QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus fo
     if (day == VoiceDay::today) {
         const WeatherReport::Day* today = dayOn(report, now, calendar);
         std::optional<QString> range;
-        if (today) range = QStringLiteral("High ") + t(today->high) + QStringLiteral(", low ") + t(today->low);
+        if (today)
+            range = QStringLiteral("High ") + t(today->high) + QStringLiteral(", low ") + t(today->low);
         QString text;
         std::optional<QString> detail;
         switch (focus) {
         case VoiceWeatherFocus::general:
-            text = t(report.temperature) + QStringLiteral(" and ") + cond + QStringLiteral(" in ") + city + QLatin1Char('.');
+            text = t(report.temperature) + QStringLiteral(" and ") + cond + QStringLiteral(" in ") + city +
+                   QLatin1Char('.');
             detail = range;
             break;
         case VoiceWeatherFocus::rain: {
@@ -80,9 +82,11 @@ QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus fo
                 text = Cond + QStringLiteral(" in ") + city + QStringLiteral(" right now.");
             } else {
                 std::vector<Math::ForecastHour> hours;
-                for (const auto& h : report.hours) hours.push_back({h.time, h.symbol});
+                for (const auto& h : report.hours)
+                    hours.push_back({h.time, h.symbol});
                 const auto wet = Math::firstWet(hours);
-                text = wet ? QStringLiteral("Rain likely around ") + qs(calendar.formatShortTime(*wet)) + QLatin1Char('.')
+                text = wet ? QStringLiteral("Rain likely around ") + qs(calendar.formatShortTime(*wet)) +
+                                 QLatin1Char('.')
                            : QStringLiteral("No rain expected in the next 12 hours.");
             }
             detail = Cond + QStringLiteral(", ") + t(report.temperature);
@@ -91,8 +95,8 @@ QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus fo
         case VoiceWeatherFocus::temperature:
             // Compared in Celsius whatever unit the texts use.
             text = today && today->high > report.temperature + 0.5
-                       ? t(report.temperature) + QStringLiteral(" now in ") + city + QStringLiteral(", up to ") +
-                             t(today->high) + QLatin1Char('.')
+                       ? t(report.temperature) + QStringLiteral(" now in ") + city +
+                             QStringLiteral(", up to ") + t(today->high) + QLatin1Char('.')
                        : t(report.temperature) + QStringLiteral(" now in ") + city + QLatin1Char('.');
             detail = Cond;
             break;
@@ -117,8 +121,9 @@ QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus fo
         detail = city;
         break;
     case VoiceWeatherFocus::rain:
-        text = Math::isWet(tomorrow->symbol) ? DayCond + QStringLiteral(" likely tomorrow in ") + city + QLatin1Char('.')
-                                             : QStringLiteral("Tomorrow looks dry in ") + city + QLatin1Char('.');
+        text = Math::isWet(tomorrow->symbol)
+                   ? DayCond + QStringLiteral(" likely tomorrow in ") + city + QLatin1Char('.')
+                   : QStringLiteral("Tomorrow looks dry in ") + city + QLatin1Char('.');
         break;
     case VoiceWeatherFocus::temperature:
         text = QStringLiteral("Tomorrow: ") + range + QStringLiteral(" in ") + city + QLatin1Char('.');

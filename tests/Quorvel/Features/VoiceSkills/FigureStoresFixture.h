@@ -35,7 +35,8 @@ struct FigureStores {
     using SalesServices =
         std::function<Quorvel::SalesModel::Services(Quorvel::SalesPermissions&, Quorvel::SalesDetailStore&)>;
 
-    explicit FigureStores(std::function<void(Quorvel::UserDefaults&)> prepare = {}, SalesServices sales = {}) {
+    explicit FigureStores(std::function<void(Quorvel::UserDefaults&)> prepare = {},
+                          SalesServices sales = {}) {
         root = folder.path().toStdString();
         std::filesystem::create_directories(root + "/home");
         std::filesystem::create_directories(root + "/support");
@@ -47,9 +48,9 @@ struct FigureStores {
         if (prepare) prepare(*defaults);
         salesDetails = std::make_unique<Quorvel::SalesDetailStore>(folder.filePath("sales-details.json"),
                                                                    Quorvel::SalesDetailStore::apiFetchers());
-        salesModel = std::make_unique<Quorvel::SalesModel>(
-            *defaults, salesPermissions,
-            sales ? sales(salesPermissions, *salesDetails) : Quorvel::SalesModel::Services{});
+        salesModel = std::make_unique<Quorvel::SalesModel>(*defaults, salesPermissions,
+                                                           sales ? sales(salesPermissions, *salesDetails)
+                                                                 : Quorvel::SalesModel::Services{});
         Quorvel::AIUsageStore::Places places;
         places.home = root + "/home";
         places.support = root + "/support";
@@ -69,11 +70,16 @@ struct FigureStores {
             .alerts = [this] { return alerts.get(); },
             .weather = [this]() -> Quorvel::WeatherStore& { return *weather; },
             .stocks = [this]() -> Quorvel::StocksStore& { return *stocks; },
-            .stocksBaseUrl = [this] { return defaults->stringValue(Quorvel::StocksStore::baseUrlKey).value_or(QString()); },
+            .stocksBaseUrl =
+                [this] {
+                    return defaults->stringValue(Quorvel::StocksStore::baseUrlKey).value_or(QString());
+                },
             // The machine's own figures without the priming pause.
-            .systemProbes = [] {
-                return QuorvelKit::SystemSampler::filesUnder("/", "/", [] { return 0.0; }, [](double) {});
-            },
+            .systemProbes =
+                [] {
+                    return QuorvelKit::SystemSampler::filesUnder(
+                        "/", "/", [] { return 0.0; }, [](double) {});
+                },
             .powerSupplies = [this] { return std::filesystem::path(root + "/power"); },
         });
     }

@@ -57,17 +57,19 @@ struct AIRig {
     void claude(const std::string& limits) {
         std::filesystem::create_directories(home() + "/.claude");
         if (!limits.empty())
-            write(stores.root + "/support/claude/limits.json", R"({"rate_limits":)" + limits + "}", kUsageNow - 30);
+            write(stores.root + "/support/claude/limits.json", R"({"rate_limits":)" + limits + "}",
+                  kUsageNow - 30);
     }
     // Codex is installed; `limits` is the "rate_limits" object of its last
     // token count of today, or empty for none yet.
     void codex(const std::string& limits) {
         std::filesystem::create_directories(home() + "/.codex/sessions");
         if (!limits.empty())
-            write(home() + "/.codex/sessions/2027/01/15/rollout-a.jsonl",
-                  R"({"timestamp":"2027-01-15T07:59:00Z","type":"event_msg","payload":{"type":"token_count","rate_limits":)" +
-                      limits + "}}\n",
-                  kUsageNow - 60);
+            write(
+                home() + "/.codex/sessions/2027/01/15/rollout-a.jsonl",
+                R"({"timestamp":"2027-01-15T07:59:00Z","type":"event_msg","payload":{"type":"token_count","rate_limits":)" +
+                    limits + "}}\n",
+                kUsageNow - 60);
     }
     // One assistant reply of Claude Code with `tokens` input tokens.
     void claudeTokens(int tokens, const std::string& timestamp) {
@@ -119,10 +121,10 @@ std::string codexWindow(double used, int minutes, double resetsIn) {
 std::vector<QString> rowLines(const VoiceAnswer& a) {
     std::vector<QString> out;
     if (const auto* rows = a.card.rowList())
-        for (const auto& r : *rows) out.push_back(r.title + " | " + r.subtitle.value_or("-") + " | " + r.value.value_or("-"));
+        for (const auto& r : *rows)
+            out.push_back(r.title + " | " + r.subtitle.value_or("-") + " | " + r.value.value_or("-"));
     return out;
 }
-
 
 } // namespace
 
@@ -140,38 +142,82 @@ TEST(VoiceSkillsAIUsage, LimitAnswersForEachProviderAndWindow) {
     };
     const std::string claudeSession = claudeLimits(window(67.5, 2 * kHour + 10 * 60), window(30, 3 * kDay));
     const Row rows[] = {
-        {"Claude alone, Codex not installed", std::nullopt, claudeSession, "-",
-         "Claude session 68% used, resets in 2 hours 10 minutes.", "Week 30% \u00b7 resets in 3d", VoiceTone::neutral,
-         {"Claude \u00b7 Session (5h) | Resets in 2h 10m | 68%", "Claude \u00b7 Weekly | Resets in 3d | 30%"}},
-        {"Codex waiting adds its note", std::nullopt, claudeSession, "",
+        {"Claude alone, Codex not installed",
+         std::nullopt,
+         claudeSession,
+         "-",
          "Claude session 68% used, resets in 2 hours 10 minutes.",
-         "Week 30% \u00b7 resets in 3d \u00b7 Codex: no limits yet", VoiceTone::neutral,
-         {"Claude \u00b7 Session (5h) | Resets in 2h 10m | 68%", "Claude \u00b7 Weekly | Resets in 3d | 30%"}},
-        {"both connected", std::nullopt, claudeSession,
+         "Week 30% \u00b7 resets in 3d",
+         VoiceTone::neutral,
+         {"Claude \u00b7 Session (5h) | Resets in 2h 10m | 68%",
+          "Claude \u00b7 Weekly | Resets in 3d | 30%"}},
+        {"Codex waiting adds its note",
+         std::nullopt,
+         claudeSession,
+         "",
+         "Claude session 68% used, resets in 2 hours 10 minutes.",
+         "Week 30% \u00b7 resets in 3d \u00b7 Codex: no limits yet",
+         VoiceTone::neutral,
+         {"Claude \u00b7 Session (5h) | Resets in 2h 10m | 68%",
+          "Claude \u00b7 Weekly | Resets in 3d | 30%"}},
+        {"both connected",
+         std::nullopt,
+         claudeSession,
          R"({"primary":)" + codexWindow(12.4, 300, 4 * kHour) + "}",
-         "Claude 68%, Codex 12% of the session used.", "Claude resets in 2h 10m \u00b7 Codex resets in 4h",
+         "Claude 68%, Codex 12% of the session used.",
+         "Claude resets in 2h 10m \u00b7 Codex resets in 4h",
          VoiceTone::neutral,
          {"Claude \u00b7 Session (5h) | Resets in 2h 10m | 68%", "Claude \u00b7 Weekly | Resets in 3d | 30%",
           "Codex \u00b7 Session (5h) | Resets in 4h | 12%"}},
-        {"a session that just reset counts 0 and stays calm", std::nullopt,
-         claudeLimits(window(97, -1), std::nullopt), "-", "Claude's session limit just reset.", std::nullopt,
-         VoiceTone::neutral, {"Claude \u00b7 Session (5h) | Reset | 0%"}},
-        {"95 percent is critical", std::nullopt, claudeLimits(window(95, kHour), std::nullopt), "-",
-         "Claude session 95% used, resets in 1 hour.", std::nullopt, VoiceTone::bad,
+        {"a session that just reset counts 0 and stays calm",
+         std::nullopt,
+         claudeLimits(window(97, -1), std::nullopt),
+         "-",
+         "Claude's session limit just reset.",
+         std::nullopt,
+         VoiceTone::neutral,
+         {"Claude \u00b7 Session (5h) | Reset | 0%"}},
+        {"95 percent is critical",
+         std::nullopt,
+         claudeLimits(window(95, kHour), std::nullopt),
+         "-",
+         "Claude session 95% used, resets in 1 hour.",
+         std::nullopt,
+         VoiceTone::bad,
          {"Claude \u00b7 Session (5h) | Resets in 1h | 95%"}},
-        {"a busy week warns while the session is quiet", std::nullopt,
-         claudeLimits(window(10, kHour), window(82, 2 * kDay)), "-", "Claude session 10% used, resets in 1 hour.",
-         "Week 82% \u00b7 resets in 2d", VoiceTone::warning,
+        {"a busy week warns while the session is quiet",
+         std::nullopt,
+         claudeLimits(window(10, kHour), window(82, 2 * kDay)),
+         "-",
+         "Claude session 10% used, resets in 1 hour.",
+         "Week 82% \u00b7 resets in 2d",
+         VoiceTone::warning,
          {"Claude \u00b7 Session (5h) | Resets in 1h | 10%", "Claude \u00b7 Weekly | Resets in 2d | 82%"}},
-        {"only a week window: it is the session", std::nullopt, claudeLimits(std::nullopt, window(40, std::nullopt)),
-         "-", "Claude weekly is 40% used.", std::nullopt, VoiceTone::neutral, {"Claude \u00b7 Weekly | - | 40%"}},
-        {"Claude by name shows the widget", AgentKind::claude, claudeSession, "-",
-         "Claude session 68% used, resets in 2 hours 10 minutes.", "Week 30% \u00b7 resets in 3d", VoiceTone::neutral,
-         {}, true},
-        {"Codex by name shows rows", AgentKind::codex, claudeSession,
-         R"({"primary":)" + codexWindow(50, 1440, 5 * kHour) + R"(,"secondary":)" + codexWindow(20, 10080, 6 * kDay) +
-             "}",
-         "Codex daily 50% used, resets in 5 hours.", "Week 20% \u00b7 resets in 6d", VoiceTone::neutral,
+        {"only a week window: it is the session",
+         std::nullopt,
+         claudeLimits(std::nullopt, window(40, std::nullopt)),
+         "-",
+         "Claude weekly is 40% used.",
+         std::nullopt,
+         VoiceTone::neutral,
+         {"Claude \u00b7 Weekly | - | 40%"}},
+        {"Claude by name shows the widget",
+         AgentKind::claude,
+         claudeSession,
+         "-",
+         "Claude session 68% used, resets in 2 hours 10 minutes.",
+         "Week 30% \u00b7 resets in 3d",
+         VoiceTone::neutral,
+         {},
+         true},
+        {"Codex by name shows rows",
+         AgentKind::codex,
+         claudeSession,
+         R"({"primary":)" + codexWindow(50, 1440, 5 * kHour) + R"(,"secondary":)" +
+             codexWindow(20, 10080, 6 * kDay) + "}",
+         "Codex daily 50% used, resets in 5 hours.",
+         "Week 20% \u00b7 resets in 6d",
+         VoiceTone::neutral,
          {"Codex \u00b7 Daily | Resets in 5h | 50%", "Codex \u00b7 Weekly | Resets in 6d | 20%"}},
     };
     for (const Row& row : rows) {
@@ -181,7 +227,8 @@ TEST(VoiceSkillsAIUsage, LimitAnswersForEachProviderAndWindow) {
         if (row.codex != "-") rig.codex(row.codex);
         const VoiceAnswer a = rig.ask(VoiceIntent::aiLimit(row.agent));
         EXPECT_EQ(a.text, QString::fromUtf8(row.text));
-        EXPECT_EQ(a.detail, row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
+        EXPECT_EQ(a.detail,
+                  row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
         EXPECT_EQ(a.tone, row.tone);
         EXPECT_EQ(rowLines(a), row.rows);
         EXPECT_EQ(a.card.widgetKind() != nullptr, row.widget);
@@ -207,10 +254,10 @@ TEST(VoiceSkillsAIUsage, MissingReportsExplainWhatToDo) {
          "Claude Code isn't set up on this computer.", std::nullopt, VoiceTone::neutral},
         {"Claude without the bridge", std::nullopt, true, true, "Connect Claude in AI Usage first.",
          "It reads limits from Claude Code's status line.", VoiceTone::warning},
-        {"Codex before its first report", AgentKind::codex, true, true, "Codex hasn't reported its limits yet.",
-         nullptr, VoiceTone::neutral},
-        {"Codex not installed", AgentKind::codex, true, false, "Codex isn't set up on this computer.", std::nullopt,
-         VoiceTone::neutral},
+        {"Codex before its first report", AgentKind::codex, true, true,
+         "Codex hasn't reported its limits yet.", nullptr, VoiceTone::neutral},
+        {"Codex not installed", AgentKind::codex, true, false, "Codex isn't set up on this computer.",
+         std::nullopt, VoiceTone::neutral},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -248,8 +295,8 @@ TEST(VoiceSkillsAIUsage, ResetAnswersSayWhenAndHowMuch) {
          "Claude resets in 20 hours.", "At 4:00\u202fAM, 20% used"},
         {"resets in days", claudeLimits(std::nullopt, window(55, 3 * kDay + 2 * kHour)), "",
          "Claude resets in 3 days 2 hours.", "At 10:00\u202fAM, 55% used"},
-        {"has reset", claudeLimits(window(90, -60), window(30, 3 * kDay)), "", "Claude's session limit has reset.",
-         "At 7:59\u202fAM, 0% used \u00b7 Week resets in 3d"},
+        {"has reset", claudeLimits(window(90, -60), window(30, 3 * kDay)), "",
+         "Claude's session limit has reset.", "At 7:59\u202fAM, 0% used \u00b7 Week resets in 3d"},
         {"no reset time", claudeLimits(window(40, std::nullopt), std::nullopt), "",
          "Claude didn't say when it resets.", std::nullopt},
         {"the second provider's phrase follows", claudeLimits(window(40, kHour), std::nullopt),
@@ -263,7 +310,8 @@ TEST(VoiceSkillsAIUsage, ResetAnswersSayWhenAndHowMuch) {
         if (!row.codex.empty()) rig.codex(row.codex);
         const VoiceAnswer a = rig.ask(VoiceIntent::aiReset(std::nullopt));
         EXPECT_EQ(a.text, QString::fromUtf8(row.text));
-        EXPECT_EQ(a.detail, row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
+        EXPECT_EQ(a.detail,
+                  row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
         EXPECT_EQ(a.tone, VoiceTone::neutral);
         EXPECT_TRUE(a.card.rowList());
         EXPECT_EQ(a.seconds, 8);
@@ -283,13 +331,14 @@ TEST(VoiceSkillsAIUsage, TokenAnswersInWords) {
     const Row rows[] = {
         {"today, both providers", std::nullopt, VoicePeriod::today, "You used 1.3 million tokens today.",
          "Claude 1.3M \u00b7 Codex 0", "1.3M", "tokens today"},
-        {"yesterday by name", AgentKind::claude, VoicePeriod::yesterday, "Claude used 4,000 tokens yesterday.",
-         std::nullopt, "4k", "tokens yesterday"},
+        {"yesterday by name", AgentKind::claude, VoicePeriod::yesterday,
+         "Claude used 4,000 tokens yesterday.", std::nullopt, "4k", "tokens yesterday"},
         {"none for Codex", AgentKind::codex, VoicePeriod::today, "No Codex tokens today.", std::nullopt, "0",
          "tokens today"},
         {"a month falls back to the kept week", std::nullopt, VoicePeriod::lastMonth,
          "You used 1.3 million tokens in the last 7 days.",
-         "Only the last 7 days are counted \u00b7 Claude 1.3M \u00b7 Codex 0", "1.3M", "tokens in the last 7 days"},
+         "Only the last 7 days are counted \u00b7 Claude 1.3M \u00b7 Codex 0", "1.3M",
+         "tokens in the last 7 days"},
     };
     AIRig rig;
     rig.claudeTokens(1'260'000, "2027-01-15T07:00:00Z");
@@ -298,7 +347,8 @@ TEST(VoiceSkillsAIUsage, TokenAnswersInWords) {
         SCOPED_TRACE(row.name);
         const VoiceAnswer a = rig.ask(VoiceIntent::aiTokens(row.agent, row.period));
         EXPECT_EQ(a.text, QString::fromUtf8(row.text));
-        EXPECT_EQ(a.detail, row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
+        EXPECT_EQ(a.detail,
+                  row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
         ASSERT_TRUE(a.card.statValue());
         EXPECT_EQ(a.card.statValue()->value, QString::fromUtf8(row.value));
         EXPECT_EQ(a.card.statValue()->caption, QString::fromUtf8(row.caption));
@@ -322,10 +372,12 @@ TEST(VoiceSkillsAIUsage, TokensBeforeTheFirstCountEndsSayStillCounting) {
     EXPECT_FALSE(rig.stores.ai->usageLoaded());
     // Delivering nothing from the store's threads keeps the count unfinished.
     run(rig.skills, out);
-    for (int i = 0; i < 20 && !out; ++i) rig.clock->advance(0.1);
+    for (int i = 0; i < 20 && !out; ++i)
+        rig.clock->advance(0.1);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->text, QStringLiteral("Still counting your tokens."));
-    EXPECT_EQ(out->detail, QStringLiteral("The first count reads your whole history. Ask again in a moment."));
+    EXPECT_EQ(out->detail,
+              QStringLiteral("The first count reads your whole history. Ask again in a moment."));
     EXPECT_TRUE(out->card.isNone());
     EXPECT_EQ(out->seconds, 6);
 }

@@ -71,22 +71,28 @@ std::string task(const std::string& uid, const std::string& title, const std::st
            "\r\nEND:VTODO\r\n";
 }
 
-std::string dueAt(Date moment) { return "DUE:" + EdsBook::utcStamp(moment) + "\r\n"; }
-std::string dueOn(const char* date) { return std::string("DUE;VALUE=DATE:") + date + "\r\n"; }
+std::string dueAt(Date moment) {
+    return "DUE:" + EdsBook::utcStamp(moment) + "\r\n";
+}
+std::string dueOn(const char* date) {
+    return std::string("DUE;VALUE=DATE:") + date + "\r\n";
+}
 
 // "title | subtitle" of each row, the way the card shows them.
 std::vector<std::string> rows(const VoiceAnswer& answer) {
     std::vector<std::string> out;
     if (const auto* list = answer.card.rowList())
         for (const auto& row : *list)
-            out.push_back((row.title + QStringLiteral(" | ") + row.subtitle.value_or(QString())).toStdString());
+            out.push_back(
+                (row.title + QStringLiteral(" | ") + row.subtitle.value_or(QString())).toStdString());
     return out;
 }
 
 std::vector<std::string> symbols(const VoiceAnswer& answer) {
     std::vector<std::string> out;
     if (const auto* list = answer.card.rowList())
-        for (const auto& row : *list) out.push_back(row.symbol.value_or(QString()).toStdString());
+        for (const auto& row : *list)
+            out.push_back(row.symbol.value_or(QString()).toStdString());
     return out;
 }
 
@@ -124,8 +130,10 @@ struct EdsSkills {
         Clock::install(clock);
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         if (consent) {
-            defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey), QStringLiteral("granted"));
-            defaults->set(QString::fromLatin1(PortedEventStore::kRemindersConsentKey), QStringLiteral("granted"));
+            defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey),
+                          QStringLiteral("granted"));
+            defaults->set(QString::fromLatin1(PortedEventStore::kRemindersConsentKey),
+                          QStringLiteral("granted"));
         }
         store = std::make_unique<PortedEventStore>(
             std::shared_ptr<CalendarService>(CalendarService::desktop(kZone)), *defaults);
@@ -163,10 +171,12 @@ struct VoiceSkillsCalendarIntegration : ::testing::Test {
     EdsBook book;
     void SetUp() override { ASSERT_TRUE(book.open()); }
     void seedEvents(const std::vector<std::string>& items) {
-        for (const auto& ical : items) book.add(book.events, ical);
+        for (const auto& ical : items)
+            book.add(book.events, ical);
     }
     void seedTasks(const std::vector<std::string>& items) {
-        for (const auto& ical : items) book.add(book.tasks, ical);
+        for (const auto& ical : items)
+            book.add(book.tasks, ical);
     }
 };
 
@@ -186,54 +196,88 @@ TEST_F(VoiceSkillsCalendarIntegration, WhatComesNext) {
         std::optional<std::string> join;
     };
     const std::vector<Case> cases = {
-        {"an empty calendar", {}, "Nothing on your calendar this week.", std::nullopt, {}, VoiceTone::neutral,
+        {"an empty calendar",
+         {},
+         "Nothing on your calendar this week.",
+         std::nullopt,
+         {},
+         VoiceTone::neutral,
          std::nullopt},
         {"only all-day events, one of them three days long",
          {allDay("holiday", "Holiday", "20270118", "20270119"),
           allDay("conf", "Conference", "20270114", "20270117")},
-         "Nothing on your calendar this week.", std::nullopt, {}, VoiceTone::neutral, std::nullopt},
+         "Nothing on your calendar this week.",
+         std::nullopt,
+         {},
+         VoiceTone::neutral,
+         std::nullopt},
         {"in a meeting with a call link, nothing after it for a week",
          {timed("review", "Design review", jan(15, 10), jan(15, 11), kZoomLocation),
           timed("far", "Quarterly planning", jan(22, 10, 16), jan(22, 11))},
-         "Now: Design review, until 11:00\u202fAM.", "Nothing after it in the next 7 days.",
-         {"Design review | Now \u00b7 until 11:00\u202fAM"}, VoiceTone::neutral,
+         "Now: Design review, until 11:00\u202fAM.",
+         "Nothing after it in the next 7 days.",
+         {"Design review | Now \u00b7 until 11:00\u202fAM"},
+         VoiceTone::neutral,
          "https://us02web.zoom.us/j/812345?pwd=x"},
         {"in a meeting, the standup in five minutes, more later",
          {timed("review", "Design review", jan(15, 10), jan(15, 11)),
-          timed("standup", "Standup", jan(15, 10, 20), jan(15, 10, 35), "DESCRIPTION:Join at https://meet.google.com/abc-defg-hij\r\n"),
+          timed("standup", "Standup", jan(15, 10, 20), jan(15, 10, 35),
+                "DESCRIPTION:Join at https://meet.google.com/abc-defg-hij\r\n"),
           timed("lunch", "Lunch", jan(15, 12, 30), jan(15, 13, 30)),
-          timed("retro", "Retro", jan(15, 15), jan(15, 16)), timed("drinks", "Drinks", jan(15, 18), jan(15, 20))},
-         "Next: Standup in 5 minutes.", "Now: Design review until 11:00\u202fAM",
+          timed("retro", "Retro", jan(15, 15), jan(15, 16)),
+          timed("drinks", "Drinks", jan(15, 18), jan(15, 20))},
+         "Next: Standup in 5 minutes.",
+         "Now: Design review until 11:00\u202fAM",
          {"Design review | Now \u00b7 until 11:00\u202fAM", "Standup | In 5 min",
           "Lunch | 12:30\u202fPM \u2013 1:30\u202fPM", "Retro | 3:00\u202fPM \u2013 4:00\u202fPM"},
-         VoiceTone::warning, "https://meet.google.com/abc-defg-hij"},
+         VoiceTone::warning,
+         "https://meet.google.com/abc-defg-hij"},
         {"the next event thirty seconds away",
-         {timed("standup", "Standup", jan(15, 10, 15, 30), jan(15, 10, 30))}, "Next: Standup starting now.",
-         "At 10:15\u202fAM", {"Standup | In a moment"}, VoiceTone::warning, std::nullopt},
+         {timed("standup", "Standup", jan(15, 10, 15, 30), jan(15, 10, 30))},
+         "Next: Standup starting now.",
+         "At 10:15\u202fAM",
+         {"Standup | In a moment"},
+         VoiceTone::warning,
+         std::nullopt},
         {"an event that ended, the next two hours away",
-         {timed("early", "Breakfast", jan(15, 8), jan(15, 9)), timed("lunch", "Lunch", jan(15, 12, 30), jan(15, 13))},
-         "Next: Lunch today at 12:30\u202fPM.", std::nullopt, {"Lunch | 12:30\u202fPM \u2013 1:00\u202fPM"},
-         VoiceTone::neutral, std::nullopt},
+         {timed("early", "Breakfast", jan(15, 8), jan(15, 9)),
+          timed("lunch", "Lunch", jan(15, 12, 30), jan(15, 13))},
+         "Next: Lunch today at 12:30\u202fPM.",
+         std::nullopt,
+         {"Lunch | 12:30\u202fPM \u2013 1:00\u202fPM"},
+         VoiceTone::neutral,
+         std::nullopt},
         {"an event another program wrote in Berlin time",
-         {"BEGIN:VEVENT\r\nUID:berlin\r\nSUMMARY:Berlin call\r\nDTSTART;TZID=Europe/Berlin:20270115T180000\r\n"
+         {"BEGIN:VEVENT\r\nUID:berlin\r\nSUMMARY:Berlin "
+          "call\r\nDTSTART;TZID=Europe/Berlin:20270115T180000\r\n"
           "DTEND;TZID=Europe/Berlin:20270115T183000\r\nEND:VEVENT\r\n"},
-         "Next: Berlin call today at 12:00\u202fPM.", std::nullopt, {"Berlin call | 12:00\u202fPM \u2013 12:30\u202fPM"},
-         VoiceTone::neutral, std::nullopt},
+         "Next: Berlin call today at 12:00\u202fPM.",
+         std::nullopt,
+         {"Berlin call | 12:00\u202fPM \u2013 12:30\u202fPM"},
+         VoiceTone::neutral,
+         std::nullopt},
         {"a weekly series begun last week: its next occurrence",
          {"BEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Weekly sync\r\nDTSTART;TZID=" + kNyTzid +
-          ":20270104T090000\r\nDTEND;TZID=" + kNyTzid + ":20270104T093000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n"},
-         "Next: Weekly sync on Monday at 9:00\u202fAM.", std::nullopt,
-         {"Weekly sync | On Monday \u00b7 9:00\u202fAM \u2013 9:30\u202fAM"}, VoiceTone::neutral, std::nullopt},
+          ":20270104T090000\r\nDTEND;TZID=" + kNyTzid +
+          ":20270104T093000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n"},
+         "Next: Weekly sync on Monday at 9:00\u202fAM.",
+         std::nullopt,
+         {"Weekly sync | On Monday \u00b7 9:00\u202fAM \u2013 9:30\u202fAM"},
+         VoiceTone::neutral,
+         std::nullopt},
         {"a daily standup with today's occurrence taken out",
          {"BEGIN:VEVENT\r\nUID:daily\r\nSUMMARY:Standup\r\nDTSTART;TZID=" + kNyTzid +
-          ":20270111T102000\r\nDTEND;TZID=" + kNyTzid + ":20270111T103000\r\nRRULE:FREQ=DAILY;COUNT=10\r\nEXDATE;TZID=" +
-          kNyTzid + ":20270115T102000\r\nEND:VEVENT\r\n"},
-         "Next: Standup tomorrow at 10:20\u202fAM.", std::nullopt,
+          ":20270111T102000\r\nDTEND;TZID=" + kNyTzid +
+          ":20270111T103000\r\nRRULE:FREQ=DAILY;COUNT=10\r\nEXDATE;TZID=" + kNyTzid +
+          ":20270115T102000\r\nEND:VEVENT\r\n"},
+         "Next: Standup tomorrow at 10:20\u202fAM.",
+         std::nullopt,
          {"Standup | Tomorrow \u00b7 10:20\u202fAM \u2013 10:30\u202fAM",
           "Standup | On Sunday \u00b7 10:20\u202fAM \u2013 10:30\u202fAM",
           "Standup | On Monday \u00b7 10:20\u202fAM \u2013 10:30\u202fAM",
           "Standup | On Tuesday \u00b7 10:20\u202fAM \u2013 10:30\u202fAM"},
-         VoiceTone::neutral, std::nullopt},
+         VoiceTone::neutral,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +291,8 @@ TEST_F(VoiceSkillsCalendarIntegration, WhatComesNext) {
         EXPECT_EQ(answer.tone, c.tone);
         EXPECT_EQ(answer.tool, ToolID::calendar);
         std::vector<VoiceChip> chips;
-        if (c.join) chips.push_back(VoiceChip::link(QStringLiteral("Join"), QUrl(QString::fromStdString(*c.join))));
+        if (c.join)
+            chips.push_back(VoiceChip::link(QStringLiteral("Join"), QUrl(QString::fromStdString(*c.join))));
         chips.push_back(VoiceChip::open(ToolID::calendar));
         EXPECT_EQ(answer.chips, chips);
     }
@@ -265,34 +310,52 @@ TEST_F(VoiceSkillsCalendarIntegration, WhatIsOnADay) {
     // Yesterday's late deploy ran past midnight into today.
     const std::string lateDeploy = timed("deploy", "Late deploy", jan(14, 23), jan(15, 1));
     const std::vector<Case> cases = {
-        {"today, everything over, one of it from last night", "what's on my calendar today",
+        {"today, everything over, one of it from last night",
+         "what's on my calendar today",
          {lateDeploy, timed("early", "Breakfast", jan(15, 8), jan(15, 9)),
           timed("gym", "Gym", jan(15, 9), jan(15, 10))},
-         "No more events today.", "3 events earlier today", {}},
-        {"today, nothing at all", "what's on my calendar today",
-         {timed("tomorrow", "Standup", jan(16, 9), jan(16, 9, 15))}, "Nothing on your calendar today.", std::nullopt,
+         "No more events today.",
+         "3 events earlier today",
          {}},
-        {"today, a running conference and what is left", "what's on my calendar today",
-         {allDay("conf", "Conference", "20270114", "20270117"), timed("early", "Breakfast", jan(15, 8), jan(15, 9)),
+        {"today, nothing at all",
+         "what's on my calendar today",
+         {timed("tomorrow", "Standup", jan(16, 9), jan(16, 9, 15))},
+         "Nothing on your calendar today.",
+         std::nullopt,
+         {}},
+        {"today, a running conference and what is left",
+         "what's on my calendar today",
+         {allDay("conf", "Conference", "20270114", "20270117"),
+          timed("early", "Breakfast", jan(15, 8), jan(15, 9)),
           timed("lunch", "Lunch", jan(15, 12, 30), jan(15, 13, 30), kZoomLocation),
           timed("gym", "Gym", jan(15, 18), jan(15, 19))},
-         "3 more events today, first Lunch at 12:30\u202fPM.", "All day: Conference",
-         {"Conference | Yesterday \u00b7 All day", "Lunch | 12:30\u202fPM \u2013 1:30\u202fPM", "Gym | 6:00\u202fPM \u2013 7:00\u202fPM"}},
+         "3 more events today, first Lunch at 12:30\u202fPM.",
+         "All day: Conference",
+         {"Conference | Yesterday \u00b7 All day", "Lunch | 12:30\u202fPM \u2013 1:30\u202fPM",
+          "Gym | 6:00\u202fPM \u2013 7:00\u202fPM"}},
         {"tomorrow, a holiday and two meetings; today's all-day event stops at midnight",
          "what's on my calendar tomorrow",
-         {allDay("today", "Payday", "20270115", "20270116"), allDay("holiday", "Holiday", "20270116", "20270117"),
+         {allDay("today", "Payday", "20270115", "20270116"),
+          allDay("holiday", "Holiday", "20270116", "20270117"),
           timed("standup", "Standup", jan(16, 9), jan(16, 9, 15)),
           timed("review", "Review", jan(16, 11), jan(16, 12)),
           timed("ends", "Ends at midnight", jan(15, 22), jan(16, 0))},
-         "3 events tomorrow, first Standup at 9:00\u202fAM.", "All day: Holiday",
+         "3 events tomorrow, first Standup at 9:00\u202fAM.",
+         "All day: Holiday",
          {"Holiday | Tomorrow \u00b7 All day", "Standup | Tomorrow \u00b7 9:00\u202fAM \u2013 9:15\u202fAM",
           "Review | Tomorrow \u00b7 11:00\u202fAM \u2013 12:00\u202fPM"}},
-        {"tomorrow, only a holiday", "what's on my calendar tomorrow",
-         {allDay("holiday", "Holiday", "20270116", "20270117")}, "One event tomorrow: Holiday (all day).",
-         "All day: Holiday", {"Holiday | Tomorrow \u00b7 All day"}},
-        {"tomorrow, one event that starts tonight", "what's on my calendar tomorrow",
-         {timed("night", "Night shift", jan(15, 22), jan(16, 6))}, "One event tomorrow: Night shift at 10:00\u202fPM.",
-         std::nullopt, {"Night shift | 10:00\u202fPM \u2013 6:00\u202fAM"}},
+        {"tomorrow, only a holiday",
+         "what's on my calendar tomorrow",
+         {allDay("holiday", "Holiday", "20270116", "20270117")},
+         "One event tomorrow: Holiday (all day).",
+         "All day: Holiday",
+         {"Holiday | Tomorrow \u00b7 All day"}},
+        {"tomorrow, one event that starts tonight",
+         "what's on my calendar tomorrow",
+         {timed("night", "Night shift", jan(15, 22), jan(16, 6))},
+         "One event tomorrow: Night shift at 10:00\u202fPM.",
+         std::nullopt,
+         {"Night shift | 10:00\u202fPM \u2013 6:00\u202fAM"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,13 +382,27 @@ TEST_F(VoiceSkillsCalendarIntegration, OpenRemindersFromTheTaskList) {
         VoiceTone tone;
     };
     const std::vector<Case> cases = {
-        {"nothing open, one done", {task("done", "Already done", dueOn("20270110"), "COMPLETED")},
-         "Your list is clear.", std::nullopt, {}, {}, VoiceTone::neutral},
-        {"one without a due date", {task("mum", "Call Mum")}, "One reminder: Call Mum.", std::nullopt,
-         {"Call Mum | " + list}, {"circle"}, VoiceTone::neutral},
-        {"one due in another zone", {task("berlin", "Call Berlin", "DUE;TZID=Europe/Berlin:20270115T180000\r\n")},
-         "One reminder: Call Berlin.", std::nullopt, {"Call Berlin | Today at 12:00\u202fPM \u00b7 " + list},
-         {"circle"}, VoiceTone::neutral},
+        {"nothing open, one done",
+         {task("done", "Already done", dueOn("20270110"), "COMPLETED")},
+         "Your list is clear.",
+         std::nullopt,
+         {},
+         {},
+         VoiceTone::neutral},
+        {"one without a due date",
+         {task("mum", "Call Mum")},
+         "One reminder: Call Mum.",
+         std::nullopt,
+         {"Call Mum | " + list},
+         {"circle"},
+         VoiceTone::neutral},
+        {"one due in another zone",
+         {task("berlin", "Call Berlin", "DUE;TZID=Europe/Berlin:20270115T180000\r\n")},
+         "One reminder: Call Berlin.",
+         std::nullopt,
+         {"Call Berlin | Today at 12:00\u202fPM \u00b7 " + list},
+         {"circle"},
+         VoiceTone::neutral},
         {"seven open, three of them overdue, one done",
          {task("later", "Renew the passport before it runs out in March", dueOn("20270301")),
           task("undated", "Read the lease"), task("done", "Already done", dueOn("20270110"), "COMPLETED"),
@@ -333,9 +410,11 @@ TEST_F(VoiceSkillsCalendarIntegration, OpenRemindersFromTheTaskList) {
           task("call", "Call the landlord", dueAt(jan(15, 9, 30))),
           task("evening", "Book the table", dueAt(jan(15, 17))),
           task("midnight", "Take out the bins", dueAt(jan(16, 0, 30)))},
-         "7 reminders. First: Pay rent.", "3 overdue",
+         "7 reminders. First: Pay rent.",
+         "3 overdue",
          {"Pay rent | Yesterday \u00b7 " + list, "Water the plants | Today \u00b7 " + list,
-          "Call the landlord | Today at 9:30\u202fAM \u00b7 " + list, "Book the table | Today at 5:00\u202fPM \u00b7 " + list,
+          "Call the landlord | Today at 9:30\u202fAM \u00b7 " + list,
+          "Book the table | Today at 5:00\u202fPM \u00b7 " + list,
           "Take out the bins | Tomorrow at 12:30\u202fAM \u00b7 " + list},
          {"exclamationmark.circle", "exclamationmark.circle", "exclamationmark.circle", "circle", "circle"},
          VoiceTone::warning},
@@ -391,8 +470,10 @@ TEST_F(VoiceSkillsCalendarIntegration, AddedReminderLandsInTheTaskListAndUndoTak
         const auto added = stored[0].first == "before" ? stored[1] : stored[0];
         const std::string title = answer.card.rowList()->front().title.toStdString();
         EXPECT_NE(added.second.find("SUMMARY:" + title), std::string::npos) << added.second;
-        if (c.due) EXPECT_NE(added.second.find(*c.due), std::string::npos) << added.second;
-        else EXPECT_EQ(added.second.find("DUE"), std::string::npos) << added.second;
+        if (c.due)
+            EXPECT_NE(added.second.find(*c.due), std::string::npos) << added.second;
+        else
+            EXPECT_EQ(added.second.find("DUE"), std::string::npos) << added.second;
         EXPECT_EQ(added.second.find("BEGIN:VALARM") != std::string::npos, c.alarm) << added.second;
 
         // Another program adds a task meanwhile; undo removes only ours.
@@ -400,7 +481,8 @@ TEST_F(VoiceSkillsCalendarIntegration, AddedReminderLandsInTheTaskListAndUndoTak
         answer.undo();
         rig.store->waitForIdle();
         std::vector<std::string> left;
-        for (const auto& [uid, ical] : book.all(book.tasks)) left.push_back(uid);
+        for (const auto& [uid, ical] : book.all(book.tasks))
+            left.push_back(uid);
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"before", "meanwhile"}));
         EXPECT_EQ(answer.undoneText, QStringLiteral("Reminder removed."));
@@ -438,13 +520,21 @@ TEST_F(VoiceSkillsCalendarIntegration, BriefingNamesWhatIsLeftOfToday) {
          {allDay("conf", "Conference", "20270114", "20270117"),
           timed("review", "Design review with the platform team", jan(15, 10), jan(15, 10, 30))},
          "Good morning. You're in Design review with the… until 10:30 AM.",
-         "Design review with the platform team | Now, until 10:30 AM", std::nullopt},
+         "Design review with the platform team | Now, until 10:30 AM",
+         std::nullopt},
         {"two left, one over",
-         {timed("early", "Breakfast", jan(15, 8), jan(15, 9)), timed("lunch", "Lunch", jan(15, 12, 30), jan(15, 13, 30)),
-          timed("gym", "Gym", jan(15, 18), jan(15, 19)), timed("tomorrow", "Standup", jan(16, 9), jan(16, 9, 15))},
-         "Good morning. First up: Lunch at 12:30 PM.", "Lunch | 12:30 PM", "2 today"},
-        {"everything over", {timed("early", "Breakfast", jan(15, 8), jan(15, 9))}, "Good morning. Here's your day.",
-         "No more meetings today | ", std::nullopt},
+         {timed("early", "Breakfast", jan(15, 8), jan(15, 9)),
+          timed("lunch", "Lunch", jan(15, 12, 30), jan(15, 13, 30)),
+          timed("gym", "Gym", jan(15, 18), jan(15, 19)),
+          timed("tomorrow", "Standup", jan(16, 9), jan(16, 9, 15))},
+         "Good morning. First up: Lunch at 12:30 PM.",
+         "Lunch | 12:30 PM",
+         "2 today"},
+        {"everything over",
+         {timed("early", "Breakfast", jan(15, 8), jan(15, 9))},
+         "Good morning. Here's your day.",
+         "No more meetings today | ",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,7 +544,8 @@ TEST_F(VoiceSkillsCalendarIntegration, BriefingNamesWhatIsLeftOfToday) {
         Clock::install(clock);
         {
             VoiceFigureTest::FigureStores stores;
-            stores.defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey), QStringLiteral("granted"));
+            stores.defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey),
+                                 QStringLiteral("granted"));
             stores.events->waitForIdle();
             stores.events = std::make_unique<PortedEventStore>(
                 std::shared_ptr<CalendarService>(CalendarService::desktop(kZone)), *stores.defaults);
@@ -462,9 +553,10 @@ TEST_F(VoiceSkillsCalendarIntegration, BriefingNamesWhatIsLeftOfToday) {
                                                         .calendar = [] { return zone(); }});
             // Half a second lets the wait for the AI limits run out; the
             // calendar keeps the rest of the budget however slow the service.
-            const VoiceAnswer answer = answerOf(
-                skills.answer(QuorvelKit::VoiceIntent::bare(QuorvelKit::VoiceIntent::Case::briefing), QString()),
-                *clock, 0.5);
+            const VoiceAnswer answer =
+                answerOf(skills.answer(QuorvelKit::VoiceIntent::bare(QuorvelKit::VoiceIntent::Case::briefing),
+                                       QString()),
+                         *clock, 0.5);
             EXPECT_EQ(answer.text.toStdString(), c.text);
             EXPECT_EQ(rows(answer), std::vector<std::string>{c.row});
             const auto* list = answer.card.rowList();

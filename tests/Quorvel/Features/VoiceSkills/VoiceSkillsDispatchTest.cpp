@@ -17,7 +17,9 @@ using namespace QuorvelKit;
 using Case = VoiceIntent::Case;
 
 namespace QuorvelKit {
-inline void PrintTo(const VoiceIntent& intent, std::ostream* os) { *os << describe(intent); }
+inline void PrintTo(const VoiceIntent& intent, std::ostream* os) {
+    *os << describe(intent);
+}
 } // namespace QuorvelKit
 
 namespace {
@@ -102,7 +104,8 @@ TEST(VoiceSkillsDispatch, EveryCaseGetsAnAnswerCarryingItsIntentAndTool) {
     Rig rig;
     const auto intents = oneOfEachCase();
     std::set<Case> covered;
-    for (const VoiceIntent& intent : intents) covered.insert(intent.type);
+    for (const VoiceIntent& intent : intents)
+        covered.insert(intent.type);
     ASSERT_EQ(covered.size(), 35u) << "one intent of every case";
     for (const VoiceIntent& intent : intents) {
         SCOPED_TRACE(describe(intent));
@@ -199,7 +202,8 @@ TEST(VoiceSkillsDispatch, GreetingByHourWithTheFirstNameWhenThereIsOne) {
 
 TEST(VoiceSkillsDispatch, DetailLinesDropEmptyPartsJoinAndClip) {
     using Parts = std::vector<std::optional<QString>>;
-    EXPECT_EQ(VoiceSkills::detailLine(Parts{std::nullopt, QString(), QStringLiteral("18°"), QStringLiteral("Oslo")}),
+    EXPECT_EQ(VoiceSkills::detailLine(
+                  Parts{std::nullopt, QString(), QStringLiteral("18°"), QStringLiteral("Oslo")}),
               QStringLiteral("18° \u00b7 Oslo"));
     EXPECT_EQ(VoiceSkills::detailLine(Parts{std::nullopt, QString()}), std::nullopt);
     EXPECT_EQ(VoiceSkills::detailLine(Parts{}), std::nullopt);

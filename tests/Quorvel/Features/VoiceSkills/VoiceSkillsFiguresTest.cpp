@@ -49,7 +49,8 @@ std::optional<VoiceAnswer> askNow(VoiceSkills& skills, const VoiceIntent& intent
     QElapsedTimer timer;
     timer.start();
     run(skills, intent, out);
-    while (!out && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!out && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (seconds) *seconds = double(timer.elapsed()) / 1000;
     return out;
 }
@@ -119,10 +120,9 @@ TEST(VoiceSkillsBriefing, AnswersWithinTheBudgetWhileStoresHang) {
     const FigureStores::SalesServices services = stripeKeyServices;
     FigureStores stores(
         [&server](UserDefaults& d) {
-            d.set(WeatherStore::placeKey,
-                  QJsonObject{{QStringLiteral("name"), QStringLiteral("Oslo")},
-                              {QStringLiteral("lat"), 59.91},
-                              {QStringLiteral("lon"), 10.75}});
+            d.set(WeatherStore::placeKey, QJsonObject{{QStringLiteral("name"), QStringLiteral("Oslo")},
+                                                      {QStringLiteral("lat"), 59.91},
+                                                      {QStringLiteral("lon"), 10.75}});
             d.set(WeatherStore::baseUrlKey, server.baseUrl());
         },
         services);
@@ -150,7 +150,8 @@ TEST(VoiceSkillsBriefing, LeavesOutACalendarThatDoesNotAnswer) {
     for (bool up : {true, false}) {
         SCOPED_TRACE(up ? "answering" : "silent");
         FigureStores stores;
-        stores.defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey), QStringLiteral("granted"));
+        stores.defaults->set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey),
+                             QStringLiteral("granted"));
         stores.events->refreshAccess();
         // Running now and ending in ten minutes: today's at any hour.
         const Date now = Clock::shared().now();
@@ -167,7 +168,8 @@ TEST(VoiceSkillsBriefing, LeavesOutACalendarThatDoesNotAnswer) {
         ASSERT_TRUE(a);
         QStringList said{a->text};
         if (const auto* rows = a->card.rowList())
-            for (const auto& row : *rows) said << row.title << row.subtitle.value_or(QString()) << row.value.value_or(QString());
+            for (const auto& row : *rows)
+                said << row.title << row.subtitle.value_or(QString()) << row.value.value_or(QString());
         const QString all = said.join(QLatin1Char('|'));
         EXPECT_FALSE(all.contains(QStringLiteral("No more meetings today"))) << all.toStdString();
         EXPECT_EQ(all.contains(QStringLiteral("Standup")), up) << all.toStdString();
@@ -186,7 +188,8 @@ TEST(VoiceSkillsAgents, HookFilesThatAreFifosNeverHoldTheMainThread) {
     // it go, and says so.
     std::atomic<bool> done{false}, blocked{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 40 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 40 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (done) return;
         for (const auto& path : {claude, codex}) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -217,13 +220,16 @@ TEST(VoiceSkillsAgents, TheNewestEventInWords) {
     };
     const Date now = Date::fromUnix(1'800'000'000);
     const Row rows[] = {
-        {std::nullopt, AgentEventKind::done, 120, "quorvel", "Claude finished in quorvel 2 minutes ago.", VoiceTone::good},
-        {std::nullopt, AgentEventKind::needsYou, 29 * 60, std::nullopt, "Claude is waiting for you.", VoiceTone::warning},
-        {std::nullopt, AgentEventKind::needsYou, 30 * 60, "api", "Claude asked for you in api 30 minutes ago.",
+        {std::nullopt, AgentEventKind::done, 120, "quorvel", "Claude finished in quorvel 2 minutes ago.",
+         VoiceTone::good},
+        {std::nullopt, AgentEventKind::needsYou, 29 * 60, std::nullopt, "Claude is waiting for you.",
          VoiceTone::warning},
+        {std::nullopt, AgentEventKind::needsYou, 30 * 60, "api",
+         "Claude asked for you in api 30 minutes ago.", VoiceTone::warning},
         {std::nullopt, AgentEventKind::error, 60, "a-very-long-project-name-of-forty-chars",
          "Claude stopped with an error in a-very-long-project\u2026 1 minute ago.", VoiceTone::bad},
-        {AgentKind::codex, AgentEventKind::done, 60, std::nullopt, "Agent alerts are off for Codex.", VoiceTone::warning},
+        {AgentKind::codex, AgentEventKind::done, 60, std::nullopt, "Agent alerts are off for Codex.",
+         VoiceTone::warning},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -236,7 +242,8 @@ TEST(VoiceSkillsAgents, TheNewestEventInWords) {
         event.project = row.project;
         event.message = "\n**All** tests pass\n\nand the build is green";
         event.date = now.adding(-row.age);
-        for (int i = 0; i < 6; ++i) stores.alerts->receive(event);
+        for (int i = 0; i < 6; ++i)
+            stores.alerts->receive(event);
         VoiceSkills skills = makeSkills();
         const VoiceAnswer a = skills.agentStatus(row.asked);
         EXPECT_EQ(a.text, QString::fromUtf8(row.text));
@@ -245,7 +252,8 @@ TEST(VoiceSkillsAgents, TheNewestEventInWords) {
             ASSERT_TRUE(a.card.rowList());
             EXPECT_EQ(a.card.rowList()->size(), 5u);
             EXPECT_EQ(a.card.rowList()->front().subtitle,
-                      row.project ? std::optional<QString>(QString::fromStdString(*row.project)) : std::nullopt);
+                      row.project ? std::optional<QString>(QString::fromStdString(*row.project))
+                                  : std::nullopt);
             EXPECT_EQ(a.detail, QStringLiteral("All tests pass"));
         }
         Clock::install(nullptr);
@@ -283,8 +291,8 @@ TEST(VoiceSkillsSystem, TheBatteryFromThePowerSupplyFolder) {
         VoiceTone tone;
     };
     const Row rows[] = {
-        {"Discharging", "20", "time_to_empty_now=7200", false, "Battery at 20%, about 2 hours left.", "About 2 hours left",
-         VoiceTone::warning},
+        {"Discharging", "20", "time_to_empty_now=7200", false, "Battery at 20%, about 2 hours left.",
+         "About 2 hours left", VoiceTone::warning},
         {"Discharging", "21", "", false, "Battery at 21%, on battery.", "On battery", VoiceTone::neutral},
         {"Charging", "15", "", true, "Battery at 15%, charging.", "Charging", VoiceTone::neutral},
         {"Not charging", "80", "", true, "Battery at 80%, on power.", "On power", VoiceTone::neutral},
@@ -348,7 +356,8 @@ TEST(VoiceSkillsWeather, TheForecastOfTheWeatherStoreInWords) {
     stores.weather->refresh(true);
     QElapsedTimer timer;
     timer.start();
-    while (stores.weather->loading() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (stores.weather->loading() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(stores.weather->report());
 
     struct Row {
@@ -373,7 +382,8 @@ TEST(VoiceSkillsWeather, TheForecastOfTheWeatherStoreInWords) {
             o = co_await s.weather(r.day, r.focus);
         };
         run(skills, row, out);
-        for (int i = 0; i < 20 && !out; ++i) clock->advance(0.1);
+        for (int i = 0; i < 20 && !out; ++i)
+            clock->advance(0.1);
         ASSERT_TRUE(out) << "a recent forecast is answered without a wait";
         const QString expected = QString::fromUtf8(row.text);
         if (expected.endsWith(QChar(0x2026)))

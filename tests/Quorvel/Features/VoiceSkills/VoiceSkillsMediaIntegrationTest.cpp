@@ -23,7 +23,8 @@ struct MediaRig {
     UserDefaults defaults{QString::fromStdString(scratch / "defaults.json")};
     QNetworkAccessManager network;
     NowPlayingService service{players, live, defaults, network};
-    VoiceSkillStoresOverride stores{VoiceSkillStores{.nowPlaying = [this]() -> NowPlayingService& { return service; }}};
+    VoiceSkillStoresOverride stores{
+        VoiceSkillStores{.nowPlaying = [this]() -> NowPlayingService& { return service; }}};
     VoiceSkills skills{VoiceSkills::Environment{.fullName = [] { return QString(); },
                                                 .calendar = [] { return QuorvelKit::Calendar("UTC"); }}};
 
@@ -43,8 +44,9 @@ struct MediaRig {
 TEST(VoiceSkillsMediaIntegration, CommandsReachThePlayerAndUndoSendsTheOpposite) {
     QuorvelTest::TestMprisPlayer player("quorvelvoice", "voice-player");
     ASSERT_TRUE(player.isRegistered());
-    player.setTracks({{"Night Drive", "The Examples", "Roads", 215'500'000, QString(), "/org/quorvel/test/track/1"},
-                      {"Second Song", "The Examples", "Roads", 180'000'000, QString(), "/org/quorvel/test/track/2"}});
+    player.setTracks(
+        {{"Night Drive", "The Examples", "Roads", 215'500'000, QString(), "/org/quorvel/test/track/1"},
+         {"Second Song", "The Examples", "Roads", 180'000'000, QString(), "/org/quorvel/test/track/2"}});
     player.setStatus("Playing");
     MediaRig rig;
     rig.service.start();

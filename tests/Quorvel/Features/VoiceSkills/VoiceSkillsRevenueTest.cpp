@@ -24,8 +24,8 @@
 using namespace Quorvel;
 using namespace QuorvelKit;
 using QuorvelTest::HttpReply;
-using QuorvelTest::LocalHttpServer;
 using QuorvelTest::kDay;
+using QuorvelTest::LocalHttpServer;
 
 namespace {
 
@@ -49,7 +49,8 @@ QByteArray stripePage(const std::vector<Sale>& sales) {
                         {"currency", s.currency},
                         {"created", static_cast<std::int64_t>(kSalesNow - s.daysAgo * kDay)},
                         {"net", s.amount * 97 / 100}});
-    return QByteArray::fromStdString(nlohmann::json{{"object", "list"}, {"has_more", false}, {"data", data}}.dump());
+    return QByteArray::fromStdString(
+        nlohmann::json{{"object", "list"}, {"has_more", false}, {"data", data}}.dump());
 }
 
 const QByteArray kNoSubscriptions = R"({"object":"list","has_more":false,"data":[]})";
@@ -131,24 +132,28 @@ TEST(VoiceSkillsRevenue, FiguresOfEachPeriodFromLoadedSales) {
         VoicePeriod period;
         bool compare;
         const char* detail;
-        const char* value;   // the stat card, or nullptr for the widget
+        const char* value; // the stat card, or nullptr for the widget
         const char* caption;
         VoiceTone tone;
     };
     const Row rows[] = {
         // Nothing yesterday: growth from nothing is not shown as good.
-        {VoicePeriod::today, false, "4 sales \u00b7 also \u20ac50, \u00a320", nullptr, nullptr, VoiceTone::neutral},
-        {VoicePeriod::today, true, "4 sales \u00b7 also \u20ac50, \u00a320", nullptr, nullptr, VoiceTone::neutral},
+        {VoicePeriod::today, false, "4 sales \u00b7 also \u20ac50, \u00a320", nullptr, nullptr,
+         VoiceTone::neutral},
+        {VoicePeriod::today, true, "4 sales \u00b7 also \u20ac50, \u00a320", nullptr, nullptr,
+         VoiceTone::neutral},
         // A week under way is set against last week up to the same moment.
         {VoicePeriod::thisWeek, true, "5 sales \u00b7 also \u20ac50, \u00a320", "$150",
          "This week \u00b7 $100 last week", VoiceTone::good},
-        {VoicePeriod::lastWeek, false, "2 sales", "$200", "Last week \u00b7 $0 the week before", VoiceTone::neutral},
-        {VoicePeriod::thisMonth, true, "Can't compare: only 30 days are loaded \u00b7 7 sales \u00b7 also \u20ac50, \u00a320",
-         "$350", "This month", VoiceTone::neutral},
+        {VoicePeriod::lastWeek, false, "2 sales", "$200", "Last week \u00b7 $0 the week before",
+         VoiceTone::neutral},
+        {VoicePeriod::thisMonth, true,
+         "Can't compare: only 30 days are loaded \u00b7 7 sales \u00b7 also \u20ac50, \u00a320", "$350",
+         "This month", VoiceTone::neutral},
         {VoicePeriod::thisMonth, false, "7 sales \u00b7 also \u20ac50, \u00a320", "$350", "This month",
          VoiceTone::neutral},
-        {VoicePeriod::lastMonth, true, "Since Feb 11; only 30 days are loaded \u00b7 1 sale", "$200", "Last month",
-         VoiceTone::neutral},
+        {VoicePeriod::lastMonth, true, "Since Feb 11; only 30 days are loaded \u00b7 1 sale", "$200",
+         "Last month", VoiceTone::neutral},
     };
     RevenueRig rig({SalesProvider::stripe});
     rig.server.route("GET", "/v1/balance_transactions", HttpReply::json(stripePage(kSales)));
@@ -190,19 +195,38 @@ TEST(VoiceSkillsRevenue, StatesOfTheModelAndItsProviders) {
     const HttpReply sales = HttpReply::json(stripePage({{0.1, 12000, "usd"}}));
     const HttpReply noPayments = HttpReply::json(R"({"items":[]})");
     const Row rows[] = {
-        {"every provider failed and nothing loaded", {SalesProvider::stripe, SalesProvider::dodo}, rejected, rejected,
-         "Couldn't load revenue.", "Stripe: Key was rejected", VoiceTone::bad, 6},
-        {"one provider failed: figures with its problem last", {SalesProvider::stripe, SalesProvider::dodo}, sales,
-         rejected, nullptr, "1 sale \u00b7 Dodo Payments: Key was rejected", VoiceTone::neutral, 8},
-        {"the only provider has no sales", {SalesProvider::dodo}, rejected, noPayments, "No sales yet today.",
-         "0 sales", VoiceTone::neutral, 8},
+        {"every provider failed and nothing loaded",
+         {SalesProvider::stripe, SalesProvider::dodo},
+         rejected,
+         rejected,
+         "Couldn't load revenue.",
+         "Stripe: Key was rejected",
+         VoiceTone::bad,
+         6},
+        {"one provider failed: figures with its problem last",
+         {SalesProvider::stripe, SalesProvider::dodo},
+         sales,
+         rejected,
+         nullptr,
+         "1 sale \u00b7 Dodo Payments: Key was rejected",
+         VoiceTone::neutral,
+         8},
+        {"the only provider has no sales",
+         {SalesProvider::dodo},
+         rejected,
+         noPayments,
+         "No sales yet today.",
+         "0 sales",
+         VoiceTone::neutral,
+         8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RevenueRig rig(row.keys);
         rig.server.route("GET", "/v1/balance_transactions", row.stripe);
         rig.server.route("GET", "/payments", row.dodo);
-        rig.server.setFallback([](const QuorvelTest::HttpRequest&) { return HttpReply::json(R"({"items":[]})"); });
+        rig.server.setFallback(
+            [](const QuorvelTest::HttpRequest&) { return HttpReply::json(R"({"items":[]})"); });
         rig.load();
         const VoiceAnswer a = rig.ask(VoicePeriod::today, false);
         if (row.text) {
@@ -229,7 +253,8 @@ TEST(VoiceSkillsRevenue, StaleFiguresAreRefreshedAndASlowRefreshSaysUpdating) {
     const VoiceAnswer a = rig.ask(VoicePeriod::thisWeek, false);
     EXPECT_EQ(rig.server.countFor(QStringLiteral("/v1/balance_transactions")), first + 1);
     ASSERT_TRUE(a.detail);
-    EXPECT_TRUE(a.detail->startsWith(QStringLiteral("Updating\u2026 \u00b7 5 sales"))) << a.detail->toStdString();
+    EXPECT_TRUE(a.detail->startsWith(QStringLiteral("Updating\u2026 \u00b7 5 sales")))
+        << a.detail->toStdString();
     ASSERT_TRUE(a.card.statValue());
     EXPECT_EQ(a.card.statValue()->value, QStringLiteral("$150"));
 }

@@ -39,7 +39,9 @@ namespace QuorvelTest {
 using namespace Quorvel;
 using QuorvelKit::Date;
 
-inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // A desktop where no media player runs.
 class NoPlayers : public MediaPlayers {
@@ -72,7 +74,8 @@ struct SkillsRig {
         defaults = std::make_unique<UserDefaults>(path("defaults.json"));
         calendarService = std::make_shared<Testing::FakeCalendarService>();
         events = std::make_unique<PortedEventStore>(calendarService, *defaults);
-        shortcuts = std::make_unique<ShortcutsModel>(ShortcutRunner(scratch / "Shortcuts"), *defaults, *clock, live);
+        shortcuts =
+            std::make_unique<ShortcutsModel>(ShortcutRunner(scratch / "Shortcuts"), *defaults, *clock, live);
         nowPlaying = std::make_unique<NowPlayingService>(players, live, *defaults, network);
         override_ = std::make_unique<VoiceSkillStoresOverride>(VoiceSkillStores{
             .timers = [this]() -> TimersStore& { return *timers; },
@@ -83,7 +86,11 @@ struct SkillsRig {
             .shortcuts = [this]() -> ShortcutsModel& { return *shortcuts; },
             .events = [this]() -> PortedEventStore& { return *events; },
             .panelOpen = [this] { return panelOpen; },
-            .setPanelOpen = [this](bool open) { panelOpen = open; ++panelOpens; },
+            .setPanelOpen =
+                [this](bool open) {
+                    panelOpen = open;
+                    ++panelOpens;
+                },
             .showTool = [this](QuorvelKit::ToolID tool) { shownTool = tool; },
         });
         skills = std::make_unique<VoiceSkills>(VoiceSkills::Environment{
@@ -158,7 +165,8 @@ private:
 inline std::vector<QString> rowTitles(const VoiceAnswer& answer) {
     std::vector<QString> out;
     if (const auto* rows = answer.card.rowList())
-        for (const auto& row : *rows) out.push_back(row.title);
+        for (const auto& row : *rows)
+            out.push_back(row.title);
     return out;
 }
 

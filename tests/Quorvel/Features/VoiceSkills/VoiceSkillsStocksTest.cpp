@@ -15,9 +15,9 @@
 
 using namespace Quorvel;
 using namespace QuorvelKit;
-using VoiceSkillsTest::rowTexts;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
+using VoiceSkillsTest::rowTexts;
 
 namespace {
 
@@ -27,9 +27,10 @@ struct Price {
 };
 
 QByteArray chart(const QString& symbol, Price p) {
-    return QStringLiteral(R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"%1","regularMarketPrice":%2,)"
-                          R"("chartPreviousClose":%3,"previousClose":%3},"timestamp":[1718890200],)"
-                          R"("indicators":{"quote":[{"close":[%2]}]}}],"error":null}})")
+    return QStringLiteral(
+               R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"%1","regularMarketPrice":%2,)"
+               R"("chartPreviousClose":%3,"previousClose":%3},"timestamp":[1718890200],)"
+               R"("indicators":{"quote":[{"close":[%2]}]}}],"error":null}})")
         .arg(symbol)
         .arg(p.price)
         .arg(p.previousClose)
@@ -67,21 +68,23 @@ struct StocksRig {
 
     VoiceAnswer ask(std::optional<std::string> symbol) {
         std::optional<VoiceAnswer> out;
-        auto run = [](VoiceSkills& s, std::optional<std::string> sym, std::optional<VoiceAnswer>& o) -> QCoro::Task<> {
+        auto run = [](VoiceSkills& s, std::optional<std::string> sym,
+                      std::optional<VoiceAnswer>& o) -> QCoro::Task<> {
             o = co_await s.answer(VoiceIntent::stock(std::move(sym)), QString());
         };
         run(skills, std::move(symbol), out);
         QElapsedTimer t;
         t.start();
-        while (!out && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!out && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_TRUE(out) << "no answer within 5 s";
         return out ? *out : VoiceAnswer(QString());
     }
 };
 
 const std::map<QString, Price> kMarket = {
-    {"AAPL", {202, 200}},  {"MSFT", {396, 400}}, {"NVDA", {101, 100}},
-    {"AMZN", {98, 100}},   {"TSLA", {250, 250}}, {"GOOGL", {150, 150}},
+    {"AAPL", {202, 200}}, {"MSFT", {396, 400}}, {"NVDA", {101, 100}},
+    {"AMZN", {98, 100}},  {"TSLA", {250, 250}}, {"GOOGL", {150, 150}},
 };
 
 } // namespace
@@ -97,18 +100,28 @@ TEST(VoiceSkillsStocks, TheWatchListInOneAnswer) {
     };
     const Row rows[] = {
         {"an empty list", "", "Your watchlist is empty.", "Add tickers in Stocks.", {}, 6},
-        {"one symbol", "AAPL", "Your watchlist: 1 up, 0 down.", "Apple moved most, up 1.0%",
-         {"arrow.up.right | AAPL | $202.00 | +1.00%"}, 8},
+        {"one symbol",
+         "AAPL",
+         "Your watchlist: 1 up, 0 down.",
+         "Apple moved most, up 1.0%",
+         {"arrow.up.right | AAPL | $202.00 | +1.00%"},
+         8},
         // FAIL has no quote and no row, and no later symbol takes its place;
         // NVDA and GOOGL count in the figures but have no row; TSLA is
         // unchanged, counted neither up nor down.
-        {"several, the third failing, seven in all", "AAPL,MSFT,FAIL,AMZN,TSLA,NVDA,GOOGL",
-         "Your watchlist: 2 up, 2 down.", "Amazon moved most, down 2.0%",
+        {"several, the third failing, seven in all",
+         "AAPL,MSFT,FAIL,AMZN,TSLA,NVDA,GOOGL",
+         "Your watchlist: 2 up, 2 down.",
+         "Amazon moved most, down 2.0%",
          {"arrow.up.right | AAPL | $202.00 | +1.00%", "arrow.down.right | MSFT | $396.00 | \u22121.00%",
           "arrow.down.right | AMZN | $98.00 | \u22122.00%", "arrow.up.right | TSLA | $250.00 | +0.00%"},
          8},
-        {"a tie keeps the earlier symbol", "NVDA,AAPL", "Your watchlist: 2 up, 0 down.", "Nvidia moved most, up 1.0%",
-         {"arrow.up.right | NVDA | $101.00 | +1.00%", "arrow.up.right | AAPL | $202.00 | +1.00%"}, 8},
+        {"a tie keeps the earlier symbol",
+         "NVDA,AAPL",
+         "Your watchlist: 2 up, 0 down.",
+         "Nvidia moved most, up 1.0%",
+         {"arrow.up.right | NVDA | $101.00 | +1.00%", "arrow.up.right | AAPL | $202.00 | +1.00%"},
+         8},
         {"every quote failing", "FAIL,NOPE", "Prices are still loading.", "Ask again in a moment.", {}, 6},
     };
     for (const Row& row : rows) {
@@ -116,7 +129,8 @@ TEST(VoiceSkillsStocks, TheWatchListInOneAnswer) {
         StocksRig rig(kMarket, row.watchList);
         const VoiceAnswer a = rig.ask(std::nullopt);
         EXPECT_EQ(a.text, QString::fromUtf8(row.text)) << a.text.toStdString();
-        EXPECT_EQ(a.detail, row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt)
+        EXPECT_EQ(a.detail,
+                  row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt)
             << a.detail.value_or("-").toStdString();
         EXPECT_EQ(rowTexts(a), row.rows);
         EXPECT_EQ(a.card.isNone(), row.rows.empty());
@@ -136,23 +150,24 @@ TEST(VoiceSkillsStocks, OneSymbolOnOrOffTheList) {
         VoiceTone tone;
     };
     const Row rows[] = {
-        {"on the list, asked in lower case", "msft", "Microsoft is at $396.00, down 1.0% today.", std::nullopt,
-         "MSFT \u00b7 \u22121.00% today", VoiceTone::neutral},
+        {"on the list, asked in lower case", "msft", "Microsoft is at $396.00, down 1.0% today.",
+         std::nullopt, "MSFT \u00b7 \u22121.00% today", VoiceTone::neutral},
         {"on the list and rising", "AAPL", "Apple is at $202.00, up 1.0% today.", std::nullopt,
          "AAPL \u00b7 +1.00% today", VoiceTone::good},
-        {"on the list but failing", "FAIL", "Couldn't get a price for FAIL.", "Check the ticker or the connection.",
-         std::nullopt, VoiceTone::warning},
+        {"on the list but failing", "FAIL", "Couldn't get a price for FAIL.",
+         "Check the ticker or the connection.", std::nullopt, VoiceTone::warning},
         {"off the list", "NVDA", "Nvidia is at $101.00, up 1.0% today.", "NVDA isn't on your watchlist",
          "NVDA \u00b7 +1.00% today", VoiceTone::good},
-        {"off the list and unknown", "ZZZZ", "Couldn't get a price for ZZZZ.", "Check the ticker or the connection.",
-         std::nullopt, VoiceTone::warning},
+        {"off the list and unknown", "ZZZZ", "Couldn't get a price for ZZZZ.",
+         "Check the ticker or the connection.", std::nullopt, VoiceTone::warning},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         StocksRig rig(kMarket, "AAPL,MSFT,FAIL");
         const VoiceAnswer a = rig.ask(std::string(row.asked));
         EXPECT_EQ(a.text, QString::fromUtf8(row.text)) << a.text.toStdString();
-        EXPECT_EQ(a.detail, row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
+        EXPECT_EQ(a.detail,
+                  row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
         if (row.caption) {
             ASSERT_TRUE(a.card.statValue());
             EXPECT_EQ(a.card.statValue()->caption, QString::fromUtf8(*row.caption))

@@ -19,8 +19,8 @@
 
 using namespace Quorvel;
 using namespace QuorvelKit;
-using VoiceSkillsTest::rowTexts;
 using TestFiles::writeText;
+using VoiceSkillsTest::rowTexts;
 
 namespace {
 
@@ -55,8 +55,8 @@ struct Machine {
         };
         p.meminfo = [m]() -> std::optional<std::string> {
             return "MemTotal: " + std::to_string(m.memoryTotal / 1024) +
-                   " kB\nMemFree: 0 kB\nMemAvailable: " + std::to_string((m.memoryTotal - m.memoryUsed) / 1024) +
-                   " kB\n";
+                   " kB\nMemFree: 0 kB\nMemAvailable: " +
+                   std::to_string((m.memoryTotal - m.memoryUsed) / 1024) + " kB\n";
         };
         p.uptime = [] { return std::optional<std::string>("5000.00 4000.00\n"); };
         p.disk = [m] { return std::optional<SystemSampler::Disk>({m.diskFree, m.diskTotal}); };
@@ -68,7 +68,8 @@ struct Machine {
         p.ticksPerSecond = 1000;
         p.processIds = [m] {
             std::vector<int> ids;
-            for (std::size_t i = 0; i < m.processes.size(); ++i) ids.push_back(int(100 + i));
+            for (std::size_t i = 0; i < m.processes.size(); ++i)
+                ids.push_back(int(100 + i));
             return ids;
         };
         p.processStat = [clock, m](int pid) -> std::optional<std::string> {
@@ -108,7 +109,8 @@ struct SystemRig {
         run(skills, query, out);
         QElapsedTimer t;
         t.start();
-        while (!out && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!out && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_TRUE(out) << "no answer within 5 s";
         return out ? *out : VoiceAnswer(QString());
     }
@@ -133,17 +135,27 @@ TEST(VoiceSkillsSystem, OverviewPicksTheFirstThatApplies) {
         VoiceTone tone;
     };
     const Row rows[] = {
-        {"busy CPU", with([](Machine& m) { m.cpu = 0.92; m.processes = {kBrowser}; }),
+        {"busy CPU", with([](Machine& m) {
+             m.cpu = 0.92;
+             m.processes = {kBrowser};
+         }),
          "Your computer is busy: CPU at 92%.", VoiceTone::warning},
-        {"a nearly full disk goes first", with([](Machine& m) { m.cpu = 0.92; m.diskFree = 9'999'999'999; }),
+        {"a nearly full disk goes first", with([](Machine& m) {
+             m.cpu = 0.92;
+             m.diskFree = 9'999'999'999;
+         }),
          "Disk is almost full: 10.00 GB free.", VoiceTone::warning},
         {"exactly ten gigabytes is not nearly full", with([](Machine& m) { m.diskFree = 10'000'000'000; }),
          "Your computer is fine: CPU 50%, memory 25%.", VoiceTone::neutral},
-        {"an unknown disk size is never full", with([](Machine& m) { m.diskFree = 0; m.diskTotal = 0; }),
+        {"an unknown disk size is never full", with([](Machine& m) {
+             m.diskFree = 0;
+             m.diskTotal = 0;
+         }),
          "Your computer is fine: CPU 50%, memory 25%.", VoiceTone::neutral},
         {"tight memory", with([](Machine& m) { m.memoryUsed = m.memoryTotal * 91 / 100; }),
          "Memory is tight: 91% in use.", VoiceTone::warning},
-        {"89 percent is fine", with([](Machine& m) { m.memoryUsed = m.memoryTotal * 89 / 100 + kGiB / 1000; }),
+        {"89 percent is fine",
+         with([](Machine& m) { m.memoryUsed = m.memoryTotal * 89 / 100 + kGiB / 1000; }),
          "Your computer is fine: CPU 50%, memory 89%.", VoiceTone::neutral},
     };
     for (const Row& row : rows) {
@@ -164,7 +176,8 @@ TEST(VoiceSkillsSystem, OverviewRowsWithAndWithoutABattery) {
     m.processes = {kBrowser, {"idle-thing", 1}};
     SystemRig rig(m);
     EXPECT_EQ(rowTexts(rig.ask(VoiceSystemQuery::overview)),
-              (std::vector<QString>{"cpu | CPU | Top: Web Content 180% | 92%", "memorychip | Memory | 4.00 GB of 16 GB | 25%",
+              (std::vector<QString>{"cpu | CPU | Top: Web Content 180% | 92%",
+                                    "memorychip | Memory | 4.00 GB of 16 GB | 25%",
                                     "internaldrive | Disk | of 500 GB | 200 GB free"}));
     rig.machine.battery = true;
     rig.machine.processes = {};
@@ -186,39 +199,51 @@ TEST(VoiceSkillsSystem, CpuMemoryAndDiskAnswers) {
         VoiceTone tone;
     };
     const Row rows[] = {
-        {"a hard-working process is named", VoiceSystemQuery::cpu,
-         with([](Machine& m) { m.cpu = 0.92; m.processes = {kBrowser}; }),
-         "CPU at 92%. Web Content is using the most.", "100% = one full core", "92%", "CPU \u00b7 Web Content 180%",
-         VoiceTone::warning},
-        {"under ten percent nothing works hard", VoiceSystemQuery::cpu,
-         with([](Machine& m) { m.processes = {{"cron", 9.6}}; }), "CPU at 50%. Nothing is working hard.",
-         "100% = one full core", "50%", "CPU \u00b7 cron 10%", VoiceTone::neutral},
-        {"a long name is clipped in the sentence only", VoiceSystemQuery::cpu,
-         with([](Machine& m) { m.processes = {{"a-process-with-thirty-chars-x", 50}}; }),
+        {"a hard-working process is named", VoiceSystemQuery::cpu, with([](Machine& m) {
+             m.cpu = 0.92;
+             m.processes = {kBrowser};
+         }),
+         "CPU at 92%. Web Content is using the most.", "100% = one full core", "92%",
+         "CPU \u00b7 Web Content 180%", VoiceTone::warning},
+        {"under ten percent nothing works hard", VoiceSystemQuery::cpu, with([](Machine& m) {
+             m.processes = {{"cron", 9.6}};
+         }),
+         "CPU at 50%. Nothing is working hard.", "100% = one full core", "50%", "CPU \u00b7 cron 10%",
+         VoiceTone::neutral},
+        {"a long name is clipped in the sentence only", VoiceSystemQuery::cpu, with([](Machine& m) {
+             m.processes = {{"a-process-with-thirty-chars-x", 50}};
+         }),
          "CPU at 50%. a-process-with-thirty-c\u2026 is using the most.", "100% = one full core", "50%",
          "CPU \u00b7 a-process-with-thirty-chars-x 50%", VoiceTone::neutral},
         {"no process read", VoiceSystemQuery::cpu, Machine{}, "CPU at 50%.", std::nullopt, "50%", "CPU",
          VoiceTone::neutral},
-        {"memory of 16 GiB", VoiceSystemQuery::memory, Machine{}, "Memory: 4.00 GB of 16 GB in use.", std::nullopt,
-         "25%", "Memory \u00b7 4.00 GB of 16 GB", VoiceTone::neutral},
-        {"memory of 15.5 GiB, tight", VoiceSystemQuery::memory,
-         with([](Machine& m) { m.memoryTotal = 31 * kGiB / 2; m.memoryUsed = 14 * kGiB; }),
+        {"memory of 16 GiB", VoiceSystemQuery::memory, Machine{}, "Memory: 4.00 GB of 16 GB in use.",
+         std::nullopt, "25%", "Memory \u00b7 4.00 GB of 16 GB", VoiceTone::neutral},
+        {"memory of 15.5 GiB, tight", VoiceSystemQuery::memory, with([](Machine& m) {
+             m.memoryTotal = 31 * kGiB / 2;
+             m.memoryUsed = 14 * kGiB;
+         }),
          "Memory: 14 GB of 15.5 GB in use.", std::nullopt, "90%", "Memory \u00b7 14 GB of 15.5 GB",
          VoiceTone::warning},
-        {"no memory total", VoiceSystemQuery::memory, with([](Machine& m) { m.memoryTotal = 0; m.memoryUsed = 0; }),
+        {"no memory total", VoiceSystemQuery::memory, with([](Machine& m) {
+             m.memoryTotal = 0;
+             m.memoryUsed = 0;
+         }),
          "Memory: 0.00 GB of 0.00 GB in use.", std::nullopt, "0%", "Memory \u00b7 0.00 GB of 0.00 GB",
          VoiceTone::neutral},
-        {"disk with room", VoiceSystemQuery::disk, Machine{}, "200 GB free on your disk.", std::nullopt, "200 GB",
-         "free of 500 GB", VoiceTone::neutral},
+        {"disk with room", VoiceSystemQuery::disk, Machine{}, "200 GB free on your disk.", std::nullopt,
+         "200 GB", "free of 500 GB", VoiceTone::neutral},
         {"disk nearly full", VoiceSystemQuery::disk, with([](Machine& m) { m.diskFree = 9'999'999'999; }),
-         "Disk is almost full: 10.00 GB free.", std::nullopt, "10.00 GB", "free of 500 GB", VoiceTone::warning},
+         "Disk is almost full: 10.00 GB free.", std::nullopt, "10.00 GB", "free of 500 GB",
+         VoiceTone::warning},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SystemRig rig(row.machine);
         const VoiceAnswer a = rig.ask(row.query);
         EXPECT_EQ(a.text, QString::fromUtf8(row.text)) << a.text.toStdString();
-        EXPECT_EQ(a.detail, row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
+        EXPECT_EQ(a.detail,
+                  row.detail ? std::optional<QString>(QString::fromUtf8(*row.detail)) : std::nullopt);
         ASSERT_TRUE(a.card.statValue());
         EXPECT_EQ(a.card.statValue()->value, QString::fromUtf8(row.value));
         EXPECT_EQ(a.card.statValue()->caption, QString::fromUtf8(row.caption))
@@ -235,12 +260,17 @@ TEST(VoiceSkillsSystem, TheBatteryEstimateFromEnergyOrCharge) {
         const char* text;
     };
     const Row rows[] = {
-        {"energy over power", {{"energy_now", "30000000"}, {"power_now", "10000000"}},
+        {"energy over power",
+         {{"energy_now", "30000000"}, {"power_now", "10000000"}},
          "Battery at 40%, about 3 hours left."},
-        {"charge over current", {{"charge_now", "2000000"}, {"current_now", "-4000000"}},
+        {"charge over current",
+         {{"charge_now", "2000000"}, {"current_now", "-4000000"}},
          "Battery at 40%, about 30 minutes left."},
-        {"no draw reported: no estimate", {{"energy_now", "30000000"}, {"power_now", "0"}}, "Battery at 40%, on battery."},
-        {"unreadable figures: no estimate", {{"energy_now", "lots"}, {"power_now", "10000000"}},
+        {"no draw reported: no estimate",
+         {{"energy_now", "30000000"}, {"power_now", "0"}},
+         "Battery at 40%, on battery."},
+        {"unreadable figures: no estimate",
+         {{"energy_now", "lots"}, {"power_now", "10000000"}},
          "Battery at 40%, on battery."},
     };
     for (const Row& row : rows) {
@@ -250,7 +280,8 @@ TEST(VoiceSkillsSystem, TheBatteryEstimateFromEnergyOrCharge) {
         writeText(bat + "/type", "Battery\n");
         writeText(bat + "/status", "Discharging\n");
         writeText(bat + "/capacity", "40\n");
-        for (const auto& [name, value] : row.files) writeText(bat + "/" + name, std::string(value) + "\n");
+        for (const auto& [name, value] : row.files)
+            writeText(bat + "/" + name, std::string(value) + "\n");
         const VoiceAnswer a = rig.ask(VoiceSystemQuery::battery);
         EXPECT_EQ(a.text, QString::fromUtf8(row.text)) << a.text.toStdString();
     }
