@@ -85,7 +85,6 @@ AppStores::AppStores(UserDefaults& defaults_, LiveStatus& live_, AppSettings& se
     });
     voiceSettings_ = std::make_unique<VoiceSettings>(defaults);
     voiceCenter_ = std::make_unique<VoiceCenter>(*voiceSettings_);
-    voiceSkills_ = std::make_shared<VoiceSkills>();
 }
 
 AppStores::~AppStores() = default;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace QuorvelKit {
@@ -114,10 +115,12 @@ public:
     // is not free, and most runs never open the picker.
     const QuorvelKit::EmojiCatalogue& emojiCatalogue();
     // The assistant: its settings, its center and the skills it answers
-    // with. The center gets what it asks of the notch once the notch exists.
+    // with. The center gets what it asks of the notch, and the skills are
+    // made over the stores and the notch, once the notch exists; none before.
     VoiceSettings& voiceSettings() { return *voiceSettings_; }
     VoiceCenter& voiceCenter() { return *voiceCenter_; }
     const std::shared_ptr<VoiceSkills>& voiceSkills() { return voiceSkills_; }
+    void setVoiceSkills(std::shared_ptr<VoiceSkills> skills) { voiceSkills_ = std::move(skills); }
     // Made the first time something counts or shows the usage: making it
     // writes the day and month it counts, and a run that never speaks
     // writes no voice key.

@@ -116,7 +116,7 @@ void install(AppStores& stores, NotchController& notch) {
         .watchlist = [&stores] { return stores.stocks().symbols(); },
         .calendar = {},
     });
-    VoiceSkillStores::install(skillStores(stores, notch));
+    stores.setVoiceSkills(std::make_shared<VoiceSkills>(skillStores(stores, notch)));
     // The press test reads the setting; no hold to talk begins in this
     // build, so the press toggles the notch.
     VoiceSettings& settings = stores.voiceSettings();

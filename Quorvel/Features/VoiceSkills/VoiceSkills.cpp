@@ -19,11 +19,11 @@ using QuorvelKit::ToolID;
 using QuorvelKit::VoiceIntent;
 using Case = QuorvelKit::VoiceIntent::Case;
 
-namespace {} // namespace
+VoiceSkills::VoiceSkills(VoiceSkillStores stores) : VoiceSkills(std::move(stores), Environment{}) {}
 
-VoiceSkills::VoiceSkills() : VoiceSkills(Environment{}) {}
-
-VoiceSkills::VoiceSkills(Environment environment) : environment_(std::move(environment)) {
+VoiceSkills::VoiceSkills(VoiceSkillStores stores, Environment environment)
+    : stores_(std::move(stores)), environment_(std::move(environment)) {
+    stores_.fillAbsent();
     if (!environment_.fullName) environment_.fullName = [] { return accountFullName(); };
     if (!environment_.calendar) environment_.calendar = [] { return currentCalendar(); };
 }

@@ -20,6 +20,7 @@
 // answers notWired().
 #include "Quorvel/Features/Voice/VoiceAnswer.h"
 #include "Quorvel/Features/Voice/VoiceSeams.h"
+#include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
 #include "QuorvelKit/Agents/AgentEvent.h"
 #include "QuorvelKit/Base/Calendar.h"
@@ -51,8 +52,10 @@ public:
         std::function<QuorvelKit::Calendar()> calendar{};
     };
 
-    VoiceSkills();
-    explicit VoiceSkills(Environment environment);
+    // The skills over the stores they read and drive; the machine's own
+    // name and calendar where the environment leaves them empty.
+    explicit VoiceSkills(VoiceSkillStores stores);
+    VoiceSkills(VoiceSkillStores stores, Environment environment);
     ~VoiceSkills() override;
 
     // The voice center's entry: the handler's answer with its intent and
@@ -125,8 +128,10 @@ public:
     std::map<std::string, CachedQuote> quoteCache;
 
     const Environment& environment() const { return environment_; }
+    const VoiceSkillStores& stores() const { return stores_; }
 
 private:
+    VoiceSkillStores stores_;
     Environment environment_;
 };
 

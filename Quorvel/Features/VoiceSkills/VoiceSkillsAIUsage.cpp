@@ -158,7 +158,7 @@ VoiceAnswer limitSetupAnswer(const AILimitSnapshot& s) {
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
-    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
+    AIUsageStore& store = stores().aiUsage();
     co_await awaitLimits(store);
     const Date now = Clock::shared().now();
     const Asked asked = snapshotsAsked(store, agent);
@@ -218,7 +218,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiLimit(std::optional<AgentKind> agent) {
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
-    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
+    AIUsageStore& store = stores().aiUsage();
     co_await awaitLimits(store);
     const Date now = Clock::shared().now();
     const Asked asked = snapshotsAsked(store, agent);
@@ -253,7 +253,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::aiReset(std::optional<AgentKind> agent) {
 
 QCoro::Task<VoiceAnswer> VoiceSkills::aiTokens(std::optional<AgentKind> agent,
                                                QuorvelKit::VoicePeriod period) {
-    AIUsageStore& store = VoiceSkillStores::current().aiUsage();
+    AIUsageStore& store = stores().aiUsage();
     store.scanUsage(false);
     const bool met = co_await VoiceWait::until(
         &store, &AIUsageStore::usageLoadedChanged, [&store] { return store.usageLoaded(); }, kTokensWait,

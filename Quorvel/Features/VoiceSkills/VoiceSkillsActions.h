@@ -22,7 +22,7 @@ VoiceAnswer matchAnswer(QPointer<ShortcutsModel> model, const std::string& spoke
                         const std::optional<QuorvelKit::VoiceSkillMath::ShortcutMatch>& found);
 
 // Stops one timer mode, with an undo that puts it back as it was.
-VoiceAnswer stopMode(TimersStore::Mode mode);
+VoiceAnswer stopMode(TimersStore& store, TimersStore::Mode mode);
 
 // A number for a sentence: grouped with commas and whole from 1000 up, at
 // most four significant digits below; "—" when not finite.

@@ -43,7 +43,7 @@ const char* rowSymbol(AgentEventKind kind) {
 } // namespace
 
 VoiceAnswer VoiceSkills::agentStatus(std::optional<AgentKind> agent) {
-    AgentAlerts* alerts = VoiceSkillStores::current().alerts();
+    AgentAlerts* alerts = stores().alerts();
     // The hook files are read only when they are regular files, so a FIFO
     // or a device in their place never holds up the main thread.
     if (alerts) alerts->refreshHookState();

@@ -48,11 +48,11 @@ QCoro::Task<UpcomingList> awaitUpcoming(CallbackResult<UpcomingList> pending) {
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::briefing() {
-    const VoiceSkillStores& stores = VoiceSkillStores::current();
-    SalesModel& sales = stores.sales();
-    AIUsageStore& ai = stores.aiUsage();
-    WeatherStore& weather = stores.weather();
-    PortedEventStore& events = stores.events();
+    const VoiceSkillStores& table = stores();
+    SalesModel& sales = table.sales();
+    AIUsageStore& ai = table.aiUsage();
+    WeatherStore& weather = table.weather();
+    PortedEventStore& events = table.events();
 
     const Date start = Clock::shared().now();
     auto left = [start] { return std::max(0.0, kBudget - Clock::shared().now().secondsSince(start)); };

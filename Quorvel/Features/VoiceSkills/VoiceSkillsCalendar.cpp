@@ -148,7 +148,7 @@ std::optional<VoiceAnswer> VoiceSkillsActions::calendarConsentAnswer(PortedEvent
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::calendarNext() {
-    PortedEventStore& events = VoiceSkillStores::current().events();
+    PortedEventStore& events = stores().events();
     if (auto consent = VoiceSkillsActions::calendarConsentAnswer(events)) co_return std::move(*consent);
     const QuorvelKit::Calendar calendar = environment().calendar();
     const Date now = Clock::shared().now();
@@ -218,7 +218,7 @@ VoiceAnswer VoiceSkillsActions::nextAnswer(const std::optional<std::vector<Porte
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::calendarDay(QuorvelKit::VoiceDay day) {
-    PortedEventStore& events = VoiceSkillStores::current().events();
+    PortedEventStore& events = stores().events();
     if (auto consent = VoiceSkillsActions::calendarConsentAnswer(events)) co_return std::move(*consent);
     const QuorvelKit::Calendar calendar = environment().calendar();
     const Date now = Clock::shared().now();

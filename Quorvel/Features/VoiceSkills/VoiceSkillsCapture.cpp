@@ -82,7 +82,7 @@ VoiceAnswer noteFailure(const QString& detail) {
 
 QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text,
                                                   std::optional<QuorvelKit::VoiceWhen> due) {
-    PortedEventStore& events = VoiceSkillStores::current().events();
+    PortedEventStore& events = stores().events();
     if (auto access = VoiceSkillsActions::remindersAccessAnswer(events)) co_return std::move(*access);
 
     const QString title = qs(text);
@@ -140,7 +140,7 @@ VoiceAnswer VoiceSkillsActions::reminderAnswer(QPointer<PortedEventStore> store,
 }
 
 VoiceAnswer VoiceSkills::addTodo(const std::string& text) {
-    TodoStore& todos = VoiceSkillStores::current().todos();
+    TodoStore& todos = stores().todos();
     std::set<std::string> before;
     for (const auto& item : todos.items())
         before.insert(item.id);
@@ -178,7 +178,7 @@ VoiceAnswer VoiceSkills::addTodo(const std::string& text) {
 }
 
 VoiceAnswer VoiceSkills::note(const std::string& text) {
-    QuickNoteFile& file = VoiceSkillStores::current().note();
+    QuickNoteFile& file = stores().note();
     // A note that cannot be read is left exactly as it is: appending would
     // replace the user's bytes with one line.
     const std::optional<QString> before = readableNote(file.path());

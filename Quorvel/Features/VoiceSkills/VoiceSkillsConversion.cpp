@@ -139,7 +139,7 @@ VoiceAnswer VoiceSkills::convert(double value, const std::string& from, const st
 }
 
 VoiceAnswer VoiceSkills::clipboardLast() {
-    const std::vector<ClipEntry>& items = VoiceSkillStores::current().clipboard().items();
+    const std::vector<ClipEntry>& items = stores().clipboard().items();
     if (items.empty())
         return VoiceAnswer(QStringLiteral("Your clipboard history is empty."),
                            {.tool = ToolID::clipboard, .chips = {VoiceChip::open(ToolID::clipboard)}});
@@ -156,7 +156,7 @@ VoiceAnswer VoiceSkills::clipboardLast() {
 VoiceAnswer VoiceSkills::clipboardFind(const std::string& phrase) {
     const Math::ClipQuery query = Math::clipQuery(phrase);
     if (!query.kind && query.text.empty()) return clipboardLast();
-    const std::vector<ClipEntry>& items = VoiceSkillStores::current().clipboard().items();
+    const std::vector<ClipEntry>& items = stores().clipboard().items();
     const std::vector<ClipEntry> matches =
         QuorvelKit::ClipboardHistory::filter(items, query.text, query.kind);
     const QuorvelKit::Date now = Clock::shared().now();

@@ -26,7 +26,7 @@ constexpr std::size_t kListRows = 5;
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::listReminders() {
-    PortedEventStore& events = VoiceSkillStores::current().events();
+    PortedEventStore& events = stores().events();
     if (auto consent = VoiceSkillsActions::remindersConsentAnswer(events)) co_return std::move(*consent);
     events.reloadReminders();
     // Only a list published after the reload counts; after the limit the
@@ -83,7 +83,7 @@ VoiceAnswer VoiceSkillsActions::remindersAnswer(const std::vector<PortedEventSto
 }
 
 VoiceAnswer VoiceSkills::listTodos() {
-    TodoStore& todos = VoiceSkillStores::current().todos();
+    TodoStore& todos = stores().todos();
     std::vector<QuorvelKit::TodoItem> sorted = todos.items();
     QuorvelKit::TodoItem::listOrder(sorted);
     std::vector<QuorvelKit::TodoItem> open;

@@ -61,7 +61,7 @@ VoiceAnswer automationAnswer() {
 } // namespace
 
 VoiceAnswer VoiceSkills::media(VoiceMediaCommand command) {
-    NowPlayingService& service = VoiceSkillStores::current().nowPlaying();
+    NowPlayingService& service = stores().nowPlaying();
     if (service.permissionDenied()) return automationAnswer();
     const std::optional<QuorvelKit::TrackInfo> track = service.track();
     const QString nothing = QStringLiteral("Nothing is playing.");
@@ -95,7 +95,7 @@ VoiceAnswer VoiceSkills::media(VoiceMediaCommand command) {
 }
 
 VoiceAnswer VoiceSkills::nowPlaying() {
-    NowPlayingService& service = VoiceSkillStores::current().nowPlaying();
+    NowPlayingService& service = stores().nowPlaying();
     if (service.permissionDenied()) return automationAnswer();
     const std::optional<QuorvelKit::TrackInfo> track = service.track();
     service.poll();

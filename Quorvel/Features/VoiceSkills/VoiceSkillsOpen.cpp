@@ -83,7 +83,7 @@ VoiceAnswer ranAnswer(const std::string& name, const std::optional<ShortcutExec>
 
 QCoro::Task<VoiceAnswer> VoiceSkills::runShortcut(const std::string& spokenName) {
     const std::string spoken = spokenName; // the caller's text may not outlive the wait
-    QPointer<ShortcutsModel> model(&VoiceSkillStores::current().shortcuts());
+    QPointer<ShortcutsModel> model(&stores().shortcuts());
     std::function<QCoro::Task<Math::ShortcutMatch>()> operation =
         [model, spoken]() -> QCoro::Task<Math::ShortcutMatch> {
         if (!model) {
@@ -144,18 +144,18 @@ VoiceSkillsActions::matchAnswer(QPointer<ShortcutsModel> model, const std::strin
 }
 
 VoiceAnswer VoiceSkills::open(ToolID tool) {
-    const VoiceSkillStores& stores = VoiceSkillStores::current();
-    stores.showTool(QuorvelKit::isRetired(tool) ? ToolID::home : tool);
-    if (!stores.panelOpen()) stores.setPanelOpen(true);
+    const VoiceSkillStores& table = stores();
+    table.showTool(QuorvelKit::isRetired(tool) ? ToolID::home : tool);
+    if (!table.panelOpen()) table.setPanelOpen(true);
     return VoiceAnswer(QStringLiteral("Opening ") + qs(std::string(QuorvelKit::title(tool))) +
                            QLatin1Char('.'),
                        {.tool = tool, .spoken = QString(), .seconds = 1.2});
 }
 
 VoiceAnswer VoiceSkills::stop() {
-    if (const auto mode = VoiceSkillStores::current().timers().runningMode())
-        return VoiceSkillsActions::stopMode(*mode);
-    const auto& track = VoiceSkillStores::current().nowPlaying().track();
+    if (const auto mode = stores().timers().runningMode())
+        return VoiceSkillsActions::stopMode(stores().timers(), *mode);
+    const auto& track = stores().nowPlaying().track();
     if (track && track->playing) return media(QuorvelKit::VoiceMediaCommand::pause);
     return VoiceAnswer(QStringLiteral("Okay."), {.spoken = QString(), .seconds = 1.5});
 }

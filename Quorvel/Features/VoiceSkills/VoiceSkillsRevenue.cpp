@@ -38,7 +38,7 @@ QCoro::Task<bool> refreshSales(SalesModel& model) {
 } // namespace
 
 QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
-    SalesModel& model = VoiceSkillStores::current().sales();
+    SalesModel& model = stores().sales();
     if (model.connected().empty()) co_return false;
     if (model.loading()) {
         const bool met = co_await VoiceWait::until(
@@ -56,7 +56,7 @@ QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
 }
 
 QCoro::Task<VoiceAnswer> VoiceSkills::revenue(VoicePeriod period, bool compare) {
-    SalesModel& model = VoiceSkillStores::current().sales();
+    SalesModel& model = stores().sales();
     model.reloadConnected();
     if (model.connected().empty())
         co_return VoiceSkills::toolAnswer(ToolID::sales,

@@ -68,8 +68,7 @@ VoiceAnswer quoteAnswer(const StocksStore& store, const std::string& sym,
 }
 
 // One chart request of the public chart service the Stocks tool reads.
-QCoro::Task<std::optional<StockQuote>> fetchChart(std::string symbol) {
-    QString base = VoiceSkillStores::current().stocksBaseUrl();
+QCoro::Task<std::optional<StockQuote>> fetchChart(QString base, std::string symbol) {
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     // The path escapes everything but unreserved characters, so no symbol
@@ -88,7 +87,7 @@ QCoro::Task<std::optional<StockQuote>> fetchChart(std::string symbol) {
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
-    StocksStore& store = VoiceSkillStores::current().stocks();
+    StocksStore& store = stores().stocks();
     if (symbol) {
         const std::string sym = QString::fromStdString(*symbol).toUpper().toStdString();
         if (onWatchList(store, sym)) {
@@ -111,9 +110,8 @@ QCoro::Task<VoiceAnswer> VoiceSkills::stock(std::optional<std::string> symbol) {
         // Only ticker-shaped text goes out as a request.
         std::optional<StockQuote> quote;
         if (StockQuote::isTicker(sym)) {
-            std::function<QCoro::Task<std::optional<StockQuote>>()> operation = [sym] {
-                return fetchChart(sym);
-            };
+            std::function<QCoro::Task<std::optional<StockQuote>>()> operation =
+                [base = stores().stocksBaseUrl(), sym] { return fetchChart(base, sym); };
             const auto fetched = co_await VoiceWait::result<std::optional<StockQuote>>(kQuoteWait, operation);
             if (fetched && *fetched) {
                 quote = **fetched;

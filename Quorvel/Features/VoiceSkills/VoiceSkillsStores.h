@@ -1,10 +1,9 @@
 #pragma once
 // Everything outside the voice skills that they read or drive: the stores
 // of other tools, the notch panel and the machine probes of the system
-// skill. The application fills this one table once at start-up
-// (VoiceSkillStores::install); a test puts in the entries it needs for the
-// length of a test with VoiceSkillStoresOverride. Every entry but the
-// panel's and the alert centre's must be filled before a handler reads it.
+// skill. The application fills one table and hands it to the skills it
+// makes; a test hands in its own. Every entry but the panel's and the alert
+// centre's must be filled before a handler reads it.
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "QuorvelKit/System/SystemSampler.h"
 
@@ -61,24 +60,10 @@ struct VoiceSkillStores {
     // The folder of the power supplies (/sys/class/power_supply).
     std::function<std::filesystem::path()> powerSupplies{};
 
-    // Sets the application's table. The panel entries left empty answer
-    // "closed" and do nothing, so the skills work before a notch exists.
-    static void install(VoiceSkillStores stores);
-    // The table in use: the application's, with any test override on top.
-    static const VoiceSkillStores& current();
-};
-
-// Puts the filled entries of a table over the one in use until it goes out
-// of scope; the entries it leaves empty stay as they were.
-class VoiceSkillStoresOverride {
-public:
-    explicit VoiceSkillStoresOverride(VoiceSkillStores stores);
-    ~VoiceSkillStoresOverride();
-    VoiceSkillStoresOverride(const VoiceSkillStoresOverride&) = delete;
-    VoiceSkillStoresOverride& operator=(const VoiceSkillStoresOverride&) = delete;
-
-private:
-    VoiceSkillStores previous_;
+    // Fills the panel entries left empty with ones that answer "closed" and
+    // do nothing, and an empty alert entry with one that answers none, so
+    // the skills work before a notch or an alert centre exists.
+    void fillAbsent();
 };
 
 // Turns a store operation that reports through a callback into a task: the

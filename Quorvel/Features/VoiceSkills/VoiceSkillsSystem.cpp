@@ -78,10 +78,10 @@ SerialQueue& samplingQueue() {
 // A new sampler for each question, so the figure describes this moment
 // and the System tool's own sampler is left alone. The worker blocks for
 // the sampler's pause; the main thread never does.
-QCoro::Task<Sample> sampleSystem(bool top) {
+QCoro::Task<Sample> sampleSystem(QuorvelKit::SystemSampler::Probes probes, bool top) {
     CallbackResult<SystemReading> pending;
     auto deliver = pending.deliver();
-    samplingQueue().async([probes = VoiceSkillStores::current().systemProbes(), top, deliver]() mutable {
+    samplingQueue().async([probes = std::move(probes), top, deliver]() mutable {
         QuorvelKit::SystemSampler sampler(std::move(probes));
         SystemReading reading = sampler.sample(top ? kBusiest : 0);
         postToMain([deliver, reading = std::move(reading)]() mutable { deliver(std::move(reading)); });
@@ -236,8 +236,7 @@ double batteryTimeLeft(const std::filesystem::path& powerSupplies) {
     return -1;
 }
 
-VoiceAnswer batteryAnswer() {
-    const auto root = VoiceSkillStores::current().powerSupplies();
+VoiceAnswer batteryAnswer(const std::filesystem::path& root) {
     const auto info = BatteryInfo::read(root);
     if (!info)
         return systemAnswer(QStringLiteral("This computer has no battery."), std::nullopt,
@@ -263,9 +262,9 @@ VoiceAnswer batteryAnswer() {
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::system(VoiceSystemQuery query) {
-    if (query == VoiceSystemQuery::battery) co_return batteryAnswer();
+    if (query == VoiceSystemQuery::battery) co_return batteryAnswer(stores().powerSupplies());
     const bool top = query == VoiceSystemQuery::overview || query == VoiceSystemQuery::cpu;
-    const Sample sample = co_await sampleSystem(top);
+    const Sample sample = co_await sampleSystem(stores().systemProbes(), top);
     switch (query) {
     case VoiceSystemQuery::overview:
         co_return overview(sample);
@@ -278,7 +277,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::system(VoiceSystemQuery query) {
     case VoiceSystemQuery::battery:
         break;
     }
-    co_return batteryAnswer();
+    co_return batteryAnswer(stores().powerSupplies());
 }
 
 } // namespace Quorvel

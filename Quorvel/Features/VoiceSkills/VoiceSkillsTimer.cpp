@@ -73,7 +73,7 @@ QString VoiceSkillsActions::capitalised(QString text) {
 }
 
 VoiceAnswer VoiceSkills::startFocus(std::optional<std::int64_t> minutes) {
-    TimersStore& store = VoiceSkillStores::current().timers();
+    TimersStore& store = stores().timers();
     auto undo = restoring(store);
     const bool replaced = store.pomodoro().isRunning();
     const int m = minutes ? int(std::clamp<std::int64_t>(*minutes, 1, 600)) : 25;
@@ -90,7 +90,7 @@ VoiceAnswer VoiceSkills::startFocus(std::optional<std::int64_t> minutes) {
 }
 
 VoiceAnswer VoiceSkills::startTimer(std::int64_t seconds) {
-    TimersStore& store = VoiceSkillStores::current().timers();
+    TimersStore& store = stores().timers();
     auto undo = restoring(store);
     const int s = int(std::clamp<std::int64_t>(seconds, 1, 36000));
     store.startCountdown(s);
@@ -103,7 +103,7 @@ VoiceAnswer VoiceSkills::startTimer(std::int64_t seconds) {
 }
 
 VoiceAnswer VoiceSkills::pauseTimer() {
-    TimersStore& store = VoiceSkillStores::current().timers();
+    TimersStore& store = stores().timers();
     const auto mode = store.runningMode();
     if (!mode) {
         const auto paused = store.pausedMode();
@@ -125,7 +125,7 @@ VoiceAnswer VoiceSkills::pauseTimer() {
 }
 
 VoiceAnswer VoiceSkills::resumeTimer() {
-    TimersStore& store = VoiceSkillStores::current().timers();
+    TimersStore& store = stores().timers();
     const auto mode = store.pausedMode();
     if (!mode) {
         const auto running = store.runningMode();
@@ -148,15 +148,14 @@ VoiceAnswer VoiceSkills::resumeTimer() {
 }
 
 VoiceAnswer VoiceSkills::stopTimer() {
-    TimersStore& store = VoiceSkillStores::current().timers();
+    TimersStore& store = stores().timers();
     auto mode = store.runningMode();
     if (!mode) mode = store.pausedMode();
     if (!mode) return unchanged(QStringLiteral("No timer is running."));
-    return VoiceSkillsActions::stopMode(*mode);
+    return VoiceSkillsActions::stopMode(store, *mode);
 }
 
-VoiceAnswer VoiceSkillsActions::stopMode(TimersStore::Mode mode) {
-    TimersStore& store = VoiceSkillStores::current().timers();
+VoiceAnswer VoiceSkillsActions::stopMode(TimersStore& store, TimersStore::Mode mode) {
     auto undo = restoring(store);
     // Both read before the reset: a reset pomodoro goes back to focus, and a
     // stopped break is still called a break.
@@ -170,7 +169,7 @@ VoiceAnswer VoiceSkillsActions::stopMode(TimersStore::Mode mode) {
 }
 
 VoiceAnswer VoiceSkills::timerStatus() {
-    TimersStore& store = VoiceSkillStores::current().timers();
+    TimersStore& store = stores().timers();
     const QuorvelKit::Date now = Clock::shared().now();
     if (const auto running = store.runningMode()) {
         const double x = store.remaining(*running, now);

@@ -35,7 +35,7 @@ const WeatherReport::Day* dayOn(const WeatherReport& report, Date day, const Quo
 } // namespace
 
 QCoro::Task<VoiceAnswer> VoiceSkills::weather(VoiceDay day, VoiceWeatherFocus focus) {
-    WeatherStore& store = VoiceSkillStores::current().weather();
+    WeatherStore& store = stores().weather();
     if (!store.place())
         co_return VoiceSkills::toolAnswer(ToolID::weather, QStringLiteral("Pick a city in Weather first."),
                                           std::nullopt, VoiceCardContent::none(), VoiceTone::warning, 6);

@@ -1,8 +1,8 @@
 #pragma once
 // The real stores the figure skills read, built over a temporary folder:
 // no payment key, no agent hooks, no city, a watch list whose host refuses
-// connections, a calendar service in memory. Installed for the life of
-// the fixture; a test changes what it needs before asking.
+// connections, a calendar service in memory. A test hands their
+// table to the skills and changes what it needs before asking.
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -63,7 +63,10 @@ struct FigureStores {
         stocks = std::make_unique<Quorvel::StocksStore>(*defaults);
         calendarService = std::make_shared<Quorvel::Testing::FakeCalendarService>();
         events = std::make_unique<Quorvel::PortedEventStore>(calendarService, *defaults);
-        override = std::make_unique<Quorvel::VoiceSkillStoresOverride>(Quorvel::VoiceSkillStores{
+    }
+    // The skills' table over these stores.
+    Quorvel::VoiceSkillStores table() {
+        return {
             .events = [this]() -> Quorvel::PortedEventStore& { return *events; },
             .sales = [this]() -> Quorvel::SalesModel& { return *salesModel; },
             .aiUsage = [this]() -> Quorvel::AIUsageStore& { return *ai; },
@@ -81,10 +84,10 @@ struct FigureStores {
                         "/", "/", [] { return 0.0; }, [](double) {});
                 },
             .powerSupplies = [this] { return std::filesystem::path(root + "/power"); },
-        });
+        };
     }
+
     ~FigureStores() {
-        override.reset();
         events->waitForIdle();
         ai->waitForBackgroundWork();
     }
@@ -102,7 +105,6 @@ struct FigureStores {
     std::unique_ptr<Quorvel::StocksStore> stocks;
     std::shared_ptr<Quorvel::Testing::FakeCalendarService> calendarService;
     std::unique_ptr<Quorvel::PortedEventStore> events;
-    std::unique_ptr<Quorvel::VoiceSkillStoresOverride> override;
 };
 
 } // namespace VoiceFigureTest

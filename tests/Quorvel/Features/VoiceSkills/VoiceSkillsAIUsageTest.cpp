@@ -38,8 +38,8 @@ struct AIRig {
         return c;
     }();
     VoiceFigureTest::FigureStores stores;
-    VoiceSkills skills{VoiceSkills::Environment{.fullName = [] { return QString(); },
-                                                .calendar = [] { return Calendar("UTC"); }}};
+    VoiceSkills skills{stores.table(), VoiceSkills::Environment{.fullName = [] { return QString(); },
+                                                                .calendar = [] { return Calendar("UTC"); }}};
 
     ~AIRig() { Clock::install(nullptr); }
 

@@ -137,16 +137,15 @@ struct EdsSkills {
         }
         store = std::make_unique<PortedEventStore>(
             std::shared_ptr<CalendarService>(CalendarService::desktop(kZone)), *defaults);
-        override_ = std::make_unique<VoiceSkillStoresOverride>(
-            VoiceSkillStores{.events = [this]() -> PortedEventStore& { return *store; }});
-        skills = std::make_unique<VoiceSkills>(VoiceSkills::Environment{
-            .fullName = [] { return QStringLiteral("Ada"); },
-            .calendar = [] { return zone(); },
-        });
+        skills = std::make_unique<VoiceSkills>(
+            VoiceSkillStores{.events = [this]() -> PortedEventStore& { return *store; }},
+            VoiceSkills::Environment{
+                .fullName = [] { return QStringLiteral("Ada"); },
+                .calendar = [] { return zone(); },
+            });
     }
     ~EdsSkills() {
         skills.reset();
-        override_.reset();
         store->waitForIdle();
         store.reset();
         Clock::install(nullptr);
@@ -162,9 +161,6 @@ struct EdsSkills {
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<PortedEventStore> store;
     std::unique_ptr<VoiceSkills> skills;
-
-private:
-    std::unique_ptr<VoiceSkillStoresOverride> override_;
 };
 
 struct VoiceSkillsCalendarIntegration : ::testing::Test {
@@ -549,7 +545,8 @@ TEST_F(VoiceSkillsCalendarIntegration, BriefingNamesWhatIsLeftOfToday) {
             stores.events->waitForIdle();
             stores.events = std::make_unique<PortedEventStore>(
                 std::shared_ptr<CalendarService>(CalendarService::desktop(kZone)), *stores.defaults);
-            VoiceSkills skills(VoiceSkills::Environment{.fullName = [] { return QStringLiteral("Ada"); },
+            VoiceSkills skills(stores.table(),
+                               VoiceSkills::Environment{.fullName = [] { return QStringLiteral("Ada"); },
                                                         .calendar = [] { return zone(); }});
             // Half a second lets the wait for the AI limits run out; the
             // calendar keeps the rest of the budget however slow the service.

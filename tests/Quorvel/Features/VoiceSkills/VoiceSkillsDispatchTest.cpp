@@ -27,10 +27,10 @@ namespace {
 struct Rig {
     explicit Rig(Date now = Date::fromUnix(1'800'000'000), QString name = QStringLiteral("Ada Lovelace"))
         : actions({}, now), clock(actions.clock) {
-        skills = std::make_unique<VoiceSkills>(VoiceSkills::Environment{
-            .fullName = [name] { return name; },
-            .calendar = [] { return Calendar("UTC"); },
-        });
+        skills = std::make_unique<VoiceSkills>(allStores(), VoiceSkills::Environment{
+                                                                .fullName = [name] { return name; },
+                                                                .calendar = [] { return Calendar("UTC"); },
+                                                            });
     }
 
     // Runs the skills' answer to the end, moving virtual time as the
@@ -49,6 +49,23 @@ struct Rig {
         }
         EXPECT_TRUE(out) << "no answer within 20 s of virtual time";
         return out ? *out : VoiceAnswer(QString());
+    }
+
+    // The action stores' table with the figure stores' entries over it
+    // (their event store too).
+    VoiceSkillStores allStores() {
+        VoiceSkillStores table = actions.table();
+        const VoiceSkillStores f = figures.table();
+        table.events = f.events;
+        table.sales = f.sales;
+        table.aiUsage = f.aiUsage;
+        table.alerts = f.alerts;
+        table.weather = f.weather;
+        table.stocks = f.stocks;
+        table.stocksBaseUrl = f.stocksBaseUrl;
+        table.systemProbes = f.systemProbes;
+        table.powerSupplies = f.powerSupplies;
+        return table;
     }
 
     // The real stores of every skill, over scratch folders.

@@ -33,8 +33,9 @@ using TestFiles::writeText;
 
 namespace {
 
-VoiceSkills makeSkills() {
-    return VoiceSkills(VoiceSkills::Environment{.fullName = [] { return QStringLiteral("Ada"); },
+VoiceSkills makeSkills(FigureStores& stores) {
+    return VoiceSkills(stores.table(),
+                       VoiceSkills::Environment{.fullName = [] { return QStringLiteral("Ada"); },
                                                 .calendar = [] { return Calendar("UTC"); }});
 }
 
@@ -75,7 +76,7 @@ TEST(VoiceSkillsRevenue, ASlowFirstRefreshAnswersStillLoadingWithinTheLimit) {
     RevenueTest::pointAt(server, 5000);
     const FigureStores::SalesServices services = stripeKeyServices;
     FigureStores stores({}, services);
-    VoiceSkills skills = makeSkills();
+    VoiceSkills skills = makeSkills(stores);
 
     double seconds = 0;
     const auto today = askNow(skills, VoiceIntent::revenue(VoicePeriod::today, false), &seconds);
@@ -100,7 +101,7 @@ TEST(VoiceSkillsRevenue, ASlowFirstRefreshAnswersStillLoadingWithinTheLimit) {
 
 TEST(VoiceSkillsRevenue, NoKeyAsksToConnectAtOnce) {
     FigureStores stores;
-    VoiceSkills skills = makeSkills();
+    VoiceSkills skills = makeSkills(stores);
     double seconds = 0;
     const auto a = askNow(skills, VoiceIntent::revenue(VoicePeriod::thisWeek, true), &seconds);
     ASSERT_TRUE(a);
@@ -126,7 +127,7 @@ TEST(VoiceSkillsBriefing, AnswersWithinTheBudgetWhileStoresHang) {
             d.set(WeatherStore::baseUrlKey, server.baseUrl());
         },
         services);
-    VoiceSkills skills = makeSkills();
+    VoiceSkills skills = makeSkills(stores);
 
     double seconds = 0;
     const auto a = askNow(skills, VoiceIntent::bare(VoiceIntent::Case::briefing), &seconds);
@@ -162,7 +163,7 @@ TEST(VoiceSkillsBriefing, LeavesOutACalendarThatDoesNotAnswer) {
         standup.end = now.adding(600);
         stores.calendarService->rawEvents = {standup};
         stores.calendarService->up = up;
-        VoiceSkills skills = makeSkills();
+        VoiceSkills skills = makeSkills(stores);
 
         const auto a = askNow(skills, VoiceIntent::bare(VoiceIntent::Case::briefing));
         ASSERT_TRUE(a);
@@ -199,7 +200,7 @@ TEST(VoiceSkillsAgents, HookFilesThatAreFifosNeverHoldTheMainThread) {
             }
         }
     });
-    VoiceSkills skills = makeSkills();
+    VoiceSkills skills = makeSkills(stores);
     const auto a = askNow(skills, VoiceIntent::agentStatus(std::nullopt));
     done = true;
     watchdog.join();
@@ -244,7 +245,7 @@ TEST(VoiceSkillsAgents, TheNewestEventInWords) {
         event.date = now.adding(-row.age);
         for (int i = 0; i < 6; ++i)
             stores.alerts->receive(event);
-        VoiceSkills skills = makeSkills();
+        VoiceSkills skills = makeSkills(stores);
         const VoiceAnswer a = skills.agentStatus(row.asked);
         EXPECT_EQ(a.text, QString::fromUtf8(row.text));
         EXPECT_EQ(a.tone, row.tone);
@@ -311,7 +312,7 @@ TEST(VoiceSkillsSystem, TheBatteryFromThePowerSupplyFolder) {
         }
         writeText(stores.root + "/power/AC/type", "Mains\n");
         writeText(stores.root + "/power/AC/online", row.mainsOnline ? "1\n" : "0\n");
-        VoiceSkills skills = makeSkills();
+        VoiceSkills skills = makeSkills(stores);
         const auto a = askNow(skills, VoiceIntent::system(VoiceSystemQuery::battery));
         ASSERT_TRUE(a);
         EXPECT_EQ(a->text, QString::fromUtf8(row.text));
@@ -321,7 +322,7 @@ TEST(VoiceSkillsSystem, TheBatteryFromThePowerSupplyFolder) {
         EXPECT_EQ(a->seconds, 8);
     }
     FigureStores none;
-    VoiceSkills skills = makeSkills();
+    VoiceSkills skills = makeSkills(none);
     const auto a = askNow(skills, VoiceIntent::system(VoiceSystemQuery::battery));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text, QStringLiteral("This computer has no battery."));
@@ -338,7 +339,7 @@ TEST(VoiceSkillsWeather, TheForecastOfTheWeatherStoreInWords) {
     Clock::install(clock);
     {
         FigureStores noCity;
-        VoiceSkills skills = makeSkills();
+        VoiceSkills skills = makeSkills(noCity);
         VoiceAnswer a{QString()};
         auto run = [](VoiceSkills& s, VoiceAnswer& o) -> QCoro::Task<> {
             o = co_await s.weather(VoiceDay::today, VoiceWeatherFocus::general);
@@ -373,7 +374,7 @@ TEST(VoiceSkillsWeather, TheForecastOfTheWeatherStoreInWords) {
         {VoiceDay::tomorrow, VoiceWeatherFocus::general, "Tomorrow: \u2026", false},
         {VoiceDay::tomorrow, VoiceWeatherFocus::temperature, "Tomorrow: \u2026", false},
     };
-    VoiceSkills skills = makeSkills();
+    VoiceSkills skills = makeSkills(stores);
     const int requests = int(server.requests().size());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

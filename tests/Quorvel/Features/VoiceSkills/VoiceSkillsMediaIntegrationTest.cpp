@@ -23,9 +23,8 @@ struct MediaRig {
     UserDefaults defaults{QString::fromStdString(scratch / "defaults.json")};
     QNetworkAccessManager network;
     NowPlayingService service{players, live, defaults, network};
-    VoiceSkillStoresOverride stores{
-        VoiceSkillStores{.nowPlaying = [this]() -> NowPlayingService& { return service; }}};
-    VoiceSkills skills{VoiceSkills::Environment{.fullName = [] { return QString(); },
+    VoiceSkills skills{VoiceSkillStores{.nowPlaying = [this]() -> NowPlayingService& { return service; }},
+                       VoiceSkills::Environment{.fullName = [] { return QString(); },
                                                 .calendar = [] { return QuorvelKit::Calendar("UTC"); }}};
 
     VoiceAnswer ask(VoiceIntent intent) {

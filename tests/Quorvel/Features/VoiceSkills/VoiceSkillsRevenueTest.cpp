@@ -70,8 +70,8 @@ struct RevenueRig {
     }();
     LocalHttpServer server;
     VoiceFigureTest::FigureStores stores;
-    VoiceSkills skills{VoiceSkills::Environment{.fullName = [] { return QString(); },
-                                                .calendar = [] { return Calendar("UTC"); }}};
+    VoiceSkills skills{stores.table(), VoiceSkills::Environment{.fullName = [] { return QString(); },
+                                                                .calendar = [] { return Calendar("UTC"); }}};
 
     explicit RevenueRig(std::set<SalesProvider> keys) : stores({}, services(std::move(keys))) {
         RevenueTest::pointAt(server, 5000);

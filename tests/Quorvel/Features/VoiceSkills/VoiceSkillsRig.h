@@ -77,7 +77,23 @@ struct SkillsRig {
         shortcuts =
             std::make_unique<ShortcutsModel>(ShortcutRunner(scratch / "Shortcuts"), *defaults, *clock, live);
         nowPlaying = std::make_unique<NowPlayingService>(players, live, *defaults, network);
-        override_ = std::make_unique<VoiceSkillStoresOverride>(VoiceSkillStores{
+        skills = std::make_unique<VoiceSkills>(table(),
+                                               VoiceSkills::Environment{
+                                                   .fullName = [] { return QStringLiteral("Ada Lovelace"); },
+                                                   .calendar = [] { return QuorvelKit::Calendar("UTC"); },
+                                               });
+    }
+    ~SkillsRig() {
+        skills.reset();
+        events->waitForIdle();
+        Clock::install(nullptr);
+    }
+
+    QString path(const char* name) const { return qs(scratch / name); }
+
+    // The skills' table over these stores and a panel that only records.
+    VoiceSkillStores table() {
+        return {
             .timers = [this]() -> TimersStore& { return *timers; },
             .todos = [this]() -> TodoStore& { return *todos; },
             .note = [this]() -> QuickNoteFile& { return *note; },
@@ -92,20 +108,8 @@ struct SkillsRig {
                     ++panelOpens;
                 },
             .showTool = [this](QuorvelKit::ToolID tool) { shownTool = tool; },
-        });
-        skills = std::make_unique<VoiceSkills>(VoiceSkills::Environment{
-            .fullName = [] { return QStringLiteral("Ada Lovelace"); },
-            .calendar = [] { return QuorvelKit::Calendar("UTC"); },
-        });
+        };
     }
-    ~SkillsRig() {
-        skills.reset();
-        override_.reset();
-        events->waitForIdle();
-        Clock::install(nullptr);
-    }
-
-    QString path(const char* name) const { return qs(scratch / name); }
 
     // Moves time on in small steps until the answer is there, delivering
     // the work of the stores' threads on the way.
@@ -157,9 +161,6 @@ struct SkillsRig {
     int panelOpens = 0;
     std::optional<QuorvelKit::ToolID> shownTool;
     std::unique_ptr<VoiceSkills> skills;
-
-private:
-    std::unique_ptr<VoiceSkillStoresOverride> override_;
 };
 
 inline std::vector<QString> rowTitles(const VoiceAnswer& answer) {

@@ -57,8 +57,8 @@ struct ChartService {
 struct StocksRig {
     ChartService service;
     VoiceFigureTest::FigureStores stores;
-    VoiceSkills skills{VoiceSkills::Environment{.fullName = [] { return QString(); },
-                                                .calendar = [] { return Calendar("UTC"); }}};
+    VoiceSkills skills{stores.table(), VoiceSkills::Environment{.fullName = [] { return QString(); },
+                                                                .calendar = [] { return Calendar("UTC"); }}};
 
     StocksRig(std::map<QString, Price> known, const char* watchList)
         : service(std::move(known)), stores([this, watchList](UserDefaults& d) {

@@ -92,13 +92,15 @@ struct Machine {
 struct SystemRig {
     VoiceFigureTest::FigureStores stores;
     Machine machine;
-    std::unique_ptr<VoiceSkillStoresOverride> probes;
-    VoiceSkills skills{VoiceSkills::Environment{.fullName = [] { return QString(); },
+    VoiceSkills skills{withMachine(stores.table()),
+                       VoiceSkills::Environment{.fullName = [] { return QString(); },
                                                 .calendar = [] { return Calendar("UTC"); }}};
 
-    explicit SystemRig(Machine m) : machine(std::move(m)) {
-        probes = std::make_unique<VoiceSkillStoresOverride>(
-            VoiceSkillStores{.systemProbes = [this] { return machine.probes(); }});
+    explicit SystemRig(Machine m) : machine(std::move(m)) {}
+
+    VoiceSkillStores withMachine(VoiceSkillStores table) {
+        table.systemProbes = [this] { return machine.probes(); };
+        return table;
     }
 
     VoiceAnswer ask(VoiceSystemQuery query) {
