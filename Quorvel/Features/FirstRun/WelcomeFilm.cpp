@@ -100,26 +100,28 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
             break;
         }
     });
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-        if (error == QMediaPlayer::NoError || failed_) return;
-        // A sound device that is listed but refuses to play stops the whole
-        // pipeline: the film is tried once more without sound.
-        if (audio_) {
-            const bool playing = player_->playbackState() == QMediaPlayer::PlayingState || !ended_;
-            player_->setAudioOutput(nullptr);
-            audio_->deleteLater();
-            audio_ = nullptr;
-            const QUrl source = player_->source();
-            restarting_ = true;
-            player_->setSource(QUrl());
-            player_->setSource(source);
-            if (playing && !ended_) player_->play();
-            if (ended_) seekToLastFrame();
-            return;
-        }
-        qWarning("quorvel: the welcome film cannot be played (%s); showing the drawn welcome", qPrintable(text));
-        fail();
-    });
+    connect(player_, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) {
+                if (error == QMediaPlayer::NoError || failed_) return;
+                // A sound device that is listed but refuses to play stops the whole
+                // pipeline: the film is tried once more without sound.
+                if (audio_) {
+                    const bool playing = player_->playbackState() == QMediaPlayer::PlayingState || !ended_;
+                    player_->setAudioOutput(nullptr);
+                    audio_->deleteLater();
+                    audio_ = nullptr;
+                    const QUrl source = player_->source();
+                    restarting_ = true;
+                    player_->setSource(QUrl());
+                    player_->setSource(source);
+                    if (playing && !ended_) player_->play();
+                    if (ended_) seekToLastFrame();
+                    return;
+                }
+                qWarning("quorvel: the welcome film cannot be played (%s); showing the drawn welcome",
+                         qPrintable(text));
+                fail();
+            });
     player_->setSource(QUrl::fromLocalFile(*path));
 }
 
@@ -186,7 +188,8 @@ void WelcomeFilm::fail() {
 
 // MARK: button
 
-FilmButton::FilmButton(Symbol symbol, QString label, QWidget* parent) : OBButtonBase(parent), symbol_(symbol) {
+FilmButton::FilmButton(Symbol symbol, QString label, QWidget* parent)
+    : OBButtonBase(parent), symbol_(symbol) {
     setFixedSize(sizeHint());
     setToolTip(label);
     setAccessibleName(label);
@@ -219,10 +222,12 @@ void FilmButton::paintEvent(QPaintEvent*) {
 
 // MARK: card
 
-WelcomeFilmCard::WelcomeFilmCard(WelcomeFilm& film, std::function<void()> replay, double corner, QWidget* parent)
+WelcomeFilmCard::WelcomeFilmCard(WelcomeFilm& film, std::function<void()> replay, double corner,
+                                 QWidget* parent)
     : QWidget(parent), film_(&film), corner_(corner) {
-    setAccessibleName(QStringLiteral("Welcome film: your day is scattered across apps and tabs, your notch isn't. "
-                                     "Tumble rolls in and the notch opens. Welcome to Quorvel."));
+    setAccessibleName(
+        QStringLiteral("Welcome film: your day is scattered across apps and tabs, your notch isn't. "
+                       "Tumble rolls in and the notch opens. Welcome to Quorvel."));
     replay_ = new FilmButton(Symbol("arrow.counterclockwise"), QStringLiteral("Replay"), this);
     sound_ = new FilmButton(Symbol("speaker.wave.2.fill"), QStringLiteral("Turn sound off"), this);
     connect(replay_, &QAbstractButton::clicked, this, [replay] {

@@ -100,7 +100,8 @@ private:
 // buttons in its bottom-right corner.
 class WelcomeFilmCard : public QWidget {
 public:
-    WelcomeFilmCard(WelcomeFilm& film, std::function<void()> replay, double corner, QWidget* parent = nullptr);
+    WelcomeFilmCard(WelcomeFilm& film, std::function<void()> replay, double corner,
+                    QWidget* parent = nullptr);
     FilmButton* replayButton() const { return replay_; }
     FilmButton* soundButton() const { return sound_; }
     // Replay's entrance: 0 gone … 1 shown.

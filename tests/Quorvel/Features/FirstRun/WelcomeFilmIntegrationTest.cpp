@@ -103,13 +103,13 @@ TEST_F(WelcomeFilmIntegration, FilmObjectEndsOnceSkipsAndMutes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return film.ended(); }, 30000));
     EXPECT_EQ(ends, 1);
     // Sound button: label and symbol follow the muted flag.
-    WelcomeFilmCard card(film, [] {}, 18);
+    WelcomeFilmCard card(
+        film, [] {}, 18);
     EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound on"));
     QTest::mouseClick(card.soundButton(), Qt::LeftButton);
     EXPECT_FALSE(film.muted());
     EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound off"));
 }
-
 
 class WelcomeFilmTourIntegration : public SetupStepsTest {
 protected:
