@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -54,12 +55,21 @@ void WelcomeFilm::resetLookup() {
 
 WelcomeFilm::WelcomeFilm(QObject* parent) : WelcomeFilm(filePath(), parent) {}
 
-WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject(parent) {
+WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent, int loadLimitMs) : QObject(parent) {
     if (!path) {
         ended_ = true;
         return;
     }
     player_ = new QMediaPlayer(this);
+    loadLimit_ = new QTimer(this);
+    loadLimit_->setSingleShot(true);
+    loadLimit_->setInterval(loadLimitMs);
+    connect(loadLimit_, &QTimer::timeout, this, [this] {
+        const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+        if (status != QMediaPlayer::LoadingMedia && status != QMediaPlayer::NoMedia) return;
+        qWarning("quorvel: the welcome film did not load in time; showing the drawn welcome");
+        fail();
+    });
     sink_ = new QVideoSink(this);
     player_->setVideoSink(sink_);
     // Without an audio device the film plays silently rather than failing.
@@ -76,6 +86,8 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
         Q_EMIT pictureChanged();
     });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        // Any word past loading, good or bad, ends the wait.
+        if (status != QMediaPlayer::LoadingMedia && status != QMediaPlayer::NoMedia) loadLimit_->stop();
         switch (status) {
         case QMediaPlayer::EndOfMedia:
             // Dropping the source to try again without sound is not an end.
@@ -113,7 +125,7 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
                     const QUrl source = player_->source();
                     restarting_ = true;
                     player_->setSource(QUrl());
-                    player_->setSource(source);
+                    load(source);
                     if (playing && !ended_) player_->play();
                     if (ended_) seekToLastFrame();
                     return;
@@ -122,7 +134,12 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent) : QObject
                          qPrintable(text));
                 fail();
             });
-    player_->setSource(QUrl::fromLocalFile(*path));
+    load(QUrl::fromLocalFile(*path));
+}
+
+void WelcomeFilm::load(const QUrl& source) {
+    player_->setSource(source);
+    if (!failed_) loadLimit_->start();
 }
 
 WelcomeFilm::~WelcomeFilm() {
@@ -183,6 +200,7 @@ void WelcomeFilm::fail() {
     if (failed_) return;
     failed_ = true;
     seekWhenLoaded_ = false;
+    if (loadLimit_) loadLimit_->stop();
     Q_EMIT failedChanged();
 }
 

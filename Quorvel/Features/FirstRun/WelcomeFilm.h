@@ -7,7 +7,10 @@
 //
 // A film that exists but cannot be played (damaged, a codec the system
 // lacks) reports failed(), and its owner shows the drawn welcome instead:
-// otherwise the film would never end and the step would never move on.
+// otherwise the film would never end and the step would never move on. The
+// media backend can also stay silent on a damaged file, neither loading it
+// nor reporting an error, so a film still loading after its load limit is
+// given up the same way.
 #include "Quorvel/Features/FirstRun/OnboardingKit.h"
 
 #include <QImage>
@@ -21,6 +24,7 @@
 
 class QAudioOutput;
 class QMediaPlayer;
+class QTimer;
 class QVideoSink;
 
 namespace Quorvel {
@@ -36,8 +40,11 @@ public:
 
     // The film at filePath().
     explicit WelcomeFilm(QObject* parent = nullptr);
+    // How long a film may take to load before it is given up.
+    static constexpr int kLoadLimitMs = 15000;
+
     // The film at `path`; none gives the no-film state.
-    WelcomeFilm(std::optional<QString> path, QObject* parent);
+    WelcomeFilm(std::optional<QString> path, QObject* parent, int loadLimitMs = kLoadLimitMs);
     ~WelcomeFilm() override;
 
     bool hasPlayer() const { return player_ != nullptr; }
@@ -68,8 +75,11 @@ private:
     void reachedEnd();
     void fail();
     void seekToLastFrame();
+    void load(const QUrl& source);
 
     QMediaPlayer* player_ = nullptr;
+    // Runs only while the film loads.
+    QTimer* loadLimit_ = nullptr;
     QAudioOutput* audio_ = nullptr;
     QVideoSink* sink_ = nullptr;
     bool ended_ = false;

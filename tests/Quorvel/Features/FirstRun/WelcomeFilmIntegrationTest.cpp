@@ -83,6 +83,22 @@ TEST_F(WelcomeFilmIntegration, ADamagedFilmFallsBackToTheDrawnWelcome) {
     EXPECT_EQ(nexts, 1);
 }
 
+// The media backend can stay silent on a damaged film, neither loading it
+// nor reporting an error (seen under load with corrupt.webm: still loading
+// after 30 s); the load limit stands in for the error it never sends. A
+// limit of zero gives up before any backend can load, and only once.
+TEST_F(WelcomeFilmIntegration, AFilmStillLoadingAtItsLimitIsGivenUp) {
+    WelcomeFilm stuck(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"), nullptr,
+                      0);
+    int failures = 0;
+    QObject::connect(&stuck, &WelcomeFilm::failedChanged, [&] { ++failures; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck.failed(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(failures, 1);
+    stuck.playFromStart(); // a given-up film stays given up
+    EXPECT_TRUE(stuck.failed());
+}
+
 TEST_F(WelcomeFilmIntegration, FilmObjectEndsOnceSkipsAndMutes) {
     WelcomeFilm missing(std::nullopt, nullptr);
     EXPECT_FALSE(missing.hasPlayer());
