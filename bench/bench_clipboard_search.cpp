@@ -14,8 +14,9 @@ using namespace QuorvelKit;
 
 std::vector<ClipEntry> history(std::size_t textBytes) {
     std::mt19937 rng(7);
-    const char* words[] = {"notch", "clipboard", "Caf\u00e9", "r\u00e9sum\u00e9", "lorem", "ipsum", "dolor", "sit",
-                           "amet", "\u00dcbung", "na\u00efve", "fa\u00e7ade", "quarterly", "report", "meeting"};
+    const char* words[] = {
+        "notch", "clipboard",  "Caf\u00e9",  "r\u00e9sum\u00e9", "lorem",     "ipsum",  "dolor",  "sit",
+        "amet",  "\u00dcbung", "na\u00efve", "fa\u00e7ade",      "quarterly", "report", "meeting"};
     std::vector<ClipEntry> out;
     for (int i = 0; i < 200; ++i) {
         std::string text;
@@ -30,7 +31,8 @@ std::vector<ClipEntry> history(std::size_t textBytes) {
     return out;
 }
 
-const char* kQueries[] = {"c", "ca", "caf", "cafe", "cafe r", "cafe re", "cafe res", "cafe resu", "zz", "facade"};
+const char* kQueries[] = {"c",       "ca",       "caf",       "cafe", "cafe r",
+                          "cafe re", "cafe res", "cafe resu", "zz",   "facade"};
 
 void searchKeystrokeIndexed(benchmark::State& state) {
     const auto entries = history(std::size_t(state.range(0)));
@@ -48,7 +50,8 @@ void searchKeystrokeUnindexed(benchmark::State& state) {
     const auto entries = history(std::size_t(state.range(0)));
     std::size_t q = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ClipboardHistory::filter(entries, kQueries[q++ % std::size(kQueries)], std::nullopt));
+        benchmark::DoNotOptimize(
+            ClipboardHistory::filter(entries, kQueries[q++ % std::size(kQueries)], std::nullopt));
     }
 }
 BENCHMARK(searchKeystrokeUnindexed)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMicrosecond);

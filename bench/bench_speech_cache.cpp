@@ -42,10 +42,11 @@ void fill(SpeechCache& cache, qint64 bytes) {
 void BM_StoreWithinTheLimit(benchmark::State& state) {
     QTemporaryDir dir;
     SpeechCache cache(dir.path());
-    fill(cache, 30'000); // 1,500 files, 43 MiB
+    fill(cache, 30'000);                    // 1,500 files, 43 MiB
     const QByteArray audio(66'150, '\x10'); // 1.5 s of speech
     int n = 0;
-    for (auto _ : state) cache.storeNow(audio, keyOf(100'000 + (n++ % 8)));
+    for (auto _ : state)
+        cache.storeNow(audio, keyOf(100'000 + (n++ % 8)));
 }
 BENCHMARK(BM_StoreWithinTheLimit)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +69,8 @@ void BM_LookupHit(benchmark::State& state) {
     SpeechCache cache(dir.path());
     fill(cache, 30'000);
     int n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(cache.readNow(keyOf(n++ % kFiles)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.readNow(keyOf(n++ % kFiles)));
 }
 BENCHMARK(BM_LookupHit)->Unit(benchmark::kMicrosecond);
 

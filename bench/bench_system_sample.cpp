@@ -16,10 +16,13 @@ void systemSample(benchmark::State& state) {
     const char* home = std::getenv("HOME");
     QuorvelKit::SystemSampler sampler(QuorvelKit::SystemSampler::filesUnder(
         "/", home ? home : "/",
-        [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); },
+        [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        },
         [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }));
     benchmark::DoNotOptimize(sampler.sample()); // primes once
-    for (auto _ : state) benchmark::DoNotOptimize(sampler.sample());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sampler.sample());
 }
 BENCHMARK(systemSample)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
@@ -30,10 +33,13 @@ void systemSampleWithProcesses(benchmark::State& state) {
     const char* home = std::getenv("HOME");
     QuorvelKit::SystemSampler sampler(QuorvelKit::SystemSampler::filesUnder(
         "/", home ? home : "/",
-        [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); },
+        [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        },
         [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }));
     benchmark::DoNotOptimize(sampler.sample(3));
-    for (auto _ : state) benchmark::DoNotOptimize(sampler.sample(3));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sampler.sample(3));
 }
 BENCHMARK(systemSampleWithProcesses)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 

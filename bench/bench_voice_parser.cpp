@@ -73,18 +73,22 @@ const std::vector<std::string>& utterances() {
 
 void parseUtterances(benchmark::State& state, bool cache) {
     VoiceRegex::setPatternCacheEnabled(cache);
-    const VoiceParseContext context{Date{1741773600}, Calendar("Europe/Berlin"), {"TSLA", "aapl"},
+    const VoiceParseContext context{Date{1741773600},
+                                    Calendar("Europe/Berlin"),
+                                    {"TSLA", "aapl"},
                                     VoiceIntent::revenue(VoicePeriod::thisWeek, false)};
     const auto& list = utterances();
     if (cache)
-        for (const auto& u : list) benchmark::DoNotOptimize(VoiceParser::parse(u, context)); // warm the cache
+        for (const auto& u : list)
+            benchmark::DoNotOptimize(VoiceParser::parse(u, context)); // warm the cache
 
     std::vector<std::vector<double>> samples(list.size());
     for (auto _ : state) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(VoiceParser::parse(list[i], context));
-            samples[i].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            samples[i].push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
     }
     auto median = [](std::vector<double> v) {
@@ -92,15 +96,20 @@ void parseUtterances(benchmark::State& state, bool cache) {
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     std::vector<double> perUtterance;
-    for (const auto& s : samples) perUtterance.push_back(median(s));
+    for (const auto& s : samples)
+        perUtterance.push_back(median(s));
     state.counters["median_us"] = median(perUtterance);
     state.counters["slowest_us"] = *std::max_element(perUtterance.begin(), perUtterance.end());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
     VoiceRegex::setPatternCacheEnabled(true);
 }
 
-void parseWithPatternCache(benchmark::State& state) { parseUtterances(state, true); }
-void parseCompilingEveryPattern(benchmark::State& state) { parseUtterances(state, false); }
+void parseWithPatternCache(benchmark::State& state) {
+    parseUtterances(state, true);
+}
+void parseCompilingEveryPattern(benchmark::State& state) {
+    parseUtterances(state, false);
+}
 
 BENCHMARK(parseWithPatternCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(parseCompilingEveryPattern)->Unit(benchmark::kMillisecond);

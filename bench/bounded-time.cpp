@@ -46,16 +46,16 @@ void row(const std::string& what, const std::function<std::string()>& run) {
 }
 
 std::string claudeLine(const std::string& text) {
-    return R"({"type":"assistant","message":{"id":"msg_1","model":"m","content":[{"type":"text","text":")" + text +
-           R"("}],"usage":{"output_tokens":1}},"requestId":"r","timestamp":"2025-03-07T14:05:09Z"})";
+    return R"({"type":"assistant","message":{"id":"msg_1","model":"m","content":[{"type":"text","text":")" +
+           text + R"("}],"usage":{"output_tokens":1}},"requestId":"r","timestamp":"2025-03-07T14:05:09Z"})";
 }
 
 const Date kNow = Date::fromUnix(1741600000);
 
 std::string records(AIUsageScanner& scanner) {
     scanner.update(kNow);
-    return std::to_string(scanner.recordCount()) + " records, " + std::to_string(scanner.lastUpdate().filesListed) +
-           " files";
+    return std::to_string(scanner.recordCount()) + " records, " +
+           std::to_string(scanner.lastUpdate().filesListed) + " files";
 }
 
 } // namespace
@@ -76,23 +76,24 @@ int main(int argc, char** argv) {
         while (escapes.size() + 2 <= (64u << 20))
             escapes += "\\n";
         const std::string line = claudeLine(escapes);
-        row("64 MiB escaped value: fast reading", [&] {
-            return AIUsageParser::claude(line) ? std::string("a reply") : std::string("none");
-        });
+        row("64 MiB escaped value: fast reading",
+            [&] { return AIUsageParser::claude(line) ? std::string("a reply") : std::string("none"); });
         row("64 MiB escaped value: full decoding", [&] {
-            return AIUsageParser::claude(line, AIUsageReading::full) ? std::string("a reply") : std::string("none");
+            return AIUsageParser::claude(line, AIUsageReading::full) ? std::string("a reply")
+                                                                     : std::string("none");
         });
-        row("64 MiB escaped value: JsonScan", [&] {
-            return JsonScan::parse(line).exists() ? std::string("valid") : std::string("invalid");
-        });
+        row("64 MiB escaped value: JsonScan",
+            [&] { return JsonScan::parse(line).exists() ? std::string("valid") : std::string("invalid"); });
     }
     {
         const std::size_t depth = 100000;
         const std::string deep = "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
-        row("100,000-deep JSON: JsonScan", [&] { return JsonScan::parse(deep).exists() ? "valid" : "invalid"; });
+        row("100,000-deep JSON: JsonScan",
+            [&] { return JsonScan::parse(deep).exists() ? "valid" : "invalid"; });
         row("100,000-deep JSON: decoder", [&] { return JsonReader::parse(deep) ? "valid" : "invalid"; });
         row("100,000-deep JSON: agent settings", [&] {
-            return AgentSettingsFile::decode(deep) ? std::string("read") : std::string("refused as unreadable");
+            return AgentSettingsFile::decode(deep) ? std::string("read")
+                                                   : std::string("refused as unreadable");
         });
     }
     {

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
         std::mt19937 rng(1);
         for (int y = 0; y < noise.height(); ++y) {
             auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
-            for (int x = 0; x < noise.width(); ++x) line[x] = rng();
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = rng();
         }
         QBuffer b(&png);
         b.open(QIODevice::WriteOnly);
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     store.remove(store.items().front());
     png.clear();
     const long removed = residentKiB();
-    std::printf("{\"keptWhileRecorded\": %lld, \"keptAfterRemove\": %lld, \"thumbnail\": \"%dx%d\", \"rssKiB\": {\"before\": %ld, "
+    std::printf("{\"keptWhileRecorded\": %lld, \"keptAfterRemove\": %lld, \"thumbnail\": \"%dx%d\", "
+                "\"rssKiB\": {\"before\": %ld, "
                 "\"recorded\": %ld, \"thumbnailed\": %ld, \"removed\": %ld}}\n",
                 static_cast<long long>(kept), static_cast<long long>(store.pictureBytes()), thumb.width(),
                 thumb.height(), before, recorded, thumbnailed, removed);

@@ -43,13 +43,14 @@ void resetPeak() {
 }
 
 QByteArray stripePage(int page) {
-    QByteArray out = "{\"object\":\"list\",\"has_more\":" + QByteArray(page < 99 ? "true" : "false") + ",\"data\":[";
+    QByteArray out =
+        "{\"object\":\"list\",\"has_more\":" + QByteArray(page < 99 ? "true" : "false") + ",\"data\":[";
     for (int i = 0; i < 100; ++i) {
         const int n = page * 100 + i;
         out += (i ? "," : "") + QByteArray("{\"id\":\"txn_") + QByteArray::number(n) +
                "\",\"type\":\"charge\",\"amount\":" + QByteArray::number(900 + n % 5000) +
-               ",\"net\":" + QByteArray::number(850 + n % 5000) + ",\"currency\":\"" + (n % 7 ? "usd" : "eur") +
-               "\",\"created\":" + QByteArray::number(1741000000 + n * 30) +
+               ",\"net\":" + QByteArray::number(850 + n % 5000) + ",\"currency\":\"" +
+               (n % 7 ? "usd" : "eur") + "\",\"created\":" + QByteArray::number(1741000000 + n * 30) +
                ",\"description\":\"Pro plan\",\"source\":{\"description\":\"Pro\",\"billing_details\":"
                "{\"address\":{\"country\":\"de\"}}}}";
     }
@@ -62,13 +63,13 @@ QByteArray dodoPage(int page) {
         const int n = page * 100 + i;
         out += (i ? "," : "") + QByteArray("{\"payment_id\":\"pay_") + QByteArray::number(n) +
                "\",\"status\":\"succeeded\",\"total_amount\":" + QByteArray::number(900 + n % 5000) +
-               ",\"currency\":\"USD\",\"created_at\":\"2025-03-0" + QByteArray::number(1 + n % 9) + "T10:00:00Z\"}";
+               ",\"currency\":\"USD\",\"created_at\":\"2025-03-0" + QByteArray::number(1 + n % 9) +
+               "T10:00:00Z\"}";
     }
     return out + "]}";
 }
 
-template <typename Run>
-void measure(const char* name, Run run) {
+template <typename Run> void measure(const char* name, Run run) {
     resetPeak();
     const long before = statusKb("VmRSS:");
     QElapsedTimer timer;
@@ -76,7 +77,8 @@ void measure(const char* name, Run run) {
     const std::size_t entries = run();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const long peak = statusKb("VmHWM:");
-    std::printf("{\"run\":\"%s\",\"entries\":%zu,\"ms\":%.1f,\"rssBeforeKb\":%ld,\"peakKb\":%ld,\"peakGrowthKb\":%ld}\n",
+    std::printf("{\"run\":\"%s\",\"entries\":%zu,\"ms\":%.1f,\"rssBeforeKb\":%ld,\"peakKb\":%ld,"
+                "\"peakGrowthKb\":%ld}\n",
                 name, entries, ms, before, peak, peak - before);
 }
 
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
         return HttpReply::json(stripe[std::size_t(std::min(page, 99))]);
     });
     server.route("GET", "/payments", [&](const HttpRequest& r) {
-        return HttpReply::json(dodo[std::size_t(std::min(r.query.queryItemValue("page_number").toInt(), 99))]);
+        return HttpReply::json(
+            dodo[std::size_t(std::min(r.query.queryItemValue("page_number").toInt(), 99))]);
     });
     UserDefaults::standard().set("sales.stripe.host", server.baseUrl());
     UserDefaults::standard().set("sales.dodo.host", server.baseUrl());
@@ -107,14 +110,14 @@ int main(int argc, char** argv) {
     measure("stripe-100-pages-http", [&] {
         return QCoro::waitFor(SalesAPI::stripeBalance("k", since, true, {}, 100)).entries.size();
     });
-    measure("dodo-100-pages-http", [&] {
-        return QCoro::waitFor(SalesAPI::dodoPayments("k", since, {}, 100)).entries.size();
-    });
+    measure("dodo-100-pages-http",
+            [&] { return QCoro::waitFor(SalesAPI::dodoPayments("k", since, {}, 100)).entries.size(); });
     measure("stripe-parse-merge-only", [&] {
         std::vector<CurrencyTotals> totals;
         std::vector<SalesEntry> entries;
         for (const auto& body : stripe) {
-            SalesPage page = SalesTotals::stripe(std::string_view(body.constData(), std::size_t(body.size())));
+            SalesPage page =
+                SalesTotals::stripe(std::string_view(body.constData(), std::size_t(body.size())));
             totals.push_back(page.totals);
             entries.insert(entries.end(), page.entries.begin(), page.entries.end());
         }

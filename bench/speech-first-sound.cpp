@@ -31,7 +31,7 @@ using namespace Quorvel;
 namespace {
 
 double threadCpuMs() {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
@@ -47,7 +47,8 @@ struct Marks {
 // The system output, noting when the first piece reaches it.
 class TimedOutput final : public SpeechOutput {
 public:
-    TimedOutput(Marks& marks, QElapsedTimer& clock) : marks_(marks), clock_(clock), inner_(makeSystemSpeechOutput()) {
+    TimedOutput(Marks& marks, QElapsedTimer& clock)
+        : marks_(marks), clock_(clock), inner_(makeSystemSpeechOutput()) {
         inner_->onPieceHeard = [this] {
             if (onPieceHeard) onPieceHeard();
         };
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
         marks.cpuAtSpeak = threadCpuMs();
         speaker.speak(text);
         // Blocked waits for the cache's answer cost the main thread no CPU.
-        while (!marks.written) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!marks.written)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         wallMs.push_back((marks.nsAtWrite - start) / 1e6);
         cpuMs.push_back(marks.cpuAtWrite - marks.cpuAtSpeak);
         speaker.stop();

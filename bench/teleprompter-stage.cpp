@@ -23,9 +23,9 @@ using namespace Quorvel;
 namespace {
 
 QString script(int words) {
-    static const char* kWords[] = {"the",   "quick",  "brown",  "fox",      "jumps",  "over",   "lazy",
-                                   "dog",   "while",  "camera", "rolls",    "steady", "eyes",   "on",
-                                   "lens",  "speak",  "slowly", "and",      "clear",  "notch"};
+    static const char* kWords[] = {"the",  "quick", "brown",  "fox",   "jumps",  "over", "lazy",
+                                   "dog",  "while", "camera", "rolls", "steady", "eyes", "on",
+                                   "lens", "speak", "slowly", "and",   "clear",  "notch"};
     QString text;
     text.reserve(words * 6);
     for (int i = 0; i < words; ++i) {

@@ -2,7 +2,6 @@
 
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 
-
 namespace Quorvel {
 
 namespace {
@@ -20,18 +19,24 @@ AgentAlertsLink::Agent linkAgent(AgentKind agent) {
 
 AgentEventKind eventKind(AgentAlertsLink::EventKind kind) {
     switch (kind) {
-    case AgentAlertsLink::EventKind::done: return AgentEventKind::done;
-    case AgentAlertsLink::EventKind::needsYou: return AgentEventKind::needsYou;
-    case AgentAlertsLink::EventKind::error: return AgentEventKind::error;
+    case AgentAlertsLink::EventKind::done:
+        return AgentEventKind::done;
+    case AgentAlertsLink::EventKind::needsYou:
+        return AgentEventKind::needsYou;
+    case AgentAlertsLink::EventKind::error:
+        return AgentEventKind::error;
     }
     return AgentEventKind::done;
 }
 
 AgentAlertsLink::EventKind linkKind(AgentEventKind kind) {
     switch (kind) {
-    case AgentEventKind::done: return AgentAlertsLink::EventKind::done;
-    case AgentEventKind::needsYou: return AgentAlertsLink::EventKind::needsYou;
-    case AgentEventKind::error: return AgentAlertsLink::EventKind::error;
+    case AgentEventKind::done:
+        return AgentAlertsLink::EventKind::done;
+    case AgentEventKind::needsYou:
+        return AgentAlertsLink::EventKind::needsYou;
+    case AgentEventKind::error:
+        return AgentAlertsLink::EventKind::error;
     }
     return AgentAlertsLink::EventKind::done;
 }
@@ -40,7 +45,8 @@ AgentAlertsLink::EventKind linkKind(AgentEventKind kind) {
 
 AgentAlertsBridge::AgentAlertsBridge(AgentAlerts& alerts, QObject* parent)
     : AgentAlertsLink(parent), alerts_(&alerts) {
-    for (auto signal : {&AgentAlerts::historyChanged, &AgentAlerts::hooksChanged, &AgentAlerts::settingsChanged})
+    for (auto signal :
+         {&AgentAlerts::historyChanged, &AgentAlerts::hooksChanged, &AgentAlerts::settingsChanged})
         connect(&alerts, signal, this, &AgentAlertsLink::changed);
     connect(&alerts, &AgentAlerts::limitAlertsChanged, this, &AgentAlertsLink::changed);
 }

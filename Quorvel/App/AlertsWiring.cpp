@@ -28,9 +28,11 @@ void openTool(NotchController& notch, QuorvelKit::ToolID tool) {
     if (!notch.state().open()) notch.setOpen(true);
 }
 
-void openAIUsage(NotchController& notch, UserDefaults& defaults, std::optional<QuorvelKit::AIProvider> provider) {
+void openAIUsage(NotchController& notch, UserDefaults& defaults,
+                 std::optional<QuorvelKit::AIProvider> provider) {
     if (provider)
-        defaults.set(QStringLiteral("aiUsage.provider"), QString::fromUtf8(QuorvelKit::rawValue(*provider).data()));
+        defaults.set(QStringLiteral("aiUsage.provider"),
+                     QString::fromUtf8(QuorvelKit::rawValue(*provider).data()));
     openTool(notch, QuorvelKit::isRetired(QuorvelKit::ToolID::aiUsage) ? QuorvelKit::ToolID::home
                                                                        : QuorvelKit::ToolID::aiUsage);
 }

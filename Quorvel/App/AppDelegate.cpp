@@ -212,7 +212,8 @@ int runApplication(int& argc, char** argv) {
     // The first-run windows and the desktop's task switcher show it.
     {
         QIcon icon;
-        for (int size : {32, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(applicationIconImage(size)));
+        for (int size : {32, 64, 128, 256})
+            icon.addPixmap(QPixmap::fromImage(applicationIconImage(size)));
         QApplication::setWindowIcon(icon);
     }
     // A tray utility: closing a window (settings, onboarding) never quits;
@@ -269,7 +270,8 @@ int runApplication(int& argc, char** argv) {
     auto* x11Events = new X11::EventHub;
     auto* notch = new NotchController(
         std::make_unique<X11NotchPlatform>(
-            *x11Events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
+            *x11Events,
+            [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); },
             pointerSource),
         NotchController::Stores{stores->settings, stores->live, stores->tools(), stores->ears()});
     installKeyboardFocus(*notch);

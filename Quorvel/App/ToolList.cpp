@@ -59,16 +59,18 @@ void installTools(ToolRegistry& registry, AppStores& stores, AppSettings& settin
     registry.add(calendarModule(stores.events()));
     registry.add(remindersModule(stores.events(), live));
     registry.add(converterModule(defaults, live));
-    registry.add(emojiModule(defaults, live,
-                             [&stores]() -> const QuorvelKit::EmojiCatalogue& { return stores.emojiCatalogue(); }));
+    registry.add(emojiModule(defaults, live, [&stores]() -> const QuorvelKit::EmojiCatalogue& {
+        return stores.emojiCatalogue();
+    }));
     registry.add(teleprompterModule(stores.teleprompter()));
     registry.add(systemModule(stores.systemMonitor(), stores.keepAwake()));
     registry.add(weatherModule(stores.weather()));
     registry.add(stocksModule(stores.stocks()));
     registry.add(shortcutsModule(stores.shortcuts()));
     RevenueStores& revenue = stores.revenue();
-    registry.add(revenueModule(revenue.sales(), revenue.ticker(), revenue.visitors(), revenue.googleSignIn(), defaults,
-                               stores.urlIntake(), [&notch] { openSettingsWindow(notch, SettingsTab::revenue); }));
+    registry.add(revenueModule(revenue.sales(), revenue.ticker(), revenue.visitors(), revenue.googleSignIn(),
+                               defaults, stores.urlIntake(),
+                               [&notch] { openSettingsWindow(notch, SettingsTab::revenue); }));
     registry.add(askModule(stores.askModel(), live));
     registry.add(mirrorModule(defaults, [] { return CameraBackend::system(); }));
     registry.add(nowPlayingModule(stores.nowPlaying(), stores.lyrics()));

@@ -15,7 +15,7 @@
 namespace Quorvel {
 class AppStores;
 class NotchController;
-}
+} // namespace Quorvel
 
 namespace Quorvel::VoiceWiring {
 

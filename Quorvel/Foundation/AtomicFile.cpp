@@ -44,7 +44,8 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, mode_t mode,
         return false;
     };
     const QFileInfo info(path);
-    if (!ensureFolder(info.absolutePath(), folderMode)) return fail(QStringLiteral("Couldn't create the folder"));
+    if (!ensureFolder(info.absolutePath(), folderMode))
+        return fail(QStringLiteral("Couldn't create the folder"));
     const auto failure =
         QuorvelKit::writeAtomically(QFile::encodeName(info.absoluteFilePath()).toStdString(),
                                     std::string_view(data.constData(), std::size_t(data.size())), mode);

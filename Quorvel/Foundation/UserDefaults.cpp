@@ -156,8 +156,9 @@ void UserDefaults::load() {
         const QString kept = AtomicFile::copyAside(path_, QStringLiteral("corrupt"));
         if (kept.isEmpty()) {
             persist_ = false;
-            qCWarning(lcDefaults) << "settings file" << path_
-                                  << "has malformed entries and could not be copied aside; changes will not be saved";
+            qCWarning(lcDefaults)
+                << "settings file" << path_
+                << "has malformed entries and could not be copied aside; changes will not be saved";
             return;
         }
         qCWarning(lcDefaults) << "settings file" << path_ << "has malformed entries; copied to" << kept;

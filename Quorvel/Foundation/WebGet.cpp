@@ -20,32 +20,34 @@ void WebGet::get(const Request& request, QObject* context, std::function<void(We
     if (!request.userAgent.isEmpty()) r.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
     r.setTransferTimeout(request.timeoutMs);
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, request.followRedirects
-                                                                  ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                  : QNetworkRequest::ManualRedirectPolicy);
+                                                                 ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                 : QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = (request.network ? *request.network : network()).get(r);
     QPointer<QObject> guard(context);
     const qint64 cap = request.maxBytes;
     auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, tooLarge](qint64 received, qint64) {
-        if (received > cap && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, done = std::move(done), tooLarge, cap] {
-        reply->deleteLater();
-        WebReply result;
-        if (!*tooLarge && reply->error() != QNetworkReply::OperationCanceledError &&
-            reply->error() != QNetworkReply::TimeoutError) {
-            const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (code.isValid()) {
-                result.status = code.toInt();
-                result.body = reply->read(cap + 1);
-                if (result.body.size() > cap) result = WebReply{};
-            }
-        }
-        if (guard) done(std::move(result));
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, cap, tooLarge](qint64 received, qint64) {
+                         if (received > cap && !*tooLarge) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, guard, done = std::move(done), tooLarge, cap] {
+                         reply->deleteLater();
+                         WebReply result;
+                         if (!*tooLarge && reply->error() != QNetworkReply::OperationCanceledError &&
+                             reply->error() != QNetworkReply::TimeoutError) {
+                             const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                             if (code.isValid()) {
+                                 result.status = code.toInt();
+                                 result.body = reply->read(cap + 1);
+                                 if (result.body.size() > cap) result = WebReply{};
+                             }
+                         }
+                         if (guard) done(std::move(result));
+                     });
 }
 
 } // namespace Quorvel

@@ -33,5 +33,4 @@ private:
     bool listening_ = false;
 };
 
-
 } // namespace Quorvel

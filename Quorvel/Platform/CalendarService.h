@@ -20,7 +20,8 @@ public:
     // False when no calendar service answers (nothing was read).
     // The occurrences of every enabled calendar overlapping [from, to),
     // repeating events expanded.
-    virtual bool events(QuorvelKit::Date from, QuorvelKit::Date to, std::vector<QuorvelKit::RawEvent>& out) = 0;
+    virtual bool events(QuorvelKit::Date from, QuorvelKit::Date to,
+                        std::vector<QuorvelKit::RawEvent>& out) = 0;
     // The open tasks of every enabled task list.
     virtual bool openTasks(std::vector<QuorvelKit::RawReminder>& out) = 0;
     // A task in the default task list; its identifier, or none on failure.

@@ -12,7 +12,9 @@ CallActivity::CallActivity(Probe probe, QObject* parent)
     : QObject(parent), probe_(std::move(probe)), queue_(std::make_unique<SerialQueue>("app.quorvel.calls")) {}
 
 // Finishes a question under way before the object goes.
-CallActivity::~CallActivity() { queue_.reset(); }
+CallActivity::~CallActivity() {
+    queue_.reset();
+}
 
 bool CallActivity::liveElsewhere(const std::vector<Recording>& streams, long long ownPid) {
     for (const auto& stream : streams)
@@ -27,7 +29,8 @@ void CallActivity::refresh() {
                   [this](std::optional<std::vector<Recording>> streams) {
                       asking_ = false;
                       const bool answered = streams.has_value();
-                      const bool calling = streams && liveElsewhere(*streams, static_cast<long long>(::getpid()));
+                      const bool calling =
+                          streams && liveElsewhere(*streams, static_cast<long long>(::getpid()));
                       if (answered == answered_ && calling == inCall_) return;
                       answered_ = answered;
                       inCall_ = calling;

@@ -28,7 +28,8 @@ public:
         std::vector<CameraDevice> out;
         const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
         for (const QCameraDevice& d : QMediaDevices::videoInputs())
-            out.push_back({d.id(), d.description(), d.position() == QCameraDevice::FrontFace, d == preferred});
+            out.push_back(
+                {d.id(), d.description(), d.position() == QCameraDevice::FrontFace, d == preferred});
         return out;
     }
 

@@ -39,9 +39,10 @@ ColorSchemePreference* ColorSchemePreference::start() {
 
 void ColorSchemePreference::read() {
     // No portal: stay light.
-    PortalSettings::read(this, appearance, colorScheme, [this](const QString& ns, const QString& key, const QVariant& v) {
-        if (auto dark = darkFrom(ns, key, v)) Q_EMIT darkChanged(*dark);
-    });
+    PortalSettings::read(this, appearance, colorScheme,
+                         [this](const QString& ns, const QString& key, const QVariant& v) {
+                             if (auto dark = darkFrom(ns, key, v)) Q_EMIT darkChanged(*dark);
+                         });
 }
 
 void ColorSchemePreference::onSettingChanged(const QDBusMessage& message) {

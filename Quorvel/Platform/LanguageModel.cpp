@@ -30,7 +30,6 @@ constexpr qint64 kMaxListBytes = 1 << 20;
 constexpr qint64 kMaxErrorBytes = 64 << 10;
 constexpr qint64 kMaxWholeBody = 1 << 20;
 
-
 std::optional<AskServerAddress> address(const QString& text) {
     auto parsed = AskServerAddress::parse(text.toStdString());
     if (auto* a = std::get_if<AskServerAddress>(&parsed)) return *a;
@@ -48,19 +47,22 @@ void resolve(const AskServerAddress& a, const std::string& url, QObject* context
         QTimer::singleShot(0, context, [done, target] { done(target); });
         return;
     }
-    QHostInfo::lookupHost(QStringLiteral("localhost"), context, [done, target](const QHostInfo& info) mutable {
-        const auto addresses = info.addresses();
-        if (info.error() != QHostInfo::NoError || addresses.isEmpty()) return done(std::nullopt);
-        std::optional<QHostAddress> chosen;
-        for (const QHostAddress& ip : addresses) {
-            if (!AskServerAddress::isLoopback(ip.toString().toStdString())) return done(std::nullopt);
-            if (!chosen || (ip.protocol() == QAbstractSocket::IPv4Protocol &&
-                            chosen->protocol() != QAbstractSocket::IPv4Protocol))
-                chosen = ip;
-        }
-        target.setHost(chosen->toString());
-        done(target);
-    });
+    QHostInfo::lookupHost(QStringLiteral("localhost"), context,
+                          [done, target](const QHostInfo& info) mutable {
+                              const auto addresses = info.addresses();
+                              if (info.error() != QHostInfo::NoError || addresses.isEmpty())
+                                  return done(std::nullopt);
+                              std::optional<QHostAddress> chosen;
+                              for (const QHostAddress& ip : addresses) {
+                                  if (!AskServerAddress::isLoopback(ip.toString().toStdString()))
+                                      return done(std::nullopt);
+                                  if (!chosen || (ip.protocol() == QAbstractSocket::IPv4Protocol &&
+                                                  chosen->protocol() != QAbstractSocket::IPv4Protocol))
+                                      chosen = ip;
+                              }
+                              target.setHost(chosen->toString());
+                              done(target);
+                          });
 }
 
 QNetworkRequest request(const QUrl& url, int timeoutMs) {
@@ -115,7 +117,9 @@ private:
     }
 
     bool streaming() const {
-        return reply_->header(QNetworkRequest::ContentTypeHeader).toString().contains(QStringLiteral("event-stream"));
+        return reply_->header(QNetworkRequest::ContentTypeHeader)
+            .toString()
+            .contains(QStringLiteral("event-stream"));
     }
 
     void read() {
@@ -181,15 +185,18 @@ private:
         const int status = statusOf(reply_);
         const auto error = reply_->error();
         if (status >= 300 && status < 400)
-            return fail(AskFailure::other, QStringLiteral("the model server tried to send the request elsewhere."));
+            return fail(AskFailure::other,
+                        QStringLiteral("the model server tried to send the request elsewhere."));
         if (status >= 400) {
-            const auto f = AskReplies::serverError(status, std::string_view(body_.constData(), size_t(body_.size())));
+            const auto f =
+                AskReplies::serverError(status, std::string_view(body_.constData(), size_t(body_.size())));
             return fail(f.kind, qs(f.description));
         }
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             return fail(AskFailure::other, QStringLiteral("the model server stopped answering."));
         if (error != QNetworkReply::NoError)
-            return fail(AskFailure::other, qs(AskReplies::boundedMessage(reply_->errorString().toStdString())));
+            return fail(AskFailure::other,
+                        qs(AskReplies::boundedMessage(reply_->errorString().toStdString())));
         std::vector<QuorvelKit::AskEventStream::Event> events;
         if (streaming()) {
             stream_.finish(events);
@@ -246,7 +253,8 @@ void LocalModelServer::probe(QObject* context, std::function<void(ModelProbe)> d
             if (reply->isOpen()) body->append(reply->readAll());
             ModelProbe probe{AskAvailability::notReady, {}};
             if (reply->error() == QNetworkReply::NoError && statusOf(reply) == 200 && !*tooLarge) {
-                if (const auto listed = AskReplies::models(std::string_view(body->constData(), size_t(body->size()))))
+                if (const auto listed =
+                        AskReplies::models(std::string_view(body->constData(), size_t(body->size()))))
                     if (const auto model = AskReplies::chooseModel(*listed, wanted.toStdString()))
                         probe = {AskAvailability::available, qs(*model)};
             }
@@ -264,8 +272,9 @@ ModelAnswer* LocalModelServer::answer(const QString& model, const QString& instr
     return answerFormatted(model, instructions, text, QString(), parent);
 }
 
-ModelAnswer* LocalModelServer::answerFormatted(const QString& model, const QString& instructions, const QString& text,
-                                               const QString& responseFormat, QObject* parent) {
+ModelAnswer* LocalModelServer::answerFormatted(const QString& model, const QString& instructions,
+                                               const QString& text, const QString& responseFormat,
+                                               QObject* parent) {
     auto* answer = new ServerAnswer(parent);
     const auto a = address(settings_().url);
     if (!a) {
@@ -274,14 +283,14 @@ ModelAnswer* LocalModelServer::answerFormatted(const QString& model, const QStri
         });
         return answer;
     }
-    const QByteArray body = QByteArray::fromStdString(
-        AskReplies::chatBody(model.toStdString(), instructions.toStdString(), text.toStdString(),
-                             responseFormat.toStdString()));
+    const QByteArray body = QByteArray::fromStdString(AskReplies::chatBody(
+        model.toStdString(), instructions.toStdString(), text.toStdString(), responseFormat.toStdString()));
     QPointer<QNetworkAccessManager> network = network_.get();
     const int idle = limits_.idleTimeoutMs;
     resolve(*a, a->chatUrl(), answer, [answer, network, body, idle](std::optional<QUrl> url) {
         if (!url || !network)
-            return answer->fail(AskFailure::other, QStringLiteral("localhost does not lead to this computer."));
+            return answer->fail(AskFailure::other,
+                                QStringLiteral("localhost does not lead to this computer."));
         answer->start(*network, *url, body, idle);
     });
     return answer;

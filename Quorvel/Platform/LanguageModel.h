@@ -62,8 +62,9 @@ public:
     // As answer(), asking the reply to follow `responseFormat` (a JSON
     // object, such as a JSON schema format). A model that cannot be told
     // answers as answer() does.
-    virtual ModelAnswer* answerFormatted(const QString& model, const QString& instructions, const QString& text,
-                                         const QString& responseFormat, QObject* parent) {
+    virtual ModelAnswer* answerFormatted(const QString& model, const QString& instructions,
+                                         const QString& text, const QString& responseFormat,
+                                         QObject* parent) {
         (void)responseFormat;
         return answer(model, instructions, text, parent);
     }

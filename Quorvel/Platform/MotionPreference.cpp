@@ -46,9 +46,11 @@ MotionPreference* MotionPreference::start() {
 
 void MotionPreference::read(const QString& nameSpace, const QString& key) {
     // No portal or no such setting: keep animations on.
-    PortalSettings::read(this, nameSpace, key, [this](const QString& ns, const QString& k, const QVariant& v) {
-        if (auto reduce = reduceMotionFrom(ns, k, v)) Q_EMIT reduceMotionChanged(*reduce);
-    });
+    PortalSettings::read(this, nameSpace, key,
+                         [this](const QString& ns, const QString& k, const QVariant& v) {
+                             if (auto reduce = reduceMotionFrom(ns, k, v))
+                                 Q_EMIT reduceMotionChanged(*reduce);
+                         });
 }
 
 void MotionPreference::onSettingChanged(const QDBusMessage& message) {

@@ -157,7 +157,8 @@ void PortedEventStore::upcoming(Date from, Date to, std::function<void(std::vect
             serviceAnswered(result.first);
             std::vector<Upcoming> out;
             if (calendarAccess_ == Access::granted)
-                for (auto& e : result.second) out.push_back({e, e.link});
+                for (auto& e : result.second)
+                    out.push_back({e, e.link});
             if (done) done(std::move(out));
         });
 }
@@ -220,10 +221,11 @@ void PortedEventStore::completeReminder(const QString& id, std::function<void(bo
     }
     auto service = service_;
     const std::string key = id.toStdString();
-    queue_.async([service, key] { return service->completeTask(key); }, this, [this, id, done](bool ok) {
-        if (ok) dropReminder(id);
-        if (done) done(ok);
-    });
+    queue_.async([service, key] { return service->completeTask(key); }, this,
+                 [this, id, done](bool ok) {
+                     if (ok) dropReminder(id);
+                     if (done) done(ok);
+                 });
 }
 
 void PortedEventStore::removeReminder(const QString& id, std::function<void(bool)> done) {
@@ -233,10 +235,11 @@ void PortedEventStore::removeReminder(const QString& id, std::function<void(bool
     }
     auto service = service_;
     const std::string key = id.toStdString();
-    queue_.async([service, key] { return service->removeTask(key); }, this, [this, id, done](bool ok) {
-        if (ok) dropReminder(id);
-        if (done) done(ok);
-    });
+    queue_.async([service, key] { return service->removeTask(key); }, this,
+                 [this, id, done](bool ok) {
+                     if (ok) dropReminder(id);
+                     if (done) done(ok);
+                 });
 }
 
 void PortedEventStore::waitForIdle() {

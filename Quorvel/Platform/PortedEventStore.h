@@ -37,7 +37,8 @@ public:
     static constexpr const char* kCalendarConsentKey = "calendar.access";
     static constexpr const char* kRemindersConsentKey = "reminders.access";
 
-    PortedEventStore(std::shared_ptr<CalendarService> service, UserDefaults& defaults, QObject* parent = nullptr);
+    PortedEventStore(std::shared_ptr<CalendarService> service, UserDefaults& defaults,
+                     QObject* parent = nullptr);
     ~PortedEventStore() override;
 
     Access calendarAccess() const { return calendarAccess_; }
@@ -64,7 +65,8 @@ public:
     // A fresh read of [from, to), independent of the loaded month; also
     // tried while the service is unavailable. Empty when the service did not
     // answer, which calendarAccess() then tells.
-    void upcoming(QuorvelKit::Date from, QuorvelKit::Date to, std::function<void(std::vector<Upcoming>)> done);
+    void upcoming(QuorvelKit::Date from, QuorvelKit::Date to,
+                  std::function<void(std::vector<Upcoming>)> done);
 
     void reloadReminders();
     void addReminder(const QString& title, std::optional<QuorvelKit::Date> due, bool hasTime,

@@ -39,7 +39,9 @@ struct Fd {
     }
 };
 
-std::string errorText(int code) { return std::strerror(code); }
+std::string errorText(int code) {
+    return std::strerror(code);
+}
 
 // Reads what is there into `kept` up to `cap`, dropping the rest; false at
 // the end of the pipe or on an error.
@@ -60,13 +62,16 @@ bool drain(int fd, std::string& kept, std::size_t cap) {
 
 } // namespace
 
-ShortcutRunner::ShortcutRunner(std::string folder, std::size_t outputCap) : folder_(std::move(folder)), cap_(outputCap) {}
+ShortcutRunner::ShortcutRunner(std::string folder, std::size_t outputCap)
+    : folder_(std::move(folder)), cap_(outputCap) {}
 
-std::string ShortcutRunner::defaultFolder() { return (appSupportDirectory() + QStringLiteral("/Shortcuts")).toStdString(); }
+std::string ShortcutRunner::defaultFolder() {
+    return (appSupportDirectory() + QStringLiteral("/Shortcuts")).toStdString();
+}
 
 bool ShortcutRunner::ensureFolder() const {
     if (::mkdir(folder_.c_str(), 0700) == 0) return true;
-    struct stat st{};
+    struct stat st {};
     return errno == EEXIST && ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -82,7 +87,7 @@ ShortcutListing ShortcutRunner::list() const {
                                          : "Couldn't open the Shortcuts folder: " + errorText(errno) + ".";
         return listing;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(dir.fd, &st) != 0) {
         listing.error = "Couldn't open the Shortcuts folder: " + errorText(errno) + ".";
         return listing;
@@ -105,7 +110,7 @@ ShortcutListing ShortcutRunner::list() const {
     while (const dirent* entry = ::readdir(stream)) {
         const std::string name = entry->d_name;
         if (!acceptable(name)) continue;
-        struct stat file{};
+        struct stat file {};
         if (::fstatat(::dirfd(stream), name.c_str(), &file, 0) != 0 || !S_ISREG(file.st_mode)) continue;
         if (::faccessat(::dirfd(stream), name.c_str(), X_OK, AT_EACCESS) != 0) continue;
         listing.names.push_back(name);
@@ -195,10 +200,14 @@ ShortcutExec ShortcutRunner::run(const std::string& name) const {
             break;
         }
     }
-    if (status == -1) result.status = -1;
-    else if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
-    else result.status = -1;
+    if (status == -1)
+        result.status = -1;
+    else if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.status = 128 + WTERMSIG(status);
+    else
+        result.status = -1;
     result.output = QuorvelKit::ShortcutNames::decoded(output);
     result.error = QuorvelKit::ShortcutNames::decodedTrimmed(error);
     return result;

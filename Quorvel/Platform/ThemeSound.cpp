@@ -13,7 +13,6 @@ Player& installed() {
     return player;
 }
 
-
 void playWithCanberra(const QString& eventId) {
     // One context for the process, made on first use on the main thread.
     static ca_context* context = [] {

@@ -57,8 +57,10 @@ void UserIdle::ask(int tried) {
     const Route route = routeAt(tried);
     if (route == Route::x11) {
         std::optional<double> answer = x11_ ? x11_() : std::nullopt;
-        if (answer) finish(answer, route);
-        else ask(tried + 1);
+        if (answer)
+            finish(answer, route);
+        else
+            ask(tried + 1);
         return;
     }
     if (!bus_.isConnected()) {
@@ -67,24 +69,28 @@ void UserIdle::ask(int tried) {
     }
     const bool monitor = route == Route::idleMonitor;
     QDBusMessage call =
-        monitor ? QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                 QString::fromLatin1(kInterface), QStringLiteral("GetIdletime"))
-                : QDBusMessage::createMethodCall(QString::fromLatin1(kScreenSaverService),
-                                                 QString::fromLatin1(kScreenSaverPath),
-                                                 QString::fromLatin1(kScreenSaverInterface),
-                                                 QStringLiteral("GetSessionIdleTime"));
+        monitor
+            ? QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                             QString::fromLatin1(kInterface), QStringLiteral("GetIdletime"))
+            : QDBusMessage::createMethodCall(
+                  QString::fromLatin1(kScreenSaverService), QString::fromLatin1(kScreenSaverPath),
+                  QString::fromLatin1(kScreenSaverInterface), QStringLiteral("GetSessionIdleTime"));
     // Never start a service just to ask it.
     call.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, tried, monitor, route](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        std::optional<double> answer;
-        const QDBusMessage reply = w->reply();
-        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
-            answer = monitor ? fromReply(reply.arguments().front()) : fromScreenSaverReply(reply.arguments().front());
-        if (answer) finish(answer, route);
-        else ask(tried + 1);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, tried, monitor, route](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                std::optional<double> answer;
+                const QDBusMessage reply = w->reply();
+                if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
+                    answer = monitor ? fromReply(reply.arguments().front())
+                                     : fromScreenSaverReply(reply.arguments().front());
+                if (answer)
+                    finish(answer, route);
+                else
+                    ask(tried + 1);
+            });
 }
 
 void UserIdle::finish(std::optional<double> seconds, std::optional<Route> route) {

@@ -9,7 +9,8 @@ namespace {
 WindowApp convert(const X11::WindowApp& app) {
     WindowApp out;
     out.name = QString::fromStdString(app.name);
-    for (const auto& id : app.identities) out.identities << QString::fromStdString(id);
+    for (const auto& id : app.identities)
+        out.identities << QString::fromStdString(id);
     return out;
 }
 

@@ -724,8 +724,10 @@ std::optional<AIUsageRecordView> AIUsageLineReader::claudeReplyOfScannedLine(std
     const auto tokens = claudeTokensFast(usage);
     if (!tokens) return std::nullopt;
 
-    const std::string_view messageId = valueAt(line, k.messageId, buf_.messageId).value_or(std::string_view{});
-    const std::string_view requestId = valueAt(line, k.requestId, buf_.requestId).value_or(std::string_view{});
+    const std::string_view messageId =
+        valueAt(line, k.messageId, buf_.messageId).value_or(std::string_view{});
+    const std::string_view requestId =
+        valueAt(line, k.requestId, buf_.requestId).value_or(std::string_view{});
     const std::string_view session = valueAt(line, k.session, buf_.session).value_or(std::string_view{});
     const auto cwd = valueAt(line, k.cwd, buf_.cwd);
 

@@ -545,7 +545,8 @@ struct AIUsageScanner::State {
         bool skipping = state.skipping;
         for (;;) {
             reserve(leftover + kChunkSize, leftover);
-            const ssize_t got = pread(fd.get(), buffer.data() + leftover, kChunkSize, static_cast<off_t>(readAt));
+            const ssize_t got =
+                pread(fd.get(), buffer.data() + leftover, kChunkSize, static_cast<off_t>(readAt));
             if (got <= 0) break;
             readAt += static_cast<std::uint64_t>(got);
             stats.bytesRead += static_cast<std::uint64_t>(got);

@@ -30,7 +30,7 @@ AILimitLevel limitLevel(double percent);
 struct AILimitWindow {
     enum class Kind : std::uint8_t { fiveHour, day, week, month, other };
     static constexpr std::array<Kind, 5> kAllKinds{Kind::fiveHour, Kind::day, Kind::week, Kind::month,
-                                                  Kind::other};
+                                                   Kind::other};
     static std::string_view rawValue(Kind kind);
     static std::optional<Kind> kindFromRaw(std::string_view raw);
     static std::string_view name(Kind kind); // "Session (5h)", "Daily", ...

@@ -319,7 +319,8 @@ std::string AgentEventParser::firstLine(std::string_view input) {
         // A carriage return before a line feed (or on its own) breaks the line too.
         std::size_t stop = text.find_first_of("\r\n", start);
         if (stop == std::string::npos) stop = text.size();
-        const std::string_view piece = UnicodeText::trimmedSpaces(std::string_view(text).substr(start, stop - start));
+        const std::string_view piece =
+            UnicodeText::trimmedSpaces(std::string_view(text).substr(start, stop - start));
         if (!piece.empty()) {
             line = std::string(piece);
             break;

@@ -86,7 +86,8 @@ std::string AgentHooks::hookCommand(AgentKind agent, AgentEventKind kind) const 
 
 bool AgentHooks::isClaudeInstalled() const {
     const auto file = AgentSettingsFile::readBytes(claudeSettings());
-    return file.status == AgentSettingsFile::ReadStatus::ok && file.bytes.find(kAgentEventFlag) != std::string::npos;
+    return file.status == AgentSettingsFile::ReadStatus::ok &&
+           file.bytes.find(kAgentEventFlag) != std::string::npos;
 }
 
 bool AgentHooks::claudeNeedsRepair() const {
@@ -107,7 +108,8 @@ bool AgentHooks::claudeNeedsRepair() const {
                 const auto command = hook.find("command");
                 if (command == hook.end() || !command->is_string()) continue;
                 const std::string& text = command->get_ref<const std::string&>();
-                if (text.find(kAgentEventFlag) != std::string::npos && !text.starts_with(expected)) return true;
+                if (text.find(kAgentEventFlag) != std::string::npos && !text.starts_with(expected))
+                    return true;
             }
         }
     }
@@ -117,7 +119,8 @@ bool AgentHooks::claudeNeedsRepair() const {
 AgentHooks::Result AgentHooks::installClaude() const {
     const std::string path = claudeSettings();
     const auto file = AgentSettingsFile::readBytes(path);
-    if (file.status == AgentSettingsFile::ReadStatus::failed) return HookError{HookError::Kind::file, file.error};
+    if (file.status == AgentSettingsFile::ReadStatus::failed)
+        return HookError{HookError::Kind::file, file.error};
     json settings = json::object();
     if (file.status == AgentSettingsFile::ReadStatus::ok && !file.bytes.empty()) {
         settings = json::parse(file.bytes, nullptr, false);

@@ -67,14 +67,19 @@ int bracketBalance(std::string_view line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quote) {
-            if (c == '\\' && quote == '"') ++i;
-            else if (c == quote) quote = 0;
+            if (c == '\\' && quote == '"')
+                ++i;
+            else if (c == quote)
+                quote = 0;
             continue;
         }
         if (c == '#') break;
-        if (c == '"' || c == '\'') quote = c;
-        else if (c == '[') ++balance;
-        else if (c == ']') --balance;
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '[')
+            ++balance;
+        else if (c == ']')
+            --balance;
     }
     return balance;
 }
@@ -274,7 +279,8 @@ bool AgentHooks::isCodexInstalled() const {
     for (std::size_t i = 0; i < end; ++i) {
         if (isOurLine(lines[i])) return true;
         // An array spread over several lines counts as well.
-        if (isNotifyKey(lines[i]) && notifyValue(lines, i).find(kAgentEventFlag) != std::string::npos) return true;
+        if (isNotifyKey(lines[i]) && notifyValue(lines, i).find(kAgentEventFlag) != std::string::npos)
+            return true;
     }
     return false;
 }

@@ -97,7 +97,8 @@ std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settin
     const FileRead old = readFile(*target, kSizeCap);
     if (old.ok()) {
         struct stat st {};
-        if (::stat(target->c_str(), &st) != 0) return "Couldn't read " + *target + ": " + std::strerror(errno);
+        if (::stat(target->c_str(), &st) != 0)
+            return "Couldn't read " + *target + ": " + std::strerror(errno);
         mode = st.st_mode & 07777;
         // The copy of what was there, with the same mode from its first byte.
         if (auto e = writeAtomically(backupPath(path), old.bytes, mode)) return e;

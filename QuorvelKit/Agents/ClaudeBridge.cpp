@@ -167,8 +167,7 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
     const std::string script = scriptPath(directory);
     if (auto e = makeFolders(parentOf(script))) return failed(*e);
     if (auto e = makeFolders(directory + "/sessions")) return failed(*e);
-    if (auto e = writeAtomically(script, ClaudeBridge::script(directory), 0755))
-        return failed(*e);
+    if (auto e = writeAtomically(script, ClaudeBridge::script(directory), 0755)) return failed(*e);
 
     auto settings = readSettings(settingsPath);
     if (!settings) return Failure{std::string(kUnreadableSettingsText), true};
@@ -193,8 +192,7 @@ std::optional<ClaudeBridge::Failure> ClaudeBridge::install(const std::string& se
     } else {
         if (currentLine) {
             nlohmann::json saved{{"previous", *currentLine}};
-            if (auto e = writeAtomically(bridgeFile, saved.dump(2) + "\n", 0644))
-                return failed(*e);
+            if (auto e = writeAtomically(bridgeFile, saved.dump(2) + "\n", 0644)) return failed(*e);
             base = *currentLine;
         } else {
             removeQuietly(bridgeFile);

@@ -14,8 +14,8 @@ namespace QuorvelKit {
 enum class LimitAlertKind : std::uint8_t { warning, critical, reached, reset };
 
 struct LimitAlertKinds {
-    static constexpr std::array<LimitAlertKind, 4> kAllCases{LimitAlertKind::warning, LimitAlertKind::critical,
-                                                            LimitAlertKind::reached, LimitAlertKind::reset};
+    static constexpr std::array<LimitAlertKind, 4> kAllCases{
+        LimitAlertKind::warning, LimitAlertKind::critical, LimitAlertKind::reached, LimitAlertKind::reset};
     static std::string_view rawValue(LimitAlertKind kind);
     static std::optional<LimitAlertKind> fromRaw(std::string_view raw);
     static std::string_view title(LimitAlertKind kind); // "80%", "95%", "Reached", "Reset"

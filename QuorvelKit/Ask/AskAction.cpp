@@ -4,10 +4,14 @@ namespace QuorvelKit {
 
 std::string_view AskTexts::raw(AskAction action) {
     switch (action) {
-    case AskAction::ask: return "ask";
-    case AskAction::rewrite: return "rewrite";
-    case AskAction::summarize: return "summarize";
-    case AskAction::actionItems: return "actionItems";
+    case AskAction::ask:
+        return "ask";
+    case AskAction::rewrite:
+        return "rewrite";
+    case AskAction::summarize:
+        return "summarize";
+    case AskAction::actionItems:
+        return "actionItems";
     }
     return "ask";
 }
@@ -20,20 +24,28 @@ std::optional<AskAction> AskTexts::action(std::string_view raw) {
 
 std::string_view AskTexts::title(AskAction action) {
     switch (action) {
-    case AskAction::ask: return "Ask";
-    case AskAction::rewrite: return "Rewrite";
-    case AskAction::summarize: return "Summarize";
-    case AskAction::actionItems: return "Extract action items";
+    case AskAction::ask:
+        return "Ask";
+    case AskAction::rewrite:
+        return "Rewrite";
+    case AskAction::summarize:
+        return "Summarize";
+    case AskAction::actionItems:
+        return "Extract action items";
     }
     return "Ask";
 }
 
 std::string_view AskTexts::symbol(AskAction action) {
     switch (action) {
-    case AskAction::ask: return "arrow.up";
-    case AskAction::rewrite: return "pencil.line";
-    case AskAction::summarize: return "text.alignleft";
-    case AskAction::actionItems: return "checklist";
+    case AskAction::ask:
+        return "arrow.up";
+    case AskAction::rewrite:
+        return "pencil.line";
+    case AskAction::summarize:
+        return "text.alignleft";
+    case AskAction::actionItems:
+        return "checklist";
     }
     return "arrow.up";
 }

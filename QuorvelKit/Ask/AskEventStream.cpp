@@ -2,7 +2,8 @@
 
 namespace QuorvelKit {
 
-AskEventStream::AskEventStream(std::size_t maxLine, std::size_t maxEvent) : maxLine_(maxLine), maxEvent_(maxEvent) {}
+AskEventStream::AskEventStream(std::size_t maxLine, std::size_t maxEvent)
+    : maxLine_(maxLine), maxEvent_(maxEvent) {}
 
 AskEventStream::Status AskEventStream::feed(std::string_view bytes, std::vector<Event>& out) {
     if (status_ != Status::ok) return status_;
@@ -33,7 +34,8 @@ AskEventStream::Status AskEventStream::feed(std::string_view bytes, std::vector<
             }
         }
         const size_t end = bytes.find_first_of("\r\n", i);
-        const std::string_view piece = bytes.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+        const std::string_view piece =
+            bytes.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
         if (line_.size() + piece.size() > maxLine_) {
             status_ = Status::lineTooLong;
             break;

@@ -48,8 +48,7 @@ AskReplies::Failure failureFrom(const Json& root) {
     if (error && error->is_object()) {
         message = JsonReader::text(*error, "message").value_or("");
         type = JsonReader::text(*error, "type").value_or("");
-        if (auto c = JsonReader::text(*error, "code"))
-            code = *c;
+        if (auto c = JsonReader::text(*error, "code")) code = *c;
     } else if (error && error->is_string()) {
         message = error->get<std::string>();
     } else {
@@ -80,8 +79,10 @@ std::string AskReplies::chatBody(std::string_view model, std::string_view instru
 AskReplies::Chunk AskReplies::chunk(std::string_view data) {
     Chunk out;
     std::string_view trimmed = data;
-    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\n')) trimmed.remove_prefix(1);
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\n')) trimmed.remove_suffix(1);
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\n'))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\n'))
+        trimmed.remove_suffix(1);
     if (trimmed == "[DONE]") {
         out.kind = Chunk::Kind::done;
         return out;
@@ -126,7 +127,8 @@ AskReplies::Failure AskReplies::serverError(int status, std::string_view body) {
         const std::string plain = boundedMessage(body, 200);
         out.description = "the model server answered " + std::to_string(status) +
                           (plain.empty() || plain.front() == '<' ? std::string(".") : ": " + plain);
-        if (out.kind == AskFailure::other && aboutContext("", "", plain)) out.kind = AskFailure::contextTooLong;
+        if (out.kind == AskFailure::other && aboutContext("", "", plain))
+            out.kind = AskFailure::contextTooLong;
     }
     return out;
 }
@@ -152,7 +154,8 @@ std::optional<std::vector<std::string>> AskReplies::models(std::string_view body
     return out;
 }
 
-std::optional<std::string> AskReplies::chooseModel(const std::vector<std::string>& listed, std::string_view wanted) {
+std::optional<std::string> AskReplies::chooseModel(const std::vector<std::string>& listed,
+                                                   std::string_view wanted) {
     if (wanted.empty()) {
         if (listed.empty()) return std::nullopt;
         return listed.front();
@@ -203,7 +206,8 @@ bool AskAnswer::append(std::string_view utf8) {
             full_ = true;
             return false;
         }
-        const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(valid[i])), valid.size() - i);
+        const std::size_t len =
+            std::min(sequenceLength(static_cast<unsigned char>(valid[i])), valid.size() - i);
         text_.append(valid, i, len);
         ++characters_;
         i += len;

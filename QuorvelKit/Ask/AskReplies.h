@@ -27,9 +27,9 @@ struct AskReplies {
     struct Chunk {
         enum class Kind { text, done, failed, nothing };
         Kind kind = Kind::nothing;
-        std::string text;                 // the new piece of the answer
+        std::string text; // the new piece of the answer
         AskFailure failure = AskFailure::other;
-        std::string description;          // for `failed`: bounded plain text
+        std::string description; // for `failed`: bounded plain text
     };
     // One event's data: "[DONE]", a chunk with choices[0].delta.content
     // (or a whole choices[0].message.content), a finish reason of
@@ -48,7 +48,8 @@ struct AskReplies {
     static std::optional<std::vector<std::string>> models(std::string_view body);
     // The wanted model when it is listed, the first listed when none is
     // wanted, else none.
-    static std::optional<std::string> chooseModel(const std::vector<std::string>& listed, std::string_view wanted);
+    static std::optional<std::string> chooseModel(const std::vector<std::string>& listed,
+                                                  std::string_view wanted);
 
     // Outside text made safe to show: valid UTF-8, control characters as
     // spaces, runs of white space as one, trimmed, at most `limit`

@@ -22,7 +22,8 @@ std::optional<std::array<int, 4>> ipv4(std::string_view s) {
     while (part < 4) {
         const size_t start = i;
         int value = 0;
-        while (i < s.size() && isDigit(s[i]) && i - start < 4) value = value * 10 + (s[i++] - '0');
+        while (i < s.size() && isDigit(s[i]) && i - start < 4)
+            value = value * 10 + (s[i++] - '0');
         const size_t len = i - start;
         if (len == 0 || len > 3 || value > 255 || (len > 1 && s[start] == '0')) return std::nullopt;
         out[part++] = value;
@@ -54,7 +55,8 @@ std::optional<std::array<std::uint8_t, 16>> ipv6(std::string_view s) {
     }
     while (i < s.size()) {
         const size_t start = i;
-        while (i < s.size() && s[i] != ':') ++i;
+        while (i < s.size() && s[i] != ':')
+            ++i;
         const std::string_view group = s.substr(start, i - start);
         if (group.empty()) return std::nullopt;
         if (group.find('.') != std::string_view::npos) {
@@ -65,7 +67,8 @@ std::optional<std::array<std::uint8_t, 16>> ipv6(std::string_view s) {
         }
         if (group.size() > 4 || !std::all_of(group.begin(), group.end(), isHex)) return std::nullopt;
         std::uint16_t v = 0;
-        for (char c : group) v = std::uint16_t(v * 16 + (isDigit(c) ? c - '0' : (std::tolower(c) - 'a' + 10)));
+        for (char c : group)
+            v = std::uint16_t(v * 16 + (isDigit(c) ? c - '0' : (std::tolower(c) - 'a' + 10)));
         (gap ? tail : head).push_back(v);
         if (i == s.size()) break;
         ++i; // ':'
@@ -91,7 +94,8 @@ std::optional<std::array<std::uint8_t, 16>> ipv6(std::string_view s) {
         out[at++] = std::uint8_t(v & 0xff);
     }
     if (dotted)
-        for (int octet : *dotted) out[at++] = std::uint8_t(octet);
+        for (int octet : *dotted)
+            out[at++] = std::uint8_t(octet);
     return out;
 }
 
@@ -125,20 +129,28 @@ bool AskServerAddress::isLoopback(std::string_view address) {
 
 std::string_view AskServerAddress::describe(Problem problem) {
     switch (problem) {
-    case Problem::empty: return "No model server is set.";
-    case Problem::malformed: return "That is not a server address.";
-    case Problem::scheme: return "Use an http or https address.";
-    case Problem::credentials: return "Leave the user name and password out of the address.";
-    case Problem::notLoopback: return "Only a server on this computer is allowed (127.0.0.1, ::1 or localhost).";
-    case Problem::port: return "The port must be a number from 1 to 65535.";
+    case Problem::empty:
+        return "No model server is set.";
+    case Problem::malformed:
+        return "That is not a server address.";
+    case Problem::scheme:
+        return "Use an http or https address.";
+    case Problem::credentials:
+        return "Leave the user name and password out of the address.";
+    case Problem::notLoopback:
+        return "Only a server on this computer is allowed (127.0.0.1, ::1 or localhost).";
+    case Problem::port:
+        return "The port must be a number from 1 to 65535.";
     }
     return "That is not a server address.";
 }
 
 std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::parse(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
     if (text.empty()) return Problem::empty;
     if (text.size() > 2048) return Problem::malformed;
     for (char c : text)
@@ -155,7 +167,8 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
     }
     const size_t authorityEnd = rest.find_first_of("/?#");
     const std::string_view authority = rest.substr(0, authorityEnd);
-    std::string_view path = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
+    std::string_view path =
+        authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
     if (path.find_first_of("?#") != std::string_view::npos) return Problem::malformed;
     if (authority.find('@') != std::string_view::npos) return Problem::credentials;
     if (authority.empty()) return Problem::malformed;
@@ -191,7 +204,8 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
         host = authority.substr(0, colon);
         if (host.empty()) return Problem::malformed;
         const std::string name = asciiLower(host);
-        const bool numeric = std::all_of(name.begin(), name.end(), [](char c) { return isDigit(c) || c == '.'; });
+        const bool numeric =
+            std::all_of(name.begin(), name.end(), [](char c) { return isDigit(c) || c == '.'; });
         if (name == "localhost" || name == "localhost.") {
             out.kind = HostKind::localhost;
             out.host = "localhost";
@@ -209,13 +223,15 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
         }
     }
     if (hasPort) {
-        if (portText.empty() || portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), isDigit))
+        if (portText.empty() || portText.size() > 5 ||
+            !std::all_of(portText.begin(), portText.end(), isDigit))
             return Problem::port;
         const int port = std::stoi(std::string(portText));
         if (port < 1 || port > 65535) return Problem::port;
         out.port = port;
     }
-    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    while (!path.empty() && path.back() == '/')
+        path.remove_suffix(1);
     out.basePath = std::string(path);
     if (out.basePath.size() < 3 || out.basePath.compare(out.basePath.size() - 3, 3, "/v1") != 0)
         out.basePath += "/v1";

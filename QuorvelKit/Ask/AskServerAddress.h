@@ -18,8 +18,8 @@ struct AskServerAddress {
     enum class Problem { empty, malformed, scheme, credentials, notLoopback, port };
     enum class HostKind { ipv4, ipv6, localhost };
 
-    std::string scheme;   // "http" or "https"
-    std::string host;     // as written in a URL: "127.0.0.1", "[::1]", "localhost"
+    std::string scheme; // "http" or "https"
+    std::string host;   // as written in a URL: "127.0.0.1", "[::1]", "localhost"
     HostKind kind = HostKind::ipv4;
     std::optional<int> port;
     std::string basePath; // the API root, always ending in "/v1"

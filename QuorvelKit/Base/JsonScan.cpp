@@ -136,7 +136,6 @@ bool validateString(std::string_view s, std::size_t& i) {
     }
 }
 
-
 struct NumberShape {
     bool negative = false;
     std::size_t intBegin = 0, intEnd = 0;   // integer digits

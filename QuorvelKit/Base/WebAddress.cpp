@@ -47,7 +47,8 @@ std::optional<WebAddress> WebAddress::parse(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!allowed(c)) return std::nullopt;
-        if (c == '%' && (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))) return std::nullopt;
+        if (c == '%' && (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])))
+            return std::nullopt;
     }
     std::size_t colon = 1;
     while (colon < text.size() && (isAlpha(text[colon]) || isAsciiDigit(text[colon]) || text[colon] == '+' ||

@@ -114,7 +114,8 @@ std::string ReminderDue::text(Date due, Date now, const Calendar& calendar) {
     return day;
 }
 
-std::vector<std::pair<std::string, Rgb>> ReminderDue::listLegend(const std::vector<CalendarReminder>& reminders) {
+std::vector<std::pair<std::string, Rgb>>
+ReminderDue::listLegend(const std::vector<CalendarReminder>& reminders) {
     std::vector<std::pair<std::string, Rgb>> out;
     std::set<std::string> seen;
     for (const auto& r : reminders)

@@ -89,7 +89,8 @@ struct ReminderDue {
     static std::string text(Date due, Date now, const Calendar& calendar);
     // The distinct list names in order, with their colours; unnamed lists
     // left out.
-    static std::vector<std::pair<std::string, Rgb>> listLegend(const std::vector<CalendarReminder>& reminders);
+    static std::vector<std::pair<std::string, Rgb>>
+    listLegend(const std::vector<CalendarReminder>& reminders);
 };
 
 } // namespace QuorvelKit

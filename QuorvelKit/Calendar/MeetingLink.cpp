@@ -79,9 +79,11 @@ std::optional<std::string> MeetingLink::find(const std::vector<std::optional<std
         std::string link;
         found.toUTF8String(link);
         const auto trim = [](char c) { return c == '.' || c == ',' || c == ';'; };
-        while (!link.empty() && trim(link.back())) link.pop_back();
+        while (!link.empty() && trim(link.back()))
+            link.pop_back();
         // Only a link with a host and no control characters is offered.
-        const bool clean = std::none_of(link.begin(), link.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+        const bool clean =
+            std::none_of(link.begin(), link.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
         if (clean && !host(link).empty()) return link;
     }
     return std::nullopt;

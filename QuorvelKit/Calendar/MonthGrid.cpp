@@ -36,7 +36,8 @@ std::vector<std::string> MonthGrid::weekdaySymbols(const Calendar& calendar) {
     int32_t count = 0;
     const icu::UnicodeString* names = nullptr;
     if (U_SUCCESS(status))
-        names = symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW);
+        names =
+            symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::NARROW);
     std::vector<std::string> out;
     for (int i = 0; i < 7; ++i) {
         const int weekday = (calendar.firstWeekday() - 1 + i) % 7 + 1; // 1 = Sunday

@@ -46,8 +46,8 @@ std::string_view symbol(ClipKind kind) {
     return "text.alignleft";
 }
 
-ClipEntry ClipEntry::make(std::string id, ClipKind kind, std::string text, Date date, std::optional<std::string> app,
-                          std::optional<std::string> signature) {
+ClipEntry ClipEntry::make(std::string id, ClipKind kind, std::string text, Date date,
+                          std::optional<std::string> app, std::optional<std::string> signature) {
     ClipEntry e;
     e.id = std::move(id);
     e.kind = kind;
@@ -124,7 +124,8 @@ std::optional<std::vector<ClipEntry>> ClipHistoryFile::decode(std::string_view b
 
 std::string ClipHistoryFile::encode(const std::vector<ClipEntry>& entries) {
     nlohmann::json array = nlohmann::json::array();
-    for (const auto& e : entries) array.push_back(e.toJson());
+    for (const auto& e : entries)
+        array.push_back(e.toJson());
     // Texts copied from anywhere may hold ill-formed UTF-8: replace rather than throw.
     return array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -17,7 +17,8 @@ namespace QuorvelKit {
 
 enum class ClipKind : std::uint8_t { text, link, image, file };
 
-inline constexpr std::array<ClipKind, 4> kClipKinds{ClipKind::text, ClipKind::link, ClipKind::image, ClipKind::file};
+inline constexpr std::array<ClipKind, 4> kClipKinds{ClipKind::text, ClipKind::link, ClipKind::image,
+                                                    ClipKind::file};
 template <> constexpr std::span<const ClipKind> allCases<ClipKind>() {
     return kClipKinds;
 }
@@ -39,7 +40,8 @@ struct ClipEntry {
 
     // The default signature is "<kind>:<text>".
     static ClipEntry make(std::string id, ClipKind kind, std::string text, Date date,
-                          std::optional<std::string> app, std::optional<std::string> signature = std::nullopt);
+                          std::optional<std::string> app,
+                          std::optional<std::string> signature = std::nullopt);
 
     // File entries: the paths, empty lines dropped. Other kinds: none.
     std::vector<std::string> filePaths() const;

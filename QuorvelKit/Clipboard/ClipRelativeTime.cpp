@@ -33,8 +33,8 @@ std::string ClipRelativeTime::text(Date date, Date now, std::string_view localeI
         value = std::trunc(seconds / 60.0);
     }
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale(std::string(localeId).c_str()), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter formatter(icu::Locale(std::string(localeId).c_str()), nullptr,
+                                             UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status)) return {};
     icu::UnicodeString out;
     formatter.format(value == 0 ? 0.0 : value, unit, out, status);

@@ -6,7 +6,8 @@
 
 namespace QuorvelKit {
 
-bool ClipboardHistory::shouldSkip(std::span<const std::string> types, std::optional<std::string_view> passwordHint) {
+bool ClipboardHistory::shouldSkip(std::span<const std::string> types,
+                                  std::optional<std::string_view> passwordHint) {
     for (const auto& t : types)
         if (t == kConcealedType || t == kTransientType) return true;
     if (passwordHint) {
@@ -30,7 +31,7 @@ ClipKind ClipboardHistory::classify(std::string_view text) {
 }
 
 ClipboardHistory::Insertion ClipboardHistory::inserting(ClipEntry entry, const std::vector<ClipEntry>& list,
-                                                         std::size_t kLimit) {
+                                                        std::size_t kLimit) {
     Insertion result;
     result.list.reserve(std::min(list.size() + 1, kLimit + 1));
     std::vector<ClipEntry> stayed;
@@ -42,9 +43,11 @@ ClipboardHistory::Insertion ClipboardHistory::inserting(ClipEntry entry, const s
             stayed.push_back(e);
     }
     result.list.push_back(std::move(entry));
-    for (auto& e : stayed) result.list.push_back(std::move(e));
+    for (auto& e : stayed)
+        result.list.push_back(std::move(e));
     if (result.list.size() > kLimit) {
-        for (std::size_t i = kLimit; i < result.list.size(); ++i) result.dropped.push_back(std::move(result.list[i]));
+        for (std::size_t i = kLimit; i < result.list.size(); ++i)
+            result.dropped.push_back(std::move(result.list[i]));
         result.list.resize(kLimit);
     }
     return result;
@@ -77,7 +80,8 @@ std::string ClipboardHistory::rowTitle(const ClipEntry& entry) {
         if (paths.empty()) return "File";
         auto name = [](const std::string& path) {
             std::string_view p = path;
-            while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+            while (p.size() > 1 && p.back() == '/')
+                p.remove_suffix(1);
             const auto slash = p.rfind('/');
             return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
         };
@@ -114,7 +118,8 @@ void ClipSearchIndex::update(const std::vector<ClipEntry>& entries) {
     }
 }
 
-std::vector<std::size_t> ClipSearchIndex::matches(const std::vector<ClipEntry>& entries, std::string_view query,
+std::vector<std::size_t> ClipSearchIndex::matches(const std::vector<ClipEntry>& entries,
+                                                  std::string_view query,
                                                   std::optional<ClipKind> kind) const {
     const std::string q = UnicodeText::folded(UnicodeText::trimmed(query));
     std::vector<std::size_t> out;
@@ -140,7 +145,8 @@ std::vector<std::size_t> ClipSearchIndex::matches(const std::vector<ClipEntry>& 
 std::vector<ClipEntry> ClipSearchIndex::filter(const std::vector<ClipEntry>& entries, std::string_view query,
                                                std::optional<ClipKind> kind) const {
     std::vector<ClipEntry> out;
-    for (std::size_t i : matches(entries, query, kind)) out.push_back(entries[i]);
+    for (std::size_t i : matches(entries, query, kind))
+        out.push_back(entries[i]);
     return out;
 }
 

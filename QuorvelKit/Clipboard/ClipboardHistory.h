@@ -27,7 +27,8 @@ struct ClipboardHistory {
 
     // True when any format is concealed or transient, or the desktop's
     // password hint says "secret".
-    static bool shouldSkip(std::span<const std::string> types, std::optional<std::string_view> passwordHint = {});
+    static bool shouldSkip(std::span<const std::string> types,
+                           std::optional<std::string_view> passwordHint = {});
 
     // Link (http/https with a host, or mailto) or text.
     static ClipKind classify(std::string_view text);

@@ -6,8 +6,10 @@
 namespace QuorvelKit::ConverterRules {
 
 namespace {
-constexpr std::array<Preset, 4> kLengthPresets{{{"km", "mi", 1}, {"in", "cm", 1}, {"ft", "m", 1}, {"mi", "km", 1}}};
-constexpr std::array<Preset, 4> kMassPresets{{{"kg", "lb", 1}, {"lb", "kg", 1}, {"oz", "g", 1}, {"st", "kg", 1}}};
+constexpr std::array<Preset, 4> kLengthPresets{
+    {{"km", "mi", 1}, {"in", "cm", 1}, {"ft", "m", 1}, {"mi", "km", 1}}};
+constexpr std::array<Preset, 4> kMassPresets{
+    {{"kg", "lb", 1}, {"lb", "kg", 1}, {"oz", "g", 1}, {"st", "kg", 1}}};
 constexpr std::array<Preset, 4> kTemperaturePresets{
     {{"C", "F", 0}, {"C", "F", 37}, {"F", "C", 100}, {"K", "C", 0}}};
 constexpr std::array<Preset, 4> kVolumePresets{

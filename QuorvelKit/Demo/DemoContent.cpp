@@ -29,7 +29,8 @@ AIUsageDays history(const UsageSettings& s, Date now, const Calendar& calendar) 
     AIUsageDays days;
     DemoSequence sequence(s.seed);
     std::int64_t today = 0;
-    for (const std::int64_t w : s.weights) today += w * 1000;
+    for (const std::int64_t w : s.weights)
+        today += w * 1000;
     const Date startOfToday = calendar.startOfDay(now);
     for (int back = 0; back < 130; ++back) {
         const Date day = calendar.addingDays(startOfToday, -back);
@@ -39,7 +40,8 @@ AIUsageDays history(const UsageSettings& s, Date now, const Calendar& calendar) 
         AIUsageDay record;
         if (back == 0) {
             record.tokens = today;
-            for (std::size_t h = 0; h < 24; ++h) record.hours[h] = s.weights[h] * 1000;
+            for (std::size_t h = 0; h < 24; ++h)
+                record.hours[h] = s.weights[h] * 1000;
             record.replies = s.replies;
             record.sessions = s.sessions;
         } else {
@@ -60,26 +62,26 @@ AIUsageDays history(const UsageSettings& s, Date now, const Calendar& calendar) 
 }
 
 const UsageSettings& claudeSettings() {
-    static const UsageSettings s{41,
-                                 {0, 0, 0, 0, 0, 0, 0, 0, 140, 410, 620, 560, 230, 340, 760, 690, 510, 380, 240, 120,
-                                  60, 0, 0, 0},
-                                 {{"Opus", 0.58}, {"Sonnet", 0.34}, {"Haiku", 0.08}},
-                                 {{"quorvel", 0.61}, {"website", 0.27}, {"tembrin", 0.12}},
-                                 7,
-                                 318,
-                                 15};
+    static const UsageSettings s{
+        41,
+        {0, 0, 0, 0, 0, 0, 0, 0, 140, 410, 620, 560, 230, 340, 760, 690, 510, 380, 240, 120, 60, 0, 0, 0},
+        {{"Opus", 0.58}, {"Sonnet", 0.34}, {"Haiku", 0.08}},
+        {{"quorvel", 0.61}, {"website", 0.27}, {"tembrin", 0.12}},
+        7,
+        318,
+        15};
     return s;
 }
 
 const UsageSettings& codexSettings() {
-    static const UsageSettings s{7,
-                                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 90, 230, 260, 80, 150, 310, 280, 190, 120, 60, 0, 0, 0, 0,
-                                  0},
-                                 {{"GPT-5.1 Codex", 1.0}},
-                                 {{"website", 0.7}, {"quorvel", 0.3}},
-                                 3,
-                                 96,
-                                 6};
+    static const UsageSettings s{
+        7,
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 90, 230, 260, 80, 150, 310, 280, 190, 120, 60, 0, 0, 0, 0, 0},
+        {{"GPT-5.1 Codex", 1.0}},
+        {{"website", 0.7}, {"quorvel", 0.3}},
+        3,
+        96,
+        6};
     return s;
 }
 
@@ -89,7 +91,8 @@ std::string newIdentifier() {
     std::array<unsigned char, 16> bytes{};
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
         const std::uint32_t r = device();
-        for (std::size_t j = 0; j < 4; ++j) bytes[i + j] = static_cast<unsigned char>(r >> (8 * j));
+        for (std::size_t j = 0; j < 4; ++j)
+            bytes[i + j] = static_cast<unsigned char>(r >> (8 * j));
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
@@ -163,9 +166,10 @@ std::vector<Event> events(Date now, const Calendar& calendar) {
         const int c = 60 * std::min(h, 21);
         starts = {c - 60, c + 30, c + 90, c + 135};
     }
-    const std::array<std::tuple<const char*, int, std::uint32_t>, 4> todays{
-        {{"Team sync", 15, kBlue}, {"Design review", 45, kPurple}, {"Ship v1.0", 30, kGreen},
-         {"Customer call", 45, kOrange}}};
+    const std::array<std::tuple<const char*, int, std::uint32_t>, 4> todays{{{"Team sync", 15, kBlue},
+                                                                             {"Design review", 45, kPurple},
+                                                                             {"Ship v1.0", 30, kGreen},
+                                                                             {"Customer call", 45, kOrange}}};
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& [title, minutes, color] = todays[i];
         const Date start = minutesAfter(calendar, today, starts[i]);
@@ -201,7 +205,8 @@ std::vector<Event> events(Date now, const Calendar& calendar) {
             out.push_back({e.title, start, start.adding(e.minutes * 60.0), false, e.color});
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.start < b.start; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Event& a, const Event& b) { return a.start < b.start; });
     return out;
 }
 
@@ -268,7 +273,8 @@ std::vector<ClipEntry> clipboard(Date now) {
     }};
     std::vector<ClipEntry> out;
     for (const Row& r : kRows)
-        out.push_back(ClipEntry::make(newIdentifier(), r.kind, r.text, now.adding(-60.0 * r.minutes), std::string(r.app)));
+        out.push_back(ClipEntry::make(newIdentifier(), r.kind, r.text, now.adding(-60.0 * r.minutes),
+                                      std::string(r.app)));
     return out;
 }
 
@@ -287,13 +293,14 @@ WeatherReport weather(Date now, const Calendar& calendar) {
         entry.temperature = kTemps[std::size_t(k - 1)];
         entry.symbol = hour >= 7 && hour <= 19 ? "partlycloudy_day" : "partlycloudy_night";
     }
-    static constexpr std::array<std::tuple<double, double, const char*>, 7> days{{{13, 19, "partlycloudy_day"},
-                                                                                  {12, 21, "clearsky_day"},
-                                                                                  {13, 22, "fair_day"},
-                                                                                  {12, 18, "cloudy"},
-                                                                                  {11, 16, "rain"},
-                                                                                  {12, 17, "partlycloudy_day"},
-                                                                                  {13, 20, "clearsky_day"}}};
+    static constexpr std::array<std::tuple<double, double, const char*>, 7> days{
+        {{13, 19, "partlycloudy_day"},
+         {12, 21, "clearsky_day"},
+         {13, 22, "fair_day"},
+         {12, 18, "cloudy"},
+         {11, 16, "rain"},
+         {12, 17, "partlycloudy_day"},
+         {13, 20, "clearsky_day"}}};
     const Date today = calendar.startOfDay(now);
     for (int k = 0; k < 7; ++k) {
         const auto& [low, high, symbol] = days[std::size_t(k)];
@@ -313,7 +320,8 @@ const std::vector<std::string>& stockSymbols() {
 
 StockQuote stockQuote(std::string_view symbol) {
     std::uint64_t h = 5381;
-    for (const char c : symbol) h = h * 33 + static_cast<unsigned char>(c);
+    for (const char c : symbol)
+        h = h * 33 + static_cast<unsigned char>(c);
     static constexpr std::array<std::pair<double, double>, 4> kFixed{
         {{227.48, 231.06}, {431.2, 428.73}, {128.62, 134.15}, {62410.0, 63882.5}}};
     DemoSequence sequence(h);
@@ -352,8 +360,9 @@ StockQuote stockQuote(std::string_view symbol) {
 
 const std::vector<std::string>& shortcuts() {
     static const std::vector<std::string> list{
-        "Morning Routine",  "Focus Mode",    "Resize Images",       "Clipboard to Note",     "Dark Mode Toggle",
-        "Start Meeting",    "Battery Stats", "Translate Selection", "Screenshot to Desktop", "Play Focus Playlist"};
+        "Morning Routine",       "Focus Mode",         "Resize Images", "Clipboard to Note",
+        "Dark Mode Toggle",      "Start Meeting",      "Battery Stats", "Translate Selection",
+        "Screenshot to Desktop", "Play Focus Playlist"};
     return list;
 }
 

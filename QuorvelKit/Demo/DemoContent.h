@@ -28,7 +28,7 @@ struct Track {
     std::string title;
     std::string artist;
     std::string album;
-    double duration = 0;                // seconds
+    double duration = 0;               // seconds
     std::vector<std::uint32_t> colors; // 0xRRGGBB, darkest first
     friend bool operator==(const Track&, const Track&) = default;
 };

@@ -20,11 +20,12 @@ bool isScalar(std::uint32_t c) {
 // The query trimmed of white space at both ends and lower-cased by
 // Unicode's rules (not only ASCII).
 std::string normalizedQuery(std::string_view query) {
-    icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(query.data(), int32_t(std::min<std::size_t>(query.size(), INT32_MAX))));
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(query.data(), int32_t(std::min<std::size_t>(query.size(), INT32_MAX))));
     int32_t begin = 0;
     int32_t end = text.length();
-    while (begin < end && u_isUWhiteSpace(text.char32At(begin))) begin = text.moveIndex32(begin, 1);
+    while (begin < end && u_isUWhiteSpace(text.char32At(begin)))
+        begin = text.moveIndex32(begin, 1);
     while (end > begin) {
         const int32_t previous = text.moveIndex32(end, -1);
         if (!u_isUWhiteSpace(text.char32At(previous))) break;
@@ -60,12 +61,13 @@ EmojiCatalogue EmojiCatalogue::build() {
             if (u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER)) continue;
             char buffer[256];
             UErrorCode status = U_ZERO_ERROR;
-            const int32_t length = u_charName(c, U_UNICODE_CHAR_NAME, buffer, int32_t(sizeof buffer), &status);
+            const int32_t length =
+                u_charName(c, U_UNICODE_CHAR_NAME, buffer, int32_t(sizeof buffer), &status);
             if (U_FAILURE(status) || length <= 0 || length >= int32_t(sizeof buffer)) continue;
             std::string id = EmojiText::fromCodePoint(value);
             if (!taken.insert(id).second) continue;
-            catalogue.all_.push_back(
-                {std::move(id), asciiLower(std::string(buffer, std::size_t(length))), EmojiCategories::of(value)});
+            catalogue.all_.push_back({std::move(id), asciiLower(std::string(buffer, std::size_t(length))),
+                                      EmojiCategories::of(value)});
         }
     }
     for (std::size_t i = 0; i < catalogue.all_.size(); ++i) {
@@ -105,9 +107,10 @@ std::vector<EmojiItem> EmojiCatalogue::search(std::string_view query) const {
             found.push_back(item);
             continue;
         }
-        const bool all = !words.empty() && std::all_of(words.begin(), words.end(), [&](std::string_view word) {
-            return item.name.find(word) != std::string::npos;
-        });
+        const bool all =
+            !words.empty() && std::all_of(words.begin(), words.end(), [&](std::string_view word) {
+                return item.name.find(word) != std::string::npos;
+            });
         if (all) found.push_back(item);
     }
     return found;

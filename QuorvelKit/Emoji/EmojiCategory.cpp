@@ -94,10 +94,9 @@ std::span<const Range> ranges(EmojiCategory category) {
 
 EmojiCategory of(std::uint32_t codePoint) {
     // The table's search order differs from the picker's chip order.
-    static constexpr EmojiCategory kOrder[] = {EmojiCategory::smileys, EmojiCategory::people,
-                                               EmojiCategory::animals, EmojiCategory::food,
-                                               EmojiCategory::travel,  EmojiCategory::symbols,
-                                               EmojiCategory::objects};
+    static constexpr EmojiCategory kOrder[] = {
+        EmojiCategory::smileys, EmojiCategory::people,  EmojiCategory::animals, EmojiCategory::food,
+        EmojiCategory::travel,  EmojiCategory::symbols, EmojiCategory::objects};
     for (EmojiCategory category : kOrder)
         for (const Range& range : ranges(category))
             if (codePoint >= range.low && codePoint <= range.high) return category;

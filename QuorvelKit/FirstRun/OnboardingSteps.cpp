@@ -6,10 +6,9 @@
 namespace QuorvelKit {
 
 namespace {
-constexpr std::array<OnboardingStep, 8> kSteps{OnboardingStep::welcome, OnboardingStep::mac,
-                                               OnboardingStep::look,    OnboardingStep::tools,
-                                               OnboardingStep::agents,  OnboardingStep::halvo,
-                                               OnboardingStep::permissions, OnboardingStep::done};
+constexpr std::array<OnboardingStep, 8> kSteps{
+    OnboardingStep::welcome, OnboardingStep::mac,   OnboardingStep::look,        OnboardingStep::tools,
+    OnboardingStep::agents,  OnboardingStep::halvo, OnboardingStep::permissions, OnboardingStep::done};
 }
 
 std::span<const OnboardingStep> OnboardingSteps::all() {
@@ -126,9 +125,9 @@ std::vector<std::string> KeyCaps::split(std::string_view text) {
 }
 
 const std::set<ToolID>& ToolPresets::essentials() {
-    static const std::set<ToolID> set{ToolID::home,  ToolID::nowPlaying, ToolID::aiUsage,
-                                      ToolID::clipboard, ToolID::shelf, ToolID::timers,
-                                      ToolID::calendar, ToolID::weather, ToolID::system};
+    static const std::set<ToolID> set{ToolID::home,      ToolID::nowPlaying, ToolID::aiUsage,
+                                      ToolID::clipboard, ToolID::shelf,      ToolID::timers,
+                                      ToolID::calendar,  ToolID::weather,    ToolID::system};
     return set;
 }
 

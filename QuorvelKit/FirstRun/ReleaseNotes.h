@@ -32,7 +32,8 @@ struct ReleaseNote {
 };
 
 inline constexpr std::array<ReleaseNote::Kind, 4> kReleaseNoteKinds{
-    ReleaseNote::Kind::new_, ReleaseNote::Kind::improved, ReleaseNote::Kind::fixed, ReleaseNote::Kind::removed};
+    ReleaseNote::Kind::new_, ReleaseNote::Kind::improved, ReleaseNote::Kind::fixed,
+    ReleaseNote::Kind::removed};
 
 // "new", "improved", "fixed", "removed".
 std::string_view raw(ReleaseNote::Kind kind);
@@ -52,8 +53,9 @@ struct ReleaseNotes {
 
     // The notes due at a launch of `current`, given the version recorded at
     // the previous launch and whether onboarding was ever finished.
-    static std::vector<ReleaseNote> toShow(std::string_view current, const std::optional<std::string>& lastSeen,
-                                           bool onboarded, std::span<const ReleaseNote> notes);
+    static std::vector<ReleaseNote> toShow(std::string_view current,
+                                           const std::optional<std::string>& lastSeen, bool onboarded,
+                                           std::span<const ReleaseNote> notes);
 };
 
 } // namespace QuorvelKit

@@ -127,7 +127,8 @@ std::optional<std::string> writeAtomically(const std::string& path, std::string_
     const auto target = resolveLinks(path, error);
     if (!target) return error;
     const std::string folder = folderOf(*target);
-    const std::string prefix = folder + "/" + temporaryPrefix(nameOf(*target)) + std::to_string(::getpid()) + "-";
+    const std::string prefix =
+        folder + "/" + temporaryPrefix(nameOf(*target)) + std::to_string(::getpid()) + "-";
     static std::atomic<unsigned> counter{0};
 
     std::string temp;
@@ -171,7 +172,8 @@ KeepCopy keepCopy(const std::string& path, const std::string& aside) {
     if (::stat(source->c_str(), &st) != 0) return KeepCopy::failed;
     const FileRead read = readFile(*source, kCopyCap);
     if (!read.ok()) return KeepCopy::failed;
-    UniqueFd fd(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777));
+    UniqueFd fd(
+        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777));
     if (!fd) return errno == EEXIST ? KeepCopy::taken : KeepCopy::failed;
     if (::fchmod(fd.get(), st.st_mode & 07777) != 0 || !writeAll(fd.get(), read.bytes) ||
         ::fsync(fd.get()) != 0 || !fd.close()) {

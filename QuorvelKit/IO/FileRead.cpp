@@ -54,8 +54,8 @@ FileRead readFrom(const UniqueFd& fd, std::uint64_t offset, std::size_t sizeHint
             if (got >= limit) break;
             r.bytes.resize(std::min(limit, std::max<std::size_t>(got * 2, 65536)));
         }
-        const ssize_t n = ::pread(fd.get(), r.bytes.data() + got, r.bytes.size() - got,
-                                  static_cast<off_t>(offset + got));
+        const ssize_t n =
+            ::pread(fd.get(), r.bytes.data() + got, r.bytes.size() - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) continue;
             return failed(FileRead::Status::unreadable, errno);

@@ -47,12 +47,24 @@ std::optional<ArtworkTint::Color> ArtworkTint::tint(std::span<const std::uint8_t
     const double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
     double r1 = 0, g1 = 0, b1 = 0;
     switch (std::clamp(int(hp), 0, 5)) {
-    case 0: r1 = c, g1 = x; break;
-    case 1: r1 = x, g1 = c; break;
-    case 2: g1 = c, b1 = x; break;
-    case 3: g1 = x, b1 = c; break;
-    case 4: r1 = x, b1 = c; break;
-    default: r1 = c, b1 = x; break;
+    case 0:
+        r1 = c, g1 = x;
+        break;
+    case 1:
+        r1 = x, g1 = c;
+        break;
+    case 2:
+        g1 = c, b1 = x;
+        break;
+    case 3:
+        g1 = x, b1 = c;
+        break;
+    case 4:
+        r1 = x, b1 = c;
+        break;
+    default:
+        r1 = c, b1 = x;
+        break;
     }
     const double m = v2 - c;
     return Color{r1 + m, g1 + m, b1 + m};

@@ -34,7 +34,8 @@ long long LyricsLookup::roundedSeconds(double seconds) {
 }
 
 std::string LyricsLookup::cacheKey(const TrackInfo& track) {
-    return lowerCased(track.title) + "|" + lowerCased(track.artist) + "|" + numberText(roundedSeconds(track.duration));
+    return lowerCased(track.title) + "|" + lowerCased(track.artist) + "|" +
+           numberText(roundedSeconds(track.duration));
 }
 
 std::string LyricsLookup::hexString(const unsigned char* bytes, std::size_t count) {

@@ -76,7 +76,8 @@ bool MprisReading::isPlayerBusName(std::string_view name) {
 TrackInfo::Source MprisReading::source(std::string_view busName) {
     if (busName == kSpotifyBusName) return TrackInfo::Source::spotify;
     // A second instance registers "<name>.instance<pid>".
-    if (busName.size() > kSpotifyBusName.size() && busName.substr(0, kSpotifyBusName.size()) == kSpotifyBusName &&
+    if (busName.size() > kSpotifyBusName.size() &&
+        busName.substr(0, kSpotifyBusName.size()) == kSpotifyBusName &&
         busName[kSpotifyBusName.size()] == '.')
         return TrackInfo::Source::spotify;
     return TrackInfo::Source::music;
@@ -101,7 +102,8 @@ std::optional<PlayerReading> MprisReading::read(const MprisPlayerState& state) {
         const double p = double(*state.positionMicros) / 1e6;
         r.track.position = std::isfinite(p) && p > 0 ? p : 0;
     }
-    if (auto art = text(state.metadata, "mpris:artUrl", kUrlCap); art && !art->empty()) r.track.artworkURL = *art;
+    if (auto art = text(state.metadata, "mpris:artUrl", kUrlCap); art && !art->empty())
+        r.track.artworkURL = *art;
     if (auto id = text(state.metadata, "mpris:trackid", kTextCap)) r.trackId = *id;
     return r;
 }

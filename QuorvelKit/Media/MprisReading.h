@@ -18,8 +18,8 @@ namespace QuorvelKit {
 
 // One metadata value as the bus carried it; other D-Bus types arrive as
 // monostate and are ignored.
-using MprisValue =
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, std::vector<std::string>>;
+using MprisValue = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string,
+                                std::vector<std::string>>;
 using MprisMetadata = std::map<std::string, MprisValue>;
 
 struct MprisPlayerState {

@@ -106,8 +106,7 @@ double offsetSeconds(const icu::UnicodeString& matched) {
     icu::UnicodeString kept;
     for (int32_t i = 0; i < matched.length();) {
         const UChar32 c = matched.char32At(i);
-        if (c == '-' || c == '+' || u_getNumericValue(c) != U_NO_NUMERIC_VALUE)
-            kept.append(c);
+        if (c == '-' || c == '+' || u_getNumericValue(c) != U_NO_NUMERIC_VALUE) kept.append(c);
         i += U16_LENGTH(c);
     }
     bool negative = false;
@@ -124,7 +123,8 @@ double offsetSeconds(const icu::UnicodeString& matched) {
 } // namespace
 
 SyncedLyrics::SyncedLyrics(std::vector<LyricLine> ls) : lines(std::move(ls)) {
-    std::stable_sort(lines.begin(), lines.end(), [](const LyricLine& a, const LyricLine& b) { return a.time < b.time; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const LyricLine& a, const LyricLine& b) { return a.time < b.time; });
 }
 
 bool SyncedLyrics::isEmpty() const {
@@ -148,7 +148,8 @@ std::optional<double> SyncedLyrics::nextChange(double t) const {
 double SyncedLyrics::duration(int i, double songEnd) const {
     if (i < 0 || size_t(i) >= lines.size()) return 0;
     const double start = lines[size_t(i)].time;
-    const double end = size_t(i) + 1 < lines.size() ? lines[size_t(i) + 1].time : std::min(start + 10, songEnd);
+    const double end =
+        size_t(i) + 1 < lines.size() ? lines[size_t(i) + 1].time : std::min(start + 10, songEnd);
     const double d = end - start;
     return d >= 0.1 ? d : 0.1;
 }
@@ -164,7 +165,8 @@ SyncedLyrics LRC::parse(std::string_view text) {
     const icu::RegexPattern* tag = timeTag();
     const icu::RegexPattern* offsetPattern = offsetLine();
     if (!tag || !offsetPattern) return {};
-    const icu::UnicodeString all = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    const icu::UnicodeString all =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     std::vector<LyricLine> out;
     double offset = 0;
     UErrorCode status = U_ZERO_ERROR;
@@ -176,7 +178,8 @@ SyncedLyrics LRC::parse(std::string_view text) {
     const int32_t length = all.length();
     while (lineStart <= length) {
         int32_t lineEnd = lineStart;
-        while (lineEnd < length && !isLineBreak(all.char32At(lineEnd))) lineEnd += U16_LENGTH(all.char32At(lineEnd));
+        while (lineEnd < length && !isLineBreak(all.char32At(lineEnd)))
+            lineEnd += U16_LENGTH(all.char32At(lineEnd));
         const icu::UnicodeString line = trimmedSpacesAndTabs(all.tempSubStringBetween(lineStart, lineEnd));
         lineStart = lineEnd + (lineEnd < length ? U16_LENGTH(all.char32At(lineEnd)) : 1);
         if (line.isEmpty()) continue;
@@ -215,7 +218,8 @@ SyncedLyrics LRC::parse(std::string_view text) {
             const double seconds = double(asciiNumber(st.seconds).value_or(0));
             double fraction = 0;
             if (st.hasFraction)
-                fraction = double(asciiNumber(st.fraction).value_or(0)) / std::pow(10.0, st.fraction.length());
+                fraction =
+                    double(asciiNumber(st.fraction).value_or(0)) / std::pow(10.0, st.fraction.length());
             double t = minutes * 60 + seconds + fraction - offset;
             if (!(t >= 0)) t = 0;
             out.push_back({t, words});
@@ -241,7 +245,8 @@ std::optional<std::string> LRC::bestMatch(const std::vector<Candidate>& candidat
 }
 
 std::string LRC::searchTitle(std::string_view title) {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(title.data(), int32_t(title.size())));
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(title.data(), int32_t(title.size())));
     s = replaceAll(editionNote(), s, icu::UnicodeString());
     s = replaceAll(editionSuffix(), s, icu::UnicodeString());
     return utf8(trimmedSpacesAndTabs(s));

@@ -45,7 +45,8 @@ struct LRC {
     };
     // The synced text of the search result closest in length to the song,
     // within 4 s when the song's length is known; the first wins a tie.
-    static std::optional<std::string> bestMatch(const std::vector<Candidate>& candidates, double songDuration);
+    static std::optional<std::string> bestMatch(const std::vector<Candidate>& candidates,
+                                                double songDuration);
 
     // The title without edition and feature notes ("Song (Remastered)",
     // "Song - Mono Version" → "Song"), for searching.

@@ -60,16 +60,25 @@ bool isUnreserved(unsigned char c) {
 bool isQueryPlain(unsigned char c) {
     if (isUnreserved(c)) return true;
     switch (c) {
-    case '!': case '$': case '\'': case '(': case ')': case '*': case ',': case ';': case ':':
-    case '@': case '/': case '?':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case ',':
+    case ';':
+    case ':':
+    case '@':
+    case '/':
+    case '?':
         return true;
     default:
         return false;
     }
 }
 
-template <typename Keep>
-std::string percentEncode(std::string_view text, Keep keep) {
+template <typename Keep> std::string percentEncode(std::string_view text, Keep keep) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
@@ -158,9 +167,12 @@ std::string base64URL(std::string_view bytes) {
     std::string result;
     result.reserve(out.size());
     for (char c : out) {
-        if (c == '+') result.push_back('-');
-        else if (c == '/') result.push_back('_');
-        else if (c != '=') result.push_back(c);
+        if (c == '+')
+            result.push_back('-');
+        else if (c == '/')
+            result.push_back('_');
+        else if (c != '=')
+            result.push_back(c);
     }
     return result;
 }
@@ -183,15 +195,17 @@ std::string newState() {
     b[6] = (b[6] & 0x0F) | 0x40;
     b[8] = (b[8] & 0x3F) | 0x80;
     char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
     return text;
 }
 
 std::string authURL(std::string_view clientID, std::string_view verifier, std::string_view state,
                     std::string_view accountsHost) {
     std::string scope;
-    for (const auto& s : scopes()) scope += (scope.empty() ? "" : " ") + s;
+    for (const auto& s : scopes())
+        scope += (scope.empty() ? "" : " ") + s;
     const std::pair<std::string, std::string> items[] = {
         {"client_id", std::string(clientID)},
         {"redirect_uri", redirectURI(clientID)},
@@ -204,7 +218,8 @@ std::string authURL(std::string_view clientID, std::string_view verifier, std::s
         {"prompt", "consent"},
     };
     std::string url(accountsHost);
-    while (!url.empty() && url.back() == '/') url.pop_back();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
     url += "/o/oauth2/v2/auth";
     char sep = '?';
     for (const auto& [key, value] : items) {
@@ -219,14 +234,16 @@ std::optional<std::string> queryValue(std::string_view url, std::string_view nam
     const std::size_t q = url.find('?');
     if (q == std::string_view::npos) return std::nullopt;
     std::string_view query = url.substr(q + 1);
-    if (const std::size_t hash = query.find('#'); hash != std::string_view::npos) query = query.substr(0, hash);
+    if (const std::size_t hash = query.find('#'); hash != std::string_view::npos)
+        query = query.substr(0, hash);
     while (!query.empty()) {
         const std::size_t amp = query.find('&');
         const std::string_view item = query.substr(0, amp);
         const std::size_t eq = item.find('=');
         if (percentDecode(item.substr(0, eq)) == name)
-            return eq == std::string_view::npos ? std::nullopt
-                                                : std::optional<std::string>(percentDecode(item.substr(eq + 1)));
+            return eq == std::string_view::npos
+                       ? std::nullopt
+                       : std::optional<std::string>(percentDecode(item.substr(eq + 1)));
         if (amp == std::string_view::npos) break;
         query = query.substr(amp + 1);
     }
@@ -344,8 +361,9 @@ std::vector<Json> ga4Requests(Date now, const Calendar& calendar) {
         Json ranges = Json::array();
         for (VisitorPeriod period : batch) {
             const auto [from, to] = days(period, now, calendar);
-            ranges.push_back(
-                {{"startDate", from}, {"endDate", to}, {"name", std::string(VisitorPeriods::rawValue(period))}});
+            ranges.push_back({{"startDate", from},
+                              {"endDate", to},
+                              {"name", std::string(VisitorPeriods::rawValue(period))}});
         }
         bodies.push_back({{"dateRanges", ranges}, {"metrics", Json::array({{{"name", "activeUsers"}}})}});
     }
@@ -361,16 +379,20 @@ std::optional<std::string> firstValue(const Json& row, std::string_view key) {
 }
 } // namespace
 
-std::map<VisitorPeriod, std::int64_t> ga4Counts(std::string_view body, const std::vector<VisitorPeriod>& asked) {
+std::map<VisitorPeriod, std::int64_t> ga4Counts(std::string_view body,
+                                                const std::vector<VisitorPeriod>& asked) {
     const Json top = googleTop(body);
     std::map<VisitorPeriod, std::int64_t> counts;
-    for (VisitorPeriod period : asked) counts[period] = 0;
+    for (VisitorPeriod period : asked)
+        counts[period] = 0;
     const Json* rows = JsonReader::objects(top, "rows");
     if (!rows) return counts;
     for (const Json& row : *rows) {
         std::string name;
-        if (auto value = firstValue(row, "dimensionValues")) name = *value;
-        else if (asked.size() == 1) name = VisitorPeriods::rawValue(asked[0]);
+        if (auto value = firstValue(row, "dimensionValues"))
+            name = *value;
+        else if (asked.size() == 1)
+            name = VisitorPeriods::rawValue(asked[0]);
         const auto metric = firstValue(row, "metricValues");
         const std::int64_t count = metric ? JsonReader::parseDecimalInteger(*metric).value_or(0) : 0;
         if (auto period = VisitorPeriods::fromRaw(name)) counts[*period] = count;
@@ -389,9 +411,9 @@ PropertiesPage properties(std::string_view body) {
             for (const Json& summary : *summaries) {
                 const auto resource = JsonReader::text(summary, "property");
                 if (!resource) continue;
-                page.properties.push_back(Property{replaceAll(*resource, "properties/", ""),
-                                                   JsonReader::text(summary, "displayName").value_or(*resource),
-                                                   accountName});
+                page.properties.push_back(
+                    Property{replaceAll(*resource, "properties/", ""),
+                             JsonReader::text(summary, "displayName").value_or(*resource), accountName});
             }
         }
     }
@@ -414,12 +436,14 @@ std::vector<Site> sites(std::string_view body) {
         for (const Json& entry : *entries) {
             const auto url = JsonReader::text(entry, "siteUrl");
             if (!url) continue;
-            if (JsonReader::text(entry, "permissionLevel") == std::optional<std::string>("siteUnverifiedUser"))
+            if (JsonReader::text(entry, "permissionLevel") ==
+                std::optional<std::string>("siteUnverifiedUser"))
                 continue;
             list.push_back(Site{*url});
         }
     }
-    std::stable_sort(list.begin(), list.end(), [](const Site& a, const Site& b) { return a.name() < b.name(); });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Site& a, const Site& b) { return a.name() < b.name(); });
     return list;
 }
 
@@ -431,7 +455,8 @@ Json searchQuery(VisitorPeriod period, Date now, const Calendar& calendar) {
 std::optional<std::string> searchURL(std::string_view site, std::string_view apisHost) {
     if (site.empty()) return std::nullopt;
     std::string host(apisHost);
-    while (!host.empty() && host.back() == '/') host.pop_back();
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
     return host + "/webmasters/v3/sites/" + percentEncodeUnreserved(site) + "/searchAnalytics/query";
 }
 

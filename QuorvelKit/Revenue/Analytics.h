@@ -49,7 +49,6 @@ struct SearchStats {
 // the token reply) and the Analytics and Search Console request bodies and
 // reply readers. Replies are judged by their body, never by the status.
 
-
 namespace QuorvelKit {
 
 namespace Analytics {
@@ -77,7 +76,7 @@ std::string newState();
 // The consent address: `accountsHost` + "/o/oauth2/v2/auth" and nine query
 // items in a fixed order.
 std::string authURL(std::string_view clientID, std::string_view verifier, std::string_view state,
-                     std::string_view accountsHost = kDefaultAccountsHost);
+                    std::string_view accountsHost = kDefaultAccountsHost);
 
 struct CallbackError {
     enum class Kind { other, denied, stateMismatch, missingCode };

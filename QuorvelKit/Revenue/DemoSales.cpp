@@ -12,10 +12,10 @@ namespace QuorvelKit {
 namespace {
 
 constexpr std::array<std::int64_t, 20> kPricePool{1900, 1900, 1900, 1900, 1900,  2900, 2900,
-                                                 2900, 2900, 4900, 4900, 4900,  4900, 9900,
-                                                 9900, 9900, 9900, 9900, 19900, 19900};
+                                                  2900, 2900, 4900, 4900, 4900,  4900, 9900,
+                                                  9900, 9900, 9900, 9900, 19900, 19900};
 constexpr std::array<std::int64_t, 16> kTodayAmounts{4900, 19900, 2900, 9900,  1900, 9900, 4900, 19900,
-                                                    2900, 1900,  9900, 19900, 4900, 2900, 9900, 1900};
+                                                     2900, 1900,  9900, 19900, 4900, 2900, 9900, 1900};
 constexpr std::array<const char*, 16> countries{"US", "US", "DE", "GB", "US", "CA", "FR", "DE",
                                                 "NL", "US", "IN", "BR", "US", "GB", "AU", "JP"};
 
@@ -143,8 +143,8 @@ std::vector<SubscriptionRecord> subscriptions(Date now, const Calendar&) {
         if (i % 11 == 3) {
             status = Status::cancelled;
             const auto r2 = random.next();
-            cancelled =
-                std::min(created.adding(1'728'000.0 + static_cast<double>(r2 % 60) * kDay), now.adding(-3600));
+            cancelled = std::min(created.adding(1'728'000.0 + static_cast<double>(r2 % 60) * kDay),
+                                 now.adding(-3600));
         } else if (i % 31 == 7) {
             status = Status::trialing;
         }

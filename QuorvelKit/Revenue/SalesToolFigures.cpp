@@ -185,7 +185,8 @@ DayStats dayStats(const std::vector<SalesDay>& buckets, std::string_view currenc
     return stats;
 }
 
-std::string goalText(const SalesMonthSummary& summary, std::int64_t goal, Date now, const Calendar& calendar) {
+std::string goalText(const SalesMonthSummary& summary, std::int64_t goal, Date now,
+                     const Calendar& calendar) {
     if (summary.monthToDate >= goal) return "Goal reached";
     const auto day = summary.goalDay(goal);
     if (!day) return "Below goal pace";
@@ -204,7 +205,8 @@ std::int64_t ringPercent(double progress) {
 
 std::string ringValueText(double progress) {
     if (std::isfinite(progress) && progress >= 10)
-        return "\u00D7" + SalesTotals::decimal(static_cast<std::int64_t>(std::min(std::trunc(progress), kLargestExact)));
+        return "\u00D7" +
+               SalesTotals::decimal(static_cast<std::int64_t>(std::min(std::trunc(progress), kLargestExact)));
     return SalesTotals::decimal(ringPercent(progress)) + "%";
 }
 

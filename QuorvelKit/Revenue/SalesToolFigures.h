@@ -22,8 +22,8 @@ namespace QuorvelKit {
 enum class SalesRange { today, week, month, subscriptions };
 
 struct SalesRanges {
-    static constexpr std::array<SalesRange, 4> kAllCases{SalesRange::today, SalesRange::week, SalesRange::month,
-                                                         SalesRange::subscriptions};
+    static constexpr std::array<SalesRange, 4> kAllCases{SalesRange::today, SalesRange::week,
+                                                         SalesRange::month, SalesRange::subscriptions};
     static std::string_view rawValue(SalesRange range);
     static std::optional<SalesRange> fromRaw(std::string_view raw);
     // "Today", "7 days", "Month", "Subscriptions".
@@ -37,8 +37,8 @@ struct SalesRanges {
 enum class SalesClosedFigure { today, month, goal, mrr };
 
 struct SalesClosedFigures {
-    static constexpr std::array<SalesClosedFigure, 4> kAllCases{SalesClosedFigure::today, SalesClosedFigure::month,
-                                                                SalesClosedFigure::goal, SalesClosedFigure::mrr};
+    static constexpr std::array<SalesClosedFigure, 4> kAllCases{
+        SalesClosedFigure::today, SalesClosedFigure::month, SalesClosedFigure::goal, SalesClosedFigure::mrr};
     static std::string_view rawValue(SalesClosedFigure figure);
     static std::optional<SalesClosedFigure> fromRaw(std::string_view raw);
     // "Today", "This month", "Goal %", "MRR".

@@ -14,8 +14,8 @@ namespace QuorvelKit {
 namespace {
 
 constexpr std::array<std::string_view, 16> kZeroDecimal{"BIF", "CLP", "DJF", "GNF", "JPY", "KMF",
-                                                       "KRW", "MGA", "PYG", "RWF", "UGX", "VND",
-                                                       "VUV", "XAF", "XOF", "XPF"};
+                                                        "KRW", "MGA", "PYG", "RWF", "UGX", "VND",
+                                                        "VUV", "XAF", "XOF", "XPF"};
 constexpr std::array<std::string_view, 5> kThreeDecimal{"BHD", "JOD", "KWD", "OMR", "TND"};
 
 // The magnitude of `units` with a decimal point `scale` digits from the

@@ -23,7 +23,7 @@ bool SettingsToolsRules::full(const std::vector<HomeWidget>& chosen) {
 }
 
 std::optional<std::vector<HomeWidget>> SettingsToolsRules::toggleWidget(const std::vector<HomeWidget>& chosen,
-                                                                         HomeWidget widget) {
+                                                                        HomeWidget widget) {
     auto it = std::find(chosen.begin(), chosen.end(), widget);
     std::vector<HomeWidget> next = chosen;
     if (it == chosen.end()) {
@@ -69,8 +69,8 @@ std::optional<std::vector<ToolID>> SettingsToolsRules::moveTool(const std::vecto
     return moved(order, from, to);
 }
 
-std::optional<std::vector<ToolID>> SettingsToolsRules::dragOver(const std::vector<ToolID>& order, ToolID dragged,
-                                                                ToolID target) {
+std::optional<std::vector<ToolID>> SettingsToolsRules::dragOver(const std::vector<ToolID>& order,
+                                                                ToolID dragged, ToolID target) {
     if (dragged == target) return std::nullopt;
     auto f = std::find(order.begin(), order.end(), dragged);
     auto t = std::find(order.begin(), order.end(), target);
@@ -135,11 +135,13 @@ int SettingsKeyCapsRules::visibleLength(std::string_view text) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), int32_t(std::min<size_t>(text.size(), INT32_MAX))));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) return u.countChar32();
     it->setText(u);
     int count = 0;
-    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next()) ++count;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
+        ++count;
     return count;
 }
 
@@ -188,7 +190,8 @@ std::string SettingsAgentsRules::secondsText(double seconds) {
 
 std::vector<std::string> SettingsAgentsRules::storedSteps(const std::set<LimitAlertKind>& steps) {
     std::vector<std::string> out;
-    for (LimitAlertKind k : steps) out.emplace_back(LimitAlertKinds::rawValue(k));
+    for (LimitAlertKind k : steps)
+        out.emplace_back(LimitAlertKinds::rawValue(k));
     std::sort(out.begin(), out.end());
     return out;
 }

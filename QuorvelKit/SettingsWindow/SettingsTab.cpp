@@ -121,7 +121,8 @@ int SettingsTabs::position(SettingsTab tab) {
 const std::vector<std::string>& SettingsTabs::homeCardTerms() {
     static const std::vector<std::string> terms = [] {
         std::vector<std::string> t{"Home cards", "Home widgets", "Widgets", "Dashboard"};
-        for (HomeWidget w : kHomeWidgets) t.emplace_back(HomeGrid::title(w));
+        for (HomeWidget w : kHomeWidgets)
+            t.emplace_back(HomeGrid::title(w));
         return t;
     }();
     return terms;
@@ -130,16 +131,18 @@ const std::vector<std::string>& SettingsTabs::homeCardTerms() {
 const std::vector<std::string>& SettingsTabs::dockTerms() {
     static const std::vector<std::string> terms = [] {
         std::vector<std::string> t{"Dock", "Order", "Reorder", "Reset Order", "Hide", "Show"};
-        for (ToolID tool : kOfferedTools) t.emplace_back(QuorvelKit::title(tool));
+        for (ToolID tool : kOfferedTools)
+            t.emplace_back(QuorvelKit::title(tool));
         return t;
     }();
     return terms;
 }
 
 const std::vector<std::string>& SettingsTabs::appearanceTerms() {
-    static const std::vector<std::string> terms{"Theme", "Minimal", "Playful", "Neon", "Look", "Colors",
-                                                "Glow",  "Dark",    "Light",   "See it in the notch",
-                                                "Open the notch"};
+    static const std::vector<std::string> terms{
+        "Theme",         "Minimal", "Playful", "Neon",  "Look",
+        "Colors",        "Glow",    "Dark",    "Light", "See it in the notch",
+        "Open the notch"};
     return terms;
 }
 
@@ -147,9 +150,9 @@ namespace {
 // The assistant's notice kinds, by their titles.
 const std::vector<std::string>& proactiveTitles() {
     static const std::vector<std::string> titles{
-        "Morning brief", "Agent done",     "AI limit",   "Meeting soon", "Welcome back",
-        "New sale",      "Focus done",     "Limit reset", "Rain soon",   "Battery",
-        "Disk low",      "Evening wrap-up", "Runaway process", "Stock move", "Break nudge"};
+        "Morning brief", "Agent done",      "AI limit",        "Meeting soon", "Welcome back",
+        "New sale",      "Focus done",      "Limit reset",     "Rain soon",    "Battery",
+        "Disk low",      "Evening wrap-up", "Runaway process", "Stock move",   "Break nudge"};
     return titles;
 }
 } // namespace
@@ -158,34 +161,124 @@ const std::vector<std::string>& SettingsTabs::searchTerms(SettingsTab tab) {
     static const std::array<std::vector<std::string>, 8> all = [] {
         std::array<std::vector<std::string>, 8> t;
         const std::string shortcut(kGlobalShortcut);
-        t[0] = {"Startup",  "Open at login",   "Login",    "Welcome window",       "Show Welcome Window",
-                "Tour",     "Keyboard",        "Global shortcut", "Shortcut",     "Hotkey",
-                shortcut,   "Reset All Settings…", "Reset", "Defaults"};
-        t[1] = {"Opening", "Open the notch on", "Hover", "Click", "Hover delay", "Size and display", "Panel size",
-                "Small", "Medium", "Large", "Display", "Show the notch on", "Main display", "Pointer", "No notch",
-                "Floating notch", "Desktop computer", "Laptop", "External display", "Closed notch",
-                "Beside the closed notch", "Agent", "Emoji", "Music and timers", "Today's revenue", "AI limit"};
+        t[0] = {"Startup",
+                "Open at login",
+                "Login",
+                "Welcome window",
+                "Show Welcome Window",
+                "Tour",
+                "Keyboard",
+                "Global shortcut",
+                "Shortcut",
+                "Hotkey",
+                shortcut,
+                "Reset All Settings…",
+                "Reset",
+                "Defaults"};
+        t[1] = {"Opening",
+                "Open the notch on",
+                "Hover",
+                "Click",
+                "Hover delay",
+                "Size and display",
+                "Panel size",
+                "Small",
+                "Medium",
+                "Large",
+                "Display",
+                "Show the notch on",
+                "Main display",
+                "Pointer",
+                "No notch",
+                "Floating notch",
+                "Desktop computer",
+                "Laptop",
+                "External display",
+                "Closed notch",
+                "Beside the closed notch",
+                "Agent",
+                "Emoji",
+                "Music and timers",
+                "Today's revenue",
+                "AI limit"};
         t[2] = appearanceTerms();
         t[3] = homeCardTerms();
-        for (const auto& s : dockTerms()) t[3].push_back(s);
-        t[4] = {"Tell me when an agent finishes", "Claude Code", "Claude", "Codex", "Hooks", "settings.json",
-                "config.toml", "Plan limits", "Limit alerts", "Warn me at", "5-hour", "Session", "Weekly",
-                "Limit reached", "Reset", "AI Usage", "Card", "Play a sound", "Sound", "Stays for", "Duration",
-                "Try it", "Test card", "Needs you", "Recent", "History"};
-        t[5] = {"Halvo", "Voice", "Assistant", "Talk to the notch", "Hold to talk", "Try it", "Siri", "Redud",
-                "ElevenLabs", "API key", "Speak answers", "Speech", "Used this month", "Credits", "Characters",
-                "Microphone", "Mic", "Listening", "Free-form questions", "Apple Intelligence",
-                "Speaks up on its own", "Proactive", "Updates"};
-        for (const auto& s : proactiveTitles()) t[5].push_back(s);
+        for (const auto& s : dockTerms())
+            t[3].push_back(s);
+        t[4] = {"Tell me when an agent finishes",
+                "Claude Code",
+                "Claude",
+                "Codex",
+                "Hooks",
+                "settings.json",
+                "config.toml",
+                "Plan limits",
+                "Limit alerts",
+                "Warn me at",
+                "5-hour",
+                "Session",
+                "Weekly",
+                "Limit reached",
+                "Reset",
+                "AI Usage",
+                "Card",
+                "Play a sound",
+                "Sound",
+                "Stays for",
+                "Duration",
+                "Try it",
+                "Test card",
+                "Needs you",
+                "Recent",
+                "History"};
+        t[5] = {"Halvo",
+                "Voice",
+                "Assistant",
+                "Talk to the notch",
+                "Hold to talk",
+                "Try it",
+                "Siri",
+                "Redud",
+                "ElevenLabs",
+                "API key",
+                "Speak answers",
+                "Speech",
+                "Used this month",
+                "Credits",
+                "Characters",
+                "Microphone",
+                "Mic",
+                "Listening",
+                "Free-form questions",
+                "Apple Intelligence",
+                "Speaks up on its own",
+                "Proactive",
+                "Updates"};
+        for (const auto& s : proactiveTitles())
+            t[5].push_back(s);
         for (const char* s : {"Quiet", "Quiet hours", "Quiet during calls", "Do not disturb", "Privacy",
                               "Remember recent questions", "History"})
             t[5].emplace_back(s);
-        t[6] = {"Revenue", "Sales", "Stripe", "Dodo Payments", "API key", "Keyring",
-                "Test connection", "Remove key", "Google", "Google Analytics", "GA4", "Search Console",
-                "Visitors", "Conversion", "Goal", "MRR", "Subscriptions", "Refund", "Dispute", "Closed notch"};
-        t[7] = {"Updates", "Check for Updates…", "Check for updates", "Check automatically", "Update",
-                "Package manager", "New version", "Privacy", "Everything stays on this computer", "Keyring",
-                "Version", "Lyrics from LRCLIB", "Lyrics", "Links", "Website", std::string(kWebDomain)};
+        t[6] = {"Revenue", "Sales",           "Stripe",     "Dodo Payments", "API key",
+                "Keyring", "Test connection", "Remove key", "Google",        "Google Analytics",
+                "GA4",     "Search Console",  "Visitors",   "Conversion",    "Goal",
+                "MRR",     "Subscriptions",   "Refund",     "Dispute",       "Closed notch"};
+        t[7] = {"Updates",
+                "Check for Updates…",
+                "Check for updates",
+                "Check automatically",
+                "Update",
+                "Package manager",
+                "New version",
+                "Privacy",
+                "Everything stays on this computer",
+                "Keyring",
+                "Version",
+                "Lyrics from LRCLIB",
+                "Lyrics",
+                "Links",
+                "Website",
+                std::string(kWebDomain)};
         return t;
     }();
     return all[size_t(position(tab))];

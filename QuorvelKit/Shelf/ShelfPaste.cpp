@@ -13,7 +13,8 @@ std::string twoDigits(int v, int width) {
     char buf[16];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v < 0 ? 0 : v);
     std::string s(buf, end);
-    while (int(s.size()) < width) s.insert(s.begin(), '0');
+    while (int(s.size()) < width)
+        s.insert(s.begin(), '0');
     return s;
 }
 
@@ -51,12 +52,18 @@ std::string xmlUnescaped(std::string_view text) {
             const auto semi = text.find(';', i);
             if (semi != std::string_view::npos) {
                 const std::string_view ent = text.substr(i + 1, semi - i - 1);
-                if (ent == "amp") out += '&';
-                else if (ent == "lt") out += '<';
-                else if (ent == "gt") out += '>';
-                else if (ent == "quot") out += '"';
-                else if (ent == "apos") out += '\'';
-                else out += std::string(text.substr(i, semi - i + 1));
+                if (ent == "amp")
+                    out += '&';
+                else if (ent == "lt")
+                    out += '<';
+                else if (ent == "gt")
+                    out += '>';
+                else if (ent == "quot")
+                    out += '"';
+                else if (ent == "apos")
+                    out += '\'';
+                else
+                    out += std::string(text.substr(i, semi - i + 1));
                 i = semi;
                 continue;
             }
@@ -128,7 +135,8 @@ std::string ShelfPaste::safeName(std::string_view name, std::string_view fallbac
         s += c;
     }
     std::size_t dots = 0;
-    while (dots < s.size() && s[dots] == '.') ++dots;
+    while (dots < s.size() && s[dots] == '.')
+        ++dots;
     s.erase(0, dots);
     constexpr std::size_t kMaxBytes = 255;
     if (s.size() > kMaxBytes) {
@@ -202,9 +210,11 @@ std::string ShelfBytes::format(std::int64_t bytes) {
         double size;
         int digits;
     };
-    static constexpr Unit units[] = {{"KB", 1e3, 0}, {"MB", 1e6, 1}, {"GB", 1e9, 2}, {"TB", 1e12, 2}, {"PB", 1e15, 2}};
+    static constexpr Unit units[] = {
+        {"KB", 1e3, 0}, {"MB", 1e6, 1}, {"GB", 1e9, 2}, {"TB", 1e12, 2}, {"PB", 1e15, 2}};
     std::size_t u = 0;
-    while (u + 1 < std::size(units) && double(bytes) >= units[u + 1].size) ++u;
+    while (u + 1 < std::size(units) && double(bytes) >= units[u + 1].size)
+        ++u;
     double value = double(bytes) / units[u].size;
     // Rounding may carry into the next unit (999.96 KB reads 1 MB).
     const double scale = std::pow(10.0, units[u].digits);
@@ -220,7 +230,8 @@ std::string ShelfBytes::format(std::int64_t bytes) {
     std::string text(buf, end);
     // Trailing zeros of the fraction are dropped: "1.50 GB" reads "1.5 GB".
     if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
+        while (text.back() == '0')
+            text.pop_back();
         if (text.back() == '.') text.pop_back();
     }
     return text + " " + units[u].name;

@@ -50,8 +50,8 @@ struct ShelfPaste {
 
 enum class ShelfRetention : std::uint8_t { day, week, month, forever };
 
-inline constexpr std::array<ShelfRetention, 4> kShelfRetentions{ShelfRetention::day, ShelfRetention::week,
-                                                                ShelfRetention::month, ShelfRetention::forever};
+inline constexpr std::array<ShelfRetention, 4> kShelfRetentions{
+    ShelfRetention::day, ShelfRetention::week, ShelfRetention::month, ShelfRetention::forever};
 template <> constexpr std::span<const ShelfRetention> allCases<ShelfRetention>() {
     return kShelfRetentions;
 }

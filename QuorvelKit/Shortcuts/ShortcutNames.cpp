@@ -106,15 +106,17 @@ bool acceptable(std::string_view name) {
 
 std::vector<std::string> sorted(std::vector<std::string> names, std::string_view locale) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale(std::string(locale).c_str()), status));
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale(std::string(locale).c_str()), status));
     if (U_FAILURE(status) || !collator) {
         std::sort(names.begin(), names.end());
         return names;
     }
     std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
         UErrorCode s = U_ZERO_ERROR;
-        const auto order = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                 icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), s);
+        const auto order =
+            collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                  icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), s);
         if (U_FAILURE(s) || order == UCOL_EQUAL) return a < b;
         return order == UCOL_LESS;
     });
@@ -136,7 +138,8 @@ Sections sections(const std::vector<std::string>& shown, const std::vector<std::
     const auto pinIndex = [&](const std::string& name) {
         return static_cast<std::size_t>(std::find(pins.begin(), pins.end(), name) - pins.begin());
     };
-    for (const std::string& name : shown) (pinIndex(name) < pins.size() ? s.pinned : s.others).push_back(name);
+    for (const std::string& name : shown)
+        (pinIndex(name) < pins.size() ? s.pinned : s.others).push_back(name);
     std::stable_sort(s.pinned.begin(), s.pinned.end(),
                      [&](const std::string& a, const std::string& b) { return pinIndex(a) < pinIndex(b); });
     return s;
@@ -159,8 +162,10 @@ std::optional<std::string_view> symbol(std::string_view name) {
     };
     for (int32_t i = 0; i < lower.length();) {
         const UChar32 c = lower.char32At(i);
-        if (u_isalpha(c) || u_isdigit(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0) word.append(c);
-        else flush();
+        if (u_isalpha(c) || u_isdigit(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK) != 0)
+            word.append(c);
+        else
+            flush();
         i += U16_LENGTH(c);
     }
     flush();
@@ -178,14 +183,18 @@ std::string initial(std::string_view name) {
     return utf8(u);
 }
 
-int hue(std::string_view name) { return static_cast<int>(stableHash(name) % 360); }
+int hue(std::string_view name) {
+    return static_cast<int>(stableHash(name) % 360);
+}
 
 std::string failureText(int status, std::string_view error) {
     if (!error.empty()) return std::string(error);
     return "The shortcuts tool exited with code " + std::to_string(status) + ".";
 }
 
-std::string decoded(std::string_view bytes) { return utf8(unicode(bytes)); }
+std::string decoded(std::string_view bytes) {
+    return utf8(unicode(bytes));
+}
 
 std::string decodedTrimmed(std::string_view bytes) {
     const std::string text = decoded(bytes);

@@ -22,10 +22,24 @@ std::optional<double> finiteNumber(const Json& object, std::string_view key) {
 }
 
 bool isHorizontalSpaceAt(std::string_view s, std::size_t i, std::size_t& length) {
-    static const std::string_view spaces[] = {
-        " ", "\t", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-        "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
-        "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+    static const std::string_view spaces[] = {" ",
+                                              "\t",
+                                              "\xC2\xA0",
+                                              "\xE1\x9A\x80",
+                                              "\xE2\x80\x80",
+                                              "\xE2\x80\x81",
+                                              "\xE2\x80\x82",
+                                              "\xE2\x80\x83",
+                                              "\xE2\x80\x84",
+                                              "\xE2\x80\x85",
+                                              "\xE2\x80\x86",
+                                              "\xE2\x80\x87",
+                                              "\xE2\x80\x88",
+                                              "\xE2\x80\x89",
+                                              "\xE2\x80\x8A",
+                                              "\xE2\x80\xAF",
+                                              "\xE2\x81\x9F",
+                                              "\xE3\x80\x80"};
     for (const auto sp : spaces)
         if (s.substr(i).starts_with(sp)) {
             length = sp.size();
@@ -36,7 +50,8 @@ bool isHorizontalSpaceAt(std::string_view s, std::size_t i, std::size_t& length)
 
 std::string trimHorizontal(std::string_view s) {
     std::size_t begin = 0, n = 0;
-    while (begin < s.size() && isHorizontalSpaceAt(s, begin, n)) begin += n;
+    while (begin < s.size() && isHorizontalSpaceAt(s, begin, n))
+        begin += n;
     std::size_t end = s.size();
     while (end > begin) {
         bool found = false;
@@ -84,10 +99,14 @@ std::optional<StockQuote> StockQuote::parse(std::string_view body) {
                     if (v.is_number() && std::isfinite(v.get<double>())) q.closes.push_back(v.get<double>());
         }
     }
-    if (auto c = finiteNumber(*meta, "chartPreviousClose")) q.previousClose = *c;
-    else if (auto p = finiteNumber(*meta, "previousClose")) q.previousClose = *p;
-    else if (!q.closes.empty()) q.previousClose = q.closes.front();
-    else q.previousClose = q.price;
+    if (auto c = finiteNumber(*meta, "chartPreviousClose"))
+        q.previousClose = *c;
+    else if (auto p = finiteNumber(*meta, "previousClose"))
+        q.previousClose = *p;
+    else if (!q.closes.empty())
+        q.previousClose = q.closes.front();
+    else
+        q.previousClose = q.price;
     q.symbol = JsonReader::text(*meta, "symbol").value_or("");
     q.currency = JsonReader::text(*meta, "currency").value_or("");
     return q;
@@ -142,7 +161,8 @@ std::string StockQuote::chartPath(std::string_view symbol) {
 std::string StockQuote::priceText(double value, std::string_view currency) {
     std::string number;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icu::Locale("en_US"), status));
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createInstance(icu::Locale("en_US"), status));
     if (U_SUCCESS(status) && format && std::isfinite(value)) {
         format->setMinimumFractionDigits(2);
         format->setMaximumFractionDigits(value < 10 ? 4 : 2);

@@ -5,10 +5,14 @@ namespace QuorvelKit {
 
 std::string_view KeepAwakeText::rawValue(KeepAwakeOption option) {
     switch (option) {
-    case KeepAwakeOption::thirtyMinutes: return "thirtyMinutes";
-    case KeepAwakeOption::oneHour: return "oneHour";
-    case KeepAwakeOption::twoHours: return "twoHours";
-    case KeepAwakeOption::untilOff: return "untilOff";
+    case KeepAwakeOption::thirtyMinutes:
+        return "thirtyMinutes";
+    case KeepAwakeOption::oneHour:
+        return "oneHour";
+    case KeepAwakeOption::twoHours:
+        return "twoHours";
+    case KeepAwakeOption::untilOff:
+        return "untilOff";
     }
     return "untilOff";
 }
@@ -21,20 +25,28 @@ std::optional<KeepAwakeOption> KeepAwakeText::option(std::string_view raw) {
 
 std::string KeepAwakeText::title(KeepAwakeOption option) {
     switch (option) {
-    case KeepAwakeOption::thirtyMinutes: return "30 minutes";
-    case KeepAwakeOption::oneHour: return "1 hour";
-    case KeepAwakeOption::twoHours: return "2 hours";
-    case KeepAwakeOption::untilOff: return "Until turned off";
+    case KeepAwakeOption::thirtyMinutes:
+        return "30 minutes";
+    case KeepAwakeOption::oneHour:
+        return "1 hour";
+    case KeepAwakeOption::twoHours:
+        return "2 hours";
+    case KeepAwakeOption::untilOff:
+        return "Until turned off";
     }
     return {};
 }
 
 std::optional<double> KeepAwakeText::duration(KeepAwakeOption option) {
     switch (option) {
-    case KeepAwakeOption::thirtyMinutes: return 1800;
-    case KeepAwakeOption::oneHour: return 3600;
-    case KeepAwakeOption::twoHours: return 7200;
-    case KeepAwakeOption::untilOff: return std::nullopt;
+    case KeepAwakeOption::thirtyMinutes:
+        return 1800;
+    case KeepAwakeOption::oneHour:
+        return 3600;
+    case KeepAwakeOption::twoHours:
+        return 7200;
+    case KeepAwakeOption::untilOff:
+        return std::nullopt;
     }
     return std::nullopt;
 }

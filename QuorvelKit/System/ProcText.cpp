@@ -8,7 +8,8 @@ namespace QuorvelKit::ProcText {
 namespace {
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
@@ -29,9 +30,11 @@ std::vector<std::string_view> fields(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
@@ -100,17 +103,25 @@ std::optional<Memory> memory(std::string_view meminfo) {
         if (f.size() < 2 || f[1] != "kB") return;
         if (*value > UINT64_MAX / 1024) return;
         const std::uint64_t bytes = *value * 1024;
-        if (key == "MemTotal") total = bytes;
-        else if (key == "MemAvailable") available = bytes;
-        else if (key == "MemFree") free = bytes;
-        else if (key == "Buffers") buffers = bytes;
-        else if (key == "Cached") cached = bytes;
+        if (key == "MemTotal")
+            total = bytes;
+        else if (key == "MemAvailable")
+            available = bytes;
+        else if (key == "MemFree")
+            free = bytes;
+        else if (key == "Buffers")
+            buffers = bytes;
+        else if (key == "Cached")
+            cached = bytes;
     });
     if (!total) return std::nullopt;
     std::uint64_t avail = 0;
-    if (available) avail = *available;
-    else if (free) avail = *free + buffers.value_or(0) + cached.value_or(0);
-    else return std::nullopt;
+    if (available)
+        avail = *available;
+    else if (free)
+        avail = *free + buffers.value_or(0) + cached.value_or(0);
+    else
+        return std::nullopt;
     return Memory{*total, avail >= *total ? 0 : *total - avail};
 }
 
@@ -161,17 +172,27 @@ PowerSupply powerSupply(std::string_view uevent) {
         if (eq == std::string_view::npos) return;
         const auto key = line.substr(0, eq);
         const auto value = trimmed(line.substr(eq + 1));
-        if (key == "POWER_SUPPLY_TYPE") p.type = value;
-        else if (key == "POWER_SUPPLY_SCOPE") p.scope = value;
-        else if (key == "POWER_SUPPLY_STATUS") p.status = value;
-        else if (key == "POWER_SUPPLY_CAPACITY") p.capacity = signedValue(value);
-        else if (key == "POWER_SUPPLY_ENERGY_NOW") p.energyNow = signedValue(value);
-        else if (key == "POWER_SUPPLY_ENERGY_FULL") p.energyFull = signedValue(value);
-        else if (key == "POWER_SUPPLY_CHARGE_NOW") p.chargeNow = signedValue(value);
-        else if (key == "POWER_SUPPLY_CHARGE_FULL") p.chargeFull = signedValue(value);
+        if (key == "POWER_SUPPLY_TYPE")
+            p.type = value;
+        else if (key == "POWER_SUPPLY_SCOPE")
+            p.scope = value;
+        else if (key == "POWER_SUPPLY_STATUS")
+            p.status = value;
+        else if (key == "POWER_SUPPLY_CAPACITY")
+            p.capacity = signedValue(value);
+        else if (key == "POWER_SUPPLY_ENERGY_NOW")
+            p.energyNow = signedValue(value);
+        else if (key == "POWER_SUPPLY_ENERGY_FULL")
+            p.energyFull = signedValue(value);
+        else if (key == "POWER_SUPPLY_CHARGE_NOW")
+            p.chargeNow = signedValue(value);
+        else if (key == "POWER_SUPPLY_CHARGE_FULL")
+            p.chargeFull = signedValue(value);
         else if (key == "POWER_SUPPLY_ONLINE") {
-            if (value == "1") p.online = true;
-            else if (value == "0") p.online = false;
+            if (value == "1")
+                p.online = true;
+            else if (value == "0")
+                p.online = false;
         }
     });
     return p;
@@ -180,7 +201,8 @@ PowerSupply powerSupply(std::string_view uevent) {
 std::optional<ProcessTimes> processTimes(std::string_view stat) {
     const auto open = stat.find('(');
     const auto close = stat.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return std::nullopt;
     if (!unsignedValue(trimmed(stat.substr(0, open)))) return std::nullopt; // the pid
     // After the name: state(3) ppid pgrp session tty tpgid flags minflt
     // cminflt majflt cmajflt utime(14) stime(15) cutime cstime priority nice

@@ -38,12 +38,12 @@ std::optional<double> uptime(std::string_view text);
 
 // One entry of /sys/class/power_supply, read from its uevent file.
 struct PowerSupply {
-    std::string type;    // POWER_SUPPLY_TYPE: "Battery", "Mains", "USB", ...
-    std::string scope;   // POWER_SUPPLY_SCOPE: "Device" for a mouse or headset battery
-    std::string status;  // POWER_SUPPLY_STATUS: "Charging", "Discharging", "Full", ...
+    std::string type;                     // POWER_SUPPLY_TYPE: "Battery", "Mains", "USB", ...
+    std::string scope;                    // POWER_SUPPLY_SCOPE: "Device" for a mouse or headset battery
+    std::string status;                   // POWER_SUPPLY_STATUS: "Charging", "Discharging", "Full", ...
     std::optional<std::int64_t> capacity; // percent
     std::optional<std::int64_t> energyNow, energyFull, chargeNow, chargeFull;
-    std::optional<bool> online;           // mains adapters
+    std::optional<bool> online; // mains adapters
 };
 PowerSupply powerSupply(std::string_view uevent);
 

@@ -25,12 +25,12 @@ struct SystemReading {
         bool operator==(const Battery&) const = default;
     };
 
-    double cpu = 0;                 // busy fraction since the previous sample, 0...1
-    std::uint64_t memoryUsed = 0;   // bytes
-    std::uint64_t memoryTotal = 0;  // bytes installed
-    std::int64_t diskFree = 0;      // bytes available to the user on the home volume
+    double cpu = 0;                // busy fraction since the previous sample, 0...1
+    std::uint64_t memoryUsed = 0;  // bytes
+    std::uint64_t memoryTotal = 0; // bytes installed
+    std::int64_t diskFree = 0;     // bytes available to the user on the home volume
     std::int64_t diskTotal = 0;
-    double netDown = 0;             // bytes per second, loopback left out
+    double netDown = 0; // bytes per second, loopback left out
     double netUp = 0;
     std::optional<Battery> battery; // absent without an internal battery
     double uptime = 0;              // seconds since boot

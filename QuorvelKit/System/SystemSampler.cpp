@@ -86,8 +86,12 @@ SystemSampler::Probes SystemSampler::filesUnder(std::string root, std::string ho
         }
         return ids;
     };
-    p.processStat = [dir = base / "proc"](int pid) { return readText((dir / std::to_string(pid) / "stat").string()); };
-    p.processComm = [dir = base / "proc"](int pid) { return readText((dir / std::to_string(pid) / "comm").string()); };
+    p.processStat = [dir = base / "proc"](int pid) {
+        return readText((dir / std::to_string(pid) / "stat").string());
+    };
+    p.processComm = [dir = base / "proc"](int pid) {
+        return readText((dir / std::to_string(pid) / "comm").string());
+    };
     if (const long hz = ::sysconf(_SC_CLK_TCK); hz > 0) p.ticksPerSecond = double(hz);
     p.now = std::move(now);
     p.sleep = std::move(sleep);
@@ -130,7 +134,8 @@ std::vector<ProcessShare> SystemSampler::busiestProcesses(std::size_t count) {
     if (!probes_.processIds || !probes_.processStat) return {};
     ProcessMark mark;
     mark.at = probes_.now ? probes_.now() : 0;
-    if (const auto text = probes_.uptime ? probes_.uptime() : std::nullopt) mark.uptime = ProcText::uptime(*text);
+    if (const auto text = probes_.uptime ? probes_.uptime() : std::nullopt)
+        mark.uptime = ProcText::uptime(*text);
     for (const int pid : probes_.processIds()) {
         if (mark.times.size() >= kMaxProcesses) break;
         if (const auto text = probes_.processStat(pid))

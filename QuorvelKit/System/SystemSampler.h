@@ -33,8 +33,8 @@ public:
         // The uevent text of every power supply, in name order.
         std::function<std::vector<std::string>()> powerSupplies;
         std::function<std::optional<Disk>()> disk;
-        std::function<double()> now;           // wall-clock seconds
-        std::function<void(double)> sleep;     // blocks the calling thread
+        std::function<double()> now;       // wall-clock seconds
+        std::function<void(double)> sleep; // blocks the calling thread
         // The running processes' ids, and a process's /proc/<pid>/stat and
         // /proc/<pid>/comm texts (none once it has gone).
         std::function<std::vector<int>()> processIds;

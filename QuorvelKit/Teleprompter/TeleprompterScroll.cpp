@@ -14,8 +14,8 @@ namespace {
 
 std::string wholeNumber(double value) {
     std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, 0);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 0);
     return std::string(buffer.data(), result.ptr);
 }
 
@@ -91,11 +91,13 @@ std::size_t wordCount(std::string_view script) {
 
 std::string speedLabel(double speed) {
     std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), speed,
-                                      std::chars_format::fixed, 2);
-    std::string text = result.ec == std::errc() ? std::string(buffer.data(), result.ptr) : std::string("1.00");
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), speed, std::chars_format::fixed, 2);
+    std::string text =
+        result.ec == std::errc() ? std::string(buffer.data(), result.ptr) : std::string("1.00");
     if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0') text.pop_back();
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
         if (!text.empty() && text.back() == '.') text.pop_back();
     }
     return text + "×";

@@ -68,7 +68,8 @@ std::optional<std::vector<TodoItem>> TodoList::decode(std::string_view bytes) {
 
 std::string TodoList::encode(const std::vector<TodoItem>& items) {
     nlohmann::json array = nlohmann::json::array();
-    for (const auto& item : items) array.push_back(item.toJson());
+    for (const auto& item : items)
+        array.push_back(item.toJson());
     return array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -20,7 +20,8 @@ namespace {
 // (Qt sets it, and printf would then write "0,5").
 std::string fixed(double value, int decimals) {
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) return "0";
     return std::string(buffer, end);
 }
@@ -32,7 +33,9 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-std::string number(std::int64_t n) { return std::to_string(n); }
+std::string number(std::int64_t n) {
+    return std::to_string(n);
+}
 
 } // namespace
 
@@ -55,11 +58,14 @@ bool ProactiveMemory::has(const std::string& key, Date now) const {
     return found != until.end() && found->second > now;
 }
 
-void ProactiveMemory::forget(const std::string& key) { until.erase(key); }
+void ProactiveMemory::forget(const std::string& key) {
+    until.erase(key);
+}
 
 nlohmann::json ProactiveMemory::toJson() const {
     nlohmann::json map = nlohmann::json::object();
-    for (const auto& [key, date] : until) map[key] = date.referenceSeconds();
+    for (const auto& [key, date] : until)
+        map[key] = date.referenceSeconds();
     return nlohmann::json{{"until", map}};
 }
 
@@ -96,8 +102,8 @@ bool isWet(std::string_view symbol) {
 
 // ---- AI limits
 
-std::vector<ProactiveEvent> aiLimit(const std::vector<LimitWindow>& windows, Date now, ProactiveMemory& memory,
-                                    const ClockText& clock) {
+std::vector<ProactiveEvent> aiLimit(const std::vector<LimitWindow>& windows, Date now,
+                                    ProactiveMemory& memory, const ClockText& clock) {
     std::vector<ProactiveEvent> events;
     for (const auto& window : windows) {
         if (!(window.used >= 90)) continue;
@@ -117,47 +123,53 @@ std::vector<ProactiveEvent> aiLimit(const std::vector<LimitWindow>& windows, Dat
     return events;
 }
 
-std::vector<ProactiveEvent> limitReset(const std::vector<LimitWindow>& windows, Date now, ProactiveMemory& memory) {
+std::vector<ProactiveEvent> limitReset(const std::vector<LimitWindow>& windows, Date now,
+                                       ProactiveMemory& memory) {
     std::vector<ProactiveEvent> events;
     for (const auto& window : windows) {
         if (!window.resetsAt || *window.resetsAt > now) continue;
         if (!(now.secondsSince(*window.resetsAt) < 600) || !(window.used >= 50)) continue;
-        std::string key =
-            "limitReset|" + window.provider + "|" + window.kind + "|" + number(epochSeconds(*window.resetsAt));
+        std::string key = "limitReset|" + window.provider + "|" + window.kind + "|" +
+                          number(epochSeconds(*window.resetsAt));
         if (!memory.once(key, now, 86400)) continue;
         events.emplace_back(ProactiveMoment::limitReset, std::move(key),
-                            "Your " + window.provider + " " + window.kind + " limit just reset.", std::nullopt, 40);
+                            "Your " + window.provider + " " + window.kind + " limit just reset.",
+                            std::nullopt, 40);
     }
     return events;
 }
 
 // ---- sales
 
-std::vector<ProactiveEvent> sales(const std::vector<Sale>& newPaid, std::set<std::string>& seen, bool firstRun,
-                                  double monthBefore, double monthNow, const MoneyText& money,
+std::vector<ProactiveEvent> sales(const std::vector<Sale>& newPaid, std::set<std::string>& seen,
+                                  bool firstRun, double monthBefore, double monthNow, const MoneyText& money,
                                   std::string_view monthKey, Date now, ProactiveMemory& memory) {
     std::vector<const Sale*> fresh;
     std::set<std::string> freshSeen; // a signature listed twice is one sale
     for (const auto& sale : newPaid)
         if (!seen.contains(sale.signature) && freshSeen.insert(sale.signature).second) fresh.push_back(&sale);
-    for (const auto& sale : newPaid) seen.insert(sale.signature);
+    for (const auto& sale : newPaid)
+        seen.insert(sale.signature);
 
     std::vector<ProactiveEvent> events;
     if (firstRun) return events;
 
     if (!fresh.empty()) {
         std::vector<std::string> signatures;
-        for (const Sale* sale : fresh) signatures.push_back(sale->signature);
+        for (const Sale* sale : fresh)
+            signatures.push_back(sale->signature);
         std::sort(signatures.begin(), signatures.end());
         std::string key = "sale|";
-        for (std::size_t i = 0; i < signatures.size(); ++i) key += (i ? "," : "") + signatures[i];
+        for (std::size_t i = 0; i < signatures.size(); ++i)
+            key += (i ? "," : "") + signatures[i];
         if (memory.once(key, now, 259200)) {
             if (fresh.size() == 1) {
-                events.emplace_back(ProactiveMoment::newSale, std::move(key), "New sale: " + fresh[0]->text + ".",
-                                    std::nullopt, 50);
+                events.emplace_back(ProactiveMoment::newSale, std::move(key),
+                                    "New sale: " + fresh[0]->text + ".", std::nullopt, 50);
             } else {
                 std::string detail;
-                for (std::size_t i = 0; i < fresh.size(); ++i) detail += (i ? " \u00B7 " : "") + fresh[i]->text;
+                for (std::size_t i = 0; i < fresh.size(); ++i)
+                    detail += (i ? " \u00B7 " : "") + fresh[i]->text;
                 events.emplace_back(ProactiveMoment::newSale, std::move(key),
                                     number(static_cast<std::int64_t>(fresh.size())) + " new sales.",
                                     std::move(detail), 50);
@@ -180,7 +192,8 @@ std::vector<ProactiveEvent> sales(const std::vector<Sale>& newPaid, std::set<std
 
 // ---- meetings
 
-std::vector<ProactiveEvent> meetingSoon(const std::vector<Meeting>& meetings, Date now, ProactiveMemory& memory) {
+std::vector<ProactiveEvent> meetingSoon(const std::vector<Meeting>& meetings, Date now,
+                                        ProactiveMemory& memory) {
     std::vector<ProactiveEvent> events;
     for (const auto& meeting : meetings) {
         if (meeting.allDay) continue;
@@ -190,8 +203,8 @@ std::vector<ProactiveEvent> meetingSoon(const std::vector<Meeting>& meetings, Da
         if (!memory.once(key, now, 86400)) continue;
         std::int64_t n = roundedHalfAway(lead / 60);
         std::string count = n < 2 ? "1 minute" : number(n) + " minutes";
-        events.emplace_back(ProactiveMoment::meetingSoon, std::move(key), meeting.title + " in " + count + ".",
-                            std::nullopt, 80);
+        events.emplace_back(ProactiveMoment::meetingSoon, std::move(key),
+                            meeting.title + " in " + count + ".", std::nullopt, 80);
     }
     return events;
 }
@@ -205,7 +218,8 @@ std::optional<ProactiveEvent> battery(int percent, bool charging, ProactiveMemor
     if (charging) {
         memory.forget("battery|low");
         if (percent >= 100 && memory.once("battery|full", now, 172800))
-            return ProactiveEvent(ProactiveMoment::battery, "battery|full", "Fully charged.", std::nullopt, 20);
+            return ProactiveEvent(ProactiveMoment::battery, "battery|full", "Fully charged.", std::nullopt,
+                                  20);
         return std::nullopt;
     }
     memory.forget("battery|full");
@@ -222,16 +236,18 @@ std::optional<ProactiveEvent> diskLow(std::int64_t freeBytes, std::string_view d
     if (!memory.once(key, now, 86400)) return std::nullopt;
     double gigabytes = static_cast<double>(freeBytes) / 1e9;
     std::string amount = fixed(gigabytes, gigabytes < 1 ? 1 : 0);
-    return ProactiveEvent(ProactiveMoment::diskLow, std::move(key), "Only " + amount + " GB free on your disk.",
-                          std::nullopt, 25);
+    return ProactiveEvent(ProactiveMoment::diskLow, std::move(key),
+                          "Only " + amount + " GB free on your disk.", std::nullopt, 25);
 }
 
 // ---- weather and stocks
 
-std::optional<ProactiveEvent> rainSoon(Date now, std::string_view currentSymbol, std::vector<ForecastHour> hours,
-                                       std::string_view dayKey, ProactiveMemory& memory) {
+std::optional<ProactiveEvent> rainSoon(Date now, std::string_view currentSymbol,
+                                       std::vector<ForecastHour> hours, std::string_view dayKey,
+                                       ProactiveMemory& memory) {
     if (isWet(currentSymbol)) return std::nullopt;
-    std::stable_sort(hours.begin(), hours.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    std::stable_sort(hours.begin(), hours.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
     const ForecastHour* found = nullptr;
     for (const auto& hour : hours) {
         double ahead = hour.time.secondsSince(now);
@@ -273,7 +289,8 @@ std::optional<ProactiveEvent> morningBrief(Date now, const Calendar& calendar, s
     if (parts.hour < 5 || parts.hour > 11) return std::nullopt;
     std::string key = "morning|" + std::string(dayKey);
     if (!memory.once(key, now, 86400)) return std::nullopt;
-    std::string text = parts.weekday == 2 ? "Good morning. Here's your week ahead." : "Good morning. Here's your day.";
+    std::string text =
+        parts.weekday == 2 ? "Good morning. Here's your week ahead." : "Good morning. Here's your day.";
     return ProactiveEvent(ProactiveMoment::morningBrief, std::move(key), std::move(text), std::nullopt, 35);
 }
 
@@ -286,19 +303,21 @@ std::optional<ProactiveEvent> welcomeBack(double away, const std::vector<std::st
     std::string text = "Welcome back.";
     if (!summary.empty()) {
         text = "Welcome back. While you were away: ";
-        for (std::size_t i = 0; i < summary.size(); ++i) text += (i ? ", " : "") + summary[i];
+        for (std::size_t i = 0; i < summary.size(); ++i)
+            text += (i ? ", " : "") + summary[i];
         text += ".";
     }
     return ProactiveEvent(ProactiveMoment::welcomeBack, std::move(key), std::move(text), std::nullopt, 35);
 }
 
-std::optional<ProactiveEvent> eveningWrap(Date now, const Calendar& calendar, int hour, std::string_view dayKey,
-                                          ProactiveMemory& memory) {
+std::optional<ProactiveEvent> eveningWrap(Date now, const Calendar& calendar, int hour,
+                                          std::string_view dayKey, ProactiveMemory& memory) {
     int h = calendar.components(now).hour;
     if (h < hour || h >= 23) return std::nullopt;
     std::string key = "evening|" + std::string(dayKey);
     if (!memory.once(key, now, 86400)) return std::nullopt;
-    return ProactiveEvent(ProactiveMoment::eveningWrap, std::move(key), "That's a wrap for today.", std::nullopt, 35);
+    return ProactiveEvent(ProactiveMoment::eveningWrap, std::move(key), "That's a wrap for today.",
+                          std::nullopt, 35);
 }
 
 std::optional<ProactiveEvent> breakNudge(int& activeMinutes, double idleSeconds, Date now) {
@@ -313,8 +332,9 @@ std::optional<ProactiveEvent> breakNudge(int& activeMinutes, double idleSeconds,
                           "You've been at it for 90 minutes. Time for a short break.", std::nullopt, 10);
 }
 
-std::optional<ProactiveEvent> runaway(const std::optional<BusyProcess>& top, std::map<std::string, int>& streak,
-                                      std::string_view hourKey, Date now, ProactiveMemory& memory) {
+std::optional<ProactiveEvent> runaway(const std::optional<BusyProcess>& top,
+                                      std::map<std::string, int>& streak, std::string_view hourKey, Date now,
+                                      ProactiveMemory& memory) {
     if (!top || !(top->cpu >= 90)) {
         streak.clear();
         return std::nullopt;
@@ -326,10 +346,9 @@ std::optional<ProactiveEvent> runaway(const std::optional<BusyProcess>& top, std
     if (count < 5) return std::nullopt;
     std::string key = "runaway|" + top->name + "|" + std::string(hourKey);
     if (!memory.once(key, now, 3600)) return std::nullopt;
-    return ProactiveEvent(ProactiveMoment::runawayProcess, std::move(key), top->name + " is using a lot of CPU.",
-                          number(static_cast<std::int64_t>(std::trunc(std::min(top->cpu, 1e15)))) +
-                              "% for five minutes.",
-                          20);
+    return ProactiveEvent(
+        ProactiveMoment::runawayProcess, std::move(key), top->name + " is using a lot of CPU.",
+        number(static_cast<std::int64_t>(std::trunc(std::min(top->cpu, 1e15)))) + "% for five minutes.", 20);
 }
 
 // ---- when to speak, and which notice leads
@@ -348,8 +367,9 @@ bool spokenRecently(std::optional<Date> last, Date now, double gap) {
 std::optional<Merged> merge(const std::vector<ProactiveEvent>& events) {
     if (events.empty()) return std::nullopt;
     std::vector<ProactiveEvent> ordered = events;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const ProactiveEvent& a, const ProactiveEvent& b) { return a.priority > b.priority; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const ProactiveEvent& a, const ProactiveEvent& b) {
+        return a.priority > b.priority;
+    });
     Merged merged{ordered.front(), {}};
     merged.rest.assign(std::make_move_iterator(ordered.begin() + 1), std::make_move_iterator(ordered.end()));
     return merged;

@@ -31,7 +31,8 @@ struct ProactiveEvent {
     ProactiveEvent() = default;
     // Without a priority the moment's default applies.
     ProactiveEvent(ProactiveMoment moment, std::string key, std::string text,
-                   std::optional<std::string> detail = std::nullopt, std::optional<int> ownPriority = std::nullopt);
+                   std::optional<std::string> detail = std::nullopt,
+                   std::optional<int> ownPriority = std::nullopt);
 
     friend bool operator==(const ProactiveEvent&, const ProactiveEvent&) = default;
 };
@@ -106,38 +107,42 @@ struct Merged {
 };
 
 // Amounts of this month's revenue worth a word, ascending.
-inline constexpr std::int64_t kMilestones[] = {100,   250,    500,    1000,   2500,   5000,   10000,
+inline constexpr std::int64_t kMilestones[] = {100,   250,   500,    1000,   2500,   5000,   10000,
                                                25000, 50000, 100000, 250000, 500000, 1000000};
 
 using ClockText = std::function<std::string(Date)>;
 using MoneyText = std::function<std::string(double)>;
 
-std::vector<ProactiveEvent> aiLimit(const std::vector<LimitWindow>& windows, Date now, ProactiveMemory& memory,
-                                    const ClockText& clock);
-std::vector<ProactiveEvent> limitReset(const std::vector<LimitWindow>& windows, Date now, ProactiveMemory& memory);
+std::vector<ProactiveEvent> aiLimit(const std::vector<LimitWindow>& windows, Date now,
+                                    ProactiveMemory& memory, const ClockText& clock);
+std::vector<ProactiveEvent> limitReset(const std::vector<LimitWindow>& windows, Date now,
+                                       ProactiveMemory& memory);
 // `seen` gains every signature passed, the first run included; the sale
 // notice comes before the milestone notice.
-std::vector<ProactiveEvent> sales(const std::vector<Sale>& newPaid, std::set<std::string>& seen, bool firstRun,
-                                  double monthBefore, double monthNow, const MoneyText& money,
+std::vector<ProactiveEvent> sales(const std::vector<Sale>& newPaid, std::set<std::string>& seen,
+                                  bool firstRun, double monthBefore, double monthNow, const MoneyText& money,
                                   std::string_view monthKey, Date now, ProactiveMemory& memory);
-std::vector<ProactiveEvent> meetingSoon(const std::vector<Meeting>& meetings, Date now, ProactiveMemory& memory);
+std::vector<ProactiveEvent> meetingSoon(const std::vector<Meeting>& meetings, Date now,
+                                        ProactiveMemory& memory);
 std::optional<ProactiveEvent> battery(int percent, bool charging, ProactiveMemory& memory, Date now);
 std::optional<ProactiveEvent> diskLow(std::int64_t freeBytes, std::string_view dayKey, Date now,
                                       ProactiveMemory& memory);
-std::optional<ProactiveEvent> rainSoon(Date now, std::string_view currentSymbol, std::vector<ForecastHour> hours,
-                                       std::string_view dayKey, ProactiveMemory& memory);
+std::optional<ProactiveEvent> rainSoon(Date now, std::string_view currentSymbol,
+                                       std::vector<ForecastHour> hours, std::string_view dayKey,
+                                       ProactiveMemory& memory);
 std::vector<ProactiveEvent> stockMoves(const std::vector<StockMove>& moves, std::string_view dayKey, Date now,
                                        ProactiveMemory& memory);
 std::optional<ProactiveEvent> morningBrief(Date now, const Calendar& calendar, std::string_view dayKey,
                                            ProactiveMemory& memory);
 std::optional<ProactiveEvent> welcomeBack(double away, const std::vector<std::string>& summary, Date now,
                                           ProactiveMemory& memory);
-std::optional<ProactiveEvent> eveningWrap(Date now, const Calendar& calendar, int hour, std::string_view dayKey,
-                                          ProactiveMemory& memory);
+std::optional<ProactiveEvent> eveningWrap(Date now, const Calendar& calendar, int hour,
+                                          std::string_view dayKey, ProactiveMemory& memory);
 // Each call counts one active minute.
 std::optional<ProactiveEvent> breakNudge(int& activeMinutes, double idleSeconds, Date now);
-std::optional<ProactiveEvent> runaway(const std::optional<BusyProcess>& top, std::map<std::string, int>& streak,
-                                      std::string_view hourKey, Date now, ProactiveMemory& memory);
+std::optional<ProactiveEvent> runaway(const std::optional<BusyProcess>& top,
+                                      std::map<std::string, int>& streak, std::string_view hourKey, Date now,
+                                      ProactiveMemory& memory);
 
 bool inQuietHours(Date now, int start, int end, const Calendar& calendar);
 bool spokenRecently(std::optional<Date> last, Date now, double gap);

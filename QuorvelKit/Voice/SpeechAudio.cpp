@@ -31,7 +31,8 @@ std::string cacheFileName(std::string_view key) {
 
 std::vector<std::size_t> pruneVictims(const std::vector<CacheEntry>& entries, std::uint64_t limit) {
     std::uint64_t sum = 0;
-    for (const auto& e : entries) sum += e.size.value_or(0);
+    for (const auto& e : entries)
+        sum += e.size.value_or(0);
     if (sum <= limit) return {};
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

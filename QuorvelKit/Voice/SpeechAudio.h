@@ -40,15 +40,16 @@ std::string cacheFileName(std::string_view key);
 
 struct CacheEntry {
     std::string name;
-    std::optional<std::uint64_t> size;    // none when it could not be read
-    std::optional<double> modified;       // unix seconds; none sorts as the distant past
+    std::optional<std::uint64_t> size; // none when it could not be read
+    std::optional<double> modified;    // unix seconds; none sorts as the distant past
 };
 
 // The entries a prune deletes, in the order it deletes them: nothing while
 // the sum of the sizes is within `limit`; otherwise the least recently used
 // first until the sum is back within it. An entry whose size cannot be read
 // counts as zero bytes.
-std::vector<std::size_t> pruneVictims(const std::vector<CacheEntry>& entries, std::uint64_t limit = kCacheLimit);
+std::vector<std::size_t> pruneVictims(const std::vector<CacheEntry>& entries,
+                                      std::uint64_t limit = kCacheLimit);
 
 // Cuts the stream of one reply into playable pieces of at least
 // kPieceBytes. Pieces always hold whole samples: an odd byte waits for the

@@ -107,7 +107,9 @@ std::int64_t spokenHour(std::int64_t h) {
     return h;
 }
 
-std::string_view suffixFor(std::string_view letter) { return letter == "p" || letter == "P" ? kPM : kAM; }
+std::string_view suffixFor(std::string_view letter) {
+    return letter == "p" || letter == "P" ? kPM : kAM;
+}
 
 std::string unitPattern(std::string_view symbol) {
     return "(\\d+(?:\\.\\d+)?)\\s?" + VoiceRegex::escape(symbol) + "(?![\\p{L}\\d])";
@@ -156,14 +158,22 @@ std::string numberWords(std::string_view digits) {
 
 std::string ordinalWord(std::int64_t n) {
     switch (n) {
-    case 1: return "first";
-    case 2: return "second";
-    case 3: return "third";
-    case 5: return "fifth";
-    case 8: return "eighth";
-    case 9: return "ninth";
-    case 12: return "twelfth";
-    default: break;
+    case 1:
+        return "first";
+    case 2:
+        return "second";
+    case 3:
+        return "third";
+    case 5:
+        return "fifth";
+    case 8:
+        return "eighth";
+    case 9:
+        return "ninth";
+    case 12:
+        return "twelfth";
+    default:
+        break;
     }
     if (n >= 20 && n <= 99) {
         if (n % 10 == 0) {
@@ -198,7 +208,8 @@ std::string normalize(std::string_view input) {
     std::string text(input);
     replaceText(text, "\u2019", "'");
     const auto fixed = [&](std::string_view pattern, std::string_view replacement) {
-        text = replaceEach(pattern, text, [&](const std::vector<std::string>&) { return std::string(replacement); });
+        text = replaceEach(pattern, text,
+                           [&](const std::vector<std::string>&) { return std::string(replacement); });
     };
     fixed("\\s*[·•|—–]\\s*", ", ");
     fixed("\\s*→\\s*", " to ");
@@ -227,7 +238,8 @@ std::string normalize(std::string_view input) {
     });
     text = replaceEach("(?<![\\w.])([+−-])(?=\\d)", text,
                        [](const auto& g) { return std::string(g[1] == "+" ? "plus " : "minus "); });
-    text = replaceEach("(\\d+(?:\\.\\d+)?)\\s?%", text, [](const auto& g) { return numberWords(g[1]) + " percent"; });
+    text = replaceEach("(\\d+(?:\\.\\d+)?)\\s?%", text,
+                       [](const auto& g) { return numberWords(g[1]) + " percent"; });
     text = replaceEach("\\b(\\d{1,2}):(\\d{2})\\s?([aApP])\\.?\\s?[mM]\\b\\.?", text, [](const auto& g) {
         return clockWords(readInteger(g[1]), readInteger(g[2]), suffixFor(g[3]));
     });
@@ -243,8 +255,9 @@ std::string normalize(std::string_view input) {
             return g[1] + " " + std::string(g[1] == "1" ? unit.singular : unit.plural);
         });
     text = replaceEach("\\d+\\.\\d+", text, [](const auto& g) { return numberWords(g[0]); });
-    text = replaceEach("\\b\\d+(?:st|nd|rd|th)\\b", text,
-                       [](const auto& g) { return ordinalWord(readInteger(g[0].substr(0, g[0].size() - 2))); });
+    text = replaceEach("\\b\\d+(?:st|nd|rd|th)\\b", text, [](const auto& g) {
+        return ordinalWord(readInteger(g[0].substr(0, g[0].size() - 2)));
+    });
     text = replaceEach("\\d+", text, [](const auto& g) { return words(readInteger(g[0])); });
     replaceText(text, "M..", "M.");
     fixed("\\s{2,}", " ");

@@ -23,7 +23,9 @@ std::optional<std::string> group(std::string_view pattern, std::string_view text
     return std::move((*match)[index]);
 }
 
-std::string tidyCapitalized(std::string_view text) { return VoiceRegex::capitalized(VoiceRegex::tidy(text)); }
+std::string tidyCapitalized(std::string_view text) {
+    return VoiceRegex::capitalized(VoiceRegex::tidy(text));
+}
 
 // Removes the pattern as long as the text contains it; stops early should a
 // removal change nothing.
@@ -49,7 +51,8 @@ std::optional<VoiceIntent> VoiceParser::parseNote(std::string_view N) {
         if (text.empty()) return VoiceIntent::open(ToolID::quickNote);
         return VoiceIntent::note(std::move(text));
     }
-    if (const auto body = group("^(?:add|put)\\s+(.+?)\\s+(?:to|in)\\s+(?:my|the)\\s+(?:quick\\s+)?notes?$", N, 1)) {
+    if (const auto body =
+            group("^(?:add|put)\\s+(.+?)\\s+(?:to|in)\\s+(?:my|the)\\s+(?:quick\\s+)?notes?$", N, 1)) {
         std::string text = tidyCapitalized(*body);
         if (!text.empty()) return VoiceIntent::note(std::move(text));
     }
@@ -57,9 +60,9 @@ std::optional<VoiceIntent> VoiceParser::parseNote(std::string_view N) {
 }
 
 std::optional<VoiceIntent> VoiceParser::parseReminder(std::string_view N, const VoiceParseContext& context) {
-    const auto match = VoiceRegex::firstMatch(
-        "^(?:remind me|set a reminder|add a reminder|create a reminder|make a reminder|new reminder|reminder)\\b(.*)$",
-        N);
+    const auto match = VoiceRegex::firstMatch("^(?:remind me|set a reminder|add a reminder|create a "
+                                              "reminder|make a reminder|new reminder|reminder)\\b(.*)$",
+                                              N);
     if (!match) return std::nullopt;
     const std::string rest = match->size() > 1 && (*match)[1] ? *(*match)[1] : std::string();
 
@@ -77,8 +80,8 @@ std::optional<VoiceIntent> VoiceParser::parseTodo(std::string_view N) {
         std::string text = tidyCapitalized(*body);
         if (!text.empty()) return VoiceIntent::addTodo(std::move(text));
     }
-    if (const auto body =
-            group("^(?:new|add a|add|create a)\\s+to[- ]?do(?:\\s+item)?(?:\\s*(?::|-|to|for))?\\s+(.+)$", N, 1)) {
+    if (const auto body = group(
+            "^(?:new|add a|add|create a)\\s+to[- ]?do(?:\\s+item)?(?:\\s*(?::|-|to|for))?\\s+(.+)$", N, 1)) {
         std::string text = tidyCapitalized(*body);
         if (!text.empty()) return VoiceIntent::addTodo(std::move(text));
     }
@@ -86,7 +89,8 @@ std::optional<VoiceIntent> VoiceParser::parseTodo(std::string_view N) {
 }
 
 std::optional<VoiceIntent> VoiceParser::parseShortcut(std::string_view N) {
-    if (const auto name = group("^(?:run|start|launch|trigger|do)\\s+(?:my\\s+|the\\s+)?(.+?)\\s+shortcut$", N, 1)) {
+    if (const auto name =
+            group("^(?:run|start|launch|trigger|do)\\s+(?:my\\s+|the\\s+)?(.+?)\\s+shortcut$", N, 1)) {
         std::string text = VoiceRegex::tidy(*name);
         if (!text.empty()) return VoiceIntent::runShortcut(std::move(text));
     }
@@ -108,22 +112,25 @@ std::optional<VoiceIntent> VoiceParser::parseOpen(std::string_view L) {
     // Without an opening verb only the tools that answer no question of
     // their own open; "show me my calendar" is a calendar question.
     if (const auto name = group("^(?:show me|show|bring up|pull up)\\s+(.+)$", L, 1)) {
-        if (const auto tool = toolNamed(*name); tool && isOpenedByName(*tool)) return VoiceIntent::open(*tool);
+        if (const auto tool = toolNamed(*name); tool && isOpenedByName(*tool))
+            return VoiceIntent::open(*tool);
     }
     if (const auto tool = toolNamed(L); tool && isOpenedByName(*tool)) return VoiceIntent::open(*tool);
     return std::nullopt;
 }
 
 std::optional<VoiceIntent> VoiceParser::parseTimer(std::string_view L) {
-    constexpr std::string_view kTarget = "(?:the\\s+|my\\s+|this\\s+)?(?:timer|focus(?: session)?|pomodoro|countdown)\\b";
+    constexpr std::string_view kTarget =
+        "(?:the\\s+|my\\s+|this\\s+)?(?:timer|focus(?: session)?|pomodoro|countdown)\\b";
     if (contains("\\b(?:stop|cancel|end|reset|kill|clear|finish)\\s+" + std::string(kTarget), L))
         return VoiceIntent::bare(C::stopTimer);
     if (contains("\\b(?:pause|hold)\\s+" + std::string(kTarget), L)) return VoiceIntent::bare(C::pauseTimer);
     if (contains("\\b(?:resume|continue|unpause|restart)\\s+" + std::string(kTarget), L))
         return VoiceIntent::bare(C::resumeTimer);
-    if (contains("\\bhow (?:much time|long)(?: is| do i have)? (?:left|remaining)\\b|\\btime (?:left|remaining)\\b"
-                 "|\\bhow long until (?:my |the )?(?:timer|focus|break)\\b",
-                 L))
+    if (contains(
+            "\\bhow (?:much time|long)(?: is| do i have)? (?:left|remaining)\\b|\\btime (?:left|remaining)\\b"
+            "|\\bhow long until (?:my |the )?(?:timer|focus|break)\\b",
+            L))
         return VoiceIntent::bare(C::timerStatus);
 
     const auto duration = parseDuration(L);
@@ -151,7 +158,8 @@ std::optional<VoiceIntent> VoiceParser::parseMedia(std::string_view L) {
          "|resume (?:the\\s+)?(?:music|song|track|playback|it|spotify|podcast)"
          "|play (?:the\\s+)?(?:music|song|track|playback|it|spotify|podcast))$",
          VoiceMediaCommand::play},
-        {"^(?:next|skip|skip (?:this|it)|(?:play )?(?:the )?next (?:song|track|one)|skip (?:this |the )?(?:song|track)"
+        {"^(?:next|skip|skip (?:this|it)|(?:play )?(?:the )?next (?:song|track|one)|skip (?:this |the "
+         ")?(?:song|track)"
          "|next please)$",
          VoiceMediaCommand::next},
         {"^(?:previous|back|go back|(?:play )?(?:the )?previous (?:song|track|one)"
@@ -160,8 +168,10 @@ std::optional<VoiceIntent> VoiceParser::parseMedia(std::string_view L) {
     }};
     for (const auto& [pattern, command] : kCommands)
         if (contains(pattern, L)) return VoiceIntent::media(command);
-    if (contains("\\bwhat(?:'s| is) (?:this |the )?(?:song|track|playing)\\b|\\bwhat song is (?:this|playing|on)\\b"
-                 "|\\bwho (?:sings|is singing|is this)\\b|\\bwhat am i listening to\\b|\\bname (?:of )?this song\\b"
+    if (contains("\\bwhat(?:'s| is) (?:this |the )?(?:song|track|playing)\\b|\\bwhat song is "
+                 "(?:this|playing|on)\\b"
+                 "|\\bwho (?:sings|is singing|is this)\\b|\\bwhat am i listening to\\b|\\bname (?:of )?this "
+                 "song\\b"
                  "|\\bnow playing\\b",
                  L))
         return VoiceIntent::bare(C::nowPlaying);

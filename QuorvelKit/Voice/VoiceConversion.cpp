@@ -44,8 +44,16 @@ const std::vector<UnitWords>& unitTable() {
         {"oz", {"ounces", "ounce", "oz"}},
         {"lb", {"pounds", "pound", "lbs", "lb"}},
         {"st", {"stones", "stone"}},
-        {"C", {"degrees celsius", "degree celsius", "celsius", "centigrade", "\xC2\xB0" "c", "c"}},
-        {"F", {"degrees fahrenheit", "degree fahrenheit", "fahrenheit", "\xC2\xB0" "f", "f"}},
+        {"C",
+         {"degrees celsius", "degree celsius", "celsius", "centigrade",
+          "\xC2\xB0"
+          "c",
+          "c"}},
+        {"F",
+         {"degrees fahrenheit", "degree fahrenheit", "fahrenheit",
+          "\xC2\xB0"
+          "f",
+          "f"}},
         {"K", {"kelvin", "kelvins"}},
         {"ml", {"milliliters", "millilitres", "milliliter", "millilitre", "ml"}},
         {"l", {"liters", "litres", "liter", "litre", "l"}},
@@ -66,9 +74,8 @@ const std::vector<UnitWords>& unitTable() {
 }
 
 std::size_t codePoints(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Every unit word escaped, longest first, joined as one alternation: the
@@ -119,9 +126,11 @@ const std::vector<std::pair<std::string, std::string>>& VoiceParser::unitWords()
     static const std::vector<std::pair<std::string, std::string>> words = [] {
         std::vector<std::pair<std::string, std::string>> out;
         for (const UnitWords& unit : unitTable())
-            for (const std::string_view word : unit.words) out.emplace_back(std::string(word), std::string(unit.id));
-        std::stable_sort(out.begin(), out.end(),
-                         [](const auto& a, const auto& b) { return codePoints(a.first) > codePoints(b.first); });
+            for (const std::string_view word : unit.words)
+                out.emplace_back(std::string(word), std::string(unit.id));
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+            return codePoints(a.first) > codePoints(b.first);
+        });
         return out;
     }();
     return words;
@@ -129,9 +138,9 @@ const std::vector<std::pair<std::string, std::string>>& VoiceParser::unitWords()
 
 const std::vector<std::pair<std::string, std::string>>& VoiceParser::companyTickers() {
     static const std::vector<std::pair<std::string, std::string>> tickers{
-        {"apple", "AAPL"},     {"microsoft", "MSFT"}, {"nvidia", "NVDA"},      {"tesla", "TSLA"},
-        {"google", "GOOGL"},   {"alphabet", "GOOGL"}, {"amazon", "AMZN"},      {"meta", "META"},
-        {"facebook", "META"},  {"netflix", "NFLX"},   {"amd", "AMD"},          {"intel", "INTC"},
+        {"apple", "AAPL"},      {"microsoft", "MSFT"},   {"nvidia", "NVDA"},  {"tesla", "TSLA"},
+        {"google", "GOOGL"},    {"alphabet", "GOOGL"},   {"amazon", "AMZN"},  {"meta", "META"},
+        {"facebook", "META"},   {"netflix", "NFLX"},     {"amd", "AMD"},      {"intel", "INTC"},
         {"bitcoin", "BTC-USD"}, {"ethereum", "ETH-USD"}, {"spotify", "SPOT"}, {"shopify", "SHOP"},
         {"palantir", "PLTR"},
     };
@@ -142,9 +151,9 @@ std::optional<VoiceIntent> VoiceParser::parseConversion(std::string_view L) {
     static const std::string forward =
         "(?:^|\\b)(?:convert\\s+|what(?:'s| is)\\s+|how much is\\s+)?(-?\\d+(?:\\.\\d+)?|an?|one)\\s*(" +
         unitAlternation() + ")\\s+(?:to|in|into|in to|as)\\s+(" + unitAlternation() + ")\\b";
-    static const std::string question = "\\bhow many\\s+(" + unitAlternation() +
-                                        ")\\s+(?:are\\s+)?(?:in|is|make)\\s+(-?\\d+(?:\\.\\d+)?|an?|one)?\\s*(" +
-                                        unitAlternation() + ")\\b";
+    static const std::string question =
+        "\\bhow many\\s+(" + unitAlternation() +
+        ")\\s+(?:are\\s+)?(?:in|is|make)\\s+(-?\\d+(?:\\.\\d+)?|an?|one)?\\s*(" + unitAlternation() + ")\\b";
 
     double amount = 1;
     std::string fromWord;
@@ -159,7 +168,8 @@ std::optional<VoiceIntent> VoiceParser::parseConversion(std::string_view L) {
         toWord = at(*m, 3).value_or("");
     } else if (const auto q = VoiceRegex::firstMatch(question, L)) {
         toWord = at(*q, 1).value_or("");
-        if (const auto& amountText = at(*q, 2)) amount = amountOf(VoiceRegex::lowercased(*amountText)).value_or(1);
+        if (const auto& amountText = at(*q, 2))
+            amount = amountOf(VoiceRegex::lowercased(*amountText)).value_or(1);
         fromWord = at(*q, 3).value_or("");
     } else {
         return std::nullopt;
@@ -171,21 +181,24 @@ std::optional<VoiceIntent> VoiceParser::parseConversion(std::string_view L) {
     // Both units must be of one category of the catalogue.
     for (const UnitCategory category : kUnitCategories) {
         const auto list = units(category);
-        const bool hasFrom = std::any_of(list.begin(), list.end(), [&](const ConversionUnit& u) { return u.id == *from; });
+        const bool hasFrom =
+            std::any_of(list.begin(), list.end(), [&](const ConversionUnit& u) { return u.id == *from; });
         if (!hasFrom) continue;
         if (unit(category, *to)) return VoiceIntent::convert(amount, *from, *to);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> VoiceParser::findTicker(std::string_view lowered, const std::vector<std::string>& stocks) {
+std::optional<std::string> VoiceParser::findTicker(std::string_view lowered,
+                                                   const std::vector<std::string>& stocks) {
     std::map<std::string, std::string> names;
     for (const std::string& symbol : stocks) {
         // An empty symbol would make a pattern that matches everywhere.
         if (VoiceRegex::trimmed(symbol).empty()) continue;
         names.emplace(VoiceRegex::lowercased(symbol), VoiceRegex::uppercased(symbol)); // the first stays
     }
-    for (const auto& [name, ticker] : companyTickers()) names[name] = ticker; // the company's ticker wins
+    for (const auto& [name, ticker] : companyTickers())
+        names[name] = ticker; // the company's ticker wins
 
     std::vector<std::pair<std::string, std::string>> ordered(names.begin(), names.end());
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -195,24 +208,28 @@ std::optional<std::string> VoiceParser::findTicker(std::string_view lowered, con
         const std::string& name = entry.first;
         // Watchlist symbols are outside text: escaped to match literally and
         // compiled for this call only. The company names are fixed and kept.
-        const bool company = std::any_of(companies.begin(), companies.end(), [&](const auto& c) { return c.first == name; });
+        const bool company =
+            std::any_of(companies.begin(), companies.end(), [&](const auto& c) { return c.first == name; });
         const std::string pattern = "\\b" + VoiceRegex::escape(name) + "\\b";
-        if (contains(pattern, lowered, company ? VoiceRegex::Keep::yes : VoiceRegex::Keep::no)) return entry.second;
+        if (contains(pattern, lowered, company ? VoiceRegex::Keep::yes : VoiceRegex::Keep::no))
+            return entry.second;
     }
     return std::nullopt;
 }
 
 std::optional<VoiceIntent> VoiceParser::parseStocks(std::string_view L, const VoiceParseContext& context) {
-    const bool stockWords =
-        contains("\\b(?:stocks?|shares?|share price|stock price|ticker|trading|market|portfolio|watchlist)\\b", L);
+    const bool stockWords = contains(
+        "\\b(?:stocks?|shares?|share price|stock price|ticker|trading|market|portfolio|watchlist)\\b", L);
     if (const auto ticker = findTicker(L, context.stocks)) {
-        if (stockWords || contains("\\bhow(?:'s| is| are)\\b.*\\bdoing\\b|\\bprice\\b|\\bup or down\\b|\\bat today\\b", L))
+        if (stockWords ||
+            contains("\\bhow(?:'s| is| are)\\b.*\\bdoing\\b|\\bprice\\b|\\bup or down\\b|\\bat today\\b", L))
             return VoiceIntent::stock(*ticker);
         return std::nullopt;
     }
     if (!stockWords) return std::nullopt;
     const auto spelled = VoiceRegex::firstMatch(
-        "\\b(?:how(?:'s| is)|check|price of)\\s+(?:the\\s+)?([a-z][a-z.\\-]{0,9})\\s+(?:stock|shares|share price|stock price)\\b",
+        "\\b(?:how(?:'s| is)|check|price of)\\s+(?:the\\s+)?([a-z][a-z.\\-]{0,9})\\s+(?:stock|shares|share "
+        "price|stock price)\\b",
         L);
     if (spelled && at(*spelled, 1)) return VoiceIntent::stock(VoiceRegex::uppercased(*at(*spelled, 1)));
     return VoiceIntent::stock(std::nullopt);

@@ -10,57 +10,78 @@ namespace QuorvelKit {
 
 std::string_view raw(VoicePeriod value) {
     switch (value) {
-    case VoicePeriod::today: return "today";
-    case VoicePeriod::yesterday: return "yesterday";
-    case VoicePeriod::thisWeek: return "thisWeek";
-    case VoicePeriod::lastWeek: return "lastWeek";
-    case VoicePeriod::thisMonth: return "thisMonth";
-    case VoicePeriod::lastMonth: return "lastMonth";
-    case VoicePeriod::last30Days: return "last30Days";
+    case VoicePeriod::today:
+        return "today";
+    case VoicePeriod::yesterday:
+        return "yesterday";
+    case VoicePeriod::thisWeek:
+        return "thisWeek";
+    case VoicePeriod::lastWeek:
+        return "lastWeek";
+    case VoicePeriod::thisMonth:
+        return "thisMonth";
+    case VoicePeriod::lastMonth:
+        return "lastMonth";
+    case VoicePeriod::last30Days:
+        return "last30Days";
     }
     return "today";
 }
 
-std::string_view raw(VoiceDay value) { return value == VoiceDay::tomorrow ? "tomorrow" : "today"; }
+std::string_view raw(VoiceDay value) {
+    return value == VoiceDay::tomorrow ? "tomorrow" : "today";
+}
 
 std::string_view raw(VoiceSystemQuery value) {
     switch (value) {
-    case VoiceSystemQuery::overview: return "overview";
-    case VoiceSystemQuery::battery: return "battery";
-    case VoiceSystemQuery::cpu: return "cpu";
-    case VoiceSystemQuery::memory: return "memory";
-    case VoiceSystemQuery::disk: return "disk";
+    case VoiceSystemQuery::overview:
+        return "overview";
+    case VoiceSystemQuery::battery:
+        return "battery";
+    case VoiceSystemQuery::cpu:
+        return "cpu";
+    case VoiceSystemQuery::memory:
+        return "memory";
+    case VoiceSystemQuery::disk:
+        return "disk";
     }
     return "overview";
 }
 
 std::string_view raw(VoiceMediaCommand value) {
     switch (value) {
-    case VoiceMediaCommand::play: return "play";
-    case VoiceMediaCommand::pause: return "pause";
-    case VoiceMediaCommand::next: return "next";
-    case VoiceMediaCommand::previous: return "previous";
+    case VoiceMediaCommand::play:
+        return "play";
+    case VoiceMediaCommand::pause:
+        return "pause";
+    case VoiceMediaCommand::next:
+        return "next";
+    case VoiceMediaCommand::previous:
+        return "previous";
     }
     return "play";
 }
 
 std::string_view raw(VoiceWeatherFocus value) {
     switch (value) {
-    case VoiceWeatherFocus::general: return "general";
-    case VoiceWeatherFocus::rain: return "rain";
-    case VoiceWeatherFocus::temperature: return "temperature";
+    case VoiceWeatherFocus::general:
+        return "general";
+    case VoiceWeatherFocus::rain:
+        return "rain";
+    case VoiceWeatherFocus::temperature:
+        return "temperature";
     }
     return "general";
 }
 
 std::string_view raw(VoiceIntent::Case type) {
     static constexpr std::array<std::string_view, 35> kNames{
-        "revenue",     "aiLimit",      "aiReset",       "aiTokens",    "agentStatus",  "system",
-        "calendarDay", "addReminder",  "addTodo",       "startFocus",  "startTimer",   "media",
-        "weather",     "stock",        "convert",       "note",        "clipboardFind", "runShortcut",
-        "open",        "unknown",      "calendarNext",  "listReminders", "listTodos",  "pauseTimer",
-        "resumeTimer", "stopTimer",    "timerStatus",   "nowPlaying",  "clipboardLast", "briefing",
-        "greeting",    "thanks",       "help",          "stop",        "cancel"};
+        "revenue",     "aiLimit",     "aiReset",      "aiTokens",      "agentStatus",   "system",
+        "calendarDay", "addReminder", "addTodo",      "startFocus",    "startTimer",    "media",
+        "weather",     "stock",       "convert",      "note",          "clipboardFind", "runShortcut",
+        "open",        "unknown",     "calendarNext", "listReminders", "listTodos",     "pauseTimer",
+        "resumeTimer", "stopTimer",   "timerStatus",  "nowPlaying",    "clipboardLast", "briefing",
+        "greeting",    "thanks",      "help",         "stop",          "cancel"};
     const auto index = static_cast<std::size_t>(type);
     return index < kNames.size() ? kNames[index] : "unknown";
 }
@@ -185,41 +206,58 @@ VoiceIntent VoiceIntent::bare(Case type) {
 
 std::optional<ToolID> VoiceIntent::tool() const {
     switch (type) {
-    case C::revenue: return ToolID::sales;
+    case C::revenue:
+        return ToolID::sales;
     case C::aiLimit:
     case C::aiReset:
     case C::aiTokens:
-    case C::agentStatus: return ToolID::aiUsage;
-    case C::system: return ToolID::system;
+    case C::agentStatus:
+        return ToolID::aiUsage;
+    case C::system:
+        return ToolID::system;
     case C::calendarDay:
-    case C::calendarNext: return ToolID::calendar;
+    case C::calendarNext:
+        return ToolID::calendar;
     case C::addReminder:
-    case C::listReminders: return ToolID::reminders;
+    case C::listReminders:
+        return ToolID::reminders;
     case C::addTodo:
-    case C::listTodos: return ToolID::todos;
+    case C::listTodos:
+        return ToolID::todos;
     case C::startFocus:
     case C::startTimer:
     case C::pauseTimer:
     case C::resumeTimer:
     case C::stopTimer:
-    case C::timerStatus: return ToolID::timers;
+    case C::timerStatus:
+        return ToolID::timers;
     case C::media:
-    case C::nowPlaying: return ToolID::nowPlaying;
-    case C::weather: return ToolID::weather;
-    case C::stock: return ToolID::stocks;
-    case C::convert: return ToolID::converter;
-    case C::note: return ToolID::quickNote;
+    case C::nowPlaying:
+        return ToolID::nowPlaying;
+    case C::weather:
+        return ToolID::weather;
+    case C::stock:
+        return ToolID::stocks;
+    case C::convert:
+        return ToolID::converter;
+    case C::note:
+        return ToolID::quickNote;
     case C::clipboardFind:
-    case C::clipboardLast: return ToolID::clipboard;
-    case C::runShortcut: return ToolID::shortcuts;
-    case C::open: return target;
-    case C::briefing: return ToolID::home;
+    case C::clipboardLast:
+        return ToolID::clipboard;
+    case C::runShortcut:
+        return ToolID::shortcuts;
+    case C::open:
+        return target;
+    case C::briefing:
+        return ToolID::home;
     case C::unknown:
     case C::greeting:
     case C::thanks:
     case C::help:
     case C::stop:
-    case C::cancel: return std::nullopt;
+    case C::cancel:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -235,11 +273,15 @@ VoiceIntentKind VoiceIntent::kind() const {
     case C::open:
     case C::pauseTimer:
     case C::resumeTimer:
-    case C::stopTimer: return VoiceIntentKind::action;
-    case C::runShortcut: return VoiceIntentKind::confirm;
+    case C::stopTimer:
+        return VoiceIntentKind::action;
+    case C::runShortcut:
+        return VoiceIntentKind::confirm;
     case C::stop:
-    case C::cancel: return VoiceIntentKind::control;
-    default: return VoiceIntentKind::read;
+    case C::cancel:
+        return VoiceIntentKind::control;
+    default:
+        return VoiceIntentKind::read;
     }
 }
 
@@ -257,27 +299,41 @@ std::string numberText(double value) {
 std::string describe(const VoiceIntent& i) {
     std::string out(raw(i.type));
     auto add = [&out](std::initializer_list<std::string_view> parts) {
-        for (const std::string_view part : parts) out.append(part);
+        for (const std::string_view part : parts)
+            out.append(part);
     };
     const std::string agent = agentText(i.agent);
     switch (i.type) {
-    case C::revenue: add({"(", raw(i.period), ", compare: ", i.compare ? "true" : "false", ")"}); break;
+    case C::revenue:
+        add({"(", raw(i.period), ", compare: ", i.compare ? "true" : "false", ")"});
+        break;
     case C::aiLimit:
     case C::aiReset:
-    case C::agentStatus: add({"(", agent, ")"}); break;
-    case C::aiTokens: add({"(", agent, ", ", raw(i.period), ")"}); break;
-    case C::system: add({"(", raw(i.query), ")"}); break;
-    case C::calendarDay: add({"(", raw(i.day), ")"}); break;
+    case C::agentStatus:
+        add({"(", agent, ")"});
+        break;
+    case C::aiTokens:
+        add({"(", agent, ", ", raw(i.period), ")"});
+        break;
+    case C::system:
+        add({"(", raw(i.query), ")"});
+        break;
+    case C::calendarDay:
+        add({"(", raw(i.day), ")"});
+        break;
     case C::addReminder: {
         const std::string due = i.due ? numberText(i.due->date.unixSeconds) : std::string("nil");
-        add({"(\"", i.text, "\", due: ", due, i.due ? (i.due->hasTime ? " with time" : " day only") : "", ")"});
+        add({"(\"", i.text, "\", due: ", due, i.due ? (i.due->hasTime ? " with time" : " day only") : "",
+             ")"});
         break;
     }
     case C::addTodo:
     case C::note:
     case C::clipboardFind:
     case C::runShortcut:
-    case C::unknown: add({"(\"", i.text, "\")"}); break;
+    case C::unknown:
+        add({"(\"", i.text, "\")"});
+        break;
     case C::startFocus: {
         const std::string minutes = i.minutes ? std::to_string(*i.minutes) : std::string("nil");
         add({"(minutes: ", minutes, ")"});
@@ -288,19 +344,28 @@ std::string describe(const VoiceIntent& i) {
         add({"(seconds: ", seconds, ")"});
         break;
     }
-    case C::media: add({"(", raw(i.command), ")"}); break;
-    case C::weather: add({"(", raw(i.day), ", ", raw(i.focus), ")"}); break;
+    case C::media:
+        add({"(", raw(i.command), ")"});
+        break;
+    case C::weather:
+        add({"(", raw(i.day), ", ", raw(i.focus), ")"});
+        break;
     case C::stock:
-        if (i.symbol) add({"(\"", *i.symbol, "\")"});
-        else add({"(nil)"});
+        if (i.symbol)
+            add({"(\"", *i.symbol, "\")"});
+        else
+            add({"(nil)"});
         break;
     case C::convert: {
         const std::string amount = numberText(i.amount);
         add({"(", amount, ", from: ", i.from, ", to: ", i.to, ")"});
         break;
     }
-    case C::open: add({"(", raw(i.target), ")"}); break;
-    default: break;
+    case C::open:
+        add({"(", raw(i.target), ")"});
+        break;
+    default:
+        break;
     }
     return out;
 }

@@ -18,7 +18,15 @@ namespace QuorvelKit {
 
 enum class VoiceIntentKind : std::uint8_t { read, action, confirm, control };
 
-enum class VoicePeriod : std::uint8_t { today, yesterday, thisWeek, lastWeek, thisMonth, lastMonth, last30Days };
+enum class VoicePeriod : std::uint8_t {
+    today,
+    yesterday,
+    thisWeek,
+    lastWeek,
+    thisMonth,
+    lastMonth,
+    last30Days
+};
 enum class VoiceDay : std::uint8_t { today, tomorrow };
 enum class VoiceSystemQuery : std::uint8_t { overview, battery, cpu, memory, disk };
 enum class VoiceMediaCommand : std::uint8_t { play, pause, next, previous };
@@ -43,11 +51,21 @@ std::string_view raw(VoiceSystemQuery value);
 std::string_view raw(VoiceMediaCommand value);
 std::string_view raw(VoiceWeatherFocus value);
 
-template <> constexpr std::span<const VoicePeriod> allCases<VoicePeriod>() { return kVoicePeriods; }
-template <> constexpr std::span<const VoiceDay> allCases<VoiceDay>() { return kVoiceDays; }
-template <> constexpr std::span<const VoiceSystemQuery> allCases<VoiceSystemQuery>() { return kVoiceSystemQueries; }
-template <> constexpr std::span<const VoiceMediaCommand> allCases<VoiceMediaCommand>() { return kVoiceMediaCommands; }
-template <> constexpr std::span<const VoiceWeatherFocus> allCases<VoiceWeatherFocus>() { return kVoiceWeatherFoci; }
+template <> constexpr std::span<const VoicePeriod> allCases<VoicePeriod>() {
+    return kVoicePeriods;
+}
+template <> constexpr std::span<const VoiceDay> allCases<VoiceDay>() {
+    return kVoiceDays;
+}
+template <> constexpr std::span<const VoiceSystemQuery> allCases<VoiceSystemQuery>() {
+    return kVoiceSystemQueries;
+}
+template <> constexpr std::span<const VoiceMediaCommand> allCases<VoiceMediaCommand>() {
+    return kVoiceMediaCommands;
+}
+template <> constexpr std::span<const VoiceWeatherFocus> allCases<VoiceWeatherFocus>() {
+    return kVoiceWeatherFoci;
+}
 
 // A spoken due time. hasTime is true when a time of day, a part of the day
 // or a delay from now was said; false when only a day was named.
@@ -60,10 +78,41 @@ struct VoiceWhen {
 struct VoiceIntent {
     // In declaration order: the twenty cases with a payload, then the bare ones.
     enum class Case : std::uint8_t {
-        revenue, aiLimit, aiReset, aiTokens, agentStatus, system, calendarDay, addReminder, addTodo, startFocus,
-        startTimer, media, weather, stock, convert, note, clipboardFind, runShortcut, open, unknown,
-        calendarNext, listReminders, listTodos, pauseTimer, resumeTimer, stopTimer, timerStatus, nowPlaying,
-        clipboardLast, briefing, greeting, thanks, help, stop, cancel,
+        revenue,
+        aiLimit,
+        aiReset,
+        aiTokens,
+        agentStatus,
+        system,
+        calendarDay,
+        addReminder,
+        addTodo,
+        startFocus,
+        startTimer,
+        media,
+        weather,
+        stock,
+        convert,
+        note,
+        clipboardFind,
+        runShortcut,
+        open,
+        unknown,
+        calendarNext,
+        listReminders,
+        listTodos,
+        pauseTimer,
+        resumeTimer,
+        stopTimer,
+        timerStatus,
+        nowPlaying,
+        clipboardLast,
+        briefing,
+        greeting,
+        thanks,
+        help,
+        stop,
+        cancel,
     };
 
     Case type = Case::unknown;

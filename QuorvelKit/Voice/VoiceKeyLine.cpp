@@ -41,8 +41,10 @@ std::optional<std::string> key(std::string_view line) {
     }
     std::size_t first = 0;
     std::size_t last = points.size();
-    while (first < last && u_isUWhiteSpace(points[first].c)) ++first;
-    while (last > first && u_isUWhiteSpace(points[last - 1].c)) --last;
+    while (first < last && u_isUWhiteSpace(points[first].c))
+        ++first;
+    while (last > first && u_isUWhiteSpace(points[last - 1].c))
+        --last;
     if (first == last) return std::nullopt;
     for (std::size_t i = first; i < last; ++i)
         if (u_charType(points[i].c) == U_CONTROL_CHAR) return std::nullopt;

@@ -43,8 +43,8 @@ constexpr std::array<std::string_view, 6> kLeadingFillers{
     "^(?:tell me|show me|let me know|do you know)\\s+(?=(?:how|what|when|if|whether|who|which)\\b)",
 };
 
-
-constexpr std::array<std::string_view, 7> kOneGuards{"next", "last", "this", "that", "which", "previous", "the"};
+constexpr std::array<std::string_view, 7> kOneGuards{"next",  "last",     "this", "that",
+                                                     "which", "previous", "the"};
 
 std::optional<int> smallValue(std::string_view lower) {
     for (std::size_t i = 0; i < NumberWords::kBelowTwenty.size(); ++i)
@@ -76,7 +76,8 @@ std::optional<int> hyphenatedValue(std::string_view lower) {
 
 std::int64_t saturatingTimesHundred(std::int64_t value) {
     std::int64_t out = 0;
-    if (__builtin_mul_overflow(value, std::int64_t{100}, &out)) return std::numeric_limits<std::int64_t>::max();
+    if (__builtin_mul_overflow(value, std::int64_t{100}, &out))
+        return std::numeric_limits<std::int64_t>::max();
     return out;
 }
 
@@ -97,7 +98,9 @@ std::string capped(std::string_view text, std::size_t limit) {
     return clean;
 }
 
-std::string collapsed(std::string_view text) { return VoiceRegex::tidy(text); }
+std::string collapsed(std::string_view text) {
+    return VoiceRegex::tidy(text);
+}
 
 } // namespace
 
@@ -213,7 +216,8 @@ std::string VoiceParser::normalize(std::string_view raw) {
     text = VoiceRegex::replaceAll("\\bo'?clock\\b", text, " ");
     text = collapsed(text);
 
-    for (const auto& [pattern, replacement] : kSpeechFixes) text = VoiceRegex::replaceAll(pattern, text, replacement);
+    for (const auto& [pattern, replacement] : kSpeechFixes)
+        text = VoiceRegex::replaceAll(pattern, text, replacement);
 
     text = digitsFromWords(text);
 
@@ -235,7 +239,7 @@ std::string VoiceParser::normalize(std::string_view raw) {
 }
 
 std::optional<std::vector<std::optional<std::string>>> VoiceParser::firstMatch(std::string_view pattern,
-                                                                                std::string_view text) {
+                                                                               std::string_view text) {
     return VoiceRegex::firstMatch(pattern, text);
 }
 

@@ -49,10 +49,9 @@ constexpr std::array<ToolNames, 20> kToolNames{{
     {ToolID::shortcuts, {"shortcuts"}},
 }};
 
-constexpr std::array<ToolID, 11> kOpenedByName{ToolID::home,   ToolID::ask,       ToolID::clipboard,
-                                               ToolID::teleprompter, ToolID::shelf, ToolID::mirror,
-                                               ToolID::emoji,  ToolID::converter, ToolID::quickNote,
-                                               ToolID::shortcuts, ToolID::stocks};
+constexpr std::array<ToolID, 11> kOpenedByName{
+    ToolID::home,  ToolID::ask,       ToolID::clipboard, ToolID::teleprompter, ToolID::shelf, ToolID::mirror,
+    ToolID::emoji, ToolID::converter, ToolID::quickNote, ToolID::shortcuts,    ToolID::stocks};
 
 } // namespace
 
@@ -90,7 +89,8 @@ std::optional<VoiceIntent> VoiceParser::parseControl(std::string_view L) {
         {"^(?:never ?mind|cancel(?: that)?|forget it|nothing|no thanks)$", C::cancel},
         {"^(?:stop|stop it|stop talking|quiet|be quiet|shut up|silence|enough|shh+)$", C::stop},
         {"^(?:help|what can you do|what can i (?:say|ask)|what do you do|how does this work)$", C::help},
-        {"^(?:thanks?|thank you(?: very much| so much)?|cheers|great thanks|perfect thanks|nice)$", C::thanks},
+        {"^(?:thanks?|thank you(?: very much| so much)?|cheers|great thanks|perfect thanks|nice)$",
+         C::thanks},
         {"^good morning(?: halvo)?$", C::briefing},
         {"^(?:hi|hello|hey|yo|good (?:afternoon|evening))(?: halvo| there)?$", C::greeting},
     }};
@@ -101,20 +101,25 @@ std::optional<VoiceIntent> VoiceParser::parseControl(std::string_view L) {
 
 std::optional<VoiceIntent> VoiceParser::parseFollowUp(std::string_view L, const VoiceParseContext& context) {
     if (!context.previous) return std::nullopt;
-    const auto match = VoiceRegex::firstMatch(
-        "^(?:and |what about |how about |and what about |(?:compare|compared)(?: it)? (?:with|to) |versus |vs )?"
-        "(?:for )?(yesterday|today|tomorrow|this week|last week|this month|last month|(?:the )?(?:last|past) 30 days"
-        "|claude(?: code)?|codex)$",
-        L);
+    const auto match = VoiceRegex::firstMatch("^(?:and |what about |how about |and what about "
+                                              "|(?:compare|compared)(?: it)? (?:with|to) |versus |vs )?"
+                                              "(?:for )?(yesterday|today|tomorrow|this week|last week|this "
+                                              "month|last month|(?:the )?(?:last|past) 30 days"
+                                              "|claude(?: code)?|codex)$",
+                                              L);
     if (!match || match->size() < 2 || !(*match)[1]) return std::nullopt;
     const std::string W = VoiceRegex::lowercased(*(*match)[1]);
 
     std::optional<AgentKind> agent;
-    if (W == "codex") agent = AgentKind::codex;
-    else if (W.starts_with("claude")) agent = AgentKind::claude;
+    if (W == "codex")
+        agent = AgentKind::codex;
+    else if (W.starts_with("claude"))
+        agent = AgentKind::claude;
     std::optional<VoiceDay> day;
-    if (W == "tomorrow") day = VoiceDay::tomorrow;
-    else if (W == "today") day = VoiceDay::today;
+    if (W == "tomorrow")
+        day = VoiceDay::tomorrow;
+    else if (W == "today")
+        day = VoiceDay::today;
     const bool comparing = contains("^(?:compare|compared|versus|vs)\\b", L);
 
     const VoiceIntent& previous = *context.previous;
@@ -142,7 +147,8 @@ std::optional<VoiceIntent> VoiceParser::parseFollowUp(std::string_view L, const 
     case C::weather:
         if (!day) return std::nullopt;
         return VoiceIntent::weather(*day, previous.focus);
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -67,7 +67,8 @@ struct VoiceParser {
     // (word, unit id), longest word first.
     static const std::vector<std::pair<std::string, std::string>>& unitWords();
     static const std::vector<std::pair<std::string, std::string>>& companyTickers();
-    static std::optional<std::string> findTicker(std::string_view lowered, const std::vector<std::string>& stocks);
+    static std::optional<std::string> findTicker(std::string_view lowered,
+                                                 const std::vector<std::string>& stocks);
 
     // The sub-parsers, in the order parse tries them. N is the normalised
     // text in its spoken case, L its lower-cased form.

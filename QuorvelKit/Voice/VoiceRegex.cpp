@@ -86,7 +86,7 @@ struct Running {
 };
 
 std::optional<Running> runMatcher(std::string_view pattern, bool caseInsensitive, Keep keep,
-                             const icu::UnicodeString& input) {
+                                  const icu::UnicodeString& input) {
     Running r;
     r.pattern = compiled(pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, keep);
     if (!r.pattern) return std::nullopt;
@@ -104,7 +104,8 @@ struct Found {
     int32_t end = 0;
 };
 
-std::optional<Found> search(std::string_view pattern, const icu::UnicodeString& input, Keep keep, bool wantGroups) {
+std::optional<Found> search(std::string_view pattern, const icu::UnicodeString& input, Keep keep,
+                            bool wantGroups) {
     auto running = runMatcher(pattern, true, keep, input);
     if (!running) return std::nullopt;
     icu::RegexMatcher* m = running->matcher.get();
@@ -130,7 +131,9 @@ std::optional<Found> search(std::string_view pattern, const icu::UnicodeString& 
     return found;
 }
 
-bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+bool isSpaceOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
@@ -208,7 +211,9 @@ std::string escape(std::string_view literal) {
     return out;
 }
 
-std::string sanitized(std::string_view text) { return utf8(unicode(text)); }
+std::string sanitized(std::string_view text) {
+    return utf8(unicode(text));
+}
 
 std::string lowercased(std::string_view text) {
     icu::UnicodeString u = unicode(text);
@@ -233,12 +238,16 @@ std::string capitalized(std::string_view text) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpaceOrTab(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpaceOrTab(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSpaceOrTab(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpaceOrTab(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
-std::string tidy(std::string_view text) { return std::string(trimmed(replaceAll("\\s+", text, " "))); }
+std::string tidy(std::string_view text) {
+    return std::string(trimmed(replaceAll("\\s+", text, " ")));
+}
 
 void setPatternCacheEnabled(bool enabled) {
     cacheEnabled.store(enabled, std::memory_order_relaxed);
@@ -249,6 +258,8 @@ void setPatternCacheEnabled(bool enabled) {
     }
 }
 
-bool patternCacheEnabled() { return cacheEnabled.load(std::memory_order_relaxed); }
+bool patternCacheEnabled() {
+    return cacheEnabled.load(std::memory_order_relaxed);
+}
 
 } // namespace QuorvelKit::VoiceRegex

@@ -28,7 +28,8 @@ struct Match {
 
 // Case-insensitive unless said otherwise.
 std::optional<Groups> firstMatch(std::string_view pattern, std::string_view text, Keep keep = Keep::yes);
-std::optional<Match> firstMatchWithRange(std::string_view pattern, std::string_view text, Keep keep = Keep::yes);
+std::optional<Match> firstMatchWithRange(std::string_view pattern, std::string_view text,
+                                         Keep keep = Keep::yes);
 bool contains(std::string_view pattern, std::string_view text, Keep keep = Keep::yes);
 // Every non-overlapping match, left to right, replaced by the template
 // ("$1" is group 1). On a pattern that does not compile or a match that

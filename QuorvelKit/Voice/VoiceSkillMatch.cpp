@@ -47,9 +47,11 @@ std::vector<std::string> graphemes(std::string_view text) {
     const icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !it) {
-        for (const char c : text) out.emplace_back(1, c);
+        for (const char c : text)
+            out.emplace_back(1, c);
         return out;
     }
     it->setText(u);
@@ -64,7 +66,8 @@ std::vector<std::string> graphemes(std::string_view text) {
 
 std::size_t levenshtein(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
@@ -93,7 +96,8 @@ bool isLineBreakAt(std::string_view text, std::size_t i, std::size_t& length) {
         return true;
     }
     if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-        (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+        (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+         static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
         length = 3;
         return true;
     }
@@ -121,7 +125,9 @@ std::vector<std::string_view> lines(std::string_view text) {
     return out;
 }
 
-bool isAsciiWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isAsciiWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 } // namespace
 
@@ -130,7 +136,8 @@ std::string matchKey(std::string_view text) {
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return {};
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     const icu::UnicodeString decomposed = nfd->normalize(u, status);
     icu::UnicodeString bare;
     for (int32_t i = 0; i < decomposed.length();) {
@@ -160,7 +167,8 @@ double similarity(std::string_view a, std::string_view b) {
     if (containsRun(wa, wb) || containsRun(wb, wa)) return 0.9;
     const std::set<std::string> sa(wa.begin(), wa.end()), sb(wb.begin(), wb.end());
     std::size_t common = 0;
-    for (const auto& w : sa) common += sb.count(w);
+    for (const auto& w : sa)
+        common += sb.count(w);
     const std::size_t all = sa.size() + sb.size() - common;
     const double overlap = all == 0 ? 0.0 : static_cast<double>(common) / static_cast<double>(all);
     const auto ga = graphemes(a), gb = graphemes(b);
@@ -174,7 +182,8 @@ ShortcutMatch matchShortcut(std::string_view spoken, const std::vector<std::stri
     if (names.empty()) return result;
     const std::string key = matchKey(spoken);
     if (key.empty()) {
-        result.closest.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, names.size())));
+        result.closest.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(
+                                                                 std::min<std::size_t>(3, names.size())));
         return result;
     }
     struct Scored {
@@ -202,7 +211,8 @@ ShortcutMatch matchShortcut(std::string_view spoken, const std::vector<std::stri
 ClipQuery clipQuery(std::string_view phrase) {
     static const std::array<std::pair<ClipKind, std::vector<std::string_view>>, 3> kKinds{{
         {ClipKind::link, {"link", "links", "url", "urls", "website", "address"}},
-        {ClipKind::image, {"image", "images", "picture", "pictures", "photo", "photos", "screenshot", "screenshots"}},
+        {ClipKind::image,
+         {"image", "images", "picture", "pictures", "photo", "photos", "screenshot", "screenshots"}},
         {ClipKind::file, {"file", "files", "document", "documents"}},
     }};
     static const std::vector<std::string_view> kFillers{"the", "a", "an", "that", "this", "my", "some"};
@@ -212,8 +222,10 @@ ClipQuery clipQuery(std::string_view phrase) {
         return std::find(set.begin(), set.end(), w) != set.end();
     };
     for (const auto& entry : kKinds) {
-        const auto& set = entry.second; // a plain reference: lambdas may not capture a structured binding in clang
-        if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return in(set, w); })) continue;
+        const auto& set =
+            entry.second; // a plain reference: lambdas may not capture a structured binding in clang
+        if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return in(set, w); }))
+            continue;
         query.kind = entry.first;
         std::erase_if(words, [&](const std::string& w) { return in(set, w); });
         break;
@@ -255,7 +267,8 @@ std::optional<TopProcess> topProcess(std::string_view listing) {
     std::vector<ProcessLine> parsed;
     for (const std::string_view line : lines(listing)) {
         std::size_t space = 0;
-        while (space < line.size() && !isAsciiWhitespace(line[space])) ++space;
+        while (space < line.size() && !isAsciiWhitespace(line[space]))
+            ++space;
         if (space == line.size()) continue;
         std::string figure(line.substr(0, space));
         std::replace(figure.begin(), figure.end(), ',', '.');
@@ -276,18 +289,38 @@ std::string unitWord(std::string_view id, double value) {
         std::string_view id, singular, plural;
     };
     static constexpr std::array<Row, 33> kRows{{
-        {"mm", "millimetre", "millimetres"}, {"cm", "centimetre", "centimetres"}, {"m", "metre", "metres"},
-        {"km", "kilometre", "kilometres"},   {"in", "inch", "inches"},            {"ft", "foot", "feet"},
-        {"yd", "yard", "yards"},             {"mi", "mile", "miles"},             {"nmi", "nautical mile", "nautical miles"},
-        {"mg", "milligram", "milligrams"},   {"g", "gram", "grams"},              {"kg", "kilogram", "kilograms"},
-        {"t", "tonne", "tonnes"},            {"oz", "ounce", "ounces"},           {"lb", "pound", "pounds"},
-        {"st", "stone", "stones"},           {"C", "degree Celsius", "degrees Celsius"},
-        {"F", "degree Fahrenheit", "degrees Fahrenheit"}, {"K", "kelvin", "kelvins"},
-        {"ml", "millilitre", "millilitres"}, {"l", "litre", "litres"},            {"m3", "cubic metre", "cubic metres"},
-        {"tsp", "teaspoon", "teaspoons"},    {"tbsp", "tablespoon", "tablespoons"}, {"floz", "fluid ounce", "fluid ounces"},
-        {"cup", "cup", "cups"},              {"pt", "pint", "pints"},             {"gal", "gallon", "gallons"},
-        {"igal", "imperial gallon", "imperial gallons"}, {"mps", "metre per second", "metres per second"},
-        {"kph", "kilometre per hour", "kilometres per hour"}, {"mph", "mile per hour", "miles per hour"},
+        {"mm", "millimetre", "millimetres"},
+        {"cm", "centimetre", "centimetres"},
+        {"m", "metre", "metres"},
+        {"km", "kilometre", "kilometres"},
+        {"in", "inch", "inches"},
+        {"ft", "foot", "feet"},
+        {"yd", "yard", "yards"},
+        {"mi", "mile", "miles"},
+        {"nmi", "nautical mile", "nautical miles"},
+        {"mg", "milligram", "milligrams"},
+        {"g", "gram", "grams"},
+        {"kg", "kilogram", "kilograms"},
+        {"t", "tonne", "tonnes"},
+        {"oz", "ounce", "ounces"},
+        {"lb", "pound", "pounds"},
+        {"st", "stone", "stones"},
+        {"C", "degree Celsius", "degrees Celsius"},
+        {"F", "degree Fahrenheit", "degrees Fahrenheit"},
+        {"K", "kelvin", "kelvins"},
+        {"ml", "millilitre", "millilitres"},
+        {"l", "litre", "litres"},
+        {"m3", "cubic metre", "cubic metres"},
+        {"tsp", "teaspoon", "teaspoons"},
+        {"tbsp", "tablespoon", "tablespoons"},
+        {"floz", "fluid ounce", "fluid ounces"},
+        {"cup", "cup", "cups"},
+        {"pt", "pint", "pints"},
+        {"gal", "gallon", "gallons"},
+        {"igal", "imperial gallon", "imperial gallons"},
+        {"mps", "metre per second", "metres per second"},
+        {"kph", "kilometre per hour", "kilometres per hour"},
+        {"mph", "mile per hour", "miles per hour"},
         {"kn", "knot", "knots"},
     }};
     for (const Row& row : kRows)

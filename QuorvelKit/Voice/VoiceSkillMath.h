@@ -29,11 +29,11 @@ struct Span {
 };
 
 struct Revenue {
-    std::string currency = "USD"; // main currency of all records passed in
-    std::int64_t total = 0;       // the period in the main currency, minor units
-    std::int64_t paid = 0;        // paid records in the window, every currency
+    std::string currency = "USD";         // main currency of all records passed in
+    std::int64_t total = 0;               // the period in the main currency, minor units
+    std::int64_t paid = 0;                // paid records in the window, every currency
     std::optional<std::int64_t> previous; // absent when the comparison period predates the history
-    bool partial = false;         // the period starts before the loaded history
+    bool partial = false;                 // the period starts before the loaded history
     Date historyStart;
     std::map<std::string, std::int64_t> others; // non-zero sums of the other currencies
 
@@ -49,8 +49,8 @@ std::string_view label(VoicePeriod period);         // "this week"
 std::string_view previousLabel(VoicePeriod period); // "last week"
 std::string_view title(VoicePeriod period);         // "This week"
 
-Revenue revenue(const std::vector<SalesEntry>& entries, VoicePeriod period, Date now, const Calendar& calendar,
-                int historyDays);
+Revenue revenue(const std::vector<SalesEntry>& entries, VoicePeriod period, Date now,
+                const Calendar& calendar, int historyDays);
 // en_US currency text: cents shown only below 100 major units and only when
 // there are any ("$12.50", "$12", "$1,235"), halves rounded up.
 std::string money(std::int64_t minor, std::string_view currency);
@@ -76,7 +76,8 @@ std::string tokenWords(std::int64_t n);
 // en_US grouping: "1,234,567", "-1,200".
 std::string grouped(std::int64_t n);
 // "1 minute", "0 minutes", "1,200 items".
-std::string plural(std::int64_t n, std::string_view singular, std::optional<std::string_view> pluralWord = std::nullopt);
+std::string plural(std::int64_t n, std::string_view singular,
+                   std::optional<std::string_view> pluralWord = std::nullopt);
 // Non-finite seconds count as 0; figures past the 64-bit range saturate.
 std::string durationWords(double seconds);
 std::string remainingWords(double seconds);

@@ -30,7 +30,8 @@ std::string counted(std::int64_t n, std::string_view unit) {
 }
 
 // "2 hours" and, when the second figure is not 0, " 5 minutes".
-std::string pair(std::int64_t first, std::string_view firstUnit, std::int64_t second, std::string_view secondUnit) {
+std::string pair(std::int64_t first, std::string_view firstUnit, std::int64_t second,
+                 std::string_view secondUnit) {
     std::string out = counted(first, firstUnit);
     if (second != 0) {
         out.push_back(' ');
@@ -42,8 +43,8 @@ std::string pair(std::int64_t first, std::string_view firstUnit, std::int64_t se
 // One decimal, a trailing ".0" dropped, independent of the C locale.
 std::string oneDecimal(double value) {
     std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, 1);
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
     if (ec != std::errc()) return "0";
     std::string out(buffer.data(), end);
     if (out.size() >= 2 && out.ends_with(".0")) out.resize(out.size() - 2);
@@ -52,8 +53,8 @@ std::string oneDecimal(double value) {
 
 bool rendersBelowThousand(double value) {
     std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, 1);
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
     if (ec != std::errc()) return false;
     double back = 0;
     std::from_chars(buffer.data(), end, back);
@@ -65,22 +66,27 @@ bool rendersBelowThousand(double value) {
 Tokens tokens(const std::vector<std::int64_t>& days, VoicePeriod period, Date now, const Calendar& calendar) {
     std::array<std::int64_t, 7> week{};
     const std::size_t take = std::min<std::size_t>(7, days.size());
-    std::copy(days.end() - static_cast<std::ptrdiff_t>(take), days.end(), week.end() - static_cast<std::ptrdiff_t>(take));
+    std::copy(days.end() - static_cast<std::ptrdiff_t>(take), days.end(),
+              week.end() - static_cast<std::ptrdiff_t>(take));
     const auto sumLast = [&](std::size_t n) {
         std::int64_t sum = 0;
-        for (std::size_t i = 7 - n; i < 7; ++i) sum = saturatingAdd(sum, week[i]);
+        for (std::size_t i = 7 - n; i < 7; ++i)
+            sum = saturatingAdd(sum, week[i]);
         return sum;
     };
     const Tokens fallback{sumLast(7), "in the last 7 days", false};
     switch (period) {
-    case VoicePeriod::today: return {week[6], "today", true};
-    case VoicePeriod::yesterday: return {week[5], "yesterday", true};
+    case VoicePeriod::today:
+        return {week[6], "today", true};
+    case VoicePeriod::yesterday:
+        return {week[5], "yesterday", true};
     case VoicePeriod::thisWeek: {
         const int n = calendar.daysBetween(calendar.startOfWeek(now), calendar.startOfDay(now));
         if (n >= 0 && n <= 6) return {sumLast(static_cast<std::size_t>(n) + 1), "this week", true};
         return fallback;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
@@ -189,10 +195,22 @@ std::optional<Date> firstWet(const std::vector<ForecastHour>& hours) {
 
 std::string companyName(std::string_view symbol) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kNames{{
-        {"AAPL", "Apple"},   {"MSFT", "Microsoft"}, {"NVDA", "Nvidia"},      {"TSLA", "Tesla"},
-        {"GOOGL", "Alphabet"}, {"GOOG", "Alphabet"}, {"AMZN", "Amazon"},     {"META", "Meta"},
-        {"NFLX", "Netflix"}, {"AMD", "AMD"},         {"INTC", "Intel"},       {"BTC-USD", "Bitcoin"},
-        {"ETH-USD", "Ethereum"}, {"SPOT", "Spotify"}, {"SHOP", "Shopify"},   {"PLTR", "Palantir"},
+        {"AAPL", "Apple"},
+        {"MSFT", "Microsoft"},
+        {"NVDA", "Nvidia"},
+        {"TSLA", "Tesla"},
+        {"GOOGL", "Alphabet"},
+        {"GOOG", "Alphabet"},
+        {"AMZN", "Amazon"},
+        {"META", "Meta"},
+        {"NFLX", "Netflix"},
+        {"AMD", "AMD"},
+        {"INTC", "Intel"},
+        {"BTC-USD", "Bitcoin"},
+        {"ETH-USD", "Ethereum"},
+        {"SPOT", "Spotify"},
+        {"SHOP", "Shopify"},
+        {"PLTR", "Palantir"},
     }};
     const std::string upper = VoiceRegex::uppercased(symbol);
     for (const auto& [code, name] : kNames)
@@ -207,7 +225,8 @@ std::string moveWords(double change) {
     const double p = std::min(std::fabs(change * 100.0), 9.2e18);
     if (p < 0.05) return "flat";
     std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), p, std::chars_format::fixed, 1);
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), p, std::chars_format::fixed, 1);
     const std::string figure = ec == std::errc() ? std::string(buffer.data(), end) : "0.0";
     return std::string(change > 0 ? "up " : "down ") + figure + "%";
 }

@@ -29,13 +29,14 @@ constexpr std::array<std::pair<std::string_view, std::int64_t>, 5> kFixedDuratio
 
 constexpr std::string_view kHours =
     "\\b(\\d+(?:\\.\\d+)?)\\s*(?:hours?|hrs?|h)\\b(?:\\s*(?:and\\s*)?(\\d+)\\s*(?:minutes?|mins?|m)\\b)?";
-constexpr std::string_view kMinutes =
-    "\\b(\\d+(?:\\.\\d+)?)\\s*-?\\s*(?:minutes?|mins?)\\b(?:\\s*(?:and\\s*)?(\\d+)\\s*(?:seconds?|secs?)\\b)?";
+constexpr std::string_view kMinutes = "\\b(\\d+(?:\\.\\d+)?)\\s*-?\\s*(?:minutes?|mins?)\\b(?:\\s*(?:and\\s*)"
+                                      "?(\\d+)\\s*(?:seconds?|secs?)\\b)?";
 constexpr std::string_view kSeconds = "\\b(\\d+)\\s*-?\\s*(?:seconds?|secs?)\\b";
 
-constexpr std::string_view kDayPattern =
-    "\\b(?:(tonight)|(today)|(tomorrow)(?:\\s+(morning|afternoon|evening|night))?|this\\s+(morning|afternoon|evening)"
-    "|(?:on\\s+|next\\s+|this\\s+)?(sunday|monday|tuesday|wednesday|thursday|friday|saturday)|(next week))\\b";
+constexpr std::string_view kDayPattern = "\\b(?:(tonight)|(today)|(tomorrow)(?:\\s+(morning|afternoon|"
+                                         "evening|night))?|this\\s+(morning|afternoon|evening)"
+                                         "|(?:on\\s+|next\\s+|this\\s+)?(sunday|monday|tuesday|wednesday|"
+                                         "thursday|friday|saturday)|(next week))\\b";
 
 constexpr std::string_view kTimePattern =
     "\\b(?:at\\s+)?(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm)\\b|\\bat\\s+(\\d{1,2})(?::(\\d{2}))?\\b"
@@ -61,8 +62,10 @@ std::optional<std::int64_t> readInteger(std::string_view text) {
     std::int64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
-        if (value > (kMax - (c - '0')) / 10) value = kMax;
-        else value = value * 10 + (c - '0');
+        if (value > (kMax - (c - '0')) / 10)
+            value = kMax;
+        else
+            value = value * 10 + (c - '0');
     }
     return value;
 }
@@ -75,8 +78,9 @@ std::optional<double> readDecimal(std::string_view text) {
     if (ptr != text.data() + text.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
         // Either too large (infinite) or too small (zero); the digits tell.
-        return text.find_first_not_of("0.") == std::string_view::npos ? 0.0
-                                                                     : std::numeric_limits<double>::infinity();
+        return text.find_first_not_of("0.") == std::string_view::npos
+                   ? 0.0
+                   : std::numeric_limits<double>::infinity();
     }
     if (ec != std::errc()) return std::nullopt;
     return value;
@@ -109,7 +113,9 @@ int partHour(std::string_view part) {
     return 21; // night
 }
 
-bool isAfternoonWord(std::string_view part) { return part == "afternoon" || part == "evening" || part == "night"; }
+bool isAfternoonWord(std::string_view part) {
+    return part == "afternoon" || part == "evening" || part == "night";
+}
 
 // A wall-clock time on the day of `day`, built from fields through the
 // calendar so that a day on which the clocks change still gets the hour
@@ -162,7 +168,9 @@ VoiceWhenResult VoiceParser::parseWhen(std::string_view raw, Date given, const C
     std::string text = VoiceRegex::sanitized(raw);
     // A moment that is not a finite date saturates to the calendar's range
     // (NaN reads as 1970), so a due time is always a finite date.
-    const Date now{std::isnan(given.unixSeconds) ? 0.0 : std::clamp(given.unixSeconds, -kFarthestSeconds, kFarthestSeconds)};
+    const Date now{std::isnan(given.unixSeconds)
+                       ? 0.0
+                       : std::clamp(given.unixSeconds, -kFarthestSeconds, kFarthestSeconds)};
 
     // "in 10 minutes": a delay from now, wherever it stands.
     if (const auto duration = parseDuration(text)) {
@@ -225,8 +233,10 @@ VoiceWhenResult VoiceParser::parseWhen(std::string_view raw, Date given, const C
             int hour = h;
             if (h >= 1 && h <= 12) {
                 if (part) {
-                    if (isAfternoonWord(*part)) hour = h == 12 ? 12 : h + 12;
-                    else hour = h == 12 ? 0 : h;
+                    if (isAfternoonWord(*part))
+                        hour = h == 12 ? 12 : h + 12;
+                    else
+                        hour = h == 12 ? 0 : h;
                 } else if (futureDay) {
                     hour = h <= 6 ? h + 12 : h;
                 } else {
@@ -234,9 +244,12 @@ VoiceWhenResult VoiceParser::parseWhen(std::string_view raw, Date given, const C
                     // the morning one when both have passed.
                     const int morning = h == 12 ? 0 : h;
                     const int afternoon = h == 12 ? 12 : h + 12;
-                    if (atWallClock(calendar, now, morning, minute) > now) hour = morning;
-                    else if (atWallClock(calendar, now, afternoon, minute) > now) hour = afternoon;
-                    else hour = morning;
+                    if (atWallClock(calendar, now, morning, minute) > now)
+                        hour = morning;
+                    else if (atWallClock(calendar, now, afternoon, minute) > now)
+                        hour = afternoon;
+                    else
+                        hour = morning;
                 }
             }
             time = std::pair{hour, minute};

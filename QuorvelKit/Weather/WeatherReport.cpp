@@ -51,7 +51,8 @@ std::string_view baseName(std::string_view code) {
     std::size_t start = 0;
     while (start <= code.size()) {
         const auto end = code.find('_', start);
-        const auto piece = code.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const auto piece =
+            code.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!piece.empty()) return piece;
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -64,7 +65,9 @@ bool isNight(std::string_view code) {
     return code.size() >= kSuffix.size() && code.substr(code.size() - kSuffix.size()) == kSuffix;
 }
 
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool contains(std::string_view s, std::string_view part) {
+    return s.find(part) != std::string_view::npos;
+}
 
 } // namespace
 
@@ -98,9 +101,11 @@ std::optional<WeatherReport> WeatherReport::parse(std::string_view body, const C
     return report;
 }
 
-std::vector<WeatherReport::Day> WeatherReport::dailySummaries(const std::vector<Hour>& hours, const Calendar& calendar) {
+std::vector<WeatherReport::Day> WeatherReport::dailySummaries(const std::vector<Hour>& hours,
+                                                              const Calendar& calendar) {
     std::map<Date, std::vector<const Hour*>> groups;
-    for (const auto& hour : hours) groups[calendar.startOfDay(hour.time)].push_back(&hour);
+    for (const auto& hour : hours)
+        groups[calendar.startOfDay(hour.time)].push_back(&hour);
     std::vector<Day> result;
     for (const auto& [key, group] : groups) {
         if (result.size() == 7) break;
@@ -216,11 +221,24 @@ std::string WeatherText::trimmedCity(std::string_view text) {
     // Space separators of the Latin and general punctuation blocks, the
     // no-break space and the ideographic space; line breaks stay.
     auto spaceAt = [&](std::size_t i, bool fromEnd) -> std::size_t {
-        static const std::string_view spaces[] = {
-            " ", "\t", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-            "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
-            "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F",
-            "\xE3\x80\x80"};
+        static const std::string_view spaces[] = {" ",
+                                                  "\t",
+                                                  "\xC2\xA0",
+                                                  "\xE1\x9A\x80",
+                                                  "\xE2\x80\x80",
+                                                  "\xE2\x80\x81",
+                                                  "\xE2\x80\x82",
+                                                  "\xE2\x80\x83",
+                                                  "\xE2\x80\x84",
+                                                  "\xE2\x80\x85",
+                                                  "\xE2\x80\x86",
+                                                  "\xE2\x80\x87",
+                                                  "\xE2\x80\x88",
+                                                  "\xE2\x80\x89",
+                                                  "\xE2\x80\x8A",
+                                                  "\xE2\x80\xAF",
+                                                  "\xE2\x81\x9F",
+                                                  "\xE3\x80\x80"};
         for (const auto s : spaces) {
             if (!fromEnd && text.substr(i).starts_with(s)) return s.size();
             if (fromEnd && i >= s.size() && text.substr(i - s.size(), s.size()) == s) return s.size();

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto words = AgentHooks::readNotifyArray(text)) {
         std::size_t total = 0;
-        for (const auto& word : *words) total += word.size();
+        for (const auto& word : *words)
+            total += word.size();
         FUZZ_CHECK(total <= text.size());
     }
     return 0;

@@ -15,7 +15,8 @@ using namespace QuorvelKit;
 namespace {
 std::string home() {
     static const std::string path = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "quorvel-codex-config-fuzz-XXXXXX").string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "quorvel-codex-config-fuzz-XXXXXX").string();
         const char* made = mkdtemp(dir.data());
         FUZZ_CHECK(made != nullptr);
         std::filesystem::create_directories(std::filesystem::path(dir) / ".codex");

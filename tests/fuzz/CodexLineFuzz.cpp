@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)AIUsageParser::codexTool(line, "s", "k", "p", reading);
     }
     if (!json) return 0;
-    FUZZ_CHECK(AIUsageParser::codexContext(line, Reading::fast) == AIUsageParser::codexContext(line, Reading::full));
+    FUZZ_CHECK(AIUsageParser::codexContext(line, Reading::fast) ==
+               AIUsageParser::codexContext(line, Reading::full));
     FUZZ_CHECK(AIUsageParser::codex(line, "s", "k", "m", "p", Reading::fast) ==
                AIUsageParser::codex(line, "s", "k", "m", "p", Reading::full));
     FUZZ_CHECK(AIUsageParser::codexPrompt(line, "s", "k", "p", Reading::fast) ==

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const SalesParseError&) {
     }
     try {
-        for (const auto& site : Analytics::sites(body)) (void)site.name();
+        for (const auto& site : Analytics::sites(body))
+            (void)site.name();
     } catch (const SalesParseError&) {
     }
     try {

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)LRC::searchTitle(text);
     (void)LyricsLookup::syncedFromGet(text);
-    for (const auto& c : LyricsLookup::searchCandidates(text)) (void)c;
+    for (const auto& c : LyricsLookup::searchCandidates(text))
+        (void)c;
     const auto entry = LyricsLookup::readCache(std::string(text), 10);
     if (entry.kind == LyricsLookup::CacheKind::lyrics) FUZZ_CHECK(!LRC::parse(entry.text).lines.empty());
     return 0;

@@ -21,7 +21,8 @@ struct Reader {
     std::uint8_t byte() { return at < size ? data[at++] : 0; }
     std::uint64_t word() {
         std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v = v << 8 | byte();
+        for (int i = 0; i < 8; ++i)
+            v = v << 8 | byte();
         return v;
     }
     std::string text() {
@@ -33,8 +34,8 @@ struct Reader {
     }
 };
 
-const char* const kKeys[] = {"xesam:title", "xesam:artist", "xesam:album", "mpris:length", "mpris:artUrl",
-                             "mpris:trackid", "xesam:url", "other"};
+const char* const kKeys[] = {"xesam:title",  "xesam:artist",  "xesam:album", "mpris:length",
+                             "mpris:artUrl", "mpris:trackid", "xesam:url",   "other"};
 const char* const kStatus[] = {"Playing", "Paused", "Stopped", "", "playing"};
 
 } // namespace
@@ -50,9 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (r.more()) {
         const std::string key = kKeys[r.byte() % 8];
         switch (r.byte() % 7) {
-        case 0: state.metadata[key] = bool(r.byte() & 1); break;
-        case 1: state.metadata[key] = std::int64_t(r.word()); break;
-        case 2: state.metadata[key] = r.word(); break;
+        case 0:
+            state.metadata[key] = bool(r.byte() & 1);
+            break;
+        case 1:
+            state.metadata[key] = std::int64_t(r.word());
+            break;
+        case 2:
+            state.metadata[key] = r.word();
+            break;
         case 3: {
             const std::uint64_t bits = r.word();
             double d;
@@ -60,14 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             state.metadata[key] = d;
             break;
         }
-        case 4: state.metadata[key] = r.text(); break;
+        case 4:
+            state.metadata[key] = r.text();
+            break;
         case 5: {
             std::vector<std::string> list;
-            for (int n = r.byte() % 8; n > 0; --n) list.push_back(r.text());
+            for (int n = r.byte() % 8; n > 0; --n)
+                list.push_back(r.text());
             state.metadata[key] = list;
             break;
         }
-        default: state.metadata[key] = std::monostate{}; break;
+        default:
+            state.metadata[key] = std::monostate{};
+            break;
         }
     }
     const auto reading = MprisReading::read(state);

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input is two versions split at the first newline.
     const std::size_t cut = text.find('\n');
     const std::string_view a = text.substr(0, cut);
-    const std::string_view b = cut == std::string_view::npos ? std::string_view("1.0.2") : text.substr(cut + 1);
+    const std::string_view b =
+        cut == std::string_view::npos ? std::string_view("1.0.2") : text.substr(cut + 1);
     const int ab = ReleaseNotes::compare(a, b);
     FUZZ_CHECK(ab >= -1 && ab <= 1);
     FUZZ_CHECK(ReleaseNotes::compare(b, a) == -ab);

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto match = VoiceSkillMath::matchShortcut(spoken, names);
     FUZZ_CHECK(match.closest.size() <= 3);
     if (match.match) FUZZ_CHECK(std::find(names.begin(), names.end(), *match.match) != names.end());
-    for (const auto& n : match.closest) FUZZ_CHECK(std::find(names.begin(), names.end(), n) != names.end());
+    for (const auto& n : match.closest)
+        FUZZ_CHECK(std::find(names.begin(), names.end(), n) != names.end());
 
     for (const auto& n : names) {
         (void)ShortcutNames::symbol(n);

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!key->empty());
     FUZZ_CHECK(Utf8Text::isValid(*key));
     FUZZ_CHECK(line->find(*key) != std::string::npos);
-    for (unsigned char c : *key) FUZZ_CHECK(c >= 0x20 && c != 0x7f);
+    for (unsigned char c : *key)
+        FUZZ_CHECK(c >= 0x20 && c != 0x7f);
     FUZZ_CHECK(key->front() != ' ' && key->back() != ' ');
     return 0;
 }

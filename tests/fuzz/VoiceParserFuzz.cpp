@@ -18,7 +18,8 @@ using namespace QuorvelKit;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
-    const std::string_view symbol = newline == std::string_view::npos ? std::string_view() : input.substr(0, newline);
+    const std::string_view symbol =
+        newline == std::string_view::npos ? std::string_view() : input.substr(0, newline);
     const std::string_view utterance = newline == std::string_view::npos ? input : input.substr(newline + 1);
 
     const auto started = std::chrono::steady_clock::now();

@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report) {
         FUZZ_CHECK(!report->days.empty() && report->days.size() <= 7);
         FUZZ_CHECK(report->hours.size() <= 12);
-        FUZZ_CHECK(report->days.front().low <= report->temperature && report->temperature <= report->days.front().high);
-        for (const auto& d : report->days) FUZZ_CHECK(d.low <= d.high);
+        FUZZ_CHECK(report->days.front().low <= report->temperature &&
+                   report->temperature <= report->days.front().high);
+        for (const auto& d : report->days)
+            FUZZ_CHECK(d.low <= d.high);
         FUZZ_CHECK(!WeatherReport::iconName(report->symbol).empty());
     }
     (void)WeatherPlace::fromJson(body);

@@ -30,7 +30,8 @@ protected:
 
     // Lets animations settle and queued events run.
     void settle(double seconds = 1.5) {
-        for (int i = 0; i < int(seconds * 60); ++i) frames_->advance(1.0 / 60);
+        for (int i = 0; i < int(seconds * 60); ++i)
+            frames_->advance(1.0 / 60);
         QCoreApplication::processEvents();
     }
 
@@ -47,4 +48,3 @@ inline bool saveTour(QWidget& widget, const QString& folder, const QString& name
     Quorvel::Testing::saveWidgetPicture(widget, folder, name, &saved);
     return saved;
 }
-

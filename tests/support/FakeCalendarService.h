@@ -34,7 +34,8 @@ public:
         out = tasks;
         return true;
     }
-    std::optional<std::string> addTask(const std::string& title, std::optional<QuorvelKit::Date> due, bool) override {
+    std::optional<std::string> addTask(const std::string& title, std::optional<QuorvelKit::Date> due,
+                                       bool) override {
         std::lock_guard lock(mutex);
         if (failWrites) return std::nullopt;
         tasks.push_back({"new-" + title, title, due, "Personal", std::nullopt});

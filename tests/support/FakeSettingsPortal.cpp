@@ -10,7 +10,9 @@ namespace QuorvelTest {
 FakeSettingsPortal::FakeSettingsPortal(QString group, QString key, QVariant value)
     : value(std::move(value)), group_(std::move(group)), key_(std::move(key)) {}
 
-QString FakeSettingsPortal::introspect(const QString&) const { return {}; }
+QString FakeSettingsPortal::introspect(const QString&) const {
+    return {};
+}
 
 bool FakeSettingsPortal::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.interface() != kPortalInterface || message.member() != QLatin1String("Read")) return false;

@@ -16,19 +16,32 @@ constexpr qsizetype kMaxRequestBytes = 16 * 1024 * 1024;
 
 QByteArray reasonFor(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -72,7 +85,7 @@ bool takeRequest(QByteArray& buffer, HttpRequest& out, bool& malformed) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray HttpRequest::header(const QByteArray& name) const {
     const QByteArray wanted = name.toLower();
@@ -102,8 +115,7 @@ HttpReply HttpReply::withStatus(int code, QByteArray body) {
 
 HttpReply HttpReply::fixture(const QString& relativePath, int status, QByteArray type) {
     QFile file(QStringLiteral(QUORVEL_FIXTURES "/") + relativePath);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing HTTP fixture %s", qPrintable(relativePath));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("missing HTTP fixture %s", qPrintable(relativePath));
     return text(file.readAll(), status, std::move(type));
 }
 
@@ -182,9 +194,11 @@ void LocalHttpServer::serve(QTcpSocket* socket, const HttpRequest& request) {
             guarded->abort();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
         head += "Content-Type: " + reply.contentType + "\r\n";
-        for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+        for (const auto& [name, value] : reply.headers)
+            head += name + ": " + value + "\r\n";
         head += "Connection: close\r\n";
         const bool chunked = !reply.chunks.empty();
         if (chunked) {
@@ -221,4 +235,4 @@ void LocalHttpServer::serve(QTcpSocket* socket, const HttpRequest& request) {
         send();
 }
 
-}  // namespace QuorvelTest
+} // namespace QuorvelTest

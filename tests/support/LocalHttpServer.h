@@ -23,10 +23,10 @@ namespace QuorvelTest {
 
 struct HttpRequest {
     QByteArray method;
-    QString path;     // decoded path, without the query
-    QByteArray target;  // the request target exactly as sent
+    QString path;      // decoded path, without the query
+    QByteArray target; // the request target exactly as sent
     QUrlQuery query;
-    QList<QPair<QByteArray, QByteArray>> headers;  // names lower-cased
+    QList<QPair<QByteArray, QByteArray>> headers; // names lower-cased
     QByteArray body;
 
     QByteArray header(const QByteArray& name) const;
@@ -34,7 +34,7 @@ struct HttpRequest {
 
 struct HttpChunk {
     QByteArray data;
-    int delayMs = 0;  // after the previous chunk (or the head)
+    int delayMs = 0; // after the previous chunk (or the head)
 };
 
 struct HttpReply {
@@ -42,11 +42,11 @@ struct HttpReply {
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
-    int delayMs = 0;                // before anything is sent
-    std::vector<HttpChunk> chunks;  // when set: chunked transfer, `body` unused
-    bool neverEnds = false;         // send the head and what body there is, then hold the connection
-    bool neverAnswers = false;      // read the request and send nothing
-    bool dropConnection = false;    // close the connection without a reply
+    int delayMs = 0;               // before anything is sent
+    std::vector<HttpChunk> chunks; // when set: chunked transfer, `body` unused
+    bool neverEnds = false;        // send the head and what body there is, then hold the connection
+    bool neverAnswers = false;     // read the request and send nothing
+    bool dropConnection = false;   // close the connection without a reply
 
     static HttpReply json(QByteArray body, int status = 200);
     static HttpReply text(QByteArray body, int status = 200, QByteArray type = "text/plain; charset=utf-8");
@@ -103,4 +103,4 @@ private:
     std::vector<HttpRequest> requests_;
 };
 
-}  // namespace QuorvelTest
+} // namespace QuorvelTest

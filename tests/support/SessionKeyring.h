@@ -8,7 +8,8 @@
 namespace QuorvelTest {
 
 inline bool keyringAvailable() {
-    return QDBusConnection::sessionBus().isConnected() && !QStandardPaths::findExecutable("secret-tool").isEmpty();
+    return QDBusConnection::sessionBus().isConnected() &&
+           !QStandardPaths::findExecutable("secret-tool").isEmpty();
 }
 
 } // namespace QuorvelTest

@@ -51,12 +51,14 @@ void StoredAgentAlerts::setLimitSteps(const std::set<LimitAlertKind>& steps) {
 
 void StoredAgentAlerts::saveLimitSteps() {
     QStringList list;
-    for (const auto& raw : QuorvelKit::SettingsAgentsRules::storedSteps(steps_)) list << QString::fromStdString(raw);
+    for (const auto& raw : QuorvelKit::SettingsAgentsRules::storedSteps(steps_))
+        list << QString::fromStdString(raw);
     defaults_.set(QStringLiteral("limitAlertSteps"), list);
 }
 
 void StoredAgentAlerts::setHooks(Agent, bool) {
-    lastError_ = QStringLiteral("This build has no hook installer, so the agents' files were left untouched.");
+    lastError_ =
+        QStringLiteral("This build has no hook installer, so the agents' files were left untouched.");
     Q_EMIT changed();
 }
 

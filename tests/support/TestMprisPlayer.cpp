@@ -17,7 +17,8 @@ TestMprisPlayer::TestMprisPlayer(const QString& name, const QString& connectionN
     : QDBusVirtualObject(parent), connectionName_(connectionName),
       bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)),
       busName_(QStringLiteral("org.mpris.MediaPlayer2.") + name) {
-    registered_ = bus_.isConnected() && bus_.registerVirtualObject(kPath, this) && bus_.registerService(busName_);
+    registered_ =
+        bus_.isConnected() && bus_.registerVirtualObject(kPath, this) && bus_.registerService(busName_);
 }
 
 TestMprisPlayer::~TestMprisPlayer() {
@@ -118,7 +119,8 @@ bool TestMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
         if (member == QLatin1String("Get")) {
             const QVariant v = playerProperties().value(args.value(1).toString());
             if (!v.isValid()) {
-                connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
+                connection.send(
+                    message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property")));
                 return true;
             }
             connection.send(message.createReply(QVariant::fromValue(QDBusVariant(v))));

@@ -7,8 +7,7 @@
 
 #include <memory>
 
-template <class View>
-class ToolViewFixture : public ClockDefaultsFixture {
+template <class View> class ToolViewFixture : public ClockDefaultsFixture {
 protected:
     void TearDown() override {
         tool.reset();

@@ -63,7 +63,8 @@ inline bool savePicture(const QImage& content, const QString& folder, const QStr
 }
 
 // The widget's picture, written as above; returns what was drawn.
-inline QImage saveWidgetPicture(QWidget& widget, const QString& folder, const QString& name, bool* saved = nullptr) {
+inline QImage saveWidgetPicture(QWidget& widget, const QString& folder, const QString& name,
+                                bool* saved = nullptr) {
     const QImage content = renderWidget(widget);
     const bool ok = savePicture(content, folder, name);
     if (saved) *saved = ok;

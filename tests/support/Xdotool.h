@@ -14,7 +14,8 @@ inline void xdotool(const QStringList& args) {
     QProcess p;
     p.start("xdotool", args);
     ASSERT_TRUE(p.waitForFinished(10000)) << args.join(' ').toStdString();
-    ASSERT_EQ(p.exitCode(), 0) << args.join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << args.join(' ').toStdString() << ": "
+                               << p.readAllStandardError().toStdString();
 }
 
 // A warp to one pixel short of (x, y), then one pixel of relative motion:

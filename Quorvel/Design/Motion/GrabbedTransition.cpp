@@ -34,7 +34,8 @@ void GrabbedTransition::setBackdrop(Backdrop paint, std::function<double()> marg
 }
 
 void GrabbedTransition::setFrame(const void* mover, Frame frame) {
-    auto it = std::find_if(movers_.begin(), movers_.end(), [mover](const auto& m) { return m.first == mover; });
+    auto it =
+        std::find_if(movers_.begin(), movers_.end(), [mover](const auto& m) { return m.first == mover; });
     if (frame.atRest()) {
         if (it == movers_.end()) return;
         movers_.erase(it);

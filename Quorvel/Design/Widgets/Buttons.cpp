@@ -24,7 +24,8 @@ double textHeight(const QFont& f) {
 
 AccentButton::AccentButton(QString title, std::optional<Symbol> symbol, QColor accent,
                            std::function<void()> action, QWidget* parent, AccentButtonStyle style)
-    : Component(parent), title_(std::move(title)), symbol_(symbol), accent_(accent), style_(std::move(style)) {
+    : Component(parent), title_(std::move(title)), symbol_(symbol), accent_(accent),
+      style_(std::move(style)) {
     setAction(std::move(action));
     setAccessibleName(title_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -41,9 +42,8 @@ QFont AccentButton::titleFont() const {
 QSize AccentButton::sizeHint() const {
     double w = style_.padding + textWidth(titleFont(), title_) + style_.padding;
     if (symbol_) w += style_.symbolSize * 1.2 + style_.symbolSpacing;
-    const double h = style_.height > 0
-                         ? style_.height
-                         : 6 + std::max(textHeight(titleFont()), style_.symbolSize * 1.2) + 6;
+    const double h = style_.height > 0 ? style_.height
+                                       : 6 + std::max(textHeight(titleFont()), style_.symbolSize * 1.2) + 6;
     const double m = margin();
     return QSize(int(std::ceil(w + 2 * m)), int(std::ceil(h + 2 * m)));
 }
@@ -57,16 +57,16 @@ QRectF AccentButton::symbolRect() const {
     if (!symbol_) return {};
     const QRectF c = capsuleRect();
     const double w = style_.symbolSize * 1.2;
-    const double x = style_.symbolAfterTitle ? c.left() + style_.padding + textWidth(titleFont(), title_) +
-                                                   style_.symbolSpacing
-                                             : c.left() + style_.padding;
+    const double x = style_.symbolAfterTitle
+                         ? c.left() + style_.padding + textWidth(titleFont(), title_) + style_.symbolSpacing
+                         : c.left() + style_.padding;
     return QRectF(x, c.top(), w, c.height());
 }
 
 QRectF AccentButton::titleRect() const {
     const QRectF c = capsuleRect();
     const double x = symbol_ && !style_.symbolAfterTitle ? symbolRect().right() + style_.symbolSpacing
-                                                          : c.left() + style_.padding;
+                                                         : c.left() + style_.padding;
     return QRectF(x, c.top(), textWidth(titleFont(), title_), c.height());
 }
 

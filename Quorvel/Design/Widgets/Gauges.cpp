@@ -66,7 +66,8 @@ void RingGauge::setCenter(std::optional<QString> center) {
 void RingGauge::showEvent(QShowEvent*) {
     if (appeared_) return;
     appeared_ = true;
-    shown_.animateTo(value_, style_.entranceSeconds, QuorvelKit::TimingCurve::easeOut(), style_.entranceDelay);
+    shown_.animateTo(value_, style_.entranceSeconds, QuorvelKit::TimingCurve::easeOut(),
+                     style_.entranceDelay);
 }
 
 bool RingGauge::arcShows(double shown, const Style& style) {
@@ -120,9 +121,10 @@ void RingGauge::paint(QPainter& p) {
     if (style_.innerCaption) {
         // The figure over the caption, the pair centred in the ring.
         const QRectF inner = Shapes::inset(ring, 8);
-        const TextFit::Line value =
-            TextFit::line(ringFigureFont(style_.figureSize), figure, inner.width(), style_.figureMinScale, true);
-        const TextFit::Line caption = TextFit::line(innerCaptionFont(), *style_.innerCaption, inner.width(), 0.6);
+        const TextFit::Line value = TextFit::line(ringFigureFont(style_.figureSize), figure, inner.width(),
+                                                  style_.figureMinScale, true);
+        const TextFit::Line caption =
+            TextFit::line(innerCaptionFont(), *style_.innerCaption, inner.width(), 0.6);
         const double vh = QFontMetricsF(value.font).height();
         const double ch = QFontMetricsF(caption.font).height();
         const double top = inner.center().y() - (vh + ch) / 2;
@@ -131,8 +133,8 @@ void RingGauge::paint(QPainter& p) {
         Fonts::drawTabular(p, QRectF(inner.left(), top, inner.width(), vh), Qt::AlignHCenter, value.text);
         p.setFont(caption.font);
         p.setPen(Palette::tertiary());
-        p.drawText(QRectF(inner.left() - 4, top + vh, inner.width() + 8, ch), Qt::AlignCenter | Qt::TextSingleLine,
-                   caption.text);
+        p.drawText(QRectF(inner.left() - 4, top + vh, inner.width() + 8, ch),
+                   Qt::AlignCenter | Qt::TextSingleLine, caption.text);
     } else {
         p.setFont(ringFigureFont(style_.figureSize));
         p.setPen(Palette::text());

@@ -20,7 +20,8 @@ PlainButtonStyle withDefaults(PlainButtonStyle style) {
 }
 } // namespace
 
-PlainButton::PlainButton(const QString& title, QWidget* parent) : PlainButton(title, PlainButtonStyle{}, parent) {}
+PlainButton::PlainButton(const QString& title, QWidget* parent)
+    : PlainButton(title, PlainButtonStyle{}, parent) {}
 
 PlainButton::PlainButton(const QString& title, PlainButtonStyle style, QWidget* parent)
     : QPushButton(title, parent), style_(withDefaults(std::move(style))) {
@@ -32,7 +33,8 @@ PlainButton::PlainButton(const QString& title, PlainButtonStyle style, QWidget* 
     hover_.setOnChange([this] { update(); });
     scale_.setOnChange([this] { update(); });
     if (style_.pressScale != 1) {
-        connect(this, &QAbstractButton::pressed, this, [this] { scale_.setTarget(style_.pressScale, Motion::kPress); });
+        connect(this, &QAbstractButton::pressed, this,
+                [this] { scale_.setTarget(style_.pressScale, Motion::kPress); });
         connect(this, &QAbstractButton::released, this, [this] { scale_.setTarget(1, Motion::kPress); });
     }
 }
@@ -85,7 +87,8 @@ void PlainButton::paintEvent(QPaintEvent*) {
     // The label is centred; with no room to spare it starts at the padding.
     double x = std::max(style_.padding, (width() - labelWidth()) / 2);
     if (style_.symbol) {
-        Icons::draw(p, *style_.symbol, QRectF(x, 0, style_.symbolSize * 1.2, height()), style_.symbolSize, color);
+        Icons::draw(p, *style_.symbol, QRectF(x, 0, style_.symbolSize * 1.2, height()), style_.symbolSize,
+                    color);
         x += style_.symbolSize * 1.2 + style_.spacing;
     }
     const double tw = QFontMetricsF(font()).horizontalAdvance(text());
@@ -94,8 +97,8 @@ void PlainButton::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (style_.trailing) {
         x += tw + style_.spacing;
-        Icons::draw(p, *style_.trailing, QRectF(x, 0, style_.trailingSize * 1.2, height()), style_.trailingSize,
-                    color);
+        Icons::draw(p, *style_.trailing, QRectF(x, 0, style_.trailingSize * 1.2, height()),
+                    style_.trailingSize, color);
     }
 }
 

@@ -15,9 +15,9 @@
 namespace Quorvel {
 
 struct PlainButtonStyle {
-    QFont font;            // default: the system font at 12 points
-    QColor color;          // default: the secondary shade
-    QColor pressedColor;   // default: the tertiary shade
+    QFont font;          // default: the system font at 12 points
+    QColor color;        // default: the secondary shade
+    QColor pressedColor; // default: the tertiary shade
     std::optional<QColor> hoverColor;
     // White capsule behind the label under the pointer (its opacity).
     double hoverFill = 0;

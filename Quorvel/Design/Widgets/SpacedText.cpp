@@ -38,7 +38,8 @@ double layOut(QTextLayout& layout, double width, double spacing, std::vector<dou
 } // namespace
 
 SpacedText::SpacedText(QString text, QFont font, QColor color, double lineSpacing, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color), lineSpacing_(lineSpacing) {
+    : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color),
+      lineSpacing_(lineSpacing) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(text_);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -229,8 +229,11 @@ void AgentAlerts::refreshHookStateInBackground() {
     }
     if (!hookQueue_) hookQueue_ = std::make_unique<SerialQueue>("agent-hooks");
     hookQueue_->async(
-        [hooks = actions_.hooks()] { return std::make_pair(hooks.isClaudeInstalled(), hooks.isCodexInstalled()); },
-        this, [this, read](std::pair<bool, bool> state) {
+        [hooks = actions_.hooks()] {
+            return std::make_pair(hooks.isClaudeInstalled(), hooks.isCodexInstalled());
+        },
+        this,
+        [this, read](std::pair<bool, bool> state) {
             if (read != hookReads_) return;
             claudeOn_ = state.first;
             codexOn_ = state.second;

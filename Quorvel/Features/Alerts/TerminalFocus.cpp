@@ -135,14 +135,15 @@ void focusAgent(const AgentEvent& event) {
         // The agent's tab in Konsole, when the window is Konsole's.
         if (konsole) {
             const auto lookup = procLookup();
-            TerminalTabs::selectKonsoleSession(
-                TerminalTabs::konsoleService(konsolePid), tty, [lookup](std::int32_t pid) -> std::optional<QString> {
-                    const auto record = lookup(pid);
-                    if (!record) return std::nullopt;
-                    const auto path = AgentProcess::terminalPath(record->ttyNumber);
-                    if (!path) return std::nullopt;
-                    return QString::fromStdString(*path);
-                });
+            TerminalTabs::selectKonsoleSession(TerminalTabs::konsoleService(konsolePid), tty,
+                                               [lookup](std::int32_t pid) -> std::optional<QString> {
+                                                   const auto record = lookup(pid);
+                                                   if (!record) return std::nullopt;
+                                                   const auto path =
+                                                       AgentProcess::terminalPath(record->ttyNumber);
+                                                   if (!path) return std::nullopt;
+                                                   return QString::fromStdString(*path);
+                                               });
         }
         const auto panes =
             tmux({"list-panes", "-a", "-F", "#{pane_tty}\t#{session_name}:#{window_index}.#{pane_index}"});

@@ -61,13 +61,11 @@ void ComputerArt::play() {
                          pointer_.setValue(0);
                          ripple_.setValue(0);
                      }});
-    steps.push_back({kPauseBeforeGlide, [this] {
-                         pointer_.animateTo(1, kGlide, QuorvelKit::TimingCurve::easeInOut());
-                     }});
+    steps.push_back(
+        {kPauseBeforeGlide, [this] { pointer_.animateTo(1, kGlide, QuorvelKit::TimingCurve::easeInOut()); }});
     if (click) {
-        steps.push_back({kClickAfterGlideStart, [this] {
-                             ripple_.animateTo(1, 0.4, QuorvelKit::TimingCurve::easeOut());
-                         }});
+        steps.push_back({kClickAfterGlideStart,
+                         [this] { ripple_.animateTo(1, 0.4, QuorvelKit::TimingCurve::easeOut()); }});
         steps.push_back({kClickToOpen, [this] { open_.setTarget(1, kOpenSpring); }});
     } else {
         steps.push_back({kHoverAfterGlideStart, [this] { open_.setTarget(1, kOpenSpring); }});
@@ -238,13 +236,16 @@ void OpenModeCard::paintEvent(QPaintEvent*) {
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, 9, 9);
     p.fillPath(tilePath, OB::white(0.05 + 0.05 * s));
-    const Symbol symbol = mode_ == OpenMode::hover ? Symbol("cursorarrow.motionlines") : Symbol("cursorarrow.click.2");
+    const Symbol symbol =
+        mode_ == OpenMode::hover ? Symbol("cursorarrow.motionlines") : Symbol("cursorarrow.click.2");
     drawSymbol(p, symbol, tile, 16, selected_ ? QColor(100, 181, 255) : OB::secondaryText());
-    const QRectF texts(tile.right() + 12, inner.top(), inner.right() - tile.right() - 12 - 24, inner.height());
+    const QRectF texts(tile.right() + 12, inner.top(), inner.right() - tile.right() - 12 - 24,
+                       inner.height());
     // The title and a detail of up to two lines, centred as a block.
     const QFont detailFont = Fonts::system(11.5);
-    const QRectF detailBox = QFontMetricsF(detailFont).boundingRect(QRectF(0, 0, texts.width(), 100),
-                                                                     Qt::TextWordWrap, detail(mode_));
+    const QRectF detailBox =
+        QFontMetricsF(detailFont)
+            .boundingRect(QRectF(0, 0, texts.width(), 100), Qt::TextWordWrap, detail(mode_));
     const double block = 17 + 2 + detailBox.height();
     const double top = r.center().y() - block / 2;
     p.setFont(Fonts::system(13.5, Fonts::Weight::semibold));
@@ -271,8 +272,9 @@ YourComputerStep::YourComputerStep(AppSettings& settings, bool notch, QWidget* p
     header_ = new StepHeader(
         QStringLiteral("How Quorvel opens"),
         notch ? QStringLiteral("This computer has a camera notch, so Quorvel lives right inside it.")
-              : QStringLiteral("This computer has no notch (a desktop or an external display), so Quorvel draws a "
-                               "floating notch at the top centre of the screen."),
+              : QStringLiteral(
+                    "This computer has no notch (a desktop or an external display), so Quorvel draws a "
+                    "floating notch at the top centre of the screen."),
         this);
     column->addWidget(header_);
     auto* row = new QHBoxLayout();
@@ -293,7 +295,8 @@ YourComputerStep::YourComputerStep(AppSettings& settings, bool notch, QWidget* p
     badgeRow->setSpacing(6);
     auto* badgeSymbol = new QLabel(badge);
     badgeSymbol->setPixmap(
-        Icons::icon(notch ? Symbol("laptopcomputer") : Symbol("display"), 14, OB::secondaryText()).pixmap(14, 14));
+        Icons::icon(notch ? Symbol("laptopcomputer") : Symbol("display"), 14, OB::secondaryText())
+            .pixmap(14, 14));
     badgeText_ = OB::label(notch ? QStringLiteral("Detected: built-in notch")
                                  : QStringLiteral("Detected: no notch, floating notch drawn"),
                            Fonts::system(11.5, Fonts::Weight::medium), OB::secondaryText(), badge);

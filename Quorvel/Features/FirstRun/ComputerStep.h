@@ -35,7 +35,7 @@ public:
     double openAmount() const { return open_.value(); }
     double ripple() const { return ripple_.value(); }
     QRectF screenRect() const;
-    QRectF notchRect() const;  // the miniature notch body, as drawn
+    QRectF notchRect() const;   // the miniature notch body, as drawn
     QRectF pointerRect() const; // the arrow glyph's box
     QRectF rippleRect() const;
 

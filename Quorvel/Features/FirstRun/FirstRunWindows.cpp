@@ -72,7 +72,8 @@ void centreOnScreen(QWidget* window) {
 
 // MARK: window
 
-FirstRunWindow::FirstRunWindow(const QString& title, QSize size) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+FirstRunWindow::FirstRunWindow(const QString& title, QSize size)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setWindowTitle(title);
     setObjectName(title);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -120,7 +121,8 @@ void FirstRunWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void FirstRunWindow::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         if (defaultAction) defaultAction();
         return;
     }
@@ -182,7 +184,8 @@ void OnboardingWindowController::recordOnboarded() {
     // A lost write would bring the onboarding back at the next launch;
     // say so rather than fail quietly. The flag is written again then.
     if (!defaults.lastWriteSucceeded())
-        qWarning("quorvel: could not record that the onboarding is done (%s); it is asked again at the next launch",
+        qWarning("quorvel: could not record that the onboarding is done (%s); it is asked again at the next "
+                 "launch",
                  qPrintable(defaults.path()));
 }
 
@@ -300,7 +303,8 @@ protected:
         drawSymbol(p, look_.symbol, QRectF(0, 0, 16, height()), 12, look_.color);
         p.setFont(Fonts::system(12, Fonts::Weight::bold));
         p.setPen(look_.color);
-        p.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignLeft | Qt::AlignVCenter, look_.heading.toUpper());
+        p.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   look_.heading.toUpper());
     }
 
 private:
@@ -312,7 +316,8 @@ public:
     explicit GreenCapsule(const QString& title, QWidget* parent) : OBButtonBase(parent) {
         setText(title);
         setAccessibleName(title);
-        const double w = QFontMetricsF(Fonts::system(13, Fonts::Weight::semibold)).horizontalAdvance(title) + 36;
+        const double w =
+            QFontMetricsF(Fonts::system(13, Fonts::Weight::semibold)).horizontalAdvance(title) + 36;
         setFixedSize(int(std::ceil(w)), 33);
         // The design system's press: 0.95 rather than the onboarding's 0.96.
     }
@@ -370,8 +375,8 @@ QImage applicationIconImage(int size) {
     return image;
 }
 
-WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString version, std::function<void()> close,
-                           QWidget* parent)
+WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString version,
+                           std::function<void()> close, QWidget* parent)
     : QWidget(parent), notes_(std::move(notes)) {
     setFixedSize(520, 620);
     auto* column = new QVBoxLayout(this);
@@ -385,34 +390,38 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
     icon_ = icon;
     header->addWidget(icon, 0, Qt::AlignHCenter);
     header->addSpacing(-20);
-    header->addWidget(label(QStringLiteral("QUORVEL WAS UPDATED"), Fonts::system(11, Fonts::Weight::bold, Fonts::Design::standard, 1.2),
-                            kGreen, this),
+    header->addWidget(label(QStringLiteral("QUORVEL WAS UPDATED"),
+                            Fonts::system(11, Fonts::Weight::bold, Fonts::Design::standard, 1.2), kGreen,
+                            this),
                       0, Qt::AlignHCenter);
     const QString shownVersion = notes_.empty() ? version : qs(notes_.front().version);
     header->addWidget(label(QStringLiteral("Version ") + shownVersion,
-                            Fonts::system(28, Fonts::Weight::bold, Fonts::Design::rounded), OB::white(1), this),
+                            Fonts::system(28, Fonts::Weight::bold, Fonts::Design::rounded), OB::white(1),
+                            this),
                       0, Qt::AlignHCenter);
     if (!notes_.empty())
-        header->addWidget(label(qs(notes_.front().date), Fonts::system(12), OB::white(0.5), this), 0, Qt::AlignHCenter);
+        header->addWidget(label(qs(notes_.front().date), Fonts::system(12), OB::white(0.5), this), 0,
+                          Qt::AlignHCenter);
     column->addLayout(header);
     // Body.
     body_ = new QScrollArea(this);
     body_->setFrameShape(QFrame::NoFrame);
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 4px; min-height: 24px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    body_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 8px; }"
+                       "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 4px; "
+                       "min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     auto* list = new QWidget();
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(36, 0, 36, 12);
     stack->setSpacing(22);
     for (const auto& note : notes_) {
         if (notes_.size() >= 2)
-            stack->addWidget(label(QStringLiteral("Version ") + qs(note.version), Fonts::system(13, Fonts::Weight::bold),
-                                   OB::white(0.75), list));
+            stack->addWidget(label(QStringLiteral("Version ") + qs(note.version),
+                                   Fonts::system(13, Fonts::Weight::bold), OB::white(0.75), list));
         for (auto kind : QuorvelKit::kReleaseNoteKinds) {
             const auto changes = note.changesOf(kind);
             if (changes.empty()) continue;
@@ -521,14 +530,17 @@ void WhatsNewWindowController::showIfNeeded() {
     const QString current = appVersion();
     std::optional<std::string> lastSeen;
     if (auto seen = defaults.stringValue(QString::fromLatin1(kLastSeen))) lastSeen = seen->toStdString();
-    const bool onboarded = defaults.boolValue(QString::fromLatin1(OnboardingWindowController::kDidOnboard)).value_or(false);
-    auto due = QuorvelKit::ReleaseNotes::toShow(current.toStdString(), lastSeen, onboarded, QuorvelKit::ReleaseNotes::all());
+    const bool onboarded =
+        defaults.boolValue(QString::fromLatin1(OnboardingWindowController::kDidOnboard)).value_or(false);
+    auto due = QuorvelKit::ReleaseNotes::toShow(current.toStdString(), lastSeen, onboarded,
+                                                QuorvelKit::ReleaseNotes::all());
     defaults.set(QString::fromLatin1(kLastSeen), current);
     // Unrecorded, the same notes come again at the next launch, which
     // writes the version again.
     if (!defaults.lastWriteSucceeded())
-        qWarning("quorvel: could not record the version %s as seen (%s); its notes show again at the next launch",
-                 qPrintable(current), qPrintable(defaults.path()));
+        qWarning(
+            "quorvel: could not record the version %s as seen (%s); its notes show again at the next launch",
+            qPrintable(current), qPrintable(defaults.path()));
     if (due.empty()) return;
     QPointer<WhatsNewWindowController> self(this);
     MainQueue::after(1.2, [self, due = std::move(due)]() mutable {
@@ -541,7 +553,8 @@ void WhatsNewWindowController::showLatest() {
     const std::string current = appVersion().toStdString();
     for (const auto& note : QuorvelKit::ReleaseNotes::all())
         if (note.version == current) notes.push_back(note);
-    if (notes.empty() && !QuorvelKit::ReleaseNotes::all().empty()) notes.push_back(QuorvelKit::ReleaseNotes::all().front());
+    if (notes.empty() && !QuorvelKit::ReleaseNotes::all().empty())
+        notes.push_back(QuorvelKit::ReleaseNotes::all().front());
     present(std::move(notes));
 }
 

@@ -88,7 +88,8 @@ void HalvoNotchArt::showEvent(QShowEvent* event) {
 std::array<double, 5> HalvoNotchArt::barHeights() const {
     std::array<double, 5> heights{};
     const double t = std::clamp(on_.value(), 0.0, 1.0);
-    for (std::size_t i = 0; i < kBars.size(); ++i) heights[i] = 4 + kBars[i] * 14 * t;
+    for (std::size_t i = 0; i < kBars.size(); ++i)
+        heights[i] = 4 + kBars[i] * 14 * t;
     return heights;
 }
 
@@ -175,10 +176,11 @@ HalvoStep::HalvoStep(VoiceSettings& voice, std::function<bool()> hasMicrophone, 
     auto* cards = new QVBoxLayout();
     cards->setContentsMargins(64, 16, 64, 0);
     cards->setSpacing(10);
-    micRow_ = new PermissionRow(Symbol("mic.fill"), QColor(255, 69, 58), QStringLiteral("Microphone"),
-                                QStringLiteral("On only while you hold. Speech is understood on this computer and "
-                                               "never recorded."),
-                                {}, this);
+    micRow_ =
+        new PermissionRow(Symbol("mic.fill"), QColor(255, 69, 58), QStringLiteral("Microphone"),
+                          QStringLiteral("On only while you hold. Speech is understood on this computer and "
+                                         "never recorded."),
+                          {}, this);
     cards->addWidget(micRow_);
     OBAppear::attach(micRow_, 3);
     speak_ = new TintedSwitch(OB::green(), this);

@@ -59,7 +59,8 @@ void strokeInside(QPainter& p, const QRectF& rect, double radius, const QBrush& 
 
 } // namespace
 
-void paintSoftShadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, QPointF offset) {
+void paintSoftShadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius,
+                     QPointF offset) {
     if (color.alphaF() <= 0) return;
     const QPainterPath moved = shape.translated(offset);
     p.save();
@@ -116,19 +117,21 @@ MiniPanel::Layout MiniPanel::layout(const QRectF& rect, int iconCount) {
     const double cardHeight = std::max(0.0, rect.height() - kHeader - kDock - 2 * kGap);
     const double cardWidth = std::max(0.0, (rect.width() - 2 * kCardGap) / 3);
     for (int i = 0; i < 3; ++i)
-        out.cards[std::size_t(i)] = QRectF(rect.left() + i * (cardWidth + kCardGap), cardTop, cardWidth, cardHeight);
+        out.cards[std::size_t(i)] =
+            QRectF(rect.left() + i * (cardWidth + kCardGap), cardTop, cardWidth, cardHeight);
     const int n = std::max(0, iconCount);
     const double dockWidth = 10 + n * kIcon + std::max(0, n - 1) * kIconGap;
     out.dock = QRectF(rect.center().x() - dockWidth / 2, rect.bottom() - kDock, dockWidth, kDock);
     for (int i = 0; i < n; ++i)
-        out.icons.emplace_back(out.dock.left() + 5 + i * (kIcon + kIconGap), out.dock.top() + 3, kIcon, kIcon);
+        out.icons.emplace_back(out.dock.left() + 5 + i * (kIcon + kIconGap), out.dock.top() + 3, kIcon,
+                               kIcon);
     return out;
 }
 
 namespace {
 
-void paintCardFrame(QPainter& p, const QRectF& r, const LookPalette& palette, ToolID tool, const QString& title,
-                    const char* symbol) {
+void paintCardFrame(QPainter& p, const QRectF& r, const LookPalette& palette, ToolID tool,
+                    const QString& title, const char* symbol) {
     const bool neon = palette.style == ThemeStyle::neon;
     p.fillPath(roundedRect(r, 7), OB::white(neon ? 0.045 : 0.065));
     if (neon) {
@@ -164,7 +167,8 @@ void paintRevenue(QPainter& p, const QRectF& inner, const LookPalette& palette) 
     p.setPen(accent);
     p.drawText(baseline, QStringLiteral("$1,284"));
     const double sparkTop = inner.top() + fm.height() + 4;
-    MiniSpark{{3, 4, 3.5, 5, 4.6, 6, 5.4, 7.2}, accent}.paint(p, QRectF(inner.left(), sparkTop, inner.width(), 14));
+    MiniSpark{{3, 4, 3.5, 5, 4.6, 6, 5.4, 7.2}, accent}.paint(
+        p, QRectF(inner.left(), sparkTop, inner.width(), 14));
     const QColor delta = palette.style == ThemeStyle::minimal ? OB::white(0.7) : QColor(50, 215, 75);
     drawText(p, QStringLiteral("\u25B2 12% vs yesterday"), Fonts::system(5.5, Fonts::Weight::semibold), delta,
              QRectF(inner.left(), inner.bottom() - 7, inner.width(), 7));
@@ -188,7 +192,8 @@ void paintUsage(QPainter& p, const QRectF& inner, const LookPalette& palette) {
     const QFont bold = Fonts::system(5.5, Fonts::Weight::bold);
     const double pct = QFontMetricsF(bold).horizontalAdvance(QStringLiteral("31%"));
     drawText(p, QStringLiteral("31%"), bold, OB::white(0.75), row, Qt::AlignRight | Qt::AlignVCenter);
-    const QRectF bar(row.left() + week + 4, row.center().y() - 1.25, std::max(0.0, row.width() - week - pct - 8), 2.5);
+    const QRectF bar(row.left() + week + 4, row.center().y() - 1.25,
+                     std::max(0.0, row.width() - week - pct - 8), 2.5);
     p.fillPath(roundedRect(bar, 1.25), OB::white(0.10));
     p.fillPath(roundedRect(QRectF(bar.left(), bar.top(), bar.width() * 0.31, bar.height()), 1.25), accent);
 }
@@ -230,8 +235,9 @@ void MiniPanel::paint(QPainter& p, const QRectF& rect) const {
         drawSymbol(p, Symbol("square.grid.2x2.fill"), glyph, 7.5, Qt::white);
         drawText(p, QStringLiteral("Home"), Fonts::system(8.5, Fonts::Weight::bold), Qt::white,
                  QRectF(glyph.right() + 5, box.header.top(), 60, box.header.height()));
-        drawText(p, QStringLiteral("9:41"), Fonts::system(7.5, Fonts::Weight::semibold, Fonts::Design::rounded),
-                 OB::white(0.6), box.header, Qt::AlignRight | Qt::AlignVCenter);
+        drawText(p, QStringLiteral("9:41"),
+                 Fonts::system(7.5, Fonts::Weight::semibold, Fonts::Design::rounded), OB::white(0.6),
+                 box.header, Qt::AlignRight | Qt::AlignVCenter);
     }
 
     // Cards.
@@ -338,7 +344,8 @@ void MiniSpark::paint(QPainter& p, const QRectF& rect) const {
         l.translate(-rect.topLeft());
         QPainterPath line;
         line.moveTo(pts.front());
-        for (std::size_t i = 1; i < pts.size(); ++i) line.lineTo(pts[i]);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            line.lineTo(pts[i]);
         QPainterPath area = line;
         area.lineTo(rect.right(), rect.bottom());
         area.lineTo(rect.left(), rect.bottom());
@@ -396,8 +403,9 @@ void NotchOpeningArt::paint(QPainter& p, QPointF topCentre) const {
         p.translate(topCentre);
         p.scale(f.contentScale, f.contentScale);
         p.translate(-topCentre);
-        MiniPanel mini{palette, reveal, 20,
-                       std::vector<ToolID>(QuorvelKit::kDefaultToolOrder.begin(), QuorvelKit::kDefaultToolOrder.end())};
+        MiniPanel mini{
+            palette, reveal, 20,
+            std::vector<ToolID>(QuorvelKit::kDefaultToolOrder.begin(), QuorvelKit::kDefaultToolOrder.end())};
         mini.paint(p, whole.adjusted(22, 10, -22, -10));
     }
     p.restore();

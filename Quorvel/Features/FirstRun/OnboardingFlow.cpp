@@ -37,7 +37,8 @@ bool OnboardingStepViews::has(OnboardingStep step) {
     return makers().contains(step);
 }
 
-OnboardingStepView* OnboardingStepViews::make(OnboardingStep step, const StepContext& context, QWidget* parent) {
+OnboardingStepView* OnboardingStepViews::make(OnboardingStep step, const StepContext& context,
+                                              QWidget* parent) {
     auto it = makers().find(step);
     if (it == makers().end()) return nullptr;
     return it->second(context, parent);
@@ -115,7 +116,8 @@ QSize StepDots::sizeHint() const {
 
 QRectF StepDots::dotRect(int index) const {
     double x = 0;
-    for (int i = 0; i < index; ++i) x += (i == current_ ? 20 : 6) + 6;
+    for (int i = 0; i < index; ++i)
+        x += (i == current_ ? 20 : 6) + 6;
     return QRectF(x, 0, index == current_ ? 20 : 6, 22);
 }
 
@@ -170,9 +172,12 @@ OnboardingView::OnboardingView(OnboardingModel& model, StepContext context, QWid
     steps_ = OnboardingStepViews::shown();
     stepArea_ = new QWidget(this);
     bar_ = new QWidget(this);
-    back_ = OB::textButton(QStringLiteral("Back"), Symbol("chevron.left"), std::nullopt, OB::secondaryText(), bar_);
-    continue_ = OB::primaryButton(QStringLiteral("Continue"), Symbol("arrow.right"), false, [this] { model_.next(); }, bar_);
-    dots_ = new StepDots(int(steps_.size()), model_.step(), [this](int i) { model_.go(i); }, bar_);
+    back_ = OB::textButton(QStringLiteral("Back"), Symbol("chevron.left"), std::nullopt, OB::secondaryText(),
+                           bar_);
+    continue_ = OB::primaryButton(
+        QStringLiteral("Continue"), Symbol("arrow.right"), false, [this] { model_.next(); }, bar_);
+    dots_ = new StepDots(
+        int(steps_.size()), model_.step(), [this](int i) { model_.go(i); }, bar_);
     connect(back_, &QAbstractButton::clicked, this, [this] { model_.back(); });
     slide_.setMovesUnderReduceMotion(true);
     slide_.setOnChange([this] { applySlide(); });

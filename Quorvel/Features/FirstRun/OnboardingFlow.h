@@ -51,8 +51,8 @@ struct StepContext {
     AppSettings* settings = nullptr;
     AgentAlertsLink* alerts = nullptr; // may be null: the steps then show hooks as off
     std::function<void()> next;
-    std::function<void()> skip;   // straight to the last step
-    std::function<void()> finish; // ends the onboarding (the last step's button)
+    std::function<void()> skip;       // straight to the last step
+    std::function<void()> finish;     // ends the onboarding (the last step's button)
     UserDefaults* defaults = nullptr; // "didOnboard"
     NotchHooks notch;
     PortedEventStore* events = nullptr; // may be null: calendars read unavailable

@@ -67,7 +67,8 @@ QColor LookPalette::accent(QuorvelKit::ToolID tool) const {
 }
 
 QColor LookPalette::tint(QuorvelKit::ToolID tool) const {
-    return OB::rgb(style == QuorvelKit::ThemeStyle::neon ? QuorvelKit::neonHex(tool) : QuorvelKit::accentHex(tool));
+    return OB::rgb(style == QuorvelKit::ThemeStyle::neon ? QuorvelKit::neonHex(tool)
+                                                         : QuorvelKit::accentHex(tool));
 }
 
 void drawSymbol(QPainter& painter, Symbol symbol, const QRectF& rect, double pointSize, const QColor& color) {
@@ -179,7 +180,8 @@ AccentButtonStyle primaryButtonStyle(bool large) {
 
 AccentButton* primaryButton(const QString& title, std::optional<Symbol> symbol, bool large,
                             std::function<void()> action, QWidget* parent) {
-    auto* button = new AccentButton(title, symbol, Qt::white, std::move(action), parent, primaryButtonStyle(large));
+    auto* button =
+        new AccentButton(title, symbol, Qt::white, std::move(action), parent, primaryButtonStyle(large));
     button->setFixedSize(button->sizeHint());
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -218,7 +220,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 // MARK: key caps
 
-KeyCapsView::KeyCapsView(std::vector<QString> keys, QWidget* parent) : QWidget(parent), keys_(std::move(keys)) {
+KeyCapsView::KeyCapsView(std::vector<QString> keys, QWidget* parent)
+    : QWidget(parent), keys_(std::move(keys)) {
     // Read as one element, whatever the caps say.
     setAccessibleName(QStringLiteral("Shortcut Control Alt Super Space"));
     setFixedSize(sizeHint());
@@ -301,7 +304,8 @@ void OBCard::paint(QPainter& p, const QRectF& rect, bool selected, const QColor&
     if (selected) edge.setAlphaF(0.75f);
     const double width = selected ? 1.5 : 1;
     QPainterPath inner;
-    inner.addRoundedRect(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2), 14 - width / 2, 14 - width / 2);
+    inner.addRoundedRect(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2), 14 - width / 2,
+                         14 - width / 2);
     p.setPen(QPen(edge, width));
     p.setBrush(Qt::NoBrush);
     p.drawPath(inner);
@@ -310,7 +314,8 @@ void OBCard::paint(QPainter& p, const QRectF& rect, bool selected, const QColor&
 
 // MARK: drawn check
 
-DrawnCheck::DrawnCheck(double size, QColor color, QWidget* parent) : QWidget(parent), size_(size), color_(color) {
+DrawnCheck::DrawnCheck(double size, QColor color, QWidget* parent)
+    : QWidget(parent), size_(size), color_(color) {
     // Room for the glow around the square.
     setFixedSize(int(std::ceil(size + 24)), int(std::ceil(size + 24)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -394,7 +399,8 @@ void DrawnCheck::paintEvent(QPaintEvent*) {
     }
 }
 
-OBCapsuleLabel::OBCapsuleLabel(const QString& text, QColor textColor, std::optional<QColor> fill, QWidget* parent)
+OBCapsuleLabel::OBCapsuleLabel(const QString& text, QColor textColor, std::optional<QColor> fill,
+                               QWidget* parent)
     : QLabel(text, parent), fill_(fill) {
     setTextFormat(Qt::PlainText);
     setAccessibleName(text);

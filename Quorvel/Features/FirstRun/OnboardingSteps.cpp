@@ -63,7 +63,8 @@ void glowDot(QPainter& p, const QPointF& c, double radius, QColor color, double 
 
 // MARK: look preview
 
-LookPreview::LookPreview(ThemeStyle style, QWidget* parent) : QWidget(parent), style_(style), previous_(style) {
+LookPreview::LookPreview(ThemeStyle style, QWidget* parent)
+    : QWidget(parent), style_(style), previous_(style) {
     setFixedSize(600, 176);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     change_.setOnChange([this] { update(); });
@@ -102,8 +103,8 @@ void LookPreview::paintArt(QPainter& p, ThemeStyle style, double opacity, double
     // The miniature panel: a dock of tool glyphs, the takings, a bar chart
     // of the plan usage and a playing song.
     const QRectF inner = panel.adjusted(22 + 12, 10, -22 - 12, -10);
-    const std::array<ToolID, 8> dock{ToolID::home,      ToolID::sales,    ToolID::aiUsage,  ToolID::system,
-                                     ToolID::nowPlaying, ToolID::shelf,   ToolID::calendar, ToolID::weather};
+    const std::array<ToolID, 8> dock{ToolID::home,       ToolID::sales, ToolID::aiUsage,  ToolID::system,
+                                     ToolID::nowPlaying, ToolID::shelf, ToolID::calendar, ToolID::weather};
     const double cell = 22;
     const double dockWidth = double(dock.size()) * cell + double(dock.size() - 1) * 6;
     double x = inner.center().x() - dockWidth / 2;
@@ -136,7 +137,9 @@ void LookPreview::paintArt(QPainter& p, ThemeStyle style, double opacity, double
         QColor g = sales;
         g.setAlphaF(0.35f);
         p.setPen(g);
-        for (double d : {-1.0, 1.0}) p.drawText(left.adjusted(10 + d, 20, -8 + d, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("$1,284"));
+        for (double d : {-1.0, 1.0})
+            p.drawText(left.adjusted(10 + d, 20, -8 + d, 0), Qt::AlignLeft | Qt::AlignTop,
+                       QStringLiteral("$1,284"));
     }
     p.setPen(sales);
     p.drawText(left.adjusted(10, 20, -8, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("$1,284"));
@@ -263,7 +266,8 @@ void LookCard::paintEvent(QPaintEvent*) {
     p.setFont(Fonts::system(14, Fonts::Weight::semibold));
     p.setPen(OB::primaryText());
     const double nameTop = content.top() + 16 + 6;
-    p.drawText(QRectF(content.left(), nameTop, content.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(QRectF(content.left(), nameTop, content.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+               text());
     p.setFont(Fonts::system(11.5));
     p.setPen(OB::secondaryText());
     const double line = QFontMetricsF(p.font()).lineSpacing();
@@ -301,9 +305,9 @@ LookStep::LookStep(AppSettings& settings, QWidget* parent) : OnboardingStepView(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new StepHeader(QStringLiteral("Pick a look"),
-                                     QStringLiteral("Every tool switches at once. You can change it any time in Settings."),
-                                     this));
+    column->addWidget(new StepHeader(
+        QStringLiteral("Pick a look"),
+        QStringLiteral("Every tool switches at once. You can change it any time in Settings."), this));
     preview_ = new LookPreview(settings.theme(), this);
     column->addSpacing(20);
     column->addWidget(preview_, 0, Qt::AlignHCenter);
@@ -340,7 +344,8 @@ LookStep::LookStep(AppSettings& settings, QWidget* parent) : OnboardingStepView(
     public:
         Follow(QWidget* overlay, QObject* parent) : QObject(parent), overlay_(overlay) {}
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest) overlay_->setGeometry(overlay_->parentWidget()->rect());
+            if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+                overlay_->setGeometry(overlay_->parentWidget()->rect());
             return false;
         }
         QWidget* overlay_;
@@ -370,7 +375,8 @@ QRectF LookStep::ringRect() const {
 void LookStep::paintEvent(QPaintEvent*) {}
 
 void LookStep::sync() {
-    for (LookCard* c : cards_) c->setSelected(c->style() == settings_.theme());
+    for (LookCard* c : cards_)
+        c->setSelected(c->style() == settings_.theme());
     preview_->setStyle(settings_.theme());
 }
 
@@ -390,7 +396,8 @@ void ToolTile::setOn(bool on) {
     const QString title = text();
     setToolTip(locked() ? QStringLiteral("Home is always on")
                         : (on_ ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + title);
-    setAccessibleDescription(locked() ? QStringLiteral("Always on") : (on_ ? QStringLiteral("On") : QStringLiteral("Off")));
+    setAccessibleDescription(locked() ? QStringLiteral("Always on")
+                                      : (on_ ? QStringLiteral("On") : QStringLiteral("Off")));
     update();
 }
 
@@ -423,7 +430,8 @@ void ToolTile::paintEvent(QPaintEvent*) {
     QFont font = Fonts::system(12, Fonts::Weight::medium);
     const double room = r.width() - (box.right() + 8) - 6 - 16;
     const double wide = QFontMetricsF(font).horizontalAdvance(text());
-    if (wide > room && room > 0) font = Fonts::system(std::max(12 * 0.8, 12 * room / wide), Fonts::Weight::medium);
+    if (wide > room && room > 0)
+        font = Fonts::system(std::max(12 * 0.8, 12 * room / wide), Fonts::Weight::medium);
     p.setFont(font);
     p.setPen(on_ ? OB::primaryText() : OB::tertiaryText());
     const QRectF titleRect(box.right() + 8, 0, std::max(0.0, room), r.height());
@@ -467,12 +475,14 @@ void PresetChip::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(rect()), Qt::AlignCenter, text());
 }
 
-ToolsStep::ToolsStep(AppSettings& settings, QWidget* parent) : OnboardingStepView(parent), settings_(settings) {
+ToolsStep::ToolsStep(AppSettings& settings, QWidget* parent)
+    : OnboardingStepView(parent), settings_(settings) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new StepHeader(QStringLiteral("Your tools"),
-                                     QStringLiteral("Tap a tool to show or hide it in the dock. Home is always on."), this));
+    column->addWidget(new StepHeader(
+        QStringLiteral("Your tools"),
+        QStringLiteral("Tap a tool to show or hide it in the dock. Home is always on."), this));
     auto* presets = new QWidget(this);
     auto* row = new QHBoxLayout(presets);
     row->setContentsMargins(36, 22, 36, 0);
@@ -494,7 +504,8 @@ ToolsStep::ToolsStep(AppSettings& settings, QWidget* parent) : OnboardingStepVie
     gridLayout->setContentsMargins(36, 12, 36, 0);
     gridLayout->setHorizontalSpacing(10);
     gridLayout->setVerticalSpacing(10);
-    for (int c = 0; c < 5; ++c) gridLayout->setColumnStretch(c, 1);
+    for (int c = 0; c < 5; ++c)
+        gridLayout->setColumnStretch(c, 1);
     column->addWidget(grid_);
     column->addStretch(1);
     layoutGrid();
@@ -503,7 +514,8 @@ ToolsStep::ToolsStep(AppSettings& settings, QWidget* parent) : OnboardingStepVie
 }
 
 void ToolsStep::layoutGrid() {
-    for (ToolTile* t : tiles_) delete t;
+    for (ToolTile* t : tiles_)
+        delete t;
     tiles_.clear();
     auto* gridLayout = static_cast<QGridLayout*>(grid_->layout());
     int position = 0;
@@ -533,7 +545,8 @@ void ToolsStep::sync() {
     setLabelText(count_, qs(QuorvelKit::ToolPresets::countText(hidden)));
     allOn_->setSelected(QuorvelKit::ToolPresets::allOnSelected(hidden));
     essentials_->setSelected(QuorvelKit::ToolPresets::essentialsSelected(hidden));
-    for (ToolTile* t : tiles_) t->setOn(QuorvelKit::ToolPresets::isOn(t->tool(), hidden));
+    for (ToolTile* t : tiles_)
+        t->setOn(QuorvelKit::ToolPresets::isOn(t->tool(), hidden));
 }
 
 // MARK: done
@@ -580,14 +593,16 @@ void RecapTile::paintEvent(QPaintEvent*) {
     // The value on one line: it shrinks to 80 % before it is cut.
     QFont font = Fonts::system(12.5, Fonts::Weight::semibold);
     const double wide = QFontMetricsF(font).horizontalAdvance(value_);
-    if (wide > room && room > 0) font = Fonts::system(std::max(12.5 * 0.8, 12.5 * room / wide), Fonts::Weight::semibold);
+    if (wide > room && room > 0)
+        font = Fonts::system(std::max(12.5 * 0.8, 12.5 * room / wide), Fonts::Weight::semibold);
     p.setFont(font);
     p.setPen(OB::primaryText());
     p.drawText(QRectF(x, 23, room, 17), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(font).elidedText(value_, Qt::ElideRight, room));
 }
 
-DoneStep::DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function<void()> finish, QWidget* parent)
+DoneStep::DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function<void()> finish,
+                   QWidget* parent)
     : OnboardingStepView(parent), settings_(settings), alerts_(alerts), finish_(std::move(finish)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -597,21 +612,24 @@ DoneStep::DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function
     // The check's widget carries room for its glow; the mark itself is 58.
     column->addWidget(check_, 0, Qt::AlignHCenter);
     column->addSpacing(16 - 12);
-    auto* title = plainLabel(QStringLiteral("You're all set"), Fonts::system(28, Fonts::Weight::bold), OB::primaryText(), this);
+    auto* title = plainLabel(QStringLiteral("You're all set"), Fonts::system(28, Fonts::Weight::bold),
+                             OB::primaryText(), this);
     column->addWidget(title, 0, Qt::AlignHCenter);
     OBAppear::attach(title, 0, 0.2);
     column->addSpacing(6);
-    auto* subtitle = plainLabel(QStringLiteral("Everything here can be changed later in Settings."), Fonts::system(13.5),
-                                OB::secondaryText(), this);
+    auto* subtitle = plainLabel(QStringLiteral("Everything here can be changed later in Settings."),
+                                Fonts::system(13.5), OB::secondaryText(), this);
     column->addWidget(subtitle, 0, Qt::AlignHCenter);
     OBAppear::attach(subtitle, 1, 0.2);
     auto* grid = new QGridLayout();
     grid->setContentsMargins(64, 24, 64, 0);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
-    for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
-    const std::array<QString, 5> labels{QStringLiteral("Look"), QStringLiteral("Tools"), QStringLiteral("Opens on"),
-                                        QStringLiteral("Shortcut"), QStringLiteral("Agent alerts")};
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
+    const std::array<QString, 5> labels{QStringLiteral("Look"), QStringLiteral("Tools"),
+                                        QStringLiteral("Opens on"), QStringLiteral("Shortcut"),
+                                        QStringLiteral("Agent alerts")};
     for (int i = 0; i < 5; ++i) {
         auto* tile = new RecapTile(labels[std::size_t(i)], this);
         grid->addWidget(tile, i / 3, i % 3);
@@ -620,9 +638,12 @@ DoneStep::DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function
     }
     column->addLayout(grid);
     column->addSpacing(18 - 14);
-    open_ = OB::primaryButton(QStringLiteral("Open Quorvel"), Symbol("arrow.up"), true, [this] {
-        if (finish_) finish_();
-    }, this);
+    open_ = OB::primaryButton(
+        QStringLiteral("Open Quorvel"), Symbol("arrow.up"), true,
+        [this] {
+            if (finish_) finish_();
+        },
+        this);
     column->addWidget(open_, 0, Qt::AlignHCenter);
     OBAppear::attach(open_, 8, 0.2);
     auto* hint = new QWidget(this);
@@ -657,7 +678,8 @@ bool DoneStep::pressDefault() {
 
 void DoneStep::sync() {
     const OpenMode mode = settings_.openMode();
-    recaps_[0]->set(Symbol("paintpalette.fill"), OB::rgb(0xBF5AF2), qs(QuorvelKit::DoneSummary::lookName(settings_.theme())));
+    recaps_[0]->set(Symbol("paintpalette.fill"), OB::rgb(0xBF5AF2),
+                    qs(QuorvelKit::DoneSummary::lookName(settings_.theme())));
     recaps_[1]->set(Symbol("square.grid.3x3.fill"), OB::rgb(0xFF9F0A),
                     qs(QuorvelKit::ToolPresets::countText(settings_.hidden())));
     const Symbol modeSymbol = Symbol::namedOrFallback(QuorvelKit::DoneSummary::openModeSymbol(mode));
@@ -665,21 +687,25 @@ void DoneStep::sync() {
     recaps_[3]->set(Symbol("command"), OB::rgb(0x64D2FF), qs(QuorvelKit::kHotkeyText));
     const bool claude = alerts_ && alerts_->claudeOn();
     const bool codex = alerts_ && alerts_->codexOn();
-    recaps_[4]->set(Symbol("bell.badge.fill"), OB::rgb(0xD97757), qs(QuorvelKit::DoneSummary::agents(claude, codex)));
+    recaps_[4]->set(Symbol("bell.badge.fill"), OB::rgb(0xD97757),
+                    qs(QuorvelKit::DoneSummary::agents(claude, codex)));
     hintSymbol_->setText(modeSymbol.glyph());
     setLabelText(hintText_, qs(QuorvelKit::DoneSummary::openHint(mode)));
 }
 
 void installFirstRunSteps() {
-    OnboardingStepViews::install(OnboardingStep::look, [](const StepContext& c, QWidget* parent) -> OnboardingStepView* {
-        return new LookStep(*c.settings, parent);
-    });
-    OnboardingStepViews::install(OnboardingStep::tools, [](const StepContext& c, QWidget* parent) -> OnboardingStepView* {
-        return new ToolsStep(*c.settings, parent);
-    });
-    OnboardingStepViews::install(OnboardingStep::done, [](const StepContext& c, QWidget* parent) -> OnboardingStepView* {
-        return new DoneStep(*c.settings, c.alerts, c.finish, parent);
-    });
+    OnboardingStepViews::install(OnboardingStep::look,
+                                 [](const StepContext& c, QWidget* parent) -> OnboardingStepView* {
+                                     return new LookStep(*c.settings, parent);
+                                 });
+    OnboardingStepViews::install(OnboardingStep::tools,
+                                 [](const StepContext& c, QWidget* parent) -> OnboardingStepView* {
+                                     return new ToolsStep(*c.settings, parent);
+                                 });
+    OnboardingStepViews::install(OnboardingStep::done,
+                                 [](const StepContext& c, QWidget* parent) -> OnboardingStepView* {
+                                     return new DoneStep(*c.settings, c.alerts, c.finish, parent);
+                                 });
 }
 
 } // namespace Quorvel

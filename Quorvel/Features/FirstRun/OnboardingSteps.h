@@ -138,7 +138,8 @@ private:
 
 class DoneStep : public OnboardingStepView {
 public:
-    DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function<void()> finish, QWidget* parent = nullptr);
+    DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function<void()> finish,
+             QWidget* parent = nullptr);
     bool pressDefault() override;
     RecapTile* recap(int index) const { return recaps_.at(std::size_t(index)); }
     AccentButton* openButton() const { return open_; }

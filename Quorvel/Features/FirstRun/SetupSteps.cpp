@@ -62,7 +62,8 @@ QPainterPath checkPath(const QRectF& r, double fraction) {
 // A capsule button: white with dark text (prominent) or a faint fill.
 class PillButton : public OBButtonBase {
 public:
-    PillButton(const QString& text, bool prominent, QWidget* parent) : OBButtonBase(parent), prominent_(prominent) {
+    PillButton(const QString& text, bool prominent, QWidget* parent)
+        : OBButtonBase(parent), prominent_(prominent) {
         setText(text);
         const QFont font = Fonts::system(12, Fonts::Weight::semibold);
         setFixedSize(int(std::ceil(QFontMetricsF(font).horizontalAdvance(text) + 28)), 28);
@@ -241,7 +242,8 @@ TintedSwitch::TintedSwitch(QColor tint, QWidget* parent) : QAbstractButton(paren
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     knob_.setOnChange([this] { update(); });
-    connect(this, &QAbstractButton::toggled, this, [this](bool on) { knob_.setTarget(on ? 1 : 0, OB::kPressSpring); });
+    connect(this, &QAbstractButton::toggled, this,
+            [this](bool on) { knob_.setTarget(on ? 1 : 0, OB::kPressSpring); });
 }
 
 void TintedSwitch::nextCheckState() {
@@ -309,7 +311,8 @@ QString AgentRow::title(Agent agent) {
 }
 
 QString AgentRow::file(Agent agent) {
-    return agent == Agent::claude ? QStringLiteral("~/.claude/settings.json") : QStringLiteral("~/.codex/config.toml");
+    return agent == Agent::claude ? QStringLiteral("~/.claude/settings.json")
+                                  : QStringLiteral("~/.codex/config.toml");
 }
 
 QString AgentRow::exact(Agent agent, const QString& executable) {
@@ -323,10 +326,12 @@ QString AgentRow::exact(Agent agent, const QString& executable) {
                QStringLiteral(R"(\" --agent-event claude done" }] }],)"
                               "\n"
                               R"(  "Notification": [{ )") +
-               QChar(0x2026) + QStringLiteral(R"( "--agent-event claude needs" }])"
-                                              "\n"
-                                              "}");
-    return QStringLiteral(R"(notify = [")") + executable + QStringLiteral(R"(", "--agent-event", "codex", "done"])");
+               QChar(0x2026) +
+               QStringLiteral(R"( "--agent-event claude needs" }])"
+                              "\n"
+                              "}");
+    return QStringLiteral(R"(notify = [")") + executable +
+           QStringLiteral(R"(", "--agent-event", "codex", "done"])");
 }
 
 void AgentRow::setOn(bool on) {
@@ -347,8 +352,9 @@ void AgentRow::togglePopover() {
     }
     auto* pop = new QFrame(this, Qt::Popup);
     pop->setAttribute(Qt::WA_DeleteOnClose);
-    pop->setStyleSheet(QStringLiteral("QFrame { background: #1c1c1f; border: 1px solid rgba(255,255,255,30); "
-                                      "border-radius: 10px; } QLabel { border: none; background: transparent; }"));
+    pop->setStyleSheet(
+        QStringLiteral("QFrame { background: #1c1c1f; border: 1px solid rgba(255,255,255,30); "
+                       "border-radius: 10px; } QLabel { border: none; background: transparent; }"));
     pop->setFixedWidth(500);
     auto* column = new QVBoxLayout(pop);
     column->setContentsMargins(14, 14, 14, 14);
@@ -387,14 +393,15 @@ void AgentRow::paintEvent(QPaintEvent*) {
 
 // MARK: agents step
 
-AgentsStep::AgentsStep(AgentAlertsLink* alerts, QWidget* parent) : OnboardingStepView(parent), alerts_(alerts) {
+AgentsStep::AgentsStep(AgentAlertsLink* alerts, QWidget* parent)
+    : OnboardingStepView(parent), alerts_(alerts) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = new StepHeader(
-        QStringLiteral("Know when your agent is done"),
-        QStringLiteral("When Claude Code or Codex finishes or needs you, a card drops out of the notch, wherever you are."),
-        this);
+    auto* header = new StepHeader(QStringLiteral("Know when your agent is done"),
+                                  QStringLiteral("When Claude Code or Codex finishes or needs you, a card "
+                                                 "drops out of the notch, wherever you are."),
+                                  this);
     // A wrapped subtitle keeps both its lines when the rows below are tall.
     header->setMinimumHeight(header->sizeHint().height() + 4);
     column->addWidget(header);
@@ -430,7 +437,8 @@ AgentsStep::AgentsStep(AgentAlertsLink* alerts, QWidget* parent) : OnboardingSte
     footer_->setMaximumHeight(int(std::ceil(QFontMetricsF(footer_->font()).lineSpacing() * 2 + 2)));
     footer->addWidget(footer_, 1);
     footer->addSpacing(8);
-    test_ = new OutlinedTextButton(QStringLiteral("Send a test"), Symbol("bell.badge"), OB::primaryText(), footerBox);
+    test_ = new OutlinedTextButton(QStringLiteral("Send a test"), Symbol("bell.badge"), OB::primaryText(),
+                                   footerBox);
     connect(test_, &QAbstractButton::clicked, this, [this] {
         if (alerts_) alerts_->test(AgentAlertsLink::EventKind::done);
     });
@@ -458,9 +466,10 @@ void AgentsStep::sync() {
     const std::optional<QString> error = alerts_ ? alerts_->lastError() : std::nullopt;
     showsError_ = error && !error->isEmpty();
     footerSymbol_->setVisible(showsError_);
-    footer_->setText(showsError_ ? *error
-                                 : QStringLiteral("Off until you switch it on. Switching off removes exactly these "
-                                                  "lines, nothing else."));
+    footer_->setText(showsError_
+                         ? *error
+                         : QStringLiteral("Off until you switch it on. Switching off removes exactly these "
+                                          "lines, nothing else."));
     footer_->setAccessibleName(footer_->text());
     QPalette palette = footer_->palette();
     palette.setColor(QPalette::WindowText, showsError_ ? QColor(255, 107, 94) : OB::tertiaryText());
@@ -469,8 +478,8 @@ void AgentsStep::sync() {
 
 // MARK: permission row
 
-PermissionRow::PermissionRow(Symbol symbol, QColor color, QString title, QString detail, std::function<void()> action,
-                             QWidget* parent)
+PermissionRow::PermissionRow(Symbol symbol, QColor color, QString title, QString detail,
+                             std::function<void()> action, QWidget* parent)
     : QWidget(parent), symbol_(symbol), color_(color), title_(title), action_(std::move(action)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + 36 + 12, 12, 12, 12);
@@ -493,13 +502,20 @@ PermissionRow::PermissionRow(Symbol symbol, QColor color, QString title, QString
 
 QString PermissionRow::statusText() const {
     switch (status_) {
-    case PermissionStatus::granted: return QStringLiteral("Allowed");
-    case PermissionStatus::partly: return QStringLiteral("Allow the rest");
-    case PermissionStatus::notYet: return QStringLiteral("Allow");
-    case PermissionStatus::denied: return QStringLiteral("Off");
-    case PermissionStatus::onFirstUse: return QStringLiteral("On first use");
-    case PermissionStatus::unavailable: return QStringLiteral("Unavailable");
-    case PermissionStatus::notNeeded: return QStringLiteral("Not needed");
+    case PermissionStatus::granted:
+        return QStringLiteral("Allowed");
+    case PermissionStatus::partly:
+        return QStringLiteral("Allow the rest");
+    case PermissionStatus::notYet:
+        return QStringLiteral("Allow");
+    case PermissionStatus::denied:
+        return QStringLiteral("Off");
+    case PermissionStatus::onFirstUse:
+        return QStringLiteral("On first use");
+    case PermissionStatus::unavailable:
+        return QStringLiteral("Unavailable");
+    case PermissionStatus::notNeeded:
+        return QStringLiteral("Not needed");
     }
     return {};
 }
@@ -558,8 +574,8 @@ void PermissionRow::setStatus(PermissionStatus status) {
 void PermissionRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    OBCard::paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), status_ == PermissionStatus::granted, OB::green(),
-                  0);
+    OBCard::paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), status_ == PermissionStatus::granted,
+                  OB::green(), 0);
     const QRectF tile(12, height() / 2.0 - 18, 36, 36);
     QPainterPath shape;
     shape.addRoundedRect(tile, 10, 10);
@@ -573,26 +589,30 @@ void PermissionRow::paintEvent(QPaintEvent*) {
 
 PermissionStatus PermissionsStep::calendarStatus(Access calendar, Access reminders) {
     // No calendar service answering: nothing to allow here.
-    if (calendar == Access::unavailable || reminders == Access::unavailable) return PermissionStatus::unavailable;
+    if (calendar == Access::unavailable || reminders == Access::unavailable)
+        return PermissionStatus::unavailable;
     if (calendar == Access::granted) {
         if (reminders == Access::granted) return PermissionStatus::granted;
         return reminders == Access::notAsked ? PermissionStatus::partly : PermissionStatus::denied;
     }
-    if (calendar == Access::notAsked) return reminders == Access::granted ? PermissionStatus::partly : PermissionStatus::notYet;
+    if (calendar == Access::notAsked)
+        return reminders == Access::granted ? PermissionStatus::partly : PermissionStatus::notYet;
     // Calendar refused.
     if (reminders == Access::notAsked) return PermissionStatus::notYet;
     return PermissionStatus::denied;
 }
 
-PermissionsStep::PermissionsStep(PortedEventStore* events, std::unique_ptr<CameraBackend> camera, QWidget* parent)
+PermissionsStep::PermissionsStep(PortedEventStore* events, std::unique_ptr<CameraBackend> camera,
+                                 QWidget* parent)
     : OnboardingStepView(parent), events_(events), cameraBackend_(std::move(camera)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = new StepHeader(QStringLiteral("A few optional permissions"),
-                                  QStringLiteral("Quorvel works without them. Allow only what you'll use; Linux asks "
-                                                 "once and you can change it later in system settings."),
-                                  this);
+    auto* header =
+        new StepHeader(QStringLiteral("A few optional permissions"),
+                       QStringLiteral("Quorvel works without them. Allow only what you'll use; Linux asks "
+                                      "once and you can change it later in system settings."),
+                       this);
     header->setMinimumHeight(header->sizeHint().height() + 4);
     column->addWidget(header);
     auto* rows = new QVBoxLayout();
@@ -602,12 +622,13 @@ PermissionsStep::PermissionsStep(PortedEventStore* events, std::unique_ptr<Camer
         Symbol("calendar"), QColor(255, 69, 58), QStringLiteral("Calendar & Reminders"),
         QStringLiteral("Today's events and your reminders in the notch. Nothing leaves this computer."),
         [this] { calendarAction(); }, this);
-    camera_ = new PermissionRow(Symbol("camera.fill"), QColor(172, 142, 104), QStringLiteral("Camera"),
-                                QStringLiteral("Mirror shows a quick look before a call. Never recorded or sent."),
-                                [this] { cameraAction(); }, this);
-    players_ = new PermissionRow(Symbol("music.note"), QColor(255, 55, 95), QStringLiteral("Music & Spotify"),
-                                 QStringLiteral("Now Playing controls the player. No permission is needed for it."),
-                                 {}, this);
+    camera_ = new PermissionRow(
+        Symbol("camera.fill"), QColor(172, 142, 104), QStringLiteral("Camera"),
+        QStringLiteral("Mirror shows a quick look before a call. Never recorded or sent."),
+        [this] { cameraAction(); }, this);
+    players_ = new PermissionRow(
+        Symbol("music.note"), QColor(255, 55, 95), QStringLiteral("Music & Spotify"),
+        QStringLiteral("Now Playing controls the player. No permission is needed for it."), {}, this);
     int index = 2;
     for (PermissionRow* row : {calendars_, camera_, players_}) {
         rows->addWidget(row);
@@ -673,9 +694,15 @@ void PermissionsStep::sync() {
     PermissionStatus camera = PermissionStatus::unavailable;
     if (hasCamera_) {
         switch (cameraAccess_) {
-        case CameraBackend::Access::authorized: camera = PermissionStatus::granted; break;
-        case CameraBackend::Access::notDetermined: camera = PermissionStatus::notYet; break;
-        case CameraBackend::Access::denied: camera = PermissionStatus::denied; break;
+        case CameraBackend::Access::authorized:
+            camera = PermissionStatus::granted;
+            break;
+        case CameraBackend::Access::notDetermined:
+            camera = PermissionStatus::notYet;
+            break;
+        case CameraBackend::Access::denied:
+            camera = PermissionStatus::denied;
+            break;
         }
     }
     camera_->setStatus(camera);
@@ -736,7 +763,8 @@ void installSetupSteps() {
     OnboardingStepViews::install(OnboardingStep::agents, [](const StepContext& context, QWidget* parent) {
         return new AgentsStep(context.alerts, parent);
     });
-    OnboardingStepViews::install(OnboardingStep::permissions, [](const StepContext& context, QWidget* parent) {
+    OnboardingStepViews::install(OnboardingStep::permissions, [](const StepContext& context,
+                                                                 QWidget* parent) {
         std::unique_ptr<CameraBackend> camera = context.camera ? context.camera() : CameraBackend::system();
         return new PermissionsStep(context.events, std::move(camera), parent);
     });

@@ -139,12 +139,14 @@ private:
 
 class PermissionsStep : public OnboardingStepView {
 public:
-    PermissionsStep(PortedEventStore* events, std::unique_ptr<CameraBackend> camera, QWidget* parent = nullptr);
+    PermissionsStep(PortedEventStore* events, std::unique_ptr<CameraBackend> camera,
+                    QWidget* parent = nullptr);
     PermissionRow* calendars() const { return calendars_; }
     PermissionRow* camera() const { return camera_; }
     PermissionRow* players() const { return players_; }
     // The calendars row's status for two access states.
-    static PermissionStatus calendarStatus(PortedEventStore::Access calendar, PortedEventStore::Access reminders);
+    static PermissionStatus calendarStatus(PortedEventStore::Access calendar,
+                                           PortedEventStore::Access reminders);
     bool askRemindersNext() const { return askRemindersNext_; }
     // What the application does when it becomes active again.
     void refreshOnReturn();

@@ -154,20 +154,25 @@ void WelcomeStep::buildFilmForm() {
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 42, 0, 0);
     column->setSpacing(0);
-    card_ = new WelcomeFilmCard(*film_, [this] { replay(); }, 18, form_);
+    card_ = new WelcomeFilmCard(
+        *film_, [this] { replay(); }, 18, form_);
     card_->setFixedSize(kFilmSize);
     column->addWidget(card_, 0, Qt::AlignHCenter);
     OBAppear::attach(card_, 0);
     column->addSpacing(30);
-    getStarted_ = OB::primaryButton(QStringLiteral("Get started"), Symbol("arrow.right"), true, [this] {
-        if (actions_ && context_.next) context_.next();
-    }, form_);
+    getStarted_ = OB::primaryButton(
+        QStringLiteral("Get started"), Symbol("arrow.right"), true,
+        [this] {
+            if (actions_ && context_.next) context_.next();
+        },
+        form_);
     QSizePolicy keep = getStarted_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     getStarted_->setSizePolicy(keep);
     column->addWidget(getStarted_, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    skip_ = OB::textButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
+    skip_ =
+        OB::textButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
     connect(skip_, &QAbstractButton::clicked, this, [this] {
         if (context_.skip) context_.skip();
     });
@@ -196,13 +201,17 @@ void WelcomeStep::buildIllustrationForm() {
     column->addSpacing(8);
     column->addWidget(subtitle, 0, Qt::AlignHCenter);
     OBAppear::attach(subtitle, 1, 0.25);
-    getStarted_ = OB::primaryButton(QStringLiteral("Get started"), Symbol("arrow.right"), true, [this] {
-        if (context_.next) context_.next();
-    }, form_);
+    getStarted_ = OB::primaryButton(
+        QStringLiteral("Get started"), Symbol("arrow.right"), true,
+        [this] {
+            if (context_.next) context_.next();
+        },
+        form_);
     column->addSpacing(28);
     column->addWidget(getStarted_, 0, Qt::AlignHCenter);
     OBAppear::attach(getStarted_, 2, 0.25);
-    skip_ = OB::textButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
+    skip_ =
+        OB::textButton(QStringLiteral("Skip setup"), std::nullopt, std::nullopt, OB::tertiaryText(), form_);
     connect(skip_, &QAbstractButton::clicked, this, [this] {
         if (context_.skip) context_.skip();
     });
@@ -273,12 +282,13 @@ void WelcomeStep::setActionsShown(double value) {
     getStarted_->setVisible(actions_);
     const double v = std::clamp(value, 0.0, 1.0);
     const double drop = AnimationDriver::shared().reduceMotion() ? 0 : 8 * (1 - value);
-    if (GrabbedTransition* t = GrabbedTransition::of(getStarted_)) t->setFrame(this, {v, QPointF(0, drop), 1});
+    if (GrabbedTransition* t = GrabbedTransition::of(getStarted_))
+        t->setFrame(this, {v, QPointF(0, drop), 1});
 }
 
 void WelcomeStep::demonstrate() {
-    const bool onboarded = context_.defaults &&
-                           context_.defaults->boolValue(QStringLiteral("didOnboard")).value_or(false);
+    const bool onboarded =
+        context_.defaults && context_.defaults->boolValue(QStringLiteral("didOnboard")).value_or(false);
     if (onboarded || gDemoShown) return;
     gDemoShown = true;
     const NotchHooks notch = context_.notch;

@@ -45,8 +45,9 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
         QStringLiteral("Tell me when an agent finishes"),
         list({"Tell me when an agent finishes", "Claude Code", "Claude", "Codex", "Hooks", "settings.json",
               "config.toml"}),
-        QStringLiteral("A card drops out of the middle of the notch with the project, how long it worked and the "
-                       "first line of its answer. Click it to bring the terminal forward."));
+        QStringLiteral(
+            "A card drops out of the middle of the notch with the project, how long it worked and the "
+            "first line of its answer. Click it to bring the terminal forward."));
     claude_ = new SettingsSwitch(QStringLiteral("Claude Code"));
     hooks->addRow(
         new SettingsRow(QStringLiteral("Claude Code"),
@@ -78,18 +79,19 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
 
     auto* plan = new SettingsSection(
         QStringLiteral("Plan limits"),
-        list({"Plan limits", "Limit alerts", "Warn me at", "5-hour", "Session", "Weekly", "Limit reached", "Reset",
-              "AI Usage"}),
-        QStringLiteral("Read from the same files on this computer as AI Usage, every 30 seconds, also while the notch "
-                       "is closed. Each step shows once per limit window. Claude Code needs its status line connected "
-                       "in AI Usage."));
+        list({"Plan limits", "Limit alerts", "Warn me at", "5-hour", "Session", "Weekly", "Limit reached",
+              "Reset", "AI Usage"}),
+        QStringLiteral(
+            "Read from the same files on this computer as AI Usage, every 30 seconds, also while the notch "
+            "is closed. Each step shows once per limit window. Claude Code needs its status line connected "
+            "in AI Usage."));
     limits_ = new SettingsSwitch(QStringLiteral("Limit alerts"));
-    plan->addRow(new SettingsRow(QStringLiteral("Limit alerts"),
-                                 QStringLiteral("A card drops out of the notch when Claude Code or Codex nears its "
-                                                "5-hour or weekly limit, runs out, or starts a fresh window."),
-                                 new SettingsTileView(QStringLiteral("gauge.with.dots.needle.67percent"),
-                                                      SettingsPalette::yellow()),
-                                 limits_));
+    plan->addRow(new SettingsRow(
+        QStringLiteral("Limit alerts"),
+        QStringLiteral("A card drops out of the notch when Claude Code or Codex nears its "
+                       "5-hour or weekly limit, runs out, or starts a fresh window."),
+        new SettingsTileView(QStringLiteral("gauge.with.dots.needle.67percent"), SettingsPalette::yellow()),
+        limits_));
     limitRows_ = new QWidget;
     {
         auto* v = new QVBoxLayout(limitRows_);
@@ -119,30 +121,34 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
                 services_.alerts->saveLimitSteps();
             });
         }
-        v->addWidget(new SettingsRow(QStringLiteral("Warn me at"),
-                                     QStringLiteral("Reset shows only after a window had passed 80%."),
-                                     new SettingsTileView(QStringLiteral("bell.badge.fill"), SettingsPalette::orange()),
-                                     boxes));
+        v->addWidget(new SettingsRow(
+            QStringLiteral("Warn me at"), QStringLiteral("Reset shows only after a window had passed 80%."),
+            new SettingsTileView(QStringLiteral("bell.badge.fill"), SettingsPalette::orange()), boxes));
         v->addWidget(new SettingsDivider(44));
         auto* b80 = settingsButton(QStringLiteral("80%"));
         auto* bReached = settingsButton(QStringLiteral("Reached"));
         auto* bReset = settingsButton(QStringLiteral("Reset"));
-        connect(b80, &QPushButton::clicked, this, [this] { services_.alerts->testLimit(LimitAlertKind::warning); });
-        connect(bReached, &QPushButton::clicked, this, [this] { services_.alerts->testLimit(LimitAlertKind::reached); });
-        connect(bReset, &QPushButton::clicked, this, [this] { services_.alerts->testLimit(LimitAlertKind::reset); });
-        v->addWidget(new SettingsRow(QStringLiteral("Try it"), QStringLiteral("Shows a sample Claude Code card. No files are read."),
-                                     new SettingsTileView(QStringLiteral("play.fill"), SettingsPalette::blue()),
-                                     hstack({b80, bReached, bReset}, 6)));
+        connect(b80, &QPushButton::clicked, this,
+                [this] { services_.alerts->testLimit(LimitAlertKind::warning); });
+        connect(bReached, &QPushButton::clicked, this,
+                [this] { services_.alerts->testLimit(LimitAlertKind::reached); });
+        connect(bReset, &QPushButton::clicked, this,
+                [this] { services_.alerts->testLimit(LimitAlertKind::reset); });
+        v->addWidget(new SettingsRow(
+            QStringLiteral("Try it"), QStringLiteral("Shows a sample Claude Code card. No files are read."),
+            new SettingsTileView(QStringLiteral("play.fill"), SettingsPalette::blue()),
+            hstack({b80, bReached, bReset}, 6)));
     }
     plan->add(limitRows_);
     addSection(plan);
 
-    auto* card = new SettingsSection(QStringLiteral("Card"), list({"Card", "Play a sound", "Sound", "Stays for",
-                                                                   "Duration", "Try it", "Test card", "Needs you"}));
+    auto* card = new SettingsSection(
+        QStringLiteral("Card"),
+        list({"Card", "Play a sound", "Sound", "Stays for", "Duration", "Try it", "Test card", "Needs you"}));
     sound_ = new SettingsSwitch(QStringLiteral("Play a sound"));
-    card->addRow(new SettingsRow(QStringLiteral("Play a sound"), QString(),
-                                 new SettingsTileView(QStringLiteral("speaker.wave.2.fill"), SettingsPalette::pink()),
-                                 sound_));
+    card->addRow(new SettingsRow(
+        QStringLiteral("Play a sound"), QString(),
+        new SettingsTileView(QStringLiteral("speaker.wave.2.fill"), SettingsPalette::pink()), sound_));
     card->addDivider();
     seconds_ = new QSlider(Qt::Horizontal);
     seconds_->setRange(3, 20);
@@ -153,16 +159,19 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
     secondsLabel_ = new SettingsLabel(QString(), 12, 400, SettingsText::secondary);
     secondsLabel_->setFixedWidth(34);
     secondsLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    card->addRow(new SettingsRow(QStringLiteral("Stays for"), QStringLiteral("Point at the card to keep it longer."),
-                                 new SettingsTileView(QStringLiteral("clock.fill"), SettingsPalette::orange()),
-                                 hstack({seconds_, secondsLabel_}, 8)));
+    card->addRow(
+        new SettingsRow(QStringLiteral("Stays for"), QStringLiteral("Point at the card to keep it longer."),
+                        new SettingsTileView(QStringLiteral("clock.fill"), SettingsPalette::orange()),
+                        hstack({seconds_, secondsLabel_}, 8)));
     card->addDivider();
     auto* testDone = settingsButton(QStringLiteral("Show a test card"));
     auto* testNeeds = settingsButton(QStringLiteral("Test \u201Cneeds you\u201D"));
-    connect(testDone, &QPushButton::clicked, this, [this] { services_.alerts->test(AgentAlertsLink::EventKind::done); });
+    connect(testDone, &QPushButton::clicked, this,
+            [this] { services_.alerts->test(AgentAlertsLink::EventKind::done); });
     connect(testNeeds, &QPushButton::clicked, this,
             [this] { services_.alerts->test(AgentAlertsLink::EventKind::needsYou); });
-    card->addRow(new SettingsRow(QStringLiteral("Try it"), QStringLiteral("Shows a sample card. Your agent settings aren't touched."),
+    card->addRow(new SettingsRow(QStringLiteral("Try it"),
+                                 QStringLiteral("Shows a sample card. Your agent settings aren't touched."),
                                  new SettingsTileView(QStringLiteral("play.fill"), SettingsPalette::blue()),
                                  hstack({testDone, testNeeds}, 6)));
     addSection(card);
@@ -176,11 +185,19 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
     addSection(recent_);
 
     if (!alerts) return;
-    connect(claude_, &QAbstractButton::clicked, this, [this](bool on) { services_.alerts->setHooks(Agent::claude, on); refresh(); });
-    connect(codex_, &QAbstractButton::clicked, this, [this](bool on) { services_.alerts->setHooks(Agent::codex, on); refresh(); });
-    connect(limits_, &QAbstractButton::clicked, this, [this](bool on) { services_.alerts->setLimitAlerts(on); });
+    connect(claude_, &QAbstractButton::clicked, this, [this](bool on) {
+        services_.alerts->setHooks(Agent::claude, on);
+        refresh();
+    });
+    connect(codex_, &QAbstractButton::clicked, this, [this](bool on) {
+        services_.alerts->setHooks(Agent::codex, on);
+        refresh();
+    });
+    connect(limits_, &QAbstractButton::clicked, this,
+            [this](bool on) { services_.alerts->setLimitAlerts(on); });
     connect(sound_, &QAbstractButton::clicked, this, [this](bool on) { services_.alerts->setSound(on); });
-    connect(seconds_, &QSlider::valueChanged, this, [this](int s) { services_.alerts->setSeconds(double(s)); });
+    connect(seconds_, &QSlider::valueChanged, this,
+            [this](int s) { services_.alerts->setSeconds(double(s)); });
     connect(alerts, &AgentAlertsLink::changed, this, [this] { refresh(); });
     // What the agents' files hold now, also after a hand edit.
     alerts->refreshHookState();
@@ -204,8 +221,9 @@ void AgentsPane::refresh() {
     if (!a) return;
     claude_->setChecked(a->claudeOn());
     codex_->setChecked(a->codexOn());
-    setChip(SettingsHeroChip{QString::fromStdString(QuorvelKit::SettingsAgentsRules::chip(a->claudeOn(), a->codexOn())),
-                             a->claudeOn() || a->codexOn()});
+    setChip(SettingsHeroChip{
+        QString::fromStdString(QuorvelKit::SettingsAgentsRules::chip(a->claudeOn(), a->codexOn())),
+        a->claudeOn() || a->codexOn()});
     const auto error = a->lastError();
     error_->setVisible(error.has_value());
     errorLabel_->setText(error.value_or(QString()));
@@ -213,14 +231,16 @@ void AgentsPane::refresh() {
     limitRows_->setVisible(a->limitAlerts());
     const auto steps = a->limitSteps();
     int i = 0;
-    for (LimitAlertKind k : QuorvelKit::LimitAlertKinds::kAllCases) steps_[i++]->setChecked(steps.contains(k));
+    for (LimitAlertKind k : QuorvelKit::LimitAlertKinds::kAllCases)
+        steps_[i++]->setChecked(steps.contains(k));
     sound_->setChecked(a->sound());
     {
         const QSignalBlocker block(seconds_);
         const double s = a->seconds();
         seconds_->setValue(std::isfinite(s) ? int(std::clamp(std::round(s), 3.0, 20.0)) : 7);
     }
-    secondsLabel_->setText(QString::fromStdString(QuorvelKit::SettingsAgentsRules::secondsText(a->seconds())));
+    secondsLabel_->setText(
+        QString::fromStdString(QuorvelKit::SettingsAgentsRules::secondsText(a->seconds())));
 
     auto* layout = recentList_->layout();
     while (auto* item = layout->takeAt(0)) {

@@ -47,7 +47,8 @@ QString RevenueGoalField::display(double goal, const QLocale& locale) {
     return locale.toString(std::round(goal), 'f', 0);
 }
 
-RevenueGoalField::RevenueGoalField(UserDefaults& defaults, QWidget* parent) : QLineEdit(parent), defaults_(defaults) {
+RevenueGoalField::RevenueGoalField(UserDefaults& defaults, QWidget* parent)
+    : QLineEdit(parent), defaults_(defaults) {
     setPlaceholderText(QStringLiteral("None"));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setFixedWidth(110);

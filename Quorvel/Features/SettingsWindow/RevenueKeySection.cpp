@@ -30,9 +30,10 @@ using QuorvelKit::SalesProvider;
 
 namespace {
 
-QCoro::Task<> runTest(QPointer<RevenueKeySection> section, SalesPermissions& permissions, SalesProvider provider,
-                      QString key, int generation,
-                      std::function<void(int, const QuorvelKit::CurrencyTotals&, const std::optional<QString>&)> done) {
+QCoro::Task<>
+runTest(QPointer<RevenueKeySection> section, SalesPermissions& permissions, SalesProvider provider,
+        QString key, int generation,
+        std::function<void(int, const QuorvelKit::CurrencyTotals&, const std::optional<QString>&)> done) {
     QuorvelKit::CurrencyTotals totals;
     std::optional<QString> failure;
     try {
@@ -93,7 +94,8 @@ void RevenueStatusLine::set(const std::optional<QString>& text, bool ok) {
     ok_ = ok;
     setVisible(true);
     const QColor color = ok ? SettingsPalette::green() : SettingsPalette::orange();
-    icon_->setText(ok ? Symbol("checkmark.circle.fill").glyph() : Symbol("exclamationmark.triangle.fill").glyph());
+    icon_->setText(ok ? Symbol("checkmark.circle.fill").glyph()
+                      : Symbol("exclamationmark.triangle.fill").glyph());
     QPalette pal = icon_->palette();
     pal.setColor(QPalette::WindowText, color);
     icon_->setPalette(pal);
@@ -151,10 +153,13 @@ QString RevenueKeySection::worksText(const QuorvelKit::CurrencyTotals& totals) {
 
 RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStringList terms,
                                      std::function<void()> changed, QWidget* parent)
-    : SettingsSection(displayName(provider), [&] {
-          terms << displayName(provider);
-          return terms;
-      }(), helpText(provider), false, parent),
+    : SettingsSection(
+          displayName(provider),
+          [&] {
+              terms << displayName(provider);
+              return terms;
+          }(),
+          helpText(provider), false, parent),
       provider_(provider), model_(model), changed_(std::move(changed)) {
     setObjectName(QStringLiteral("RevenueKeySection"));
     badge_ = new SettingsStatusBadge(QStringLiteral("Not connected"), false);
@@ -180,7 +185,8 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
         h->addWidget(saveButton_, 0, Qt::AlignVCenter);
     }
     addRow(new SettingsRow(QStringLiteral("API key"), QString(),
-                           new SettingsTileView(QStringLiteral("key.fill"), SettingsPalette::gray()), keyRow));
+                           new SettingsTileView(QStringLiteral("key.fill"), SettingsPalette::gray()),
+                           keyRow));
     addDivider(44);
 
     auto* actions = new QWidget;
@@ -211,12 +217,14 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
         // text; the link's colour is set here because a markdown link takes
         // the application's colour, unreadable on the dark appearance.
         footer->setTextFormat(Qt::RichText);
-        footer->setText(QStringLiteral("Restricted key (rk_live_…) with read access to Balance. "
-                                       "<a href=\"https://dashboard.stripe.com/apikeys\" "
-                                       "style=\"color:#0A84FF; text-decoration:none\">Open Stripe API keys</a>"));
+        footer->setText(
+            QStringLiteral("Restricted key (rk_live_…) with read access to Balance. "
+                           "<a href=\"https://dashboard.stripe.com/apikeys\" "
+                           "style=\"color:#0A84FF; text-decoration:none\">Open Stripe API keys</a>"));
         footer->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         footer->setOpenExternalLinks(false);
-        connect(footer, &QLabel::linkActivated, this, [this](const QString& link) { Q_EMIT linkOpened(QUrl(link)); });
+        connect(footer, &QLabel::linkActivated, this,
+                [this](const QString& link) { Q_EMIT linkOpened(QUrl(link)); });
     }
 
     connect(field_, &QLineEdit::textChanged, this, [this] {

@@ -114,7 +114,8 @@ protected:
 private:
     QString trimmedDraft() const;
     void setStatus(std::optional<QString> text, bool ok);
-    void finishTest(int generation, const QuorvelKit::CurrencyTotals& totals, const std::optional<QString>& failure);
+    void finishTest(int generation, const QuorvelKit::CurrencyTotals& totals,
+                    const std::optional<QString>& failure);
     void sync();
 
     Provider provider_;

@@ -30,9 +30,9 @@ using Scope = SalesPermissions::Scope;
 
 namespace {
 
-
 QStringList with(QStringList terms, std::initializer_list<const char*> own) {
-    for (const char* t : own) terms << QString::fromUtf8(t);
+    for (const char* t : own)
+        terms << QString::fromUtf8(t);
     return terms;
 }
 
@@ -44,7 +44,8 @@ struct ScopeText {
 };
 // Ordered by the scope's stored word, which is how the card lists them.
 constexpr ScopeText kScopes[] = {
-    {Scope::stripeCharges, "stripeCharges", "Charges: Read", "Buyer countries and product names of Stripe sales."},
+    {Scope::stripeCharges, "stripeCharges", "Charges: Read",
+     "Buyer countries and product names of Stripe sales."},
     {Scope::stripeProducts, "stripeProducts", "Products: Read", "Plan names in Subscriptions."},
     {Scope::stripeSubscriptions, "stripeSubscriptions", "Subscriptions: Read", "MRR, subscribers and churn."},
 };
@@ -56,13 +57,26 @@ QString mainCurrency(const SalesModel& sales) {
 } // namespace
 
 QStringList RevenuePane::searchTerms() {
-    return {QStringLiteral("Revenue"),       QStringLiteral("Sales"),         QStringLiteral("Stripe"),
-            QStringLiteral("Dodo Payments"), QStringLiteral("API key"),       QStringLiteral("Keyring"),
-            QStringLiteral("Test connection"), QStringLiteral("Remove key"),  QStringLiteral("Google"),
-            QStringLiteral("Google Analytics"), QStringLiteral("GA4"),        QStringLiteral("Search Console"),
-            QStringLiteral("Visitors"),      QStringLiteral("Conversion"),    QStringLiteral("Goal"),
-            QStringLiteral("MRR"),           QStringLiteral("Subscriptions"), QStringLiteral("Refund"),
-            QStringLiteral("Dispute"),       QStringLiteral("Closed notch")};
+    return {QStringLiteral("Revenue"),
+            QStringLiteral("Sales"),
+            QStringLiteral("Stripe"),
+            QStringLiteral("Dodo Payments"),
+            QStringLiteral("API key"),
+            QStringLiteral("Keyring"),
+            QStringLiteral("Test connection"),
+            QStringLiteral("Remove key"),
+            QStringLiteral("Google"),
+            QStringLiteral("Google Analytics"),
+            QStringLiteral("GA4"),
+            QStringLiteral("Search Console"),
+            QStringLiteral("Visitors"),
+            QStringLiteral("Conversion"),
+            QStringLiteral("Goal"),
+            QStringLiteral("MRR"),
+            QStringLiteral("Subscriptions"),
+            QStringLiteral("Refund"),
+            QStringLiteral("Dispute"),
+            QStringLiteral("Closed notch")};
 }
 
 SettingsHeroChip RevenuePane::providerStatus(const std::set<Provider>& connected) {
@@ -84,7 +98,8 @@ const std::vector<std::pair<QString, QString>>& RevenuePane::closedChoices() {
 
 QString RevenuePane::goalFooter(const QString& currency) {
     return QStringLiteral("The goal is in your main currency (") + currency +
-           QStringLiteral("). Revenue shows how far the month is and when you'll reach it at the current pace.");
+           QStringLiteral(
+               "). Revenue shows how far the month is and when you'll reach it at the current pace.");
 }
 
 RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
@@ -97,9 +112,10 @@ RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
     auto* privacy = new SettingsSection(QString(), terms);
     privacy->addRow(new SettingsRow(
         QStringLiteral("Read-only and private"),
-        QStringLiteral("Quorvel reads this month's and last month's sales and your subscriptions with a read-only key "
-                       "and shows them in the Revenue tool, on Home and in the closed notch. Keys stay in your "
-                       "computer's keyring and are only sent to the provider they belong to."),
+        QStringLiteral(
+            "Quorvel reads this month's and last month's sales and your subscriptions with a read-only key "
+            "and shows them in the Revenue tool, on Home and in the closed notch. Keys stay in your "
+            "computer's keyring and are only sent to the provider they belong to."),
         new SettingsTileView(QStringLiteral("lock.fill"), SettingsPalette::green()), nullptr));
     addSection(privacy);
 
@@ -117,10 +133,11 @@ RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
     }
 
     // 3. The Stripe permissions the stored key was refused.
-    permissions_ = new SettingsSection(QStringLiteral("Your Stripe key can't read everything"),
-                                       with(terms, {"permission", "restricted key"}),
-                                       QStringLiteral("Edit the key in Stripe → Developers → API keys and turn these "
-                                                      "on as Read. Revenue keeps working without them."));
+    permissions_ =
+        new SettingsSection(QStringLiteral("Your Stripe key can't read everything"),
+                            with(terms, {"permission", "restricted key"}),
+                            QStringLiteral("Edit the key in Stripe → Developers → API keys and turn these "
+                                           "on as Read. Revenue keeps working without them."));
     permissionRows_ = new QWidget;
     auto* pv = new QVBoxLayout(permissionRows_);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -152,23 +169,25 @@ RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
     });
     goal_->addDivider(44);
     QStringList closedTitles;
-    for (const auto& [raw, title] : closedChoices()) closedTitles << title;
+    for (const auto& [raw, title] : closedChoices())
+        closedTitles << title;
     closed_ = new SettingsSegmented(closedTitles, 290);
     closed_->setAccessibleName(QStringLiteral("Closed notch shows"));
     {
         const QString stored = defaults().stringValue(QStringLiteral("sales.closedShows")).value_or("today");
         const auto& choices = closedChoices();
-        const auto it = std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return c.first == stored; });
+        const auto it =
+            std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return c.first == stored; });
         closed_->setCurrent(it == choices.end() ? 0 : int(it - choices.begin()));
     }
     connect(closed_, &SettingsSegmented::chosen, this, [this](int index) {
         if (index >= 0 && index < int(closedChoices().size()))
             defaults().set(QStringLiteral("sales.closedShows"), closedChoices()[size_t(index)].first);
     });
-    goal_->addRow(new SettingsRow(QStringLiteral("Closed notch shows"), QString(),
-                                  new SettingsTileView(QStringLiteral("rectangle.topthird.inset.filled"),
-                                                       SettingsPalette::indigo()),
-                                  closed_));
+    goal_->addRow(new SettingsRow(
+        QStringLiteral("Closed notch shows"), QString(),
+        new SettingsTileView(QStringLiteral("rectangle.topthird.inset.filled"), SettingsPalette::indigo()),
+        closed_));
     addSection(goal_);
 
     // 5. Google, only where the hidden switch is set.
@@ -178,21 +197,22 @@ RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
     addSection(visitorsSlot_);
 
     // 6. New sales.
-    auto* alerts = new SettingsSection(QStringLiteral("New sales"), with(terms, {"sale", "alert", "notification"}),
-                                       QStringLiteral("Revenue refreshes every five minutes. A new sale drops out of "
-                                                      "the notch with its amount and today's total; the sound follows "
-                                                      "Agents → Play a sound."));
+    auto* alerts =
+        new SettingsSection(QStringLiteral("New sales"), with(terms, {"sale", "alert", "notification"}),
+                            QStringLiteral("Revenue refreshes every five minutes. A new sale drops out of "
+                                           "the notch with its amount and today's total; the sound follows "
+                                           "Agents → Play a sound."));
     sale_ = new SettingsSwitch(QStringLiteral("Show a card for each new sale"));
-    alerts->addRow(new SettingsRow(QStringLiteral("Show a card for each new sale"), QString(),
-                                   new SettingsTileView(QStringLiteral("bell.badge.fill"), SettingsPalette::green()),
-                                   sale_));
+    alerts->addRow(new SettingsRow(
+        QStringLiteral("Show a card for each new sale"), QString(),
+        new SettingsTileView(QStringLiteral("bell.badge.fill"), SettingsPalette::green()), sale_));
     alerts->addDivider(44);
     issue_ = new SettingsSwitch(QStringLiteral("Show a card for each refund and dispute"));
-    alerts->addRow(new SettingsRow(QStringLiteral("Show a card for each refund and dispute"),
-                                   QStringLiteral("Disputes have a deadline: answer them in your provider's dashboard."),
-                                   new SettingsTileView(QStringLiteral("exclamationmark.arrow.circlepath"),
-                                                        SettingsPalette::red()),
-                                   issue_));
+    alerts->addRow(new SettingsRow(
+        QStringLiteral("Show a card for each refund and dispute"),
+        QStringLiteral("Disputes have a deadline: answer them in your provider's dashboard."),
+        new SettingsTileView(QStringLiteral("exclamationmark.arrow.circlepath"), SettingsPalette::red()),
+        issue_));
     alerts->addDivider(44);
     sampleSale_ = settingsButton(QStringLiteral("Sale"));
     sampleRefund_ = settingsButton(QStringLiteral("Refund"));
@@ -204,8 +224,9 @@ RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
         h->addWidget(sampleSale_);
         h->addWidget(sampleRefund_);
     }
-    alerts->addRow(new SettingsRow(QStringLiteral("Try it"), QStringLiteral("Shows a sample card. Nothing is sent anywhere."),
-                                   new SettingsTileView(QStringLiteral("play.fill"), SettingsPalette::blue()), samples));
+    alerts->addRow(new SettingsRow(
+        QStringLiteral("Try it"), QStringLiteral("Shows a sample card. Nothing is sent anywhere."),
+        new SettingsTileView(QStringLiteral("play.fill"), SettingsPalette::blue()), samples));
     addSection(alerts);
 
     if (auto* link = services_.revenueAlerts) {
@@ -215,7 +236,8 @@ RevenuePane::RevenuePane(const SettingsServices& services, QWidget* parent)
         connect(sampleRefund_, &QPushButton::clicked, link, &RevenueAlertsLink::showSampleRefund);
         connect(link, &RevenueAlertsLink::changed, this, &RevenuePane::refreshAlerts);
     } else {
-        for (QWidget* w : std::initializer_list<QWidget*>{sale_, issue_, sampleSale_, sampleRefund_}) w->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{sale_, issue_, sampleSale_, sampleRefund_})
+            w->setEnabled(false);
     }
     refreshAlerts();
 
@@ -269,9 +291,9 @@ void RevenuePane::refreshFromModel() {
         }
         for (const ScopeText& s : kScopes)
             if (sales_->refused().count(s.scope))
-                layout->addWidget(new SettingsRow(QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle),
-                                                  new SettingsTileView(QStringLiteral("key.fill"), SettingsPalette::orange()),
-                                                  nullptr));
+                layout->addWidget(new SettingsRow(
+                    QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle),
+                    new SettingsTileView(QStringLiteral("key.fill"), SettingsPalette::orange()), nullptr));
     }
     permissions_->setPresent(!titles.isEmpty());
 
@@ -293,7 +315,8 @@ void RevenuePane::placeVisitors() {
     // Without the visitors store and the sign-in handed in there is no
     // Google section to show.
     if (on && !visitors_ && services_.visitors && services_.googleSignIn) {
-        visitors_ = new RevenueVisitorsSection(*services_.visitors, *services_.googleSignIn, defaults(), searchTerms());
+        visitors_ = new RevenueVisitorsSection(*services_.visitors, *services_.googleSignIn, defaults(),
+                                               searchTerms());
         visitorsSlot_->layout()->addWidget(visitors_);
         visitors_->setSearch(search());
     } else if (!on && visitors_) {

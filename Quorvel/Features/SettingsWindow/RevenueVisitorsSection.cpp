@@ -28,7 +28,6 @@ namespace Analytics = QuorvelKit::Analytics;
 
 namespace {
 
-
 // The step number on a blue disc.
 class StepDisc : public QWidget {
 public:
@@ -112,9 +111,12 @@ struct RevenueVisitorsWork {
         s.fillPickers();
         if (s.property_.isEmpty() && s.properties_.size() == 1)
             s.chooseProperty(QString::fromStdString(s.properties_.front().id));
-        if (s.site_.isEmpty() && s.sites_.size() == 1) s.chooseSite(QString::fromStdString(s.sites_.front().url));
+        if (s.site_.isEmpty() && s.sites_.size() == 1)
+            s.chooseSite(QString::fromStdString(s.sites_.front().url));
         if (s.properties_.empty() && s.sites_.empty())
-            s.showStatus(QStringLiteral("This Google account has no Analytics properties or Search Console sites."), false);
+            s.showStatus(
+                QStringLiteral("This Google account has no Analytics properties or Search Console sites."),
+                false);
         s.loadingLists_ = false;
         s.fillPickers();
         s.sync();
@@ -133,8 +135,8 @@ struct RevenueVisitorsWork {
             const auto visits = counts.find(VisitorPeriod::month);
             const auto clicks = search.find(VisitorPeriod::month);
             s.showStatus(Section::worksText(s.property_, s.site_, visits == counts.end() ? 0 : visits->second,
-                                      clicks == search.end() ? 0 : clicks->second.clicks),
-                   true);
+                                            clicks == search.end() ? 0 : clicks->second.clicks),
+                         true);
         }
         Q_EMIT s.checkEnded();
     }
@@ -174,9 +176,10 @@ struct RevenueVisitorsWork {
         // The sign-in is gone from this computer either way; when Google did
         // not confirm the revocation the user must know the access may live on.
         if (!told)
-            s.showStatus(QStringLiteral("Disconnected on this computer, but Google couldn't be told. Remove Quorvel's "
-                                  "access in your Google account."),
-                   false);
+            s.showStatus(
+                QStringLiteral("Disconnected on this computer, but Google couldn't be told. Remove Quorvel's "
+                               "access in your Google account."),
+                false);
         s.disconnectButton_->setEnabled(true);
         s.setConnected(false);
         Q_EMIT s.disconnectEnded();
@@ -185,11 +188,13 @@ struct RevenueVisitorsWork {
 
 QString RevenueVisitorsSection::footerText(bool connected) {
     if (connected)
-        return QStringLiteral("Quorvel reads totals only: visitors per day range from Google Analytics and clicks, "
-                              "impressions and position from Search Console, never individual visitors. Disconnect "
-                              "to remove the access from this computer and revoke it at Google.");
-    return QStringLiteral("Read-only access. Quorvel never changes anything in your Google accounts, and the sign-in "
-                          "stays in your computer's keyring.");
+        return QStringLiteral(
+            "Quorvel reads totals only: visitors per day range from Google Analytics and clicks, "
+            "impressions and position from Search Console, never individual visitors. Disconnect "
+            "to remove the access from this computer and revoke it at Google.");
+    return QStringLiteral(
+        "Read-only access. Quorvel never changes anything in your Google accounts, and the sign-in "
+        "stays in your computer's keyring.");
 }
 
 QString RevenueVisitorsSection::propertyTitle(const Analytics::Property& property) {
@@ -207,23 +212,27 @@ QString RevenueVisitorsSection::worksText(const QString& property, const QString
     return QStringLiteral("Works. ") + parts.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
-RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSignIn& signIn, UserDefaults& defaults,
-                                               QStringList terms, QWidget* parent)
-    : SettingsSection(QStringLiteral("Visitors and Google Search"), [&] {
-          terms << QStringLiteral("visitors") << QStringLiteral("conversion") << QStringLiteral("Google Analytics")
-                << QStringLiteral("GA4") << QStringLiteral("Search Console") << QStringLiteral("Google");
-          return terms;
-      }(), footerText(false), false, parent),
+RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSignIn& signIn,
+                                               UserDefaults& defaults, QStringList terms, QWidget* parent)
+    : SettingsSection(
+          QStringLiteral("Visitors and Google Search"),
+          [&] {
+              terms << QStringLiteral("visitors") << QStringLiteral("conversion")
+                    << QStringLiteral("Google Analytics") << QStringLiteral("GA4")
+                    << QStringLiteral("Search Console") << QStringLiteral("Google");
+              return terms;
+          }(),
+          footerText(false), false, parent),
       visitors_(visitors), signIn_(signIn), defaults_(defaults) {
     setObjectName(QStringLiteral("RevenueVisitorsSection"));
     connected_ = GoogleAPI::refreshToken().has_value();
     property_ = defaults_.stringValue(QString::fromLatin1(kPropertyKey)).value_or(QString());
     site_ = defaults_.stringValue(QString::fromLatin1(kSiteKey)).value_or(QString());
 
-    notSetUp_ = new SettingsRow(QStringLiteral("Google"), QStringLiteral("Google sign-in isn't set up in this build."),
-                                new SettingsTileView(QStringLiteral("exclamationmark.triangle.fill"),
-                                                     SettingsPalette::orange()),
-                                nullptr);
+    notSetUp_ = new SettingsRow(
+        QStringLiteral("Google"), QStringLiteral("Google sign-in isn't set up in this build."),
+        new SettingsTileView(QStringLiteral("exclamationmark.triangle.fill"), SettingsPalette::orange()),
+        nullptr);
     add(notSetUp_);
 
     signInPanel_ = new QWidget;
@@ -268,7 +277,8 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
             connectButton_->setMinimumSize(inner->sizeHint());
         }
         h->addWidget(connectButton_, 0, Qt::AlignVCenter);
-        waitingNote_ = new SettingsLabel(QStringLiteral("Finish in your browser."), 11, 400, SettingsText::secondary);
+        waitingNote_ =
+            new SettingsLabel(QStringLiteral("Finish in your browser."), 11, 400, SettingsText::secondary);
         cancelButton_ = settingsButton(QStringLiteral("Cancel"));
         h->addWidget(waitingNote_, 0, Qt::AlignVCenter);
         h->addWidget(cancelButton_, 0, Qt::AlignVCenter);
@@ -296,18 +306,19 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
         propertyPicker_ = new QComboBox;
         propertyPicker_->setFixedWidth(240);
         propertyPicker_->setAccessibleName(QStringLiteral("Google Analytics property"));
-        v->addWidget(new SettingsRow(QStringLiteral("Google Analytics property"),
-                                     QStringLiteral("Visitors and conversion in Revenue."),
-                                     new SettingsTileView(QStringLiteral("chart.bar.fill"), SettingsPalette::orange()),
-                                     propertyPicker_));
+        v->addWidget(
+            new SettingsRow(QStringLiteral("Google Analytics property"),
+                            QStringLiteral("Visitors and conversion in Revenue."),
+                            new SettingsTileView(QStringLiteral("chart.bar.fill"), SettingsPalette::orange()),
+                            propertyPicker_));
         v->addWidget(new SettingsDivider(44));
         sitePicker_ = new QComboBox;
         sitePicker_->setFixedWidth(240);
         sitePicker_->setAccessibleName(QStringLiteral("Search Console site"));
-        v->addWidget(new SettingsRow(QStringLiteral("Search Console site"),
-                                     QStringLiteral("Google Search clicks, impressions and position."),
-                                     new SettingsTileView(QStringLiteral("magnifyingglass"), SettingsPalette::blue()),
-                                     sitePicker_));
+        v->addWidget(new SettingsRow(
+            QStringLiteral("Search Console site"),
+            QStringLiteral("Google Search clicks, impressions and position."),
+            new SettingsTileView(QStringLiteral("magnifyingglass"), SettingsPalette::blue()), sitePicker_));
         statusRow_ = new QWidget;
         auto* sv = new QVBoxLayout(statusRow_);
         sv->setContentsMargins(0, 0, 0, 0);
@@ -326,7 +337,8 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
 
     QObject::connect(connectButton_, &QPushButton::clicked, this, &RevenueVisitorsSection::connectGoogle);
     QObject::connect(cancelButton_, &QPushButton::clicked, this, &RevenueVisitorsSection::cancelSignIn);
-    QObject::connect(disconnectButton_, &QPushButton::clicked, this, &RevenueVisitorsSection::disconnectGoogle);
+    QObject::connect(disconnectButton_, &QPushButton::clicked, this,
+                     &RevenueVisitorsSection::disconnectGoogle);
     QObject::connect(propertyPicker_, &QComboBox::activated, this,
                      [this](int index) { chooseProperty(propertyPicker_->itemData(index).toString()); });
     QObject::connect(sitePicker_, &QComboBox::activated, this,
@@ -430,23 +442,26 @@ void RevenueVisitorsSection::showStatus(std::optional<QString> status, bool ok) 
 
 QStringList RevenueVisitorsSection::propertyOptions() const {
     QStringList out;
-    for (int i = 0; i < propertyPicker_->count(); ++i) out << propertyPicker_->itemText(i);
+    for (int i = 0; i < propertyPicker_->count(); ++i)
+        out << propertyPicker_->itemText(i);
     return out;
 }
 
 QStringList RevenueVisitorsSection::siteOptions() const {
     QStringList out;
-    for (int i = 0; i < sitePicker_->count(); ++i) out << sitePicker_->itemText(i);
+    for (int i = 0; i < sitePicker_->count(); ++i)
+        out << sitePicker_->itemText(i);
     return out;
 }
 
 void RevenueVisitorsSection::fillPickers() {
-    auto fill = [](QComboBox* picker, const QString& first, const std::vector<std::pair<QString, QString>>& options,
-                   const QString& chosen) {
+    auto fill = [](QComboBox* picker, const QString& first,
+                   const std::vector<std::pair<QString, QString>>& options, const QString& chosen) {
         const QSignalBlocker block(picker);
         picker->clear();
         picker->addItem(first, QString());
-        for (const auto& [value, text] : options) picker->addItem(text, value);
+        for (const auto& [value, text] : options)
+            picker->addItem(text, value);
         int index = picker->findData(chosen);
         if (index < 0) {
             // A stored choice Google no longer lists stays stored and shows
@@ -457,9 +472,11 @@ void RevenueVisitorsSection::fillPickers() {
         picker->setCurrentIndex(index);
     };
     std::vector<std::pair<QString, QString>> properties;
-    for (const auto& p : properties_) properties.emplace_back(QString::fromStdString(p.id), propertyTitle(p));
+    for (const auto& p : properties_)
+        properties.emplace_back(QString::fromStdString(p.id), propertyTitle(p));
     std::vector<std::pair<QString, QString>> sites;
-    for (const auto& s : sites_) sites.emplace_back(QString::fromStdString(s.url), QString::fromStdString(s.name()));
+    for (const auto& s : sites_)
+        sites.emplace_back(QString::fromStdString(s.url), QString::fromStdString(s.name()));
     const QString loading = QStringLiteral("Loading…");
     const QString none = QStringLiteral("None");
     fill(propertyPicker_, loadingLists_ && properties_.empty() ? loading : none, properties, property_);
@@ -476,7 +493,8 @@ void RevenueVisitorsSection::sync() {
     connectIcon_->setVisible(!connecting_);
     connectSpinner_->setColor(SettingsPalette::text(SettingsText::secondary));
     connectSpinner_->setVisible(connecting_);
-    connectLabel_->setText(connecting_ ? QStringLiteral("Waiting for Google…") : QStringLiteral("Connect with Google"));
+    connectLabel_->setText(connecting_ ? QStringLiteral("Waiting for Google…")
+                                       : QStringLiteral("Connect with Google"));
     connectButton_->setAccessibleName(connectLabel_->text());
     connectButton_->setMinimumSize(connectButton_->layout()->sizeHint());
     waitingNote_->setVisible(connecting_);

@@ -30,8 +30,8 @@ public:
     static constexpr const char* kPropertyKey = "google.ga4.property";
     static constexpr const char* kSiteKey = "google.searchConsole.site";
 
-    RevenueVisitorsSection(VisitorsModel& visitors, GoogleSignIn& signIn, UserDefaults& defaults, QStringList terms,
-                           QWidget* parent = nullptr);
+    RevenueVisitorsSection(VisitorsModel& visitors, GoogleSignIn& signIn, UserDefaults& defaults,
+                           QStringList terms, QWidget* parent = nullptr);
 
     static QString footerText(bool connected);
     // "Name — Account", or the name alone when the account is empty or the same.

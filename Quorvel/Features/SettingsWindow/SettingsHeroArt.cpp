@@ -93,7 +93,8 @@ void gears(QPainter& p, const QRectF& box, double t) {
         const QRectF r(-13 - 4, -12, 26 + 8, 24);
         SettingsHeroArt::glassChip(p, r, 6);
         drawText(p, r, QString::fromUtf8(keys[size_t(i)]),
-                 Fonts::system(i == 3 ? 12 : 8.5, Fonts::Weight::semibold, Fonts::Design::rounded), Qt::white);
+                 Fonts::system(i == 3 ? 12 : 8.5, Fonts::Weight::semibold, Fonts::Design::rounded),
+                 Qt::white);
         p.restore();
     }
 }
@@ -143,9 +144,10 @@ void themes(QPainter& p, const QRectF& box, double t) {
         QColor a, b;
         QColor glow;
     };
-    const std::array<Disc, 3> discs{{{"circle.lefthalf.filled", Qt::white, QColor::fromRgbF(0.72f, 0.72f, 0.72f), {}},
-                                     {"paintpalette.fill", hex(0xFFB340), hex(0xFF375F), {}},
-                                     {"bolt.fill", hex(0x00E5FF), hex(0xC04BFF), hex(0x00E5FF)}}};
+    const std::array<Disc, 3> discs{
+        {{"circle.lefthalf.filled", Qt::white, QColor::fromRgbF(0.72f, 0.72f, 0.72f), {}},
+         {"paintpalette.fill", hex(0xFFB340), hex(0xFF375F), {}},
+         {"bolt.fill", hex(0x00E5FF), hex(0xC04BFF), hex(0x00E5FF)}}};
     // The middle disc is drawn on top.
     for (int i : {0, 2, 1}) {
         const auto& d = discs[size_t(i)];
@@ -169,7 +171,8 @@ void themes(QPainter& p, const QRectF& box, double t) {
         lg.setColorAt(0, d.a);
         lg.setColorAt(1, d.b);
         p.fillPath(circle, lg);
-        Icons::draw(p, Symbol::namedOrFallback(d.symbol), r, 17, i == 0 ? QColor(0, 0, 0, 178) : QColor(Qt::white));
+        Icons::draw(p, Symbol::namedOrFallback(d.symbol), r, 17,
+                    i == 0 ? QColor(0, 0, 0, 178) : QColor(Qt::white));
         p.setPen(QPen(white(0.35), 1));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -203,7 +206,8 @@ void dock(QPainter& p, const QRectF& box, double t) {
             p.scale(s, s);
             if (held > 0.01)
                 SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(-12.5, -12.5, 25, 25), 7),
-                                      QColor::fromRgbF(0, 0, 0, float(0.4 * std::clamp(held, 0.0, 1.0))), 6, {0, 4});
+                                      QColor::fromRgbF(0, 0, 0, float(0.4 * std::clamp(held, 0.0, 1.0))), 6,
+                                      {0, 4});
         } else {
             const double k = springProgress({0.45, 0.7}, t - (0.15 + 0.06 * i));
             p.translate(cx, cy + 14 * (1 - k));
@@ -242,8 +246,8 @@ void agentCard(QPainter& p, const QRectF& box, double t) {
     const double tx = logo.right() + 8;
     drawText(p, QRectF(tx, card.top() + 8, 100, 14), QStringLiteral("Claude finished"),
              Fonts::system(10.5, Fonts::Weight::semibold), Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
-    drawText(p, QRectF(tx, card.top() + 23, 100, 12), QStringLiteral("quorvel \u00B7 3 min"), Fonts::system(9),
-             white(0.6), Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(p, QRectF(tx, card.top() + 23, 100, 12), QStringLiteral("quorvel \u00B7 3 min"),
+             Fonts::system(9), white(0.6), Qt::AlignLeft | Qt::AlignVCenter);
     Icons::draw(p, "checkmark.circle.fill", QRectF(card.right() - 9 - 16, card.center().y() - 8, 16, 16), 13,
                 hex(0x32D74B));
     p.restore();
@@ -261,7 +265,8 @@ void revenue(QPainter& p, const QRectF& box, double t) {
     const double pop = springProgress({0.5, 0.6}, t - 1.05);
     QPainterPath line;
     for (size_t i = 0; i < v.size(); ++i) {
-        const QPointF pt(chart.left() + chart.width() * double(i) / 9, chart.top() + (1 - v[i]) * chart.height());
+        const QPointF pt(chart.left() + chart.width() * double(i) / 9,
+                         chart.top() + (1 - v[i]) * chart.height());
         if (i == 0)
             line.moveTo(pt);
         else
@@ -339,7 +344,8 @@ void markArt(QPainter& p, const QRectF& box, double t) {
     p.translate(c.x(), c.y() + 16 * (1 - k));
     const double s = lerp(0.75, 1, k);
     p.scale(s, s);
-    SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(-33, -33, 66, 66), 15), QColor(0, 0, 0, 115), 10, {0, 5});
+    SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(-33, -33, 66, 66), 15), QColor(0, 0, 0, 115), 10,
+                          {0, 5});
     SettingsPaint::mark(p, {0, 0}, 66);
     p.restore();
 }

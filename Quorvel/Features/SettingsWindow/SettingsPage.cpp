@@ -112,7 +112,8 @@ void SettingsHero::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(white(0.07));
     for (double y = 7; y < r.height(); y += 14)
-        for (double x = 7; x < r.width(); x += 14) p.drawEllipse(QRectF(x, y, 1.2, 1.2));
+        for (double x = 7; x < r.width(); x += 14)
+            p.drawEllipse(QRectF(x, y, 1.2, 1.2));
 
     // Entrance: tile springs up, text slides in 0.08 s later.
     const double k = springProgress(SettingsMotion::kEntrance, t);
@@ -187,8 +188,8 @@ void SettingsHero::paintEvent(QPaintEvent*) {
         p.drawEllipse(dot, 3, 3);
         p.setFont(chipFont);
         p.setPen(white(0.9));
-        p.drawText(QRectF(chip.left() + 9 + 6 + 6, chip.top(), w, chip.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   words);
+        p.drawText(QRectF(chip.left() + 9 + 6 + 6, chip.top(), w, chip.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, words);
     }
     p.restore();
 

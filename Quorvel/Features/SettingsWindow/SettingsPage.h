@@ -23,7 +23,8 @@ struct SettingsHeroChip {
 class SettingsHero : public QWidget {
     Q_OBJECT
 public:
-    SettingsHero(QuorvelKit::SettingsTab tab, std::optional<SettingsHeroChip> chip, QWidget* parent = nullptr);
+    SettingsHero(QuorvelKit::SettingsTab tab, std::optional<SettingsHeroChip> chip,
+                 QWidget* parent = nullptr);
     void setChip(std::optional<SettingsHeroChip> chip);
     std::optional<SettingsHeroChip> chip() const { return chip_; }
     // Seconds since the entrance started (large once settled).

@@ -62,9 +62,11 @@ QColor text(SettingsText role, bool dark) {
     case SettingsText::primary:
         return dark ? white(0.88) : black(0.85);
     case SettingsText::secondary:
-        return dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.6f) : QColor::fromRgbF(0.24f, 0.24f, 0.26f, 0.6f);
+        return dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.6f)
+                    : QColor::fromRgbF(0.24f, 0.24f, 0.26f, 0.6f);
     case SettingsText::tertiary:
-        return dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.3f) : QColor::fromRgbF(0.24f, 0.24f, 0.26f, 0.3f);
+        return dark ? QColor::fromRgbF(0.92f, 0.92f, 0.96f, 0.3f)
+                    : QColor::fromRgbF(0.24f, 0.24f, 0.26f, 0.3f);
     }
     return {};
 }
@@ -81,16 +83,36 @@ QColor rgb(QuorvelKit::Rgb c, double opacity) {
     return QColor::fromRgbF(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, float(opacity));
 }
 
-QColor green() { return hex(0x30D158); }
-QColor blue() { return hex(0x0A84FF); }
-QColor indigo() { return hex(0x5E5CE6); }
-QColor pink() { return hex(0xFF375F); }
-QColor red() { return hex(0xFF453A); }
-QColor orange() { return hex(0xFF9F0A); }
-QColor yellow() { return hex(0xFFC200); }
-QColor teal() { return hex(0x30B0C7); }
-QColor cyan() { return hex(0x32ADE6); }
-QColor gray() { return hex(0x8E8E93); }
+QColor green() {
+    return hex(0x30D158);
+}
+QColor blue() {
+    return hex(0x0A84FF);
+}
+QColor indigo() {
+    return hex(0x5E5CE6);
+}
+QColor pink() {
+    return hex(0xFF375F);
+}
+QColor red() {
+    return hex(0xFF453A);
+}
+QColor orange() {
+    return hex(0xFF9F0A);
+}
+QColor yellow() {
+    return hex(0xFFC200);
+}
+QColor teal() {
+    return hex(0x30B0C7);
+}
+QColor cyan() {
+    return hex(0x32ADE6);
+}
+QColor gray() {
+    return hex(0x8E8E93);
+}
 
 QPalette widgetPalette(bool dark) {
     QPalette p;

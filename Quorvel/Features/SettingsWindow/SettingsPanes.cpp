@@ -43,7 +43,6 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-
 SettingsTileView* tile(const char* symbol, const QColor& color) {
     return new SettingsTileView(QString::fromLatin1(symbol), color);
 }
@@ -80,33 +79,38 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
         QStringLiteral("Startup"),
         list({"Startup", "Open at login", "Login", "Welcome window", "Show Welcome Window", "Tour"}));
     login_ = new SettingsSwitch(QStringLiteral("Open at login"));
-    startup->addRow(new SettingsRow(QStringLiteral("Open at login"), QStringLiteral("Quorvel starts quietly after you log in."),
+    startup->addRow(new SettingsRow(QStringLiteral("Open at login"),
+                                    QStringLiteral("Quorvel starts quietly after you log in."),
                                     tile("power", SettingsPalette::green()), login_));
     startup->addDivider();
     auto* welcome = button(QStringLiteral("Show Welcome Window"));
     connect(welcome, &QPushButton::clicked, this, [this] {
         if (services_.showOnboarding) services_.showOnboarding(0);
     });
-    startup->addRow(new SettingsRow(QStringLiteral("Welcome window"), QStringLiteral("The short tour from the first launch."),
+    startup->addRow(new SettingsRow(QStringLiteral("Welcome window"),
+                                    QStringLiteral("The short tour from the first launch."),
                                     tile("hand.wave.fill", SettingsPalette::orange()), welcome));
     addSection(startup);
 
     const QString shortcut = qs(QuorvelKit::kGlobalShortcut);
-    auto* keyboard = new SettingsSection(QStringLiteral("Keyboard"),
-                                         QStringList{QStringLiteral("Keyboard"), QStringLiteral("Global shortcut"),
-                                                     QStringLiteral("Shortcut"), QStringLiteral("Hotkey"), shortcut},
-                                         QStringLiteral("Works in every app. No Accessibility permission needed."));
+    auto* keyboard =
+        new SettingsSection(QStringLiteral("Keyboard"),
+                            QStringList{QStringLiteral("Keyboard"), QStringLiteral("Global shortcut"),
+                                        QStringLiteral("Shortcut"), QStringLiteral("Hotkey"), shortcut},
+                            QStringLiteral("Works in every app. No Accessibility permission needed."));
     caps_ = new SettingsKeyCaps(shortcut);
     caps_->setGraphicsEffect(new QGraphicsOpacityEffect(caps_));
     hotkey_ = new SettingsSwitch(QStringLiteral("Global shortcut"));
-    keyboard->addRow(new SettingsRow(QStringLiteral("Global shortcut"), QStringLiteral("Opens and closes the notch from anywhere."),
+    keyboard->addRow(new SettingsRow(QStringLiteral("Global shortcut"),
+                                     QStringLiteral("Opens and closes the notch from anywhere."),
                                      tile("command", SettingsPalette::blue()), hstack({caps_, hotkey_}, 10)));
     addSection(keyboard);
 
     auto* resetSection = new SettingsSection(
         QString(), list({"Reset All Settings…", "Reset", "Defaults"}),
-        QStringLiteral("Puts tools, theme, notch and agent card settings back to how they were on first launch. "
-                       "Revenue keys, agent hooks and Open at login stay as they are."));
+        QStringLiteral(
+            "Puts tools, theme, notch and agent card settings back to how they were on first launch. "
+            "Revenue keys, agent hooks and Open at login stay as they are."));
     reset_ = button(QStringLiteral("Reset…"));
     resetSection->addRow(new SettingsRow(QStringLiteral("Reset All Settings…"), QString(),
                                          tile("arrow.counterclockwise", SettingsPalette::red()), reset_));
@@ -116,12 +120,14 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
         services_.settings->setLaunchAtLogin(on);
         refresh(); // the switch shows what the autostart entry really holds
     });
-    connect(hotkey_, &QAbstractButton::clicked, this, [this](bool on) { services_.settings->setHotkeyOn(on); });
+    connect(hotkey_, &QAbstractButton::clicked, this,
+            [this](bool on) { services_.settings->setHotkeyOn(on); });
     connect(reset_, &QPushButton::clicked, this, [this] {
         if (confirm_) return;
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Reset all settings?"),
-                                    QStringLiteral("Your tools, theme and notch settings go back to their defaults."),
-                                    QMessageBox::NoButton, window());
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("Reset all settings?"),
+                            QStringLiteral("Your tools, theme and notch settings go back to their defaults."),
+                            QMessageBox::NoButton, window());
         box->setObjectName(QStringLiteral("ResetConfirmation"));
         box->setTextFormat(Qt::PlainText);
         auto* yes = box->addButton(QStringLiteral("Reset All Settings"), QMessageBox::DestructiveRole);
@@ -145,9 +151,11 @@ void GeneralPane::refresh() {
     if (!services_.settings) return;
     const bool login = services_.settings->launchAtLogin();
     login_->setChecked(login);
-    setChip(SettingsHeroChip{login ? QStringLiteral("Opens at login") : QStringLiteral("Opens when you start it"), login});
+    setChip(SettingsHeroChip{
+        login ? QStringLiteral("Opens at login") : QStringLiteral("Opens when you start it"), login});
     hotkey_->setChecked(services_.settings->hotkeyOn());
-    static_cast<QGraphicsOpacityEffect*>(caps_->graphicsEffect())->setOpacity(services_.settings->hotkeyOn() ? 1 : 0.4);
+    static_cast<QGraphicsOpacityEffect*>(caps_->graphicsEffect())
+        ->setOpacity(services_.settings->hotkeyOn() ? 1 : 0.4);
 }
 
 void GeneralPane::resetAllSettings() {
@@ -182,7 +190,8 @@ void SettingsSegmented::setCurrent(int index) {
 
 void SettingsSegmented::mousePressEvent(QMouseEvent* e) {
     if (labels_.isEmpty()) return;
-    const int index = std::clamp(int(e->position().x() / (double(width()) / labels_.size())), 0, int(labels_.size()) - 1);
+    const int index =
+        std::clamp(int(e->position().x() / (double(width()) / labels_.size())), 0, int(labels_.size()) - 1);
     setCurrent(index);
     Q_EMIT chosen(index);
 }
@@ -222,8 +231,9 @@ public:
         v->setSpacing(4);
         v->addWidget(new SettingsLabel(QStringLiteral("Computers without a notch"), 13, 600));
         auto* body = new SettingsLabel(
-            QStringLiteral("On a desktop computer or an external display, Quorvel draws a floating notch at the top "
-                           "centre of the screen. It opens and works just like a real one."),
+            QStringLiteral(
+                "On a desktop computer or an external display, Quorvel draws a floating notch at the top "
+                "centre of the screen. It opens and works just like a real one."),
             11, 400, SettingsText::secondary);
         body->setWordWrap(true);
         v->addWidget(body);
@@ -275,8 +285,8 @@ protected:
         p.drawRoundedRect(QRectF(screen.center().x() - 20, screen.bottom() + 8, 40, 3), 1.5, 1.5);
         // The status line's symbol.
         const QRect sr = status_->geometry();
-        Icons::draw(p, Symbol::namedOrFallback(symbol_), QRectF(sr.left(), sr.top() + 2, 14, sr.height() - 2), 11,
-                    SettingsPalette::accent());
+        Icons::draw(p, Symbol::namedOrFallback(symbol_), QRectF(sr.left(), sr.top() + 2, 14, sr.height() - 2),
+                    11, SettingsPalette::accent());
     }
 
 private:
@@ -351,8 +361,8 @@ QString NotchSettingsPane::hoverText() const {
 
 NotchSettingsPane::NotchSettingsPane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::notch, std::nullopt, parent), services_(services) {
-    auto* opening = new SettingsSection(QStringLiteral("Opening"),
-                                        list({"Opening", "Open the notch on", "Hover", "Click", "Hover delay"}));
+    auto* opening = new SettingsSection(
+        QStringLiteral("Opening"), list({"Opening", "Open the notch on", "Hover", "Click", "Hover delay"}));
     mode_ = new SettingsSegmented(list({"Hover", "Click"}), 150);
     mode_->setAccessibleName(QStringLiteral("Open the notch on"));
     opening->addRow(new SettingsRow(QStringLiteral("Open the notch on"), QString(),
@@ -371,9 +381,10 @@ NotchSettingsPane::NotchSettingsPane(const SettingsServices& services, QWidget* 
         hoverValue_->setFont(Fonts::system(12));
         hoverValue_->setFixedWidth(48);
         hoverValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->addWidget(new SettingsRow(QStringLiteral("Hover delay"),
-                                     QStringLiteral("How long the pointer rests on the notch before it opens."),
-                                     tile("timer", SettingsPalette::teal()), hstack({slider_, hoverValue_}, 8)));
+        v->addWidget(
+            new SettingsRow(QStringLiteral("Hover delay"),
+                            QStringLiteral("How long the pointer rests on the notch before it opens."),
+                            tile("timer", SettingsPalette::teal()), hstack({slider_, hoverValue_}, 8)));
     }
     opening->add(hoverRow_);
     addSection(opening);
@@ -384,20 +395,23 @@ NotchSettingsPane::NotchSettingsPane(const SettingsServices& services, QWidget* 
               "Main display", "Pointer"}),
         QStringLiteral("Automatic uses a compact panel on a laptop and a larger one on a desktop monitor."));
     QStringList sizes;
-    for (PanelSize s : QuorvelKit::allCases<PanelSize>()) sizes << qs(QuorvelKit::label(s));
+    for (PanelSize s : QuorvelKit::allCases<PanelSize>())
+        sizes << qs(QuorvelKit::label(s));
     size_ = picker(QStringLiteral("Panel size"), sizes);
     sizeSection->addRow(new SettingsRow(QStringLiteral("Panel size"), QString(),
-                                        tile("arrow.up.left.and.arrow.down.right", SettingsPalette::blue()), size_));
+                                        tile("arrow.up.left.and.arrow.down.right", SettingsPalette::blue()),
+                                        size_));
     sizeSection->addDivider();
-    display_ = picker(QStringLiteral("Show the notch on"),
-                      list({"Built-in notch, else main display", "Main display", "Display with the pointer"}));
+    display_ =
+        picker(QStringLiteral("Show the notch on"),
+               list({"Built-in notch, else main display", "Main display", "Display with the pointer"}));
     sizeSection->addRow(new SettingsRow(QStringLiteral("Show the notch on"), QString(),
                                         tile("display", SettingsPalette::cyan()), display_));
     addSection(sizeSection);
 
-    auto* noNotch = new SettingsSection(QStringLiteral("No notch? No problem"),
-                                        list({"No notch", "Floating notch", "Desktop computer", "Laptop",
-                                              "External display"}));
+    auto* noNotch = new SettingsSection(
+        QStringLiteral("No notch? No problem"),
+        list({"No notch", "Floating notch", "Desktop computer", "Laptop", "External display"}));
     noNotch->add(new FloatingNotchCard(hasBuiltInNotch()));
     addSection(noNotch);
 
@@ -405,17 +419,20 @@ NotchSettingsPane::NotchSettingsPane(const SettingsServices& services, QWidget* 
                                          list({"Closed notch", "Beside the closed notch", "Agent", "Emoji",
                                                "Music and timers", "Today's revenue", "AI limit"}));
     QStringList styles;
-    for (ClosedStyle s : QuorvelKit::allCases<ClosedStyle>()) styles << qs(QuorvelKit::label(s));
+    for (ClosedStyle s : QuorvelKit::allCases<ClosedStyle>())
+        styles << qs(QuorvelKit::label(s));
     closed_ = picker(QStringLiteral("Beside the closed notch"), styles);
     closedSection_->addRow(new SettingsRow(QStringLiteral("Beside the closed notch"), QString(),
-                                           tile("rectangle.split.3x1.fill", SettingsPalette::pink()), closed_));
+                                           tile("rectangle.split.3x1.fill", SettingsPalette::pink()),
+                                           closed_));
     agentRows_ = new QWidget;
     {
         auto* v = new QVBoxLayout(agentRows_);
         v->setContentsMargins(0, 0, 0, 8);
         v->setSpacing(4);
         v->addWidget(new SettingsDivider(44));
-        v->addWidget(new SettingsRow(QStringLiteral("Agent"), QStringLiteral("Sits on the left of the closed notch."),
+        v->addWidget(new SettingsRow(QStringLiteral("Agent"),
+                                     QStringLiteral("Sits on the left of the closed notch."),
                                      tile("face.smiling.fill", SettingsPalette::orange()), nullptr));
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
@@ -482,7 +499,8 @@ void NotchSettingsPane::refresh() {
     agentRows_->setVisible(QuorvelKit::SettingsNotchRules::showsAgent(s->closedStyle()));
     const auto footer = QuorvelKit::SettingsNotchRules::closedFooter(s->closedStyle());
     closedSection_->setFooter(footer ? QString::fromStdString(*footer) : QString());
-    for (auto* b : emoji_) b->setChecked(static_cast<EmojiButton*>(b)->emoji() == s->agentEmoji());
+    for (auto* b : emoji_)
+        b->setChecked(static_cast<EmojiButton*>(b)->emoji() == s->agentEmoji());
 }
 
 // ===================== Appearance =====================
@@ -515,7 +533,8 @@ void paintPreview(QPainter& p, const QRectF& r, ThemeStyle style, bool lit) {
     p.drawRoundedRect(QRectF(in.left(), in.top() + 2, 22, 3), 1.5, 1.5);
     p.setFont(Fonts::system(6.5, Fonts::Weight::semibold));
     p.setPen(QColor::fromRgbF(1, 1, 1, 0.55f));
-    p.drawText(QRectF(in.right() - 30, in.top(), 30, 8), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("9:41"));
+    p.drawText(QRectF(in.right() - 30, in.top(), 30, 8), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("9:41"));
     // Cards.
     const std::array<std::pair<ToolID, const char*>, 3> cards{
         {{ToolID::sales, "$1.2k"}, {ToolID::aiUsage, "62%"}, {ToolID::system, "14%"}}};
@@ -575,7 +594,7 @@ void paintPreview(QPainter& p, const QRectF& r, ThemeStyle style, bool lit) {
         p.drawPath(spark);
     }
     // Dock.
-    const std::array<ToolID, 7> dock{ToolID::home, ToolID::sales, ToolID::aiUsage, ToolID::system,
+    const std::array<ToolID, 7> dock{ToolID::home,       ToolID::sales, ToolID::aiUsage,  ToolID::system,
                                      ToolID::nowPlaying, ToolID::shelf, ToolID::clipboard};
     double x = r.center().x() - (7 + 6 * 5 + 6 * 5) / 2.0;
     const double dy = cy + ch + 6 + 3.5;
@@ -641,9 +660,11 @@ protected:
                               {0, 1 + 6 * k});
         p.fillPath(shape, SettingsPalette::resolve(SettingsColor::card, dark));
         const bool sel = isChecked();
-        p.setPen(sel ? QPen(SettingsPalette::accent(), 2) : QPen(SettingsPalette::resolve(SettingsColor::stroke, dark), 1));
+        p.setPen(sel ? QPen(SettingsPalette::accent(), 2)
+                     : QPen(SettingsPalette::resolve(SettingsColor::stroke, dark), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(SettingsPaint::rounded(r.adjusted(sel ? 1 : 0.5, sel ? 1 : 0.5, sel ? -1 : -0.5, sel ? -1 : -0.5), 13));
+        p.drawPath(SettingsPaint::rounded(
+            r.adjusted(sel ? 1 : 0.5, sel ? 1 : 0.5, sel ? -1 : -0.5, sel ? -1 : -0.5), 13));
         const QRectF in = r.adjusted(8, 8, -8, -8);
         paintPreview(p, QRectF(in.left(), in.top(), in.width(), 104), style_, hovered_ || sel);
         const QRectF label(in.left() + 3, in.top() + 104 + 9, in.width() - 6, 18);
@@ -670,7 +691,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        SettingsPaint::card(p, QRectF(rect()).adjusted(1, 0.5, -1, -2), 10, SettingsAppearance::shared().dark());
+        SettingsPaint::card(p, QRectF(rect()).adjusted(1, 0.5, -1, -2), 10,
+                            SettingsAppearance::shared().dark());
         Icons::draw(p, "sparkles", QRectF(12, 0, 14, height() - 1.5), 12, SettingsPalette::accent());
     }
 };
@@ -682,7 +704,8 @@ AppearancePane::AppearancePane(const SettingsServices& services, QWidget* parent
     const QStringList terms = list(QuorvelKit::SettingsTabs::appearanceTerms());
     auto* theme = new SettingsSection(
         QStringLiteral("Theme"), terms,
-        QStringLiteral("Settings follows your computer's light or dark appearance. The notch itself is always dark."),
+        QStringLiteral(
+            "Settings follows your computer's light or dark appearance. The notch itself is always dark."),
         true);
     auto* cards = new QWidget;
     auto* h = new QHBoxLayout(cards);
@@ -712,9 +735,10 @@ AppearancePane::AppearancePane(const SettingsServices& services, QWidget* parent
     connect(open_, &QPushButton::clicked, this, [this] {
         if (services_.openNotch) services_.openNotch();
     });
-    see->addRow(new SettingsRow(QStringLiteral("See it in the notch"),
-                                QStringLiteral("Opens the notch so you can compare the looks on your own screen."),
-                                tile("eye.fill", SettingsPalette::indigo()), open_));
+    see->addRow(
+        new SettingsRow(QStringLiteral("See it in the notch"),
+                        QStringLiteral("Opens the notch so you can compare the looks on your own screen."),
+                        tile("eye.fill", SettingsPalette::indigo()), open_));
     addSection(see);
     connect(services_.settings, &AppSettings::themeChanged, this, [this] { refresh(); });
     refresh();
@@ -747,7 +771,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        SettingsPaint::card(p, QRectF(rect()).adjusted(1, 0.5, -1, -2), 12, SettingsAppearance::shared().dark());
+        SettingsPaint::card(p, QRectF(rect()).adjusted(1, 0.5, -1, -2), 12,
+                            SettingsAppearance::shared().dark());
         const QPointF c(16 + 32 + 1, height() / 2.0 - 1);
         SettingsPaint::shadow(p, SettingsPaint::rounded(QRectF(c.x() - 32, c.y() - 32, 64, 64), 15),
                               QColor(0, 0, 0, 64), 6, {0, 3});
@@ -775,8 +800,8 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
     vline->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(vline);
     auto* tagline = new SettingsLabel(
-        QStringLiteral("Twenty tools in your notch: revenue, AI usage, music, files, timers and more."), 12, 400,
-        SettingsText::secondary);
+        QStringLiteral("Twenty tools in your notch: revenue, AI usage, music, files, timers and more."), 12,
+        400, SettingsText::secondary);
     tagline->setWordWrap(true);
     texts->addWidget(tagline);
     hh->addLayout(texts, 1);
@@ -789,17 +814,18 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
         QStringLiteral("Updates"),
         list({"Updates", "Check for Updates…", "Check for updates", "Check automatically", "Update",
               "Package manager", "New version"}),
-        QStringLiteral("This build doesn't update itself: new versions come from your package manager or your "
-                       "own build, never as a download from Quorvel."));
+        QStringLiteral(
+            "This build doesn't update itself: new versions come from your package manager or your "
+            "own build, never as a download from Quorvel."));
     check_ = button(updateWaiting ? QStringLiteral("Show Update…") : QStringLiteral("Check Now…"));
     check_->setEnabled(canCheck);
     connect(check_, &QPushButton::clicked, this, [updater] {
         if (updater) updater->checkForUpdates();
     });
-    updates->addRow(new SettingsRow(updateWaiting ? QStringLiteral("Update available")
-                                                            : QStringLiteral("Check for Updates…"),
-                                    QStringLiteral("This build can't check for a newer Quorvel or install one."),
-                                    tile("arrow.down.circle.fill", SettingsPalette::blue()), check_));
+    updates->addRow(new SettingsRow(
+        updateWaiting ? QStringLiteral("Update available") : QStringLiteral("Check for Updates…"),
+        QStringLiteral("This build can't check for a newer Quorvel or install one."),
+        tile("arrow.down.circle.fill", SettingsPalette::blue()), check_));
     updates->addDivider();
     automatic_ = new SettingsSwitch(QStringLiteral("Check automatically"));
     automatic_->setChecked(updater && updater->automaticallyChecks());
@@ -816,49 +842,54 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
     connect(whatsNew, &QPushButton::clicked, this, [this] {
         if (services_.showWhatsNew) services_.showWhatsNew();
     });
-    updates->addRow(new SettingsRow(QStringLiteral("What's New"),
-                                    QStringLiteral("What changed in version ") +
-                                        (services_.version.isEmpty() ? QStringLiteral("1.0") : services_.version) +
-                                        QStringLiteral("."),
-                                    tile("sparkles", SettingsPalette::green()), whatsNew));
+    updates->addRow(new SettingsRow(
+        QStringLiteral("What's New"),
+        QStringLiteral("What changed in version ") +
+            (services_.version.isEmpty() ? QStringLiteral("1.0") : services_.version) + QStringLiteral("."),
+        tile("sparkles", SettingsPalette::green()), whatsNew));
     addSection(updates);
 
     auto* privacy = new SettingsSection(QStringLiteral("Privacy"),
-                                        list({"Privacy", "Everything stays on this computer", "Keyring", "Version",
-                                              "Lyrics from LRCLIB", "Lyrics"}));
+                                        list({"Privacy", "Everything stays on this computer", "Keyring",
+                                              "Version", "Lyrics from LRCLIB", "Lyrics"}));
     privacy->addRow(new SettingsRow(
         QStringLiteral("Everything stays on this computer"),
-        QStringLiteral("No account. Your notes, to-dos, clipboard history, files and settings are kept only on this "
-                       "computer."),
+        QStringLiteral(
+            "No account. Your notes, to-dos, clipboard history, files and settings are kept only on this "
+            "computer."),
         tile("lock.shield.fill", SettingsPalette::green()), nullptr));
     privacy->addDivider();
-    privacy->addRow(new SettingsRow(QStringLiteral("Keys in your keyring"),
-                                    QStringLiteral("Revenue and analytics keys are stored in the keyring and sent only "
-                                                   "to the service they belong to. Visitors are read as totals, never "
-                                                   "per person."),
-                                    tile("key.fill", SettingsPalette::gray()), nullptr));
+    privacy->addRow(
+        new SettingsRow(QStringLiteral("Keys in your keyring"),
+                        QStringLiteral("Revenue and analytics keys are stored in the keyring and sent only "
+                                       "to the service they belong to. Visitors are read as totals, never "
+                                       "per person."),
+                        tile("key.fill", SettingsPalette::gray()), nullptr));
     privacy->addDivider();
     privacy->addRow(new SettingsRow(
         QStringLiteral("Lyrics from LRCLIB"),
-        QStringLiteral("With lyrics on, Now Playing looks up the song's title, artist, album and length on ") +
+        QStringLiteral(
+            "With lyrics on, Now Playing looks up the song's title, artist, album and length on ") +
             qs(QuorvelKit::kLyricsHost) +
             QStringLiteral(" while the panel is open. Switch it off with the Lyrics button."),
         tile("quote.bubble.fill", SettingsPalette::pink()), nullptr));
     addSection(privacy);
 
-    auto* links = new SettingsSection(QStringLiteral("Links"), QStringList{QStringLiteral("Links"),
-                                                                           QStringLiteral("Website"), domain});
+    auto* links = new SettingsSection(
+        QStringLiteral("Links"), QStringList{QStringLiteral("Links"), QStringLiteral("Website"), domain});
     auto* open = button(QStringLiteral("Open"));
     connect(open, &QPushButton::clicked, this, [this, domain] {
         if (services_.openUrl) services_.openUrl(QUrl(QStringLiteral("https://") + domain));
     });
-    links->addRow(new SettingsRow(QStringLiteral("Website"), domain, tile("globe", SettingsPalette::blue()), open));
+    links->addRow(
+        new SettingsRow(QStringLiteral("Website"), domain, tile("globe", SettingsPalette::blue()), open));
     links->addDivider();
     auto* welcome = button(QStringLiteral("Show"));
     connect(welcome, &QPushButton::clicked, this, [this] {
         if (services_.showOnboarding) services_.showOnboarding(0);
     });
-    links->addRow(new SettingsRow(QStringLiteral("Welcome window"), QStringLiteral("Take the first-launch tour again."),
+    links->addRow(new SettingsRow(QStringLiteral("Welcome window"),
+                                  QStringLiteral("Take the first-launch tour again."),
                                   tile("hand.wave.fill", SettingsPalette::orange()), welcome));
     addSection(links);
 }
@@ -866,15 +897,17 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
 // ===================== Halvo =====================
 
 HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
-    : SettingsPage(SettingsTab::halvo, SettingsHeroChip{QStringLiteral("Not available on Linux"), false}, parent),
+    : SettingsPage(SettingsTab::halvo, SettingsHeroChip{QStringLiteral("Not available on Linux"), false},
+                   parent),
       services_(services), voice_(services.voiceSettings),
       usage_(services.voiceUsage ? &services.voiceUsage() : nullptr), center_(services.voiceCenter) {
-    auto* section = new SettingsSection(
-        QString(), list({"Halvo", "Voice", "Assistant", "Talk to the notch", "Hold to talk", "Try it", "Siri"}));
+    auto* section = new SettingsSection(QString(), list({"Halvo", "Voice", "Assistant", "Talk to the notch",
+                                                         "Hold to talk", "Try it", "Siri"}));
     section->addRow(new SettingsRow(
         QStringLiteral("Halvo isn't available on Linux"),
-        QStringLiteral("Listening and understanding need on-device speech and language models that this build "
-                       "doesn't have. Everything else in Quorvel works as before."),
+        QStringLiteral(
+            "Listening and understanding need on-device speech and language models that this build "
+            "doesn't have. Everything else in Quorvel works as before."),
         tile("waveform", SettingsPalette::cyan()), nullptr));
     addSection(section);
     refreshPermissions();

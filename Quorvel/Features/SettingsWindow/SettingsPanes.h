@@ -94,8 +94,6 @@ private:
     class SettingsSection* closedSection_;
 };
 
-
-
 class AppearancePane : public SettingsPage {
     Q_OBJECT
 public:

@@ -88,7 +88,8 @@ protected:
         p.setFont(Fonts::system(13, Fonts::Weight::semibold));
         p.setPen(SettingsPalette::text(SettingsText::primary));
         const double tx = 7 + 38 + 10;
-        p.drawText(QRectF(tx, c.y() - 17, width() - tx, 17), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Quorvel"));
+        p.drawText(QRectF(tx, c.y() - 17, width() - tx, 17), Qt::AlignLeft | Qt::AlignBottom,
+                   QStringLiteral("Quorvel"));
         p.setFont(Fonts::system(11));
         p.setPen(SettingsPalette::text(SettingsText::tertiary));
         p.drawText(QRectF(tx, c.y() + 2, width() - tx, 15), Qt::AlignLeft | Qt::AlignTop, version_);
@@ -118,7 +119,8 @@ public:
 
     void select(SettingsSidebarItem* item) {
         if (item == item_) return;
-        const std::optional<QRectF> from = item_ && item_->isVisible() ? std::optional(current()) : std::nullopt;
+        const std::optional<QRectF> from =
+            item_ && item_->isVisible() ? std::optional(current()) : std::nullopt;
         if (item_) item_->removeEventFilter(this);
         item_ = item;
         if (item_) item_->installEventFilter(this);
@@ -147,8 +149,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
-            event->type() == QEvent::Hide)
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+            event->type() == QEvent::Show || event->type() == QEvent::Hide)
             update();
         return false;
     }
@@ -158,7 +160,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = current().adjusted(0.25, 0.25, -0.25, -0.25);
-        SettingsPaint::shadow(p, SettingsPaint::rounded(r, 8), SettingsPalette::color(SettingsColor::shadow), 2, {0, 1});
+        SettingsPaint::shadow(p, SettingsPaint::rounded(r, 8), SettingsPalette::color(SettingsColor::shadow),
+                              2, {0, 1});
         p.setPen(QPen(SettingsPalette::color(SettingsColor::stroke), 0.5));
         p.setBrush(SettingsPalette::color(SettingsColor::selection));
         p.drawRoundedRect(r, 8, 8);
@@ -172,12 +175,14 @@ private:
 
 // ----- Item -----
 
-SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget* parent) : QAbstractButton(parent), tab_(tab) {
+SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget* parent)
+    : QAbstractButton(parent), tab_(tab) {
     setAttribute(Qt::WA_Hover);
     setFixedHeight(32);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(qs(SettingsTabs::title(tab)));
-    setToolTip(qs(SettingsTabs::title(tab)) + QStringLiteral(" (Ctrl+%1)").arg(SettingsTabs::shortcutNumber(tab)));
+    setToolTip(qs(SettingsTabs::title(tab)) +
+               QStringLiteral(" (Ctrl+%1)").arg(SettingsTabs::shortcutNumber(tab)));
     setFocusPolicy(Qt::NoFocus);
     nudge_.setOnChange([this] { update(); });
 }
@@ -185,7 +190,8 @@ SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget* parent) : QAb
 void SettingsSidebarItem::setSelected(bool selected) {
     selected_ = selected;
     setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
-    nudge_.setTarget(hover_ && !selected_ && !AnimationDriver::shared().reduceMotion() ? 1 : 0, SettingsMotion::kHover);
+    nudge_.setTarget(hover_ && !selected_ && !AnimationDriver::shared().reduceMotion() ? 1 : 0,
+                     SettingsMotion::kHover);
     update();
 }
 
@@ -211,11 +217,12 @@ void SettingsSidebarItem::paintEvent(QPaintEvent*) {
     }
     const double k = nudge_.value();
     SettingsPaint::tile(p, {8 + 11, r.center().y()},
-                        {qs(SettingsTabs::symbol(tab_)), SettingsPalette::rgb(SettingsTabs::tint(tab_)), 22, Qt::white,
-                         k, selected_});
+                        {qs(SettingsTabs::symbol(tab_)), SettingsPalette::rgb(SettingsTabs::tint(tab_)), 22,
+                         Qt::white, k, selected_});
     p.setFont(Fonts::system(13, selected_ ? Fonts::Weight::semibold : Fonts::Weight::regular));
     p.setPen(SettingsPalette::text(SettingsText::primary));
-    p.drawText(QRectF(8 + 22 + 9 + 2 * k, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, qs(SettingsTabs::title(tab_)));
+    p.drawText(QRectF(8 + 22 + 9 + 2 * k, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+               qs(SettingsTabs::title(tab_)));
 }
 
 // ----- Sidebar -----
@@ -240,8 +247,9 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const QString& version,
     search_->setFrame(false);
     search_->setFont(Fonts::system(13));
     const auto styleField = [this] {
-        search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                                   .arg(SettingsPalette::text(SettingsText::primary).name(QColor::HexArgb)));
+        search_->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                .arg(SettingsPalette::text(SettingsText::primary).name(QColor::HexArgb)));
     };
     styleField();
     connect(&SettingsAppearance::shared(), &SettingsAppearance::changed, search_, styleField);
@@ -279,9 +287,8 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const QString& version,
     auto* identityGap = new QWidget(list);
     identityGap->setFixedHeight(12);
     lv->addWidget(identityGap);
-    connect(&router_, &SettingsRouter::searchChanged, identityGap, [this, identityGap] {
-        identityGap->setVisible(!router_.isSearching());
-    });
+    connect(&router_, &SettingsRouter::searchChanged, identityGap,
+            [this, identityGap] { identityGap->setVisible(!router_.isSearching()); });
     for (const auto& group : SettingsTabs::groups()) {
         auto* g = new QWidget(list);
         auto* gl = new QVBoxLayout(g);
@@ -301,7 +308,8 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const QString& version,
     nl->setContentsMargins(0, 30, 0, 0);
     nl->setSpacing(6);
     auto* glass = new QLabel(noResults_);
-    glass->setPixmap(Icons::icon("magnifyingglass", 20, SettingsPalette::text(SettingsText::tertiary)).pixmap(20, 20));
+    glass->setPixmap(
+        Icons::icon("magnifyingglass", 20, SettingsPalette::text(SettingsText::tertiary)).pixmap(20, 20));
     glass->setAlignment(Qt::AlignCenter);
     nl->addWidget(glass);
     noResultsLabel_ = new SettingsLabel(QString(), 12, 400, SettingsText::secondary, noResults_);
@@ -371,9 +379,10 @@ void SettingsSidebar::rebuild() {
     identity_->setVisible(!router_.isSearching());
     clear_->setVisible(!router_.search().isEmpty());
     noResults_->setVisible(visible.empty());
-    noResultsLabel_->setText(QStringLiteral("No results for \u201C") +
-                             QString::fromStdString(QuorvelKit::SettingsSearchText::trimmed(router_.search().toStdString())) +
-                             QStringLiteral("\u201D"));
+    noResultsLabel_->setText(
+        QStringLiteral("No results for \u201C") +
+        QString::fromStdString(QuorvelKit::SettingsSearchText::trimmed(router_.search().toStdString())) +
+        QStringLiteral("\u201D"));
 }
 
 void SettingsSidebar::selectByDigit(int digit) {

@@ -54,7 +54,8 @@ SettingsView::SettingsView(SettingsRouter& router, SettingsServices services, QW
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    sidebar_ = new SettingsSidebar(router_, services_.version.isEmpty() ? QStringLiteral("\u2013") : services_.version, this);
+    sidebar_ = new SettingsSidebar(
+        router_, services_.version.isEmpty() ? QStringLiteral("\u2013") : services_.version, this);
     h->addWidget(sidebar_);
     auto* rule = new Hairline(this);
     rule->setFixedWidth(1);
@@ -82,8 +83,8 @@ SettingsPage* SettingsView::page() const {
 }
 
 SettingsSearch SettingsView::currentSearch() const {
-    return {router_.search(), SettingsTabs::paneMatches(router_.tab(), router_.search().toStdString(),
-                                                         currentSearchLocale())};
+    return {router_.search(),
+            SettingsTabs::paneMatches(router_.tab(), router_.search().toStdString(), currentSearchLocale())};
 }
 
 void SettingsView::applySearch() {

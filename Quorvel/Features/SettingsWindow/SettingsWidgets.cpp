@@ -74,8 +74,12 @@ QColor toolGlyph(QuorvelKit::Rgb c) {
 SettingsTileStyle toolTile(QuorvelKit::ToolID tool, double size, double lift) {
     const auto rgb = QuorvelKit::accentRgb(tool);
     const auto sym = QuorvelKit::symbol(tool);
-    return {QString::fromUtf8(sym.data(), qsizetype(sym.size())), SettingsPalette::rgb(rgb), size, toolGlyph(rgb),
-            lift, false};
+    return {QString::fromUtf8(sym.data(), qsizetype(sym.size())),
+            SettingsPalette::rgb(rgb),
+            size,
+            toolGlyph(rgb),
+            lift,
+            false};
 }
 
 void tile(QPainter& p, QPointF centre, const SettingsTileStyle& s) {
@@ -323,7 +327,8 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     const double x = isChecked() ? r.right() - 1.5 - d : r.left() + 1.5;
     const QRectF knob(x, r.top() + 1.5, d, d);
     SettingsPaint::shadow(p, SettingsPaint::rounded(knob, d / 2), QColor(0, 0, 0, 60), 1.5, {0, 0.5});
-    p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(dark ? 150 : 245, dark ? 150 : 245, dark ? 150 : 245));
+    p.setBrush(isEnabled() ? QColor(Qt::white)
+                           : QColor(dark ? 150 : 245, dark ? 150 : 245, dark ? 150 : 245));
     p.drawEllipse(knob);
 }
 
@@ -345,7 +350,8 @@ double SettingsKeyCaps::capWidth(const QString& cap) {
 
 QSize SettingsKeyCaps::sizeHint() const {
     double w = 0;
-    for (const auto& c : caps_) w += capWidth(c);
+    for (const auto& c : caps_)
+        w += capWidth(c);
     if (!caps_.isEmpty()) w += 3 * (caps_.size() - 1);
     return {int(std::ceil(w)), 24};
 }
@@ -438,7 +444,9 @@ void SettingsStatusBadge::paintEvent(QPaintEvent*) {
         if (!on) dot.setAlphaF(dot.alphaF() * 0.6f);
         return dot;
     };
-    const auto inkOf = [](bool on) { return SettingsPalette::text(on ? SettingsText::primary : SettingsText::secondary); };
+    const auto inkOf = [](bool on) {
+        return SettingsPalette::text(on ? SettingsText::primary : SettingsText::secondary);
+    };
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::mix(fillOf(fromOn_), fillOf(on_), k));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -477,8 +485,8 @@ void SettingsDivider::paintEvent(QPaintEvent*) {
 
 // --- Row ---
 
-SettingsRow::SettingsRow(const QString& title, const QString& subtitle, SettingsRowIcon* icon, QWidget* trailing,
-                         QWidget* parent)
+SettingsRow::SettingsRow(const QString& title, const QString& subtitle, SettingsRowIcon* icon,
+                         QWidget* trailing, QWidget* parent)
     : QWidget(parent), title_(title), icon_(icon) {
     setObjectName(QStringLiteral("SettingsRow"));
     setAccessibleName(title);
@@ -576,7 +584,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        SettingsPaint::card(p, QRectF(rect()).adjusted(1, 0.5, -1, -2), 12, SettingsAppearance::shared().dark());
+        SettingsPaint::card(p, QRectF(rect()).adjusted(1, 0.5, -1, -2), 12,
+                            SettingsAppearance::shared().dark());
     }
 };
 } // namespace
@@ -656,8 +665,10 @@ void SettingsSection::setPresent(bool present) {
 void SettingsSection::paintEvent(QPaintEvent*) {}
 
 void applySettingsSearch(QWidget* root, const SettingsSearch& search) {
-    for (auto* s : root->findChildren<SettingsSection*>()) s->setSearch(search);
-    for (auto* r : root->findChildren<SettingsRow*>()) r->setSearch(search);
+    for (auto* s : root->findChildren<SettingsSection*>())
+        s->setSearch(search);
+    for (auto* r : root->findChildren<SettingsRow*>())
+        r->setSearch(search);
 }
 
 QPushButton* settingsButton(const QString& text) {

@@ -73,8 +73,8 @@ QPainterPath rounded(const QRectF& rect, double radius);
 class SettingsLabel : public QLabel {
     Q_OBJECT
 public:
-    SettingsLabel(const QString& text, double size, int weight = 400, SettingsText role = SettingsText::primary,
-                  QWidget* parent = nullptr);
+    SettingsLabel(const QString& text, double size, int weight = 400,
+                  SettingsText role = SettingsText::primary, QWidget* parent = nullptr);
     void setRole(SettingsText role);
     void setFixedColor(const QColor& color);
     void setAccentColor(const QColor& color) { setFixedColor(color); }

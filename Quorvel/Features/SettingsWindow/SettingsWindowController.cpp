@@ -38,7 +38,9 @@ void SettingsWindowController::show(SettingsTab tab) {
         window->setWindowTitle(QStringLiteral("Quorvel Settings"));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->setMinimumSize(760, 540);
-        const auto applyPalette = [window](bool dark) { window->setPalette(SettingsPalette::widgetPalette(dark)); };
+        const auto applyPalette = [window](bool dark) {
+            window->setPalette(SettingsPalette::widgetPalette(dark));
+        };
         applyPalette(SettingsAppearance::shared().dark());
         QObject::connect(&SettingsAppearance::shared(), &SettingsAppearance::changed, window, applyPalette);
         auto* layout = new QVBoxLayout(window);
@@ -47,7 +49,8 @@ void SettingsWindowController::show(SettingsTab tab) {
         layout->addWidget(view);
         for (int digit = 1; digit <= 9; ++digit) {
             auto* s = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), window);
-            QObject::connect(s, &QShortcut::activated, view, [view, digit] { view->sidebar()->selectByDigit(digit); });
+            QObject::connect(s, &QShortcut::activated, view,
+                             [view, digit] { view->sidebar()->selectByDigit(digit); });
         }
         auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), window);
         QObject::connect(find, &QShortcut::activated, view, [view] { view->sidebar()->focusSearch(); });

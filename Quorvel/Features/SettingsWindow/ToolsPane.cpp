@@ -30,8 +30,8 @@
 namespace Quorvel {
 
 using QuorvelKit::HomeWidget;
-using QuorvelKit::SettingsToolsRules;
 using QuorvelKit::SettingsTab;
+using QuorvelKit::SettingsToolsRules;
 using QuorvelKit::ToolID;
 
 namespace {
@@ -54,7 +54,8 @@ bool ourDrag(const QMimeData* mime) {
 
 // ----- Chip -----
 
-SettingsWidgetChip::SettingsWidgetChip(HomeWidget widget, QWidget* parent) : QAbstractButton(parent), widget_(widget) {
+SettingsWidgetChip::SettingsWidgetChip(HomeWidget widget, QWidget* parent)
+    : QAbstractButton(parent), widget_(widget) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(38);
@@ -86,8 +87,10 @@ void SettingsWidgetChip::set(std::optional<int> position, bool full) {
     position_ = position;
     full_ = full;
     setToolTip(blocked() ? qs(SettingsToolsRules::blockedTooltip()) : QString());
-    setAccessibleDescription(position ? QStringLiteral("Card %1 on Home").arg(*position) : QStringLiteral("Not on Home"));
-    lift_.setTarget(hover_ && !blocked() && !AnimationDriver::shared().reduceMotion() ? 1 : 0, SettingsMotion::kHover);
+    setAccessibleDescription(position ? QStringLiteral("Card %1 on Home").arg(*position)
+                                      : QStringLiteral("Not on Home"));
+    lift_.setTarget(hover_ && !blocked() && !AnimationDriver::shared().reduceMotion() ? 1 : 0,
+                    SettingsMotion::kHover);
     update();
 }
 
@@ -150,7 +153,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        Icons::draw(p, "line.3.horizontal", QRectF(rect()), 12, SettingsPalette::text(SettingsText::tertiary));
+        Icons::draw(p, "line.3.horizontal", QRectF(rect()), 12,
+                    SettingsPalette::text(SettingsText::tertiary));
     }
 };
 
@@ -177,8 +181,8 @@ SettingsToolOrderRow::SettingsToolOrderRow(ToolsPane* pane, ToolID tool, int ind
     h->setSpacing(12);
     h->addWidget(switch_);
     h->addWidget(new GripIcon);
-    v->addWidget(new SettingsRow(qs(QuorvelKit::title(tool)), home ? QStringLiteral("Always on") : QString(), icon_,
-                                 trailing));
+    v->addWidget(new SettingsRow(qs(QuorvelKit::title(tool)), home ? QStringLiteral("Always on") : QString(),
+                                 icon_, trailing));
     auto add = [this](const QString& text, std::function<int()> to) {
         auto* a = new QAction(text, this);
         connect(a, &QAction::triggered, this, [this, to] { pane_->move(tool_, to()); });
@@ -214,7 +218,8 @@ void SettingsToolOrderRow::setDraggedLook(bool dragged) {
 
 void SettingsToolOrderRow::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
-    for (auto* a : actions_) menu.addAction(a);
+    for (auto* a : actions_)
+        menu.addAction(a);
     menu.exec(e->globalPos());
 }
 
@@ -267,7 +272,8 @@ void SettingsToolOrderRow::dropEvent(QDropEvent* e) {
 ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::tools, std::nullopt, parent), services_(services) {
     setAcceptDrops(true);
-    homeSection_ = new SettingsSection(QStringLiteral("Home cards"), list(QuorvelKit::SettingsTabs::homeCardTerms()));
+    homeSection_ =
+        new SettingsSection(QStringLiteral("Home cards"), list(QuorvelKit::SettingsTabs::homeCardTerms()));
     useDefaults_ = textButton(QStringLiteral("Use Defaults"));
     connect(useDefaults_, &QPushButton::clicked, this, [this] { useDefaultWidgets(); });
     homeSection_->setTrailing(useDefaults_);
@@ -289,8 +295,9 @@ ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
 
     dockSection_ = new SettingsSection(
         QStringLiteral("Dock"), list(QuorvelKit::SettingsTabs::dockTerms()),
-        QStringLiteral("Drag a tool to move it, or right-click it for Move Up and Move Down. The dock in the notch "
-                       "follows this order. Home is always on."));
+        QStringLiteral(
+            "Drag a tool to move it, or right-click it for Move Up and Move Down. The dock in the notch "
+            "follows this order. Home is always on."));
     resetOrder_ = textButton(QStringLiteral("Reset Order"));
     connect(resetOrder_, &QPushButton::clicked, this, [this] { resetOrder(); });
     dockSection_->setTrailing(resetOrder_);
@@ -304,8 +311,9 @@ ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
     // Ask answers with a model server on this computer; only loopback
     // addresses are taken, so nothing typed here can send text elsewhere.
     askSection_ = new SettingsSection(
-        QStringLiteral("Ask"), {QStringLiteral("model"), QStringLiteral("server"), QStringLiteral("llama"),
-                                QStringLiteral("ollama"), QStringLiteral("language model")},
+        QStringLiteral("Ask"),
+        {QStringLiteral("model"), QStringLiteral("server"), QStringLiteral("llama"), QStringLiteral("ollama"),
+         QStringLiteral("language model")},
         QStringLiteral("A model server running on this computer that speaks the OpenAI-compatible chat API, "
                        "such as llama.cpp's server or Ollama. Leave it empty to turn Ask off."));
     UserDefaults& defaults = services_.defaults ? *services_.defaults : UserDefaults::standard();
@@ -317,19 +325,22 @@ ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
         f->setClearButtonEnabled(true);
         return f;
     };
-    askServer_ = field(QStringLiteral("http://127.0.0.1:8080"),
-                       defaults.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
-                       QStringLiteral("Model server"));
-    askModel_ = field(QStringLiteral("First model listed"),
-                      defaults.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString()),
-                      QStringLiteral("Model"));
+    askServer_ =
+        field(QStringLiteral("http://127.0.0.1:8080"),
+              defaults.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::server)).value_or(QString()),
+              QStringLiteral("Model server"));
+    askModel_ =
+        field(QStringLiteral("First model listed"),
+              defaults.stringValue(QString::fromLatin1(QuorvelKit::AskKeys::model)).value_or(QString()),
+              QStringLiteral("Model"));
     connect(askServer_, &QLineEdit::editingFinished, this, [this] { commitAskServer(); });
     connect(askModel_, &QLineEdit::editingFinished, this, [this] { commitAskModel(); });
-    askSection_->addRow(new SettingsRow(QStringLiteral("Model server"), QStringLiteral("Its address on this computer"),
-                                        nullptr, askServer_));
+    askSection_->addRow(new SettingsRow(QStringLiteral("Model server"),
+                                        QStringLiteral("Its address on this computer"), nullptr, askServer_));
     askSection_->addDivider(9);
-    askSection_->addRow(new SettingsRow(QStringLiteral("Model"), QStringLiteral("Empty: the first one the server lists"),
-                                        nullptr, askModel_));
+    askSection_->addRow(new SettingsRow(QStringLiteral("Model"),
+                                        QStringLiteral("Empty: the first one the server lists"), nullptr,
+                                        askModel_));
     addSection(askSection_);
 
     auto* settings = services_.settings;
@@ -351,8 +362,9 @@ bool ToolsPane::commitAskServer() {
         return false;
     }
     askProblem_.clear();
-    askSection_->setFooter(QStringLiteral("A model server running on this computer that speaks the OpenAI-compatible "
-                                          "chat API, such as llama.cpp's server or Ollama. Leave it empty to turn Ask off."));
+    askSection_->setFooter(
+        QStringLiteral("A model server running on this computer that speaks the OpenAI-compatible "
+                       "chat API, such as llama.cpp's server or Ollama. Leave it empty to turn Ask off."));
     defaults.set(QString::fromLatin1(QuorvelKit::AskKeys::server), text);
     return true;
 }
@@ -365,7 +377,8 @@ void ToolsPane::commitAskModel() {
 void ToolsPane::refreshWidgets() {
     const auto& chosen = services_.settings->homeWidgets();
     const bool full = SettingsToolsRules::full(chosen);
-    for (auto* chip : chips_) chip->set(SettingsToolsRules::position(chosen, chip->widget()), full);
+    for (auto* chip : chips_)
+        chip->set(SettingsToolsRules::position(chosen, chip->widget()), full);
     homeSection_->setFooter(qs(SettingsToolsRules::widgetsFooter(chosen.size())));
     useDefaults_->setEnabled(!SettingsToolsRules::isDefaultWidgets(chosen));
 }
@@ -375,7 +388,8 @@ void ToolsPane::rebuildDock() {
     // one of them.
     auto* settings = services_.settings;
     auto* layout = static_cast<QVBoxLayout*>(dockList_->layout());
-    while (auto* item = layout->takeAt(0)) delete item;
+    while (auto* item = layout->takeAt(0))
+        delete item;
     const auto& order = settings->order();
     QList<SettingsToolOrderRow*> next;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -429,7 +443,8 @@ void ToolsPane::move(ToolID tool, int requested) {
 
 void ToolsPane::setDragging(std::optional<ToolID> tool) {
     dragging_ = tool;
-    for (auto* row : rows_) row->setDraggedLook(tool == row->tool());
+    for (auto* row : rows_)
+        row->setDraggedLook(tool == row->tool());
 }
 
 void ToolsPane::dragEntered(ToolID target) {

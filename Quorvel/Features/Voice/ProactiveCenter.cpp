@@ -27,7 +27,6 @@ std::string ProactiveSources::money(double amount, const std::string& currency) 
 
 namespace {
 
-
 std::optional<QuorvelKit::ToolID> toolOf(ProactiveMoment moment) {
     using QuorvelKit::ToolID;
     switch (moment) {
@@ -82,15 +81,18 @@ std::string hourKey(const QuorvelKit::Calendar& calendar, Date now) {
 
 } // namespace
 
-ProactiveCenter::ProactiveCenter(VoiceSettings& settings, VoiceCenter& voice, std::shared_ptr<ProactiveSources> sources,
-                                 Clock& clock, std::function<QuorvelKit::Calendar()> calendar, QObject* parent)
+ProactiveCenter::ProactiveCenter(VoiceSettings& settings, VoiceCenter& voice,
+                                 std::shared_ptr<ProactiveSources> sources, Clock& clock,
+                                 std::function<QuorvelKit::Calendar()> calendar, QObject* parent)
     : QObject(parent), settings_(settings), voice_(voice), sources_(std::move(sources)), clock_(clock),
       calendar_(std::move(calendar)) {
     if (!sources_) sources_ = std::make_shared<ProactiveSources>();
     if (!calendar_) calendar_ = [] { return QuorvelKit::Calendar("UTC"); };
 }
 
-ProactiveCenter::~ProactiveCenter() { stop(); }
+ProactiveCenter::~ProactiveCenter() {
+    stop();
+}
 
 void ProactiveCenter::start() {
     if (timer_) return;
@@ -119,7 +121,8 @@ bool ProactiveCenter::quietNow() {
     const Date now = clock_.now();
     const auto calendar = calendar_();
     bool quiet = Rules::inQuietHours(now, settings_.quietStart(), settings_.quietEnd(), calendar) ||
-                 (settings_.quietInCalls() && sources_->inCall()) || Rules::spokenRecently(lastSpoken_, now, kSpeakGap);
+                 (settings_.quietInCalls() && sources_->inCall()) ||
+                 Rules::spokenRecently(lastSpoken_, now, kSpeakGap);
     if (!quiet) lastSpoken_ = now;
     return quiet;
 }
@@ -127,8 +130,10 @@ bool ProactiveCenter::quietNow() {
 std::vector<std::string> ProactiveCenter::awaySummary() const {
     std::vector<std::string> lines;
     for (const auto& [agent, count] : awayAgents_)
-        lines.push_back(agent + (count == 1 ? " reported once" : " reported " + std::to_string(count) + " times"));
-    if (awaySales_ > 0) lines.push_back(awaySales_ == 1 ? "1 new sale" : std::to_string(awaySales_) + " new sales");
+        lines.push_back(agent +
+                        (count == 1 ? " reported once" : " reported " + std::to_string(count) + " times"));
+    if (awaySales_ > 0)
+        lines.push_back(awaySales_ == 1 ? "1 new sale" : std::to_string(awaySales_) + " new sales");
     return lines;
 }
 
@@ -159,11 +164,13 @@ void ProactiveCenter::check() {
     const QuorvelKit::Calendar calendar = calendar_();
     const std::string dayKey = calendar.dayKey(now);
     const std::string monthKey = dayKey.substr(0, 7);
-    sources_->refresh(now, ProactiveWants{settings_.moments(), settings_.speak() && settings_.quietInCalls()});
+    sources_->refresh(now,
+                      ProactiveWants{settings_.moments(), settings_.speak() && settings_.quietInCalls()});
 
     std::vector<ProactiveEvent> events;
     auto add = [&events](std::vector<ProactiveEvent> more) {
-        for (auto& event : more) events.push_back(std::move(event));
+        for (auto& event : more)
+            events.push_back(std::move(event));
     };
     auto addOne = [&events](std::optional<ProactiveEvent> event) {
         if (event) events.push_back(std::move(*event));
@@ -202,13 +209,15 @@ void ProactiveCenter::check() {
     // reports the next window.
     std::vector<Rules::LimitWindow> windows = sources_->limitWindows();
     if (on(ProactiveMoment::aiLimit))
-        add(Rules::aiLimit(windows, now, memory_, [&calendar](Date at) { return calendar.formatShortTime(at); }));
+        add(Rules::aiLimit(windows, now, memory_,
+                           [&calendar](Date at) { return calendar.formatShortTime(at); }));
     std::vector<Rules::LimitWindow> carried = windows;
     for (const auto& old : lastWindows_) {
         if (!old.resetsAt || *old.resetsAt > now || now.secondsSince(*old.resetsAt) >= 600) continue;
         bool reported = false;
         for (const auto& w : windows)
-            reported = reported || (w.provider == old.provider && w.kind == old.kind && w.resetsAt == old.resetsAt);
+            reported =
+                reported || (w.provider == old.provider && w.kind == old.kind && w.resetsAt == old.resetsAt);
         if (!reported) carried.push_back(old);
     }
     if (on(ProactiveMoment::limitReset)) add(Rules::limitReset(carried, now, memory_));
@@ -224,11 +233,13 @@ void ProactiveCenter::check() {
         }
         const std::size_t seenBefore = seenSales_.size();
         if (on(ProactiveMoment::newSale)) {
-            add(Rules::sales(sales->recentPaid, seenSales_, salesFirstRun_, monthBefore_, sales->monthRevenue,
-                             [&](double amount) { return sources_->money(amount, sales->currency); }, monthKey, now,
-                             memory_));
+            add(Rules::sales(
+                sales->recentPaid, seenSales_, salesFirstRun_, monthBefore_, sales->monthRevenue,
+                [&](double amount) { return sources_->money(amount, sales->currency); }, monthKey, now,
+                memory_));
         } else {
-            for (const auto& sale : sales->recentPaid) seenSales_.insert(sale.signature);
+            for (const auto& sale : sales->recentPaid)
+                seenSales_.insert(sale.signature);
         }
         if (awaySince_ && !salesFirstRun_) awaySales_ += static_cast<int>(seenSales_.size() - seenBefore);
         monthBefore_ = sales->monthRevenue;
@@ -240,12 +251,14 @@ void ProactiveCenter::check() {
         for (const auto& m : sources_->meetings(now)) {
             meetings.push_back(m.meeting);
             if (m.link)
-                links["meeting|" + m.meeting.id + "|" + std::to_string(Rules::epochSeconds(m.meeting.start))] = *m.link;
+                links["meeting|" + m.meeting.id + "|" +
+                      std::to_string(Rules::epochSeconds(m.meeting.start))] = *m.link;
         }
         add(Rules::meetingSoon(meetings, now, memory_));
     }
     if (on(ProactiveMoment::battery))
-        if (auto battery = sources_->battery()) addOne(Rules::battery(battery->percent, battery->charging, memory_, now));
+        if (auto battery = sources_->battery())
+            addOne(Rules::battery(battery->percent, battery->charging, memory_, now));
     if (on(ProactiveMoment::diskLow))
         if (auto free = sources_->diskFree()) addOne(Rules::diskLow(*free, dayKey, now, memory_));
     if (on(ProactiveMoment::rainSoon))
@@ -254,7 +267,8 @@ void ProactiveCenter::check() {
     if (on(ProactiveMoment::stockMove)) add(Rules::stockMoves(sources_->stockMoves(), dayKey, now, memory_));
     if (on(ProactiveMoment::breakNudge) && idle) addOne(Rules::breakNudge(activeMinutes_, *idle, now));
     if (on(ProactiveMoment::runawayProcess))
-        addOne(Rules::runaway(sources_->busiestProcess(), runawayStreak_, hourKey(calendar, now), now, memory_));
+        addOne(
+            Rules::runaway(sources_->busiestProcess(), runawayStreak_, hourKey(calendar, now), now, memory_));
 
     // Timers: a pomodoro phase that changed since the last check has ended;
     // a countdown whose end passed has ended (one stopped early has not).
@@ -262,7 +276,8 @@ void ProactiveCenter::check() {
         if (on(ProactiveMoment::focusDone)) {
             if (lastPhase_ && *lastPhase_ != timers->phase) {
                 const bool focusEnded = *lastPhase_ == ProactiveTimers::Phase::focus;
-                std::string key = std::string(focusEnded ? "focus|" : "rest|") + std::to_string(Rules::epochSeconds(now));
+                std::string key =
+                    std::string(focusEnded ? "focus|" : "rest|") + std::to_string(Rules::epochSeconds(now));
                 if (memory_.once(key, now, 600))
                     events.emplace_back(ProactiveMoment::focusDone, key,
                                         focusEnded ? "Focus session done. Time for a break."
@@ -299,7 +314,8 @@ void ProactiveCenter::agentEvent(const ProactiveAgentEvent& event) {
     if (!memory_.once(key, now, 3600)) return;
     std::optional<std::string> detail;
     if (event.project && !event.project->empty()) detail = "In " + *event.project + ".";
-    deliver({ProactiveEvent(ProactiveMoment::agentDone, key, event.agent + " " + what + ".", detail)}, {}, {});
+    deliver({ProactiveEvent(ProactiveMoment::agentDone, key, event.agent + " " + what + ".", detail)}, {},
+            {});
 }
 
 std::optional<VoiceAnswer> ProactiveCenter::answer(const std::vector<ProactiveEvent>& events,
@@ -316,7 +332,8 @@ std::optional<VoiceAnswer> ProactiveCenter::answer(const std::vector<ProactiveEv
     if (lead.detail) fields.detail = qs(*lead.detail);
     fields.seconds = kNoticeSeconds;
 
-    const bool briefing = lead.moment == ProactiveMoment::morningBrief || lead.moment == ProactiveMoment::eveningWrap;
+    const bool briefing =
+        lead.moment == ProactiveMoment::morningBrief || lead.moment == ProactiveMoment::eveningWrap;
     std::vector<VoiceRow> rows;
     if (briefing) {
         for (const auto& line : summary)
@@ -336,7 +353,8 @@ std::optional<VoiceAnswer> ProactiveCenter::answer(const std::vector<ProactiveEv
 
     if (auto link = links.find(lead.key); link != links.end()) {
         QUrl url(qs(link->second));
-        if (VoiceCenter::isOpenableLink(url)) fields.chips.push_back(VoiceChip::link(QStringLiteral("Join"), url));
+        if (VoiceCenter::isOpenableLink(url))
+            fields.chips.push_back(VoiceChip::link(QStringLiteral("Join"), url));
     }
     if (fields.tool) fields.chips.push_back(VoiceChip::open(*fields.tool));
     return VoiceAnswer(qs(lead.text), std::move(fields));

@@ -87,7 +87,8 @@ Q_SIGNALS:
 private:
     bool on(QuorvelKit::ProactiveMoment moment) const;
     void pause();
-    void deliver(const std::vector<QuorvelKit::ProactiveEvent>& events, const std::vector<ProactiveSummaryLine>& summary,
+    void deliver(const std::vector<QuorvelKit::ProactiveEvent>& events,
+                 const std::vector<ProactiveSummaryLine>& summary,
                  const std::map<std::string, std::string>& links);
     std::vector<std::string> awaySummary() const;
 

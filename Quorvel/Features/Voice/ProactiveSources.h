@@ -47,7 +47,7 @@ struct ProactiveTimers {
 
 // One coding agent's report.
 struct ProactiveAgentEvent {
-    std::string agent;               // "Claude Code", "Codex"
+    std::string agent; // "Claude Code", "Codex"
     enum class Kind { done, needsYou, error } kind = Kind::done;
     std::optional<std::string> project;
     QuorvelKit::Date date;

@@ -50,7 +50,8 @@ ProactiveStoreSources::ProactiveStoreSources(Stores stores, std::function<Quorve
 ProactiveStoreSources::~ProactiveStoreSources() = default;
 
 std::string ProactiveStoreSources::windowWord(int kind) {
-    return std::string(QuorvelKit::AILimitText::windowWord(static_cast<QuorvelKit::AILimitWindow::Kind>(kind)));
+    return std::string(
+        QuorvelKit::AILimitText::windowWord(static_cast<QuorvelKit::AILimitWindow::Kind>(kind)));
 }
 
 void ProactiveStoreSources::refresh(Date now, const ProactiveWants& wants) {
@@ -59,7 +60,8 @@ void ProactiveStoreSources::refresh(Date now, const ProactiveWants& wants) {
     // Process shares are measured from one such sample to the next, so with
     // a check a minute each reading is the last minute's average.
     if (stores_.system)
-        stores_.system->sampleNow(wants.wants(QuorvelKit::ProactiveMoment::runawayProcess) ? kBusiestSampled : 0);
+        stores_.system->sampleNow(wants.wants(QuorvelKit::ProactiveMoment::runawayProcess) ? kBusiestSampled
+                                                                                           : 0);
     if (stores_.aiUsage) stores_.aiUsage->pollLimits(now);
     // Both stores reuse a recent answer (half an hour, five minutes), so
     // asking every minute costs a request only when theirs has aged.
@@ -67,14 +69,16 @@ void ProactiveStoreSources::refresh(Date now, const ProactiveWants& wants) {
     if (stores_.stocks) stores_.stocks->refresh(false);
     if (stores_.events && stores_.events->calendarAccess() == PortedEventStore::Access::granted) {
         std::weak_ptr<Shared> weak = shared_;
-        stores_.events->upcoming(now, now.adding(kMeetingLookahead), [weak](std::vector<PortedEventStore::Upcoming> list) {
-            auto shared = weak.lock();
-            if (!shared) return;
-            shared->meetings.clear();
-            for (const auto& item : list)
-                shared->meetings.push_back(
-                    {Rules::Meeting{item.event.id, item.event.title, item.event.start, item.event.allDay}, item.link});
-        });
+        stores_.events->upcoming(
+            now, now.adding(kMeetingLookahead), [weak](std::vector<PortedEventStore::Upcoming> list) {
+                auto shared = weak.lock();
+                if (!shared) return;
+                shared->meetings.clear();
+                for (const auto& item : list)
+                    shared->meetings.push_back(
+                        {Rules::Meeting{item.event.id, item.event.title, item.event.start, item.event.allDay},
+                         item.link});
+            });
     }
 }
 
@@ -85,18 +89,21 @@ std::vector<Rules::LimitWindow> ProactiveStoreSources::limitWindows() {
         if (snapshot.status != QuorvelKit::AILimitSnapshot::Status::connected) continue;
         for (const auto& window : snapshot.windows)
             windows.push_back({std::string(QuorvelKit::AILimitText::providerWord(provider)),
-                               windowWord(static_cast<int>(window.kind)), window.usedPercent, window.resetsAt});
+                               windowWord(static_cast<int>(window.kind)), window.usedPercent,
+                               window.resetsAt});
     }
     return windows;
 }
 
 std::optional<ProactiveSales> ProactiveStoreSources::sales() {
-    if (!stores_.sales || stores_.sales->connected().empty() || !stores_.sales->lastRefreshed()) return std::nullopt;
+    if (!stores_.sales || stores_.sales->connected().empty() || !stores_.sales->lastRefreshed())
+        return std::nullopt;
     const Date now = Clock::shared().now();
     const auto calendar = calendar_();
     const auto& entries = stores_.sales->entries();
     ProactiveSales out;
-    const auto month = Math::revenue(entries, QuorvelKit::VoicePeriod::thisMonth, now, calendar, kSalesHistoryDays);
+    const auto month =
+        Math::revenue(entries, QuorvelKit::VoicePeriod::thisMonth, now, calendar, kSalesHistoryDays);
     out.currency = month.currency;
     out.monthRevenue = static_cast<double>(month.total) / 100.0;
     for (const auto& entry : entries) {
@@ -109,13 +116,16 @@ std::optional<ProactiveSales> ProactiveStoreSources::sales() {
     return out;
 }
 
-std::vector<ProactiveMeeting> ProactiveStoreSources::meetings(Date) { return shared_->meetings; }
+std::vector<ProactiveMeeting> ProactiveStoreSources::meetings(Date) {
+    return shared_->meetings;
+}
 
 std::optional<ProactiveBattery> ProactiveStoreSources::battery() {
     if (!stores_.system) return std::nullopt;
     const auto& battery = stores_.system->reading().battery;
     if (!battery) return std::nullopt;
-    return ProactiveBattery{static_cast<int>(std::clamp<std::int64_t>(battery->percent, -1, 1000)), battery->charging};
+    return ProactiveBattery{static_cast<int>(std::clamp<std::int64_t>(battery->percent, -1, 1000)),
+                            battery->charging};
 }
 
 std::optional<std::int64_t> ProactiveStoreSources::diskFree() {
@@ -130,7 +140,8 @@ std::optional<ProactiveWeather> ProactiveStoreSources::weather() {
     if (!stores_.weather || !stores_.weather->report()) return std::nullopt;
     const auto& report = *stores_.weather->report();
     ProactiveWeather out{report.symbol, {}};
-    for (const auto& hour : report.hours) out.hours.push_back({hour.time, hour.symbol});
+    for (const auto& hour : report.hours)
+        out.hours.push_back({hour.time, hour.symbol});
     return out;
 }
 
@@ -166,16 +177,22 @@ std::optional<Rules::BusyProcess> ProactiveStoreSources::busiestProcess() {
     return Rules::BusyProcess{std::move(top->name), top->percent};
 }
 
-bool ProactiveStoreSources::inCall() { return stores_.calls && stores_.calls->inCall(); }
+bool ProactiveStoreSources::inCall() {
+    return stores_.calls && stores_.calls->inCall();
+}
 
-std::vector<ProactiveSummaryLine> ProactiveStoreSources::morningSummary(Date now, const QuorvelKit::Calendar& calendar) {
+std::vector<ProactiveSummaryLine>
+ProactiveStoreSources::morningSummary(Date now, const QuorvelKit::Calendar& calendar) {
     std::vector<ProactiveSummaryLine> lines;
     if (stores_.sales && stores_.sales->lastRefreshed()) {
-        const auto period = calendar.weekday(now) == 2 ? QuorvelKit::VoicePeriod::lastWeek : QuorvelKit::VoicePeriod::yesterday;
-        const auto revenue = Math::revenue(stores_.sales->entries(), period, now, calendar, kSalesHistoryDays);
-        lines.push_back({"dollarsign.circle.fill",
-                         period == QuorvelKit::VoicePeriod::lastWeek ? "Revenue last week" : "Revenue yesterday",
-                         Math::money(revenue.total, revenue.currency)});
+        const auto period = calendar.weekday(now) == 2 ? QuorvelKit::VoicePeriod::lastWeek
+                                                       : QuorvelKit::VoicePeriod::yesterday;
+        const auto revenue =
+            Math::revenue(stores_.sales->entries(), period, now, calendar, kSalesHistoryDays);
+        lines.push_back(
+            {"dollarsign.circle.fill",
+             period == QuorvelKit::VoicePeriod::lastWeek ? "Revenue last week" : "Revenue yesterday",
+             Math::money(revenue.total, revenue.currency)});
     }
     if (stores_.events && stores_.events->calendarAccess() == PortedEventStore::Access::granted) {
         std::int64_t count = 0;
@@ -184,7 +201,8 @@ std::vector<ProactiveSummaryLine> ProactiveStoreSources::morningSummary(Date now
         lines.push_back({"calendar", "Meetings today", std::to_string(count)});
     }
     double highest = -1;
-    for (const auto& window : limitWindows()) highest = std::max(highest, window.used);
+    for (const auto& window : limitWindows())
+        highest = std::max(highest, window.used);
     if (highest >= 0)
         lines.push_back({"gauge.with.dots.needle.67percent", "Highest AI limit",
                          std::to_string(static_cast<long long>(std::llround(highest))) + "%"});
@@ -196,18 +214,21 @@ std::vector<ProactiveSummaryLine> ProactiveStoreSources::morningSummary(Date now
     return lines;
 }
 
-std::vector<ProactiveSummaryLine> ProactiveStoreSources::eveningSummary(Date now, const QuorvelKit::Calendar& calendar) {
+std::vector<ProactiveSummaryLine>
+ProactiveStoreSources::eveningSummary(Date now, const QuorvelKit::Calendar& calendar) {
     std::vector<ProactiveSummaryLine> lines;
     if (stores_.sales && stores_.sales->lastRefreshed()) {
-        const auto revenue =
-            Math::revenue(stores_.sales->entries(), QuorvelKit::VoicePeriod::today, now, calendar, kSalesHistoryDays);
-        lines.push_back({"dollarsign.circle.fill", "Revenue today", Math::money(revenue.total, revenue.currency)});
+        const auto revenue = Math::revenue(stores_.sales->entries(), QuorvelKit::VoicePeriod::today, now,
+                                           calendar, kSalesHistoryDays);
+        lines.push_back(
+            {"dollarsign.circle.fill", "Revenue today", Math::money(revenue.total, revenue.currency)});
     }
     if (stores_.timers)
         lines.push_back({"timer", "Focus sessions", std::to_string(stores_.timers->sessions())});
     if (stores_.aiUsage && stores_.aiUsage->usageLoaded()) {
         std::int64_t tokens = 0;
-        for (const auto& [provider, summary] : stores_.aiUsage->usage()) tokens += summary.days.back();
+        for (const auto& [provider, summary] : stores_.aiUsage->usage())
+            tokens += summary.days.back();
         lines.push_back({"sparkles", "AI tokens today", Math::tokenWords(tokens)});
     }
     return lines;
@@ -224,11 +245,12 @@ QMetaObject::Connection ProactiveStoreSources::connectAgents(AgentAlerts& alerts
         *last = newest;
         ProactiveAgentEvent event;
         event.agent = std::string(QuorvelKit::name(newest.agent == QuorvelKit::AgentKind::claude
-                                                        ? QuorvelKit::AIProvider::claude
-                                                        : QuorvelKit::AIProvider::codex));
-        event.kind = newest.kind == QuorvelKit::AgentEventKind::done       ? ProactiveAgentEvent::Kind::done
-                     : newest.kind == QuorvelKit::AgentEventKind::needsYou ? ProactiveAgentEvent::Kind::needsYou
-                                                                           : ProactiveAgentEvent::Kind::error;
+                                                       ? QuorvelKit::AIProvider::claude
+                                                       : QuorvelKit::AIProvider::codex));
+        event.kind = newest.kind == QuorvelKit::AgentEventKind::done ? ProactiveAgentEvent::Kind::done
+                     : newest.kind == QuorvelKit::AgentEventKind::needsYou
+                         ? ProactiveAgentEvent::Kind::needsYou
+                         : ProactiveAgentEvent::Kind::error;
         event.project = newest.project;
         event.date = newest.date;
         center.agentEvent(event);

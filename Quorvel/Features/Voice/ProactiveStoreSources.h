@@ -65,8 +65,10 @@ public:
     std::optional<double> idleSeconds() override;
     std::optional<QuorvelKit::ProactiveRules::BusyProcess> busiestProcess() override;
     bool inCall() override;
-    std::vector<ProactiveSummaryLine> morningSummary(QuorvelKit::Date now, const QuorvelKit::Calendar& calendar) override;
-    std::vector<ProactiveSummaryLine> eveningSummary(QuorvelKit::Date now, const QuorvelKit::Calendar& calendar) override;
+    std::vector<ProactiveSummaryLine> morningSummary(QuorvelKit::Date now,
+                                                     const QuorvelKit::Calendar& calendar) override;
+    std::vector<ProactiveSummaryLine> eveningSummary(QuorvelKit::Date now,
+                                                     const QuorvelKit::Calendar& calendar) override;
 
     // Hands each new agent report of the alert centre to the center; the
     // connection ends with either object.

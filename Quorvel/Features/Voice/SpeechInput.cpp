@@ -18,7 +18,9 @@ QCoro::Task<> finalizeDetached(std::shared_ptr<SpeechAnalysis> analyzer) {
 QCoro::Task<> cancelDetached(std::shared_ptr<SpeechAnalysis> analyzer) {
     if (analyzer) co_await analyzer->cancelNow();
 }
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 } // namespace
 
 LiveTranscription::LiveTranscription(std::shared_ptr<SpeechAnalysis> analyzer, bool micOn)
@@ -28,8 +30,10 @@ QString LiveTranscription::joined(const QString& finalText, const QString& guess
     const QString text = finalText + guessText;
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
     return text.mid(begin, end - begin);
 }
 
@@ -100,7 +104,8 @@ void LevelGate::feed(float level, double uptime) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     auto deliver = deliver_;
-    QMetaObject::invokeMethod(app, [deliver, out] { deliver(out); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [deliver, out] { deliver(out); }, Qt::QueuedConnection);
 }
 
 } // namespace Quorvel

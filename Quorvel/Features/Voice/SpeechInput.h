@@ -41,8 +41,8 @@ public:
 // sets resultsDone when the results end.
 class LiveTranscription {
 public:
-    static constexpr double kFinalWait = 1.5;  // seconds the final results may take
-    static constexpr double kPoll = 0.025;     // how often they are looked for
+    static constexpr double kFinalWait = 1.5; // seconds the final results may take
+    static constexpr double kPoll = 0.025;    // how often they are looked for
 
     LiveTranscription(std::shared_ptr<SpeechAnalysis> analyzer, bool micOn);
 

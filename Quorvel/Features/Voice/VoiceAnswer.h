@@ -49,7 +49,8 @@ struct VoiceRow {
 
     VoiceRow() = default;
     VoiceRow(std::optional<QString> symbol, QString title, std::optional<QString> subtitle = std::nullopt,
-             std::optional<QString> value = std::nullopt, std::optional<QuorvelKit::ToolID> tool = std::nullopt)
+             std::optional<QString> value = std::nullopt,
+             std::optional<QuorvelKit::ToolID> tool = std::nullopt)
         : symbol(std::move(symbol)), title(std::move(title)), subtitle(std::move(subtitle)),
           value(std::move(value)), tool(tool) {}
 
@@ -69,8 +70,12 @@ struct VoiceChip {
     QUrl url;                                           // link
 
     static VoiceChip open(QuorvelKit::ToolID tool) { return {Kind::open, tool, {}, {}}; }
-    static VoiceChip confirm(QString label) { return {Kind::confirm, QuorvelKit::ToolID::home, std::move(label), {}}; }
-    static VoiceChip copy(QString text) { return {Kind::copy, QuorvelKit::ToolID::home, std::move(text), {}}; }
+    static VoiceChip confirm(QString label) {
+        return {Kind::confirm, QuorvelKit::ToolID::home, std::move(label), {}};
+    }
+    static VoiceChip copy(QString text) {
+        return {Kind::copy, QuorvelKit::ToolID::home, std::move(text), {}};
+    }
     static VoiceChip link(QString title, QUrl url) {
         return {Kind::link, QuorvelKit::ToolID::home, std::move(title), std::move(url)};
     }

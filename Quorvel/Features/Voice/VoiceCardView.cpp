@@ -222,8 +222,10 @@ void VoiceStripView::setPhase(VoicePhase phase) {
     if (L::stripWord(phase) != L::stripWord(phase_)) {
         previousPhase_ = phase_;
         wordFade_.setValue(0);
-        if (isVisible()) wordFade_.setTarget(1, VoiceCenter::kSharedSpring);
-        else wordFade_.setValue(1);
+        if (isVisible())
+            wordFade_.setTarget(1, VoiceCenter::kSharedSpring);
+        else
+            wordFade_.setValue(1);
     }
     phase_ = phase;
     updateTicking();
@@ -266,8 +268,10 @@ void VoiceStripView::setLevel(float level) {
     // The center republishes the same level with every other change; only
     // a new level starts a new ease.
     if (target == level_.target()) return;
-    if (isVisible()) level_.animateTo(target, kLevelEase, QuorvelKit::TimingCurve::easeOut());
-    else level_.setValue(target);
+    if (isVisible())
+        level_.animateTo(target, kLevelEase, QuorvelKit::TimingCurve::easeOut());
+    else
+        level_.setValue(target);
 }
 void VoiceStripView::setTime(double t) {
     t_ = t;
@@ -291,7 +295,8 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
     const double word = wordFade();
     if (word < 1) {
         p.setOpacity(1 - word);
-        drawLine(p, wordRect, L::stripWord(previousPhase_), Fonts::system(11, Weight::semibold), Palette::secondary());
+        drawLine(p, wordRect, L::stripWord(previousPhase_), Fonts::system(11, Weight::semibold),
+                 Palette::secondary());
     }
     p.setOpacity(word);
     drawLine(p, wordRect, L::stripWord(phase_), Fonts::system(11, Weight::semibold), Palette::secondary());
@@ -349,7 +354,8 @@ void VoiceStripView::paintEvent(QPaintEvent*) {
 
 VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF closed, QWidget* parent,
                                          const ToolRegistry* registry)
-    : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), answer_(answer), closed_(closed) {
+    : QWidget(parent), timeline_(std::make_unique<VoiceTimeline>(*this, t_)), answer_(answer),
+      closed_(closed) {
     const QSizeF s = L::size(VoicePhase::answer, &answer, closed, QSizeF(640, 420));
     resize(s.toSize());
 
@@ -369,10 +375,12 @@ VoiceAnswerCardView::VoiceAnswerCardView(const VoiceAnswer& answer, QSizeF close
         if (registry)
             if (auto name = registry->homeCardTrailing(*kind)) place = name->toStdString();
         std::optional<QString> trailing;
-        if (auto text = QuorvelKit::HomeGrid::trailing(*kind, place)) trailing = QString::fromStdString(*text);
+        if (auto text = QuorvelKit::HomeGrid::trailing(*kind, place))
+            trailing = QString::fromStdString(*text);
         const std::string_view title = QuorvelKit::HomeGrid::title(*kind);
-        widgetCard_ = new WidgetCard(QuorvelKit::tool(*kind), QString::fromUtf8(title.data(), qsizetype(title.size())),
-                                     trailing, {}, registry ? registry->makeHomeCard(*kind, nullptr) : nullptr, this);
+        widgetCard_ =
+            new WidgetCard(QuorvelKit::tool(*kind), QString::fromUtf8(title.data(), qsizetype(title.size())),
+                           trailing, {}, registry ? registry->makeHomeCard(*kind, nullptr) : nullptr, this);
         widgetCard_->setObjectName(QStringLiteral("VoiceWidgetCard"));
         widgetCard_->setAttribute(Qt::WA_TransparentForMouseEvents);
         placeWidget();
@@ -436,8 +444,10 @@ void VoiceAnswerCardView::setFlags(bool speaking, bool undone, bool confirming) 
         undone_ = undone;
         previousLine_ = before;
         lineFade_.setValue(0);
-        if (isVisible()) lineFade_.setTarget(1, VoiceCenter::kSharedSpring);
-        else lineFade_.setValue(1);
+        if (isVisible())
+            lineFade_.setTarget(1, VoiceCenter::kSharedSpring);
+        else
+            lineFade_.setValue(1);
         placeWidget();
     }
     updateTicking();
@@ -474,8 +484,10 @@ void VoiceAnswerCardView::hideEvent(QHideEvent*) {
 void VoiceAnswerCardView::setHover(bool hover) {
     if (hover == hover_) return;
     hover_ = hover;
-    if (isVisible()) hoverValue_.setTarget(hover ? 1 : 0, Motion::kPress);
-    else hoverValue_.setValue(hover ? 1 : 0);
+    if (isVisible())
+        hoverValue_.setTarget(hover ? 1 : 0, Motion::kPress);
+    else
+        hoverValue_.setValue(hover ? 1 : 0);
     update();
 }
 void VoiceAnswerCardView::setOffline(bool offline) {
@@ -493,9 +505,12 @@ double VoiceAnswerCardView::bodyTop() const {
 
 double VoiceAnswerCardView::buttonsTop() const {
     double y = bodyTop();
-    if (const auto rows = L::shownRows(answer_); !rows.empty()) y += 10 + 26 * double(rows.size());
-    else if (answer_.card.statValue()) y += 10 + 40;
-    else if (answer_.card.widgetKind()) y += 10 + 118;
+    if (const auto rows = L::shownRows(answer_); !rows.empty())
+        y += 10 + 26 * double(rows.size());
+    else if (answer_.card.statValue())
+        y += 10 + 40;
+    else if (answer_.card.widgetKind())
+        y += 10 + 118;
     return y + 8;
 }
 
@@ -551,7 +566,8 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
     const double top = closed_.height() + 10;
 
     // Header: orb, lines, marks.
-    paintVoiceOrb(p, QRectF(kSide, top + 1, 22, 22), speaking_ ? L::OrbState::speaking : L::OrbState::still, 0, t_);
+    paintVoiceOrb(p, QRectF(kSide, top + 1, 22, 22), speaking_ ? L::OrbState::speaking : L::OrbState::still,
+                  0, t_);
     double marksRight = width() - kSide;
     if (const double shown = dismissOpacity(); hover_ || shown > 0.001) {
         // The dismiss button comes and goes with the hover, fading while it
@@ -665,9 +681,10 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
             p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2 - 0.5, r.height() / 2 - 0.5);
         }
         const QColor ink = filled ? QColor(0, 0, 0, int(std::lround(0.88 * 255))) : QColor(Qt::white);
-        drawSymbol(p, L::chipSymbol(chip).toStdString(), QRectF(r.left() + 10, r.top(), 10, r.height()), 9, ink);
-        drawLine(p, QRectF(r.left() + 24, r.top(), r.width() - 34, r.height()), L::chipLabel(chip, confirming_, undone_),
-                 Fonts::system(11, Weight::semibold), ink);
+        drawSymbol(p, L::chipSymbol(chip).toStdString(), QRectF(r.left() + 10, r.top(), 10, r.height()), 9,
+                   ink);
+        drawLine(p, QRectF(r.left() + 24, r.top(), r.width() - 34, r.height()),
+                 L::chipLabel(chip, confirming_, undone_), Fonts::system(11, Weight::semibold), ink);
         p.restore();
     }
 }
@@ -676,10 +693,12 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
 
 VoiceNotchView::VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent, const ToolRegistry* tools)
     : QWidget(parent), voice_(voice), closed_(closed), tools_(tools) {
-    for (auto signal : {&VoiceCenter::transcriptChanged, &VoiceCenter::levelChanged, &VoiceCenter::answerChanged})
+    for (auto signal :
+         {&VoiceCenter::transcriptChanged, &VoiceCenter::levelChanged, &VoiceCenter::answerChanged})
         connect(&voice, signal, this, [this] { rebuild(); });
     connect(&voice, &VoiceCenter::phaseChanged, this, [this] { rebuild(); });
-    for (auto signal : {&VoiceCenter::speakingChanged, &VoiceCenter::undoneChanged, &VoiceCenter::confirmingChanged})
+    for (auto signal :
+         {&VoiceCenter::speakingChanged, &VoiceCenter::undoneChanged, &VoiceCenter::confirmingChanged})
         connect(&voice, signal, this, [this] { rebuild(); });
     // The offline mark follows the speak switch at once.
     connect(&voice.settings(), &VoiceSettings::speakChanged, this, [this] {
@@ -706,14 +725,14 @@ void VoiceNotchView::watchOfflineEnd() {
 
 bool VoiceNotchView::offlineMark() const {
     const VoiceSpeaking* speaker = voice_.speaker();
-    return L::showsOfflineMark(speaker != nullptr, speaker && speaker->isOffline(), voice_.settings().speak());
+    return L::showsOfflineMark(speaker != nullptr, speaker && speaker->isOffline(),
+                               voice_.settings().speak());
 }
 
 void VoiceNotchView::rebuild() {
     const VoicePhase phase = voice_.phase();
     const bool strip = phase == VoicePhase::listening || phase == VoicePhase::thinking;
-    const VoiceAnswer* answer =
-        phase == VoicePhase::answer && voice_.answer() ? &*voice_.answer() : nullptr;
+    const VoiceAnswer* answer = phase == VoicePhase::answer && voice_.answer() ? &*voice_.answer() : nullptr;
     resize(L::size(phase, answer, closed_, QSizeF(1e6, 1e6)).toSize());
 
     // Old parts leave after the current event: a card's own button may be

@@ -162,7 +162,8 @@ class VoiceCenter;
 // a new card. It follows the center's published state.
 class VoiceNotchView : public QWidget {
 public:
-    VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent = nullptr, const ToolRegistry* tools = nullptr);
+    VoiceNotchView(VoiceCenter& voice, QSizeF closed, QWidget* parent = nullptr,
+                   const ToolRegistry* tools = nullptr);
     ~VoiceNotchView() override;
     // Whether the card of the answer on screen marks a silenced voice now.
     bool offlineMark() const;

@@ -71,7 +71,8 @@ QuorvelKit::Calendar VoiceCenter::calendar() const {
 
 // MARK: - Listening and requests
 
-void VoiceCenter::beginListening(std::shared_ptr<SpeechListening> listener, std::optional<QCoro::Task<>> startup) {
+void VoiceCenter::beginListening(std::shared_ptr<SpeechListening> listener,
+                                 std::optional<QCoro::Task<>> startup) {
     listener_ = std::move(listener);
     listenTask_ = std::move(startup);
     listenStarted_ = Clock::shared().uptime();
@@ -110,7 +111,9 @@ QCoro::Task<> VoiceCenter::finishRelease(QPointer<VoiceCenter> self, bool shortT
     co_await run(self, text);
 }
 
-QCoro::Task<> VoiceCenter::handle(QString text) { return run(QPointer<VoiceCenter>(this), std::move(text)); }
+QCoro::Task<> VoiceCenter::handle(QString text) {
+    return run(QPointer<VoiceCenter>(this), std::move(text));
+}
 
 QCoro::Task<> VoiceCenter::run(QPointer<VoiceCenter> self, QString text) {
     if (!self) co_return;
@@ -126,10 +129,9 @@ QCoro::Task<> VoiceCenter::run(QPointer<VoiceCenter> self, QString text) {
     self->setTranscript(trimmed);
 
     const QuorvelKit::Date now = Clock::shared().now();
-    QuorvelKit::VoiceParseContext context{now, self->calendar(),
-                                          self->hooks_.watchlist ? self->hooks_.watchlist()
-                                                                 : std::vector<std::string>{},
-                                          std::nullopt};
+    QuorvelKit::VoiceParseContext context{
+        now, self->calendar(), self->hooks_.watchlist ? self->hooks_.watchlist() : std::vector<std::string>{},
+        std::nullopt};
     if (self->previous_ && now.secondsSince(self->previous_->at) < kPreviousWindow)
         context.previous = self->previous_->intent;
     VoiceIntent intent = QuorvelKit::VoiceParser::parse(trimmed.toStdString(), context);
@@ -175,7 +177,8 @@ QCoro::Task<> VoiceCenter::run(QPointer<VoiceCenter> self, QString text) {
 
 void VoiceCenter::appendHistory(const QString& heard, const VoiceIntent& intent) {
     if (settings_.history()) {
-        history_.insert(history_.begin(), VoiceHistoryItem{QUuid::createUuid(), heard, intent, Clock::shared().now()});
+        history_.insert(history_.begin(),
+                        VoiceHistoryItem{QUuid::createUuid(), heard, intent, Clock::shared().now()});
         if (history_.size() > std::size_t(kHistoryLimit)) history_.resize(std::size_t(kHistoryLimit));
     } else {
         history_.clear();
@@ -273,7 +276,8 @@ void VoiceCenter::updateEscapeKey() {
 
 bool VoiceCenter::isOpenableLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 void VoiceCenter::perform(const VoiceChip& chip) {
@@ -281,7 +285,8 @@ void VoiceCenter::perform(const VoiceChip& chip) {
     switch (chip.kind) {
     case VoiceChip::Kind::open: {
         finish();
-        const QuorvelKit::ToolID tool = QuorvelKit::isRetired(chip.tool) ? QuorvelKit::ToolID::home : chip.tool;
+        const QuorvelKit::ToolID tool =
+            QuorvelKit::isRetired(chip.tool) ? QuorvelKit::ToolID::home : chip.tool;
         if (hooks_.showTool) hooks_.showTool(tool);
         if (hooks_.setPanelOpen && !(hooks_.panelOpen && hooks_.panelOpen())) hooks_.setPanelOpen(true);
         return;
@@ -338,12 +343,13 @@ VoiceAnswer VoiceCenter::emptyRequestAnswer() {
 }
 
 VoiceAnswer VoiceCenter::unrecognisedAnswer(const VoiceIntent& unknown) {
-    return VoiceAnswer(QStringLiteral("Sorry, I didn't catch that."),
-                       {.intent = unknown,
-                        .detail = QStringLiteral("Try \u201cHow much did I make today?\u201d or \u201cStart a 25 "
-                                                 "minute focus.\u201d"),
-                        .chips = {VoiceChip::cancel()},
-                        .seconds = 6});
+    return VoiceAnswer(
+        QStringLiteral("Sorry, I didn't catch that."),
+        {.intent = unknown,
+         .detail = QStringLiteral("Try \u201cHow much did I make today?\u201d or \u201cStart a 25 "
+                                  "minute focus.\u201d"),
+         .chips = {VoiceChip::cancel()},
+         .seconds = 6});
 }
 
 VoiceAnswer VoiceCenter::modelAnswer(const QString& text, const VoiceIntent& unknown) {

@@ -75,13 +75,13 @@ public:
     static constexpr QuorvelKit::Spring kSharedSpring{0.36, 0.82, 0};
 
     // Times, in seconds.
-    static constexpr double kShortTap = 0.25;         // a release sooner than this with nothing heard is silent
-    static constexpr double kPreviousWindow = 90;     // how long the last intent serves follow-ups
-    static constexpr double kPostpone = 1.5;          // re-test while held, spoken or confirming
-    static constexpr double kAfterLeave = 2.5;        // after the pointer leaves the card
+    static constexpr double kShortTap = 0.25;     // a release sooner than this with nothing heard is silent
+    static constexpr double kPreviousWindow = 90; // how long the last intent serves follow-ups
+    static constexpr double kPostpone = 1.5;      // re-test while held, spoken or confirming
+    static constexpr double kAfterLeave = 2.5;    // after the pointer leaves the card
     static constexpr double kAfterCopy = 1.5;
     static constexpr double kAfterUndo = 2.0;
-    static constexpr double kNextQueued = 0.35;       // from one answer's end to the next waiting one
+    static constexpr double kNextQueued = 0.35; // from one answer's end to the next waiting one
     static constexpr int kHistoryLimit = 20;
 
     explicit VoiceCenter(VoiceSettings& settings, Hooks hooks = {}, QObject* parent = nullptr);

@@ -58,7 +58,8 @@ std::optional<SourceMark> sourceMark(const VoiceAnswer& answer, ThemeStyle style
     }
     if (answer.tool) {
         const std::string_view name = QuorvelKit::symbol(*answer.tool);
-        return SourceMark{QString::fromUtf8(name.data(), qsizetype(name.size())), Theme::accent(*answer.tool, style)};
+        return SourceMark{QString::fromUtf8(name.data(), qsizetype(name.size())),
+                          Theme::accent(*answer.tool, style)};
     }
     return std::nullopt;
 }
@@ -91,7 +92,8 @@ QColor toneColor(VoiceTone tone, std::optional<ToolID> tool, ThemeStyle style) {
 
 std::vector<VoiceChip> shownChips(const VoiceAnswer& answer) {
     std::vector<VoiceChip> chips = answer.chips;
-    if (answer.undo && std::ranges::find(chips, VoiceChip::undo()) == chips.end()) chips.push_back(VoiceChip::undo());
+    if (answer.undo && std::ranges::find(chips, VoiceChip::undo()) == chips.end())
+        chips.push_back(VoiceChip::undo());
     if (answer.confirm &&
         std::ranges::none_of(chips, [](const VoiceChip& c) { return c.kind == VoiceChip::Kind::confirm; }))
         chips.push_back(VoiceChip::confirm(QStringLiteral("Confirm")));
@@ -125,8 +127,10 @@ QString chipLabel(const VoiceChip& chip, bool busy, bool done) {
     case VoiceChip::Kind::copy: {
         if (characters(chip.text) < 15) return QStringLiteral("Copy ") + chip.text;
         const QByteArray utf8 = chip.text.toUtf8();
-        const auto head = QuorvelKit::UnicodeText::prefixCharacters(std::string_view(utf8.constData(), utf8.size()), 13);
-        return QStringLiteral("Copy ") + QString::fromUtf8(head.data(), qsizetype(head.size())) + QStringLiteral("\u2026");
+        const auto head =
+            QuorvelKit::UnicodeText::prefixCharacters(std::string_view(utf8.constData(), utf8.size()), 13);
+        return QStringLiteral("Copy ") + QString::fromUtf8(head.data(), qsizetype(head.size())) +
+               QStringLiteral("\u2026");
     }
     case VoiceChip::Kind::link:
         return chip.text;

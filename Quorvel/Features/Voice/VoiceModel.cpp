@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QStringList>
 
-
 #include <memory>
 
 namespace Quorvel {
@@ -75,24 +74,28 @@ void VoiceModel::refresh() {
 QString VoiceModel::instructions() {
     QString text;
     text.reserve(500);
-    text += QStringLiteral("You are Halvo, a voice assistant that lives in the notch of a computer. The user spoke a "
-                           "short request in English.\n"
-                           "If it asks for one of the assistant's own skills, set route to \"command\" and rewrite it "
-                           "as ONE short command in the style of these examples (fill in the <...> parts from the "
-                           "request): ");
+    text += QStringLiteral(
+        "You are Halvo, a voice assistant that lives in the notch of a computer. The user spoke a "
+        "short request in English.\n"
+        "If it asks for one of the assistant's own skills, set route to \"command\" and rewrite it "
+        "as ONE short command in the style of these examples (fill in the <...> parts from the "
+        "request): ");
     QStringList examples;
-    for (const char* e : kExamples) examples << QString::fromUtf8(e);
+    for (const char* e : kExamples)
+        examples << QString::fromUtf8(e);
     text += examples.join(QStringLiteral("; "));
-    text += QStringLiteral(".\nOtherwise set route to \"answer\" and answer it yourself in one or two short, friendly "
-                           "sentences that sound good when read aloud. Never invent the user's revenue, limits, "
-                           "calendar or other personal data.");
+    text += QStringLiteral(
+        ".\nOtherwise set route to \"answer\" and answer it yourself in one or two short, friendly "
+        "sentences that sound good when read aloud. Never invent the user's revenue, limits, "
+        "calendar or other personal data.");
     return text;
 }
 
 QString VoiceModel::responseFormat() {
     // A JSON schema the server constrains the reply to: a route, and the
     // command or the answer it chose.
-    static const QString format = QStringLiteral(R"({"type":"json_schema","json_schema":{"name":"Reply","strict":false,"schema":{
+    static const QString format =
+        QStringLiteral(R"({"type":"json_schema","json_schema":{"name":"Reply","strict":false,"schema":{
 "type":"object","description":"How Halvo handles the request",
 "properties":{
 "route":{"type":"string","enum":["command","answer"],"description":"command for the assistant's own skills, answer for anything else"},
@@ -122,8 +125,10 @@ VoiceModelResult VoiceModel::read(const QString& reply) {
     if (!answer.isString() || answer.toString().isEmpty()) return VoiceModelResult::failed();
     QString text = answer.toString();
     qsizetype start = 0, end = text.size();
-    while (start < end && isSpace(text[start])) ++start;
-    while (end > start && isSpace(text[end - 1])) --end;
+    while (start < end && isSpace(text[start]))
+        ++start;
+    while (end > start && isSpace(text[end - 1]))
+        --end;
     return VoiceModelResult::text(text.mid(start, end - start));
 }
 
@@ -132,7 +137,8 @@ QCoro::Task<VoiceModelResult> VoiceModel::answer(QString text) {
     QPointer<VoiceModel> self = this;
     // The reply belongs to this model and goes once it has finished, also
     // after an abort; a reply that comes after the limit is dropped.
-    QPointer<ModelAnswer> reply = model_.answerFormatted(modelName_, instructions(), text, responseFormat(), this);
+    QPointer<ModelAnswer> reply =
+        model_.answerFormatted(modelName_, instructions(), text, responseFormat(), this);
     QObject::connect(reply, &ModelAnswer::finished, reply, [r = reply.data()] { r->deleteLater(); });
     struct State {
         QString latest;
@@ -140,12 +146,13 @@ QCoro::Task<VoiceModelResult> VoiceModel::answer(QString text) {
     };
     auto state = std::make_shared<State>();
     QObject::connect(reply, &ModelAnswer::snapshot, reply, [state](const QString& s) { state->latest = s; });
-    QObject::connect(reply, &ModelAnswer::finished, reply, [state](const ModelOutcome& o) { state->outcome = o; });
+    QObject::connect(reply, &ModelAnswer::finished, reply,
+                     [state](const ModelOutcome& o) { state->outcome = o; });
     // A named local, not a temporary of the co_await: the compiler destroys
     // such temporaries twice, which here freed the shared state early.
     const auto finished = [state] { return state->outcome.has_value(); };
-    const bool ended =
-        co_await VoiceWait::until(reply.data(), &ModelAnswer::finished, finished, kLimit, [](bool done) { return done; });
+    const bool ended = co_await VoiceWait::until(reply.data(), &ModelAnswer::finished, finished, kLimit,
+                                                 [](bool done) { return done; });
     if (!ended && reply) reply->abort();
     if (!self || !ended || !state->outcome || state->outcome->kind != ModelOutcome::Kind::answered)
         co_return VoiceModelResult::failed();

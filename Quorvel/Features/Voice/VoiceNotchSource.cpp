@@ -14,7 +14,8 @@ VoiceNotchSource::VoiceNotchSource(VoiceCenter& voice, QObject* parent, const To
     connect(&voice, &VoiceCenter::answerChanged, this, &NotchCardSource::changed);
 }
 
-std::optional<NotchCardSource::Card> VoiceNotchSource::card(QuorvelKit::Size closed, QuorvelKit::Size panel) const {
+std::optional<NotchCardSource::Card> VoiceNotchSource::card(QuorvelKit::Size closed,
+                                                            QuorvelKit::Size panel) const {
     closed_ = closed;
     const VoicePhase phase = voice_.phase();
     const VoiceAnswer* answer = phase == VoicePhase::answer && voice_.answer() ? &*voice_.answer() : nullptr;

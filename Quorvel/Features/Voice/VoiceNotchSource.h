@@ -12,7 +12,8 @@ class VoiceCenter;
 class VoiceNotchSource : public NotchCardSource {
 public:
     // `tools` is the registry a widget answer finds its tool's Home card in.
-    explicit VoiceNotchSource(VoiceCenter& voice, QObject* parent = nullptr, const ToolRegistry* tools = nullptr);
+    explicit VoiceNotchSource(VoiceCenter& voice, QObject* parent = nullptr,
+                              const ToolRegistry* tools = nullptr);
 
     std::optional<Card> card(QuorvelKit::Size closed, QuorvelKit::Size panel) const override;
     QWidget* makeView(QWidget* parent) override;

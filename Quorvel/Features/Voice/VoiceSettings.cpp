@@ -12,7 +12,9 @@ using QuorvelKit::ProactiveMoment;
 
 namespace {
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 bool readBool(const UserDefaults& d, const char* name, bool fallback) {
     return d.boolValue(key(name)).value_or(fallback);
@@ -34,7 +36,8 @@ VoiceSettings::VoiceSettings(UserDefaults& defaults, QObject* parent) : QObject(
     speak_ = readBool(defaults_, kSpeak, true);
     if (const auto stored = defaults_.stringListValue(key(kMoments))) {
         for (const QString& raw : *stored)
-            if (auto moment = QuorvelKit::fromRaw<ProactiveMoment>(raw.toStdString())) moments_.insert(*moment);
+            if (auto moment = QuorvelKit::fromRaw<ProactiveMoment>(raw.toStdString()))
+                moments_.insert(*moment);
     } else {
         moments_ = defaultMoments();
     }
@@ -76,7 +79,8 @@ void VoiceSettings::setMoments(const Moments& value) {
     moments_ = value;
     QStringList raws;
     for (ProactiveMoment moment : QuorvelKit::allCases<ProactiveMoment>())
-        if (value.count(moment)) raws << QString::fromLatin1(QuorvelKit::raw(moment).data(), int(QuorvelKit::raw(moment).size()));
+        if (value.count(moment))
+            raws << QString::fromLatin1(QuorvelKit::raw(moment).data(), int(QuorvelKit::raw(moment).size()));
     defaults_.set(key(kMoments), raws);
     Q_EMIT changed();
 }

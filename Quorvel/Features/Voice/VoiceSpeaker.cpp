@@ -57,8 +57,9 @@ struct VoiceSpeaker::Lookup {
 };
 
 VoiceSpeaker::VoiceSpeaker(Setup setup, QObject* parent)
-    : QObject(parent), muted_(setup.muted), cache_(std::move(setup.cache)), makeOutput_(std::move(setup.makeOutput)),
-      loadKey_(std::move(setup.loadKey)), defaults_(setup.defaults), usage_(setup.usage) {
+    : QObject(parent), muted_(setup.muted), cache_(std::move(setup.cache)),
+      makeOutput_(std::move(setup.makeOutput)), loadKey_(std::move(setup.loadKey)), defaults_(setup.defaults),
+      usage_(setup.usage) {
     if (!cache_) cache_ = std::make_shared<SpeechCache>();
     if (!makeOutput_) makeOutput_ = makeSystemSpeechOutput;
     if (!loadKey_) loadKey_ = [] { return loadVoiceKey(); };
@@ -122,7 +123,10 @@ void VoiceSpeaker::speak(const QString& text) {
             }
             return lookup;
         },
-        this, [this, generation, spoken, cacheKey](Lookup lookup) { begin(generation, spoken, cacheKey, std::move(lookup)); });
+        this,
+        [this, generation, spoken, cacheKey](Lookup lookup) {
+            begin(generation, spoken, cacheKey, std::move(lookup));
+        });
 }
 
 void VoiceSpeaker::begin(int generation, const std::string& spoken, const QString& cacheKey, Lookup lookup) {
@@ -153,14 +157,16 @@ QUrl VoiceSpeaker::host(UserDefaults& defaults) {
     if (const auto stored = defaults.stringValue(QString::fromLatin1(kHostKey))) {
         const QUrl candidate(stored->trimmed(), QUrl::StrictMode);
         const QString scheme = candidate.scheme().toLower();
-        const bool local = candidate.host() == QLatin1String("localhost") || QHostAddress(candidate.host()).isLoopback();
+        const bool local =
+            candidate.host() == QLatin1String("localhost") || QHostAddress(candidate.host()).isLoopback();
         if (candidate.isValid() && !candidate.host().isEmpty() && candidate.query().isEmpty() &&
             candidate.userInfo().isEmpty() &&
             (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && local)))
             url = candidate;
     }
     QString path = url.path();
-    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     url.setPath(path);
     url.setFragment(QString());
     return url;
@@ -194,8 +200,8 @@ QCoro::Task<> VoiceSpeaker::fetch(QPointer<VoiceSpeaker> self, QString spoken, Q
     // A redirect would carry the key to another host: none is followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(WebGet::network().post(request, requestBody(spoken)),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        WebGet::network().post(request, requestBody(spoken)), [](QNetworkReply* r) { r->deleteLater(); });
     self->reply_ = reply.get();
 
     SA::PieceCutter cutter;
@@ -218,7 +224,8 @@ QCoro::Task<> VoiceSpeaker::fetch(QPointer<VoiceSpeaker> self, QString spoken, Q
         if (status != 0 && reply->bytesAvailable() > 0) {
             if (audio) {
                 const QByteArray chunk = reply->readAll();
-                for (const std::string& piece : cutter.add(std::string_view(chunk.constData(), chunk.size()))) {
+                for (const std::string& piece :
+                     cutter.add(std::string_view(chunk.constData(), chunk.size()))) {
                     if (!enqueue(self, piece, generation)) {
                         reply->abort();
                         co_return;
@@ -250,7 +257,8 @@ QCoro::Task<> VoiceSpeaker::fetch(QPointer<VoiceSpeaker> self, QString spoken, Q
         if (auto last = cutter.finish()) {
             if (!enqueue(self, *last, generation)) co_return;
         }
-        if (cutter.wholeKept()) whole = QByteArray(cutter.whole().data(), static_cast<qsizetype>(cutter.whole().size()));
+        if (cutter.wholeKept())
+            whole = QByteArray(cutter.whole().data(), static_cast<qsizetype>(cutter.whole().size()));
     }
     if (!self) co_return;
     self->ended(generation, end, status, errorBody, spoken, cacheKey, whole);
@@ -262,16 +270,19 @@ bool VoiceSpeaker::enqueue(const QPointer<VoiceSpeaker>& self, const std::string
     return self && self->generation_ == generation;
 }
 
-void VoiceSpeaker::ended(int generation, StreamEnd end, int status, const QByteArray& body, const QString& spoken,
-                         const QString& cacheKey, const std::optional<QByteArray>& audio) {
+void VoiceSpeaker::ended(int generation, StreamEnd end, int status, const QByteArray& body,
+                         const QString& spoken, const QString& cacheKey,
+                         const std::optional<QByteArray>& audio) {
     if (generation != generation_) return;
     switch (end) {
     case StreamEnd::done:
         if (usage_)
-            usage_->record(static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString())), now());
+            usage_->record(
+                static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString())), now());
         streamDone_ = true;
         if (pending_ == 0) finish(generation);
-        if (audio && static_cast<std::size_t>(audio->size()) > SA::kSmallestCached) cache_->store(*audio, cacheKey);
+        if (audio && static_cast<std::size_t>(audio->size()) > SA::kSmallestCached)
+            cache_->store(*audio, cacheKey);
         break;
     case StreamEnd::http:
         fail(status, QString::fromUtf8(body)); // invalid bytes become U+FFFD

@@ -8,7 +8,9 @@
 namespace Quorvel {
 
 namespace {
-QString usageKey(const char* name) { return QString::fromLatin1(name); }
+QString usageKey(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 long long saturatingAdd(long long a, long long b) {
     if (b > 0 && a > std::numeric_limits<long long>::max() - b) return std::numeric_limits<long long>::max();

@@ -89,7 +89,8 @@ QCoro::Task<bool> until(Store* store, Signal signal, Getter current, double with
         });
     };
     if (store) {
-        gate->subscription = QObject::connect(store, signal, store, [store, current, test] { test(current()); });
+        gate->subscription =
+            QObject::connect(store, signal, store, [store, current, test] { test(current()); });
         if (start == Start::currentValue) test(current());
     }
     gate->timeout = MainQueue::after(boundedLimit(within), [gate] { gate->finish(false); });
@@ -105,7 +106,8 @@ template <class T> QCoro::Task<> deliver(QCoro::Task<T> task, std::shared_ptr<Ga
 }
 } // namespace Detail
 
-template <class T> QCoro::Task<std::optional<T>> result(double within, std::function<QCoro::Task<T>()> operation) {
+template <class T>
+QCoro::Task<std::optional<T>> result(double within, std::function<QCoro::Task<T>()> operation) {
     auto gate = std::make_shared<Gate<T>>();
     gate->timeout = MainQueue::after(boundedLimit(within), [gate] { gate->finish(std::nullopt); });
     if (operation) {

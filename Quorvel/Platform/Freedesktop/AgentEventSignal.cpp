@@ -47,8 +47,8 @@ bool sendAgentEventSignal(std::string_view json) {
     }
     dbus_connection_set_exit_on_disconnect(bus, false);
     bool sent = false;
-    if (DBusMessage* message =
-            dbus_message_new_signal(AgentEventBus::kPath, AgentEventBus::kInterface, AgentEventBus::kMember)) {
+    if (DBusMessage* message = dbus_message_new_signal(AgentEventBus::kPath, AgentEventBus::kInterface,
+                                                       AgentEventBus::kMember)) {
         const char* payload = text.c_str();
         if (dbus_message_append_args(message, DBUS_TYPE_STRING, &payload, DBUS_TYPE_INVALID)) {
             sent = dbus_connection_send(bus, message, nullptr);

@@ -55,7 +55,8 @@ std::optional<QuorvelKit::Rgb> sourceColour(ESource* source, const char* extensi
     const QColor colour(QString::fromUtf8(text));
     g_free(text);
     if (!colour.isValid()) return std::nullopt;
-    return QuorvelKit::Rgb{std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())};
+    return QuorvelKit::Rgb{std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+                           std::uint8_t(colour.blue())};
 }
 
 std::optional<std::string> text(const char* s) {
@@ -86,8 +87,10 @@ public:
                 std::vector<QuorvelKit::RawEvent>* out;
             } context{this, &entry, &out};
             e_cal_client_generate_instances_sync(
-                entry.client.get(), time_t(std::floor(from.unixSeconds)), time_t(std::ceil(to.unixSeconds)), nullptr,
-                [](ICalComponent* comp, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**) -> gboolean {
+                entry.client.get(), time_t(std::floor(from.unixSeconds)), time_t(std::ceil(to.unixSeconds)),
+                nullptr,
+                [](ICalComponent* comp, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
+                   GError**) -> gboolean {
                     auto* c = static_cast<Context*>(data);
                     c->out->push_back(c->self->occurrence(comp, start, end, *c->entry));
                     return TRUE;
@@ -102,8 +105,8 @@ public:
         for (auto& [uid, entry] : taskLists_) {
             ErrorGuard e;
             GSList* comps = nullptr;
-            if (!e_cal_client_get_object_list_sync(entry.client.get(), "(not (is-completed?))", &comps, nullptr,
-                                                   &e.error))
+            if (!e_cal_client_get_object_list_sync(entry.client.get(), "(not (is-completed?))", &comps,
+                                                   nullptr, &e.error))
                 continue;
             for (GSList* l = comps; l; l = l->next) {
                 auto* comp = static_cast<ICalComponent*>(l->data);
@@ -125,7 +128,8 @@ public:
         return true;
     }
 
-    std::optional<std::string> addTask(const std::string& title, std::optional<Date> due, bool hasTime) override {
+    std::optional<std::string> addTask(const std::string& title, std::optional<Date> due,
+                                       bool hasTime) override {
         if (!connectAll()) return std::nullopt;
         GObjectPtr<ESource> source(e_source_registry_ref_default_task_list(registry_.get()));
         if (!source) return std::nullopt;
@@ -150,8 +154,8 @@ public:
         }
         ErrorGuard e;
         gchar* uid = nullptr;
-        if (!e_cal_client_create_object_sync(it->second.client.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE, &uid,
-                                             nullptr, &e.error))
+        if (!e_cal_client_create_object_sync(it->second.client.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE,
+                                             &uid, nullptr, &e.error))
             return std::nullopt;
         std::string id = uid ? uid : "";
         g_free(uid);
@@ -178,8 +182,8 @@ public:
                 i_cal_component_take_property(comp, i_cal_property_new_percentcomplete(100));
             }
             ErrorGuard e;
-            return bool(e_cal_client_modify_object_sync(client, comp, E_CAL_OBJ_MOD_THIS, E_CAL_OPERATION_FLAG_NONE,
-                                                        nullptr, &e.error));
+            return bool(e_cal_client_modify_object_sync(client, comp, E_CAL_OBJ_MOD_THIS,
+                                                        E_CAL_OPERATION_FLAG_NONE, nullptr, &e.error));
         });
     }
 
@@ -206,15 +210,18 @@ private:
     Date moment(ICalTime* t) const {
         if (i_cal_time_is_date(t)) {
             // A date is that day in the user's zone, wherever the offset lies.
-            return calendar_.date({i_cal_time_get_year(t), i_cal_time_get_month(t), i_cal_time_get_day(t), 0, 0, 0})
+            return calendar_
+                .date({i_cal_time_get_year(t), i_cal_time_get_month(t), i_cal_time_get_day(t), 0, 0, 0})
                 .value_or(Date{});
         }
         ICalTimezone* zone = i_cal_time_get_timezone(t); // borrowed: libical caches zones
-        const time_t seconds = i_cal_time_as_timet_with_zone(t, zone ? zone : (i_cal_time_is_utc(t) ? nullptr : zone_));
+        const time_t seconds =
+            i_cal_time_as_timet_with_zone(t, zone ? zone : (i_cal_time_is_utc(t) ? nullptr : zone_));
         return Date::fromUnix(double(seconds));
     }
 
-    QuorvelKit::RawEvent occurrence(ICalComponent* comp, ICalTime* start, ICalTime* end, const Entry& entry) const {
+    QuorvelKit::RawEvent occurrence(ICalComponent* comp, ICalTime* start, ICalTime* end,
+                                    const Entry& entry) const {
         QuorvelKit::RawEvent e;
         e.uid = text(i_cal_component_get_uid(comp)).value_or("");
         e.title = text(i_cal_component_get_summary(comp));
@@ -235,8 +242,8 @@ private:
     void addAlarm(ICalComponent* comp, Date at) const {
         ICalComponent* alarm = i_cal_component_new(I_CAL_VALARM_COMPONENT);
         i_cal_component_take_property(alarm, i_cal_property_new_action(I_CAL_ACTION_DISPLAY));
-        GObjectPtr<ICalTime> when(
-            i_cal_time_new_from_timet_with_zone(time_t(at.unixSeconds), FALSE, i_cal_timezone_get_utc_timezone()));
+        GObjectPtr<ICalTime> when(i_cal_time_new_from_timet_with_zone(time_t(at.unixSeconds), FALSE,
+                                                                      i_cal_timezone_get_utc_timezone()));
         GObjectPtr<ICalTrigger> trigger(i_cal_trigger_new_from_int(0));
         i_cal_trigger_set_time(trigger.get(), when.get());
         i_cal_component_take_property(alarm, i_cal_property_new_trigger(trigger.get()));
@@ -248,7 +255,8 @@ private:
         for (auto& [uid, entry] : taskLists_) {
             ICalComponent* comp = nullptr;
             ErrorGuard e;
-            if (!e_cal_client_get_object_sync(entry.client.get(), id.c_str(), nullptr, &comp, nullptr, &e.error) ||
+            if (!e_cal_client_get_object_sync(entry.client.get(), id.c_str(), nullptr, &comp, nullptr,
+                                              &e.error) ||
                 !comp)
                 continue;
             GObjectPtr<ICalComponent> owned(comp);
@@ -287,7 +295,8 @@ private:
             EClient* client = e_cal_client_connect_sync(source, type, kConnectWaitSeconds, nullptr, &e.error);
             if (!client) continue;
             Entry entry{GObjectPtr<ECalClient>(E_CAL_CLIENT(client)),
-                        text(e_source_get_display_name(source)).value_or(""), sourceColour(source, extension)};
+                        text(e_source_get_display_name(source)).value_or(""),
+                        sourceColour(source, extension)};
             e_cal_client_set_default_timezone(entry.client.get(), zone_);
             startView(uid, entry.client.get());
             next.emplace(uid, std::move(entry));
@@ -303,7 +312,8 @@ private:
         // Only what changes after the view's first full listing counts.
         g_object_set_data(G_OBJECT(view), "quorvel-complete", GINT_TO_POINTER(0));
         auto onChange = +[](ECalClientView* v, gpointer, gpointer self) {
-            if (g_object_get_data(G_OBJECT(v), "quorvel-complete")) static_cast<EdsCalendarService*>(self)->notify();
+            if (g_object_get_data(G_OBJECT(v), "quorvel-complete"))
+                static_cast<EdsCalendarService*>(self)->notify();
         };
         auto onComplete = +[](ECalClientView* v, const GError*, gpointer) {
             g_object_set_data(G_OBJECT(v), "quorvel-complete", GINT_TO_POINTER(1));
@@ -313,8 +323,9 @@ private:
         g_signal_connect(view, "objects-removed", G_CALLBACK(onChange), this);
         g_signal_connect(view, "complete", G_CALLBACK(onComplete), this);
         e_cal_client_view_start(view, &e.error);
-        views_.emplace(uid + (e_cal_client_get_source_type(client) == E_CAL_CLIENT_SOURCE_TYPE_TASKS ? "#t" : "#e"),
-                       GObjectPtr<ECalClientView>(view));
+        views_.emplace(
+            uid + (e_cal_client_get_source_type(client) == E_CAL_CLIENT_SOURCE_TYPE_TASKS ? "#t" : "#e"),
+            GObjectPtr<ECalClientView>(view));
     }
 
     void notify() {

@@ -18,7 +18,8 @@ public:
         if (!world) return {};
         std::vector<std::pair<int, CityMatch>> found;
         walk(world, wanted, found, 0);
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<CityMatch> result;
         for (auto& [rank, match] : found) {
             if (static_cast<int>(result.size()) >= limit) break;
@@ -37,12 +38,13 @@ private:
         const QString english = QString::fromUtf8(gweather_location_get_english_name(loc));
         if (name.compare(wanted, Qt::CaseInsensitive) == 0) return 0;
         if (english.compare(wanted, Qt::CaseInsensitive) == 0) return 1;
-        if (name.startsWith(wanted, Qt::CaseInsensitive) || english.startsWith(wanted, Qt::CaseInsensitive)) return 2;
+        if (name.startsWith(wanted, Qt::CaseInsensitive) || english.startsWith(wanted, Qt::CaseInsensitive))
+            return 2;
         return -1;
     }
 
-    static void walk(GWeatherLocation* loc, const QString& wanted, std::vector<std::pair<int, CityMatch>>& out,
-                     int depth) {
+    static void walk(GWeatherLocation* loc, const QString& wanted,
+                     std::vector<std::pair<int, CityMatch>>& out, int depth) {
         if (depth > 8) return;
         GWeatherLocation* child = gweather_location_next_child(loc, nullptr);
         while (child) {
@@ -71,6 +73,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<CityLookup> CityLookup::offlineDatabase() { return std::make_unique<GWeatherCityLookup>(); }
+std::unique_ptr<CityLookup> CityLookup::offlineDatabase() {
+    return std::make_unique<GWeatherCityLookup>();
+}
 
 } // namespace Quorvel

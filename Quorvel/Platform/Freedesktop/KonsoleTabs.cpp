@@ -59,11 +59,13 @@ QString konsoleService(std::int32_t pid) {
     return QStringLiteral("org.kde.konsole-%1").arg(pid);
 }
 
-bool selectKonsoleSession(const QString& service, const QString& tty, const TerminalOf& terminalOf, int timeoutMs) {
+bool selectKonsoleSession(const QString& service, const QString& tty, const TerminalOf& terminalOf,
+                          int timeoutMs) {
     if (tty.isEmpty() || !terminalOf) return false;
     for (const QString& window : childIds(service, QStringLiteral("/Windows"), timeoutMs)) {
         const QString windowPath = QStringLiteral("/Windows/") + window;
-        const auto sessions = call(service, windowPath, windowInterface, QStringLiteral("sessionList"), {}, timeoutMs);
+        const auto sessions =
+            call(service, windowPath, windowInterface, QStringLiteral("sessionList"), {}, timeoutMs);
         if (!sessions || sessions->isEmpty()) continue;
         for (const QString& session : sessions->first().toStringList()) {
             bool numeric = false;
@@ -75,8 +77,8 @@ bool selectKonsoleSession(const QString& service, const QString& tty, const Term
             bool ok = false;
             const int shell = pid->first().toInt(&ok);
             if (!ok || shell <= 0 || terminalOf(shell) != tty) continue;
-            return call(service, windowPath, windowInterface, QStringLiteral("setCurrentSession"), {QVariant(id)},
-                        timeoutMs)
+            return call(service, windowPath, windowInterface, QStringLiteral("setCurrentSession"),
+                        {QVariant(id)}, timeoutMs)
                 .has_value();
         }
     }

@@ -55,19 +55,22 @@ QuorvelKit::MprisValue valueFrom(const QVariant& v, int depth = 0) {
         return v.toString().toStdString();
     case QMetaType::QStringList: {
         std::vector<std::string> out;
-        for (const QString& s : v.toStringList()) out.push_back(s.toStdString());
+        for (const QString& s : v.toStringList())
+            out.push_back(s.toStdString());
         return out;
     }
     default:
         break;
     }
     if (type == qMetaTypeId<QDBusObjectPath>()) return v.value<QDBusObjectPath>().path().toStdString();
-    if (type == qMetaTypeId<QDBusVariant>() && depth < 2) return valueFrom(v.value<QDBusVariant>().variant(), depth + 1);
+    if (type == qMetaTypeId<QDBusVariant>() && depth < 2)
+        return valueFrom(v.value<QDBusVariant>().variant(), depth + 1);
     if (type == qMetaTypeId<QDBusArgument>()) {
         const QDBusArgument arg = v.value<QDBusArgument>();
         if (arg.currentSignature() == QLatin1String("as")) {
             std::vector<std::string> out;
-            for (const QString& s : qdbus_cast<QStringList>(arg)) out.push_back(s.toStdString());
+            for (const QString& s : qdbus_cast<QStringList>(arg))
+                out.push_back(s.toStdString());
             return out;
         }
     }
@@ -93,18 +96,20 @@ QString shortError(const QDBusError& error) {
 
 } // namespace
 
-MprisPlayers::MprisPlayers(QDBusConnection bus, QObject* parent) : MediaPlayers(parent), bus_(std::move(bus)) {}
+MprisPlayers::MprisPlayers(QDBusConnection bus, QObject* parent)
+    : MediaPlayers(parent), bus_(std::move(bus)) {}
 
 void MprisPlayers::start() {
     if (started_) return;
     started_ = true;
-    bus_.connect(kDBus, QStringLiteral("/org/freedesktop/DBus"), kDBus, QStringLiteral("NameOwnerChanged"), this,
-                 SLOT(nameOwnerChanged(QString, QString, QString)));
+    bus_.connect(kDBus, QStringLiteral("/org/freedesktop/DBus"), kDBus, QStringLiteral("NameOwnerChanged"),
+                 this, SLOT(nameOwnerChanged(QString, QString, QString)));
     bus_.connect(QString(), kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
                  SLOT(propertiesChanged(QDBusMessage)));
     bus_.connect(QString(), kPath, kPlayer, QStringLiteral("Seeked"), this, SLOT(seeked(QDBusMessage)));
 
-    QDBusMessage list = methodCall(kDBus, QStringLiteral("/org/freedesktop/DBus"), kDBus, QStringLiteral("ListNames"));
+    QDBusMessage list =
+        methodCall(kDBus, QStringLiteral("/org/freedesktop/DBus"), kDBus, QStringLiteral("ListNames"));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(list, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -209,28 +214,31 @@ void MprisPlayers::readAll(std::function<void(std::vector<QuorvelKit::MprisPlaye
         QDBusMessage m = methodCall(names[i], kPath, kProperties, QStringLiteral("GetAll"));
         m << kPlayer;
         auto* w = new QDBusPendingCallWatcher(bus_.asyncCall(m, kCallTimeoutMs), this);
-        connect(w, &QDBusPendingCallWatcher::finished, this, [pending, finish, i, name = names[i]](QDBusPendingCallWatcher* call) {
-            call->deleteLater();
-            QDBusPendingReply<QVariantMap> reply = *call;
-            if (!reply.isError()) pending->states[size_t(i)] = stateFrom(name, reply.value());
-            if (--pending->left == 0) finish();
-        });
+        connect(w, &QDBusPendingCallWatcher::finished, this,
+                [pending, finish, i, name = names[i]](QDBusPendingCallWatcher* call) {
+                    call->deleteLater();
+                    QDBusPendingReply<QVariantMap> reply = *call;
+                    if (!reply.isError()) pending->states[size_t(i)] = stateFrom(name, reply.value());
+                    if (--pending->left == 0) finish();
+                });
     }
 }
 
-void MprisPlayers::call(const QString& busName, const QString& member, const QList<QVariant>& args, Done done) {
+void MprisPlayers::call(const QString& busName, const QString& member, const QList<QVariant>& args,
+                        Done done) {
     QDBusMessage m = methodCall(busName, kPath, kPlayer, member);
     m.setArguments(args);
     auto* w = new QDBusPendingCallWatcher(bus_.asyncCall(m, kCallTimeoutMs), this);
-    connect(w, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        QDBusPendingReply<> reply = *call;
-        if (!done) return;
-        if (reply.isError())
-            done({false, shortError(reply.error())});
-        else
-            done({true, {}});
-    });
+    connect(w, &QDBusPendingCallWatcher::finished, this,
+            [done = std::move(done)](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                QDBusPendingReply<> reply = *call;
+                if (!done) return;
+                if (reply.isError())
+                    done({false, shortError(reply.error())});
+                else
+                    done({true, {}});
+            });
 }
 
 void MprisPlayers::send(const QString& busName, Command command, Done done) {
@@ -242,7 +250,8 @@ void MprisPlayers::send(const QString& busName, Command command, Done done) {
 
 void MprisPlayers::setPosition(const QString& busName, const QString& trackId, qint64 micros, Done done) {
     call(busName, QStringLiteral("SetPosition"),
-         {QVariant::fromValue(QDBusObjectPath(trackId)), QVariant::fromValue(qlonglong(micros))}, std::move(done));
+         {QVariant::fromValue(QDBusObjectPath(trackId)), QVariant::fromValue(qlonglong(micros))},
+         std::move(done));
 }
 
 void MprisPlayers::seekBy(const QString& busName, qint64 offsetMicros, Done done) {

@@ -78,11 +78,13 @@ std::optional<std::vector<Recording>> askServer(int timeoutMs) {
     session.context = pa_context_new_with_proplist(pa_mainloop_get_api(session.loop), "Quorvel", props);
     pa_proplist_free(props);
     if (!session.context) return std::nullopt;
-    if (pa_context_connect(session.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return std::nullopt;
+    if (pa_context_connect(session.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return std::nullopt;
 
     // One turn of the loop, never past the deadline; false once it passed.
     auto turn = [&]() {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         if (pa_mainloop_prepare(session.loop, static_cast<int>(left)) < 0) return false;
         if (pa_mainloop_poll(session.loop) < 0) return false;
@@ -96,7 +98,8 @@ std::optional<std::vector<Recording>> askServer(int timeoutMs) {
         if (!turn()) return std::nullopt;
     }
     Listing listing;
-    pa_operation* operation = pa_context_get_source_output_info_list(session.context, onSourceOutput, &listing);
+    pa_operation* operation =
+        pa_context_get_source_output_info_list(session.context, onSourceOutput, &listing);
     if (!operation) return std::nullopt;
     while (!listing.done && !listing.failed) {
         if (!turn() || !PA_CONTEXT_IS_GOOD(pa_context_get_state(session.context))) {

@@ -23,13 +23,16 @@ const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 class DesktopInhibitor final : public IdleInhibitor {
 public:
-    explicit DesktopInhibitor(QString loginManagerConnection) : loginConnection_(std::move(loginManagerConnection)) {}
+    explicit DesktopInhibitor(QString loginManagerConnection)
+        : loginConnection_(std::move(loginManagerConnection)) {}
 
-    std::optional<quint32> inhibit(const QString& application, const QString& reason, QString* error) override {
+    std::optional<quint32> inhibit(const QString& application, const QString& reason,
+                                   QString* error) override {
         auto bus = QDBusConnection::sessionBus();
-        if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(screenSaverService)) {
-            auto call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
-                                                       QStringLiteral("Inhibit"));
+        if (bus.isConnected() && bus.interface() &&
+            bus.interface()->isServiceRegistered(screenSaverService)) {
+            auto call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath,
+                                                       screenSaverService, QStringLiteral("Inhibit"));
             call << application << reason;
             const QDBusReply<quint32> reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
             if (reply.isValid()) {
@@ -44,7 +47,8 @@ public:
             return std::nullopt;
         }
         // No screensaver service: the login manager's idle lock.
-        auto system = loginConnection_.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(loginConnection_);
+        auto system =
+            loginConnection_.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(loginConnection_);
         if (!system.isConnected()) {
             if (error) *error = QStringLiteral("no screensaver service and no system bus");
             return std::nullopt;

@@ -12,7 +12,8 @@ constexpr uint32_t kOwnerEvents = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_
 
 class XFixesDragCounter final : public DragCounter {
 public:
-    XFixesDragCounter(EventHub& events, std::function<void()> changed, uint8_t firstEvent, xcb_atom_t selection)
+    XFixesDragCounter(EventHub& events, std::function<void()> changed, uint8_t firstEvent,
+                      xcb_atom_t selection)
         : events_(events), changed_(std::move(changed)), firstEvent_(firstEvent), selection_(selection) {
         listener_ = events_.add([this](xcb_generic_event_t* event) { return handle(event); });
         select(kOwnerEvents);

@@ -66,21 +66,23 @@ void X11NotchPlatform::start(Handlers handlers) {
     handlers_ = std::move(handlers);
 
     if (source_ == PointerSource::wholeDisplay)
-        pointerMonitor_ = X11::PointerMonitor::start(events_, {
-            .moved =
-                [this] {
-                    if (!handlers_.pointer) return;
-                    const X11::PointerState p = X11::queryPointer();
-                    movePointer_ = notchPointer(p);
-                    handlers_.pointer(p.leftDown ? PointerEvent::leftDragged : PointerEvent::moved);
-                    movePointer_.reset();
-                },
-            .leftButton =
-                [this](bool down) {
-                    if (handlers_.pointer)
-                        handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
-                },
-        });
+        pointerMonitor_ = X11::PointerMonitor::start(
+            events_,
+            {
+                .moved =
+                    [this] {
+                        if (!handlers_.pointer) return;
+                        const X11::PointerState p = X11::queryPointer();
+                        movePointer_ = notchPointer(p);
+                        handlers_.pointer(p.leftDown ? PointerEvent::leftDragged : PointerEvent::moved);
+                        movePointer_.reset();
+                    },
+                .leftButton =
+                    [this](bool down) {
+                        if (handlers_.pointer)
+                            handlers_.pointer(down ? PointerEvent::leftDown : PointerEvent::leftUp);
+                    },
+            });
     dragCounter_ = X11::DragCounter::start(events_);
     if (source_ == PointerSource::notchWindow)
         qInfo("quorvel: on Xwayland; the notch follows the pointer over its own window");

@@ -15,15 +15,16 @@ template <typename T> Reply<T> reply(T* value) {
 }
 
 std::string textProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
-    auto r = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                                          nullptr));
+    auto r = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
     if (!r || r->format != 8) return {};
     const int length = xcb_get_property_value_length(r.get());
     return std::string(static_cast<const char*>(xcb_get_property_value(r.get())), std::size_t(length));
 }
 
 std::uint32_t cardinal(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
-    auto r = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    auto r = reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return 0;
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
 }
@@ -44,7 +45,8 @@ WindowApp appOfWindow(std::uint32_t window) {
         if (end > start) parts.push_back(wmClass.substr(start, end - start));
         start = end + 1;
     }
-    for (const auto& p : parts) app.identities.push_back(p);
+    for (const auto& p : parts)
+        app.identities.push_back(p);
     if (!parts.empty()) app.name = parts.back();
     const std::string gtkId = textProperty(c, window, atom("_GTK_APPLICATION_ID"));
     if (!gtkId.empty()) app.identities.push_back(gtkId);

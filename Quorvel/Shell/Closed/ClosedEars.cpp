@@ -438,7 +438,8 @@ ClosedEars* ClosedEars::create(NotchController& controller, AppSettings& setting
 
 void ClosedEars::performTap(NotchController& controller, ClosedStyle style, Ear ear) {
     const auto tap = QuorvelKit::ClosedEarRules::tap(style, ear);
-    if (tap.withLimitProvider && controller.ears().chooseLimitProvider) controller.ears().chooseLimitProvider();
+    if (tap.withLimitProvider && controller.ears().chooseLimitProvider)
+        controller.ears().chooseLimitProvider();
     controller.state().setTool(tap.tool);
     if (!controller.state().open()) controller.setOpen(true);
 }

@@ -232,8 +232,8 @@ void Dock::paintEvent(QPaintEvent*) {
             const double progress = std::abs(span) < 0.01 ? 1 : (circleX_.value() - circleFromX_) / span;
             colour = Theme::mix(circleColour(*circleFrom_), colour, progress);
         }
-        const QRectF disc(centre->x() - DockIcon::kSide / 2, centre->y() - DockIcon::kSide / 2, DockIcon::kSide,
-                          DockIcon::kSide);
+        const QRectF disc(centre->x() - DockIcon::kSide / 2, centre->y() - DockIcon::kSide / 2,
+                          DockIcon::kSide, DockIcon::kSide);
         glow_.paint(p, QRectF(rect()), Theme::accent(selected_), 7, {disc.x(), disc.y()},
                     [disc](QPainter& q) {
                         q.setBrush(Qt::white);

@@ -24,7 +24,6 @@ public:
         bool operator==(const Limit&) const = default;
     };
 
-
     // The revenue figure chosen in the Revenue settings ("$1.2k"); no value
     // before a provider is connected and fetched.
     std::function<std::optional<QString>()> revenueFigure;

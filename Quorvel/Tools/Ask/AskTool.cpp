@@ -42,7 +42,6 @@ using QuorvelKit::AskTexts;
 
 namespace {
 
-
 const QColor& pink() {
     static const QColor c = Theme::fromHex(0xFF4FA3);
     return c;
@@ -97,7 +96,8 @@ QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent) {
 // The art of the availability panel.
 class AskOrb : public QWidget {
 public:
-    AskOrb(QColor accent, bool dimmed, QWidget* parent = nullptr) : QWidget(parent), accent_(accent), dimmed_(dimmed) {
+    AskOrb(QColor accent, bool dimmed, QWidget* parent = nullptr)
+        : QWidget(parent), accent_(accent), dimmed_(dimmed) {
         setFixedSize(150, 150);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -131,9 +131,8 @@ protected:
         p.drawEllipse(circle(86));
 
         const QRectF glyph = circle(48);
-        symbolGlow_.paint(p, QRectF(rect()), accent_, 8, {glyph.x()}, [&](QPainter& g) {
-            Icons::draw(g, Symbol("sparkles"), glyph, 32, Qt::white);
-        });
+        symbolGlow_.paint(p, QRectF(rect()), accent_, 8, {glyph.x()},
+                          [&](QPainter& g) { Icons::draw(g, Symbol("sparkles"), glyph, 32, Qt::white); });
         Icons::draw(p, Symbol("sparkles"), glyph, 32, accent_);
 
         if (dimmed_) {
@@ -214,7 +213,8 @@ protected:
     void shapes(QPainter& p, const QColor& color) {
         p.setPen(color);
         p.setFont(font());
-        p.drawText(QRectF(0, 0, width(), textHeight()), Qt::AlignLeft | Qt::AlignVCenter, qs(AskTexts::kThinking));
+        p.drawText(QRectF(0, 0, width(), textHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                   qs(AskTexts::kThinking));
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         const double y = textHeight() + 6;
@@ -287,13 +287,15 @@ protected:
         QPainterPath path;
         path.moveTo(r.left() + radii_.topLeft, r.top());
         path.lineTo(r.right() - radii_.topRight, r.top());
-        path.arcTo(QRectF(r.right() - 2 * radii_.topRight, r.top(), 2 * radii_.topRight, 2 * radii_.topRight), 90, -90);
+        path.arcTo(QRectF(r.right() - 2 * radii_.topRight, r.top(), 2 * radii_.topRight, 2 * radii_.topRight),
+                   90, -90);
         path.lineTo(r.right(), r.bottom() - radii_.bottomRight);
         path.arcTo(QRectF(r.right() - 2 * radii_.bottomRight, r.bottom() - 2 * radii_.bottomRight,
                           2 * radii_.bottomRight, 2 * radii_.bottomRight),
                    0, -90);
         path.lineTo(r.left() + radii_.bottomLeft, r.bottom());
-        path.arcTo(QRectF(r.left(), r.bottom() - 2 * radii_.bottomLeft, 2 * radii_.bottomLeft, 2 * radii_.bottomLeft),
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * radii_.bottomLeft, 2 * radii_.bottomLeft,
+                          2 * radii_.bottomLeft),
                    270, -90);
         path.lineTo(r.left(), r.top() + radii_.topLeft);
         path.arcTo(QRectF(r.left(), r.top(), 2 * radii_.topLeft, 2 * radii_.topLeft), 180, -90);
@@ -325,7 +327,8 @@ public:
     Symbol symbol() const { return symbol_; }
     QSize sizeHint() const override {
         const QFontMetricsF m(font_);
-        return QSize(int(std::ceil(symbolSize_ + 5 + m.horizontalAdvance(text_))) + 1, int(std::ceil(m.height())));
+        return QSize(int(std::ceil(symbolSize_ + 5 + m.horizontalAdvance(text_))) + 1,
+                     int(std::ceil(m.height())));
     }
 
 protected:
@@ -335,7 +338,8 @@ protected:
         Icons::draw(p, symbol_, QRectF(0, 0, symbolSize_ + 2, height()), symbolSize_, color_);
         p.setFont(font_);
         p.setPen(color_);
-        const QString shown = QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, width() - symbolSize_ - 5);
+        const QString shown =
+            QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, width() - symbolSize_ - 5);
         p.drawText(QRectF(symbolSize_ + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 
@@ -388,8 +392,8 @@ protected:
         p.drawEllipse(circle);
         const bool running = tool_.running();
         const QColor tint = Theme::mix(Palette::tertiary(), QColor::fromRgbF(0, 0, 0, 0.88f), t);
-        Icons::draw(p, running ? Symbol("stop.fill") : Symbol("arrow.up"), circle.translated(0, bounce_.value()), 12,
-                    tint);
+        Icons::draw(p, running ? Symbol("stop.fill") : Symbol("arrow.up"),
+                    circle.translated(0, bounce_.value()), 12, tint);
     }
 
 private:
@@ -405,10 +409,10 @@ private:
 class Hint : public QWidget {
 public:
     explicit Hint(QWidget* parent)
-        : QWidget(parent),
-          now_(new SymbolLabel(Symbol("doc.on.clipboard"), qs(AskTexts::kHintClipboard), hintFont(), Palette::tertiary(),
-                               10, this)),
-          before_(new SymbolLabel(Symbol("doc.on.clipboard"), QString(), hintFont(), Palette::tertiary(), 10, this)),
+        : QWidget(parent), now_(new SymbolLabel(Symbol("doc.on.clipboard"), qs(AskTexts::kHintClipboard),
+                                                hintFont(), Palette::tertiary(), 10, this)),
+          before_(new SymbolLabel(Symbol("doc.on.clipboard"), QString(), hintFont(), Palette::tertiary(), 10,
+                                  this)),
           change_(1, 0.002) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         before_->hide();
@@ -447,7 +451,8 @@ private:
         const double t = change();
         for (auto [label, opacity] : {std::pair{now_, t}, std::pair{before_, 1 - t}}) {
             GrabbedTransition::Frame frame{opacity, {}, 1};
-            GrabbedTransition* g = frame.atRest() ? GrabbedTransition::find(label) : GrabbedTransition::of(label);
+            GrabbedTransition* g =
+                frame.atRest() ? GrabbedTransition::find(label) : GrabbedTransition::of(label);
             if (g) g->setFrame(this, frame);
         }
         if (!change_.isAnimating()) before_->hide();
@@ -512,7 +517,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ShiftModifier)) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            !(e->modifiers() & Qt::ShiftModifier)) {
             if (onSubmit) onSubmit();
             return;
         }
@@ -554,7 +560,8 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         row->addWidget(new AskBadge(accent, emptyState_), 0, Qt::AlignVCenter);
         auto* column = new QVBoxLayout;
         column->setSpacing(3);
-        auto* title = plainLabel(Fonts::system(17, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(), emptyState_);
+        auto* title = plainLabel(Fonts::system(17, Fonts::Weight::bold, Fonts::Design::rounded),
+                                 Palette::text(), emptyState_);
         title->setText(qs(AskTexts::kEmptyTitle));
         auto* message = plainLabel(Fonts::system(12), Palette::secondary(), emptyState_);
         message->setText(qs(AskTexts::kEmptyMessage));
@@ -590,7 +597,8 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         row->addSpacing(80);
         row->addStretch(1);
         auto* bubble = new Bubble({14, 14, 4, 14}, questionRow_);
-        bubble->setColors(Theme::isMinimal() ? Theme::white(0.12) : Theme::withOpacity(accent, 0.2), Qt::transparent);
+        bubble->setColors(Theme::isMinimal() ? Theme::white(0.12) : Theme::withOpacity(accent, 0.2),
+                          Qt::transparent);
         auto* inner = new QVBoxLayout(bubble);
         inner->setContentsMargins(11, 7, 11, 7);
         inner->setSpacing(3);
@@ -616,7 +624,8 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         avatar->setObjectName(QStringLiteral("avatar"));
         row->addWidget(avatar, 0, Qt::AlignTop);
         auto* bubble = new Bubble({4, 14, 14, 14}, answerRow_);
-        bubble->setColors(Theme::white(Theme::isNeon() ? 0.045 : 0.065), Theme::white(Theme::isMinimal() ? 0.07 : 0.06));
+        bubble->setColors(Theme::white(Theme::isNeon() ? 0.045 : 0.065),
+                          Theme::white(Theme::isMinimal() ? 0.07 : 0.06));
         // What the bubble showed before `running` changed fades out here.
         bubble->underlay = [this](QPainter& p) { bubbleChange_.paint(p); };
         answerBubble_ = bubble;
@@ -628,8 +637,8 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
             auto* h = new QHBoxLayout(errorRow_);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(5);
-            auto* icon = new SymbolLabel(Symbol("exclamationmark.triangle.fill"), QString(), Fonts::system(12.5),
-                                         QColor(255, 159, 10), 12, errorRow_);
+            auto* icon = new SymbolLabel(Symbol("exclamationmark.triangle.fill"), QString(),
+                                         Fonts::system(12.5), QColor(255, 159, 10), 12, errorRow_);
             icon->setFixedWidth(14);
             h->addWidget(icon, 0, Qt::AlignTop);
             errorLabel_ = plainLabel(Fonts::system(12.5), QColor(255, 159, 10), errorRow_);
@@ -649,10 +658,12 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
             auto* h = new QHBoxLayout(buttonRow_);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(6);
-            copy_ = new ChipButton(QStringLiteral("Copy"), Symbol("doc.on.doc"), false, Qt::white, [this] { copyAnswer(); },
-                                   buttonRow_);
-            again_ = new ChipButton(QStringLiteral("Again"), Symbol("arrow.clockwise"), false, Qt::white,
-                                    [this] { again(); }, buttonRow_);
+            copy_ = new ChipButton(
+                QStringLiteral("Copy"), Symbol("doc.on.doc"), false, Qt::white, [this] { copyAnswer(); },
+                buttonRow_);
+            again_ = new ChipButton(
+                QStringLiteral("Again"), Symbol("arrow.clockwise"), false, Qt::white, [this] { again(); },
+                buttonRow_);
             h->addWidget(copy_);
             h->addWidget(again_);
             h->addStretch(1);
@@ -685,8 +696,9 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
     const AskAction textActions[3] = {AskAction::rewrite, AskAction::summarize, AskAction::actionItems};
     for (int i = 0; i < 3; ++i) {
         const AskAction a = textActions[i];
-        chips_[i] = new ChipButton(qs(AskTexts::title(a)), Symbol::namedOrFallback(AskTexts::symbol(a)), false, accent,
-                                   [this, a] { send(a); }, requestView_);
+        chips_[i] = new ChipButton(
+            qs(AskTexts::title(a)), Symbol::namedOrFallback(AskTexts::symbol(a)), false, accent,
+            [this, a] { send(a); }, requestView_);
     }
     hint_ = new Hint(requestView_);
 
@@ -718,10 +730,14 @@ AskTool::~AskTool() {
 
 ChipButton* AskTool::actionChip(AskAction action) const {
     switch (action) {
-    case AskAction::rewrite: return chips_[0];
-    case AskAction::summarize: return chips_[1];
-    case AskAction::actionItems: return chips_[2];
-    case AskAction::ask: break;
+    case AskAction::rewrite:
+        return chips_[0];
+    case AskAction::summarize:
+        return chips_[1];
+    case AskAction::actionItems:
+        return chips_[2];
+    case AskAction::ask:
+        break;
     }
     return nullptr;
 }
@@ -783,18 +799,18 @@ void AskTool::send(AskAction action) {
         sync();
         scrollToEnd();
     });
-    connect(task, &ModelAnswer::finished, this,
-            [this, generation, task](const ModelOutcome& outcome) {
-                task->deleteLater();
-                finished(generation, outcome);
-            });
+    connect(task, &ModelAnswer::finished, this, [this, generation, task](const ModelOutcome& outcome) {
+        task->deleteLater();
+        finished(generation, outcome);
+    });
     sync();
 }
 
 void AskTool::finished(int generation, const ModelOutcome& outcome) {
     if (generation != generation_) return;
     if (outcome.kind == ModelOutcome::Kind::failed)
-        errorText_ = QString::fromStdString(AskTexts::failure(outcome.failure, outcome.description.toStdString()));
+        errorText_ =
+            QString::fromStdString(AskTexts::failure(outcome.failure, outcome.description.toStdString()));
     running_ = false;
     task_ = nullptr;
     sync();
@@ -873,8 +889,8 @@ void AskTool::sync() {
     // old answer to thinking); a change while it runs (the first words)
     // simply shows. The exchange coming in as a whole brings its own fade.
     QWidget* content = errorText_ ? errorRow_ : showAnswer ? static_cast<QWidget*>(answerLabel_) : shimmer_;
-    if (running_ != bubbleRunning_ && exchangeShown && !empty && content != bubbleContent_ && bubbleContent_ &&
-        !bubbleContent_->isHidden())
+    if (running_ != bubbleRunning_ && exchangeShown && !empty && content != bubbleContent_ &&
+        bubbleContent_ && !bubbleContent_->isHidden())
         bubbleChange_.run(bubbleContent_, content, Motion::kAppear);
     bubbleRunning_ = running_;
     bubbleContent_ = content;
@@ -921,7 +937,8 @@ void AskTool::sync() {
 void AskTool::syncFace(bool animated) {
     const bool panel = availability_ && *availability_ != AskAvailability::available;
     const bool request = availability_ == AskAvailability::available;
-    QWidget* before = hero_ ? static_cast<QWidget*>(hero_) : (requestView_->isHidden() ? nullptr : requestView_);
+    QWidget* before =
+        hero_ ? static_cast<QWidget*>(hero_) : (requestView_->isHidden() ? nullptr : requestView_);
     StateHero* oldHero = nullptr;
     if (panel && faceShown_ != availability_) {
         oldHero = hero_;
@@ -938,7 +955,8 @@ void AskTool::syncFace(bool animated) {
         }
         content.footnote = qs(AskTexts::kFootnote);
         content.footnoteSymbol = Symbol("lock.fill");
-        hero_ = new StateHero(content, new AskOrb(accent_, *availability_ != AskAvailability::notReady), this);
+        hero_ =
+            new StateHero(content, new AskOrb(accent_, *availability_ != AskAvailability::notReady), this);
     } else if (!panel && hero_) {
         oldHero = hero_;
         hero_ = nullptr;
@@ -999,9 +1017,11 @@ void AskTool::layoutChildren() {
     // less the 80 points kept free before it.
     const QFontMetricsF m(questionText_->font());
     double natural = 0;
-    for (const QString& line : asked_.split(QLatin1Char('\n'))) natural = std::max(natural, m.horizontalAdvance(line));
+    for (const QString& line : asked_.split(QLatin1Char('\n')))
+        natural = std::max(natural, m.horizontalAdvance(line));
     if (!questionAction_->isHidden())
-        natural = std::max(natural, QFontMetricsF(questionAction_->font()).horizontalAdvance(questionAction_->text()));
+        natural = std::max(natural,
+                           QFontMetricsF(questionAction_->font()).horizontalAdvance(questionAction_->text()));
     const int room = std::max(40, area.width() - 80 - 22);
     questionText_->setFixedWidth(std::min(room, int(std::ceil(natural)) + 2));
     questionRow_->layout()->invalidate();
@@ -1024,7 +1044,8 @@ void AskTool::buttonsMoved() {
     GrabbedTransition::Frame frame;
     if (buttonsIn_.isAnimating() || !buttonsWanted_)
         frame = {std::clamp(shown, 0.0, 1.0), QPointF(0, 4 * (1 - shown)), 1};
-    GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(buttonRow_) : GrabbedTransition::of(buttonRow_);
+    GrabbedTransition* t =
+        frame.atRest() ? GrabbedTransition::find(buttonRow_) : GrabbedTransition::of(buttonRow_);
     if (t) t->setFrame(this, frame);
 }
 

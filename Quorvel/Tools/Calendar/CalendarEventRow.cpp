@@ -32,7 +32,8 @@ JoinButton::JoinButton(QString link, Date start, Date end, Date now, QColor acce
 bool JoinButton::open(const QString& link) {
     const QUrl url(link, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         return false;
     return QDesktopServices::openUrl(url);
 }
@@ -58,10 +59,12 @@ void JoinButton::paint(QPainter& p) {
     Icons::draw(p, Symbol("video.fill"), QRectF(9, 0, 10, height()), 9, ink);
     p.setFont(Fonts::system(10.5, Fonts::Weight::bold));
     p.setPen(ink);
-    p.drawText(QRectF(9 + 10 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Join"));
+    p.drawText(QRectF(9 + 10 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Join"));
 }
 
-CalendarEventRow::CalendarEventRow(const PortedEventStore::Event& event, Date now, QColor accent, QWidget* parent)
+CalendarEventRow::CalendarEventRow(const PortedEventStore::Event& event, Date now, QColor accent,
+                                   QWidget* parent)
     : QWidget(parent), event_(event), now_(now), accent_(accent) {
     setMinimumHeight(40);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -94,7 +97,8 @@ void CalendarEventRow::rebuild() {
     delete join_;
     join_ = nullptr;
     if (event_.link && !event_.allDay && event_.end > now_) {
-        join_ = new JoinButton(QString::fromStdString(*event_.link), event_.start, event_.end, now_, accent_, this);
+        join_ = new JoinButton(QString::fromStdString(*event_.link), event_.start, event_.end, now_, accent_,
+                               this);
         join_->show();
     }
     setAccessibleName(QString::fromStdString(event_.title) + QStringLiteral(", ") + detail());
@@ -124,10 +128,12 @@ void CalendarEventRow::paintEvent(QPaintEvent*) {
         p.drawText(timeCol, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("All day"));
     } else {
         const auto& cal = userCalendar();
-        const auto start = TextFit::line(Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded),
-                                         QString::fromStdString(cal.formatShortTime(event_.start)), 62, 0.8, true);
-        const auto end = TextFit::line(Fonts::system(10, Fonts::Weight::regular, Fonts::Design::rounded),
-                                       QString::fromStdString(cal.formatShortTime(event_.end)), 62, 0.8, true);
+        const auto start =
+            TextFit::line(Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded),
+                          QString::fromStdString(cal.formatShortTime(event_.start)), 62, 0.8, true);
+        const auto end =
+            TextFit::line(Fonts::system(10, Fonts::Weight::regular, Fonts::Design::rounded),
+                          QString::fromStdString(cal.formatShortTime(event_.end)), 62, 0.8, true);
         const QFontMetricsF sm(start.font), em(end.font);
         const double y = timeCol.center().y() - (sm.height() + 1 + em.height()) / 2;
         p.setFont(start.font);

@@ -14,8 +14,8 @@ namespace Quorvel {
 
 class JoinButton : public Component {
 public:
-    JoinButton(QString link, QuorvelKit::Date start, QuorvelKit::Date end, QuorvelKit::Date now, QColor accent,
-               QWidget* parent = nullptr);
+    JoinButton(QString link, QuorvelKit::Date start, QuorvelKit::Date end, QuorvelKit::Date now,
+               QColor accent, QWidget* parent = nullptr);
     bool showsCapsule() const { return capsule_; }
     QString service() const { return service_; }
     QString link() const { return link_; }

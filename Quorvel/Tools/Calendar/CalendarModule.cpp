@@ -8,7 +8,9 @@ namespace Quorvel {
 ToolModule calendarModule(PortedEventStore& store) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::calendar;
-    module.makeView = [&store](QWidget* parent) -> QWidget* { return new CalendarTool(store, std::nullopt, parent); };
+    module.makeView = [&store](QWidget* parent) -> QWidget* {
+        return new CalendarTool(store, std::nullopt, parent);
+    };
     ToolModule::HomeCard card;
     card.widget = QuorvelKit::HomeWidget::today;
     card.make = [&store](QWidget* parent) -> QWidget* { return new TodayCard(store, parent); };

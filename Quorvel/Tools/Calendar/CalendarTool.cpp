@@ -27,7 +27,6 @@ using QuorvelKit::MonthGrid;
 
 namespace {
 
-
 // The previous / next circles and the Today capsule of the month header.
 class NavButton : public Component {
 public:
@@ -78,7 +77,8 @@ constexpr double kHeader = 24;
 // The month: header, weekday headings and the grid of day cells.
 class CalendarMonthCard : public QWidget {
 public:
-    explicit CalendarMonthCard(CalendarTool& tool) : QWidget(&tool), tool_(tool), shown_(tool.store_.month()) {
+    explicit CalendarMonthCard(CalendarTool& tool)
+        : QWidget(&tool), tool_(tool), shown_(tool.store_.month()) {
         setObjectName(QStringLiteral("CalendarMonthCard"));
         push_.setOnChange([this] { update(); });
         slide_.setOnChange([this] { update(); });
@@ -168,7 +168,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         const auto cells = tool_.cells();
         for (int i = 0; i < int(cells.size()); ++i)
-            if (cellRect(i, int(cells.size())).contains(event->position())) return tool_.select(cells[size_t(i)].date);
+            if (cellRect(i, int(cells.size())).contains(event->position()))
+                return tool_.select(cells[size_t(i)].date);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -196,8 +197,8 @@ protected:
         const QRectF g = gridRect();
         p.setFont(Fonts::system(9.5, Fonts::Weight::bold));
         for (int i = 0; i < 7; ++i)
-            p.drawText(QRectF(g.left() + i * g.width() / 7, kPad + kHeader + 6, g.width() / 7, 14), Qt::AlignCenter,
-                       qs(symbols[size_t(i)]));
+            p.drawText(QRectF(g.left() + i * g.width() / 7, kPad + kHeader + 6, g.width() / 7, 14),
+                       Qt::AlignCenter, qs(symbols[size_t(i)]));
         // Day cells, clipped to the grid so a sliding month never leaves the card.
         p.save();
         p.setClipRect(g.adjusted(0, -4, 0, 4));
@@ -225,21 +226,24 @@ protected:
             if (isToday) {
                 const QRectF disc(c.x() - 11, c.y() - 11, 22, 22);
                 if (Theme::isNeon()) {
-                    glow_.paint(p, disc.adjusted(-10, -10, 10, 10), accent, 8, {disc.x(), disc.y()}, [&](QPainter& g) {
-                        g.setPen(Qt::NoPen);
-                        g.setBrush(accent);
-                        g.drawEllipse(disc);
-                    });
+                    glow_.paint(p, disc.adjusted(-10, -10, 10, 10), accent, 8, {disc.x(), disc.y()},
+                                [&](QPainter& g) {
+                                    g.setPen(Qt::NoPen);
+                                    g.setBrush(accent);
+                                    g.drawEllipse(disc);
+                                });
                 }
                 p.setPen(Qt::NoPen);
                 p.setBrush(accent);
                 p.drawEllipse(disc);
             }
-            const QFont dayFont = Fonts::system(11.5, isToday || isSelected ? Fonts::Weight::bold : Fonts::Weight::medium,
-                                                Fonts::Design::rounded);
+            const QFont dayFont =
+                Fonts::system(11.5, isToday || isSelected ? Fonts::Weight::bold : Fonts::Weight::medium,
+                              Fonts::Design::rounded);
             p.setFont(dayFont);
-            p.setPen(isToday ? QColor(Qt::black)
-                             : (cell.inMonth ? QColor(Qt::white) : Theme::withOpacity(Palette::tertiary(), 0.7)));
+            p.setPen(isToday
+                         ? QColor(Qt::black)
+                         : (cell.inMonth ? QColor(Qt::white) : Theme::withOpacity(Palette::tertiary(), 0.7)));
             Fonts::drawTabular(p, QRectF(c.x() - 13.5, c.y() - 13.5, 27, 27), Qt::AlignHCenter,
                                QString::number(cal.components(cell.date).day));
             const double dotsWidth = dots.size() * 4 + (dots.empty() ? 0 : (dots.size() - 1) * 2);
@@ -316,11 +320,12 @@ protected:
         const QFontMetricsF em(eyebrow), tm(title);
         p.setFont(eyebrow);
         p.setPen(tool_.accent_);
-        p.drawText(QRectF(kPad, kPad, width(), em.height()), Qt::AlignLeft | Qt::AlignVCenter, tool_.dayHeading());
+        p.drawText(QRectF(kPad, kPad, width(), em.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tool_.dayHeading());
         p.setFont(title);
         p.setPen(Qt::white);
-        p.drawText(QRectF(kPad, kPad + em.height() + 1, width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   tool_.dayTitle());
+        p.drawText(QRectF(kPad, kPad + em.height() + 1, width(), tm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, tool_.dayTitle());
         // The count's word sits right of its figure.
         const QFont word = Fonts::system(11, Fonts::Weight::medium);
         const QFontMetricsF wm(word);
@@ -338,11 +343,13 @@ protected:
             const QFontMetricsF hm(head), mm(msg);
             const double total = 26 + 6 + hm.height() + 6 + mm.height();
             double y = body.center().y() - total / 2;
-            Icons::draw(p, Symbol("sun.max.fill"), QRectF(0, y, width(), 26), 22, Theme::withOpacity(tool_.accent_, 0.85));
+            Icons::draw(p, Symbol("sun.max.fill"), QRectF(0, y, width(), 26), 22,
+                        Theme::withOpacity(tool_.accent_, 0.85));
             y += 26 + 6;
             p.setFont(head);
             p.setPen(Qt::white);
-            p.drawText(QRectF(0, y, width(), hm.height()), Qt::AlignCenter, QStringLiteral("Nothing scheduled"));
+            p.drawText(QRectF(0, y, width(), hm.height()), Qt::AlignCenter,
+                       QStringLiteral("Nothing scheduled"));
             y += hm.height() + 6;
             p.setFont(msg);
             p.setPen(Palette::tertiary());
@@ -461,7 +468,8 @@ std::vector<QColor> CalendarTool::dotsFor(Date day) const {
     std::vector<QColor> out;
     const auto it = dots_.find(calendar_.startOfDay(day).unixSeconds);
     if (it != dots_.end())
-        for (const auto& rgb : it->second) out.push_back(Theme::fromRgb(rgb));
+        for (const auto& rgb : it->second)
+            out.push_back(Theme::fromRgb(rgb));
     return out;
 }
 
@@ -472,7 +480,8 @@ bool CalendarTool::isShowingToday() const {
 }
 
 QString CalendarTool::monthTitle() const {
-    return qs(calendar_.format(store_.month(), "LLLL")) + QLatin1Char(' ') + qs(calendar_.format(store_.month(), "y"));
+    return qs(calendar_.format(store_.month(), "LLLL")) + QLatin1Char(' ') +
+           qs(calendar_.format(store_.month(), "y"));
 }
 
 QString CalendarTool::dayHeading() const {
@@ -497,8 +506,9 @@ bool CalendarTool::showsEmptyDay() const {
 }
 
 QString CalendarTool::emptyMessage() const {
-    return calendar_.isSameDay(selected_, Clock::shared().now()) ? QStringLiteral("The rest of today is yours.")
-                                                                 : QStringLiteral("A free day.");
+    return calendar_.isSameDay(selected_, Clock::shared().now())
+               ? QStringLiteral("The rest of today is yours.")
+               : QStringLiteral("A free day.");
 }
 
 void CalendarTool::select(Date day) {
@@ -564,11 +574,13 @@ void CalendarTool::refreshDay() {
     if (!day_) return;
     const auto events = store_.eventsOn(selected_);
     count_->setText(QString::number(events.size()));
-    for (auto* row : rows_) row->deleteLater();
+    for (auto* row : rows_)
+        row->deleteLater();
     rows_.clear();
     const Date now = Clock::shared().now();
     auto* column = column_;
-    while (column->count() > 0) delete column->takeAt(0);
+    while (column->count() > 0)
+        delete column->takeAt(0);
     for (const auto& e : events) {
         auto* row = new CalendarEventRow(e, now, accent_, listHost_);
         column->addWidget(row);
@@ -585,7 +597,8 @@ void CalendarTool::refreshDay() {
         minuteTick_ = MainQueue::every(60, [self] {
             if (!self) return;
             const Date t = Clock::shared().now();
-            for (auto* row : self->rows_) row->setNow(t);
+            for (auto* row : self->rows_)
+                row->setNow(t);
         });
     }
     layoutCards();
@@ -605,10 +618,11 @@ void CalendarTool::layoutCards() {
     const int header = int(std::ceil(em.height() + 1 + tm.height()));
     const QSize cs = count_->sizeHint();
     const int wordWidth = int(std::ceil(wm.horizontalAdvance(countWord())));
-    count_->setGeometry(day_->width() - int(kPad) - wordWidth - 4 - cs.width(), int(kPad) + header - cs.height(),
-                        cs.width(), cs.height());
+    count_->setGeometry(day_->width() - int(kPad) - wordWidth - 4 - cs.width(),
+                        int(kPad) + header - cs.height(), cs.width(), cs.height());
     const int top = int(kPad) + header + 10;
-    list_->setGeometry(int(kPad), top, day_->width() - 2 * int(kPad), std::max(0, day_->height() - top - int(kPad)));
+    list_->setGeometry(int(kPad), top, day_->width() - 2 * int(kPad),
+                       std::max(0, day_->height() - top - int(kPad)));
 }
 
 void CalendarTool::showEvent(QShowEvent*) {

@@ -32,7 +32,8 @@ public:
     ~CalendarTool() override;
 
     // The panel shown for an access state other than granted.
-    static StateHeroContent heroContent(PortedEventStore::Access access, QColor accent, std::function<void()> allow);
+    static StateHeroContent heroContent(PortedEventStore::Access access, QColor accent,
+                                        std::function<void()> allow);
 
     QuorvelKit::Date selected() const { return selected_; }
     int direction() const { return direction_; }

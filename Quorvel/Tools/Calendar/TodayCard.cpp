@@ -21,7 +21,8 @@ TodayCard::TodayCard(PortedEventStore& store, QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-std::vector<PortedEventStore::Event> TodayCard::upcoming(const std::vector<PortedEventStore::Event>& today, Date now) {
+std::vector<PortedEventStore::Event> TodayCard::upcoming(const std::vector<PortedEventStore::Event>& today,
+                                                         Date now) {
     std::vector<PortedEventStore::Event> out;
     for (const auto& e : today)
         if (e.end > now) out.push_back(e);
@@ -32,7 +33,8 @@ std::vector<PortedEventStore::Event> TodayCard::upcoming(const std::vector<Porte
 
 void TodayCard::refresh() {
     const Date now = Clock::shared().now();
-    for (auto* j : joins_) delete j;
+    for (auto* j : joins_)
+        delete j;
     joins_.clear();
     shown_.clear();
     if (store_.calendarAccess() != PortedEventStore::Access::granted) {
@@ -45,7 +47,8 @@ void TodayCard::refresh() {
         const QColor accent = Theme::accent(ToolID::calendar);
         for (const auto& e : shown_) {
             if (e.link && !e.allDay && QuorvelKit::MeetingLink::isJoinTime(e.start, e.end, now, 600)) {
-                auto* join = new JoinButton(QString::fromStdString(*e.link), e.start, e.end, now, accent, this);
+                auto* join =
+                    new JoinButton(QString::fromStdString(*e.link), e.start, e.end, now, accent, this);
                 join->show();
                 joins_.push_back(join);
             } else {
@@ -54,7 +57,8 @@ void TodayCard::refresh() {
         }
     }
     QStringList titles;
-    for (const auto& e : shown_) titles << QString::fromStdString(e.title);
+    for (const auto& e : shown_)
+        titles << QString::fromStdString(e.title);
     setAccessibleName(QStringLiteral("Today"));
     setAccessibleDescription(titles.isEmpty() ? caption_ : titles.join(QStringLiteral(", ")));
     resizeEvent(nullptr);
@@ -79,7 +83,8 @@ void TodayCard::paintEvent(QPaintEvent*) {
         const QFontMetricsF hm(head);
         p.setFont(head);
         p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, width(), hm.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Calendar is off"));
+        p.drawText(QRectF(0, 0, width(), hm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Calendar is off"));
         p.setFont(Fonts::system(11));
         p.setPen(Palette::secondary());
         p.drawText(QRectF(0, hm.height() + 6, width(), 16), Qt::AlignLeft | Qt::AlignVCenter, caption_);
@@ -88,7 +93,8 @@ void TodayCard::paintEvent(QPaintEvent*) {
     if (shown_.empty()) {
         p.setFont(Fonts::system(11));
         p.setPen(Palette::secondary());
-        p.drawText(QRectF(0, zero_->sizeHint().height() + 6, width(), 16), Qt::AlignLeft | Qt::AlignVCenter, caption_);
+        p.drawText(QRectF(0, zero_->sizeHint().height() + 6, width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   caption_);
         return;
     }
     const auto& cal = userCalendar();
@@ -108,7 +114,8 @@ void TodayCard::paintEvent(QPaintEvent*) {
         p.setFont(Fonts::system(10));
         p.setPen(Theme::white(0.6));
         p.drawText(QRectF(10, y + tm.height() + 1, right - 10, 12), Qt::AlignLeft | Qt::AlignVCenter,
-                   e.allDay ? QStringLiteral("All day") : QString::fromStdString(cal.formatShortTime(e.start)));
+                   e.allDay ? QStringLiteral("All day")
+                            : QString::fromStdString(cal.formatShortTime(e.start)));
     }
 }
 

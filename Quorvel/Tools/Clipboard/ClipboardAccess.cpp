@@ -9,8 +9,8 @@ namespace Quorvel {
 
 namespace {
 
-const char* const kImageFormats[] = {"image/png", "image/jpeg", "image/bmp", "image/gif", "image/webp",
-                                     "image/tiff", "image/x-bmp"};
+const char* const kImageFormats[] = {"image/png",  "image/jpeg", "image/bmp",  "image/gif",
+                                     "image/webp", "image/tiff", "image/x-bmp"};
 
 } // namespace
 
@@ -67,11 +67,13 @@ bool SystemClipboardAccess::writeText(const QString& text) {
 bool SystemClipboardAccess::writeFiles(const QStringList& paths) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
-    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
     data->setUrls(urls);
     // The file managers' own format, so a paste there copies the files.
     QByteArray gnome = "copy";
-    for (const QUrl& u : urls) gnome += "\n" + u.toEncoded();
+    for (const QUrl& u : urls)
+        gnome += "\n" + u.toEncoded();
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     clipboard_->setMimeData(data, QClipboard::Clipboard);
     const QMimeData* now = clipboard_->mimeData(QClipboard::Clipboard);
@@ -88,17 +90,28 @@ bool SystemClipboardAccess::writeImage(const QByteArray& bytes, const QString& f
 
 bool ClipboardApps::isPasswordManager(const App& app) {
     static const QStringList known{
-        QStringLiteral("keepassxc"),      QStringLiteral("org.keepassxc.keepassxc"),
-        QStringLiteral("keepass2"),       QStringLiteral("keepass"),
-        QStringLiteral("keepassx"),       QStringLiteral("bitwarden"),
-        QStringLiteral("com.bitwarden.desktop"), QStringLiteral("1password"),
-        QStringLiteral("seahorse"),       QStringLiteral("org.gnome.seahorse.application"),
-        QStringLiteral("lastpass"),       QStringLiteral("dashlane"),
-        QStringLiteral("enpass"),         QStringLiteral("gnome-secrets"),
-        QStringLiteral("org.gnome.world.secrets"), QStringLiteral("secrets"),
-        QStringLiteral("kwalletmanager5"), QStringLiteral("org.kde.kwalletmanager5"),
-        QStringLiteral("passwordsafe"),   QStringLiteral("pwsafe"),
-        QStringLiteral("protonpass"),     QStringLiteral("proton-pass"),
+        QStringLiteral("keepassxc"),
+        QStringLiteral("org.keepassxc.keepassxc"),
+        QStringLiteral("keepass2"),
+        QStringLiteral("keepass"),
+        QStringLiteral("keepassx"),
+        QStringLiteral("bitwarden"),
+        QStringLiteral("com.bitwarden.desktop"),
+        QStringLiteral("1password"),
+        QStringLiteral("seahorse"),
+        QStringLiteral("org.gnome.seahorse.application"),
+        QStringLiteral("lastpass"),
+        QStringLiteral("dashlane"),
+        QStringLiteral("enpass"),
+        QStringLiteral("gnome-secrets"),
+        QStringLiteral("org.gnome.world.secrets"),
+        QStringLiteral("secrets"),
+        QStringLiteral("kwalletmanager5"),
+        QStringLiteral("org.kde.kwalletmanager5"),
+        QStringLiteral("passwordsafe"),
+        QStringLiteral("pwsafe"),
+        QStringLiteral("protonpass"),
+        QStringLiteral("proton-pass"),
     };
     for (QString id : app.identities) {
         id = id.trimmed().toLower();

@@ -44,7 +44,8 @@ void ClipboardCard::refresh() {
     figure_->setText(QString::number(items.size()));
     QString caption = QStringLiteral("Nothing copied yet");
     if (!items.empty())
-        caption = QString::fromStdString(std::string(QuorvelKit::UnicodeText::prefixCharacters(items.front().text, 60)));
+        caption = QString::fromStdString(
+            std::string(QuorvelKit::UnicodeText::prefixCharacters(items.front().text, 60)));
     // Two lines at most.
     const QFontMetrics fm(caption_->font());
     const int width = std::max(60, caption_->width());

@@ -32,10 +32,10 @@ std::optional<std::string> optionalName(const QString& name) {
 
 } // namespace
 
-ClipboardStore::ClipboardStore(ClipboardAccess& access, ClipboardApps apps, LiveStatus& live, QString historyPath,
-                               QObject* parent)
-    : QObject(parent), access_(access), apps_(std::move(apps)), live_(live), historyPath_(std::move(historyPath)),
-      writer_(std::make_unique<SerialQueue>("quorvel-clipsave")) {}
+ClipboardStore::ClipboardStore(ClipboardAccess& access, ClipboardApps apps, LiveStatus& live,
+                               QString historyPath, QObject* parent)
+    : QObject(parent), access_(access), apps_(std::move(apps)), live_(live),
+      historyPath_(std::move(historyPath)), writer_(std::make_unique<SerialQueue>("quorvel-clipsave")) {}
 
 ClipboardStore::~ClipboardStore() {
     if (pendingSave_) pendingSave_->cancel();
@@ -74,7 +74,8 @@ void ClipboardStore::poll() {
     ClipboardAccess::Contents c = access_.read();
     if (c.ours) return; // our own copy-back
     std::vector<std::string> formats;
-    for (const QString& f : c.formats) formats.push_back(f.toStdString());
+    for (const QString& f : c.formats)
+        formats.push_back(f.toStdString());
     std::optional<std::string> hint;
     if (c.passwordHint) hint = c.passwordHint->toStdString();
     if (ClipboardHistory::shouldSkip(formats, hint)) return;
@@ -89,7 +90,8 @@ void ClipboardStore::poll() {
         for (const QString& p : c.filePaths)
             if (!p.contains(QLatin1Char('\n'))) paths << p; // a line feed would split the path
         if (!paths.isEmpty()) {
-            insert(ClipEntry::make(newId(), ClipKind::file, paths.join(QLatin1Char('\n')).toStdString(), now, app),
+            insert(ClipEntry::make(newId(), ClipKind::file, paths.join(QLatin1Char('\n')).toStdString(), now,
+                                   app),
                    std::nullopt);
             return;
         }
@@ -124,7 +126,8 @@ void ClipboardStore::insert(ClipEntry entry, std::optional<Picture> picture) {
         }
     const std::string id = entry.id;
     auto result = ClipboardHistory::inserting(std::move(entry), items_, ClipboardHistory::kLimit);
-    for (const auto& d : result.dropped) forget(d.id);
+    for (const auto& d : result.dropped)
+        forget(d.id);
     if (picture) {
         pictureBytes_ += picture->bytes.size();
         pictures_.insert(id, std::move(*picture));
@@ -194,7 +197,8 @@ bool ClipboardStore::copy(const ClipEntry& entry) {
         break;
     case ClipKind::file: {
         QStringList paths;
-        for (const auto& p : entry.filePaths()) paths << QString::fromStdString(p);
+        for (const auto& p : entry.filePaths())
+            paths << QString::fromStdString(p);
         ok = !paths.isEmpty() && access_.writeFiles(paths);
         break;
     }

@@ -56,7 +56,8 @@ public:
     qint64 pictureBytes() const { return pictureBytes_; }
 
     // The search of the tool, over folded texts kept with the history.
-    std::vector<QuorvelKit::ClipEntry> filter(const QString& query, std::optional<QuorvelKit::ClipKind> kind) const;
+    std::vector<QuorvelKit::ClipEntry> filter(const QString& query,
+                                              std::optional<QuorvelKit::ClipKind> kind) const;
 
     // Where the history lives, and what became of an unreadable one.
     const QString& historyPath() const { return historyPath_; }

@@ -32,15 +32,14 @@ using namespace QuorvelKit;
 
 namespace {
 
-
 constexpr double kRowRadius = 11;
 
 } // namespace
 
 // ClipRow
 
-ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onClick, std::function<void()> onRemove,
-                 QWidget* parent)
+ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onClick,
+                 std::function<void()> onRemove, QWidget* parent)
     : Component(parent), accent_(accent), onClick_(std::move(onClick)) {
     setPressStyle(PressStyle::none());
     setCursor(Qt::PointingHandCursor);
@@ -52,14 +51,16 @@ ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onCli
 }
 
 void ClipRow::setEntry(const ClipEntry& entry, const QImage& thumbnail, bool copied) {
-    const bool changed = !(entry == entry_) || copied != copied_ || thumbnail.cacheKey() != thumbnail_.cacheKey();
+    const bool changed =
+        !(entry == entry_) || copied != copied_ || thumbnail.cacheKey() != thumbnail_.cacheKey();
     entry_ = entry;
     thumbnail_ = thumbnail;
     copied_ = copied;
     setAccessibleName(title());
     setAccessibleDescription(detail());
-    const bool twoLines = entry_.kind == ClipKind::text &&
-                          QFontMetricsF(Fonts::system(12.5, Fonts::Weight::medium)).horizontalAdvance(title()) > 380;
+    const bool twoLines =
+        entry_.kind == ClipKind::text &&
+        QFontMetricsF(Fonts::system(12.5, Fonts::Weight::medium)).horizontalAdvance(title()) > 380;
     setFixedHeight(twoLines ? 64 : int(kHeight));
     if (copied_) trash_->hide();
     if (changed) update();
@@ -192,10 +193,12 @@ void ClipRow::paint(QPainter& p) {
         // Two lines at most, the second cut at its end.
         QString first = tm.elidedText(t, Qt::ElideNone, textW);
         int cut = 0;
-        while (cut < t.size() && tm.horizontalAdvance(t.left(cut + 1)) <= textW) ++cut;
+        while (cut < t.size() && tm.horizontalAdvance(t.left(cut + 1)) <= textW)
+            ++cut;
         const int space = t.lastIndexOf(QLatin1Char(' '), cut);
         if (space > 0 && cut < t.size()) cut = space + 1;
-        p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, t.left(cut).trimmed());
+        p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   t.left(cut).trimmed());
         p.drawText(QRectF(left, y + tm.height(), textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    tm.elidedText(t.mid(cut), Qt::ElideRight, textW));
         (void)first;
@@ -226,19 +229,21 @@ ClipboardTool::ClipboardTool(ClipboardStore& store, QWidget* parent)
     rebuildChips();
     row->addSpacing(6);
     row->addStretch(1);
-    search_ = new SearchField(QStringLiteral("Search clipboard"), QString(), accent_, "magnifyingglass",
-                              [this](const QString& text) { setQuery(text); }, {}, header_);
+    search_ = new SearchField(
+        QStringLiteral("Search clipboard"), QString(), accent_, "magnifyingglass",
+        [this](const QString& text) { setQuery(text); }, {}, header_);
     search_->setMinimumWidth(120);
     search_->setMaximumWidth(200);
     search_->setAccessibleName(QStringLiteral("Search clipboard"));
     row->addWidget(search_, 1);
-    trash_ = new IconButton("trash", 10, Palette::secondary(), QStringLiteral("Clear history"),
-                            [this] { arm_->toggle(); }, header_);
+    trash_ = new IconButton(
+        "trash", 10, Palette::secondary(), QStringLiteral("Clear history"), [this] { arm_->toggle(); },
+        header_);
     trash_->setAccessibleName(QStringLiteral("Clear history"));
     row->addWidget(trash_);
-    clearAll_ = new ChipButton(QStringLiteral("Clear all?"), Symbol("trash"), true, Palette::down(), [this] {
-        arm_->confirm([this] { store_.clear(); });
-    }, header_);
+    clearAll_ = new ChipButton(
+        QStringLiteral("Clear all?"), Symbol("trash"), true, Palette::down(),
+        [this] { arm_->confirm([this] { store_.clear(); }); }, header_);
     clearAll_->setAccessibleName(QStringLiteral("Clear all?"));
     row->addWidget(clearAll_);
     column_->addWidget(header_);
@@ -270,17 +275,22 @@ void ClipboardTool::rebuildChips() {
     const auto& items = store_.items();
     QStringList titles{QStringLiteral("All ") + QString::number(items.size())};
     for (ClipKind k : kClipKinds) {
-        const auto n = std::count_if(items.begin(), items.end(), [k](const ClipEntry& e) { return e.kind == k; });
+        const auto n =
+            std::count_if(items.begin(), items.end(), [k](const ClipEntry& e) { return e.kind == k; });
         titles << qs(title(k)) + QLatin1Char(' ') + QString::number(n);
     }
     if (titles == chipTitles_ && chips_) return;
     chipTitles_ = titles;
     std::vector<ChipPicker::Option> options{{QString(), titles[0]}};
-    for (std::size_t i = 0; i < kClipKinds.size(); ++i) options.push_back({qs(raw(kClipKinds[i])), titles[int(i) + 1]});
+    for (std::size_t i = 0; i < kClipKinds.size(); ++i)
+        options.push_back({qs(raw(kClipKinds[i])), titles[int(i) + 1]});
     const QString selection = kind_ ? qs(raw(*kind_)) : QString();
-    auto* picker = new ChipPicker(std::move(options), selection, accent_, [this](const QString& value) {
-        setKind(value.isEmpty() ? std::nullopt : fromRaw<ClipKind>(value.toStdString()));
-    }, header_);
+    auto* picker = new ChipPicker(
+        std::move(options), selection, accent_,
+        [this](const QString& value) {
+            setKind(value.isEmpty() ? std::nullopt : fromRaw<ClipKind>(value.toStdString()));
+        },
+        header_);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = static_cast<QHBoxLayout*>(header_->layout());
     if (chips_) {
@@ -341,13 +351,14 @@ void ClipboardTool::refresh() {
         }
     }
     if (body == Body::nothingCopied) {
-        empty_ = new EmptyState("doc.on.clipboard", QStringLiteral("Nothing copied yet"),
-                                QStringLiteral("Copy text, links, images or files and they appear here. Passwords "
-                                               "marked as concealed are never kept."),
-                                accent_, std::nullopt, {}, this);
+        empty_ =
+            new EmptyState("doc.on.clipboard", QStringLiteral("Nothing copied yet"),
+                           QStringLiteral("Copy text, links, images or files and they appear here. Passwords "
+                                          "marked as concealed are never kept."),
+                           accent_, std::nullopt, {}, this);
     } else if (body == Body::noMatches) {
-        empty_ = new EmptyState("magnifyingglass", QStringLiteral("No matches"), noMatchMessage(query_), accent_,
-                                std::nullopt, {}, this);
+        empty_ = new EmptyState("magnifyingglass", QStringLiteral("No matches"), noMatchMessage(query_),
+                                accent_, std::nullopt, {}, this);
     }
     if (empty_) {
         empty_->setAccessibleName(body == Body::nothingCopied ? QStringLiteral("Nothing copied yet")
@@ -392,7 +403,8 @@ void ClipboardTool::refresh() {
         next.insert(id, row);
         order.push_back(row);
     }
-    for (ClipRow* gone : std::as_const(rows_)) gone->deleteLater();
+    for (ClipRow* gone : std::as_const(rows_))
+        gone->deleteLater();
     rows_ = next;
     for (int i = 0; i < int(order.size()); ++i) {
         list_->removeWidget(order[size_t(i)]);

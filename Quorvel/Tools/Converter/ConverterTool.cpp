@@ -30,7 +30,6 @@ namespace Rules = QuorvelKit::ConverterRules;
 
 namespace {
 
-
 // A line of text drawn in one font and colour; `elideHead` cuts a text
 // that does not fit at its start.
 class TextLine : public QWidget {
@@ -143,7 +142,8 @@ private:
 // The copy button: a check mark for a moment after a copy.
 class CopyButton : public Component {
 public:
-    CopyButton(QColor accent, std::function<void()> action, QWidget* parent) : Component(parent), accent_(accent) {
+    CopyButton(QColor accent, std::function<void()> action, QWidget* parent)
+        : Component(parent), accent_(accent) {
         setAction(std::move(action));
         setToolTip(QStringLiteral("Copy result"));
         setAccessibleName(QStringLiteral("Copy result"));
@@ -217,7 +217,8 @@ void showUnitMenu(QWidget* anchor, UnitCategory category, const QString& current
     QMenu menu(anchor);
     for (const ConversionUnit& unit : units(category)) {
         const QString id = qs(unit.id);
-        QAction* action = menu.addAction(qs(unit.name) + QStringLiteral(" (") + qs(unit.symbol) + QStringLiteral(")"));
+        QAction* action =
+            menu.addAction(qs(unit.name) + QStringLiteral(" (") + qs(unit.symbol) + QStringLiteral(")"));
         if (id == current) action->setIcon(Icons::icon(Symbol("checkmark"), 14, Palette::text()));
         QObject::connect(action, &QAction::triggered, anchor, [choose, id] { choose(id); });
     }
@@ -233,13 +234,13 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     toID_ = defaults_.stringValue(kToKey).value_or(QStringLiteral("mi"));
 
     std::vector<ChipPicker::Option> options;
-    for (UnitCategory c : allCases<UnitCategory>()) options.push_back({qs(raw(c)), qs(title(c))});
-    picker_ = new ChipPicker(options, qs(raw(category())), accent,
-                             [this](const QString& value) {
-                                 setCategory(ConverterRules::category(value.toStdString()));
-                             },
-                             this);
-    summary_ = new TextLine(Fonts::system(11, Fonts::Weight::medium), Palette::tertiary(), Qt::ElideLeft, this);
+    for (UnitCategory c : allCases<UnitCategory>())
+        options.push_back({qs(raw(c)), qs(title(c))});
+    picker_ = new ChipPicker(
+        options, qs(raw(category())), accent,
+        [this](const QString& value) { setCategory(ConverterRules::category(value.toStdString())); }, this);
+    summary_ =
+        new TextLine(Fonts::system(11, Fonts::Weight::medium), Palette::tertiary(), Qt::ElideLeft, this);
 
     fromCard_ = new ConverterCard(false, accent, focusAmount_, this);
     toCard_ = new ConverterCard(true, accent, focusAmount_, this);
@@ -277,8 +278,10 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     });
 
     result_ = new BigNumber(QString(), ToolID::converter, 38, std::nullopt, toCard_);
-    copy_ = new CopyButton(accent, [this] { copyResult(); }, toCard_);
-    swap_ = new SwapButton(accent, swapAngle_, [this] { swapUnits(); }, this);
+    copy_ = new CopyButton(
+        accent, [this] { copyResult(); }, toCard_);
+    swap_ = new SwapButton(
+        accent, swapAngle_, [this] { swapUnits(); }, this);
     swapAngle_.setOnChange([this] { swap_->update(); });
     focusAmount_.setOnChange([this] { fromCard_->update(); });
 
@@ -375,8 +378,7 @@ void ConverterTool::copyResult() {
 
 void ConverterTool::checkUnits() {
     const UnitCategory c = category();
-    if (Rules::needsReset(c, fromID_.toStdString(), toID_.toStdString()) ||
-        categoryRaw_ != qs(raw(c)))
+    if (Rules::needsReset(c, fromID_.toStdString(), toID_.toStdString()) || categoryRaw_ != qs(raw(c)))
         setCategory(c);
     field_->setFocus(Qt::OtherFocusReason);
 }
@@ -401,13 +403,15 @@ void ConverterTool::rebuildPresets() {
     if (presetsBuilt_ && c == presetCategory_) return;
     presetsBuilt_ = true;
     presetCategory_ = c;
-    for (ChipButton* chip : presets_) delete chip;
+    for (ChipButton* chip : presets_)
+        delete chip;
     presets_.clear();
     for (const Rules::Preset& preset : Rules::presets(c)) {
         const auto title = Rules::presetTitle(c, preset);
         if (!title) continue;
-        auto* chip = new ChipButton(QString::fromStdString(*title), std::nullopt, false, Palette::text(),
-                                    [this, preset] { applyPreset(preset); }, this);
+        auto* chip = new ChipButton(
+            QString::fromStdString(*title), std::nullopt, false, Palette::text(),
+            [this, preset] { applyPreset(preset); }, this);
         chip->show();
         presets_.push_back(chip);
     }
@@ -442,7 +446,8 @@ void ConverterTool::layoutChildren() {
 
     // The common row at the bottom: as many presets as fit (4, 3 or 2).
     const QSize label = commonLabel_->sizeHint();
-    const double rowH = std::max<double>(label.height(), presets_.empty() ? 0 : presets_[0]->sizeHint().height());
+    const double rowH =
+        std::max<double>(label.height(), presets_.empty() ? 0 : presets_[0]->sizeHint().height());
     const double rowY = h - rowH;
     commonLabel_->setGeometry(0, int(rowY + (rowH - label.height()) / 2), label.width(), label.height());
     const double chipsX = label.width() + 2 + 6;

@@ -63,7 +63,8 @@ void EmojiCell::paintCell(QPainter& p, const QRectF& rect, const QString& emoji,
                           const QColor& accent) {
     const double size = std::min(rect.width(), rect.height());
     if (hover > 0.001)
-        p.fillPath(Shapes::roundedRect(rect, 0.26 * size), Theme::withOpacity(accent, 0.2 * std::clamp(hover, 0.0, 1.0)));
+        p.fillPath(Shapes::roundedRect(rect, 0.26 * size),
+                   Theme::withOpacity(accent, 0.2 * std::clamp(hover, 0.0, 1.0)));
     const double scale = (1 / kZoom + (1 - 1 / kZoom) * hover) * pop;
     p.save();
     p.translate(rect.center());

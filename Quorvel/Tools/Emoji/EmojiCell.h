@@ -22,8 +22,8 @@ public:
     double popScale() const { return pop_.value(); }
 
     // Draws a cell into `rect`: `hover` 0 … 1, `pop` the extra scale.
-    static void paintCell(QPainter& painter, const QRectF& rect, const QString& emoji, double hover, double pop,
-                          const QColor& accent);
+    static void paintCell(QPainter& painter, const QRectF& rect, const QString& emoji, double hover,
+                          double pop, const QColor& accent);
     // The glyph's point size in a cell of `size`: 0.6 × size × zoom.
     static double glyphPointSize(double size) { return 0.6 * size * kZoom; }
     // "Grinning Face"; the accessible label is the name, or the emoji.

@@ -32,7 +32,6 @@ using QuorvelKit::EmojiItem;
 namespace {
 constexpr QuorvelKit::Spring kHoverSpring{0.24, 0.62, 0};
 
-
 // The category chips, drawn dimmer while a search runs (they stay usable).
 class DimmableChipPicker : public ChipPicker {
 public:
@@ -160,7 +159,8 @@ void EmojiGridView::setItems(std::vector<EmojiItem> items, std::optional<qint64>
 }
 
 void EmojiGridView::resizeEvent(QResizeEvent*) {
-    if (!results_->isHidden()) results_->setGeometry(4, 0, std::max(0, width() - 4), results_->sizeHint().height());
+    if (!results_->isHidden())
+        results_->setGeometry(4, 0, std::max(0, width() - 4), results_->sizeHint().height());
 }
 
 void EmojiGridView::setHovered(std::optional<int> index) {
@@ -244,16 +244,19 @@ EmojiTool::EmojiTool(UserDefaults& defaults, const QuorvelKit::EmojiCatalogue& c
     recents_ = defaults_.stringListValue(kRecentsKey).value_or(QStringList());
     categoryRaw_ = defaults_.stringValue(kCategoryKey).value_or(QStringLiteral("smileys"));
 
-    search_ = new SearchField(QStringLiteral("Search emoji"), QString(), accent, Symbol("magnifyingglass"),
-                              [this](const QString& text) { setQuery(text); }, {}, this);
+    search_ = new SearchField(
+        QStringLiteral("Search emoji"), QString(), accent, Symbol("magnifyingglass"),
+        [this](const QString& text) { setQuery(text); }, {}, this);
     std::vector<ChipPicker::Option> options;
-    for (EmojiCategory c : QuorvelKit::allCases<EmojiCategory>()) options.push_back({qs(raw(c)), qs(title(c))});
-    picker_ = new DimmableChipPicker(options, qs(raw(category())), accent,
-                             [this](const QString& value) {
-                                 selectCategory(
-                                     QuorvelKit::fromRaw<EmojiCategory>(value.toStdString()).value_or(EmojiCategory::smileys));
-                             },
-                             this);
+    for (EmojiCategory c : QuorvelKit::allCases<EmojiCategory>())
+        options.push_back({qs(raw(c)), qs(title(c))});
+    picker_ = new DimmableChipPicker(
+        options, qs(raw(category())), accent,
+        [this](const QString& value) {
+            selectCategory(
+                QuorvelKit::fromRaw<EmojiCategory>(value.toStdString()).value_or(EmojiCategory::smileys));
+        },
+        this);
 
     strip_ = new RecentsStrip(this);
     recentLabel_ = new SectionLabel(QStringLiteral("Recent"), std::nullopt, Palette::tertiary(), strip_);
@@ -332,7 +335,8 @@ void EmojiTool::copy(const QString& emoji) {
 
 void EmojiTool::remember(const QString& emoji) {
     std::vector<std::string> current;
-    for (const QString& entry : recents_) current.push_back(entry.toStdString());
+    for (const QString& entry : recents_)
+        current.push_back(entry.toStdString());
     QStringList next;
     for (const auto& entry : QuorvelKit::EmojiText::remember(current, emoji.toStdString(), kRecentsKept))
         next.push_back(QString::fromStdString(entry));
@@ -347,7 +351,8 @@ void EmojiTool::remember(const QString& emoji) {
 }
 
 void EmojiTool::rebuildRecents() {
-    for (EmojiCell* cell : recentCells_) delete cell;
+    for (EmojiCell* cell : recentCells_)
+        delete cell;
     recentCells_.clear();
     const bool shown = !recents_.isEmpty() && !isSearching();
     strip_->setVisible(shown);
@@ -360,7 +365,8 @@ void EmojiTool::rebuildRecents() {
             EmojiItem item{id, {}, EmojiCategory::symbols};
             if (const EmojiItem* known = catalogue.byID(id)) item = *known;
             const QString emoji = recents_[i];
-            auto* cell = new EmojiCell(item, 30, accent_, [this, emoji] { copy(emoji); }, strip_);
+            auto* cell = new EmojiCell(
+                item, 30, accent_, [this, emoji] { copy(emoji); }, strip_);
             cell->show();
             recentCells_.push_back(cell);
         }
@@ -399,9 +405,10 @@ void EmojiTool::layoutChildren() {
     const QSize chips = picker_->sizeHint();
     const double headerH = std::max<double>(SearchField::kHeight, chips.height());
     const double searchW = std::clamp(w - chips.width() - 8 - 4 - 8, 110.0, 200.0);
-    search_->setGeometry(0, int((headerH - SearchField::kHeight) / 2), int(searchW), int(SearchField::kHeight));
-    picker_->setGeometry(int(std::max(searchW + 8 + 4, w - chips.width())), int((headerH - chips.height()) / 2),
-                         chips.width(), chips.height());
+    search_->setGeometry(0, int((headerH - SearchField::kHeight) / 2), int(searchW),
+                         int(SearchField::kHeight));
+    picker_->setGeometry(int(std::max(searchW + 8 + 4, w - chips.width())),
+                         int((headerH - chips.height()) / 2), chips.width(), chips.height());
     double y = headerH + spacing;
     // Recents: slides in from the top while it fades in.
     if (!strip_->isHidden()) {

@@ -79,8 +79,8 @@ public:
     static constexpr std::size_t kRecentsShown = 14;
     static constexpr double kRememberDelay = 0.3;
 
-    EmojiTool(UserDefaults& defaults, const QuorvelKit::EmojiCatalogue& catalogue, LiveStatus& live, QColor accent,
-              QWidget* parent = nullptr);
+    EmojiTool(UserDefaults& defaults, const QuorvelKit::EmojiCatalogue& catalogue, LiveStatus& live,
+              QColor accent, QWidget* parent = nullptr);
     ~EmojiTool() override;
 
     QString query() const { return query_; }

@@ -51,7 +51,8 @@ protected:
         const QRectF r = QRectF(rect());
         p.fillPath(Shapes::capsule(r), on_ ? light_ : QColor::fromRgbF(0, 0, 0, 0.55f));
         const QColor ink = on_ ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
-        Icons::draw(p, on_ ? Symbol("lightbulb.max.fill") : Symbol("lightbulb"), QRectF(11, 0, 12, r.height()), 11, ink);
+        Icons::draw(p, on_ ? Symbol("lightbulb.max.fill") : Symbol("lightbulb"),
+                    QRectF(11, 0, 12, r.height()), 11, ink);
         p.setFont(font());
         p.setPen(ink);
         p.drawText(QRectF(11 + 12 + 5, 0, r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, title());
@@ -135,12 +136,13 @@ private:
 
 // ----- Stage -----
 
-MirrorStage::MirrorStage(std::optional<QString> deviceName, bool ringLight, QColor light, std::function<void()> toggle,
-                         QWidget* parent)
+MirrorStage::MirrorStage(std::optional<QString> deviceName, bool ringLight, QColor light,
+                         std::function<void()> toggle, QWidget* parent)
     : QWidget(parent), deviceName_(std::move(deviceName)), ringLight_(ringLight), light_(light),
       sink_(new QVideoSink(this)), width_(ringLight ? 9 : 3) {
     setAccessibleName(QStringLiteral("Camera preview, mirrored"));
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { frameArrived(frame); });
+    connect(sink_, &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame& frame) { frameArrived(frame); });
     auto* button = new RingLightButton(ringLight, light, this);
     button->setAction(std::move(toggle));
     button_ = button;
@@ -218,7 +220,8 @@ void MirrorStage::paintEvent(QPaintEvent*) {
     const double w = width_.value();
     const double lit = lit_.value();
     if (lit > 0.001) {
-        const QPainterPath ring = Shapes::roundedRect(f.adjusted(w / 2, w / 2, -w / 2, -w / 2), kCornerRadius - w / 2);
+        const QPainterPath ring =
+            Shapes::roundedRect(f.adjusted(w / 2, w / 2, -w / 2, -w / 2), kCornerRadius - w / 2);
         const double length = ring.length();
         QConicalGradient g(f.center(), 90);
         g.setColorAt(0, light_);
@@ -227,8 +230,10 @@ void MirrorStage::paintEvent(QPaintEvent*) {
         g.setColorAt(0.75, Theme::withOpacity(light_, 0.55));
         g.setColorAt(1, light_);
         QPen pen(QBrush(g), w, Qt::CustomDashLine, Qt::RoundCap);
-        if (lit < 0.999) pen.setDashPattern({length * lit / w, length / w + 1});
-        else pen.setStyle(Qt::SolidLine);
+        if (lit < 0.999)
+            pen.setDashPattern({length * lit / w, length / w + 1});
+        else
+            pen.setStyle(Qt::SolidLine);
         if (Theme::isNeon()) {
             glow_.paint(p, QRectF(rect()), light_, ringLight_ ? 16 : 9, {w, lit, f.width(), f.height()},
                         [&](QPainter& gp) {
@@ -243,7 +248,8 @@ void MirrorStage::paintEvent(QPaintEvent*) {
                 QPen soft = pen;
                 soft.setWidthF(w + i * 6);
                 soft.setBrush(Theme::withOpacity(light_, 0.6 * 0.18));
-                if (lit < 0.999) soft.setDashPattern({length * lit / soft.widthF(), length / soft.widthF() + 1});
+                if (lit < 0.999)
+                    soft.setDashPattern({length * lit / soft.widthF(), length / soft.widthF() + 1});
                 p.setPen(soft);
                 p.drawPath(ring);
             }
@@ -262,7 +268,8 @@ void MirrorStage::paintEvent(QPaintEvent*) {
                           m.height() + 8);
         p.fillPath(Shapes::capsule(chip), QColor::fromRgbF(0, 0, 0, 0.55f));
         const QColor ink = Theme::white(0.9);
-        Icons::draw(p, Symbol("camera.fill"), QRectF(chip.left() + 8, chip.top(), 10, chip.height()), 9.5, ink);
+        Icons::draw(p, Symbol("camera.fill"), QRectF(chip.left() + 8, chip.top(), 10, chip.height()), 9.5,
+                    ink);
         p.setFont(font);
         p.setPen(ink);
         p.drawText(QRectF(chip.left() + 8 + 10 + 5, chip.top(), chip.width(), chip.height()),
@@ -272,9 +279,11 @@ void MirrorStage::paintEvent(QPaintEvent*) {
 
 // ----- Tool -----
 
-MirrorTool::MirrorTool(std::unique_ptr<CameraBackend> backend, UserDefaults& defaults, QColor accent, QWidget* parent)
+MirrorTool::MirrorTool(std::unique_ptr<CameraBackend> backend, UserDefaults& defaults, QColor accent,
+                       QWidget* parent)
     : QWidget(parent), defaults_(defaults), accent_(accent),
-      ringLight_(defaults.boolValue(QString::fromLatin1(kRingLightKey)).value_or(false)), camera_(std::move(backend)) {
+      ringLight_(defaults.boolValue(QString::fromLatin1(kRingLightKey)).value_or(false)),
+      camera_(std::move(backend)) {
     setAccessibleName(QStringLiteral("Mirror"));
     connect(&camera_, &MirrorCamera::phaseChanged, this, [this] { syncFace(); });
     syncFace();
@@ -305,8 +314,8 @@ void MirrorTool::syncFace() {
     stage_ = nullptr;
     using Phase = MirrorCamera::Phase;
     if (phase == Phase::running) {
-        stage_ = new MirrorStage(camera_.deviceName(), ringLight_, lightColor(accent_), [this] { toggleRingLight(); },
-                                 this);
+        stage_ = new MirrorStage(
+            camera_.deviceName(), ringLight_, lightColor(accent_), [this] { toggleRingLight(); }, this);
         camera_.backend().setVideoSink(stage_->videoSink());
         stage_->setGeometry(rect());
         stage_->show();

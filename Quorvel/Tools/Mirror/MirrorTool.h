@@ -60,7 +60,8 @@ class MirrorTool : public QWidget {
 public:
     static constexpr const char* kRingLightKey = "mirror.ringLight";
 
-    MirrorTool(std::unique_ptr<CameraBackend> backend, UserDefaults& defaults, QColor accent, QWidget* parent = nullptr);
+    MirrorTool(std::unique_ptr<CameraBackend> backend, UserDefaults& defaults, QColor accent,
+               QWidget* parent = nullptr);
     ~MirrorTool() override;
 
     MirrorCamera& camera() { return camera_; }

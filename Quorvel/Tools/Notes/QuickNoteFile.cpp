@@ -63,7 +63,8 @@ QString QuickNoteFile::keepAside(const QString& text, const QString& tag) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path_ + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
     for (int n = 2; QFile::exists(target); ++n)
-        target = path_ + QLatin1Char('.') + tag + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n);
+        target =
+            path_ + QLatin1Char('.') + tag + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n);
     return AtomicFile::write(target, text.toUtf8(), 0600) ? target : QString();
 }
 

@@ -54,8 +54,8 @@ void fade(QWidget* w, double opacity) {
 } // namespace
 
 QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveStatus& live, QWidget* parent)
-    : QWidget(parent), file_(file), defaults_(defaults), live_(live), accent_(Theme::accent(ToolID::quickNote)),
-      clearArm_(new ArmedAction(this)) {
+    : QWidget(parent), file_(file), defaults_(defaults), live_(live),
+      accent_(Theme::accent(ToolID::quickNote)), clearArm_(new ArmedAction(this)) {
     monospaced_ = defaults_.boolValue(QString::fromLatin1(kMonospacedKey)).value_or(false);
     focusRing_.setOnChange([this] {
         update();
@@ -87,19 +87,20 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     header->addSpacing(4);
     header->addWidget(indicator_);
     header->addStretch(1);
-    fontButton_ = new IconButton("chevron.left.forwardslash.chevron.right", 10, Palette::secondary(),
-                                 QStringLiteral("Monospaced font"), [this] { toggleFont(); }, this);
+    fontButton_ = new IconButton(
+        "chevron.left.forwardslash.chevron.right", 10, Palette::secondary(),
+        QStringLiteral("Monospaced font"), [this] { toggleFont(); }, this);
     header->addWidget(fontButton_);
-    copyButton_ = new IconButton("doc.on.doc", 10, Palette::secondary(), QStringLiteral("Copy note"),
-                                 [this] { copy(); }, this);
+    copyButton_ = new IconButton(
+        "doc.on.doc", 10, Palette::secondary(), QStringLiteral("Copy note"), [this] { copy(); }, this);
     copyButton_->setAccessibleName(QStringLiteral("Copy note"));
     header->addWidget(copyButton_);
-    trashButton_ = new IconButton("trash", 10, Palette::secondary(), QStringLiteral("Clear note"),
-                                  [this] { armClear(); }, this);
+    trashButton_ = new IconButton(
+        "trash", 10, Palette::secondary(), QStringLiteral("Clear note"), [this] { armClear(); }, this);
     trashButton_->setAccessibleName(QStringLiteral("Clear note"));
     header->addWidget(trashButton_);
-    clearChip_ = new ChipButton(QStringLiteral("Clear?"), Symbol("trash"), true, Palette::down(),
-                                [this] { confirmClear(); }, this);
+    clearChip_ = new ChipButton(
+        QStringLiteral("Clear?"), Symbol("trash"), true, Palette::down(), [this] { confirmClear(); }, this);
     clearChip_->setAccessibleName(QStringLiteral("Clear?"));
     clearChip_->hide();
     header->addWidget(clearChip_);
@@ -176,10 +177,12 @@ QuickNoteText::Counts QuickNoteTool::counts() const {
 
 QStringList QuickNoteTool::footerTexts() const {
     const auto c = counts();
-    return {QString::number(c.words) + QLatin1Char(' ') + QString::fromLatin1(QuickNoteText::unit(c.words, "word", "words").data()),
+    return {QString::number(c.words) + QLatin1Char(' ') +
+                QString::fromLatin1(QuickNoteText::unit(c.words, "word", "words").data()),
             QString::number(c.characters) + QLatin1Char(' ') +
                 QString::fromLatin1(QuickNoteText::unit(c.characters, "character", "characters").data()),
-            QString::number(c.lines) + QLatin1Char(' ') + QString::fromLatin1(QuickNoteText::unit(c.lines, "line", "lines").data())};
+            QString::number(c.lines) + QLatin1Char(' ') +
+                QString::fromLatin1(QuickNoteText::unit(c.lines, "line", "lines").data())};
 }
 
 QString QuickNoteTool::indicatorText() const {
@@ -227,8 +230,8 @@ bool QuickNoteTool::writeNote(const QString& wanted) {
         // Someone else wrote the note since this view last saw it.
         const QString disk = file_.read();
         if (disk != synced_ && disk != wanted) {
-            const QDateTime editedAt =
-                QDateTime::currentDateTimeUtc().addMSecs(qint64((lastEditUptime_ - Clock::shared().uptime()) * 1000));
+            const QDateTime editedAt = QDateTime::currentDateTimeUtc().addMSecs(
+                qint64((lastEditUptime_ - Clock::shared().uptime()) * 1000));
             if (onDisk.isValid() && onDisk > editedAt) {
                 // The outside version is newer: it stays, the edit is kept aside.
                 file_.keepAside(wanted, QStringLiteral("edit"));
@@ -333,7 +336,8 @@ void QuickNoteTool::toggleFont() {
 }
 
 void QuickNoteTool::applyFont() {
-    QFont f = monospaced_ ? QFont(QStringLiteral("DejaVu Sans Mono")) : Fonts::system(14, Fonts::Weight::regular, Fonts::Design::rounded);
+    QFont f = monospaced_ ? QFont(QStringLiteral("DejaVu Sans Mono"))
+                          : Fonts::system(14, Fonts::Weight::regular, Fonts::Design::rounded);
     if (monospaced_) {
         f.setStyleHint(QFont::Monospace);
         f.setPointSizeF(12.5);
@@ -342,7 +346,8 @@ void QuickNoteTool::applyFont() {
     placeholder_->setFont(f);
     placeholder_->adjustSize();
     fontButton_->setToolTip(monospaced_ ? QStringLiteral("Rounded font") : QStringLiteral("Monospaced font"));
-    fontButton_->setAccessibleName(monospaced_ ? QStringLiteral("Use rounded font") : QStringLiteral("Use monospaced font"));
+    fontButton_->setAccessibleName(monospaced_ ? QStringLiteral("Use rounded font")
+                                               : QStringLiteral("Use monospaced font"));
 }
 
 void QuickNoteTool::refreshChrome() {
@@ -368,10 +373,11 @@ void QuickNoteTool::refreshChrome() {
         const QString number = QString::number(values[i]);
         const QString unit = texts[i].mid(number.size() + 1);
         const QColor numberColor = values[i] > 0 ? accent_ : Palette::tertiary();
-        stats_[i]->setText(QStringLiteral("<span style=\"font-size:12pt;font-weight:700;color:%1\">%2</span>&nbsp;"
-                                          "<span style=\"color:%3\">%4</span>")
-                               .arg(numberColor.name(QColor::HexArgb), number, Palette::tertiary().name(QColor::HexArgb),
-                                    unit));
+        stats_[i]->setText(
+            QStringLiteral("<span style=\"font-size:12pt;font-weight:700;color:%1\">%2</span>&nbsp;"
+                           "<span style=\"color:%3\">%4</span>")
+                .arg(numberColor.name(QColor::HexArgb), number, Palette::tertiary().name(QColor::HexArgb),
+                     unit));
         stats_[i]->setAccessibleName(texts[i]);
     }
     update();
@@ -405,7 +411,9 @@ bool QuickNoteTool::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QRectF QuickNoteTool::cardRect() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
+QRectF QuickNoteTool::cardRect() const {
+    return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+}
 
 void QuickNoteTool::paintCard(QPainter& p, double ringShown) const {
     const QRectF r = cardRect();

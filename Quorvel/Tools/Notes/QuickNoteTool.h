@@ -102,6 +102,7 @@ private:
     bool focused_ = false;
     // The focus ring fades in and out over a short ease-out.
     TimedValue focusRing_{0};
+
 public:
     double focusRingShown() const { return focusRing_.value(); }
     // The neon look's focus glow around the card: its opacity now (0.25
@@ -109,6 +110,7 @@ public:
     double focusGlowOpacity() const;
     static constexpr double kFocusGlowRadius = 10;
     static constexpr double kFocusGlowMargin = 16;
+
 private:
     QRectF cardRect() const;
     void paintCard(QPainter& p, double ringShown) const;

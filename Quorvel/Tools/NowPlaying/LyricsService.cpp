@@ -22,7 +22,8 @@ namespace Quorvel {
 using QuorvelKit::LyricsLookup;
 
 LyricsService::LyricsService(UserDefaults& defaults, QNetworkAccessManager& network,
-                             std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack, QObject* parent)
+                             std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack,
+                             QObject* parent)
     : QObject(parent), defaults_(defaults), network_(network), currentTrack_(std::move(currentTrack)) {
     enabled_ = defaults_.boolValue(kEnabledKey).value_or(true);
 }
@@ -115,14 +116,16 @@ void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
 }
 
 LyricsLookup::CacheEntry LyricsService::cached(const std::string& key) const {
-    const QString path = cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
+    const QString path =
+        cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
     const auto read = QuorvelKit::readFile(path.toStdString(), LyricsLookup::kMaxBytes);
     if (!read.ok()) return {};
     std::optional<double> age;
     const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
     if (modified.isValid())
-        age = Clock::shared().now().secondsSince(QuorvelKit::Date::fromUnix(double(modified.toMSecsSinceEpoch()) / 1000.0));
+        age = Clock::shared().now().secondsSince(
+            QuorvelKit::Date::fromUnix(double(modified.toMSecsSinceEpoch()) / 1000.0));
     return LyricsLookup::readCache(read.bytes, age);
 }
 
@@ -136,7 +139,8 @@ void LyricsService::store(const std::string& text, const std::string& key) {
     });
 }
 
-void LyricsService::get(const QString& path, const std::string& query, std::function<void(Reply, QByteArray)> done) {
+void LyricsService::get(const QString& path, const std::string& query,
+                        std::function<void(Reply, QByteArray)> done) {
     QUrl url(baseUrl() + path);
     // The query is already percent-encoded: handed over as it stands.
     url.setQuery(QString::fromStdString(query), QUrl::StrictMode);
@@ -149,38 +153,40 @@ void LyricsService::get(const QString& path, const std::string& query, std::func
     });
 }
 
-void LyricsService::fetch(const QuorvelKit::TrackInfo& track, std::function<void(Outcome, std::string)> done) {
+void LyricsService::fetch(const QuorvelKit::TrackInfo& track,
+                          std::function<void(Outcome, std::string)> done) {
     QPointer<LyricsService> self(this);
     auto finish = std::make_shared<std::function<void(Outcome, std::string)>>(std::move(done));
-    get(QStringLiteral("/api/get"), LyricsLookup::getQuery(track), [self, track, finish](Reply reply, QByteArray body) {
-        if (!self) return;
-        if (reply == Reply::failed) {
-            (*finish)(Outcome::failed, {});
-            return;
-        }
-        if (reply == Reply::body) {
-            if (auto text = LyricsLookup::syncedFromGet(body.toStdString())) {
-                (*finish)(Outcome::found, std::move(*text));
+    get(QStringLiteral("/api/get"), LyricsLookup::getQuery(track),
+        [self, track, finish](Reply reply, QByteArray body) {
+            if (!self) return;
+            if (reply == Reply::failed) {
+                (*finish)(Outcome::failed, {});
                 return;
             }
-        }
-        self->get(QStringLiteral("/api/search"), LyricsLookup::searchQuery(track),
-                  [track, finish](Reply searchReply, QByteArray searchBody) {
-                      if (searchReply == Reply::failed) {
-                          (*finish)(Outcome::failed, {});
-                          return;
-                      }
-                      if (searchReply == Reply::notFound) {
-                          (*finish)(Outcome::nothingFound, {});
-                          return;
-                      }
-                      const auto candidates = LyricsLookup::searchCandidates(searchBody.toStdString());
-                      if (auto text = QuorvelKit::LRC::bestMatch(candidates, track.duration))
-                          (*finish)(Outcome::found, std::move(*text));
-                      else
-                          (*finish)(Outcome::nothingFound, {});
-                  });
-    });
+            if (reply == Reply::body) {
+                if (auto text = LyricsLookup::syncedFromGet(body.toStdString())) {
+                    (*finish)(Outcome::found, std::move(*text));
+                    return;
+                }
+            }
+            self->get(QStringLiteral("/api/search"), LyricsLookup::searchQuery(track),
+                      [track, finish](Reply searchReply, QByteArray searchBody) {
+                          if (searchReply == Reply::failed) {
+                              (*finish)(Outcome::failed, {});
+                              return;
+                          }
+                          if (searchReply == Reply::notFound) {
+                              (*finish)(Outcome::nothingFound, {});
+                              return;
+                          }
+                          const auto candidates = LyricsLookup::searchCandidates(searchBody.toStdString());
+                          if (auto text = QuorvelKit::LRC::bestMatch(candidates, track.duration))
+                              (*finish)(Outcome::found, std::move(*text));
+                          else
+                              (*finish)(Outcome::nothingFound, {});
+                      });
+        });
 }
 
 } // namespace Quorvel

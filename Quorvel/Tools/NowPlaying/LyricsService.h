@@ -34,7 +34,8 @@ public:
     // `currentTrack` gives the track the Now Playing service publishes now
     // (read when the switch is flipped).
     LyricsService(UserDefaults& defaults, QNetworkAccessManager& network,
-                  std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack, QObject* parent = nullptr);
+                  std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack,
+                  QObject* parent = nullptr);
 
     State state() const { return state_; }
     // The lyrics while the state is `found`.

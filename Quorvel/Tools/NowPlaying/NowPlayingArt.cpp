@@ -42,7 +42,8 @@ void softShadow(QPainter& p, const QRectF& r, double corner, QColor color, doubl
 
 void fillCropped(QPainter& p, const QRectF& box, const QImage& image) {
     const QSizeF s = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height());
+    const QRectF target(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(),
+                        s.height());
     p.drawImage(target, image);
 }
 
@@ -142,7 +143,8 @@ AppBadge::AppBadge(QString name, QColor accent, QWidget* parent)
 
 QSize AppBadge::sizeHint() const {
     const QFontMetricsF fm(badgeFont());
-    return QSize(int(std::ceil(8 + 11 + 5 + fm.horizontalAdvance(name_.toUpper()) + 8)), int(std::ceil(fm.height() + 8)));
+    return QSize(int(std::ceil(8 + 11 + 5 + fm.horizontalAdvance(name_.toUpper()) + 8)),
+                 int(std::ceil(fm.height() + 8)));
 }
 
 void AppBadge::paintEvent(QPaintEvent*) {
@@ -151,7 +153,8 @@ void AppBadge::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::white(0.07));
     p.drawPath(Shapes::capsule(rect()));
-    const Symbol symbol = name_ == QLatin1String("Spotify") ? Symbol("dot.radiowaves.left.and.right") : Symbol("music.note");
+    const Symbol symbol =
+        name_ == QLatin1String("Spotify") ? Symbol("dot.radiowaves.left.and.right") : Symbol("music.note");
     Icons::draw(p, symbol, QRectF(8, 0, 11, height()), 9, accent_);
     p.setFont(badgeFont());
     p.setPen(Palette::secondary());
@@ -168,7 +171,8 @@ LevelMeter::LevelMeter(QColor color, bool playing, QWidget* parent)
 std::array<double, 4> LevelMeter::heights(std::int64_t k) {
     constexpr std::array<double, 4> kPeaks{13, 8, 15, 10};
     std::array<double, 4> out{};
-    for (int i = 0; i < 4; ++i) out[size_t(i)] = QuorvelKit::PlaybackText::equalizerHeight(i, k, kPeaks[size_t(i)]);
+    for (int i = 0; i < 4; ++i)
+        out[size_t(i)] = QuorvelKit::PlaybackText::equalizerHeight(i, k, kPeaks[size_t(i)]);
     return out;
 }
 
@@ -214,7 +218,8 @@ void LevelMeter::paintEvent(QPaintEvent*) {
             p.drawPath(Shapes::capsule(QRectF(i * 5.5, bottom - hs[size_t(i)], 3, hs[size_t(i)])));
     } else {
         p.setBrush(Theme::withOpacity(color_, 0.4));
-        for (int i = 0; i < 4; ++i) p.drawEllipse(QRectF(i * 5.5, bottom - 3, 3, 3));
+        for (int i = 0; i < 4; ++i)
+            p.drawEllipse(QRectF(i * 5.5, bottom - 3, 3, 3));
     }
 }
 

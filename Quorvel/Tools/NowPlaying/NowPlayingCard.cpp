@@ -27,12 +27,15 @@ QFont cardCaptionFont() {
 NowPlayingCard::NowPlayingCard(NowPlayingService& np, QWidget* parent) : QWidget(parent), np_(np) {
     setObjectName(QStringLiteral("NowPlayingCard"));
     const QColor accent = Theme::accent(ToolID::nowPlaying);
-    previous_ = new IconButton("backward.fill", 8, Qt::white, QStringLiteral("Previous"),
-                               [this] { np_.send(QStringLiteral("previous track")); }, this);
-    playPause_ = new IconButton("play.fill", 9, accent, QStringLiteral("Play"),
-                                [this] { np_.send(QStringLiteral("playpause")); }, this);
-    next_ = new IconButton("forward.fill", 8, Qt::white, QStringLiteral("Next"),
-                           [this] { np_.send(QStringLiteral("next track")); }, this);
+    previous_ = new IconButton(
+        "backward.fill", 8, Qt::white, QStringLiteral("Previous"),
+        [this] { np_.send(QStringLiteral("previous track")); }, this);
+    playPause_ = new IconButton(
+        "play.fill", 9, accent, QStringLiteral("Play"), [this] { np_.send(QStringLiteral("playpause")); },
+        this);
+    next_ = new IconButton(
+        "forward.fill", 8, Qt::white, QStringLiteral("Next"),
+        [this] { np_.send(QStringLiteral("next track")); }, this);
     connect(&np_, &NowPlayingService::trackChanged, this, [this] { refresh(); });
     connect(&np_, &NowPlayingService::artworkChanged, this, [this] { update(); });
     refresh();
@@ -49,15 +52,17 @@ void NowPlayingCard::refresh() {
         const QColor accent = Theme::accent(ToolID::nowPlaying);
         if ((playPause_->symbol() == Symbol("pause.fill")) != playing) {
             playPause_->deleteLater();
-            playPause_ = new IconButton(playing ? Symbol("pause.fill") : Symbol("play.fill"), 9, accent,
-                                        playing ? QStringLiteral("Pause") : QStringLiteral("Play"),
-                                        [this] { np_.send(QStringLiteral("playpause")); }, this);
+            playPause_ = new IconButton(
+                playing ? Symbol("pause.fill") : Symbol("play.fill"), 9, accent,
+                playing ? QStringLiteral("Pause") : QStringLiteral("Play"),
+                [this] { np_.send(QStringLiteral("playpause")); }, this);
         }
     } else {
         title_ = QStringLiteral("Nothing playing");
         caption_ = QStringLiteral("Music or Spotify shows up here.");
     }
-    for (auto* b : {previous_, playPause_, next_}) b->setVisible(hasTrack_);
+    for (auto* b : {previous_, playPause_, next_})
+        b->setVisible(hasTrack_);
     setAccessibleName(QStringLiteral("Now Playing"));
     setAccessibleDescription(title_ + QStringLiteral(", ") + caption_);
     place();
@@ -128,7 +133,8 @@ void NowPlayingCard::paintEvent(QPaintEvent*) {
     const double top = (height() - textHeight - buttonsHeight) / 2;
     p.setFont(cardTitleFont());
     p.setPen(Palette::text());
-    p.drawText(QRectF(x, top, w, tf.height()), Qt::AlignLeft | Qt::AlignVCenter, tf.elidedText(title_, Qt::ElideRight, w));
+    p.drawText(QRectF(x, top, w, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tf.elidedText(title_, Qt::ElideRight, w));
     p.setFont(cardCaptionFont());
     p.setPen(Palette::secondary());
     p.drawText(QRectF(x, top + tf.height() + 2, w, cf.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -150,8 +150,9 @@ void NowPlayingScrubber::paintEvent(QPaintEvent*) {
     const QRectF played(0, track.top(), std::max(f * W, 6.0), h);
     if (Theme::isNeon()) {
         static thread_local NeonGlow glow;
-        glow.paint(p, played.adjusted(-8, -8, 8, 8), accent_, 4, {played.width(), h},
-                   [&](QPainter& g) { g.setPen(Qt::NoPen), g.setBrush(accent_), g.drawPath(Shapes::capsule(played)); });
+        glow.paint(p, played.adjusted(-8, -8, 8, 8), accent_, 4, {played.width(), h}, [&](QPainter& g) {
+            g.setPen(Qt::NoPen), g.setBrush(accent_), g.drawPath(Shapes::capsule(played));
+        });
     }
     p.setBrush(accent_);
     p.drawPath(Shapes::capsule(played));

@@ -28,8 +28,8 @@ QFont currentFont(double size = 18) {
 
 // MARK: LyricsStrip
 
-LyricsStrip::LyricsStrip(QuorvelKit::SyncedLyrics lyrics, QuorvelKit::TrackInfo track, QuorvelKit::Date readAt,
-                         QColor tint, QWidget* parent)
+LyricsStrip::LyricsStrip(QuorvelKit::SyncedLyrics lyrics, QuorvelKit::TrackInfo track,
+                         QuorvelKit::Date readAt, QColor tint, QWidget* parent)
     : QWidget(parent), lyrics_(std::move(lyrics)), track_(std::move(track)), readAt_(readAt), tint_(tint) {
     setObjectName(QStringLiteral("LyricsStrip"));
     setAccessibleName(label());
@@ -130,11 +130,13 @@ void LyricsStrip::paintEvent(QPaintEvent*) {
     const QColor color = currentColor();
     if (Theme::isNeon()) {
         static thread_local NeonGlow glow;
-        glow.paint(p, currentRect.adjusted(-8, -8, 8, 8), color, 6, {double(qHash(current)), W}, [&](QPainter& g) {
-            g.setFont(font);
-            g.setPen(color);
-            g.drawText(currentRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(current, Qt::ElideRight, W));
-        });
+        glow.paint(p, currentRect.adjusted(-8, -8, 8, 8), color, 6, {double(qHash(current)), W},
+                   [&](QPainter& g) {
+                       g.setFont(font);
+                       g.setPen(color);
+                       g.drawText(currentRect, Qt::AlignLeft | Qt::AlignVCenter,
+                                  fm.elidedText(current, Qt::ElideRight, W));
+                   });
     }
     drawLine(current, font, color);
     drawLine(nextText(), sideFont(), Palette::secondary());
@@ -179,7 +181,8 @@ void NowPlayingLyrics::follow() {
         strip_->hide();
         strip_ = nullptr;
     }
-    setAccessibleName(state == LyricsService::State::loading ? QStringLiteral("Looking up lyrics\u2026") : QString());
+    setAccessibleName(state == LyricsService::State::loading ? QStringLiteral("Looking up lyrics\u2026")
+                                                             : QString());
     // The content eases in over 0.25 s at every change of the state.
     fade_.setValue(0);
     fade_.animateTo(1, 0.25);
@@ -250,7 +253,8 @@ void LyricsToggle::paint(QPainter& p) {
     Icons::draw(p, "quote.bubble.fill", QRectF(8, 0, 11, height()), 9, ink);
     p.setFont(toggleFont());
     p.setPen(ink);
-    p.drawText(QRectF(8 + 11 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LYRICS"));
+    p.drawText(QRectF(8 + 11 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("LYRICS"));
 }
 
 } // namespace Quorvel

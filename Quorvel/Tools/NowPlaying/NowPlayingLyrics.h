@@ -22,8 +22,8 @@ class LyricsService;
 
 class LyricsStrip : public QWidget {
 public:
-    LyricsStrip(QuorvelKit::SyncedLyrics lyrics, QuorvelKit::TrackInfo track, QuorvelKit::Date readAt, QColor tint,
-                QWidget* parent = nullptr);
+    LyricsStrip(QuorvelKit::SyncedLyrics lyrics, QuorvelKit::TrackInfo track, QuorvelKit::Date readAt,
+                QColor tint, QWidget* parent = nullptr);
 
     void setLyrics(const QuorvelKit::SyncedLyrics& lyrics);
     void setReading(const QuorvelKit::TrackInfo& track, QuorvelKit::Date readAt);

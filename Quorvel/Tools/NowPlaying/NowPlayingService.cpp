@@ -39,7 +39,8 @@ Decoded decode(const QByteArray& bytes) {
     QImage image = reader.read();
     if (image.isNull()) return out;
     out.image = image;
-    QImage small(QuorvelKit::ArtworkTint::kSide, QuorvelKit::ArtworkTint::kSide, QImage::Format_RGBA8888_Premultiplied);
+    QImage small(QuorvelKit::ArtworkTint::kSide, QuorvelKit::ArtworkTint::kSide,
+                 QImage::Format_RGBA8888_Premultiplied);
     small.fill(Qt::transparent);
     {
         QPainter p(&small);
@@ -52,7 +53,8 @@ Decoded decode(const QByteArray& bytes) {
         const uchar* line = small.constScanLine(y);
         rgba.insert(rgba.end(), line, line + small.width() * 4);
     }
-    if (const auto t = QuorvelKit::ArtworkTint::tint(rgba)) out.tint = QColor::fromRgbF(float(t->r), float(t->g), float(t->b));
+    if (const auto t = QuorvelKit::ArtworkTint::tint(rgba))
+        out.tint = QColor::fromRgbF(float(t->r), float(t->g), float(t->b));
     return out;
 }
 
@@ -196,8 +198,9 @@ void NowPlayingService::fetchArtwork(const QuorvelKit::TrackInfo& track) {
         deliver({});
         return;
     }
-    const std::string host =
-        defaults_.stringValue(kArtworkHostKey).value_or(QString::fromLatin1(kDefaultArtworkHost)).toStdString();
+    const std::string host = defaults_.stringValue(kArtworkHostKey)
+                                 .value_or(QString::fromLatin1(kDefaultArtworkHost))
+                                 .toStdString();
     const auto source = QuorvelKit::ArtworkSource::classify(*track.artworkURL, host);
     switch (source.kind) {
     case QuorvelKit::ArtworkSource::Kind::refused:
@@ -214,8 +217,8 @@ void NowPlayingService::fetchArtwork(const QuorvelKit::TrackInfo& track) {
         return;
     }
     case QuorvelKit::ArtworkSource::Kind::web: {
-        WebGet::Request request{QUrl(QString::fromStdString(*track.artworkURL)), {}, kArtworkTimeoutMs,
-                                kArtworkCap};
+        WebGet::Request request{
+            QUrl(QString::fromStdString(*track.artworkURL)), {}, kArtworkTimeoutMs, kArtworkCap};
         // Only the allowed host answers: a redirect elsewhere is not followed.
         request.followRedirects = false;
         request.network = &network_;

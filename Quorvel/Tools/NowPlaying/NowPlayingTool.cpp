@@ -20,7 +20,8 @@ namespace Quorvel {
 namespace {
 
 QString appName(const QuorvelKit::TrackInfo& track) {
-    return track.source == QuorvelKit::TrackInfo::Source::spotify ? QStringLiteral("Spotify") : QStringLiteral("Music");
+    return track.source == QuorvelKit::TrackInfo::Source::spotify ? QStringLiteral("Spotify")
+                                                                  : QStringLiteral("Music");
 }
 
 QFont titleFont(double size = 22) {
@@ -89,7 +90,8 @@ void NowPlayingTitleBlock::paintEvent(QPaintEvent*) {
         const QFontMetricsF fm(font);
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(0, y, W, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, W));
+        p.drawText(QRectF(0, y, W, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(text, Qt::ElideRight, W));
         y += fm.height() + 3;
     };
     line(title_, tf, Palette::text());
@@ -99,8 +101,10 @@ void NowPlayingTitleBlock::paintEvent(QPaintEvent*) {
 
 // MARK: Player
 
-NowPlayingPlayer::NowPlayingPlayer(NowPlayingService& np, LyricsService& lyrics, QColor accent, QWidget* parent)
-    : QWidget(parent), np_(np), lyrics_(lyrics), accent_(accent), track_(np.track().value_or(QuorvelKit::TrackInfo{})) {
+NowPlayingPlayer::NowPlayingPlayer(NowPlayingService& np, LyricsService& lyrics, QColor accent,
+                                   QWidget* parent)
+    : QWidget(parent), np_(np), lyrics_(lyrics), accent_(accent),
+      track_(np.track().value_or(QuorvelKit::TrackInfo{})) {
     setObjectName(QStringLiteral("NowPlayingPlayer"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 2, 0, 2);
@@ -135,19 +139,23 @@ NowPlayingPlayer::NowPlayingPlayer(NowPlayingService& np, LyricsService& lyrics,
     column->addWidget(lyricsArea_);
     column->addStretch(1);
     column->addSpacing(6);
-    scrubber_ = new NowPlayingScrubber(track_, np.positionReadAt(), accent_, [this](double s) { np_.seek(s); }, this);
+    scrubber_ = new NowPlayingScrubber(
+        track_, np.positionReadAt(), accent_, [this](double s) { np_.seek(s); }, this);
     column->addWidget(scrubber_);
 
     auto* transport = new QHBoxLayout;
     transport->setContentsMargins(0, 8, 0, 0);
     transport->setSpacing(26);
-    previous_ = new TransportButton("backward.fill", 17, std::nullopt, QStringLiteral("Previous"),
-                                    [this] { np_.send(QStringLiteral("previous track")); }, this);
-    playPause_ = new TransportButton(track_.playing ? Symbol("pause.fill") : Symbol("play.fill"), 21, accent_,
-                                     track_.playing ? QStringLiteral("Pause") : QStringLiteral("Play"),
-                                     [this] { np_.send(QStringLiteral("playpause")); }, this);
-    next_ = new TransportButton("forward.fill", 17, std::nullopt, QStringLiteral("Next"),
-                                [this] { np_.send(QStringLiteral("next track")); }, this);
+    previous_ = new TransportButton(
+        "backward.fill", 17, std::nullopt, QStringLiteral("Previous"),
+        [this] { np_.send(QStringLiteral("previous track")); }, this);
+    playPause_ = new TransportButton(
+        track_.playing ? Symbol("pause.fill") : Symbol("play.fill"), 21, accent_,
+        track_.playing ? QStringLiteral("Pause") : QStringLiteral("Play"),
+        [this] { np_.send(QStringLiteral("playpause")); }, this);
+    next_ = new TransportButton(
+        "forward.fill", 17, std::nullopt, QStringLiteral("Next"),
+        [this] { np_.send(QStringLiteral("next track")); }, this);
     transport->addStretch(1);
     transport->addWidget(previous_, 0, Qt::AlignVCenter);
     transport->addWidget(playPause_, 0, Qt::AlignVCenter);
@@ -157,9 +165,8 @@ NowPlayingPlayer::NowPlayingPlayer(NowPlayingService& np, LyricsService& lyrics,
 
     glowFrom_ = glowTo_ = glowColor();
     glowFade_.setOnChange([this] { update(); });
-    connect(&lyrics_, &LyricsService::stateChanged, this, [this] {
-        title_->set(track_, !lyrics_.showsLyrics());
-    });
+    connect(&lyrics_, &LyricsService::stateChanged, this,
+            [this] { title_->set(track_, !lyrics_.showsLyrics()); });
 }
 
 QColor NowPlayingPlayer::tint() const {
@@ -243,8 +250,9 @@ void NowPlayingTool::buildEmpty() {
     StateHeroContent c;
     c.eyebrow = QStringLiteral("Now Playing");
     c.title = QStringLiteral("Nothing playing");
-    c.message = running ? QStringLiteral("Start a song in Music or Spotify and it shows up here.")
-                        : QStringLiteral("Play something in Music or Spotify. Quorvel never opens them on its own.");
+    c.message =
+        running ? QStringLiteral("Start a song in Music or Spotify and it shows up here.")
+                : QStringLiteral("Play something in Music or Spotify. Quorvel never opens them on its own.");
     c.accent = accent_;
     c.actionTitle = QStringLiteral("Play / Pause");
     c.actionSymbol = Symbol("playpause.fill");

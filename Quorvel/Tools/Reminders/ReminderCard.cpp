@@ -7,8 +7,9 @@
 
 namespace Quorvel {
 
-ReminderCard::ReminderCard(PortedEventStore::Reminder reminder, bool done, bool overdue, std::optional<QString> due,
-                           QColor accent, std::function<void()> action, QWidget* parent)
+ReminderCard::ReminderCard(PortedEventStore::Reminder reminder, bool done, bool overdue,
+                           std::optional<QString> due, QColor accent, std::function<void()> action,
+                           QWidget* parent)
     : Component(parent), reminder_(std::move(reminder)), done_(done), overdue_(overdue), due_(std::move(due)),
       accent_(accent), doneAmount_(done ? 1 : 0) {
     setPressStyle(PressStyle::springy(0.97));
@@ -17,7 +18,8 @@ ReminderCard::ReminderCard(PortedEventStore::Reminder reminder, bool done, bool 
     setMinimumHeight(int(kMinHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     doneAmount_.setOnChange([this] { update(); });
-    setAccessibleName(QString::fromStdString(reminder_.title) + (overdue_ ? QStringLiteral(", overdue") : QString()));
+    setAccessibleName(QString::fromStdString(reminder_.title) +
+                      (overdue_ ? QStringLiteral(", overdue") : QString()));
     setAccessibleDescription(QStringLiteral("Marks the reminder as done"));
 }
 
@@ -90,8 +92,9 @@ void ReminderCard::paint(QPainter& p) {
     if (done > 0.001) {
         p.setPen(Qt::NoPen);
         p.setBrush(Palette::secondary());
-        p.drawRoundedRect(QRectF(x, titleRect.center().y() - 0.65, tm.horizontalAdvance(title) * std::min(1.0, done), 1.3),
-                          0.65, 0.65);
+        p.drawRoundedRect(
+            QRectF(x, titleRect.center().y() - 0.65, tm.horizontalAdvance(title) * std::min(1.0, done), 1.3),
+            0.65, 0.65);
     }
 
     // Due label and list.
@@ -102,8 +105,8 @@ void ReminderCard::paint(QPainter& p) {
     p.setFont(meta);
     if (due_) {
         const QColor colour = overdue_ ? Palette::down() : Palette::secondary();
-        Icons::draw(p, overdue_ ? Symbol("exclamationmark.circle.fill") : Symbol("clock"), QRectF(mx, y, 10, mm.height()),
-                    9.5, colour);
+        Icons::draw(p, overdue_ ? Symbol("exclamationmark.circle.fill") : Symbol("clock"),
+                    QRectF(mx, y, 10, mm.height()), 9.5, colour);
         mx += 10 + 3;
         p.setPen(colour);
         p.drawText(QRectF(mx, y, w, mm.height()), Qt::AlignLeft | Qt::AlignVCenter, *due_);
@@ -115,8 +118,10 @@ void ReminderCard::paint(QPainter& p) {
         p.drawEllipse(QRectF(mx, y + mm.height() / 2 - 3, 6, 6));
         mx += 6 + 4;
         p.setPen(Palette::tertiary());
-        p.drawText(QRectF(mx, y, std::max(0.0, width() - mx - 11), mm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   mm.elidedText(QString::fromStdString(reminder_.list), Qt::ElideRight, std::max(0.0, width() - mx - 11)));
+        p.drawText(QRectF(mx, y, std::max(0.0, width() - mx - 11), mm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   mm.elidedText(QString::fromStdString(reminder_.list), Qt::ElideRight,
+                                 std::max(0.0, width() - mx - 11)));
     }
 }
 

@@ -6,7 +6,9 @@ namespace Quorvel {
 ToolModule remindersModule(PortedEventStore& store, LiveStatus& live) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::reminders;
-    module.makeView = [&store, &live](QWidget* parent) -> QWidget* { return new RemindersTool(store, live, parent); };
+    module.makeView = [&store, &live](QWidget* parent) -> QWidget* {
+        return new RemindersTool(store, live, parent);
+    };
     return module;
 }
 

@@ -131,7 +131,7 @@ void RemindersTool::refresh() {
 
 void RemindersTool::rebuild() {
     const Access access = store_.remindersAccess();
-    const Body body = access != Access::granted ? Body::access
+    const Body body = access != Access::granted    ? Body::access
                       : store_.reminders().empty() ? Body::allDone
                                                    : Body::list;
     if (body != Body::list || body_ != Body::list) {
@@ -149,20 +149,22 @@ void RemindersTool::rebuild() {
             if (body == Body::access) {
                 const std::optional<Symbol> badge =
                     access == Access::notAsked ? std::nullopt : std::optional<Symbol>(Symbol("lock.fill"));
-                panel_ = new StateHero(accessContent(access, accent_, [this] { store_.requestRemindersAccess(); }),
-                                       new HeroGlyph(Symbol("checklist"), badge, accent_, false), this);
+                panel_ =
+                    new StateHero(accessContent(access, accent_, [this] { store_.requestRemindersAccess(); }),
+                                  new HeroGlyph(Symbol("checklist"), badge, accent_, false), this);
             } else if (body == Body::allDone) {
                 StateHeroContent c;
                 c.eyebrow = QStringLiteral("Reminders");
                 c.title = QStringLiteral("All done");
-                c.message = QStringLiteral("No open reminders. Anything you add to your task lists shows up here.");
+                c.message =
+                    QStringLiteral("No open reminders. Anything you add to your task lists shows up here.");
                 c.accent = accent_;
                 c.secondaryTitle = QStringLiteral("Refresh");
                 c.secondarySymbol = Symbol("arrow.clockwise");
                 c.secondary = [this] { store_.reloadReminders(); };
                 c.footnoteSymbol = "lock.fill";
-                panel_ = new StateHero(c, new HeroGlyph(Symbol("checkmark.seal.fill"), std::nullopt, accent_, false),
-                                       this);
+                panel_ = new StateHero(
+                    c, new HeroGlyph(Symbol("checkmark.seal.fill"), std::nullopt, accent_, false), this);
             } else {
                 list_ = new QWidget(this);
                 count_ = new BigNumber(QString(), ToolID::reminders, 28, std::nullopt, list_);
@@ -188,15 +190,17 @@ void RemindersTool::rebuild() {
         return;
     }
     // Cards, in the store's order; the flags and labels are taken now.
-    for (auto* c : cards_) delete c;
+    for (auto* c : cards_)
+        delete c;
     cards_.clear();
     const auto now = Clock::shared().now();
     const auto& cal = userCalendar();
     for (const auto& r : store_.reminders()) {
         std::optional<QString> due;
         if (r.due) due = QString::fromStdString(ReminderDue::text(*r.due, now, cal));
-        auto* card = new ReminderCard(r, completing_.contains(r.id), ReminderDue::isOverdue(r.due, now, cal), due,
-                                      accent_, [this, r] { tickOff(r); }, grid_);
+        auto* card = new ReminderCard(
+            r, completing_.contains(r.id), ReminderDue::isOverdue(r.due, now, cal), due, accent_,
+            [this, r] { tickOff(r); }, grid_);
         card->show();
         cards_.push_back(card);
     }
@@ -247,11 +251,12 @@ void RemindersTool::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::withOpacity(Palette::down(), 0.14));
         p.drawRoundedRect(pill, h / 2, h / 2);
-        Icons::draw(p, Symbol("exclamationmark.circle.fill"), QRectF(pill.left() + 8, pill.top(), 11, h), 10.5,
-                    Palette::down());
+        Icons::draw(p, Symbol("exclamationmark.circle.fill"), QRectF(pill.left() + 8, pill.top(), 11, h),
+                    10.5, Palette::down());
         p.setFont(pillFont);
         p.setPen(Palette::down());
-        p.drawText(QRectF(pill.left() + 8 + 11 + 4, pill.top(), w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(QRectF(pill.left() + 8 + 11 + 4, pill.top(), w, h), Qt::AlignLeft | Qt::AlignVCenter,
+                   text);
     }
     // Legend, right-aligned before the refresh button.
     const QFont legendFont = Fonts::system(10.5, Fonts::Weight::medium);

@@ -25,7 +25,8 @@ public:
 
     RemindersTool(PortedEventStore& store, LiveStatus& live, QWidget* parent = nullptr);
 
-    static StateHeroContent accessContent(PortedEventStore::Access access, QColor accent, std::function<void()> allow);
+    static StateHeroContent accessContent(PortedEventStore::Access access, QColor accent,
+                                          std::function<void()> allow);
 
     void tickOff(const PortedEventStore::Reminder& reminder);
     void refresh();

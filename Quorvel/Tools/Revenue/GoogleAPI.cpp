@@ -46,8 +46,7 @@ namespace {
 
 // Google's error object becomes `rejected`; a body that is no JSON object
 // stays a parse error.
-template <typename Parse>
-auto mapped(Parse parse) -> decltype(parse()) {
+template <typename Parse> auto mapped(Parse parse) -> decltype(parse()) {
     try {
         return parse();
     } catch (const SalesParseError& error) {
@@ -93,14 +92,16 @@ std::optional<QString> clientID() {
 }
 
 std::optional<QString> refreshToken() {
-    const auto bytes = Keyring::shared().read(QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount));
+    const auto bytes =
+        Keyring::shared().read(QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount));
     if (!bytes || bytes->isEmpty()) return std::nullopt;
     return QString::fromUtf8(*bytes);
 }
 
 bool saveRefreshToken(const QString& token) {
-    return Keyring::save(Keyring::shared(), QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount),
-                         QString::fromUtf8(kKeyringLabel), token.toUtf8());
+    return Keyring::save(Keyring::shared(), QString::fromUtf8(kKeyringService),
+                         QString::fromUtf8(kKeyringAccount), QString::fromUtf8(kKeyringLabel),
+                         token.toUtf8());
 }
 
 QUrl accountsHost() {
@@ -140,8 +141,10 @@ QCoro::Task<QString> accessToken(TokenCache& tokens) {
     const auto refresh = refreshToken();
     if (!refresh) throw GoogleError::signedOut();
     const QByteArray body = co_await post(
-        RevenueHttp::address(oauthHost(), QByteArray("/token")), QByteArray("application/x-www-form-urlencoded"),
-        QByteArray::fromStdString(Analytics::refreshRequest(refresh->toStdString(), id->toStdString())), std::nullopt);
+        RevenueHttp::address(oauthHost(), QByteArray("/token")),
+        QByteArray("application/x-www-form-urlencoded"),
+        QByteArray::fromStdString(Analytics::refreshRequest(refresh->toStdString(), id->toStdString())),
+        std::nullopt);
     const Analytics::Token token = mapped([&] { return Analytics::token(RevenueHttp::bodyText(body)); });
     const QString access = QString::fromStdString(token.access);
     tokens.store(access, Clock::shared().now().adding(token.expiresIn - kExpiryMargin));
@@ -156,18 +159,22 @@ QCoro::Task<QByteArray> authorizedGet(TokenCache& tokens, QUrl url) {
     co_return result.body;
 }
 
-QCoro::Task<std::map<VisitorPeriod, std::int64_t>> visitorCounts(TokenCache& tokens, QString property, Date now) {
+QCoro::Task<std::map<VisitorPeriod, std::int64_t>> visitorCounts(TokenCache& tokens, QString property,
+                                                                 Date now) {
     // The id goes into the path: only a number may.
     if (!Analytics::isPropertyId(property.toStdString()))
         throw GoogleError::rejected(QStringLiteral("That Analytics property isn't valid."));
     const QString token = co_await accessToken(tokens);
-    const QUrl url = RevenueHttp::address(dataHost(), QByteArray("/v1beta/properties/") + property.toUtf8() + ":runReport");
+    const QUrl url = RevenueHttp::address(dataHost(), QByteArray("/v1beta/properties/") + property.toUtf8() +
+                                                          ":runReport");
     const auto bodies = Analytics::ga4Requests(now, currentCalendar());
     std::map<VisitorPeriod, std::int64_t> counts;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const QByteArray reply = co_await post(url, QByteArray("application/json"), json(bodies[i]), token);
-        const auto batch = mapped([&] { return Analytics::ga4Counts(RevenueHttp::bodyText(reply), Analytics::ga4Batches()[i]); });
-        for (const auto& [period, count] : batch) counts[period] = count;
+        const auto batch = mapped(
+            [&] { return Analytics::ga4Counts(RevenueHttp::bodyText(reply), Analytics::ga4Batches()[i]); });
+        for (const auto& [period, count] : batch)
+            counts[period] = count;
     }
     co_return counts;
 }
@@ -189,7 +196,8 @@ QCoro::Task<std::map<VisitorPeriod, SearchStats>> searchStats(TokenCache& tokens
     for (std::size_t i = 0; i < children.size(); ++i) {
         try {
             const QByteArray reply = co_await children[i];
-            stats[searchPeriods()[i]] = mapped([&] { return Analytics::searchStats(RevenueHttp::bodyText(reply)); });
+            stats[searchPeriods()[i]] =
+                mapped([&] { return Analytics::searchStats(RevenueHttp::bodyText(reply)); });
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -205,7 +213,8 @@ QCoro::Task<std::vector<Analytics::Property>> properties(TokenCache& tokens) {
         std::vector<std::pair<QByteArray, QByteArray>> query;
         query.emplace_back(QByteArray("pageSize"), QByteArray("200"));
         if (pageToken) query.emplace_back(QByteArray("pageToken"), QByteArray::fromStdString(*pageToken));
-        const QByteArray body = co_await authorizedGet(tokens, RevenueHttp::address(adminHost(), QByteArray("/v1beta/accountSummaries"), query));
+        const QByteArray body = co_await authorizedGet(
+            tokens, RevenueHttp::address(adminHost(), QByteArray("/v1beta/accountSummaries"), query));
         const auto parsed = mapped([&] { return Analytics::properties(RevenueHttp::bodyText(body)); });
         all.insert(all.end(), parsed.properties.begin(), parsed.properties.end());
         if (!parsed.nextPageToken || parsed.nextPageToken->empty()) break;
@@ -215,7 +224,8 @@ QCoro::Task<std::vector<Analytics::Property>> properties(TokenCache& tokens) {
 }
 
 QCoro::Task<std::vector<Analytics::Site>> sites(TokenCache& tokens) {
-    const QByteArray body = co_await authorizedGet(tokens, RevenueHttp::address(apisHost(), QByteArray("/webmasters/v3/sites")));
+    const QByteArray body =
+        co_await authorizedGet(tokens, RevenueHttp::address(apisHost(), QByteArray("/webmasters/v3/sites")));
     co_return mapped([&] { return Analytics::sites(RevenueHttp::bodyText(body)); });
 }
 
@@ -230,7 +240,8 @@ QCoro::Task<bool> disconnect(TokenCache& tokens) {
             const QUrl url = RevenueHttp::address(oauthHost(), QByteArray("/revoke"));
             QNetworkRequest request(url);
             request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-            const HttpResult result = co_await RevenueHttp::send(request, QByteArray("POST"), form, kRevokeTimeoutMs);
+            const HttpResult result =
+                co_await RevenueHttp::send(request, QByteArray("POST"), form, kRevokeTimeoutMs);
             told = result.status >= 200 && result.status < 300;
         } catch (...) {
         }

@@ -89,11 +89,10 @@ QCoro::Task<QByteArray> post(QUrl url, QByteArray contentType, QByteArray body, 
 
 QCoro::Task<QString> accessToken(TokenCache& tokens);
 QCoro::Task<QByteArray> authorizedGet(TokenCache& tokens, QUrl url);
-QCoro::Task<std::map<QuorvelKit::VisitorPeriod, std::int64_t>> visitorCounts(TokenCache& tokens, QString property,
-                                                                            QuorvelKit::Date now);
-QCoro::Task<std::map<QuorvelKit::VisitorPeriod, QuorvelKit::SearchStats>> searchStats(TokenCache& tokens,
-                                                                                     QString site,
-                                                                                     QuorvelKit::Date now);
+QCoro::Task<std::map<QuorvelKit::VisitorPeriod, std::int64_t>>
+visitorCounts(TokenCache& tokens, QString property, QuorvelKit::Date now);
+QCoro::Task<std::map<QuorvelKit::VisitorPeriod, QuorvelKit::SearchStats>>
+searchStats(TokenCache& tokens, QString site, QuorvelKit::Date now);
 QCoro::Task<std::vector<QuorvelKit::Analytics::Property>> properties(TokenCache& tokens);
 QCoro::Task<std::vector<QuorvelKit::Analytics::Site>> sites(TokenCache& tokens);
 // Revokes (best effort) and forgets the sign-in: keyring item, cached
@@ -103,8 +102,8 @@ QCoro::Task<bool> disconnect(TokenCache& tokens);
 
 inline const std::vector<QuorvelKit::VisitorPeriod>& searchPeriods() {
     static const std::vector<QuorvelKit::VisitorPeriod> periods{
-        QuorvelKit::VisitorPeriod::last7, QuorvelKit::VisitorPeriod::previous7, QuorvelKit::VisitorPeriod::month,
-        QuorvelKit::VisitorPeriod::lastMonthSoFar};
+        QuorvelKit::VisitorPeriod::last7, QuorvelKit::VisitorPeriod::previous7,
+        QuorvelKit::VisitorPeriod::month, QuorvelKit::VisitorPeriod::lastMonthSoFar};
     return periods;
 }
 

@@ -28,7 +28,8 @@ void GoogleSignInWaiter::resolve(std::exception_ptr error) {
     Q_EMIT done();
 }
 
-GoogleSignIn::GoogleSignIn(GoogleAPI::TokenCache& tokens, QObject* parent) : QObject(parent), tokens_(tokens) {
+GoogleSignIn::GoogleSignIn(GoogleAPI::TokenCache& tokens, QObject* parent)
+    : QObject(parent), tokens_(tokens) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     registerScheme = [](const QString& scheme) {
         const QString exe = QCoreApplication::applicationFilePath();
@@ -67,8 +68,8 @@ bool GoogleSignIn::claimScheme(const QString& scheme, const QString& executable,
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvel\nNoDisplay=true\n"
                                          "Exec=%1 %u\nMimeType=%2;\n")
                               .arg(quotedArgument(executable), mime);
-    if (!AtomicFile::write(dataHome + QStringLiteral("/applications/") + entryName, entry.toUtf8(), 0644, nullptr,
-                           0755))
+    if (!AtomicFile::write(dataHome + QStringLiteral("/applications/") + entryName, entry.toUtf8(), 0644,
+                           nullptr, 0755))
         return false;
 
     // The user's default for the scheme; every other line stays as it was.
@@ -96,22 +97,22 @@ bool GoogleSignIn::claimScheme(const QString& scheme, const QString& executable,
             }
         if (!replaced) lines.insert(end, line);
     }
-    return AtomicFile::write(listPath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), 0644, nullptr,
-                             0700);
+    return AtomicFile::write(listPath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), 0644,
+                             nullptr, 0700);
 }
 
 QCoro::Task<> GoogleSignIn::signIn() {
     const auto id = GoogleAPI::clientID();
     if (!id) throw GoogleError::notConfigured();
     cancel();
-    Pending pending{QString::fromStdString(Analytics::codeVerifier()), QString::fromStdString(Analytics::newState()),
-                    std::make_shared<GoogleSignInWaiter>()};
+    Pending pending{QString::fromStdString(Analytics::codeVerifier()),
+                    QString::fromStdString(Analytics::newState()), std::make_shared<GoogleSignInWaiter>()};
     const std::shared_ptr<GoogleSignInWaiter> waiter = pending.done;
     pending_ = pending;
     if (registerScheme) registerScheme(QString::fromStdString(Analytics::redirectScheme(id->toStdString())));
-    const std::string url = Analytics::authURL(id->toStdString(), pending.verifier.toStdString(),
-                                               pending.state.toStdString(),
-                                               GoogleAPI::accountsHost().toEncoded().toStdString());
+    const std::string url =
+        Analytics::authURL(id->toStdString(), pending.verifier.toStdString(), pending.state.toStdString(),
+                           GoogleAPI::accountsHost().toEncoded().toStdString());
     if (openUrl) openUrl(QUrl::fromEncoded(QByteArray::fromStdString(url)));
     if (!waiter->resolved()) co_await qCoro(waiter.get(), &GoogleSignInWaiter::done);
     if (waiter->error()) std::rethrow_exception(waiter->error());
@@ -136,7 +137,8 @@ bool GoogleSignIn::handle(const QUrl& url) {
     return true;
 }
 
-QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID, GoogleAPI::TokenCache& tokens) {
+QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID,
+                                   GoogleAPI::TokenCache& tokens) {
     const auto waiter = pending.done;
     std::string code;
     try {
@@ -149,11 +151,11 @@ QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID, 
     }
     QByteArray body;
     try {
-        body = co_await GoogleAPI::post(
-            RevenueHttp::address(GoogleAPI::oauthHost(), QByteArray("/token")), QByteArray("application/x-www-form-urlencoded"),
-            QByteArray::fromStdString(
-                Analytics::tokenRequest(code, pending.verifier.toStdString(), clientID.toStdString())),
-            std::nullopt);
+        body = co_await GoogleAPI::post(RevenueHttp::address(GoogleAPI::oauthHost(), QByteArray("/token")),
+                                        QByteArray("application/x-www-form-urlencoded"),
+                                        QByteArray::fromStdString(Analytics::tokenRequest(
+                                            code, pending.verifier.toStdString(), clientID.toStdString())),
+                                        std::nullopt);
     } catch (...) {
         waiter->resolve(std::current_exception());
         co_return;
@@ -162,9 +164,10 @@ QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID, 
     try {
         token = Analytics::token(std::string_view(body.constData(), std::size_t(body.size())));
     } catch (const SalesParseError& error) {
-        waiter->resolve(error.kind() == SalesParseError::Kind::apiError
-                            ? std::make_exception_ptr(GoogleError::rejected(QString::fromStdString(error.message())))
-                            : std::current_exception());
+        waiter->resolve(
+            error.kind() == SalesParseError::Kind::apiError
+                ? std::make_exception_ptr(GoogleError::rejected(QString::fromStdString(error.message())))
+                : std::current_exception());
         co_return;
     }
     if (!token.refresh || !GoogleAPI::saveRefreshToken(QString::fromStdString(*token.refresh))) {

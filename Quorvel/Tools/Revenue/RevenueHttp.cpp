@@ -34,16 +34,17 @@ QCoro::Task<HttpResult> send(QNetworkRequest request, QByteArray verb, QByteArra
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QPointer<QNetworkReply> reply = manager().sendCustomRequest(request, verb, body);
     bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64) {
-        if (received > kMaxBody && reply) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, &tooLarge](qint64 received, qint64) {
+                         if (received > kMaxBody && reply) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     co_await reply.data();
     if (!reply) throw TransportError(QStringLiteral("The request was interrupted."));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply.data(),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
+        reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
     throwIfCancelled(cancel);
     if (tooLarge) throw TransportError(QStringLiteral("The answer was too large."));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -75,7 +76,8 @@ QUrl host(UserDefaults& defaults, const QString& key, const char* fallback) {
             url = candidate;
     }
     QString path = url.path();
-    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     url.setPath(path);
     return url;
 }

@@ -12,8 +12,9 @@
 
 namespace Quorvel {
 
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors, GoogleSignIn& signIn,
-                         UserDefaults& defaults, UrlIntake& urls, std::function<void()> openSettings) {
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors,
+                         GoogleSignIn& signIn, UserDefaults& defaults, UrlIntake& urls,
+                         std::function<void()> openSettings) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::sales;
     module.makeView = [&model, &visitors, &defaults, openSettings](QWidget* parent) -> QWidget* {

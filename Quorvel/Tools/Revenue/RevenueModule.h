@@ -18,7 +18,8 @@ class VisitorsModel;
 // `urls` brings the sign-in redirect back from the browser; `openSettings`
 // shows the settings window at the Revenue page (the tool's "connect a
 // provider" path); it is handed in by whoever owns that window.
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors, GoogleSignIn& signIn,
-                         UserDefaults& defaults, UrlIntake& urls, std::function<void()> openSettings);
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors,
+                         GoogleSignIn& signIn, UserDefaults& defaults, UrlIntake& urls,
+                         std::function<void()> openSettings);
 
 } // namespace Quorvel

@@ -12,8 +12,10 @@ namespace Quorvel {
 
 RevenueStores::RevenueStores(UserDefaults& defaults)
     : permissions_(std::make_unique<SalesPermissions>()), tokens_(std::make_unique<GoogleAPI::TokenCache>()) {
-    details_ = std::make_unique<SalesDetailStore>(SalesDetailStore::defaultPath(), SalesDetailStore::apiFetchers());
-    sales_ = std::make_unique<SalesModel>(defaults, *permissions_, SalesModel::apiServices(*permissions_, *details_));
+    details_ =
+        std::make_unique<SalesDetailStore>(SalesDetailStore::defaultPath(), SalesDetailStore::apiFetchers());
+    sales_ = std::make_unique<SalesModel>(defaults, *permissions_,
+                                          SalesModel::apiServices(*permissions_, *details_));
     ticker_ = std::make_unique<SalesTicker>(*sales_, defaults);
     signIn_ = std::make_unique<GoogleSignIn>(*tokens_);
     visitors_ = std::make_unique<VisitorsModel>(defaults, VisitorsModel::googleServices(*tokens_));

@@ -38,8 +38,7 @@ QByteArray isoSeconds(Date date) {
     return QByteArray(text);
 }
 
-template <typename Parse>
-auto parsed(Parse parse) -> decltype(parse()) {
+template <typename Parse> auto parsed(Parse parse) -> decltype(parse()) {
     try {
         return parse();
     } catch (const SalesParseError& error) {
@@ -60,7 +59,8 @@ bool isBadKey(std::exception_ptr error) {
 } // namespace
 
 QUrl stripeHost() {
-    return RevenueHttp::host(UserDefaults::standard(), QStringLiteral("sales.stripe.host"), "https://api.stripe.com");
+    return RevenueHttp::host(UserDefaults::standard(), QStringLiteral("sales.stripe.host"),
+                             "https://api.stripe.com");
 }
 
 QUrl dodoHost() {
@@ -93,12 +93,13 @@ QCoro::Task<SalesFetch> stripeBalance(QString key, Date since, bool expand, Canc
     while (true) {
         throwIfCancelled(cancel);
         std::vector<std::pair<QByteArray, QByteArray>> query;
-        query.emplace_back(QByteArray("created[gte]"), number(static_cast<std::int64_t>(std::floor(since.unixSeconds))));
+        query.emplace_back(QByteArray("created[gte]"),
+                           number(static_cast<std::int64_t>(std::floor(since.unixSeconds))));
         query.emplace_back(QByteArray("limit"), number(kPageSize));
         if (expand) query.emplace_back(QByteArray("expand[]"), QByteArray("data.source"));
         if (cursor) query.emplace_back(QByteArray("starting_after"), QByteArray::fromStdString(*cursor));
-        const QByteArray body =
-            co_await get(RevenueHttp::address(host, QByteArray("/v1/balance_transactions"), query), key, cancel);
+        const QByteArray body = co_await get(
+            RevenueHttp::address(host, QByteArray("/v1/balance_transactions"), query), key, cancel);
         ++pages;
         SalesPage page = parsed([&] { return SalesTotals::stripe(RevenueHttp::bodyText(body)); });
         totals.push_back(std::move(page.totals));
@@ -153,7 +154,8 @@ QCoro::Task<SalesFetch> dodoPayments(QString key, Date since, CancelFlag cancel,
     co_return fetch;
 }
 
-QCoro::Task<CurrencyTotals> test(SalesPermissions& permissions, SalesProvider provider, QString key, Date now) {
+QCoro::Task<CurrencyTotals> test(SalesPermissions& permissions, SalesProvider provider, QString key,
+                                 Date now) {
     const Date start = currentCalendar().startOfDay(now);
     // (Two awaits in one conditional expression miscompile: keep them apart.)
     SalesFetch fetch;
@@ -167,7 +169,8 @@ QCoro::Task<CurrencyTotals> test(SalesPermissions& permissions, SalesProvider pr
 QCoro::Task<SalesPaymentDetail> dodoPayment(QString key, QString id, CancelFlag cancel) {
     const QByteArray segment = RevenueHttp::segment(id);
     if (segment.isEmpty()) throw SalesFetchError::http(0);
-    const QByteArray body = co_await get(RevenueHttp::address(dodoHost(), QByteArray("/payments/") + segment), key, cancel);
+    const QByteArray body =
+        co_await get(RevenueHttp::address(dodoHost(), QByteArray("/payments/") + segment), key, cancel);
     co_return parsed([&] { return SalesTotals::dodoDetail(RevenueHttp::bodyText(body)); });
 }
 
@@ -191,14 +194,16 @@ QCoro::Task<std::vector<SalesIssue>> dodoList(QString key, Date now, CancelFlag 
         const QByteArray body = co_await get(url, key, cancel);
         const bool refunds = path == QByteArray("/refunds");
         auto found = parsed([&] {
-            return refunds ? SalesIssue::dodoRefunds(RevenueHttp::bodyText(body)) : SalesIssue::dodoDisputes(RevenueHttp::bodyText(body));
+            return refunds ? SalesIssue::dodoRefunds(RevenueHttp::bodyText(body))
+                           : SalesIssue::dodoDisputes(RevenueHttp::bodyText(body));
         });
         issues.insert(issues.end(), found.begin(), found.end());
     }
     co_return issues;
 }
 
-QCoro::Task<std::vector<SubscriptionRecord>> stripeSubscriptions(QString key, bool expand, CancelFlag cancel) {
+QCoro::Task<std::vector<SubscriptionRecord>> stripeSubscriptions(QString key, bool expand,
+                                                                 CancelFlag cancel) {
     std::vector<SubscriptionRecord> records;
     std::optional<std::string> cursor;
     const QUrl host = stripeHost();
@@ -209,8 +214,10 @@ QCoro::Task<std::vector<SubscriptionRecord>> stripeSubscriptions(QString key, bo
         query.emplace_back(QByteArray("limit"), number(kPageSize));
         if (expand) query.emplace_back(QByteArray("expand[]"), QByteArray("data.items.data.price.product"));
         if (cursor) query.emplace_back(QByteArray("starting_after"), QByteArray::fromStdString(*cursor));
-        const QByteArray body = co_await get(RevenueHttp::address(host, QByteArray("/v1/subscriptions"), query), key, cancel);
-        SubscriptionPage page = parsed([&] { return SalesSubscriptions::stripe(RevenueHttp::bodyText(body)); });
+        const QByteArray body =
+            co_await get(RevenueHttp::address(host, QByteArray("/v1/subscriptions"), query), key, cancel);
+        SubscriptionPage page =
+            parsed([&] { return SalesSubscriptions::stripe(RevenueHttp::bodyText(body)); });
         records.insert(records.end(), page.subs.begin(), page.subs.end());
         if (page.hasMore && page.lastID && pages < kSubscriptionPageCap) {
             cursor = page.lastID;
@@ -249,24 +256,28 @@ QCoro::Task<std::vector<SubscriptionRecord>> dodoSubscriptions(QString key, Sale
         const QUrl url = RevenueHttp::address(host, QByteArray("/subscriptions"), query);
         const QByteArray body = co_await get(url, key, cancel);
         bodies.push_back(body);
-        const SubscriptionPage first = parsed([&] { return SalesSubscriptions::dodo(RevenueHttp::bodyText(body), {}); });
+        const SubscriptionPage first =
+            parsed([&] { return SalesSubscriptions::dodo(RevenueHttp::bodyText(body), {}); });
         if (first.count < kPageSize) break;
     }
     std::set<std::string> unique;
     for (const auto& body : bodies)
-        for (auto& id : productIds(body)) unique.insert(std::move(id));
+        for (auto& id : productIds(body))
+            unique.insert(std::move(id));
     const auto nameMap =
         co_await names.names(std::vector<std::string>(unique.begin(), unique.end()), key, cancel);
     std::vector<SubscriptionRecord> records;
     for (const auto& body : bodies) {
-        SubscriptionPage page = parsed([&] { return SalesSubscriptions::dodo(RevenueHttp::bodyText(body), nameMap); });
+        SubscriptionPage page =
+            parsed([&] { return SalesSubscriptions::dodo(RevenueHttp::bodyText(body), nameMap); });
         records.insert(records.end(), page.subs.begin(), page.subs.end());
     }
     co_return records;
 }
 
-QCoro::Task<std::vector<SubscriptionRecord>> subscriptions(SalesPermissions& permissions, SalesProvider provider,
-                                                           QString key, SalesDetailStore& names, CancelFlag cancel) {
+QCoro::Task<std::vector<SubscriptionRecord>> subscriptions(SalesPermissions& permissions,
+                                                           SalesProvider provider, QString key,
+                                                           SalesDetailStore& names, CancelFlag cancel) {
     if (provider == SalesProvider::dodo) co_return co_await dodoSubscriptions(key, names, cancel);
     if (permissions.contains(Scope::stripeSubscriptions)) co_return std::vector<SubscriptionRecord>{};
     const bool expand = !permissions.contains(Scope::stripeProducts);

@@ -46,8 +46,8 @@ QUrl dodoHost();
 QCoro::Task<QByteArray> get(QUrl url, QString key, CancelFlag cancel = {});
 
 // `pageCap` is the number of pages read at most.
-QCoro::Task<SalesFetch> stripeBalance(QString key, QuorvelKit::Date since, bool expand, CancelFlag cancel = {},
-                                      int pageCap = kPageCap);
+QCoro::Task<SalesFetch> stripeBalance(QString key, QuorvelKit::Date since, bool expand,
+                                      CancelFlag cancel = {}, int pageCap = kPageCap);
 // With the source expansion unless it was refused; a failure with it is
 // retried once without and remembered.
 QCoro::Task<SalesFetch> stripeSales(SalesPermissions& permissions, QString key, QuorvelKit::Date since,
@@ -55,8 +55,8 @@ QCoro::Task<SalesFetch> stripeSales(SalesPermissions& permissions, QString key, 
 QCoro::Task<SalesFetch> dodoPayments(QString key, QuorvelKit::Date since, CancelFlag cancel = {},
                                      int pageCap = kPageCap);
 // Today's totals since the start of the day of `now` in the user's calendar.
-QCoro::Task<QuorvelKit::CurrencyTotals> test(SalesPermissions& permissions, QuorvelKit::SalesProvider provider,
-                                             QString key, QuorvelKit::Date now);
+QCoro::Task<QuorvelKit::CurrencyTotals>
+test(SalesPermissions& permissions, QuorvelKit::SalesProvider provider, QString key, QuorvelKit::Date now);
 QCoro::Task<QuorvelKit::SalesPaymentDetail> dodoPayment(QString key, QString id, CancelFlag cancel = {});
 // The body of one product (for its name).
 QCoro::Task<QByteArray> dodoProduct(QString key, QString id, CancelFlag cancel = {});
@@ -66,8 +66,8 @@ QCoro::Task<std::vector<QuorvelKit::SalesIssue>> dodoList(QString key, QuorvelKi
 
 QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> stripeSubscriptions(QString key, bool expand,
                                                                              CancelFlag cancel = {});
-QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> dodoSubscriptions(QString key, SalesDetailStore& names,
-                                                                           CancelFlag cancel = {});
+QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>>
+dodoSubscriptions(QString key, SalesDetailStore& names, CancelFlag cancel = {});
 QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> subscriptions(SalesPermissions& permissions,
                                                                        QuorvelKit::SalesProvider provider,
                                                                        QString key, SalesDetailStore& names,

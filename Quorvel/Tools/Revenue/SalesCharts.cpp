@@ -26,14 +26,13 @@ using namespace QuorvelKit;
 
 namespace {
 
-
 QColor goalYellow() {
     return Theme::fromHex(0xFFD60A);
 }
 
 // Text centred on a point.
-void drawCentred(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QColor& color,
-                 bool tabular = false) {
+void drawCentred(QPainter& p, const QPointF& centre, const QString& text, const QFont& font,
+                 const QColor& color, bool tabular = false) {
     p.setFont(font);
     p.setPen(color);
     const QFontMetricsF m(font);
@@ -51,7 +50,8 @@ QPainterPath trimmed(const std::vector<QPointF>& points, double share) {
     if (points.empty()) return path;
     path.moveTo(points.front());
     double total = 0;
-    for (size_t i = 1; i < points.size(); ++i) total += QLineF(points[i - 1], points[i]).length();
+    for (size_t i = 1; i < points.size(); ++i)
+        total += QLineF(points[i - 1], points[i]).length();
     double left = total * std::clamp(share, 0.0, 1.0);
     for (size_t i = 1; i < points.size() && left > 0; ++i) {
         const QLineF segment(points[i - 1], points[i]);
@@ -111,7 +111,8 @@ SalesMonthChart::SalesMonthChart(SalesMonthSummary summary, std::int64_t goal, Q
     : QWidget(parent), summary_(std::move(summary)), goal_(goal), color_(color) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     drawn_.setOnChange([this] { update(); });
-    setAccessibleName(QStringLiteral("This month's revenue against last month, with the pace to the month's end"));
+    setAccessibleName(
+        QStringLiteral("This month's revenue against last month, with the pace to the month's end"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -141,7 +142,8 @@ SalesMonthChart::Scale SalesMonthChart::scale(const SalesMonthSummary& s, std::i
     out.width = size.width();
     out.height = size.height();
     double highest = 1;
-    for (double v : {double(s.pace), double(goal), double(s.lastMonthTotal.value_or(0)), double(s.monthToDate)})
+    for (double v :
+         {double(s.pace), double(goal), double(s.lastMonthTotal.value_or(0)), double(s.monthToDate)})
         highest = std::max(highest, v);
     out.top = 1.08 * highest;
     out.span = s.daysInMonth >= 3 ? s.daysInMonth : 2;
@@ -206,7 +208,8 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
         const auto points = series(summary_.cumulative, sc);
         QPainterPath area;
         area.moveTo(points.front());
-        for (size_t i = 1; i < points.size(); ++i) area.lineTo(points[i]);
+        for (size_t i = 1; i < points.size(); ++i)
+            area.lineTo(points[i]);
         area.lineTo(sc.x(summary_.day), sc.y(0));
         area.lineTo(2, sc.y(0));
         area.closeSubpath();
@@ -243,7 +246,8 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
     const QFontMetricsF m(labels);
     const QRectF row(2, H - 5 - m.height() / 2, W - 48, m.height());
     p.setPen(Palette::tertiary());
-    p.drawText(QRectF(row.left(), row.top(), 30, row.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1"));
+    p.drawText(QRectF(row.left(), row.top(), 30, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("1"));
     p.drawText(QRectF(row.right() - 30, row.top(), 30, row.height()), Qt::AlignRight | Qt::AlignVCenter,
                QString::number(summary_.daysInMonth));
     p.setPen(Palette::secondary());
@@ -308,7 +312,8 @@ void SalesBarChart::showEvent(QShowEvent*) {
     if (grown_) return;
     grown_ = true;
     const int n = int(heights_.size());
-    for (int i = 0; i < n; ++i) heights_[size_t(i)]->setTarget(1, kGrowSpring, growthDelay(i, n));
+    for (int i = 0; i < n; ++i)
+        heights_[size_t(i)]->setTarget(1, kGrowSpring, growthDelay(i, n));
 }
 
 double SalesBarChart::Plot::y(double value) const {
@@ -338,7 +343,8 @@ QPointF SalesBarChart::Plot::readoutCentre(int index) const {
     return QPointF(std::min(std::max(cx, 80.0), width - 80), std::max(top - 13, 9.0));
 }
 
-SalesBarChart::Plot SalesBarChart::plot(const std::vector<SalesDay>& days, const std::string& currency, QSizeF size) {
+SalesBarChart::Plot SalesBarChart::plot(const std::vector<SalesDay>& days, const std::string& currency,
+                                        QSizeF size) {
     Plot out;
     out.width = size.width();
     out.fullHeight = size.height();
@@ -366,7 +372,8 @@ std::vector<QString> SalesBarChart::labels(const std::vector<SalesDay>& days, co
     std::vector<QString> out;
     if (days.empty()) return out;
     if (days.size() <= 7) {
-        for (size_t i = 0; i + 1 < days.size(); ++i) out.push_back(qs(calendar.format(days[i].day, "EEE")));
+        for (size_t i = 0; i + 1 < days.size(); ++i)
+            out.push_back(qs(calendar.format(days[i].day, "EEE")));
         out.push_back(QStringLiteral("Today"));
         return out;
     }
@@ -376,7 +383,8 @@ std::vector<QString> SalesBarChart::labels(const std::vector<SalesDay>& days, co
     return out;
 }
 
-std::vector<QString> SalesBarChart::readout(const SalesDay& day, const std::string& currency, const Calendar& calendar) {
+std::vector<QString> SalesBarChart::readout(const SalesDay& day, const std::string& currency,
+                                            const Calendar& calendar) {
     const auto it = day.totals.find(currency);
     return {qs(calendar.format(day.day, "EEEMMMd")),
             qs(SalesTotals::format(it == day.totals.end() ? 0 : it->second, currency)),
@@ -386,7 +394,8 @@ std::vector<QString> SalesBarChart::readout(const SalesDay& day, const std::stri
 QString SalesBarChart::accessibleValue() const {
     if (days_.empty()) return QString();
     const auto it = days_.back().totals.find(currency_);
-    return QStringLiteral("Today ") + qs(SalesTotals::format(it == days_.back().totals.end() ? 0 : it->second, currency_));
+    return QStringLiteral("Today ") +
+           qs(SalesTotals::format(it == days_.back().totals.end() ? 0 : it->second, currency_));
 }
 
 QRectF SalesBarChart::plotRect() const {
@@ -398,7 +407,8 @@ void SalesBarChart::setHover(std::optional<int> index) {
     hover_ = index;
     const int n = int(days_.size());
     const int highlighted = hover_ && *hover_ < n ? *hover_ : n - 1;
-    for (int i = 0; i < n; ++i) highlights_[size_t(i)]->setTarget(i == highlighted ? 1 : 0, Motion::kPress);
+    for (int i = 0; i < n; ++i)
+        highlights_[size_t(i)]->setTarget(i == highlighted ? 1 : 0, Motion::kPress);
     faint_.setTarget(hover_ ? 0.18 : 0.26, Motion::kPress);
     const bool shows = hover_ && *hover_ >= 0 && *hover_ < n;
     if (shows) shownReadout_ = hover_;
@@ -450,8 +460,8 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
         p.setOpacity(lit);
         if (i == highlighted) {
             if (!sample_) {
-                glow_.paint(p, area, Theme::withOpacity(color_, 0.7), 6, {bar.x(), bar.y(), bar.width(), bar.height()},
-                            [&](QPainter& q) {
+                glow_.paint(p, area, Theme::withOpacity(color_, 0.7), 6,
+                            {bar.x(), bar.y(), bar.width(), bar.height()}, [&](QPainter& q) {
                                 q.setPen(Qt::NoPen);
                                 q.setBrush(color_);
                                 q.drawPath(shape);
@@ -470,7 +480,8 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
         const QFont font = Fonts::system(8, Fonts::Weight::bold);
         const QFontMetricsF m(font);
         const QSizeF pill(m.horizontalAdvance(QStringLiteral("avg")) + 8, m.height() + 2);
-        const QRectF r(12 - pill.width() / 2, pl.y(pl.average) - pill.height() / 2, pill.width(), pill.height());
+        const QRectF r(12 - pill.width() / 2, pl.y(pl.average) - pill.height() / 2, pill.width(),
+                       pill.height());
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(0.75 * 255)));
         p.drawPath(Shapes::capsule(r));
@@ -506,7 +517,8 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
         const QFont font = Fonts::system(10.5, Fonts::Weight::semibold);
         const QFontMetricsF m(font);
         double w = 16 + 10;
-        for (const QString& part : parts) w += Fonts::tabularWidth(font, part);
+        for (const QString& part : parts)
+            w += Fonts::tabularWidth(font, part);
         const double h = m.height() + 6;
         const QPointF c = pl.readoutCentre(*shownReadout_);
         const QRectF pill(c.x() - w / 2, c.y() - h / 2, w, h);

@@ -57,8 +57,8 @@ public:
     struct Scale {
         double width = 0;
         double height = 0;
-        double top = 1;  // the amount at the plot's upper edge
-        int span = 2;    // days across
+        double top = 1; // the amount at the plot's upper edge
+        int span = 2;   // days across
         int daysInMonth = 30;
         double x(int day) const;
         double y(double amount) const;
@@ -106,8 +106,8 @@ public:
         double top = 0.0001;
         double average = 0;
         double spacing = 7;
-        double cell = 2;   // cell width
-        double bar = 2;    // bar width
+        double cell = 2;    // cell width
+        double bar = 2;     // bar width
         double height = 10; // plot height for bars
         double width = 0;
         double fullHeight = 0;

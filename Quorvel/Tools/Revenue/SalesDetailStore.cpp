@@ -28,8 +28,12 @@ QString SalesDetailStore::defaultPath() {
 
 SalesDetailStore::Fetchers SalesDetailStore::apiFetchers() {
     Fetchers f;
-    f.detail = [](QString key, QString id, CancelFlag cancel) { return SalesAPI::dodoPayment(key, id, cancel); };
-    f.product = [](QString key, QString id, CancelFlag cancel) { return SalesAPI::dodoProduct(key, id, cancel); };
+    f.detail = [](QString key, QString id, CancelFlag cancel) {
+        return SalesAPI::dodoPayment(key, id, cancel);
+    };
+    f.product = [](QString key, QString id, CancelFlag cancel) {
+        return SalesAPI::dodoProduct(key, id, cancel);
+    };
     return f;
 }
 
@@ -84,9 +88,11 @@ std::map<std::string, std::string> SalesDetailStore::copyOfNames() const {
 
 void SalesDetailStore::save() {
     nlohmann::json details = nlohmann::json::object();
-    for (const auto& [id, detail] : details_) details[id] = detail.toJson();
+    for (const auto& [id, detail] : details_)
+        details[id] = detail.toJson();
     nlohmann::json names = nlohmann::json::object();
-    for (const auto& [id, name] : names_) names[id] = name;
+    for (const auto& [id, name] : names_)
+        names[id] = name;
     const nlohmann::json top{{"details", details}, {"names", names}};
     std::string text;
     try {
@@ -105,8 +111,8 @@ void SalesDetailStore::clear() {
     QFile::remove(path_);
 }
 
-QCoro::Task<std::map<std::string, std::string>> SalesDetailStore::names(std::vector<std::string> ids, QString key,
-                                                                         CancelFlag cancel) {
+QCoro::Task<std::map<std::string, std::string>> SalesDetailStore::names(std::vector<std::string> ids,
+                                                                        QString key, CancelFlag cancel) {
     load();
     std::vector<std::string> missing;
     for (const auto& id : ids)
@@ -162,10 +168,12 @@ QCoro::Task<std::vector<SalesEntry>> SalesDetailStore::enrich(std::vector<SalesE
         std::vector<QCoro::Task<>> workers;
         for (int i = 0; i < kInFlight && std::size_t(i) < ids.size(); ++i)
             workers.push_back(worker(ids, next, fetched, fetchers_, key, cancel));
-        for (auto& w : workers) co_await w;
+        for (auto& w : workers)
+            co_await w;
         if (!self) co_return entries;
         if (generation == generation_) {
-            for (auto& [id, detail] : *fetched) details_[id] = std::move(detail);
+            for (auto& [id, detail] : *fetched)
+                details_[id] = std::move(detail);
             save();
         }
     }
@@ -174,7 +182,8 @@ QCoro::Task<std::vector<SalesEntry>> SalesDetailStore::enrich(std::vector<SalesE
     for (const auto& entry : entries) {
         if (!entry.id) continue;
         auto it = details_.find(*entry.id);
-        if (it != details_.end() && !it->second.products.empty()) productIds.insert(it->second.products[0].productID);
+        if (it != details_.end() && !it->second.products.empty())
+            productIds.insert(it->second.products[0].productID);
     }
     std::map<std::string, std::string> nameMap;
     if (!productIds.empty())

@@ -30,7 +30,8 @@ public:
     // How a detail and a product body are fetched (the provider client in
     // the application, fakes in tests).
     struct Fetchers {
-        std::function<QCoro::Task<QuorvelKit::SalesPaymentDetail>(QString key, QString id, CancelFlag)> detail;
+        std::function<QCoro::Task<QuorvelKit::SalesPaymentDetail>(QString key, QString id, CancelFlag)>
+            detail;
         std::function<QCoro::Task<QByteArray>(QString key, QString id, CancelFlag)> product;
     };
 
@@ -41,8 +42,8 @@ public:
 
     const QString& fileURL() const { return path_; }
 
-    QCoro::Task<std::vector<QuorvelKit::SalesEntry>> enrich(std::vector<QuorvelKit::SalesEntry> entries, QString key,
-                                                            CancelFlag cancel = {});
+    QCoro::Task<std::vector<QuorvelKit::SalesEntry>> enrich(std::vector<QuorvelKit::SalesEntry> entries,
+                                                            QString key, CancelFlag cancel = {});
     // The whole name map, after fetching up to 20 missing names.
     QCoro::Task<std::map<std::string, std::string>> names(std::vector<std::string> ids, QString key,
                                                           CancelFlag cancel = {});

@@ -8,7 +8,6 @@
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "QuorvelKit/Revenue/SalesDaily.h"
 
-
 #include <algorithm>
 
 namespace Quorvel {
@@ -43,7 +42,9 @@ SalesModel::Services SalesModel::apiServices(SalesPermissions& permissions, Sale
     s.enrich = [&details](std::vector<SalesEntry> entries, QString key, CancelFlag cancel) {
         return details.enrich(std::move(entries), key, cancel);
     };
-    s.dodoList = [](QString key, Date now, CancelFlag cancel) { return SalesAPI::dodoList(key, now, cancel); };
+    s.dodoList = [](QString key, Date now, CancelFlag cancel) {
+        return SalesAPI::dodoList(key, now, cancel);
+    };
     s.subscriptions = [&permissions, &details](SalesProvider provider, QString key, CancelFlag cancel) {
         return SalesAPI::subscriptions(permissions, provider, key, details, cancel);
     };
@@ -54,10 +55,10 @@ SalesModel::Services SalesModel::apiServices(SalesPermissions& permissions, Sale
     return s;
 }
 
-SalesModel::SalesModel(UserDefaults& defaults, SalesPermissions& permissions, Services services, QObject* parent)
+SalesModel::SalesModel(UserDefaults& defaults, SalesPermissions& permissions, Services services,
+                       QObject* parent)
     : QObject(parent), defaults_(defaults), permissions_(permissions), services_(std::move(services)),
-      historyFrom_(kDistantFuture),
-      running_(makeCancelFlag()) {
+      historyFrom_(kDistantFuture), running_(makeCancelFlag()) {
     for (SalesProvider provider : SalesProviders::kAllCases)
         if (services_.readKey && services_.readKey(provider)) connected_.push_back(provider);
 }
@@ -71,7 +72,8 @@ QString SalesModel::lastLookKey(SalesProvider provider) {
 }
 
 QString SalesModel::lastIssueLookKey(SalesProvider provider) {
-    return QStringLiteral("sales.lastIssueLook.") + QString::fromUtf8(SalesProviders::rawValue(provider).data());
+    return QStringLiteral("sales.lastIssueLook.") +
+           QString::fromUtf8(SalesProviders::rawValue(provider).data());
 }
 
 void SalesModel::setLoading(bool loading) {
@@ -277,8 +279,10 @@ void SalesModel::postIssueNotices(const std::map<SalesProvider, ProviderResult>&
         IssueDetector& detector = issueDetectors_[provider];
         const auto issues = detector.newIssues(result.issues, since, now);
         defaults_.set(key, now);
-        const std::size_t first = issues.size() > std::size_t(kIssuesPerRefresh) ? issues.size() - kIssuesPerRefresh : 0;
-        for (std::size_t i = first; i < issues.size(); ++i) Q_EMIT issueNotice(issues[i]);
+        const std::size_t first =
+            issues.size() > std::size_t(kIssuesPerRefresh) ? issues.size() - kIssuesPerRefresh : 0;
+        for (std::size_t i = first; i < issues.size(); ++i)
+            Q_EMIT issueNotice(issues[i]);
     }
 }
 

@@ -56,9 +56,11 @@ public:
         std::function<std::optional<QString>(SalesProvider)> readKey;
         std::function<QCoro::Task<std::vector<SalesEntry>>(QString key, Date since, CancelFlag)> stripeSales;
         std::function<QCoro::Task<std::vector<SalesEntry>>(QString key, Date since, CancelFlag)> dodoPayments;
-        std::function<QCoro::Task<std::vector<SalesEntry>>(std::vector<SalesEntry>, QString key, CancelFlag)> enrich;
+        std::function<QCoro::Task<std::vector<SalesEntry>>(std::vector<SalesEntry>, QString key, CancelFlag)>
+            enrich;
         std::function<QCoro::Task<std::vector<SalesIssue>>(QString key, Date now, CancelFlag)> dodoList;
-        std::function<QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>>(SalesProvider, QString key, CancelFlag)>
+        std::function<QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>>(SalesProvider, QString key,
+                                                                               CancelFlag)>
             subscriptions;
         std::function<void(SalesProvider)> removeKey;
         // The provider's derived data kept elsewhere (the payment details).
@@ -67,7 +69,8 @@ public:
 
     // `permissions` is the run's set of refused Stripe permissions: the
     // provider client adds to it, the model reports and empties it.
-    SalesModel(UserDefaults& defaults, SalesPermissions& permissions, Services services, QObject* parent = nullptr);
+    SalesModel(UserDefaults& defaults, SalesPermissions& permissions, Services services,
+               QObject* parent = nullptr);
     ~SalesModel() override;
 
     // The keyring and the provider clients, over the run's refused
@@ -113,7 +116,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<std::pair<SalesProvider, ProviderResult>> fetchProvider(SalesProvider provider, QString key,
-                                                                         Date since, CancelFlag cancel);
+                                                                        Date since, CancelFlag cancel);
     QCoro::Task<> readSubscriptions();
     void postSaleNotices(const std::map<SalesProvider, ProviderResult>& results);
     void postIssueNotices(const std::map<SalesProvider, ProviderResult>& results);

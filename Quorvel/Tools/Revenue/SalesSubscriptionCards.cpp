@@ -28,7 +28,6 @@ using namespace QuorvelKit;
 
 namespace {
 
-
 Brand brandOf(const std::string& provider) {
     return provider == "dodo" ? Brand::dodo : Brand::stripe;
 }
@@ -67,8 +66,10 @@ private:
 std::vector<SalesSubscriptionsCard::Stat> SalesSubscriptionsCard::stats(const SubscriptionSummary& s) {
     std::vector<Stat> out;
     out.push_back({QStringLiteral("Active"), QString::number(s.active), Palette::text()});
-    out.push_back({QStringLiteral("New"), QStringLiteral("+") + QString::number(s.newThisMonth), Palette::up()});
-    out.push_back({QStringLiteral("Cancelled"), QStringLiteral("\u2212") + QString::number(s.cancelledThisMonth),
+    out.push_back(
+        {QStringLiteral("New"), QStringLiteral("+") + QString::number(s.newThisMonth), Palette::up()});
+    out.push_back({QStringLiteral("Cancelled"),
+                   QStringLiteral("\u2212") + QString::number(s.cancelledThisMonth),
                    s.cancelledThisMonth >= 1 ? Palette::down() : Palette::text()});
     QString churn = QStringLiteral("\u2014");
     if (s.churn) {
@@ -77,7 +78,8 @@ std::vector<SalesSubscriptionsCard::Stat> SalesSubscriptionsCard::stats(const Su
         churn = QString::fromLatin1(buffer);
     }
     out.push_back({QStringLiteral("Churn"), churn, Palette::text()});
-    if (s.trialing >= 1) out.push_back({QStringLiteral("Trials"), QString::number(s.trialing), Palette::secondary()});
+    if (s.trialing >= 1)
+        out.push_back({QStringLiteral("Trials"), QString::number(s.trialing), Palette::secondary()});
     return out;
 }
 
@@ -86,7 +88,8 @@ QString SalesSubscriptionsCard::mrrText(const SubscriptionSummary& s) {
 }
 
 QString SalesSubscriptionsCard::arrText(const SubscriptionSummary& s) {
-    return QStringLiteral("ARR ") + qs(RevenueText::compact(s.arr(), s.currency, SalesTotals::minorDigits(s.currency)));
+    return QStringLiteral("ARR ") +
+           qs(RevenueText::compact(s.arr(), s.currency, SalesTotals::minorDigits(s.currency)));
 }
 
 std::optional<double> SalesSubscriptionsCard::growth(const SubscriptionSummary& s) {
@@ -107,8 +110,9 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
     figures->setSpacing(12);
     auto* mrr = new QVBoxLayout;
     mrr->setSpacing(2);
-    mrr->addWidget(salesLabel(QStringLiteral("MRR"), Fonts::system(9, Fonts::Weight::bold, Fonts::Design::standard, 0.6),
-                         Palette::tertiary()));
+    mrr->addWidget(salesLabel(QStringLiteral("MRR"),
+                              Fonts::system(9, Fonts::Weight::bold, Fonts::Design::standard, 0.6),
+                              Palette::tertiary()));
     auto* big = new BigNumber(mrrText(s), ToolID::sales, 28);
     big->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     mrr->addWidget(big);
@@ -137,7 +141,8 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
         v->setContentsMargins(0, 0, 0, 2);
         v->setSpacing(1);
         v->addWidget(salesLabel(stat.label, Fonts::system(9.5), Palette::tertiary()));
-        auto* value = salesLabel(stat.value, Fonts::system(15, Fonts::Weight::bold, Fonts::Design::rounded), stat.color);
+        auto* value = salesLabel(stat.value, Fonts::system(15, Fonts::Weight::bold, Fonts::Design::rounded),
+                                 stat.color);
         value->setTabular(true);
         v->addWidget(value);
         block->setAccessibleName(stat.label + QStringLiteral(" ") + stat.value);
@@ -148,7 +153,8 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
 
     std::vector<double> series;
     series.reserve(s.series.size());
-    for (std::int64_t v : s.series) series.push_back(double(v));
+    for (std::int64_t v : s.series)
+        series.push_back(double(v));
     auto* line = new Sparkline(std::move(series), accent, true, 1.6);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     line->setMinimumHeight(10);
@@ -164,9 +170,11 @@ SalesSubscriptionsCard::SalesSubscriptionsCard(const SubscriptionSummary& s, QWi
 
 // MARK: SalesPlansCard
 
-std::vector<double> SalesPlansCard::shareWidths(const std::vector<SubscriptionSummary::Plan>& plans, double width) {
+std::vector<double> SalesPlansCard::shareWidths(const std::vector<SubscriptionSummary::Plan>& plans,
+                                                double width) {
     double total = 0;
-    for (const auto& plan : plans) total += double(plan.mrr);
+    for (const auto& plan : plans)
+        total += double(plan.mrr);
     if (total < 2) total = 1;
     std::vector<double> out;
     for (size_t i = 0; i < plans.size() && i < size_t(kListed); ++i)
@@ -194,14 +202,15 @@ SalesPlansCard::SalesPlansCard(const SubscriptionSummary& s, QWidget* parent) : 
         count->setTabular(true);
         row->addWidget(count);
         row->addSpacing(4);
-        auto* amount = salesLabel(qs(SalesTotals::format(plan.mrr, s.currency)),
-                             Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded), Palette::text());
+        auto* amount =
+            salesLabel(qs(SalesTotals::format(plan.mrr, s.currency)),
+                       Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded), Palette::text());
         amount->setTabular(true);
         row->addWidget(amount);
         column->addLayout(row);
     }
-    std::vector<SubscriptionSummary::Plan> listed(s.plans.begin(),
-                                                  s.plans.begin() + std::min<std::ptrdiff_t>(kListed, std::ptrdiff_t(s.plans.size())));
+    std::vector<SubscriptionSummary::Plan> listed(
+        s.plans.begin(), s.plans.begin() + std::min<std::ptrdiff_t>(kListed, std::ptrdiff_t(s.plans.size())));
     // The share bar divides by every plan's MRR, listed or not.
     std::vector<SubscriptionSummary::Plan> all = s.plans;
     auto* bar = new SalesShareBar(all, content);
@@ -209,7 +218,8 @@ SalesPlansCard::SalesPlansCard(const SubscriptionSummary& s, QWidget* parent) : 
     column->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new WidgetCard(ToolID::sales, QStringLiteral("Plans"), QStringLiteral("share of MRR"), {}, content));
+    layout->addWidget(
+        new WidgetCard(ToolID::sales, QStringLiteral("Plans"), QStringLiteral("share of MRR"), {}, content));
     (void)listed;
 }
 
@@ -224,7 +234,8 @@ std::vector<SalesChangesCard::Row> SalesChangesCard::rows(const SubscriptionSumm
         row.isNew = c.kind == SubscriptionSummary::Change::Kind::new_;
         row.kind = row.isNew ? QStringLiteral("New") : QStringLiteral("Cancelled");
         const std::int64_t magnitude = c.mrr < 0 ? (c.mrr == INT64_MIN ? INT64_MAX : -c.mrr) : c.mrr;
-        row.amount = (c.mrr < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + qs(SalesTotals::format(magnitude, s.currency));
+        row.amount = (c.mrr < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
+                     qs(SalesTotals::format(magnitude, s.currency));
         row.time = qs(SalesToolMath::relativeTime(c.date, now, calendar));
         row.provider = qs(c.provider);
         out.push_back(std::move(row));
@@ -232,13 +243,15 @@ std::vector<SalesChangesCard::Row> SalesChangesCard::rows(const SubscriptionSumm
     return out;
 }
 
-SalesChangesCard::SalesChangesCard(const SubscriptionSummary& s, Date now, QWidget* parent) : QWidget(parent) {
+SalesChangesCard::SalesChangesCard(const SubscriptionSummary& s, Date now, QWidget* parent)
+    : QWidget(parent) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     if (s.changes.empty())
-        column->addWidget(salesLabel(QStringLiteral("No new or cancelled subscriptions"), Fonts::system(11), Palette::tertiary()));
+        column->addWidget(salesLabel(QStringLiteral("No new or cancelled subscriptions"), Fonts::system(11),
+                                     Palette::tertiary()));
     for (const Row& r : rows(s, now, userCalendar())) {
         auto* line = new QWidget;
         auto* row = new QHBoxLayout(line);
@@ -251,7 +264,8 @@ SalesChangesCard::SalesChangesCard(const SubscriptionSummary& s, Date now, QWidg
         row->addWidget(salesLabel(r.kind, Fonts::system(11, Fonts::Weight::bold), color));
         row->addStretch(1);
         row->addSpacing(4);
-        auto* amount = salesLabel(r.amount, Fonts::system(11, Fonts::Weight::semibold, Fonts::Design::rounded), color);
+        auto* amount =
+            salesLabel(r.amount, Fonts::system(11, Fonts::Weight::semibold, Fonts::Design::rounded), color);
         amount->setTabular(true);
         row->addWidget(amount);
         auto* time = salesLabel(r.time, Fonts::system(10), Palette::tertiary());
@@ -265,7 +279,8 @@ SalesChangesCard::SalesChangesCard(const SubscriptionSummary& s, Date now, QWidg
     column->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new WidgetCard(ToolID::sales, QStringLiteral("Changes"), QStringLiteral("30 days"), {}, content));
+    layout->addWidget(
+        new WidgetCard(ToolID::sales, QStringLiteral("Changes"), QStringLiteral("30 days"), {}, content));
 }
 
 } // namespace Quorvel

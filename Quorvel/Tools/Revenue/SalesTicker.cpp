@@ -68,12 +68,14 @@ std::optional<std::int64_t> rounded(double value) {
 
 std::optional<QString> SalesTicker::closedFigureText(const SalesModel& model, UserDefaults& defaults) {
     if (model.connected().empty() || !model.lastRefreshed()) return std::nullopt;
-    const QString choice = defaults.stringValue(QStringLiteral("sales.closedShows")).value_or(QStringLiteral("today"));
+    const QString choice =
+        defaults.stringValue(QStringLiteral("sales.closedShows")).value_or(QStringLiteral("today"));
     const Date now = Clock::shared().now();
     const std::string main = SalesDaily::mainCurrency(model.entries());
 
     if (choice == QLatin1String("month") || choice == QLatin1String("goal")) {
-        const auto summary = SalesMonth::summary(model.entries(), main, now, model.historyFrom(), userCalendar());
+        const auto summary =
+            SalesMonth::summary(model.entries(), main, now, model.historyFrom(), userCalendar());
         const std::int64_t monthToDate = summary.monthToDate;
         const double goal = defaults.doubleValue(QStringLiteral("sales.goal")).value_or(0);
         if (choice == QLatin1String("goal") && goal > 0) {
@@ -86,7 +88,8 @@ std::optional<QString> SalesTicker::closedFigureText(const SalesModel& model, Us
         return compact(monthToDate, main);
     }
     if (choice == QLatin1String("mrr")) {
-        if (const auto& summary = model.subscriptionSummary()) return compact(summary->mrr, summary->currency);
+        if (const auto& summary = model.subscriptionSummary())
+            return compact(summary->mrr, summary->currency);
     }
     const CurrencyTotals today = model.todayTotals();
     const auto order = SalesTotals::sortedCurrencies(today);

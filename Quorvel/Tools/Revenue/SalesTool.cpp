@@ -43,7 +43,6 @@ using namespace QuorvelKit;
 
 namespace {
 
-
 QString money(std::int64_t minor, const std::string& currency) {
     return qs(SalesTotals::format(minor, currency));
 }
@@ -51,7 +50,6 @@ QString money(std::int64_t minor, const std::string& currency) {
 QColor dimmed(double opacity) {
     return Theme::white(opacity);
 }
-
 
 // A symbol on its own, in a colour.
 class SalesSymbolView : public QWidget {
@@ -106,7 +104,8 @@ public:
     explicit SalesFitRow(std::vector<QWidget*> pieces) : pieces_(std::move(pieces)) {
         layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
         layout_->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : pieces_) layout_->addWidget(w, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        for (QWidget* w : pieces_)
+            layout_->addWidget(w, 0, Qt::AlignLeft | Qt::AlignVCenter);
         layout_->addStretch(1);
         arrange(1 << 20);
     }
@@ -121,7 +120,8 @@ protected:
 private:
     void arrange(int width) {
         int wide = pieces_.empty() ? 0 : 8 * int(pieces_.size() - 1);
-        for (QWidget* w : pieces_) wide += w->sizeHint().width();
+        for (QWidget* w : pieces_)
+            wide += w->sizeHint().width();
         const bool across = wide <= width;
         layout_->setDirection(across ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         layout_->setSpacing(across ? 8 : 2);
@@ -136,13 +136,17 @@ private:
 // cut.
 class SalesHeadlineRow : public QWidget {
 public:
-    SalesHeadlineRow(QWidget* figure, QWidget* lines, QWidget* stats) : figure_(figure), lines_(lines), stats_(stats) {
-        for (QWidget* w : {figure_, lines_, stats_}) w->setParent(this);
+    SalesHeadlineRow(QWidget* figure, QWidget* lines, QWidget* stats)
+        : figure_(figure), lines_(lines), stats_(stats) {
+        for (QWidget* w : {figure_, lines_, stats_})
+            w->setParent(this);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
-        const int h = std::max({figure_->sizeHint().height(), lines_->sizeHint().height(), stats_->sizeHint().height()});
-        return QSize(figure_->sizeHint().width() + lines_->sizeHint().width() + stats_->sizeHint().width() + 24, h);
+        const int h = std::max(
+            {figure_->sizeHint().height(), lines_->sizeHint().height(), stats_->sizeHint().height()});
+        return QSize(
+            figure_->sizeHint().width() + lines_->sizeHint().width() + stats_->sizeHint().width() + 24, h);
     }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
 
@@ -174,7 +178,8 @@ void dispose(QWidget* w) {
 }
 
 QFont statFont(bool value) {
-    return value ? Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded) : Fonts::system(10, Fonts::Weight::medium);
+    return value ? Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded)
+                 : Fonts::system(10, Fonts::Weight::medium);
 }
 
 std::unique_ptr<std::vector<SalesEntry>>& sampleStore() {
@@ -197,8 +202,8 @@ struct SalesToolBuild {
     QColor accent;
 
     explicit SalesToolBuild(const SalesTool& t)
-        : tool(t), sample(t.sample()), entries(t.entries()), summary(t.subscriptionSummary()), range(t.range()),
-          currency(t.mainCurrency()), now(Clock::shared().now()), calendar(userCalendar()),
+        : tool(t), sample(t.sample()), entries(t.entries()), summary(t.subscriptionSummary()),
+          range(t.range()), currency(t.mainCurrency()), now(Clock::shared().now()), calendar(userCalendar()),
           accent(Theme::accent(ToolID::sales)) {}
 
     QColor figureColor() const { return sample ? dimmed(0.62) : Palette::text(); }
@@ -212,7 +217,8 @@ struct SalesToolBuild {
         return out;
     }
     // A figure label that counts up from what `place` showed before.
-    SalesLabel* figure(const QString& place, const QString& text, const QFont& font, const QColor& color) const {
+    SalesLabel* figure(const QString& place, const QString& text, const QFont& font,
+                       const QColor& color) const {
         auto* l = salesLabel(text, font, color);
         l->setRolling(true);
         tool.carryFigure(place, l);
@@ -224,14 +230,15 @@ struct SalesToolBuild {
         return big;
     }
     SalesLabel* paidLine(const QString& place, std::int64_t paid, std::optional<std::int64_t> net) const {
-        auto* l = figure(place, qs(SalesToolMath::paidLine(paid, net, currency)), Fonts::system(11, Fonts::Weight::semibold),
-                         Palette::secondary());
+        auto* l = figure(place, qs(SalesToolMath::paidLine(paid, net, currency)),
+                         Fonts::system(11, Fonts::Weight::semibold), Palette::secondary());
         l->setMinimumScale(0.8);
         l->setToolTip(QStringLiteral("Net: after the provider's fees and the tax it collects"));
         l->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         return l;
     }
-    QWidget* statRow(const QString& place, const QString& name, const QString& value, std::optional<QString> note) const {
+    QWidget* statRow(const QString& place, const QString& name, const QString& value,
+                     std::optional<QString> note) const {
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
@@ -239,7 +246,8 @@ struct SalesToolBuild {
         h->addWidget(salesLabel(name, statFont(false), Palette::tertiary()), 0, Qt::AlignBaseline);
         h->addWidget(figure(place, value, statFont(true), figureColor()));
         if (note) h->addWidget(salesLabel(*note, Fonts::system(10), Palette::tertiary()));
-        row->setAccessibleName(name + QStringLiteral(" ") + value + (note ? QStringLiteral(" ") + *note : QString()));
+        row->setAccessibleName(name + QStringLiteral(" ") + value +
+                               (note ? QStringLiteral(" ") + *note : QString()));
         return row;
     }
 };
@@ -378,11 +386,12 @@ QCoro::Task<> refreshBoth(QPointer<SalesModel> model, QPointer<VisitorsModel> vi
 }
 
 // One round of the on-screen loading: sales when stale, then visitors.
-QCoro::Task<> loadRound(QPointer<SalesModel> model, QPointer<VisitorsModel> visitors, std::function<bool()> current,
-                        std::function<void()> next) {
+QCoro::Task<> loadRound(QPointer<SalesModel> model, QPointer<VisitorsModel> visitors,
+                        std::function<bool()> current, std::function<void()> next) {
     if (!model || !current()) co_return;
     const auto last = model->lastRefreshed();
-    if (!last || Clock::shared().now().secondsSince(*last) > SalesTool::kFreshSeconds) co_await model->refresh();
+    if (!last || Clock::shared().now().secondsSince(*last) > SalesTool::kFreshSeconds)
+        co_await model->refresh();
     if (!current()) co_return;
     if (visitors) co_await visitors->refresh(false);
     if (!current()) co_return;
@@ -462,15 +471,18 @@ void SalesTool::rebuildHeader() {
     const auto offered = ranges();
     const SalesRange current = range();
     QString key = isSample ? QStringLiteral("s") : QStringLiteral("r");
-    for (SalesRange r : offered) key += qs(SalesRanges::rawValue(r));
+    for (SalesRange r : offered)
+        key += qs(SalesRanges::rawValue(r));
     key += QString::number(int(Theme::current()));
     if (key != pickerKey_) {
         dispose(picker_);
         std::vector<ChipPicker::Option> options;
-        for (SalesRange r : offered) options.push_back({qs(SalesRanges::rawValue(r)), qs(SalesRanges::title(r))});
+        for (SalesRange r : offered)
+            options.push_back({qs(SalesRanges::rawValue(r)), qs(SalesRanges::title(r))});
         const QColor accent = isSample ? dimmed(0.85) : Theme::accent(ToolID::sales);
-        picker_ = new ChipPicker(std::move(options), qs(SalesRanges::rawValue(current)), accent,
-                                 [this](const QString& value) { defaults_.set(QLatin1String(kRangeKey), value); });
+        picker_ =
+            new ChipPicker(std::move(options), qs(SalesRanges::rawValue(current)), accent,
+                           [this](const QString& value) { defaults_.set(QLatin1String(kRangeKey), value); });
         static_cast<QHBoxLayout*>(header_->layout())->insertWidget(0, picker_);
         picker_->show();
         pickerKey_ = key;
@@ -507,7 +519,8 @@ void SalesTool::rebuildMain() {
         card_ = Card::month;
         column->addWidget(header_);
         const Date historyFrom = b.sample ? SalesDaily::fetchStart(b.now, b.calendar) : model_->historyFrom();
-        const SalesMonthSummary summary = SalesMonth::summary(b.entries, b.currency, b.now, historyFrom, b.calendar);
+        const SalesMonthSummary summary =
+            SalesMonth::summary(b.entries, b.currency, b.now, historyFrom, b.calendar);
         const std::int64_t goal = SalesToolMath::goalMinor(this->goal(), b.currency);
         const std::optional<std::int64_t> net =
             SalesBreakdown::net(b.since(b.calendar.startOfMonth(b.now)), b.currency);
@@ -558,17 +571,17 @@ void SalesTool::rebuildMain() {
         paceColumn->setContentsMargins(0, 0, 0, 0);
         paceColumn->setSpacing(2);
         paceColumn->addWidget(salesLabel(QStringLiteral("ON PACE FOR"),
-                                    Fonts::system(9, Fonts::Weight::bold, Fonts::Design::standard, 0.6),
-                                    Palette::tertiary()));
+                                         Fonts::system(9, Fonts::Weight::bold, Fonts::Design::standard, 0.6),
+                                         Palette::tertiary()));
         auto* paceFigure = salesLabel(money(summary.pace, b.currency),
-                                 Fonts::system(16, Fonts::Weight::bold, Fonts::Design::rounded),
-                                 b.sample ? dimmed(0.62) : b.accent);
+                                      Fonts::system(16, Fonts::Weight::bold, Fonts::Design::rounded),
+                                      b.sample ? dimmed(0.62) : b.accent);
         paceFigure->setTabular(true);
         paceFigure->setMinimumScale(0.8);
         paceColumn->addWidget(paceFigure);
         if (goal >= 1) {
-            auto* line = salesLabel(qs(SalesToolMath::goalText(summary, goal, b.now, b.calendar)), Fonts::system(10),
-                               Palette::tertiary());
+            auto* line = salesLabel(qs(SalesToolMath::goalText(summary, goal, b.now, b.calendar)),
+                                    Fonts::system(10), Palette::tertiary());
             line->setMinimumScale(0.99);
             paceColumn->addWidget(line);
         } else if (!b.sample) {
@@ -615,7 +628,8 @@ void SalesTool::rebuildMain() {
             d->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             lines->addWidget(d);
         } else {
-            lines->addWidget(salesLabel(QStringLiteral("No earlier data"), Fonts::system(11), Palette::tertiary()));
+            lines->addWidget(
+                salesLabel(QStringLiteral("No earlier data"), Fonts::system(11), Palette::tertiary()));
         }
         lines->addWidget(b.paidLine(QStringLiteral("period.paid"), period.paid, net));
 
@@ -625,16 +639,19 @@ void SalesTool::rebuildMain() {
         statColumn->setSpacing(3);
         statColumn->setContentsMargins(0, 0, 0, 4);
         statColumn->addStretch(1);
-        statColumn->addWidget(b.statRow(QStringLiteral("period.avg"), QStringLiteral("Avg/day"), money(stats.average, b.currency), std::nullopt), 0,
-                              Qt::AlignRight);
+        statColumn->addWidget(b.statRow(QStringLiteral("period.avg"), QStringLiteral("Avg/day"),
+                                        money(stats.average, b.currency), std::nullopt),
+                              0, Qt::AlignRight);
         if (stats.best) {
             const QString weekday = qs(b.calendar.format(buckets[*stats.best].day, "EEE"));
-            statColumn->addWidget(b.statRow(QStringLiteral("period.best"), QStringLiteral("Best"), money(stats.bestValue, b.currency), weekday), 0,
-                                  Qt::AlignRight);
+            statColumn->addWidget(b.statRow(QStringLiteral("period.best"), QStringLiteral("Best"),
+                                            money(stats.bestValue, b.currency), weekday),
+                                  0, Qt::AlignRight);
         }
         column->addWidget(new SalesHeadlineRow(big, linesBox, statsBox));
 
-        const QString identity = qs(SalesRanges::rawValue(b.range)) + QStringLiteral("-") + (b.sample ? "true" : "false");
+        const QString identity =
+            qs(SalesRanges::rawValue(b.range)) + QStringLiteral("-") + (b.sample ? "true" : "false");
         if (barChart_ && barIdentity_ == identity) {
             keepBar = barChart_;
             keepBar->setParent(nullptr);
@@ -692,18 +709,20 @@ void SalesTool::rebuildSide() {
             v->setSpacing(7);
             auto* title = new QHBoxLayout;
             title->setSpacing(6);
-            title->addWidget(new SalesSymbolView(Symbol("eye.trianglebadge.exclamationmark"), 11, salesSampleYellow()));
+            title->addWidget(
+                new SalesSymbolView(Symbol("eye.trianglebadge.exclamationmark"), 11, salesSampleYellow()));
             title->addWidget(salesLabel(QStringLiteral("SAMPLE DATA"),
-                                   Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
-                                   Palette::secondary()));
+                                        Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
+                                        Palette::secondary()));
             title->addStretch(1);
             v->addLayout(title);
-            auto* text = salesLabel(QStringLiteral("These numbers are made up. Add a read-only key to see your own revenue."),
-                               Fonts::system(11), Palette::secondary());
+            auto* text = salesLabel(
+                QStringLiteral("These numbers are made up. Add a read-only key to see your own revenue."),
+                Fonts::system(11), Palette::secondary());
             text->setWrapping(6);
             v->addWidget(text);
-            auto* connectButton = new AccentButton(QStringLiteral("Connect Stripe or Dodo"), Symbol("link"), b.accent,
-                                                   [this] { openRevenueSettings(); });
+            auto* connectButton = new AccentButton(QStringLiteral("Connect Stripe or Dodo"), Symbol("link"),
+                                                   b.accent, [this] { openRevenueSettings(); });
             v->addWidget(connectButton, 0, Qt::AlignLeft);
             column->addWidget(notice);
         } else if (visitors_ && visitors_->isReady()) {
@@ -717,9 +736,9 @@ void SalesTool::rebuildSide() {
             head->setSpacing(5);
             head->addWidget(new SalesSymbolView(Symbol("person.2.fill"), 9, tint));
             head->addWidget(salesLabel(visitors_->hasProperty() ? QStringLiteral("VISITORS \u2192 SALES")
-                                                           : QStringLiteral("GOOGLE SEARCH"),
-                                  Fonts::system(9.5, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
-                                  Palette::secondary()));
+                                                                : QStringLiteral("GOOGLE SEARCH"),
+                                       Fonts::system(9.5, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
+                                       Palette::secondary()));
             head->addStretch(1);
             auto* g = new GoogleGLogo(10);
             g->setFixedSize(10, 10);
@@ -749,10 +768,12 @@ void SalesTool::rebuildSide() {
                             ++paid;
                             SalesTotals::add(amount, e.amount);
                         }
-                    const auto [prevStart, prevEnd] = SalesToolMath::previousSalesWindow(b.range, b.now, b.calendar);
+                    const auto [prevStart, prevEnd] =
+                        SalesToolMath::previousSalesWindow(b.range, b.now, b.calendar);
                     std::int64_t previousPaid = 0;
                     for (const SalesEntry& e : b.entries)
-                        if (e.paid && e.currency == b.currency && e.date >= prevStart && e.date < prevEnd) ++previousPaid;
+                        if (e.paid && e.currency == b.currency && e.date >= prevStart && e.date < prevEnd)
+                            ++previousPaid;
                     const auto conversion = Analytics::conversion(paid, visitorsNow);
                     const auto previousConversion = Analytics::conversion(previousPaid, visitorsBefore);
 
@@ -760,18 +781,21 @@ void SalesTool::rebuildSide() {
                     conv->setSpacing(6);
                     char buffer[64] = "\u2014";
                     if (conversion) std::snprintf(buffer, sizeof buffer, "%.1f%%", *conversion);
-                    auto* figure = b.figure(QStringLiteral("side.conversion"), QString::fromUtf8(buffer),
-                                            Fonts::system(21, Fonts::Weight::bold, Fonts::Design::rounded), tint);
+                    auto* figure =
+                        b.figure(QStringLiteral("side.conversion"), QString::fromUtf8(buffer),
+                                 Fonts::system(21, Fonts::Weight::bold, Fonts::Design::rounded), tint);
                     figure->setGlowRadius(6);
                     figure->setObjectName(QStringLiteral("conversion"));
                     conv->addWidget(figure, 0, Qt::AlignBaseline);
-                    conv->addWidget(salesLabel(QStringLiteral("conversion"), Fonts::system(10.5), Palette::secondary()), 0,
-                                    Qt::AlignBaseline);
+                    conv->addWidget(
+                        salesLabel(QStringLiteral("conversion"), Fonts::system(10.5), Palette::secondary()),
+                        0, Qt::AlignBaseline);
                     conv->addStretch(1);
                     if (conversion && previousConversion) {
                         const double d = *conversion - *previousConversion;
-                        auto* change = salesLabel(qs(SalesToolMath::pointsText(d)), Fonts::system(10.5, Fonts::Weight::semibold),
-                                             d >= 0 ? Palette::up() : Palette::down());
+                        auto* change = salesLabel(qs(SalesToolMath::pointsText(d)),
+                                                  Fonts::system(10.5, Fonts::Weight::semibold),
+                                                  d >= 0 ? Palette::up() : Palette::down());
                         change->setTabular(true);
                         conv->addWidget(change, 0, Qt::AlignBaseline);
                     }
@@ -779,8 +803,9 @@ void SalesTool::rebuildSide() {
 
                     auto* people = new QHBoxLayout;
                     people->setSpacing(4);
-                    auto* n = salesLabel(visitorsNow ? QLocale().toString(qlonglong(*visitorsNow)) : QStringLiteral("\u2026"),
-                                    Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text());
+                    auto* n = salesLabel(
+                        visitorsNow ? QLocale().toString(qlonglong(*visitorsNow)) : QStringLiteral("\u2026"),
+                        Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text());
                     n->setTabular(true);
                     people->addWidget(n);
                     QString word = QStringLiteral("visitors");
@@ -790,8 +815,9 @@ void SalesTool::rebuildSide() {
                     people->addWidget(salesLabel(word, Fonts::system(10), Palette::tertiary()));
                     people->addStretch(1);
                     if (visitorsNow && *visitorsNow >= 1) {
-                        auto* per = salesLabel(money(amount / *visitorsNow, b.currency) + QStringLiteral("/visitor"),
-                                          Fonts::system(10), Palette::tertiary());
+                        auto* per =
+                            salesLabel(money(amount / *visitorsNow, b.currency) + QStringLiteral("/visitor"),
+                                       Fonts::system(10), Palette::tertiary());
                         per->setTabular(true);
                         people->addWidget(per);
                     }
@@ -808,20 +834,24 @@ void SalesTool::rebuildSide() {
                         auto* h = new QHBoxLayout(row);
                         h->setContentsMargins(0, 0, 0, 0);
                         h->setSpacing(4);
-                        h->addWidget(new SalesSymbolView(Symbol("magnifyingglass"), 8.5, Palette::tertiary()));
-                        auto* clicks = salesLabel(QLocale().toString(qlonglong(stats->second.clicks)),
-                                             Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::rounded),
-                                             Palette::text());
+                        h->addWidget(
+                            new SalesSymbolView(Symbol("magnifyingglass"), 8.5, Palette::tertiary()));
+                        auto* clicks =
+                            salesLabel(QLocale().toString(qlonglong(stats->second.clicks)),
+                                       Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::rounded),
+                                       Palette::text());
                         clicks->setTabular(true);
                         h->addWidget(clicks);
                         QString word = QStringLiteral("clicks");
                         const auto before = search.find(searchBefore);
                         if (before != search.end() && before->second.clicks >= 1)
-                            word += qs(SalesToolMath::changeText(double(stats->second.clicks - before->second.clicks) /
-                                                                 double(before->second.clicks) * 100));
+                            word += qs(SalesToolMath::changeText(
+                                double(stats->second.clicks - before->second.clicks) /
+                                double(before->second.clicks) * 100));
                         h->addWidget(salesLabel(word, Fonts::system(10), Palette::tertiary()));
                         h->addStretch(1);
-                        QString seen = qs(AIUsageAnalyzer::compact(stats->second.impressions)) + QStringLiteral(" seen");
+                        QString seen =
+                            qs(AIUsageAnalyzer::compact(stats->second.impressions)) + QStringLiteral(" seen");
                         if (stats->second.position) {
                             char buffer[64];
                             std::snprintf(buffer, sizeof buffer, " \u00B7 #%.0f", *stats->second.position);
@@ -833,8 +863,8 @@ void SalesTool::rebuildSide() {
                         h->addWidget(seenLabel);
                         v->addWidget(row);
                     } else if (visitors_->loading() || !visitors_->error()) {
-                        v->addWidget(salesLabel(QStringLiteral("Reading Search Console\u2026"), Fonts::system(10),
-                                           Palette::tertiary()));
+                        v->addWidget(salesLabel(QStringLiteral("Reading Search Console\u2026"),
+                                                Fonts::system(10), Palette::tertiary()));
                     }
                 }
             }
@@ -845,7 +875,8 @@ void SalesTool::rebuildSide() {
                 QWidget* surface;
                 explicit Follow(QWidget* s) : surface(s) {}
                 bool eventFilter(QObject* watched, QEvent* event) override {
-                    if (event->type() == QEvent::Resize) surface->setGeometry(static_cast<QWidget*>(watched)->rect());
+                    if (event->type() == QEvent::Resize)
+                        surface->setGeometry(static_cast<QWidget*>(watched)->rect());
                     return false;
                 }
             };
@@ -861,32 +892,35 @@ void SalesTool::rebuildSide() {
             v->setSpacing(5);
             const auto lines = SalesBreakdown::products(b.since(windowStart), b.currency, "Other");
             if (lines.empty())
-                v->addWidget(salesLabel(!b.sample && model_ && !model_->lastRefreshed() ? QStringLiteral("Loading\u2026")
-                                                                                    : QStringLiteral("No sales in this period"),
-                                   Fonts::system(11), Palette::tertiary()));
+                v->addWidget(salesLabel(!b.sample && model_ && !model_->lastRefreshed()
+                                            ? QStringLiteral("Loading\u2026")
+                                            : QStringLiteral("No sales in this period"),
+                                        Fonts::system(11), Palette::tertiary()));
             for (size_t i = 0; i < lines.size() && i < size_t(rows); ++i) {
                 auto* line = new QWidget;
                 auto* h = new QHBoxLayout(line);
                 h->setContentsMargins(0, 0, 0, 0);
                 h->setSpacing(6);
-                auto* name = salesLabel(qs(lines[i].name), Fonts::system(11.5, Fonts::Weight::semibold), Palette::text());
+                auto* name = salesLabel(qs(lines[i].name), Fonts::system(11.5, Fonts::Weight::semibold),
+                                        Palette::text());
                 name->setMinimumScale(0.99);
                 h->addWidget(name, 1);
-                auto* sold = salesLabel(qs(SalesTotals::decimal(lines[i].count)) + QStringLiteral(" sold"), Fonts::system(10),
-                                   Palette::tertiary());
+                auto* sold = salesLabel(qs(SalesTotals::decimal(lines[i].count)) + QStringLiteral(" sold"),
+                                        Fonts::system(10), Palette::tertiary());
                 sold->setTabular(true);
                 h->addWidget(sold);
                 h->addSpacing(4);
-                auto* amount = salesLabel(money(lines[i].total, b.currency),
-                                     Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded), b.figureColor());
+                auto* amount = salesLabel(
+                    money(lines[i].total, b.currency),
+                    Fonts::system(11.5, Fonts::Weight::semibold, Fonts::Design::rounded), b.figureColor());
                 amount->setTabular(true);
                 h->addWidget(amount);
                 line->setAccessibleName(qs(lines[i].name));
                 v->addWidget(line);
             }
             v->addStretch(1);
-            column->addWidget(new WidgetCard(ToolID::sales, QStringLiteral("Products"), qs(SalesRanges::title(b.range)),
-                                             {}, content),
+            column->addWidget(new WidgetCard(ToolID::sales, QStringLiteral("Products"),
+                                             qs(SalesRanges::title(b.range)), {}, content),
                               1);
         }
 
@@ -899,7 +933,8 @@ void SalesTool::rebuildSide() {
                 std::vector<SalesEntry> paid;
                 for (const SalesEntry& e : b.entries)
                     if (e.paid) paid.push_back(e);
-                std::stable_sort(paid.begin(), paid.end(), [](const SalesEntry& a, const SalesEntry& c) { return a.date > c.date; });
+                std::stable_sort(paid.begin(), paid.end(),
+                                 [](const SalesEntry& a, const SalesEntry& c) { return a.date > c.date; });
                 for (size_t p = 0; p < paid.size() && p < size_t(rows); ++p)
                     items.emplace_back(p % 3 == 1 ? SalesProvider::dodo : SalesProvider::stripe, paid[p]);
             }
@@ -908,16 +943,18 @@ void SalesTool::rebuildSide() {
             v->setContentsMargins(0, 0, 0, 0);
             v->setSpacing(5);
             if (items.empty())
-                v->addWidget(salesLabel(model_ && !model_->lastRefreshed() ? QStringLiteral("Loading\u2026")
-                                                                       : QStringLiteral("No sales lately"),
-                                   Fonts::system(11), Palette::tertiary()));
+                v->addWidget(salesLabel(model_ && !model_->lastRefreshed()
+                                            ? QStringLiteral("Loading\u2026")
+                                            : QStringLiteral("No sales lately"),
+                                        Fonts::system(11), Palette::tertiary()));
             for (const auto& [provider, sale] : items) {
                 auto* line = new QWidget;
                 auto* h = new QHBoxLayout(line);
                 h->setContentsMargins(0, 0, 0, 0);
                 h->setSpacing(6);
-                auto* flag = salesLabel(sale.country ? qs(SalesBreakdown::flag(*sale.country)) : QStringLiteral("\U0001F310"),
-                                   Fonts::system(11), Palette::text());
+                auto* flag = salesLabel(sale.country ? qs(SalesBreakdown::flag(*sale.country))
+                                                     : QStringLiteral("\U0001F310"),
+                                        Fonts::system(11), Palette::text());
                 flag->setFixedWidth(16);
                 h->addWidget(flag);
                 auto* mark = new BrandLogo(provider == SalesProvider::dodo ? Brand::dodo : Brand::stripe, 14,
@@ -925,8 +962,9 @@ void SalesTool::rebuildSide() {
                 mark->setFixedSize(14, 14);
                 h->addWidget(mark);
                 const QString amountText = money(sale.amount, sale.currency);
-                auto* amount = salesLabel(amountText, Fonts::system(12, Fonts::Weight::semibold, Fonts::Design::rounded),
-                                     b.figureColor());
+                auto* amount =
+                    salesLabel(amountText, Fonts::system(12, Fonts::Weight::semibold, Fonts::Design::rounded),
+                               b.figureColor());
                 amount->setTabular(true);
                 h->addWidget(amount);
                 h->addStretch(1);
@@ -935,15 +973,16 @@ void SalesTool::rebuildSide() {
                 auto* when = salesLabel(time, Fonts::system(10.5), Palette::tertiary());
                 when->setTabular(true);
                 h->addWidget(when);
-                line->setAccessibleName(amountText + QStringLiteral(" on ") + qs(SalesProviders::title(provider)) +
-                                        QStringLiteral(", ") + time);
+                line->setAccessibleName(amountText + QStringLiteral(" on ") +
+                                        qs(SalesProviders::title(provider)) + QStringLiteral(", ") + time);
                 v->addWidget(line);
             }
             v->addStretch(1);
-            column->addWidget(new WidgetCard(ToolID::sales, QStringLiteral("Recent"),
-                                             items.empty() ? std::nullopt : std::optional<QString>(QStringLiteral("sales")),
-                                             {}, content),
-                              1);
+            column->addWidget(
+                new WidgetCard(ToolID::sales, QStringLiteral("Recent"),
+                               items.empty() ? std::nullopt : std::optional<QString>(QStringLiteral("sales")),
+                               {}, content),
+                1);
         }
     }
 
@@ -989,12 +1028,18 @@ QStringList textsIn(const QWidget* root) {
     if (!root) return out;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(const_cast<QWidget*>(root))) continue;
-        if (auto* l = dynamic_cast<SalesLabel*>(w)) out << l->text();
-        else if (auto* n = dynamic_cast<BigNumber*>(w)) out << n->text();
-        else if (auto* a = dynamic_cast<AccentButton*>(w)) out << a->title();
-        else if (auto* c = dynamic_cast<WidgetCard*>(w)) out << c->headerTitle();
-        else if (auto* t = dynamic_cast<SalesTextButton*>(w)) out << t->accessibleName();
-        else if (auto* d = dynamic_cast<DeltaText*>(w)) out << d->accessibleName();
+        if (auto* l = dynamic_cast<SalesLabel*>(w))
+            out << l->text();
+        else if (auto* n = dynamic_cast<BigNumber*>(w))
+            out << n->text();
+        else if (auto* a = dynamic_cast<AccentButton*>(w))
+            out << a->title();
+        else if (auto* c = dynamic_cast<WidgetCard*>(w))
+            out << c->headerTitle();
+        else if (auto* t = dynamic_cast<SalesTextButton*>(w))
+            out << t->accessibleName();
+        else if (auto* d = dynamic_cast<DeltaText*>(w))
+            out << d->accessibleName();
     }
     return out;
 }

@@ -42,7 +42,8 @@ SalesLabel* salesLabel(const QString& text, const QFont& font, const QColor& col
 }
 
 QString salesPlainTooltip(const QString& text) {
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 // MARK: SalesLabel
@@ -140,8 +141,8 @@ void SalesLabel::paintEvent(QPaintEvent*) {
             painter.drawText(QRectF(rect()), int(align_ | Qt::AlignVCenter) | Qt::TextSingleLine, line.text);
     };
     if (glowRadius_ > 0)
-        glow_.paint(p, QRectF(rect()), color_, glowRadius_, {line.font.pointSizeF(), double(width()), double(qHash(line.text))},
-                    draw);
+        glow_.paint(p, QRectF(rect()), color_, glowRadius_,
+                    {line.font.pointSizeF(), double(width()), double(qHash(line.text))}, draw);
     p.setFont(line.font);
     p.setPen(color_);
     if (tabular_) {
@@ -192,7 +193,8 @@ void SalesSampleBadge::paintEvent(QPaintEvent*) {
 
 // MARK: SalesRefreshButton
 
-SalesRefreshButton::SalesRefreshButton(bool loading, QColor tint, std::function<void()> action, QWidget* parent)
+SalesRefreshButton::SalesRefreshButton(bool loading, QColor tint, std::function<void()> action,
+                                       QWidget* parent)
     : Component(parent), tint_(tint) {
     setAction(std::move(action));
     setToolTip(QStringLiteral("Refresh"));
@@ -286,7 +288,8 @@ std::vector<SalesProviderStatus::Entry> SalesProviderStatus::entriesFor(const Sa
         } else {
             const auto& last = model.lastRefreshed();
             e.tooltip = name + QStringLiteral(" \u00B7 updated ") +
-                        (last ? QString::fromStdString(userCalendar().formatShortTime(*last)) : QStringLiteral("\u2014"));
+                        (last ? QString::fromStdString(userCalendar().formatShortTime(*last))
+                              : QStringLiteral("\u2014"));
             e.accessibleName = name;
         }
         out.push_back(std::move(e));

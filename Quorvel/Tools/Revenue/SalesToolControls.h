@@ -33,7 +33,8 @@ QColor salesSampleYellow();
 // outside are drawn exactly as they came. A figure label counts up: a new
 // text rolls its changed digits in with the appear spring.
 class SalesLabel;
-SalesLabel* salesLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+SalesLabel* salesLabel(const QString& text, const QFont& font, const QColor& color,
+                       QWidget* parent = nullptr);
 
 class SalesLabel : public QWidget {
 public:
@@ -57,7 +58,10 @@ public:
     void setTabular(bool on);
     // Shrinks down to this share of its size before it is cut with "…".
     void setMinimumScale(double scale) { minScale_ = scale; }
-    void setAlignment(Qt::Alignment align) { align_ = align; update(); }
+    void setAlignment(Qt::Alignment align) {
+        align_ = align;
+        update();
+    }
     // Several lines, wrapped at the width it is given.
     void setWrapping(int maxLines);
 

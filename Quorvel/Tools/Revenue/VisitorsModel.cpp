@@ -5,7 +5,6 @@
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
 
-
 namespace Quorvel {
 
 using namespace QuorvelKit;
@@ -16,7 +15,9 @@ VisitorsModel::Services VisitorsModel::googleServices(GoogleAPI::TokenCache& tok
     s.visitorCounts = [&tokens](QString property, Date now) {
         return GoogleAPI::visitorCounts(tokens, std::move(property), now);
     };
-    s.searchStats = [&tokens](QString site, Date now) { return GoogleAPI::searchStats(tokens, std::move(site), now); };
+    s.searchStats = [&tokens](QString site, Date now) {
+        return GoogleAPI::searchStats(tokens, std::move(site), now);
+    };
     s.disconnect = [&tokens] { return GoogleAPI::disconnect(tokens); };
     return s;
 }

@@ -32,8 +32,10 @@ public:
 
     struct Services {
         std::function<std::optional<QString>()> refreshToken;
-        std::function<QCoro::Task<std::map<VisitorPeriod, std::int64_t>>(QString, QuorvelKit::Date)> visitorCounts;
-        std::function<QCoro::Task<std::map<VisitorPeriod, QuorvelKit::SearchStats>>(QString, QuorvelKit::Date)>
+        std::function<QCoro::Task<std::map<VisitorPeriod, std::int64_t>>(QString, QuorvelKit::Date)>
+            visitorCounts;
+        std::function<QCoro::Task<std::map<VisitorPeriod, QuorvelKit::SearchStats>>(QString,
+                                                                                    QuorvelKit::Date)>
             searchStats;
         std::function<QCoro::Task<bool>()> disconnect;
     };

@@ -86,7 +86,8 @@ ShelfStore::ShelfStore(QString root, UserDefaults& defaults, LiveStatus& live, Q
       queue_(std::make_unique<SerialQueue>("quorvel-shelf")) {
     const auto stored = defaults_.stringValue(kRetentionKey);
     const std::string text = stored ? stored->toStdString() : std::string();
-    retention_ = ShelfRetentionRules::fromStored(stored ? std::optional<std::string_view>(text) : std::nullopt);
+    retention_ =
+        ShelfRetentionRules::fromStored(stored ? std::optional<std::string_view>(text) : std::nullopt);
 }
 
 ShelfStore::~ShelfStore() = default;
@@ -105,7 +106,8 @@ void ShelfStore::setRetention(ShelfRetention retention) {
 
 qint64 ShelfStore::totalBytes() const {
     qint64 total = 0;
-    for (const auto& i : items_) total += i.bytes.value_or(0);
+    for (const auto& i : items_)
+        total += i.bytes.value_or(0);
     return total;
 }
 
@@ -142,9 +144,10 @@ void ShelfStore::reload(std::optional<ShelfRetention> expiring) {
         [root, now, expiring] {
             auto list = scan(root, now);
             if (expiring) {
-                const auto expired =
-                    ShelfRetentionRules::expired(*expiring, list, [](const ShelfItem& i) { return i.addedAt; }, now);
-                for (const auto& item : expired) removeAll(item.folder);
+                const auto expired = ShelfRetentionRules::expired(
+                    *expiring, list, [](const ShelfItem& i) { return i.addedAt; }, now);
+                for (const auto& item : expired)
+                    removeAll(item.folder);
                 if (!expired.empty()) list = scan(root, now);
             }
             return list;
@@ -227,7 +230,8 @@ void ShelfStore::addFiles(const QStringList& paths) {
     std::vector<Writer> writers;
     for (const QString& path : paths) {
         QString clean = path;
-        while (clean.size() > 1 && clean.endsWith(QLatin1Char('/'))) clean.chop(1);
+        while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+            clean.chop(1);
         const std::string name = ShelfPaste::safeName(QFileInfo(clean).fileName().toStdString(), "File");
         writers.push_back([clean, name = QString::fromStdString(name)](const QString& folder) {
             return copyTree(clean, folder + QLatin1Char('/') + name);
@@ -258,8 +262,9 @@ QString ShelfStore::imageName(Date at) {
 std::pair<QString, QByteArray> ShelfStore::textItem(const QString& text, Date at) {
     const std::string utf8 = text.toStdString();
     if (const auto link = ShelfPaste::webLink(utf8))
-        return {QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::link(*link), at, userCalendar())),
-                QByteArray::fromStdString(ShelfPaste::webloc(*link))};
+        return {
+            QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::link(*link), at, userCalendar())),
+            QByteArray::fromStdString(ShelfPaste::webloc(*link))};
     return {QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::text(), at, userCalendar())),
             text.toUtf8()};
 }
@@ -313,9 +318,10 @@ void ShelfStore::drop(const QMimeData* data) {
         for (const QUrl& url : data->urls()) {
             if (url.isLocalFile()) {
                 files << url.toLocalFile();
-            } else if (const auto link = ShelfPaste::webLink(url.toString(QUrl::FullyEncoded).toStdString())) {
-                named.emplace_back(QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::link(*link), now,
-                                                                               userCalendar())),
+            } else if (const auto link =
+                           ShelfPaste::webLink(url.toString(QUrl::FullyEncoded).toStdString())) {
+                named.emplace_back(QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::link(*link),
+                                                                               now, userCalendar())),
                                    QByteArray::fromStdString(ShelfPaste::webloc(*link)));
             }
         }
@@ -339,11 +345,13 @@ void ShelfStore::remove(QString folder) {
 
 void ShelfStore::clear() {
     QStringList folders;
-    for (const auto& i : items_) folders << i.folder;
+    for (const auto& i : items_)
+        folders << i.folder;
     ++generation_;
     publish({});
     queue_->async([folders] {
-        for (const QString& f : folders) removeAll(f);
+        for (const QString& f : folders)
+            removeAll(f);
     });
 }
 
@@ -381,8 +389,8 @@ QImage ShelfThumbnails::make(const QString& path, int pixels) {
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
     const QString cacheHome = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     for (const char* size : {"large", "normal"}) {
-        const QString thumb = cacheHome + QStringLiteral("/thumbnails/") + QLatin1String(size) + QLatin1Char('/') +
-                              hash + QStringLiteral(".png");
+        const QString thumb = cacheHome + QStringLiteral("/thumbnails/") + QLatin1String(size) +
+                              QLatin1Char('/') + hash + QStringLiteral(".png");
         if (!QFile::exists(thumb)) continue;
         QImageReader reader(thumb);
         const QString mtime = reader.text(QStringLiteral("Thumb::MTime"));
@@ -402,7 +410,8 @@ QImage ShelfThumbnails::make(const QString& path, int pixels) {
     return reader.read();
 }
 
-void ShelfThumbnails::request(const QString& path, int pixels, QObject* context, std::function<void(QImage)> done) {
+void ShelfThumbnails::request(const QString& path, int pixels, QObject* context,
+                              std::function<void(QImage)> done) {
     if (auto hit = cached(path)) {
         done(*hit);
         return;
@@ -410,7 +419,8 @@ void ShelfThumbnails::request(const QString& path, int pixels, QObject* context,
     queue_->async([path, pixels] { return make(path, pixels); }, context,
                   [this, path, done](QImage image) {
                       if (!image.isNull())
-                          cache_.insert(path, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+                          cache_.insert(path, new QImage(image),
+                                        int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
                       done(image);
                   });
 }

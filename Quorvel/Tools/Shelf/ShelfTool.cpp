@@ -39,7 +39,8 @@ namespace {
 constexpr double kBreatheDuration = 0.9;
 
 bool acceptable(const QMimeData* data) {
-    return data && (data->hasUrls() || data->hasImage() || data->hasText() || data->hasFormat(QStringLiteral("image/png")));
+    return data && (data->hasUrls() || data->hasImage() || data->hasText() ||
+                    data->hasFormat(QStringLiteral("image/png")));
 }
 
 QMimeData* dragData(const QString& path) {
@@ -52,17 +53,16 @@ QMimeData* dragData(const QString& path) {
 }
 
 void showInFileManager(const QString& path) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     if (!QDBusConnection::sessionBus().isConnected() || !QDBusConnection::sessionBus().send(call))
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-void dashedRoundRect(QPainter& p, const QRectF& r, double radius, const QColor& color, double width, double dash,
-                     double gap) {
+void dashedRoundRect(QPainter& p, const QRectF& r, double radius, const QColor& color, double width,
+                     double dash, double gap) {
     QPen pen(color, width);
     pen.setDashPattern({dash / width, gap / width});
     pen.setCapStyle(Qt::FlatCap);
@@ -100,18 +100,21 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(zone, kRadius, kRadius);
         p.fillPath(shape, Theme::withOpacity(accent, t ? 0.13 : mixv(0.02, 0.05)));
-        dashedRoundRect(p, zone, kRadius, Theme::withOpacity(accent, t ? 0.95 : mixv(0.24, 0.5)), t ? 2 : 1.4, 7, 5);
+        dashedRoundRect(p, zone, kRadius, Theme::withOpacity(accent, t ? 0.95 : mixv(0.24, 0.5)), t ? 2 : 1.4,
+                        7, 5);
 
         // Content block: icon (84), title, text, controls; centred as a whole.
         const QFont titleFont = Fonts::system(15, Fonts::Weight::semibold);
         const QFont textFont = Fonts::system(12);
-        const QString message = QStringLiteral("A copy is kept, the original stays put. Images, links and text work "
-                                               "too. Drag items back out to use them elsewhere.");
+        const QString message =
+            QStringLiteral("A copy is kept, the original stays put. Images, links and text work "
+                           "too. Drag items back out to use them elsewhere.");
         const double textW = std::min(360.0, width() - 40.0);
-        const QRectF textBox = QFontMetricsF(textFont).boundingRect(QRectF(0, 0, textW, 1000),
-                                                                     Qt::AlignHCenter | Qt::TextWordWrap, message);
+        const QRectF textBox = QFontMetricsF(textFont).boundingRect(
+            QRectF(0, 0, textW, 1000), Qt::AlignHCenter | Qt::TextWordWrap, message);
         const double controlsH = tool_.emptyControls_ ? tool_.emptyControls_->sizeHint().height() : 24;
-        const double total = 84 + 9 + QFontMetricsF(titleFont).height() + 9 + textBox.height() + 9 + 4 + controlsH;
+        const double total =
+            84 + 9 + QFontMetricsF(titleFont).height() + 9 + textBox.height() + 9 + 4 + controlsH;
         double y = (height() - total) / 2;
         const QPointF c(width() / 2.0, y + 42);
         // Circle, ring, symbol.
@@ -124,7 +127,8 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c, 34.5 * ringScale, 34.5 * ringScale);
         const QRectF glyph(c.x() - 30, c.y() - 30 + (t ? 2 : 0), 60, 60);
-        Icons::draw(p, t ? Symbol("arrow.down.doc.fill") : Symbol("tray.and.arrow.down.fill"), glyph, 28, accent);
+        Icons::draw(p, t ? Symbol("arrow.down.doc.fill") : Symbol("tray.and.arrow.down.fill"), glyph, 28,
+                    accent);
         y += 84 + 9;
         p.setFont(titleFont);
         p.setPen(Palette::text());
@@ -134,8 +138,8 @@ protected:
         y += titleH + 9;
         p.setFont(textFont);
         p.setPen(Palette::secondary());
-        p.drawText(QRectF((width() - textW) / 2, y, textW, textBox.height()), Qt::AlignHCenter | Qt::TextWordWrap,
-                   message);
+        p.drawText(QRectF((width() - textW) / 2, y, textW, textBox.height()),
+                   Qt::AlignHCenter | Qt::TextWordWrap, message);
         y += textBox.height() + 9 + 4;
         if (tool_.emptyControls_) {
             const QSize s = tool_.emptyControls_->sizeHint();
@@ -196,7 +200,8 @@ QSize ShelfTile::sizeHint() const {
 }
 
 QStringList ShelfTile::menuTitles() {
-    return {QStringLiteral("Open"), QStringLiteral("Show in file manager"), QString(), QStringLiteral("Remove")};
+    return {QStringLiteral("Open"), QStringLiteral("Show in file manager"), QString(),
+            QStringLiteral("Remove")};
 }
 
 QRectF ShelfTile::revealRect() const {
@@ -275,8 +280,8 @@ void ShelfTile::paint(QPainter& p) {
     const QRectF preview(8, 9, width() - 16, 68);
     if (!thumb_.isNull()) {
         const QSizeF s = QSizeF(thumb_.size()).scaled(preview.size(), Qt::KeepAspectRatio);
-        const QRectF target(preview.center().x() - s.width() / 2, preview.center().y() - s.height() / 2, s.width(),
-                            s.height());
+        const QRectF target(preview.center().x() - s.width() / 2, preview.center().y() - s.height() / 2,
+                            s.width(), s.height());
         QPainterPath clip;
         clip.addRoundedRect(target, 6, 6);
         p.fillPath(clip.translated(0, 2), QColor(0, 0, 0, 90));
@@ -299,12 +304,12 @@ void ShelfTile::paint(QPainter& p) {
                nm.elidedText(item_.name(), Qt::ElideMiddle, width() - 16));
     p.setFont(detailFont);
     p.setPen(Palette::tertiary());
-    p.drawText(QRectF(8, textY + nm.height() + 1, width() - 16, dm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-               item_.detail());
+    p.drawText(QRectF(8, textY + nm.height() + 1, width() - 16, dm.height()),
+               Qt::AlignHCenter | Qt::AlignVCenter, item_.detail());
     if (h > 0.01) {
         p.setOpacity(std::clamp(h, 0.0, 1.0));
-        for (const auto& [rect, symbol] : {std::pair{revealRect(), Symbol("magnifyingglass")},
-                                           std::pair{removeRect(), Symbol("xmark")}}) {
+        for (const auto& [rect, symbol] :
+             {std::pair{revealRect(), Symbol("magnifyingglass")}, std::pair{removeRect(), Symbol("xmark")}}) {
             p.setPen(QPen(Theme::white(0.18), 1));
             p.setBrush(QColor(0, 0, 0, 184));
             p.drawEllipse(rect.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -348,8 +353,9 @@ void DropMoreTile::paint(QPainter& p) {
     QPainterPath shape;
     shape.addRoundedRect(r, 14, 14);
     p.fillPath(shape, Theme::withOpacity(accent_, fillOpacity()));
-    dashedRoundRect(p, r, 14, active ? Theme::withOpacity(accent_, borderOpacity()) : Theme::white(borderOpacity()), 1.2,
-                    5, 4);
+    dashedRoundRect(p, r, 14,
+                    active ? Theme::withOpacity(accent_, borderOpacity()) : Theme::white(borderOpacity()),
+                    1.2, 5, 4);
     const QFont f = Fonts::system(10.5, Fonts::Weight::medium);
     const double blockH = 34 + 6 + QFontMetricsF(f).height();
     const double y = (height() - blockH) / 2;
@@ -368,7 +374,8 @@ void DropMoreTile::paint(QPainter& p) {
 // ShelfTool
 
 ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* parent)
-    : QWidget(parent), store_(store), thumbnails_(thumbnails), accent_(Theme::accent(ToolID::shelf)), arm_(new ArmedAction(this)) {
+    : QWidget(parent), store_(store), thumbnails_(thumbnails), accent_(Theme::accent(ToolID::shelf)),
+      arm_(new ArmedAction(this)) {
     setAcceptDrops(true);
     breathe_.setOnChange([this] {
         if (emptyZone_) emptyZone_->update();
@@ -379,9 +386,9 @@ ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* pa
     auto* controls = new QHBoxLayout(emptyControls_);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
-    auto* paste = new ChipButton(QStringLiteral("Paste"), Symbol("doc.on.clipboard"), false, Palette::text(), [this] {
-        store_.paste(QGuiApplication::clipboard()->mimeData());
-    }, emptyControls_);
+    auto* paste = new ChipButton(
+        QStringLiteral("Paste"), Symbol("doc.on.clipboard"), false, Palette::text(),
+        [this] { store_.paste(QGuiApplication::clipboard()->mimeData()); }, emptyControls_);
     paste->setToolTip(QStringLiteral("Add what's on the clipboard"));
     paste->setAccessibleName(QStringLiteral("Paste"));
     controls->addWidget(paste);
@@ -390,7 +397,8 @@ ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* pa
     scroll_ = makeQuietScroll(this, false);
     gridHost_ = new QWidget;
     scroll_->setWidget(gridHost_);
-    dropMore_ = new DropMoreTile(accent_, [this] { store_.paste(QGuiApplication::clipboard()->mimeData()); }, gridHost_);
+    dropMore_ = new DropMoreTile(
+        accent_, [this] { store_.paste(QGuiApplication::clipboard()->mimeData()); }, gridHost_);
     overlay_ = new ShelfDropOverlay(accent_, this);
     overlay_->hide();
 
@@ -403,12 +411,12 @@ ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* pa
     bar->addSpacing(6);
     bar->addStretch(1);
     bar->addWidget(makeRetentionRow(bar_, &bottomPicker_));
-    clear_ = new ChipButton(QStringLiteral("Clear"), Symbol("trash"), false, Palette::text(), [this] { arm_->toggle(); },
-                            bar_);
+    clear_ = new ChipButton(
+        QStringLiteral("Clear"), Symbol("trash"), false, Palette::text(), [this] { arm_->toggle(); }, bar_);
     clear_->setAccessibleName(QStringLiteral("Clear"));
-    clearAll_ = new ChipButton(QStringLiteral("Clear all?"), Symbol("trash"), true, Palette::down(), [this] {
-        arm_->confirm([this] { store_.clear(); });
-    }, bar_);
+    clearAll_ = new ChipButton(
+        QStringLiteral("Clear all?"), Symbol("trash"), true, Palette::down(),
+        [this] { arm_->confirm([this] { store_.clear(); }); }, bar_);
     clearAll_->setAccessibleName(QStringLiteral("Clear all?"));
     clearAll_->hide();
     bar->addWidget(clear_);
@@ -443,12 +451,14 @@ QWidget* ShelfTool::makeRetentionRow(QWidget* parent, ChipPicker** picker) {
     row->addWidget(clock);
     std::vector<ChipPicker::Option> options;
     for (ShelfRetention r : kShelfRetentions)
-        options.push_back({QString::fromUtf8(raw(r).data()), QString::fromUtf8(ShelfRetentionRules::title(r).data())});
-    *picker = new ChipPicker(std::move(options), QString::fromUtf8(raw(store_.retention()).data()), Theme::white(0.88),
-                             [this](const QString& value) {
-                                 if (auto r = fromRaw<ShelfRetention>(value.toStdString())) store_.setRetention(*r);
-                             },
-                             host);
+        options.push_back(
+            {QString::fromUtf8(raw(r).data()), QString::fromUtf8(ShelfRetentionRules::title(r).data())});
+    *picker = new ChipPicker(
+        std::move(options), QString::fromUtf8(raw(store_.retention()).data()), Theme::white(0.88),
+        [this](const QString& value) {
+            if (auto r = fromRaw<ShelfRetention>(value.toStdString())) store_.setRetention(*r);
+        },
+        host);
     row->addWidget(*picker);
     host->setToolTip(QStringLiteral("How long the shelf keeps files"));
     host->setAccessibleName(QStringLiteral("Keep files for"));
@@ -458,9 +468,15 @@ QWidget* ShelfTool::makeRetentionRow(QWidget* parent, ChipPicker** picker) {
 // ShelfSummary
 
 namespace {
-QFont summaryCountFont() { return Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded); }
-QFont summaryWordFont() { return Fonts::system(11, Fonts::Weight::medium); }
-QFont summarySizeFont() { return Fonts::system(11); }
+QFont summaryCountFont() {
+    return Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+QFont summaryWordFont() {
+    return Fonts::system(11, Fonts::Weight::medium);
+}
+QFont summarySizeFont() {
+    return Fonts::system(11);
+}
 } // namespace
 
 ShelfSummary::ShelfSummary(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
@@ -471,8 +487,10 @@ ShelfSummary::ShelfSummary(QColor accent, QWidget* parent) : QWidget(parent), ac
 
 void ShelfSummary::setValues(std::size_t count, const QString& size) {
     const QString figure = QString::number(count);
-    if (first_) count_.jumpTo(figure);
-    else count_.setText(figure, Motion::kAppear);
+    if (first_)
+        count_.jumpTo(figure);
+    else
+        count_.setText(figure, Motion::kAppear);
     first_ = false;
     word_ = count == 1 ? QStringLiteral("item") : QStringLiteral("items");
     size_ = size.isEmpty() ? QString() : QStringLiteral("\u00B7 ") + size;
@@ -492,8 +510,9 @@ void ShelfSummary::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     // A count that grew by a digit rolls inside the width of the wider one.
-    const double countW = std::max(Fonts::tabularWidth(summaryCountFont(), count_.text()),
-                                   count_.isRolling() ? Fonts::tabularWidth(summaryCountFont(), count_.previous()) : 0.0);
+    const double countW =
+        std::max(Fonts::tabularWidth(summaryCountFont(), count_.text()),
+                 count_.isRolling() ? Fonts::tabularWidth(summaryCountFont(), count_.previous()) : 0.0);
     p.setPen(accent_);
     count_.paint(p, QRectF(0, 0, countW, r.height()), Qt::AlignLeft, summaryCountFont());
     double x = countW + 4;
@@ -557,14 +576,17 @@ void ShelfTool::refresh() {
     bar_->setVisible(!empty);
     overlay_->setVisible(!empty && targeted_);
     // The bar comes with the first item, its count already in place.
-    if (empty) summary_->reset();
+    if (empty)
+        summary_->reset();
     else
-        summary_->setValues(items.size(), store_.totalBytes() > 0
-                                              ? QString::fromStdString(ShelfBytes::format(store_.totalBytes()))
-                                              : QString());
+        summary_->setValues(items.size(),
+                            store_.totalBytes() > 0
+                                ? QString::fromStdString(ShelfBytes::format(store_.totalBytes()))
+                                : QString());
     summary_->setAccessibleName(summaryText());
     layoutParts();
-    for (auto* t : tiles_) t->show();
+    for (auto* t : tiles_)
+        t->show();
     if (empty && !AnimationDriver::shared().reduceMotion() && isVisible() && breathe_.target() != 1)
         breathe_.animateTo(1, kBreatheDuration, QuorvelKit::TimingCurve::easeOut());
 }
@@ -607,8 +629,9 @@ void ShelfTool::layoutGrid() {
     cells.push_back(dropMore_);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int r = int(i) / cols, c = int(i) % cols;
-        cells[i]->setGeometry(int(left + c * (tileW + kSpacing)), int(inset + r * (ShelfTile::kHeight + kSpacing)),
-                              int(tileW), int(ShelfTile::kHeight));
+        cells[i]->setGeometry(int(left + c * (tileW + kSpacing)),
+                              int(inset + r * (ShelfTile::kHeight + kSpacing)), int(tileW),
+                              int(ShelfTile::kHeight));
     }
     const int rows = int((cells.size() + size_t(cols) - 1) / size_t(cols));
     gridHost_->setFixedSize(scroll_->viewport()->width(),

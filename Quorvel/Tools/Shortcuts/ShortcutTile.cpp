@@ -26,7 +26,9 @@ namespace {
 constexpr double kIconSide = 32;
 constexpr double kAccessorySide = 22;
 
-QRectF iconRect(const QRect& tile) { return QRectF(9, (tile.height() - kIconSide) / 2, kIconSide, kIconSide); }
+QRectF iconRect(const QRect& tile) {
+    return QRectF(9, (tile.height() - kIconSide) / 2, kIconSide, kIconSide);
+}
 
 QPainterPath tileShape(const QRectF& r) {
     QPainterPath path;
@@ -163,7 +165,9 @@ void RunSweep::paintEvent(QPaintEvent*) {
 
 class ShortcutTile::Face : public QWidget {
 public:
-    explicit Face(ShortcutTile& tile) : QWidget(&tile), tile_(tile) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit Face(ShortcutTile& tile) : QWidget(&tile), tile_(tile) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -239,7 +243,8 @@ protected:
             p.translate(mark.center());
             p.scale(scale, scale);
             p.translate(-mark.center());
-            Icons::draw(p, ok ? Symbol("checkmark.circle.fill") : Symbol("xmark.circle.fill"), mark, 16, color);
+            Icons::draw(p, ok ? Symbol("checkmark.circle.fill") : Symbol("xmark.circle.fill"), mark, 16,
+                        color);
             p.restore();
         }
     }
@@ -250,7 +255,9 @@ private:
 
 class ShortcutTile::Border : public QWidget {
 public:
-    explicit Border(ShortcutTile& tile) : QWidget(&tile), tile_(tile) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit Border(ShortcutTile& tile) : QWidget(&tile), tile_(tile) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -347,8 +354,8 @@ QColor ShortcutTile::colorFor(const QString& name) {
     return QColor::fromHsvF(hue / 360.0, saturation, 1.0, 1.0);
 }
 
-ShortcutTile::ShortcutTile(QString name, QColor color, std::function<void()> onRun, std::function<void()> onPin,
-                           QWidget* parent)
+ShortcutTile::ShortcutTile(QString name, QColor color, std::function<void()> onRun,
+                           std::function<void()> onPin, QWidget* parent)
     : Component(parent), name_(std::move(name)), color_(color), onRun_(std::move(onRun)) {
     const std::string utf8 = name_.toStdString();
     if (const auto symbol = QuorvelKit::ShortcutNames::symbol(utf8)) symbol_ = std::string(*symbol);
@@ -493,7 +500,8 @@ void ShortcutTile::accessoriesMoved() {
         widget->setVisible(amount > 0 || shown->target() > 0);
         GrabbedTransition::Frame frame;
         if (shown->isAnimating()) frame.opacity = amount;
-        GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(widget) : GrabbedTransition::of(widget);
+        GrabbedTransition* t =
+            frame.atRest() ? GrabbedTransition::find(widget) : GrabbedTransition::of(widget);
         if (t) t->setFrame(this, frame);
     }
     pin_->setAttribute(Qt::WA_TransparentForMouseEvents, kind != QStringLiteral("pin"));

@@ -31,7 +31,8 @@ ShortcutsModel::ShortcutsModel(ShortcutRunner runner, UserDefaults& defaults, Cl
     mailbox_->target = this;
     opener_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     if (const auto stored = defaults_.stringListValue(QString::fromLatin1(kPinsKey)))
-        for (const QString& pin : *stored) pins_.push_back(pin.toStdString());
+        for (const QString& pin : *stored)
+            pins_.push_back(pin.toStdString());
 }
 
 ShortcutsModel::~ShortcutsModel() {
@@ -144,10 +145,13 @@ void ShortcutsModel::match(const std::string& spoken,
 
 void ShortcutsModel::togglePin(const std::string& name) {
     const auto it = std::find(pins_.begin(), pins_.end(), name);
-    if (it != pins_.end()) pins_.erase(it);
-    else pins_.push_back(name);
+    if (it != pins_.end())
+        pins_.erase(it);
+    else
+        pins_.push_back(name);
     QStringList stored;
-    for (const std::string& pin : pins_) stored.push_back(QString::fromStdString(pin));
+    for (const std::string& pin : pins_)
+        stored.push_back(QString::fromStdString(pin));
     defaults_.set(QString::fromLatin1(kPinsKey), stored);
     Q_EMIT changed();
 }

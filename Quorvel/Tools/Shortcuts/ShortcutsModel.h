@@ -60,7 +60,8 @@ public:
     // For the assistant: status -2 when the name is already running.
     void runNamed(const std::string& name, std::function<void(const ShortcutExec&)> done);
     // Lists first only when there is no list yet.
-    void match(const std::string& spoken, std::function<void(const QuorvelKit::VoiceSkillMath::ShortcutMatch&)> done);
+    void match(const std::string& spoken,
+               std::function<void(const QuorvelKit::VoiceSkillMath::ShortcutMatch&)> done);
     void togglePin(const std::string& name);
     // Creates the folder (0700) and shows it in the file manager.
     void openFolder();

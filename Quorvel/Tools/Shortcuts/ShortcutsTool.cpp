@@ -82,7 +82,9 @@ public:
         const double column = (width - 4 - (n - 1) * kSpacing) / double(n);
         (void)column;
         int y = 2;
-        const auto rows = [&](std::size_t count) { return int((count + std::size_t(n) - 1) / std::size_t(n)); };
+        const auto rows = [&](std::size_t count) {
+            return int((count + std::size_t(n) - 1) / std::size_t(n));
+        };
         const auto block = [&](std::size_t count) {
             const int r = rows(count);
             return r == 0 ? 0 : r * ShortcutTile::kHeight + (r - 1) * kSpacing;
@@ -106,9 +108,10 @@ public:
             for (std::size_t i = from; i < to; ++i) {
                 const std::size_t k = i - from;
                 const int row = int(k / std::size_t(n)), col = int(k % std::size_t(n));
-                moveTile(tool_.tiles_[i], QRect(int(2 + col * (column + kSpacing)),
-                                                y + row * (ShortcutTile::kHeight + kSpacing), int(column),
-                                                ShortcutTile::kHeight),
+                moveTile(tool_.tiles_[i],
+                         QRect(int(2 + col * (column + kSpacing)),
+                               y + row * (ShortcutTile::kHeight + kSpacing), int(column),
+                               ShortcutTile::kHeight),
                          animated);
             }
             const int rows = int((to - from + std::size_t(n) - 1) / std::size_t(n));
@@ -140,7 +143,9 @@ private:
         const bool placedBefore = slide != nullptr;
         if (!slide) {
             slide = std::make_unique<Slide>();
-            const auto follow = [tile, s = slide.get()] { tile->move(int(std::lround(s->x.value())), int(std::lround(s->y.value()))); };
+            const auto follow = [tile, s = slide.get()] {
+                tile->move(int(std::lround(s->x.value())), int(std::lround(s->y.value())));
+            };
             slide->x.setOnChange(follow);
             slide->y.setOnChange(follow);
         }
@@ -169,8 +174,9 @@ ShortcutsTool::ShortcutsTool(ShortcutsModel& model, QColor accent, QWidget* pare
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(8);
-    search_ = new SearchField(QStringLiteral("Search shortcuts"), QString(), accent_, "magnifyingglass",
-                              [this](const QString& text) { setQuery(text); }, [] {}, this);
+    search_ = new SearchField(
+        QStringLiteral("Search shortcuts"), QString(), accent_, "magnifyingglass",
+        [this](const QString& text) { setQuery(text); }, [] {}, this);
     search_->setMaximumWidth(260);
     search_->setMinimumWidth(140);
     search_->setAccessibleName(QStringLiteral("Search shortcuts"));
@@ -184,12 +190,14 @@ ShortcutsTool::ShortcutsTool(ShortcutsModel& model, QColor accent, QWidget* pare
     bar->addWidget(count_);
     bar->addSpacing(6);
     bar->addStretch(1);
-    reload_ = new IconButton("arrow.clockwise", 10, Palette::secondary(), QStringLiteral("Reload"),
-                             [this] { model_.refresh(); }, this);
+    reload_ = new IconButton(
+        "arrow.clockwise", 10, Palette::secondary(), QStringLiteral("Reload"), [this] { model_.refresh(); },
+        this);
     reload_->setAccessibleName(QStringLiteral("Reload shortcuts"));
     bar->addWidget(reload_);
-    open_ = new ChipButton(QStringLiteral("Open Shortcuts"), Symbol("arrow.up.forward.app"), false, Palette::text(),
-                           [this] { model_.openFolder(); }, this);
+    open_ = new ChipButton(
+        QStringLiteral("Open Shortcuts"), Symbol("arrow.up.forward.app"), false, Palette::text(),
+        [this] { model_.openFolder(); }, this);
     open_->setAccessibleName(QStringLiteral("Open Shortcuts"));
     bar->addWidget(open_);
     column->addLayout(bar);
@@ -267,8 +275,12 @@ void ShortcutsTool::refresh() {
     Body body = Body::grid;
     switch (model_.phase()) {
     case ShortcutsModel::Phase::idle:
-    case ShortcutsModel::Phase::loading: body = Body::loading; break;
-    case ShortcutsModel::Phase::failed: body = Body::failed; break;
+    case ShortcutsModel::Phase::loading:
+        body = Body::loading;
+        break;
+    case ShortcutsModel::Phase::failed:
+        body = Body::failed;
+        break;
     case ShortcutsModel::Phase::loaded:
         body = model_.names().empty() ? Body::empty : shown.empty() ? Body::noMatch : Body::grid;
         break;
@@ -280,18 +292,19 @@ void ShortcutsTool::refresh() {
     }
     if (!empty_ && (body == Body::failed || body == Body::empty || body == Body::noMatch)) {
         if (body == Body::failed)
-            empty_ = new EmptyState("exclamationmark.triangle", QStringLiteral("Couldn't list shortcuts"),
-                                    model_.failure(), accent_, QStringLiteral("Try again"), [this] { model_.refresh(); },
-                                    this);
+            empty_ = new EmptyState(
+                "exclamationmark.triangle", QStringLiteral("Couldn't list shortcuts"), model_.failure(),
+                accent_, QStringLiteral("Try again"), [this] { model_.refresh(); }, this);
         else if (body == Body::empty)
-            empty_ = new EmptyState(Symbol::namedOrFallback(QuorvelKit::symbol(QuorvelKit::ToolID::shortcuts)),
-                                    QStringLiteral("No shortcuts yet"),
-                                    QStringLiteral("Put a program or script in the Shortcuts folder and it shows up here."),
-                                    accent_, QStringLiteral("Open Shortcuts"), [this] { model_.openFolder(); }, this);
+            empty_ = new EmptyState(
+                Symbol::namedOrFallback(QuorvelKit::symbol(QuorvelKit::ToolID::shortcuts)),
+                QStringLiteral("No shortcuts yet"),
+                QStringLiteral("Put a program or script in the Shortcuts folder and it shows up here."),
+                accent_, QStringLiteral("Open Shortcuts"), [this] { model_.openFolder(); }, this);
         else
             empty_ = new EmptyState("magnifyingglass", QStringLiteral("No match"),
-                                    QStringLiteral("No shortcut is called “") + query_ + QStringLiteral("”."), accent_,
-                                    std::nullopt, {}, this);
+                                    QStringLiteral("No shortcut is called “") + query_ + QStringLiteral("”."),
+                                    accent_, std::nullopt, {}, this);
         static_cast<QVBoxLayout*>(layout())->addWidget(empty_, 1);
         empty_->show();
     }
@@ -305,7 +318,8 @@ void ShortcutsTool::refresh() {
         if (order != shownOrder_ || sections.pinned.size() != pinnedCount_) {
             // Reuse tiles by name so hover, runs and marks carry over.
             std::multimap<std::string, ShortcutTile*> pool;
-            for (ShortcutTile* t : tiles_) pool.emplace(t->name().toStdString(), t);
+            for (ShortcutTile* t : tiles_)
+                pool.emplace(t->name().toStdString(), t);
             std::vector<ShortcutTile*> next;
             for (std::size_t k = 0; k < order.size(); ++k) {
                 const std::string& name = order[k];
@@ -315,9 +329,9 @@ void ShortcutsTool::refresh() {
                     pool.erase(it);
                 } else {
                     const QString qname = QString::fromStdString(name);
-                    t = new ShortcutTile(qname, ShortcutTile::colorFor(qname),
-                                         [this, name] { model_.run(name); }, [this, name] { model_.togglePin(name); },
-                                         grid_);
+                    t = new ShortcutTile(
+                        qname, ShortcutTile::colorFor(qname), [this, name] { model_.run(name); },
+                        [this, name] { model_.togglePin(name); }, grid_);
                     t->setStaggerIndex(int(k));
                     t->show();
                 }
@@ -332,7 +346,8 @@ void ShortcutsTool::refresh() {
             pinnedCount_ = sections.pinned.size();
             if (pinnedCount_ > 0) {
                 if (!pinnedHeader_) {
-                    pinnedHeader_ = new SectionLabel(QStringLiteral("Pinned"), qint64(pinnedCount_), accent_, grid_);
+                    pinnedHeader_ =
+                        new SectionLabel(QStringLiteral("Pinned"), qint64(pinnedCount_), accent_, grid_);
                     othersHeader_ = new SectionLabel(QStringLiteral("All shortcuts"), 0, accent_, grid_);
                     pinnedHeader_->show();
                     othersHeader_->show();

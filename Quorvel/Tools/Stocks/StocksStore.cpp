@@ -42,15 +42,18 @@ void StocksStore::stop() {
 
 void StocksStore::refresh(bool force) {
     const auto list = symbols_; // a finishing fetch may not change it, but stay safe
-    for (const auto& symbol : list) fetch(symbol, force);
+    for (const auto& symbol : list)
+        fetch(symbol, force);
 }
 
 void StocksStore::add(const QString& text) {
     const auto typed = StockQuote::symbols(text.toStdString(), kMaxSymbols);
     if (typed.empty()) return;
     std::string joined;
-    for (const auto& s : symbols_) joined += s + ",";
-    for (const auto& s : typed) joined += s + ",";
+    for (const auto& s : symbols_)
+        joined += s + ",";
+    for (const auto& s : typed)
+        joined += s + ",";
     save(StockQuote::symbols(joined, kMaxSymbols));
     refresh(false);
 }
@@ -65,7 +68,8 @@ void StocksStore::remove(const std::string& symbol) {
 void StocksStore::save(std::vector<std::string> list) {
     symbols_ = std::move(list);
     std::string joined;
-    for (std::size_t i = 0; i < symbols_.size(); ++i) joined += (i ? "," : "") + symbols_[i];
+    for (std::size_t i = 0; i < symbols_.size(); ++i)
+        joined += (i ? "," : "") + symbols_[i];
     defaults_.set(symbolsKey, QString::fromStdString(joined));
     Q_EMIT changed();
 }
@@ -76,7 +80,8 @@ void StocksStore::fetch(const std::string& symbol, bool force) {
         if (it != fetched_.end() && Clock::shared().now().secondsSince(it->second) < kReuseSeconds) return;
     }
     QString base = defaults_.stringValue(baseUrlKey).value_or(defaultBaseUrl);
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     // Only ticker-shaped symbols ever reach the list, and the path escapes
     // everything but unreserved characters, so no symbol can leave the
     // chart path.

@@ -43,8 +43,10 @@ void sparkline(QPainter& p, const QRectF& r, const std::vector<double>& values, 
     for (std::size_t i = 0; i < values.size(); ++i) {
         const QPointF pt(r.left() + r.width() * double(i) / double(values.size() - 1),
                          r.bottom() - 1 - (values[i] - *lo) / span * (r.height() - 2));
-        if (i == 0) line.moveTo(pt);
-        else line.lineTo(pt);
+        if (i == 0)
+            line.moveTo(pt);
+        else
+            line.lineTo(pt);
     }
     QPainterPath area = line;
     area.lineTo(r.right(), r.bottom());
@@ -72,7 +74,8 @@ StocksQuoteCard::StocksQuoteCard(StocksStore& store, std::string symbol, QWidget
 void StocksQuoteCard::sync() {
     const auto it = store_.quotes().find(symbol_);
     if (it != store_.quotes().end()) {
-        const QString price = QString::fromStdString(StockQuote::priceText(it->second.price, it->second.currency));
+        const QString price =
+            QString::fromStdString(StockQuote::priceText(it->second.price, it->second.currency));
         const QString pill = QString::fromStdString(StockQuote::pillText(it->second.changeFraction()));
         if (hasQuote_) {
             price_.setText(price, Motion::kAppear);
@@ -91,17 +94,26 @@ void StocksQuoteCard::enter(int index) {
     entrance_ = Entrance::appear(this, index);
 }
 
-QRectF StocksQuoteCard::removeRect() const { return QRectF(width() - 12 - 18, 10, 18, 18); }
+QRectF StocksQuoteCard::removeRect() const {
+    return QRectF(width() - 12 - 18, 10, 18, 18);
+}
 
-void StocksQuoteCard::enterEvent(QEnterEvent*) { hover_ = true; update(); }
-void StocksQuoteCard::leaveEvent(QEvent*) { hover_ = false; update(); }
+void StocksQuoteCard::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+void StocksQuoteCard::leaveEvent(QEvent*) {
+    hover_ = false;
+    update();
+}
 
 void StocksQuoteCard::mousePressEvent(QMouseEvent* e) {
     if (store_.editing() && removeRect().contains(e->position())) {
         const std::string symbol = symbol_;
         StocksStore& store = store_;
         // The card goes away with the list it belongs to.
-        QMetaObject::invokeMethod(&store, [&store, symbol] { store.remove(symbol); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &store, [&store, symbol] { store.remove(symbol); }, Qt::QueuedConnection);
     }
 }
 
@@ -111,15 +123,18 @@ void StocksQuoteCard::paintEvent(QPaintEvent*) {
     const auto it = store_.quotes().find(symbol_);
     const StockQuote* quote = it == store_.quotes().end() ? nullptr : &it->second;
     const QColor color = !quote || quote->change() >= 0 ? Palette::up() : Palette::down();
-    CardBackground::paint(p, QRectF(rect()), quote ? std::optional<QColor>(color) : std::nullopt, hover_ ? 1 : 0);
+    CardBackground::paint(p, QRectF(rect()), quote ? std::optional<QColor>(color) : std::nullopt,
+                          hover_ ? 1 : 0);
     const QRectF r = QRectF(rect()).adjusted(12, 12, -12, -12);
     const QFont symbolFont = Fonts::system(13, Fonts::Weight::bold);
     const QString symbol = QString::fromStdString(symbol_);
     const double sw = std::min(QFontMetricsF(symbolFont).horizontalAdvance(symbol) + 1, r.width() - 70);
-    drawText(p, QRectF(r.left(), r.top(), sw, 18), symbol, symbolFont, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+    drawText(p, QRectF(r.left(), r.top(), sw, 18), symbol, symbolFont, Palette::text(),
+             Qt::AlignVCenter | Qt::AlignLeft);
     if (quote && !quote->currency.empty())
         drawText(p, QRectF(r.left() + sw + 6, r.top(), 40, 18), QString::fromStdString(quote->currency),
-                 Fonts::system(9, Fonts::Weight::semibold), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
+                 Fonts::system(9, Fonts::Weight::semibold), Palette::tertiary(),
+                 Qt::AlignVCenter | Qt::AlignLeft);
     if (store_.editing()) {
         p.setPen(Qt::NoPen);
         p.setBrush(Palette::text());
@@ -134,7 +149,8 @@ void StocksQuoteCard::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::withOpacity(pill, 0.16));
         p.drawRoundedRect(pr, 8.5, 8.5);
-        Icons::draw(p, fraction >= 0 ? Symbol("arrow.up") : Symbol("arrow.down"), QRectF(pr.left() + 5, pr.top(), 10, 17), 8, pill);
+        Icons::draw(p, fraction >= 0 ? Symbol("arrow.up") : Symbol("arrow.down"),
+                    QRectF(pr.left() + 5, pr.top(), 10, 17), 8, pill);
         p.setPen(pill);
         pill_.paint(p, QRectF(pr.left() + 18, pr.top(), w - 20, 17), Qt::AlignLeft, f);
     }
@@ -146,15 +162,18 @@ void StocksQuoteCard::paintEvent(QPaintEvent*) {
         price_.paint(p, QRectF(r.left(), y, r.width(), 26), Qt::AlignLeft,
                      Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded));
         p.restore();
-        if (quote->closes.size() >= 2) sparkline(p, QRectF(r.left(), y + 30, r.width(), r.bottom() - y - 30), quote->closes, color);
+        if (quote->closes.size() >= 2)
+            sparkline(p, QRectF(r.left(), y + 30, r.width(), r.bottom() - y - 30), quote->closes, color);
     } else if (store_.failed().count(symbol_)) {
         const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
-        Icons::draw(p, "questionmark.circle", QRectF(mid.center().x() - 36, mid.center().y() - 8, 14, 16), 11, Palette::tertiary());
+        Icons::draw(p, "questionmark.circle", QRectF(mid.center().x() - 36, mid.center().y() - 8, 14, 16), 11,
+                    Palette::tertiary());
         drawText(p, QRectF(mid.center().x() - 20, mid.center().y() - 8, 70, 16), QStringLiteral("Not found"),
                  Fonts::system(11), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
     } else {
         const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
-        drawText(p, mid, QStringLiteral("Loading\u2026"), Fonts::system(11), Palette::tertiary(), Qt::AlignCenter);
+        drawText(p, mid, QStringLiteral("Loading\u2026"), Fonts::system(11), Palette::tertiary(),
+                 Qt::AlignCenter);
     }
 }
 
@@ -195,14 +214,16 @@ void StocksTool::hideEvent(QHideEvent*) {
     // The next time the tool comes on screen its cards come in again, one
     // after another.
     const auto shown = cards();
-    for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->enter(int(i));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i]->enter(int(i));
 }
 
 void StocksTool::resizeEvent(QResizeEvent*) {
     // Only a change of the grid's shape needs new cards; rebuilding on every
     // resize would feed the layout its own changes.
     const Grid g = grid(int(store_.symbols().size()), std::max(0.0, double(height()) - 26 - 8));
-    if (g.cardHeight != builtGrid_.cardHeight || g.columns != builtGrid_.columns || g.scrolls != builtGrid_.scrolls)
+    if (g.cardHeight != builtGrid_.cardHeight || g.columns != builtGrid_.columns ||
+        g.scrolls != builtGrid_.scrolls)
         rebuild();
 }
 
@@ -224,7 +245,8 @@ void StocksTool::storeChanged() {
     // Anything that changes what is on screen builds it anew.
     const Shape shape{store_.symbols(), store_.editing()};
     if (header_ && body_ && shape == builtShape_) {
-        for (auto* card : cards()) card->sync();
+        for (auto* card : cards())
+            card->sync();
         return;
     }
     rebuild();
@@ -253,12 +275,15 @@ void StocksTool::rebuild() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     if (store_.editing()) {
-        auto* field = new GlassField(QStringLiteral("Add ticker, e.g. TSLA"), draft_,
-                                     [this](const QString& t) { draft_ = t; }, [this] { submitDraft(); }, header_);
+        auto* field = new GlassField(
+            QStringLiteral("Add ticker, e.g. TSLA"), draft_, [this](const QString& t) { draft_ = t; },
+            [this] { submitDraft(); }, header_);
         row->addWidget(field, 1);
-        row->addWidget(new AccentButton(QStringLiteral("Add"), Symbol("plus"), accent_, [this] { submitDraft(); }, header_));
-        row->addWidget(new IconButton("checkmark", 10, Palette::text(), QStringLiteral("Done"),
-                                      [this] { store_.setEditing(false); }, header_));
+        row->addWidget(new AccentButton(
+            QStringLiteral("Add"), Symbol("plus"), accent_, [this] { submitDraft(); }, header_));
+        row->addWidget(new IconButton(
+            "checkmark", 10, Palette::text(), QStringLiteral("Done"), [this] { store_.setEditing(false); },
+            header_));
     } else {
         auto* icon = new QLabel(header_);
         icon->setPixmap(Icons::icon("chart.line.uptrend.xyaxis", 12, accent_).pixmap(12, 12));
@@ -272,22 +297,27 @@ void StocksTool::rebuild() {
             l->setPalette(pal);
             row->addWidget(l);
         };
-        add(QStringLiteral("WATCHLIST"), Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7), Palette::secondary());
-        add(QString::number(store_.symbols().size()), Fonts::system(10, Fonts::Weight::semibold), Palette::tertiary());
+        add(QStringLiteral("WATCHLIST"), Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
+            Palette::secondary());
+        add(QString::number(store_.symbols().size()), Fonts::system(10, Fonts::Weight::semibold),
+            Palette::tertiary());
         row->addStretch(1);
         add(QStringLiteral("Yahoo Finance \u00B7 may be delayed"), Fonts::system(10), Palette::tertiary());
-        row->addWidget(new IconButton("arrow.clockwise", 10, Palette::text(), QStringLiteral("Refresh"),
-                                      [this] { store_.refresh(true); }, header_));
-        row->addWidget(new IconButton("pencil", 10, Palette::text(), QStringLiteral("Edit tickers"),
-                                      [this] { store_.setEditing(true); }, header_));
+        row->addWidget(new IconButton(
+            "arrow.clockwise", 10, Palette::text(), QStringLiteral("Refresh"),
+            [this] { store_.refresh(true); }, header_));
+        row->addWidget(new IconButton(
+            "pencil", 10, Palette::text(), QStringLiteral("Edit tickers"),
+            [this] { store_.setEditing(true); }, header_));
     }
     column->insertWidget(0, header_);
 
     const auto& symbols = store_.symbols();
     if (symbols.empty()) {
-        body_ = new EmptyState("chart.line.uptrend.xyaxis", QStringLiteral("No tickers"),
-                               QStringLiteral("Add a symbol like AAPL or BTC-USD."), accent_, QStringLiteral("Add ticker"),
-                               [this] { store_.setEditing(true); }, this);
+        body_ = new EmptyState(
+            "chart.line.uptrend.xyaxis", QStringLiteral("No tickers"),
+            QStringLiteral("Add a symbol like AAPL or BTC-USD."), accent_, QStringLiteral("Add ticker"),
+            [this] { store_.setEditing(true); }, this);
     } else {
         const double available = std::max(0.0, double(height()) - 26 - 8);
         const Grid g = grid(int(symbols.size()), available);
@@ -312,7 +342,8 @@ void StocksTool::rebuild() {
             card->setFixedHeight(int(g.cardHeight));
             gridLayout->addWidget(card, int(i) / g.columns, int(i) % g.columns);
         }
-        for (int c = 0; c < g.columns; ++c) gridLayout->setColumnStretch(c, 1);
+        for (int c = 0; c < g.columns; ++c)
+            gridLayout->setColumnStretch(c, 1);
         if (g.scrolls) {
             auto* scroll = new QScrollArea(this);
             scroll->setFrameShape(QFrame::NoFrame);
@@ -321,7 +352,8 @@ void StocksTool::rebuild() {
             scroll->setStyleSheet(QStringLiteral(
                 "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
                 "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
-                "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 20px; }"
+                "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; "
+                "min-height: 20px; }"
                 "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page "
                 "{ height: 0; background: none; }"));
             scroll->setWidget(gridHost);
@@ -362,17 +394,19 @@ void StocksCard::paintEvent(QPaintEvent*) {
         return;
     }
     const QString symbol = QString::fromStdString(store_.symbols().front());
-    drawText(p, QRectF(0, 0, width() / 2, 16), symbol, Fonts::system(12, Fonts::Weight::bold), Palette::text(),
-             Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(p, QRectF(0, 0, width() / 2, 16), symbol, Fonts::system(12, Fonts::Weight::bold),
+             Palette::text(), Qt::AlignLeft | Qt::AlignVCenter);
     const double change = quote->changeFraction() * 100;
     const QColor color = quote->change() >= 0 ? Palette::up() : Palette::down();
     drawText(p, QRectF(width() / 2, 0, width() / 2, 16),
              QString::asprintf("%s%.1f%%", change >= 0 ? "+" : "\u2212", std::abs(change)),
              Fonts::system(11, Fonts::Weight::semibold), change >= 0 ? Palette::up() : Palette::down(),
              Qt::AlignRight | Qt::AlignVCenter);
-    drawText(p, QRectF(0, 19, width(), 26), QString::fromStdString(StockQuote::priceText(quote->price, quote->currency)),
+    drawText(p, QRectF(0, 19, width(), 26),
+             QString::fromStdString(StockQuote::priceText(quote->price, quote->currency)),
              Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded),
-             Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::stocks), Qt::AlignLeft | Qt::AlignVCenter);
+             Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::stocks),
+             Qt::AlignLeft | Qt::AlignVCenter);
     sparkline(p, QRectF(0, 48, width(), height() - 48), quote->closes, color);
 }
 

@@ -34,7 +34,9 @@ QString KeepAwakeControl::statusText() const {
 }
 
 void KeepAwakeControl::sync() {
-    setToolTip(keep_.active() ? QString() : QStringLiteral("Stop the display and the computer from sleeping for a while"));
+    setToolTip(keep_.active()
+                   ? QString()
+                   : QStringLiteral("Stop the display and the computer from sleeping for a while"));
     setAccessibleName(keep_.active() ? QStringLiteral("Keep awake on") : QStringLiteral("Keep awake"));
     // The pill's clock runs only while it is on and on screen.
     if (keep_.active() && isVisible()) {
@@ -44,13 +46,20 @@ void KeepAwakeControl::sync() {
     }
 }
 
-void KeepAwakeControl::showEvent(QShowEvent*) { sync(); }
-void KeepAwakeControl::hideEvent(QHideEvent*) { tick_.stop(); }
+void KeepAwakeControl::showEvent(QShowEvent*) {
+    sync();
+}
+void KeepAwakeControl::hideEvent(QHideEvent*) {
+    tick_.stop();
+}
 
-QRectF KeepAwakeControl::closeRect() const { return QRectF(width() - 4 - 16, (height() - 16) / 2.0, 16, 16); }
+QRectF KeepAwakeControl::closeRect() const {
+    return QRectF(width() - 4 - 16, (height() - 16) / 2.0, 16, 16);
+}
 
 void KeepAwakeControl::choose(int index) {
-    if (index >= 0 && index < int(kAllKeepAwakeOptions.size())) keep_.start(kAllKeepAwakeOptions[std::size_t(index)]);
+    if (index >= 0 && index < int(kAllKeepAwakeOptions.size()))
+        keep_.start(kAllKeepAwakeOptions[std::size_t(index)]);
 }
 
 void KeepAwakeControl::mousePressEvent(QMouseEvent* event) {
@@ -103,7 +112,8 @@ void KeepAwakeControl::paintEvent(QPaintEvent*) {
     x += 14 + 6;
     p.setFont(Fonts::system(11, Fonts::Weight::semibold));
     p.setPen(Palette::text());
-    p.drawText(QRectF(x, 0, closeRect().left() - 6 - x, height()), Qt::AlignVCenter | Qt::AlignLeft, statusText());
+    p.drawText(QRectF(x, 0, closeRect().left() - 6 - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               statusText());
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::white(0.10));
     p.drawEllipse(closeRect());

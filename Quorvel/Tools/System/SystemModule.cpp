@@ -11,7 +11,8 @@ ToolModule systemModule(SystemMonitor& monitor, KeepAwake& keep) {
     ToolModule module;
     module.id = ToolID::system;
     module.makeView = [&monitor, &keep](QWidget* parent) -> QWidget* {
-        return new SystemTool(monitor, keep, Theme::accent(ToolID::system), QThread::idealThreadCount(), parent);
+        return new SystemTool(monitor, keep, Theme::accent(ToolID::system), QThread::idealThreadCount(),
+                              parent);
     };
     ToolModule::HomeCard card;
     card.widget = QuorvelKit::HomeWidget::system;

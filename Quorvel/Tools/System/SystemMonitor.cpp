@@ -9,8 +9,7 @@
 namespace Quorvel {
 
 SystemMonitor::SystemMonitor(QuorvelKit::SystemSampler::Probes probes, QObject* parent)
-    : QObject(parent),
-      sampler_(std::make_shared<QuorvelKit::SystemSampler>(std::move(probes))),
+    : QObject(parent), sampler_(std::make_shared<QuorvelKit::SystemSampler>(std::move(probes))),
       queue_(std::make_unique<SerialQueue>("app.quorvel.system")) {
     reading_ = sampler_->empty();
 }
@@ -52,7 +51,9 @@ void SystemMonitor::sampleNow(std::size_t busiest) {
                   [this, busiest](QuorvelKit::SystemReading reading) { publish(reading, busiest > 0); });
 }
 
-void SystemMonitor::waitForSamples() { queue_->waitUntilIdle(); }
+void SystemMonitor::waitForSamples() {
+    queue_->waitUntilIdle();
+}
 
 void SystemMonitor::publish(const QuorvelKit::SystemReading& reading, bool withProcesses) {
     reading_ = reading;

@@ -7,7 +7,8 @@ namespace Quorvel::SystemTexts {
 
 QString gigabytes(std::uint64_t bytes) {
     const double g = double(bytes) / 1073741824.0;
-    if (g >= 10) return QString::asprintf("%.1f GB", g).replace(QStringLiteral(".0 GB"), QStringLiteral(" GB"));
+    if (g >= 10)
+        return QString::asprintf("%.1f GB", g).replace(QStringLiteral(".0 GB"), QStringLiteral(" GB"));
     return QString::asprintf("%.2f GB", g);
 }
 

@@ -35,7 +35,9 @@ void text(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const 
     p.drawText(r, align, m.elidedText(s, Qt::ElideRight, r.width()));
 }
 
-QFont caps(double size) { return Fonts::system(size, Fonts::Weight::bold, Fonts::Design::standard, 0.7); }
+QFont caps(double size) {
+    return Fonts::system(size, Fonts::Weight::bold, Fonts::Design::standard, 0.7);
+}
 
 void ring(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
     const QRectF inner = r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
@@ -86,13 +88,15 @@ void lineChart(QPainter& p, const QRectF& r, const Series& series, double ceilin
         painter.save();
         painter.translate(r.topLeft());
         painter.setPen(QPen(Theme::white(0.06), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        for (int i = 0; i < 3; ++i) painter.drawLine(QPointF(0, i * 0.5 * h), QPointF(w, i * 0.5 * h));
+        for (int i = 0; i < 3; ++i)
+            painter.drawLine(QPointF(0, i * 0.5 * h), QPointF(w, i * 0.5 * h));
         for (const auto& [values, color] : series) {
             const auto pts = SystemTool::chartPoints(values, ceiling, w, h);
             if (pts.size() < 2) continue;
             if (fill) {
                 QPainterPath area(QPointF(pts.front().x(), h));
-                for (const auto& pt : pts) area.lineTo(pt);
+                for (const auto& pt : pts)
+                    area.lineTo(pt);
                 area.lineTo(QPointF(pts.back().x(), h));
                 area.closeSubpath();
                 QLinearGradient g(0, 0, 0, h);
@@ -111,7 +115,8 @@ void lineChart(QPainter& p, const QRectF& r, const Series& series, double ceilin
     };
     const QColor glowColor = series.empty() ? QColor(Qt::white) : series.front().second;
     std::vector<double> key{drawn, w, h, ceiling};
-    for (const auto& [values, color] : series) key.insert(key.end(), values.begin(), values.end());
+    for (const auto& [values, color] : series)
+        key.insert(key.end(), values.begin(), values.end());
     glow.paint(p, r, glowColor, 4, std::move(key), draw);
     draw(p);
 }
@@ -122,7 +127,8 @@ std::vector<double> orFallback(const std::vector<double>& history, double last) 
 
 } // namespace
 
-std::vector<QPointF> SystemTool::chartPoints(const std::vector<double>& values, double ceiling, double w, double h) {
+std::vector<QPointF> SystemTool::chartPoints(const std::vector<double>& values, double ceiling, double w,
+                                             double h) {
     std::vector<QPointF> pts;
     const std::size_t n = values.size();
     if (n < 2) return pts;
@@ -164,7 +170,8 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     const Gauge gauges[] = {
         {"CPU", "cpu", [m] { return m->reading().cpu; }, [accent] { return accent; },
          [m, cores] {
-             return std::pair{QString::number(cores) + QStringLiteral(" cores"), SystemTexts::loadWord(m->reading().cpu)};
+             return std::pair{QString::number(cores) + QStringLiteral(" cores"),
+                              SystemTexts::loadWord(m->reading().cpu)};
          }},
         {"Memory", "memorychip",
          [m] { return SystemTexts::memoryFraction(m->reading().memoryUsed, m->reading().memoryTotal); },
@@ -173,166 +180,202 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
              return std::pair{SystemTexts::gigabytes(m->reading().memoryUsed) + QStringLiteral(" used"),
                               QStringLiteral("of ") + SystemTexts::gigabytes(m->reading().memoryTotal)};
          }},
-        {"Disk", "internaldrive", [m] { return SystemTexts::diskFraction(m->reading().diskFree, m->reading().diskTotal); },
+        {"Disk", "internaldrive",
+         [m] { return SystemTexts::diskFraction(m->reading().diskFree, m->reading().diskTotal); },
          [] { return Theme::accent(ToolID::shelf); },
          [m] {
-             return std::pair{QString::fromStdString(formatBytes(double(m->reading().diskFree))) + QStringLiteral(" free"),
-                              QStringLiteral("of ") + QString::fromStdString(formatBytes(double(m->reading().diskTotal)))};
+             return std::pair{
+                 QString::fromStdString(formatBytes(double(m->reading().diskFree))) + QStringLiteral(" free"),
+                 QStringLiteral("of ") + QString::fromStdString(formatBytes(double(m->reading().diskTotal)))};
          }},
     };
     for (int index = 0; index < 3; ++index) {
         const Gauge& g = gauges[index];
         auto colorOf = [g] { return g.fraction() > 0.9 ? red : g.color(); };
-        auto* card = new Card(colorOf, [this, index, g, colorOf](QPainter& p, const QRectF& r) {
-            const QColor c = colorOf();
-            const double side = std::max(10.0, r.height() - 4);
-            const QRectF ringRect(r.left(), r.top() + (r.height() - side) / 2, side, side);
-            ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
-            Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
-            const double x = ringRect.right() + 12;
-            const QRectF col(x, r.top(), r.right() - x, r.height());
-            const auto [first, second] = g.lines();
-            const double blockH = 12 + 3 + 24 + 3 + 13 + 3 + 13;
-            double y = col.top() + (col.height() - blockH) / 2;
-            text(p, QRectF(x, y, col.width(), 12), QString::fromLatin1(g.title).toUpper(), caps(10), Palette::secondary());
-            y += 15;
-            p.setPen(Palette::text());
-            gaugeFigures_[std::size_t(index)].paint(p, QRectF(x, y, col.width(), 24), Qt::AlignLeft,
-                                                    Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded));
-            y += 27;
-            text(p, QRectF(x, y, col.width(), 13), first, Fonts::system(10.5), Palette::tertiary());
-            y += 16;
-            text(p, QRectF(x, y, col.width(), 13), second, Fonts::system(10.5), Palette::tertiary());
-        }, topRow_);
+        auto* card = new Card(
+            colorOf,
+            [this, index, g, colorOf](QPainter& p, const QRectF& r) {
+                const QColor c = colorOf();
+                const double side = std::max(10.0, r.height() - 4);
+                const QRectF ringRect(r.left(), r.top() + (r.height() - side) / 2, side, side);
+                ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
+                Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
+                const double x = ringRect.right() + 12;
+                const QRectF col(x, r.top(), r.right() - x, r.height());
+                const auto [first, second] = g.lines();
+                const double blockH = 12 + 3 + 24 + 3 + 13 + 3 + 13;
+                double y = col.top() + (col.height() - blockH) / 2;
+                text(p, QRectF(x, y, col.width(), 12), QString::fromLatin1(g.title).toUpper(), caps(10),
+                     Palette::secondary());
+                y += 15;
+                p.setPen(Palette::text());
+                gaugeFigures_[std::size_t(index)].paint(
+                    p, QRectF(x, y, col.width(), 24), Qt::AlignLeft,
+                    Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded));
+                y += 27;
+                text(p, QRectF(x, y, col.width(), 13), first, Fonts::system(10.5), Palette::tertiary());
+                y += 16;
+                text(p, QRectF(x, y, col.width(), 13), second, Fonts::system(10.5), Palette::tertiary());
+            },
+            topRow_);
         card->setAccessibleName(QString::fromLatin1(g.title));
         top->addWidget(card);
         Entrance::appear(card, index);
     }
 
-    auto* history = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
-        double y = r.top();
-        Icons::draw(p, "waveform.path.ecg", QRectF(r.left(), y, 12, 12), 10, accent);
-        text(p, QRectF(r.left() + 18, y, 120, 12), QStringLiteral("CPU HISTORY"), caps(10), Palette::secondary());
-        const double textW = QFontMetricsF(caps(10)).horizontalAdvance(QStringLiteral("CPU HISTORY"));
-        // The live dot grows and brightens once as the tool appears.
-        {
-            const double on = std::clamp(dot_.value(), 0.0, 1.0);
-            const QPointF centre(r.left() + 18 + textW + 6 + 2.5, y + 6);
-            const double d = 5 * dotScale(on);
-            const QRectF dot(centre.x() - d / 2, centre.y() - d / 2, d, d);
-            const auto drawDot = [&](QPainter& painter) {
-                painter.save();
-                painter.setOpacity(painter.opacity() * dotOpacity(on));
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(accent);
-                painter.drawEllipse(dot);
-                painter.restore();
-            };
-            dotGlow_.paint(p, dot.adjusted(-1, -1, 1, 1), accent, 4, {on, centre.x(), centre.y()}, drawDot);
-            drawDot(p);
-        }
-        text(p, QRectF(r.left(), y, r.width(), 12), QStringLiteral("last 80 s"), Fonts::system(10), Palette::tertiary(),
-             Qt::AlignRight | Qt::AlignVCenter);
-        y += 18;
-        const auto& reading = m->reading();
-        const QFont big = Fonts::system(24, Fonts::Weight::bold, Fonts::Design::rounded);
-        p.setPen(Theme::isMinimal() ? Palette::text() : accent);
-        const double fw = Fonts::tabularWidth(big, cpuFigure_.text()) + 8;
-        cpuFigure_.paint(p, QRectF(r.left(), y, std::max(fw - 8, 1.0), 28), Qt::AlignLeft, big);
-        const QString summary = QStringLiteral("RAM ") + SystemTexts::gigabytes(reading.memoryUsed) + QStringLiteral(" of ") +
-                                SystemTexts::gigabytes(reading.memoryTotal) + QStringLiteral(" \u00B7 Disk ") +
-                                QString::fromStdString(formatBytes(double(reading.diskFree))) + QStringLiteral(" free");
-        text(p, QRectF(r.left() + fw, y + 8, r.width() - fw, 16), summary, Fonts::system(10.5), Palette::tertiary());
-        y += 34;
-        lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{orFallback(m->cpuHistory(), reading.cpu), accent}},
-                  1.0, true, drawn_.value(), cpuChartGlow_);
-    }, this);
+    auto* history = new Card(
+        [accent] { return accent; },
+        [this, m, accent](QPainter& p, const QRectF& r) {
+            double y = r.top();
+            Icons::draw(p, "waveform.path.ecg", QRectF(r.left(), y, 12, 12), 10, accent);
+            text(p, QRectF(r.left() + 18, y, 120, 12), QStringLiteral("CPU HISTORY"), caps(10),
+                 Palette::secondary());
+            const double textW = QFontMetricsF(caps(10)).horizontalAdvance(QStringLiteral("CPU HISTORY"));
+            // The live dot grows and brightens once as the tool appears.
+            {
+                const double on = std::clamp(dot_.value(), 0.0, 1.0);
+                const QPointF centre(r.left() + 18 + textW + 6 + 2.5, y + 6);
+                const double d = 5 * dotScale(on);
+                const QRectF dot(centre.x() - d / 2, centre.y() - d / 2, d, d);
+                const auto drawDot = [&](QPainter& painter) {
+                    painter.save();
+                    painter.setOpacity(painter.opacity() * dotOpacity(on));
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(accent);
+                    painter.drawEllipse(dot);
+                    painter.restore();
+                };
+                dotGlow_.paint(p, dot.adjusted(-1, -1, 1, 1), accent, 4, {on, centre.x(), centre.y()},
+                               drawDot);
+                drawDot(p);
+            }
+            text(p, QRectF(r.left(), y, r.width(), 12), QStringLiteral("last 80 s"), Fonts::system(10),
+                 Palette::tertiary(), Qt::AlignRight | Qt::AlignVCenter);
+            y += 18;
+            const auto& reading = m->reading();
+            const QFont big = Fonts::system(24, Fonts::Weight::bold, Fonts::Design::rounded);
+            p.setPen(Theme::isMinimal() ? Palette::text() : accent);
+            const double fw = Fonts::tabularWidth(big, cpuFigure_.text()) + 8;
+            cpuFigure_.paint(p, QRectF(r.left(), y, std::max(fw - 8, 1.0), 28), Qt::AlignLeft, big);
+            const QString summary =
+                QStringLiteral("RAM ") + SystemTexts::gigabytes(reading.memoryUsed) + QStringLiteral(" of ") +
+                SystemTexts::gigabytes(reading.memoryTotal) + QStringLiteral(" \u00B7 Disk ") +
+                QString::fromStdString(formatBytes(double(reading.diskFree))) + QStringLiteral(" free");
+            text(p, QRectF(r.left() + fw, y + 8, r.width() - fw, 16), summary, Fonts::system(10.5),
+                 Palette::tertiary());
+            y += 34;
+            lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y),
+                      {{orFallback(m->cpuHistory(), reading.cpu), accent}}, 1.0, true, drawn_.value(),
+                      cpuChartGlow_);
+        },
+        this);
     history->setAccessibleName(QStringLiteral("CPU history"));
     bottom->addWidget(history, 1);
     Entrance::appear(history, 3);
 
-    auto* network = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
-        double y = r.top();
-        Icons::draw(p, "network", QRectF(r.left(), y, 12, 12), 10, accent);
-        text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("NETWORK"), caps(10), Palette::secondary());
-        y += 18;
-        const QColor upColor = Theme::isMinimal() ? Theme::white(0.55) : Theme::accent(ToolID::nowPlaying);
-        const auto& reading = m->reading();
-        // Both rates share the row; their figures shrink (down to 70 %)
-        // before they are cut.
-        const QString downText = QString::fromStdString(formatBytes(reading.netDown)) + QStringLiteral("/s");
-        const QString upText = QString::fromStdString(formatBytes(reading.netUp)) + QStringLiteral("/s");
-        double size = 13;
-        const double room = r.width() - 2 * 14 - 12;
-        while (size > 13 * 0.7) {
-            const QFont f = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
-            if (QFontMetricsF(f).horizontalAdvance(downText) + QFontMetricsF(f).horizontalAdvance(upText) <= room) break;
-            size -= 0.5;
-        }
-        const QFont rateFont = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
-        double x = r.left();
-        for (const auto& [symbol, color, t] : {std::tuple{Symbol("arrow.down"), accent, downText},
-                                               std::tuple{Symbol("arrow.up"), upColor, upText}}) {
-            Icons::draw(p, symbol, QRectF(x, y, 10, 16), 9, color);
-            const double tw = std::min(QFontMetricsF(rateFont).horizontalAdvance(t), room / 2 + 10);
-            text(p, QRectF(x + 14, y, tw + 2, 16), t, rateFont, Palette::text());
-            x += 14 + tw + 12;
-        }
-        y += 22;
-        const auto down = m->netDownHistory().size() >= 2 ? m->netDownHistory() : std::vector<double>{0, 0};
-        const auto up = m->netUpHistory().size() >= 2 ? m->netUpHistory() : std::vector<double>{0, 0};
-        double ceiling = 50'000;
-        for (double v : down) ceiling = std::max(ceiling, v);
-        for (double v : up) ceiling = std::max(ceiling, v);
-        lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{down, accent}, {up, upColor}}, ceiling, false,
-                  drawn_.value(), networkChartGlow_);
-    }, this);
+    auto* network = new Card(
+        [accent] { return accent; },
+        [this, m, accent](QPainter& p, const QRectF& r) {
+            double y = r.top();
+            Icons::draw(p, "network", QRectF(r.left(), y, 12, 12), 10, accent);
+            text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("NETWORK"), caps(10),
+                 Palette::secondary());
+            y += 18;
+            const QColor upColor =
+                Theme::isMinimal() ? Theme::white(0.55) : Theme::accent(ToolID::nowPlaying);
+            const auto& reading = m->reading();
+            // Both rates share the row; their figures shrink (down to 70 %)
+            // before they are cut.
+            const QString downText =
+                QString::fromStdString(formatBytes(reading.netDown)) + QStringLiteral("/s");
+            const QString upText = QString::fromStdString(formatBytes(reading.netUp)) + QStringLiteral("/s");
+            double size = 13;
+            const double room = r.width() - 2 * 14 - 12;
+            while (size > 13 * 0.7) {
+                const QFont f = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
+                if (QFontMetricsF(f).horizontalAdvance(downText) +
+                        QFontMetricsF(f).horizontalAdvance(upText) <=
+                    room)
+                    break;
+                size -= 0.5;
+            }
+            const QFont rateFont = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
+            double x = r.left();
+            for (const auto& [symbol, color, t] : {std::tuple{Symbol("arrow.down"), accent, downText},
+                                                   std::tuple{Symbol("arrow.up"), upColor, upText}}) {
+                Icons::draw(p, symbol, QRectF(x, y, 10, 16), 9, color);
+                const double tw = std::min(QFontMetricsF(rateFont).horizontalAdvance(t), room / 2 + 10);
+                text(p, QRectF(x + 14, y, tw + 2, 16), t, rateFont, Palette::text());
+                x += 14 + tw + 12;
+            }
+            y += 22;
+            const auto down =
+                m->netDownHistory().size() >= 2 ? m->netDownHistory() : std::vector<double>{0, 0};
+            const auto up = m->netUpHistory().size() >= 2 ? m->netUpHistory() : std::vector<double>{0, 0};
+            double ceiling = 50'000;
+            for (double v : down)
+                ceiling = std::max(ceiling, v);
+            for (double v : up)
+                ceiling = std::max(ceiling, v);
+            lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{down, accent}, {up, upColor}},
+                      ceiling, false, drawn_.value(), networkChartGlow_);
+        },
+        this);
     network->setAccessibleName(QStringLiteral("Network"));
     bottom->addWidget(network);
     Entrance::appear(network, 4);
 
-    auto* power = new Card([accent] { return accent; }, [this, m, accent](QPainter& p, const QRectF& r) {
-        double y = r.top();
-        Icons::draw(p, "bolt.fill", QRectF(r.left(), y, 12, 12), 10, accent);
-        text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("POWER"), caps(10), Palette::secondary());
-        y += 16;
-        const auto& reading = m->reading();
-        if (!reading.battery) {
-            Icons::draw(p, "powerplug.fill", QRectF(r.left(), y, 16, 18), 14, accent);
-            text(p, QRectF(r.left() + 22, y, r.width() - 22, 18), QStringLiteral("No battery"),
-                 Fonts::system(13, Fonts::Weight::semibold), Palette::text());
-            y += 20;
-            p.setFont(Fonts::system(10.5));
-            p.setPen(Palette::tertiary());
-            p.drawText(QRectF(r.left(), y, r.width(), 28), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                       QStringLiteral("Desktop computer on mains power"));
-            y += 30;
-        } else {
-            const auto& b = *reading.battery;
-            const bool low = b.percent < 21 && !b.charging;
-            const QFont big = Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded);
-            p.setPen(low ? red : (Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::system)));
-            batteryFigure_.paint(p, QRectF(r.left(), y, r.width(), 24), Qt::AlignLeft, big);
-            const double fw = Fonts::tabularWidth(big, batteryFigure_.text()) + 6;
-            Icons::draw(p, b.charging ? Symbol("bolt.fill") : Symbol("battery.75percent"), QRectF(r.left() + fw, y + 5, 14, 16),
-                        11, low ? red : Palette::secondary());
-            y += 26;
-            const QRectF track(r.left(), y, r.width(), 5);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Palette::track());
-            p.drawRoundedRect(track, 2.5, 2.5);
-            p.setBrush(low ? red : accent);
-            p.drawRoundedRect(QRectF(track.left(), y, track.width() * std::clamp(double(b.percent) / 100, 0.0, 1.0), 5), 2.5, 2.5);
-            y += 8;
+    auto* power = new Card(
+        [accent] { return accent; },
+        [this, m, accent](QPainter& p, const QRectF& r) {
+            double y = r.top();
+            Icons::draw(p, "bolt.fill", QRectF(r.left(), y, 12, 12), 10, accent);
+            text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("POWER"), caps(10),
+                 Palette::secondary());
+            y += 16;
+            const auto& reading = m->reading();
+            if (!reading.battery) {
+                Icons::draw(p, "powerplug.fill", QRectF(r.left(), y, 16, 18), 14, accent);
+                text(p, QRectF(r.left() + 22, y, r.width() - 22, 18), QStringLiteral("No battery"),
+                     Fonts::system(13, Fonts::Weight::semibold), Palette::text());
+                y += 20;
+                p.setFont(Fonts::system(10.5));
+                p.setPen(Palette::tertiary());
+                p.drawText(QRectF(r.left(), y, r.width(), 28),
+                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                           QStringLiteral("Desktop computer on mains power"));
+                y += 30;
+            } else {
+                const auto& b = *reading.battery;
+                const bool low = b.percent < 21 && !b.charging;
+                const QFont big = Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded);
+                p.setPen(low ? red : (Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::system)));
+                batteryFigure_.paint(p, QRectF(r.left(), y, r.width(), 24), Qt::AlignLeft, big);
+                const double fw = Fonts::tabularWidth(big, batteryFigure_.text()) + 6;
+                Icons::draw(p, b.charging ? Symbol("bolt.fill") : Symbol("battery.75percent"),
+                            QRectF(r.left() + fw, y + 5, 14, 16), 11, low ? red : Palette::secondary());
+                y += 26;
+                const QRectF track(r.left(), y, r.width(), 5);
+                p.setPen(Qt::NoPen);
+                p.setBrush(Palette::track());
+                p.drawRoundedRect(track, 2.5, 2.5);
+                p.setBrush(low ? red : accent);
+                p.drawRoundedRect(
+                    QRectF(track.left(), y, track.width() * std::clamp(double(b.percent) / 100, 0.0, 1.0), 5),
+                    2.5, 2.5);
+                y += 8;
+                text(p, QRectF(r.left(), y, r.width(), 14),
+                     b.charging ? QStringLiteral("Charging")
+                     : b.onAC   ? QStringLiteral("On power adapter")
+                                : QStringLiteral("On battery"),
+                     Fonts::system(10.5), Palette::tertiary());
+                y += 14;
+            }
             text(p, QRectF(r.left(), y, r.width(), 14),
-                 b.charging ? QStringLiteral("Charging") : b.onAC ? QStringLiteral("On power adapter") : QStringLiteral("On battery"),
+                 QStringLiteral("Up ") + QString::fromStdString(AILimitText::duration(reading.uptime)),
                  Fonts::system(10.5), Palette::tertiary());
-            y += 14;
-        }
-        text(p, QRectF(r.left(), y, r.width(), 14),
-             QStringLiteral("Up ") + QString::fromStdString(AILimitText::duration(reading.uptime)), Fonts::system(10.5),
-             Palette::tertiary());
-    }, this);
+        },
+        this);
     auto* powerLayout = new QVBoxLayout(power);
     powerLayout->setContentsMargins(12, 12, 12, 12);
     powerLayout->addStretch(1);
@@ -341,12 +384,15 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     Entrance::appear(power, 5);
 
     const auto repaint = [this] {
-        for (auto* child : findChildren<QWidget*>()) child->update();
+        for (auto* child : findChildren<QWidget*>())
+            child->update();
     };
     drawn_.setOnChange(repaint);
     dot_.setOnChange(repaint);
-    for (auto& figure : gaugeFigures_) figure.setOnChange(repaint);
-    for (auto& r : gaugeRings_) r.setOnChange(repaint);
+    for (auto& figure : gaugeFigures_)
+        figure.setOnChange(repaint);
+    for (auto& r : gaugeRings_)
+        r.setOnChange(repaint);
     cpuFigure_.setOnChange(repaint);
     batteryFigure_.setOnChange(repaint);
     readingChanged();
@@ -358,23 +404,28 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
 
 void SystemTool::readingChanged() {
     const auto& reading = monitor_.reading();
-    const double fractions[3] = {reading.cpu, SystemTexts::memoryFraction(reading.memoryUsed, reading.memoryTotal),
+    const double fractions[3] = {reading.cpu,
+                                 SystemTexts::memoryFraction(reading.memoryUsed, reading.memoryTotal),
                                  SystemTexts::diskFraction(reading.diskFree, reading.diskTotal)};
     for (std::size_t i = 0; i < 3; ++i) {
         const QString figure = QString::number(SystemTexts::gaugePercent(fractions[i])) + QStringLiteral("%");
         // The figure rolls when the whole percent changes (truncated, so
         // 41.6 % to 41.4 % is no change even though the rounded text is).
         const double scaled = fractions[i] * 100;
-        const long long whole = std::isfinite(scaled) ? (long long)std::trunc(std::clamp(scaled, -1e15, 1e15)) : 0;
-        if (hasFigures_ && whole != gaugeWhole_[i]) gaugeFigures_[i].setText(figure, Motion::kAppear);
-        else if (figure != gaugeFigures_[i].text()) gaugeFigures_[i].jumpTo(figure);
+        const long long whole =
+            std::isfinite(scaled) ? (long long)std::trunc(std::clamp(scaled, -1e15, 1e15)) : 0;
+        if (hasFigures_ && whole != gaugeWhole_[i])
+            gaugeFigures_[i].setText(figure, Motion::kAppear);
+        else if (figure != gaugeFigures_[i].text())
+            gaugeFigures_[i].jumpTo(figure);
         gaugeWhole_[i] = whole;
         gaugeFractions_[i] = std::isfinite(fractions[i]) ? std::clamp(fractions[i], 0.0, 1.0) : 0.0;
         if (ringsAppeared_ && gaugeRings_[i].target() != gaugeFractions_[i])
             gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kChangeDuration);
     }
     const QString cpu = QString::number(SystemTexts::percent(reading.cpu)) + QStringLiteral("%");
-    const QString battery = reading.battery ? QString::number(reading.battery->percent) + QStringLiteral("%") : QString();
+    const QString battery =
+        reading.battery ? QString::number(reading.battery->percent) + QStringLiteral("%") : QString();
     if (hasFigures_) {
         cpuFigure_.setText(cpu, Motion::kAppear);
         batteryFigure_.setText(battery, Motion::kAppear);
@@ -406,7 +457,8 @@ void SystemTool::showEvent(QShowEvent*) {
     // The rings fill in once, as the tool first comes on screen.
     if (!ringsAppeared_) {
         ringsAppeared_ = true;
-        for (std::size_t i = 0; i < 3; ++i) gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kEntranceDuration);
+        for (std::size_t i = 0; i < 3; ++i)
+            gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kEntranceDuration);
     }
     // Every appearance replays the draw-in and the dot's pop.
     drawn_.setValue(0);
@@ -437,8 +489,10 @@ void SystemCard::paintEvent(QPaintEvent*) {
         QColor color;
     } rings[] = {
         {"CPU", r.cpu, minimal ? Palette::text() : Theme::accent(ToolID::system)},
-        {"RAM", SystemTexts::memoryFraction(r.memoryUsed, r.memoryTotal), minimal ? Palette::text() : Theme::tint(ToolID::ask)},
-        {"Disk", SystemTexts::diskFraction(r.diskFree, r.diskTotal), minimal ? Palette::text() : Theme::tint(ToolID::shelf)},
+        {"RAM", SystemTexts::memoryFraction(r.memoryUsed, r.memoryTotal),
+         minimal ? Palette::text() : Theme::tint(ToolID::ask)},
+        {"Disk", SystemTexts::diskFraction(r.diskFree, r.diskTotal),
+         minimal ? Palette::text() : Theme::tint(ToolID::shelf)},
     };
     const QRectF area = QRectF(rect()).adjusted(4, 0, -4, 0);
     const double cellW = (area.width() - 20) / 3;
@@ -448,7 +502,8 @@ void SystemCard::paintEvent(QPaintEvent*) {
         const QRectF ringRect(cx - side / 2, area.top() + (area.height() - side - 16) / 2, side, side);
         ring(p, ringRect, rings[i].value, rings[i].color, 5);
         text(p, ringRect, QString::number(SystemTexts::gaugePercent(rings[i].value)) + QStringLiteral("%"),
-             Fonts::system(side > 50 ? 13 : 10, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(), Qt::AlignCenter);
+             Fonts::system(side > 50 ? 13 : 10, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(),
+             Qt::AlignCenter);
         text(p, QRectF(cx - cellW / 2, ringRect.bottom() + 2, cellW, 14), QString::fromLatin1(rings[i].label),
              Fonts::system(10, Fonts::Weight::semibold), Palette::secondary(), Qt::AlignCenter);
     }

@@ -25,7 +25,8 @@ public:
 
     // The chart's points for `values` in a w × h box (newest at the right,
     // 40 values span the width).
-    static std::vector<QPointF> chartPoints(const std::vector<double>& values, double ceiling, double w, double h);
+    static std::vector<QPointF> chartPoints(const std::vector<double>& values, double ceiling, double w,
+                                            double h);
 
     // Each appearance draws both charts in from the left over 0.8 s and
     // pops the live dot over 0.6 s; while the tool stays on screen they

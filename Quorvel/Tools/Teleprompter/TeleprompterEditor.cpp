@@ -81,9 +81,8 @@ protected:
         const QRectF r(6, 6, width() - 12, height() - 12);
         const QColor fill = fillColor();
         glow_.paint(p, QRectF(rect()), isEnabled() ? accent_ : QColor(Qt::transparent), 8,
-                    {r.width(), r.height(), double(isEnabled())}, [&](QPainter& g) {
-                        g.fillPath(Shapes::capsule(r), Qt::white);
-                    });
+                    {r.width(), r.height(), double(isEnabled())},
+                    [&](QPainter& g) { g.fillPath(Shapes::capsule(r), Qt::white); });
         p.fillPath(Shapes::capsule(r), fill);
         const QColor ink = QColor::fromRgbF(0, 0, 0, 0.88);
         const QFont font = Fonts::system(13, Fonts::Weight::bold);
@@ -94,8 +93,8 @@ protected:
         Icons::draw(p, Symbol("play.fill"), QRectF(x, r.top(), symbol, r.height()), 13, ink);
         p.setFont(font);
         p.setPen(ink);
-        p.drawText(QRectF(x + symbol + 6, r.top(), textWidth + 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   title);
+        p.drawText(QRectF(x + symbol + 6, r.top(), textWidth + 2, r.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, title);
     }
 
 private:
@@ -117,8 +116,8 @@ protected:
 } // namespace
 
 const QString& TeleprompterEditor::placeholderText() {
-    static const QString text = QStringLiteral(
-        "Type or paste what you want to say. It scrolls right under the camera, so your eyes stay on the lens.");
+    static const QString text = QStringLiteral("Type or paste what you want to say. It scrolls right under "
+                                               "the camera, so your eyes stay on the lens.");
     return text;
 }
 
@@ -130,10 +129,12 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     Entrance::appear(controlsCard_, 1);
 
     scriptHeader_ = new ScriptHeader(accent, scriptCard_);
-    paste_ = new ChipButton(QStringLiteral("Paste"), Symbol("doc.on.clipboard"), false, Palette::text(),
-                            [this] { store_.setScript(clipboardText_); }, scriptCard_);
-    clear_ = new ChipButton(QStringLiteral("Clear"), Symbol("xmark"), false, Palette::text(),
-                            [this] { store_.setScript(QString()); }, scriptCard_);
+    paste_ = new ChipButton(
+        QStringLiteral("Paste"), Symbol("doc.on.clipboard"), false, Palette::text(),
+        [this] { store_.setScript(clipboardText_); }, scriptCard_);
+    clear_ = new ChipButton(
+        QStringLiteral("Clear"), Symbol("xmark"), false, Palette::text(),
+        [this] { store_.setScript(QString()); }, scriptCard_);
 
     edit_ = new QTextEdit(scriptCard_);
     // A plain-text editor whose layout honours the lines' spacing: pasted
@@ -163,19 +164,22 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
                                   scriptCard_);
 
     count_ = new BigNumber(QStringLiteral("0"), ToolID::teleprompter, 28, std::nullopt, controlsCard_);
-    words_ = makeLabel(QStringLiteral("words"), Fonts::system(11, Fonts::Weight::medium), Palette::secondary(),
-                       controlsCard_);
+    words_ = makeLabel(QStringLiteral("words"), Fonts::system(11, Fonts::Weight::medium),
+                       Palette::secondary(), controlsCard_);
     estimate_ = makeLabel(QString(), Fonts::system(11), Palette::tertiary(), controlsCard_);
     divider_ = new Divider(controlsCard_);
     speedCaption_ = makeLabel(QStringLiteral("SPEED"), captionFont(), Palette::tertiary(), controlsCard_);
-    speed_ = new StepChip(Symbol("hare.fill"), store.speedLabel(), accent, false, false, QStringLiteral("Speed"),
-                          [this] { store_.stepSpeed(-TS::kSpeedStep); },
-                          [this] { store_.stepSpeed(TS::kSpeedStep); }, controlsCard_);
+    speed_ = new StepChip(
+        Symbol("hare.fill"), store.speedLabel(), accent, false, false, QStringLiteral("Speed"),
+        [this] { store_.stepSpeed(-TS::kSpeedStep); }, [this] { store_.stepSpeed(TS::kSpeedStep); },
+        controlsCard_);
     sizeCaption_ = makeLabel(QStringLiteral("TEXT SIZE"), captionFont(), Palette::tertiary(), controlsCard_);
-    size_ = new StepChip(Symbol("textformat.size"), QString(), accent, false, false, QStringLiteral("Text size"),
-                         [this] { store_.stepFontSize(-TS::kFontSizeStep); },
-                         [this] { store_.stepFontSize(TS::kFontSizeStep); }, controlsCard_);
-    present_ = new PresentButton(accent, [this] { store_.play(); }, controlsCard_);
+    size_ = new StepChip(
+        Symbol("textformat.size"), QString(), accent, false, false, QStringLiteral("Text size"),
+        [this] { store_.stepFontSize(-TS::kFontSizeStep); },
+        [this] { store_.stepFontSize(TS::kFontSizeStep); }, controlsCard_);
+    present_ = new PresentButton(
+        accent, [this] { store_.play(); }, controlsCard_);
 
     connect(&store_, &TeleprompterStore::changed, this, [this] { sync(); });
     // The pasteboard is read when it changes, never on a paint.
@@ -242,7 +246,8 @@ void TeleprompterEditor::layoutChildren() {
     for (ChipButton* chip : {clear_, paste_}) {
         if (chip->isHidden()) continue;
         const QSize s = chip->sizeHint();
-        chip->setGeometry(int(chipRight - s.width()), int(pad + (24 - s.height()) / 2), s.width(), s.height());
+        chip->setGeometry(int(chipRight - s.width()), int(pad + (24 - s.height()) / 2), s.width(),
+                          s.height());
         chipRight -= s.width() + 6;
     }
     const double editTop = pad + 24 + 8;

@@ -28,7 +28,9 @@ namespace T = QuorvelKit::TeleprompterScroll;
 // script keeps its pace whatever the motion setting.
 class TeleprompterScriptView::Ticker : public Animation {
 public:
-    explicit Ticker(TeleprompterScriptView* view) : view_(view) { setOnChange([view] { view->update(); }); }
+    explicit Ticker(TeleprompterScriptView* view) : view_(view) {
+        setOnChange([view] { view->update(); });
+    }
     ~Ticker() override { stopTicking(); }
     void run(bool on) {
         wanted_ = on;
@@ -48,7 +50,11 @@ private:
         if (!wanted_) return;
         QPointer<TeleprompterScriptView> view(view_);
         QMetaObject::invokeMethod(
-            view_, [view] { if (view) view->updateTicking(); }, Qt::QueuedConnection);
+            view_,
+            [view] {
+                if (view) view->updateTicking();
+            },
+            Qt::QueuedConnection);
     }
     TeleprompterScriptView* view_;
     bool wanted_ = false;
@@ -106,12 +112,11 @@ public:
 protected:
     void paint(QPainter& p) override {
         const QRectF circle(kMargin, kMargin, 32, 32);
-        glow_.paint(p, QRectF(rect()), accent_, 7, {circle.x(), circle.y()},
-                    [&](QPainter& g) {
-                        g.setPen(Qt::NoPen);
-                        g.setBrush(Qt::white);
-                        g.drawEllipse(circle);
-                    });
+        glow_.paint(p, QRectF(rect()), accent_, 7, {circle.x(), circle.y()}, [&](QPainter& g) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(Qt::white);
+            g.drawEllipse(circle);
+        });
         p.setPen(Qt::NoPen);
         p.setBrush(accent_);
         p.drawEllipse(circle);
@@ -172,7 +177,8 @@ protected:
         if (opacity_ >= 1) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(Shapes::capsule(QRectF(rect())), QColor::fromRgbF(0, 0, 0, 1 - std::clamp(opacity_, 0.0, 1.0)));
+        p.fillPath(Shapes::capsule(QRectF(rect())),
+                   QColor::fromRgbF(0, 0, 0, 1 - std::clamp(opacity_, 0.0, 1.0)));
     }
 
 private:
@@ -361,21 +367,23 @@ TeleprompterStage::TeleprompterStage(TeleprompterStore& store, QColor accent, QW
     bar_ = new BarSurface(this);
     bar_->setAttribute(Qt::WA_Hover);
     bar_->installEventFilter(this);
-    auto* play = new PlayButton(accent, [this] { store_.togglePlay(); }, bar_);
+    auto* play = new PlayButton(
+        accent, [this] { store_.togglePlay(); }, bar_);
     play_ = play;
-    restart_ = new RoundIconButton("backward.end.fill", QStringLiteral("Back to start"),
-                                   [this] { store_.restart(); }, bar_);
+    restart_ = new RoundIconButton(
+        "backward.end.fill", QStringLiteral("Back to start"), [this] { store_.restart(); }, bar_);
     namespace TS = QuorvelKit::TeleprompterScroll;
-    speed_ = new StepChip(Symbol("hare.fill"), store.speedLabel(), accent, TS::canDecreaseSpeed(store.speed()),
-                          TS::canIncreaseSpeed(store.speed()), QStringLiteral("Speed"),
-                          [this] { store_.stepSpeed(-TS::kSpeedStep); },
-                          [this] { store_.stepSpeed(TS::kSpeedStep); }, bar_);
-    size_ = new StepChip(Symbol("textformat.size"),
-                         QString::fromStdString(TS::fontSizeLabel(store.fontSize(), false)), accent,
-                         TS::canDecreaseFontSize(store.fontSize()), TS::canIncreaseFontSize(store.fontSize()),
-                         QStringLiteral("Text size"), [this] { store_.stepFontSize(-TS::kFontSizeStep); },
-                         [this] { store_.stepFontSize(TS::kFontSizeStep); }, bar_);
-    edit_ = new RoundIconButton("pencil", QStringLiteral("Edit script"), [this] { store_.editScript(); }, bar_);
+    speed_ = new StepChip(
+        Symbol("hare.fill"), store.speedLabel(), accent, TS::canDecreaseSpeed(store.speed()),
+        TS::canIncreaseSpeed(store.speed()), QStringLiteral("Speed"),
+        [this] { store_.stepSpeed(-TS::kSpeedStep); }, [this] { store_.stepSpeed(TS::kSpeedStep); }, bar_);
+    size_ = new StepChip(
+        Symbol("textformat.size"), QString::fromStdString(TS::fontSizeLabel(store.fontSize(), false)), accent,
+        TS::canDecreaseFontSize(store.fontSize()), TS::canIncreaseFontSize(store.fontSize()),
+        QStringLiteral("Text size"), [this] { store_.stepFontSize(-TS::kFontSizeStep); },
+        [this] { store_.stepFontSize(TS::kFontSizeStep); }, bar_);
+    edit_ = new RoundIconButton(
+        "pencil", QStringLiteral("Edit script"), [this] { store_.editScript(); }, bar_);
     new BarSeparator(bar_);
     new BarSeparator(bar_);
     auto* dimmer = new BarDimmer(bar_);

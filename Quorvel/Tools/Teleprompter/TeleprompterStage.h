@@ -104,8 +104,10 @@ private:
     SpringValue barHover_{1};
     bool barSpringLast_ = false;
     void barMoved();
+
 public:
     bool barSpringing() const { return barHover_.isAnimating(); }
+
 private:
     bool hover_ = false;
     bool wasPlaying_ = false;

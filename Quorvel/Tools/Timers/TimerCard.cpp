@@ -67,11 +67,12 @@ void TimerCard::paintEvent(QPaintEvent*) {
     const QColor figureColour = counting_ ? accent : (Theme::isMinimal() ? QColor(Qt::white) : accent);
     if (counting_ && Theme::isNeon()) {
         static thread_local NeonGlow glow;
-        glow.paint(p, figureRect.adjusted(-10, -10, 10, 10), accent, 8, {double(qHash(figure_))}, [&](QPainter& g) {
-            g.setFont(figureFont);
-            g.setPen(accent);
-            Fonts::drawTabular(g, figureRect, Qt::AlignLeft, figure_);
-        });
+        glow.paint(p, figureRect.adjusted(-10, -10, 10, 10), accent, 8, {double(qHash(figure_))},
+                   [&](QPainter& g) {
+                       g.setFont(figureFont);
+                       g.setPen(accent);
+                       Fonts::drawTabular(g, figureRect, Qt::AlignLeft, figure_);
+                   });
     }
     p.setFont(figureFont);
     p.setPen(figureColour);

@@ -16,7 +16,8 @@ double TimerRing::shownFraction(double p) {
     return p - std::floor(p);
 }
 
-void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, const QColor& color, NeonGlow& glow) {
+void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, const QColor& color,
+                      NeonGlow& glow) {
     const double c = shownFraction(progress);
     const double arcEnd = std::max(c, 0.0001);
     painter.save();
@@ -39,7 +40,8 @@ void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, co
     if (c > 0.002) {
         const double angle = (c * 360 - 90) * M_PI / 180;
         const double r = rect.width() / 2;
-        const QPointF centre(rect.center().x() + r * std::cos(angle), rect.center().y() + r * std::sin(angle));
+        const QPointF centre(rect.center().x() + r * std::cos(angle),
+                             rect.center().y() + r * std::sin(angle));
         const double d = 1.45 * kLineWidth;
         const QRectF dot(centre.x() - d / 2, centre.y() - d / 2, d, d);
         glow.paint(painter, dot.adjusted(-12, -12, 12, 12), color, 10, {c}, [&](QPainter& p) {
@@ -91,8 +93,10 @@ void TimersDial::setState(const TimersDialState& state, bool running, const QStr
             linear_ = false;
         }
     }
-    if (first_) digits_.jumpTo(state.text);
-    else digits_.setText(state.text, QuorvelKit::Spring{0.35, 0.8, 0}, countsDown_);
+    if (first_)
+        digits_.jumpTo(state.text);
+    else
+        digits_.setText(state.text, QuorvelKit::Spring{0.35, 0.8, 0}, countsDown_);
     first_ = false;
     setAccessibleName(state.caption);
     setAccessibleDescription(state.text + QStringLiteral(", ") + note);
@@ -148,7 +152,8 @@ void TimersDial::paintTime(QPainter& p, const QRectF& rect, const QFont& font, c
     // never cross the caption or the note.
     const double cap = QFontMetricsF(font).capHeight();
     p.save();
-    p.setClipRect(QRectF(rect.left() - rect.width(), rect.center().y() - cap / 2 - 6, 3 * rect.width(), cap + 12));
+    p.setClipRect(
+        QRectF(rect.left() - rect.width(), rect.center().y() - cap / 2 - 6, 3 * rect.width(), cap + 12));
     digits_.paint(p, rect, Qt::AlignHCenter, font, cap + 12);
     p.restore();
 }

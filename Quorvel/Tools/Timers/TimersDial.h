@@ -30,7 +30,8 @@ public:
     static double shownFraction(double progress);
     static bool showsDot(double progress) { return shownFraction(progress) > 0.002; }
     // Draws the ring into the square `rect` (already inset by the caller).
-    static void paint(QPainter& painter, const QRectF& rect, double progress, const QColor& color, NeonGlow& glow);
+    static void paint(QPainter& painter, const QRectF& rect, double progress, const QColor& color,
+                      NeonGlow& glow);
 };
 
 class TimersDial : public QWidget {

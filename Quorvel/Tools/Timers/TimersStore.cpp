@@ -210,7 +210,8 @@ void TimersStore::resume(Mode mode) {
 }
 
 TimersStore::Snapshot TimersStore::snapshot() const {
-    return {mode_, phase_, sessions_, pomodoro_, countdown_, countdownMinutes_, stopwatchStart_, stopwatchAccum_};
+    return {mode_,           phase_,         sessions_, pomodoro_, countdown_, countdownMinutes_,
+            stopwatchStart_, stopwatchAccum_};
 }
 
 void TimersStore::restore(const Snapshot& s) {

@@ -64,7 +64,8 @@ protected:
         const QFontMetricsF fm(font);
         const double content = 14 + 7 + fm.horizontalAdvance(title());
         const double x = (width() - content) / 2;
-        Icons::draw(p, running_ ? Symbol("pause.fill") : Symbol("play.fill"), QRectF(x, 0, 14, height()), 14, ink);
+        Icons::draw(p, running_ ? Symbol("pause.fill") : Symbol("play.fill"), QRectF(x, 0, 14, height()), 14,
+                    ink);
         p.setFont(font);
         p.setPen(ink);
         p.drawText(QRectF(x + 21, 0, content, height()), Qt::AlignLeft | Qt::AlignVCenter, title());
@@ -178,11 +179,12 @@ public:
                     const QSizeF size = full.size() * scale;
                     const QRectF fill(full.center() - QPointF(size.width() / 2, size.height() / 2), size);
                     if (Theme::isNeon()) {
-                        dotGlow_[i].paint(p, dot.adjusted(-8, -8, 8, 8), accent_, 5, {scale, dot.x()}, [&](QPainter& g) {
-                            g.setPen(Qt::NoPen);
-                            g.setBrush(accent_);
-                            g.drawEllipse(fill);
-                        });
+                        dotGlow_[i].paint(p, dot.adjusted(-8, -8, 8, 8), accent_, 5, {scale, dot.x()},
+                                          [&](QPainter& g) {
+                                              g.setPen(Qt::NoPen);
+                                              g.setBrush(accent_);
+                                              g.drawEllipse(fill);
+                                          });
                     }
                     p.setPen(Qt::NoPen);
                     p.setBrush(accent_);
@@ -215,8 +217,9 @@ public:
         }
         case Mode::stopwatch: {
             drawHeading(QStringLiteral("Stopwatch"));
-            TextFit::drawWrapped(p, QRectF(x, y, w, 60), Fonts::system(12), Theme::white(0.6),
-                                 QStringLiteral("Counts up until you pause it. The ring fills once a minute."));
+            TextFit::drawWrapped(
+                p, QRectF(x, y, w, 60), Fonts::system(12), Theme::white(0.6),
+                QStringLiteral("Counts up until you pause it. The ring fills once a minute."));
             const auto stat = TimersTool::stopwatchStat(store_);
             drawStat(x, bottom, stat.title, stat.value);
             break;
@@ -238,22 +241,25 @@ TimersTool::TimersTool(TimersStore& store, QWidget* parent)
     setObjectName(QStringLiteral("TimersTool"));
     setFocusPolicy(Qt::StrongFocus);
     dial_ = new TimersDial(accent_, this);
-    modeChips_ = new ChipPicker({{QStringLiteral("pomodoro"), QStringLiteral("Pomodoro")},
-                                 {QStringLiteral("countdown"), QStringLiteral("Countdown")},
-                                 {QStringLiteral("stopwatch"), QStringLiteral("Stopwatch")}},
-                                TimersStore::modeName(store.mode()), accent_,
-                                [this](const QString& value) {
-                                    for (Mode m : {Mode::pomodoro, Mode::countdown, Mode::stopwatch})
-                                        if (TimersStore::modeName(m) == value) store_.setMode(m);
-                                },
-                                this);
+    modeChips_ = new ChipPicker(
+        {{QStringLiteral("pomodoro"), QStringLiteral("Pomodoro")},
+         {QStringLiteral("countdown"), QStringLiteral("Countdown")},
+         {QStringLiteral("stopwatch"), QStringLiteral("Stopwatch")}},
+        TimersStore::modeName(store.mode()), accent_,
+        [this](const QString& value) {
+            for (Mode m : {Mode::pomodoro, Mode::countdown, Mode::stopwatch})
+                if (TimersStore::modeName(m) == value) store_.setMode(m);
+        },
+        this);
     modeChips_->setAppearIndex(1);
     modeChips_->setAccessibleName(QStringLiteral("Timer mode"));
     card_ = new DetailCard(store, accent_, this);
     std::vector<ChipPicker::Option> presets;
-    for (int m : kPresets) presets.push_back({QString::number(m), QString::number(m) + QStringLiteral("m")});
-    presets_ = new ChipPicker(std::move(presets), QString::number(store.countdownMinutes()), accent_,
-                              [this](const QString& value) { store_.setCountdownMinutes(value.toInt()); }, card_);
+    for (int m : kPresets)
+        presets.push_back({QString::number(m), QString::number(m) + QStringLiteral("m")});
+    presets_ = new ChipPicker(
+        std::move(presets), QString::number(store.countdownMinutes()), accent_,
+        [this](const QString& value) { store_.setCountdownMinutes(value.toInt()); }, card_);
     stepper_ = new StepChip(
         Symbol("timer"), QString(), accent_, true, true, QStringLiteral("Minutes"),
         [this] { store_.setCountdownMinutes(store_.countdownMinutes() - 1); },
@@ -295,7 +301,8 @@ bool TimersTool::isTicking() const {
 TimersDialState TimersTool::dialState(const TimersStore& store, Date at) {
     if (store.mode() == Mode::stopwatch) {
         const double elapsed = store.stopwatchElapsed(at);
-        const long long s = elapsed > 0 && std::isfinite(elapsed) ? (long long)std::floor(std::min(elapsed, 1e11)) : 0;
+        const long long s =
+            elapsed > 0 && std::isfinite(elapsed) ? (long long)std::floor(std::min(elapsed, 1e11)) : 0;
         QString text;
         if (s < 3600)
             text = QString::asprintf("%02lld:%02lld", s / 60, s % 60);
@@ -311,7 +318,8 @@ TimersDialState TimersTool::dialState(const TimersStore& store, Date at) {
     if (store.mode() == Mode::countdown)
         state.caption = QStringLiteral("Countdown");
     else
-        state.caption = store.phase() == TimersStore::Phase::focus ? QStringLiteral("Focus") : QStringLiteral("Break");
+        state.caption =
+            store.phase() == TimersStore::Phase::focus ? QStringLiteral("Focus") : QStringLiteral("Break");
     return state;
 }
 
@@ -328,7 +336,8 @@ QString TimersTool::statusNote(const TimersStore& store) {
 
 QString TimersTool::durationText(int minutes) {
     if (minutes < 60) return QString::number(minutes) + QStringLiteral("m");
-    return QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60) + QStringLiteral("m");
+    return QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60) +
+           QStringLiteral("m");
 }
 
 int TimersTool::filledDots(int sessions) {
@@ -381,7 +390,7 @@ void TimersTool::storeChanged() {
     static_cast<PrimaryButton*>(primary_)->setRunning(store_.isRunning());
     skip_->setVisible(store_.mode() == Mode::pomodoro);
     const QString skip = store_.phase() == TimersStore::Phase::focus ? QStringLiteral("Skip to break")
-                                                                      : QStringLiteral("Skip to focus");
+                                                                     : QStringLiteral("Skip to focus");
     skip_->setToolTip(skip);
     skip_->setAccessibleName(skip);
     card_->update();

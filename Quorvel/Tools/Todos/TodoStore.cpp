@@ -44,7 +44,8 @@ void TodoStore::load() {
 
 int TodoStore::doneCount() const {
     int n = 0;
-    for (const auto& i : items_) n += i.done ? 1 : 0;
+    for (const auto& i : items_)
+        n += i.done ? 1 : 0;
     return n;
 }
 
@@ -57,8 +58,8 @@ std::vector<TodoItem> TodoStore::ordered() const {
 void TodoStore::add(const QString& title) {
     const auto clean = TodoList::cleanTitle(title.toStdString());
     if (!clean) return;
-    items_.push_back(TodoItem{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(), *clean,
-                              false, false, Clock::shared().now()});
+    items_.push_back(TodoItem{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
+                              *clean, false, false, Clock::shared().now()});
     publish();
 }
 

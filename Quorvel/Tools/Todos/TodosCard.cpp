@@ -46,7 +46,8 @@ void TodosCard::refresh() {
     }
     figure_->setText(QString::number(open));
     full_ = first.value_or(QStringLiteral("All done"));
-    caption_->setText(caption_->fontMetrics().elidedText(full_, Qt::ElideRight, std::max(40, caption_->width())));
+    caption_->setText(
+        caption_->fontMetrics().elidedText(full_, Qt::ElideRight, std::max(40, caption_->width())));
     caption_->setAccessibleName(QStringLiteral("To-dos"));
     caption_->setAccessibleDescription(full_);
 }

@@ -163,7 +163,8 @@ void TodoRow::paint(QPainter& p) {
     if (isHovered()) right = deleteRect().left() - 9;
     const QFont f = Fonts::system(12.5, Fonts::Weight::medium);
     const QFontMetricsF fm(f);
-    const QString title = fm.elidedText(QString::fromStdString(item_.title), Qt::ElideRight, std::max(10.0, right - left));
+    const QString title =
+        fm.elidedText(QString::fromStdString(item_.title), Qt::ElideRight, std::max(10.0, right - left));
     p.setFont(f);
     p.setPen(shownDone_ ? Palette::tertiary() : Palette::text());
     const QRectF tr(left, 0, right - left, height());
@@ -227,8 +228,9 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     }
     pc->addLayout(countsRow);
     pc->addStretch(1);
-    clearDone_ = new ChipButton(QStringLiteral("Clear done"), Symbol("checkmark.circle"), false, Palette::text(),
-                                [this] { store_.clearDone(); }, progress_);
+    clearDone_ = new ChipButton(
+        QStringLiteral("Clear done"), Symbol("checkmark.circle"), false, Palette::text(),
+        [this] { store_.clearDone(); }, progress_);
     clearDone_->setAccessibleName(QStringLiteral("Clear done"));
     pc->addWidget(clearDone_);
     card_ = new WidgetCard(ToolID::todos, QStringLiteral("Progress"), std::nullopt, {}, progress_, this);
@@ -247,15 +249,17 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     right_->setSpacing(8);
     auto* addRow = new QHBoxLayout;
     addRow->setSpacing(6);
-    field_ = new SearchField(QStringLiteral("Add a to-do and press Return"), QString(), accent_, "plus.circle.fill",
-                             [this](const QString&) {
-                                 const bool can = canAdd();
-                                 addButton_->setEnabled(can);
-                             },
-                             [this] { add(); }, rightHost);
+    field_ = new SearchField(
+        QStringLiteral("Add a to-do and press Return"), QString(), accent_, "plus.circle.fill",
+        [this](const QString&) {
+            const bool can = canAdd();
+            addButton_->setEnabled(can);
+        },
+        [this] { add(); }, rightHost);
     field_->setAccessibleName(QStringLiteral("Add a to-do"));
     addRow->addWidget(field_, 1);
-    addButton_ = new IconButton("arrow.up", 11, Palette::tertiary(), QStringLiteral("Add"), [this] { add(); }, rightHost);
+    addButton_ = new IconButton(
+        "arrow.up", 11, Palette::tertiary(), QStringLiteral("Add"), [this] { add(); }, rightHost);
     addButton_->setAccessibleName(QStringLiteral("Add"));
     addButton_->setEnabled(false);
     addRow->addWidget(addButton_);
@@ -319,7 +323,8 @@ QString TodosTool::trailingText() const {
 }
 QList<int> TodosTool::counts() const {
     QList<int> out;
-    for (auto* l : countLabels_) out << l->count();
+    for (auto* l : countLabels_)
+        out << l->count();
     return out;
 }
 bool TodosTool::clearDoneShown() const {
@@ -334,14 +339,17 @@ void TodosTool::refreshProgress() {
     const int total = int(items.size());
     const int done = store_.doneCount();
     int starred = 0;
-    for (const auto& i : items) starred += (!i.done && i.starred) ? 1 : 0;
+    for (const auto& i : items)
+        starred += (!i.done && i.starred) ? 1 : 0;
     ring_->setValue(total == 0 ? 0 : double(done) / total);
-    percent_->setText(QString::number(TodoList::percentDone(size_t(done), size_t(total))) + QStringLiteral("%"));
+    percent_->setText(QString::number(TodoList::percentDone(size_t(done), size_t(total))) +
+                      QStringLiteral("%"));
     countLabels_[0]->setCount(total - done);
     countLabels_[1]->setCount(starred);
     countLabels_[2]->setCount(done);
     clearDone_->setVisible(done > 0);
-    const QString trailing = total == 0 ? QString() : QString::number(done) + QStringLiteral(" of ") + QString::number(total);
+    const QString trailing =
+        total == 0 ? QString() : QString::number(done) + QStringLiteral(" of ") + QString::number(total);
     trailing_ = trailing;
     trailingLabel_->setText(trailing);
     trailingLabel_->adjustSize();
@@ -350,8 +358,8 @@ void TodosTool::refreshProgress() {
 
 void TodosTool::placeTrailing() {
     const QSize s = trailingLabel_->sizeHint();
-    trailingLabel_->setGeometry(card_->width() - int(WidgetCard::kPadding) - s.width(), int(WidgetCard::kPadding) - 1,
-                                s.width(), s.height());
+    trailingLabel_->setGeometry(card_->width() - int(WidgetCard::kPadding) - s.width(),
+                                int(WidgetCard::kPadding) - 1, s.width(), s.height());
     trailingLabel_->raise();
 }
 
@@ -370,7 +378,8 @@ void TodosTool::refresh() {
         delete item;
     }
     auto dropOld = [&] {
-        for (TodoRow* r : std::as_const(old)) r->deleteLater();
+        for (TodoRow* r : std::as_const(old))
+            r->deleteLater();
     };
     sections_.clear();
     if (empty_) {
@@ -394,8 +403,10 @@ void TodosTool::refresh() {
         QString title;
         std::vector<TodoItem> items;
     };
-    Section sections[3] = {{QStringLiteral("Starred"), {}}, {QStringLiteral("To do"), {}}, {QStringLiteral("Done"), {}}};
-    for (const auto& i : ordered) sections[i.done ? 2 : (i.starred ? 0 : 1)].items.push_back(i);
+    Section sections[3] = {
+        {QStringLiteral("Starred"), {}}, {QStringLiteral("To do"), {}}, {QStringLiteral("Done"), {}}};
+    for (const auto& i : ordered)
+        sections[i.done ? 2 : (i.starred ? 0 : 1)].items.push_back(i);
     int position = 0;
     for (const auto& s : sections) {
         if (s.items.empty()) continue;

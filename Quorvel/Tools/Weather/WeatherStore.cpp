@@ -62,24 +62,29 @@ void WeatherStore::refresh(bool force) {
 
     const WeatherPlace asked = *place_;
     QString base = defaults_.stringValue(baseUrlKey).value_or(defaultBaseUrl);
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     const QUrl url(base + QString::fromStdString(WeatherText::forecastPath(asked.lat, asked.lon)));
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         applyReply(asked, std::nullopt);
         return;
     }
-    WebGet::get({url, userAgent(defaults_.stringValue(contactKey)), requestTimeoutMs, 8 * 1024 * 1024}, this, [this, asked](WebReply reply) {
-        if (!reply.ok()) {
-            applyReply(asked, std::nullopt);
-            return;
-        }
-        // Parsing runs off the main thread, with the user's calendar of now.
-        queue_->async(
-            [body = std::move(reply.body), calendar = currentCalendar()] {
-                return WeatherReport::parse(std::string_view(body.constData(), std::size_t(body.size())), calendar);
-            },
-            this, [this, asked](std::optional<WeatherReport> report) { applyReply(asked, std::move(report)); });
-    });
+    WebGet::get(
+        {url, userAgent(defaults_.stringValue(contactKey)), requestTimeoutMs, 8 * 1024 * 1024}, this,
+        [this, asked](WebReply reply) {
+            if (!reply.ok()) {
+                applyReply(asked, std::nullopt);
+                return;
+            }
+            // Parsing runs off the main thread, with the user's calendar of now.
+            queue_->async(
+                [body = std::move(reply.body), calendar = currentCalendar()] {
+                    return WeatherReport::parse(std::string_view(body.constData(), std::size_t(body.size())),
+                                                calendar);
+                },
+                this,
+                [this, asked](std::optional<WeatherReport> report) { applyReply(asked, std::move(report)); });
+        });
 }
 
 void WeatherStore::applyReply(const WeatherPlace& asked, std::optional<WeatherReport> report) {

@@ -40,18 +40,22 @@ void drawText(QPainter& p, const QRectF& r, const QString& s, const QFont& f, co
     p.drawText(r, align, QFontMetricsF(f).elidedText(s, Qt::ElideRight, r.width()));
 }
 
-Symbol weatherSymbol(const std::string& code) { return Symbol::namedOrFallback(WeatherReport::iconName(code)); }
+Symbol weatherSymbol(const std::string& code) {
+    return Symbol::namedOrFallback(WeatherReport::iconName(code));
+}
 
 // The forecast itself: the now panel on the left, the days on the right.
 class ReportView : public QWidget {
 public:
-    ReportView(WeatherStore& store, QColor accent, QWidget* parent) : QWidget(parent), store_(store), accent_(accent) {
+    ReportView(WeatherStore& store, QColor accent, QWidget* parent)
+        : QWidget(parent), store_(store), accent_(accent) {
         setAttribute(Qt::WA_TranslucentBackground);
         setMouseTracking(true);
         setObjectName(QStringLiteral("weatherReport"));
         symbol_.setOnChange([this] { update(); });
         temperature_.setOnChange([this] { update(); });
-        for (auto& g : grown_) g.setOnChange([this] { update(); });
+        for (auto& g : grown_)
+            g.setOnChange([this] { update(); });
         syncFigures(false);
         connect(&store_, &WeatherStore::changed, this, [this] { syncFigures(true); });
     }
@@ -79,9 +83,12 @@ protected:
 
     void mousePressEvent(QMouseEvent* e) override {
         const QPointF at = e->position();
-        if (placeRect().contains(at)) store_.setEditingCity(true);
-        else if (unitRect().contains(at)) store_.setUseFahrenheit(!store_.useFahrenheit());
-        else if (refreshRect().contains(at)) store_.refresh(true);
+        if (placeRect().contains(at))
+            store_.setEditingCity(true);
+        else if (unitRect().contains(at))
+            store_.setUseFahrenheit(!store_.useFahrenheit());
+        else if (refreshRect().contains(at))
+            store_.refresh(true);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -95,13 +102,16 @@ protected:
         const QString place = store_.place() ? QString::fromStdString(store_.place()->name) : QString();
         Icons::draw(p, "location.fill", QRectF(12, 12, 10, 18), 9, accent_);
         const QFont placeFont = Fonts::system(12, Fonts::Weight::semibold);
-        const double placeW = std::min(QFontMetricsF(placeFont).horizontalAdvance(place), placeRect().width() - 30);
-        drawText(p, QRectF(26, 12, placeW + 1, 18), place, placeFont, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+        const double placeW =
+            std::min(QFontMetricsF(placeFont).horizontalAdvance(place), placeRect().width() - 30);
+        drawText(p, QRectF(26, 12, placeW + 1, 18), place, placeFont, Palette::text(),
+                 Qt::AlignVCenter | Qt::AlignLeft);
         Icons::draw(p, "chevron.down", QRectF(26 + placeW + 4, 12, 10, 18), 8, Palette::tertiary());
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::white(0.08));
         p.drawRoundedRect(unitRect(), 9, 9);
-        drawText(p, unitRect(), store_.useFahrenheit() ? QStringLiteral("\u00B0F") : QStringLiteral("\u00B0C"),
+        drawText(p, unitRect(),
+                 store_.useFahrenheit() ? QStringLiteral("\u00B0F") : QStringLiteral("\u00B0C"),
                  Fonts::system(10, Fonts::Weight::bold), Palette::secondary(), Qt::AlignCenter);
         p.setBrush(Theme::white(0.06));
         p.drawEllipse(refreshRect());
@@ -118,7 +128,8 @@ protected:
                 symbol_.paint(painter, weatherSymbol(report.symbol), box, 40, symbolColor);
             };
             symbolGlow_.paint(p, box, accent_, 8,
-                              {symbol_.bounceProgress(), symbol_.sweepProgress(), double(qHash(QString::fromStdString(report.symbol)))},
+                              {symbol_.bounceProgress(), symbol_.sweepProgress(),
+                               double(qHash(QString::fromStdString(report.symbol)))},
                               drawSymbol);
             drawSymbol(p);
         }
@@ -129,15 +140,18 @@ protected:
                            Fonts::system(46, Fonts::Weight::bold, Fonts::Design::rounded));
         p.restore();
         y += 54;
-        drawText(p, QRectF(12, y, now.width() - 24, 18), QString::fromStdString(WeatherReport::conditionName(report.symbol)),
-                 Fonts::system(14, Fonts::Weight::semibold), Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+        drawText(p, QRectF(12, y, now.width() - 24, 18),
+                 QString::fromStdString(WeatherReport::conditionName(report.symbol)),
+                 Fonts::system(14, Fonts::Weight::semibold), Palette::text(),
+                 Qt::AlignVCenter | Qt::AlignLeft);
         y += 22;
         if (!report.days.empty()) {
             const auto& today = report.days.front();
             drawText(p, QRectF(12, y, now.width() - 24, 14),
                      QStringLiteral("H ") + store_.temperatureText(today.high) + QStringLiteral("   L ") +
                          store_.temperatureText(today.low),
-                     Fonts::system(11.5, Fonts::Weight::medium), Palette::secondary(), Qt::AlignVCenter | Qt::AlignLeft);
+                     Fonts::system(11.5, Fonts::Weight::medium), Palette::secondary(),
+                     Qt::AlignVCenter | Qt::AlignLeft);
         }
         // Detail chips.
         double x = 12;
@@ -149,11 +163,13 @@ protected:
             p.setBrush(Theme::white(0.07));
             p.drawRoundedRect(QRectF(x, chipY, w, detailH), detailH / 2, detailH / 2);
             Icons::draw(p, symbol, QRectF(x + 8, chipY, 10, detailH), 9, accent_);
-            drawText(p, QRectF(x + 22, chipY, w - 22, detailH), text, f, Palette::text(), Qt::AlignVCenter | Qt::AlignLeft);
+            drawText(p, QRectF(x + 22, chipY, w - 22, detailH), text, f, Palette::text(),
+                     Qt::AlignVCenter | Qt::AlignLeft);
             x += w + 6;
         };
         if (report.wind) chip("wind", QString::fromStdString(WeatherText::wind(*report.wind)));
-        if (report.humidity) chip("humidity.fill", QString::fromStdString(WeatherText::humidity(*report.humidity)));
+        if (report.humidity)
+            chip("humidity.fill", QString::fromStdString(WeatherText::humidity(*report.humidity)));
 
         // Days card.
         const QRectF days(now.right() + 10, 0, width() - now.right() - 10, height());
@@ -183,7 +199,8 @@ protected:
                 p.drawRoundedRect(col, 10, 10);
             }
             double cy = col.top() + 5;
-            const QString name = i == 0 ? QStringLiteral("Today") : QString::fromStdString(calendar.format(d.date, "EEE"));
+            const QString name =
+                i == 0 ? QStringLiteral("Today") : QString::fromStdString(calendar.format(d.date, "EEE"));
             drawText(p, QRectF(col.left(), cy, colW, 14), name,
                      Fonts::system(10.5, i == 0 ? Fonts::Weight::bold : Fonts::Weight::semibold),
                      i == 0 ? Palette::text() : Palette::secondary(), Qt::AlignCenter);
@@ -191,12 +208,14 @@ protected:
             Icons::draw(p, weatherSymbol(d.symbol), QRectF(col.left(), cy, colW, 18), 15, symbolColor);
             cy += 22;
             drawText(p, QRectF(col.left(), cy, colW, 15), store_.temperatureText(d.high),
-                     Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(), Qt::AlignCenter);
+                     Fonts::system(12, Fonts::Weight::bold, Fonts::Design::rounded), Palette::text(),
+                     Qt::AlignCenter);
             cy += 19;
             const double lowH = 14;
             const double H = std::max(16.0, col.bottom() - 5 - lowH - 4 - cy);
-            const auto bar = WeatherTool::rangeBar(low, high, d.low, d.high,
-                                                   i == 0 ? std::optional<double>(report.temperature) : std::nullopt, H);
+            const auto bar =
+                WeatherTool::rangeBar(low, high, d.low, d.high,
+                                      i == 0 ? std::optional<double>(report.temperature) : std::nullopt, H);
             const double cx = col.center().x();
             p.setPen(Qt::NoPen);
             p.setBrush(Palette::track());
@@ -228,7 +247,8 @@ protected:
                 p.setPen(Qt::NoPen);
             }
             drawText(p, QRectF(col.left(), cy + H + 4, colW, lowH), store_.temperatureText(d.low),
-                     Fonts::system(11, Fonts::Weight::medium, Fonts::Design::rounded), Palette::secondary(), Qt::AlignCenter);
+                     Fonts::system(11, Fonts::Weight::medium, Fonts::Design::rounded), Palette::secondary(),
+                     Qt::AlignCenter);
         }
     }
 
@@ -278,8 +298,10 @@ private:
         if (!store_.report()) return;
         symbol_.setCode(store_.report()->symbol);
         const QString figure = store_.temperatureText(store_.report()->temperature);
-        if (animated) temperature_.setText(figure, Motion::kAppear);
-        else temperature_.jumpTo(figure);
+        if (animated)
+            temperature_.setText(figure, Motion::kAppear);
+        else
+            temperature_.jumpTo(figure);
         update();
     }
 
@@ -357,9 +379,13 @@ WeatherTool::State WeatherTool::stateOf(const WeatherStore& store) {
     return State::loading;
 }
 
-void WeatherTool::showEvent(QShowEvent*) { store_.refresh(false); }
+void WeatherTool::showEvent(QShowEvent*) {
+    store_.refresh(false);
+}
 
-void WeatherTool::submitCity() { store_.search(city_); }
+void WeatherTool::submitCity() {
+    store_.search(city_);
+}
 
 void WeatherTool::rebuild() {
     const State next = stateOf(store_);
@@ -400,14 +426,17 @@ void WeatherTool::rebuild() {
         auto* row = new QHBoxLayout(rowHost);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        auto* field = new GlassField(QStringLiteral("e.g. Istanbul"), city_, [this](const QString& t) { city_ = t; },
-                                     [this] { submitCity(); }, rowHost);
+        auto* field = new GlassField(
+            QStringLiteral("e.g. Istanbul"), city_, [this](const QString& t) { city_ = t; },
+            [this] { submitCity(); }, rowHost);
         field->setObjectName(QStringLiteral("cityField"));
         row->addWidget(field, 1);
-        row->addWidget(new AccentButton(QStringLiteral("Set"), std::nullopt, accent_, [this] { submitCity(); }, rowHost));
+        row->addWidget(new AccentButton(
+            QStringLiteral("Set"), std::nullopt, accent_, [this] { submitCity(); }, rowHost));
         if (store_.place())
-            row->addWidget(new IconButton("xmark", 10, Palette::text(), QStringLiteral("Cancel"),
-                                          [this] { store_.setEditingCity(false); }, rowHost));
+            row->addWidget(new IconButton(
+                "xmark", 10, Palette::text(), QStringLiteral("Cancel"),
+                [this] { store_.setEditingCity(false); }, rowHost));
         column->addWidget(rowHost, 0, Qt::AlignHCenter);
         if (store_.loading()) column->addWidget(new Spinner(body_), 0, Qt::AlignHCenter);
         if (store_.error()) {
@@ -430,9 +459,9 @@ void WeatherTool::rebuild() {
         break;
     }
     case State::error:
-        column->addWidget(new EmptyState("exclamationmark.icloud", *store_.error(),
-                                         QStringLiteral("Check the connection and try again."), accent_,
-                                         QStringLiteral("Try again"), [this] { store_.refresh(true); }, body_));
+        column->addWidget(new EmptyState(
+            "exclamationmark.icloud", *store_.error(), QStringLiteral("Check the connection and try again."),
+            accent_, QStringLiteral("Try again"), [this] { store_.refresh(true); }, body_));
         break;
     case State::loading:
         column->addStretch(1);
@@ -454,16 +483,19 @@ void WeatherCard::paintEvent(QPaintEvent*) {
     const QColor figureColor = Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather);
     const QFont figure = Fonts::system(26, Fonts::Weight::bold, Fonts::Design::rounded);
     if (!store_.report()) {
-        drawText(p, QRectF(0, 0, width(), 32), QStringLiteral("\u2014\u00B0"), figure, figureColor, Qt::AlignLeft | Qt::AlignVCenter);
-        drawText(p, QRectF(0, 36, width(), 14), store_.place() ? QStringLiteral("Loading\u2026") : QStringLiteral("Pick a city"),
+        drawText(p, QRectF(0, 0, width(), 32), QStringLiteral("\u2014\u00B0"), figure, figureColor,
+                 Qt::AlignLeft | Qt::AlignVCenter);
+        drawText(p, QRectF(0, 36, width(), 14),
+                 store_.place() ? QStringLiteral("Loading\u2026") : QStringLiteral("Pick a city"),
                  Fonts::system(11), Palette::secondary(), Qt::AlignLeft | Qt::AlignVCenter);
         return;
     }
     const auto& r = *store_.report();
     drawText(p, QRectF(0, 0, width() - 36, 32), store_.temperatureText(r.temperature), figure, figureColor,
              Qt::AlignLeft | Qt::AlignVCenter);
-    drawText(p, QRectF(0, 35, width() - 36, 14), QString::fromStdString(WeatherReport::conditionName(r.symbol)),
-             Fonts::system(11), Palette::secondary(), Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(p, QRectF(0, 35, width() - 36, 14),
+             QString::fromStdString(WeatherReport::conditionName(r.symbol)), Fonts::system(11),
+             Palette::secondary(), Qt::AlignLeft | Qt::AlignVCenter);
     Icons::draw(p, weatherSymbol(r.symbol), QRectF(width() - 32, 0, 32, 30), 24,
                 Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::weather));
 }

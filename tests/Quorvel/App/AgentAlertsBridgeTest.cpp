@@ -82,7 +82,8 @@ TEST_F(AgentAlertsBridgeTest, RecentEventsAndSampleCards) {
     EXPECT_EQ(rows[1].project, std::nullopt);
     EXPECT_EQ(AgentAlertsLink::title(rows[0]), QStringLiteral("Codex needs you"));
 
-    while (centre.current()) centre.dismissFired();
+    while (centre.current())
+        centre.dismissFired();
     bridge.test(AgentAlertsLink::EventKind::error);
     ASSERT_TRUE(centre.current().has_value());
     bridge.testLimit(QuorvelKit::LimitAlertKinds::kAllCases.back());

@@ -83,7 +83,8 @@ protected:
 
         ToolRegistry& registry = notchStores.tools;
         registry.add(homeModule(notchStores.settings, *controller, registry));
-        registry.add(revenueModule(*model, *ticker, *visitors, signIn, *defaults, urls, [this] { ++settingsOpened; }));
+        registry.add(
+            revenueModule(*model, *ticker, *visitors, signIn, *defaults, urls, [this] { ++settingsOpened; }));
         registry.feedEars(notchStores.ears);
     }
     void TearDown() override {
@@ -174,7 +175,8 @@ TEST_F(RevenueWiringTest, TheToolsConnectPathOpensSettingsThroughTheOpenerHanded
 }
 
 TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
-    stripe->entries = {sale(60, 12840, "a"), sale(3600, 4900, "b"), sale(86400, 9900, "c"), sale(86400 * 3, 2900, "d")};
+    stripe->entries = {sale(60, 12840, "a"), sale(3600, 4900, "b"), sale(86400, 9900, "c"),
+                       sale(86400 * 3, 2900, "d")};
     tick();
     const ThemeStyle saved = Theme::current();
     QDir().mkpath(QUORVEL_TOUR_DIR "/revenue");
@@ -186,7 +188,8 @@ TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
         image.fill(Qt::black);
         home->render(&image, {}, {}, QWidget::DrawChildren);
         const auto raw = QuorvelKit::raw(look);
-        EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR "/revenue/home-card-") + QString::fromUtf8(raw.data(), qsizetype(raw.size())) + ".png"));
+        EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR "/revenue/home-card-") +
+                               QString::fromUtf8(raw.data(), qsizetype(raw.size())) + ".png"));
     }
     Theme::setCurrent(saved);
     EXPECT_EQ(RevenueCard::moneyText(178'40, "USD", "en_US"), "$178.40");

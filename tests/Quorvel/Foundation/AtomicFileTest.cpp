@@ -58,7 +58,8 @@ QByteArray version(char fill) {
 bool runAsWriter() {
     const char* path = std::getenv("QUORVEL_ATOMIC_WRITER");
     if (!path) return false;
-    const int rounds = std::atoi(std::getenv("QUORVEL_ATOMIC_ROUNDS") ? std::getenv("QUORVEL_ATOMIC_ROUNDS") : "0");
+    const int rounds =
+        std::atoi(std::getenv("QUORVEL_ATOMIC_ROUNDS") ? std::getenv("QUORVEL_ATOMIC_ROUNDS") : "0");
     const QString target = QString::fromLocal8Bit(path);
     for (int n = 0; rounds == 0 || n < rounds; ++n) {
         if (AtomicFile::copyAside(target, QStringLiteral("unreadable")).isEmpty()) ::_exit(3);
@@ -96,11 +97,12 @@ TEST(AtomicFileKill, KilledAtEachRenameOrLinkLeavesOldOrNew) {
     for (int k = 1; k <= 6; ++k) {
         SCOPED_TRACE(k);
         ASSERT_TRUE(AtomicFile::write(path, version('a')));
-        const QByteArray command = "QUORVEL_ATOMIC_WRITER='" + QFile::encodeName(path) +
-                                   "' QUORVEL_ATOMIC_ROUNDS=2 strace -f -qq -o /dev/null "
-                                   "-e inject=link,linkat,unlink,unlinkat,rename,renameat,renameat2:signal=SIGKILL:when=" +
-                                   QByteArray::number(k) + " '" + selfPath() +
-                                   "' --gtest_filter=AtomicFileKill.KilledAtEachRenameOrLinkLeavesOldOrNew >/dev/null 2>&1";
+        const QByteArray command =
+            "QUORVEL_ATOMIC_WRITER='" + QFile::encodeName(path) +
+            "' QUORVEL_ATOMIC_ROUNDS=2 strace -f -qq -o /dev/null "
+            "-e inject=link,linkat,unlink,unlinkat,rename,renameat,renameat2:signal=SIGKILL:when=" +
+            QByteArray::number(k) + " '" + selfPath() +
+            "' --gtest_filter=AtomicFileKill.KilledAtEachRenameOrLinkLeavesOldOrNew >/dev/null 2>&1";
         if (::system(command.constData()) != 0) ++killed;
         expectOneCompleteVersion(path);
         expectNoTemporaries(dir.path(), path);
@@ -122,7 +124,8 @@ TEST(AtomicFileKill, RandomKillsNeverTearOrEmptyThePath) {
             ::setenv("QUORVEL_ATOMIC_WRITER", QFile::encodeName(path).constData(), 1);
             const QByteArray self = selfPath();
             ::execl(self.constData(), self.constData(),
-                    "--gtest_filter=AtomicFileKill.RandomKillsNeverTearOrEmptyThePath", static_cast<char*>(nullptr));
+                    "--gtest_filter=AtomicFileKill.RandomKillsNeverTearOrEmptyThePath",
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::usleep(useconds_t(20'000 + std::rand() % 60'000));
@@ -134,6 +137,7 @@ TEST(AtomicFileKill, RandomKillsNeverTearOrEmptyThePath) {
     expectNoTemporaries(dir.path(), path);
     // Only this test's own asides are left beside the file.
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_TRUE(name == QStringLiteral("history.json") || name.startsWith(QStringLiteral("history.json.unreadable")))
+        EXPECT_TRUE(name == QStringLiteral("history.json") ||
+                    name.startsWith(QStringLiteral("history.json.unreadable")))
             << name.toStdString();
 }

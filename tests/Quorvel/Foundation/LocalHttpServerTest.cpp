@@ -28,7 +28,7 @@ bool finish(QNetworkReply* reply, int timeoutMs = 5000) {
     return finished.wait(timeoutMs);
 }
 
-}  // namespace
+} // namespace
 
 TEST(LocalHttpServer, AnswersRoutesRecordsRequestsAndSends404Otherwise) {
     LocalHttpServer server;

@@ -318,22 +318,25 @@ TEST_F(UserDefaultsTest, KilledWhileRepairingThePathHoldsOldOrNewContent) {
         R"({"good": {"type": "int", "value": 1}, "bad": {"type": "float", "value": 1}})";
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const QByteArray filter = "--gtest_filter=UserDefaultsTest.KilledWhileRepairingThePathHoldsOldOrNewContent";
+    const QByteArray filter =
+        "--gtest_filter=UserDefaultsTest.KilledWhileRepairingThePathHoldsOldOrNewContent";
     int killed = 0;
     for (int k = 1; k <= 8; ++k) {
         SCOPED_TRACE(k);
         QDir(dir.filePath(QStringLiteral("Quorvel"))).removeRecursively();
         writeFile(damaged);
-        const QByteArray command = "QUORVEL_DEFAULTS_REPAIR='" + QFile::encodeName(path) +
-                                   "' strace -f -qq -o /dev/null "
-                                   "-e inject=link,linkat,unlink,unlinkat,rename,renameat,renameat2:signal=SIGKILL:when=" +
-                                   QByteArray::number(k) + " '" + self + "' " + filter + " >/dev/null 2>&1";
+        const QByteArray command =
+            "QUORVEL_DEFAULTS_REPAIR='" + QFile::encodeName(path) +
+            "' strace -f -qq -o /dev/null "
+            "-e inject=link,linkat,unlink,unlinkat,rename,renameat,renameat2:signal=SIGKILL:when=" +
+            QByteArray::number(k) + " '" + self + "' " + filter + " >/dev/null 2>&1";
         const int status = ::system(command.constData());
         if (status != 0) ++killed;
         const QByteArray now = readFile();
         const QJsonObject object = QJsonDocument::fromJson(now).object();
         ASSERT_FALSE(now.isEmpty()) << "the path was left empty";
-        EXPECT_TRUE(now == damaged || (object.contains(QStringLiteral("good")) && !object.contains(QStringLiteral("bad"))))
+        EXPECT_TRUE(now == damaged ||
+                    (object.contains(QStringLiteral("good")) && !object.contains(QStringLiteral("bad"))))
             << now.constData();
         // The next start finishes the repair and sweeps what the kill left.
         { UserDefaults d(path); }

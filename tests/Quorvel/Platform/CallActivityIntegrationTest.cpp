@@ -16,7 +16,9 @@ using namespace Quorvel;
 
 namespace {
 
-bool soundServerRuns() { return qEnvironmentVariableIsSet("QUORVEL_SESSION_SINK"); }
+bool soundServerRuns() {
+    return qEnvironmentVariableIsSet("QUORVEL_SESSION_SINK");
+}
 
 // Asks again and again until the answer is `wanted` or a few seconds have
 // passed: the sound server lists a stream a moment after it starts.
@@ -102,6 +104,8 @@ TEST(CallActivityIntegration, NoSoundServerIsNoCall) {
     calls.waitForAnswer();
     EXPECT_FALSE(calls.answered());
     EXPECT_FALSE(calls.inCall());
-    if (saved.isNull()) qunsetenv("PULSE_SERVER");
-    else qputenv("PULSE_SERVER", saved);
+    if (saved.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", saved);
 }

@@ -22,10 +22,13 @@ TEST(CallActivity, OnlyALiveRecordingOfAnotherProcessIsACall) {
         {"its stream is paused", {{true, 17, "Meet"}}, false},
         {"only this process records", {{false, self, "Quorvel"}}, false},
         {"a stream that names no process", {{false, std::nullopt, ""}}, true},
-        {"paused and own streams beside a live one", {{true, 17, "a"}, {false, self, "b"}, {false, 18, "c"}}, true},
+        {"paused and own streams beside a live one",
+         {{true, 17, "a"}, {false, self, "b"}, {false, 18, "c"}},
+         true},
         {"paused and own streams only", {{true, 17, "a"}, {false, self, "b"}}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CallActivity::liveElsewhere(c.streams, self), c.call) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(CallActivity::liveElsewhere(c.streams, self), c.call) << c.name;
 }
 
 TEST(CallActivity, AnswersLandLaterAndOneQuestionAtATime) {

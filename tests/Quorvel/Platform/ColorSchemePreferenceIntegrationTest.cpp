@@ -14,7 +14,8 @@ using namespace QuorvelTest;
 
 TEST(ColorSchemePreferenceIntegration, FollowsThePortalsColorScheme) {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-appearance-portal");
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-appearance-portal");
     ASSERT_TRUE(bus.isConnected());
     FakeSettingsPortal portal("org.freedesktop.appearance", "color-scheme", QVariant(1u));
     ASSERT_TRUE(bus.registerVirtualObject(kPortalPath, &portal));
@@ -27,13 +28,15 @@ TEST(ColorSchemePreferenceIntegration, FollowsThePortalsColorScheme) {
     QObject::connect(preference, &ColorSchemePreference::darkChanged, &receiver, [&](bool d) { dark = d; });
     EXPECT_TRUE(waitFor([&] { return dark == true; })) << "the desktop prefers dark";
 
-    const QDBusMessage light = portalSettingChanged("org.freedesktop.appearance", "color-scheme", QVariant(2u));
+    const QDBusMessage light =
+        portalSettingChanged("org.freedesktop.appearance", "color-scheme", QVariant(2u));
     ASSERT_TRUE(bus.send(light));
     EXPECT_TRUE(waitFor([&] { return dark == false; }));
 
     // Other settings change nothing.
     dark.reset();
-    const QDBusMessage other = portalSettingChanged("org.gnome.desktop.interface", "enable-animations", QVariant(true));
+    const QDBusMessage other =
+        portalSettingChanged("org.gnome.desktop.interface", "enable-animations", QVariant(true));
     bus.send(other);
     waitFor([] { return false; }, 200);
     EXPECT_FALSE(dark.has_value());

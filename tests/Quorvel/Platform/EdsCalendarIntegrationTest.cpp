@@ -62,7 +62,8 @@ struct Client {
                                         E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr);
         gchar* uid = nullptr;
         GError* error = nullptr;
-        const bool ok = e_cal_client_create_object_sync(client, comp, E_CAL_OPERATION_FLAG_NONE, &uid, nullptr, &error);
+        const bool ok =
+            e_cal_client_create_object_sync(client, comp, E_CAL_OPERATION_FLAG_NONE, &uid, nullptr, &error);
         if (!ok) ADD_FAILURE() << (error ? error->message : "create failed");
         if (error) g_error_free(error);
         g_object_unref(comp);
@@ -74,22 +75,25 @@ struct Client {
 
 // A weekly meeting at 09:00 in Berlin, four times from 16 March 2026:
 // clocks go forward on 29 March, so the UTC start moves from 08:00 to 07:00.
-const char* kWeekly = "BEGIN:VEVENT\r\nUID:weekly-berlin\r\nSUMMARY:Weekly sync\r\n"
-                      "DTSTART;TZID=/freeassociation.sourceforge.net/Europe/Berlin:20260316T090000\r\n"
-                      "DTEND;TZID=/freeassociation.sourceforge.net/Europe/Berlin:20260316T093000\r\n"
-                      "RRULE:FREQ=WEEKLY;COUNT=4\r\nLOCATION:https://us02web.zoom.us/j/812345?pwd=x\r\nEND:VEVENT\r\n";
+const char* kWeekly =
+    "BEGIN:VEVENT\r\nUID:weekly-berlin\r\nSUMMARY:Weekly sync\r\n"
+    "DTSTART;TZID=/freeassociation.sourceforge.net/Europe/Berlin:20260316T090000\r\n"
+    "DTEND;TZID=/freeassociation.sourceforge.net/Europe/Berlin:20260316T093000\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=4\r\nLOCATION:https://us02web.zoom.us/j/812345?pwd=x\r\nEND:VEVENT\r\n";
 const char* kSingle = "BEGIN:VEVENT\r\nUID:single\r\nSUMMARY:Dentist\r\n"
                       "DTSTART:20260310T143000Z\r\nDTEND:20260310T151500Z\r\nEND:VEVENT\r\n";
 const char* kAllDay = "BEGIN:VEVENT\r\nUID:allday\r\nSUMMARY:Holiday\r\n"
                       "DTSTART;VALUE=DATE:20260320\r\nDTEND;VALUE=DATE:20260321\r\nEND:VEVENT\r\n";
 const char* kTaskDated = "BEGIN:VTODO\r\nUID:task-milk\r\nSUMMARY:Buy milk\r\nDUE;VALUE=DATE:20260305\r\n"
                          "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n";
-const char* kTaskTimed = "BEGIN:VTODO\r\nUID:task-call\r\nSUMMARY:Call the landlord\r\nDUE:20260304T090000Z\r\n"
-                         "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n";
+const char* kTaskTimed =
+    "BEGIN:VTODO\r\nUID:task-call\r\nSUMMARY:Call the landlord\r\nDUE:20260304T090000Z\r\n"
+    "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n";
 const char* kTaskDone = "BEGIN:VTODO\r\nUID:task-done\r\nSUMMARY:Already done\r\nSTATUS:COMPLETED\r\n"
                         "PERCENT-COMPLETE:100\r\nEND:VTODO\r\n";
 
-std::vector<QuorvelKit::CalendarEvent> titled(const std::vector<QuorvelKit::CalendarEvent>& events, const char* title) {
+std::vector<QuorvelKit::CalendarEvent> titled(const std::vector<QuorvelKit::CalendarEvent>& events,
+                                              const char* title) {
     std::vector<QuorvelKit::CalendarEvent> out;
     for (const auto& e : events)
         if (e.title == title) out.push_back(e);
@@ -106,8 +110,10 @@ struct EdsIntegration : ::testing::Test {
         GError* error = nullptr;
         e_cal_client_add_timezone_sync(writer.events, berlin, nullptr, &error);
         if (error) g_error_free(error);
-        for (const char* ical : {kWeekly, kSingle, kAllDay}) writer.create(writer.events, ical);
-        for (const char* ical : {kTaskDated, kTaskTimed, kTaskDone}) writer.create(writer.tasks, ical);
+        for (const char* ical : {kWeekly, kSingle, kAllDay})
+            writer.create(writer.events, ical);
+        for (const char* ical : {kTaskDated, kTaskTimed, kTaskDone})
+            writer.create(writer.tasks, ical);
     }
 };
 
@@ -144,7 +150,8 @@ TEST_F(EdsIntegration, StoreReadsCompletesAndFollowsAnotherClient) {
     store.setMonth(utcTime(2026, 3, 15));
     store.requestCalendarAccess();
     store.requestRemindersAccess();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.events().size() >= 5 && store.reminders().size() >= 2; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return store.events().size() >= 5 && store.reminders().size() >= 2; }, 30000));
     EXPECT_EQ(store.calendarAccess(), PortedEventStore::Access::granted);
     EXPECT_EQ(store.eventsOn(utcTime(2026, 3, 20, 12)).size(), 1u);
     ASSERT_EQ(store.reminders().size(), 2u); // the completed task is not open
@@ -162,7 +169,8 @@ TEST_F(EdsIntegration, StoreReadsCompletesAndFollowsAnotherClient) {
     auto service = CalendarService::desktop("UTC");
     std::vector<QuorvelKit::RawReminder> open;
     ASSERT_TRUE(service->openTasks(open));
-    for (const auto& t : open) EXPECT_NE(t.uid, "task-milk");
+    for (const auto& t : open)
+        EXPECT_NE(t.uid, "task-milk");
 
     // Another client adds an event: the store hears of it and reloads.
     writer.create(writer.events, "BEGIN:VEVENT\r\nUID:late-addition\r\nSUMMARY:Added elsewhere\r\n"

@@ -45,7 +45,8 @@ TEST(Executables, TheApplicationBinaryNamesTheLauncherBesideIt) {
         {root + "/with/quorvel", root + "/with/quorvel"},
         {"/usr/bin/something-else", "/usr/bin/something-else"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Quorvel::launcherFor(c.self), c.expected) << c.self;
+    for (const Case& c : cases)
+        EXPECT_EQ(Quorvel::launcherFor(c.self), c.expected) << c.self;
 
     EXPECT_EQ(Quorvel::applicationBinaryBeside("/opt/q/bin/quorvel"), "/opt/q/bin/quorvel-app");
     EXPECT_EQ(Quorvel::applicationBinaryBeside("quorvel"), "./quorvel-app");
@@ -59,7 +60,8 @@ TEST(Executables, TheBuiltLauncherCarriesNoQtLibraries) {
     ASSERT_NE(pipe, nullptr);
     std::string listing;
     char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+    while (fgets(buffer, sizeof buffer, pipe))
+        listing += buffer;
     pclose(pipe);
     EXPECT_NE(listing.find("libdbus-1"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("libQt6"), std::string::npos) << listing;

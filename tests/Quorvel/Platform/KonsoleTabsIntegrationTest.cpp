@@ -71,9 +71,11 @@ namespace {
 
 // The calls block; the stand-in answers from this thread's event loop, so
 // they run on another thread while this one serves.
-bool selectOffThread(const QString& service, const QString& tty, const Quorvel::TerminalTabs::TerminalOf& of) {
+bool selectOffThread(const QString& service, const QString& tty,
+                     const Quorvel::TerminalTabs::TerminalOf& of) {
     std::atomic<int> result{-1};
-    std::thread worker([&] { result = Quorvel::TerminalTabs::selectKonsoleSession(service, tty, of, 2000) ? 1 : 0; });
+    std::thread worker(
+        [&] { result = Quorvel::TerminalTabs::selectKonsoleSession(service, tty, of, 2000) ? 1 : 0; });
     QElapsedTimer clock;
     clock.start();
     while (result < 0 && clock.elapsed() < 10000)
@@ -82,8 +84,9 @@ bool selectOffThread(const QString& service, const QString& tty, const Quorvel::
     return result == 1;
 }
 
-const std::map<int, QString> terminals{
-    {1001, QStringLiteral("/dev/pts/3")}, {1002, QStringLiteral("/dev/pts/7")}, {1003, QStringLiteral("/dev/pts/9")}};
+const std::map<int, QString> terminals{{1001, QStringLiteral("/dev/pts/3")},
+                                       {1002, QStringLiteral("/dev/pts/7")},
+                                       {1003, QStringLiteral("/dev/pts/9")}};
 
 std::optional<QString> terminalOf(std::int32_t pid) {
     const auto it = terminals.find(pid);
@@ -111,7 +114,8 @@ TEST(KonsoleTabsIntegration, NoMatchingTabOrNoKonsoleSelectsNothing) {
     EXPECT_EQ(konsole.first.current, -1);
     EXPECT_EQ(konsole.second.current, -1);
     // A Konsole that is gone: no name on the bus, and nothing is started.
-    EXPECT_FALSE(selectOffThread(QStringLiteral("org.kde.konsole-1"), QStringLiteral("/dev/pts/7"), terminalOf));
+    EXPECT_FALSE(
+        selectOffThread(QStringLiteral("org.kde.konsole-1"), QStringLiteral("/dev/pts/7"), terminalOf));
     EXPECT_FALSE(selectOffThread(konsole.service, QString(), terminalOf));
 }
 

@@ -24,10 +24,11 @@ using QuorvelTest::LocalHttpServer;
 namespace {
 
 QByteArray sse(const QByteArray& piece) {
-    return "data: {\"choices\":[{\"delta\":{\"content\":" + QJsonDocument(QJsonObject{{"c", QString::fromUtf8(piece)}})
-                                                                  .toJson(QJsonDocument::Compact)
-                                                                  .mid(5)
-                                                                  .chopped(1) +
+    return "data: {\"choices\":[{\"delta\":{\"content\":" +
+           QJsonDocument(QJsonObject{{"c", QString::fromUtf8(piece)}})
+               .toJson(QJsonDocument::Compact)
+               .mid(5)
+               .chopped(1) +
            "}}]}\n\n";
 }
 
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(LanguageModelIntegration, ProbeTellsTheAvailabilityStates) {
     settings.url = server.baseUrl();
-    server.route("GET", "/v1/models", HttpReply::json(R"({"object":"list","data":[{"id":"small"},{"id":"big"}]})"));
+    server.route("GET", "/v1/models",
+                 HttpReply::json(R"({"object":"list","data":[{"id":"small"},{"id":"big"}]})"));
     ModelProbe p = probe(model);
     EXPECT_EQ(p.availability, AskAvailability::available);
     EXPECT_EQ(p.model, "small");
@@ -140,12 +142,16 @@ TEST_F(LanguageModelIntegration, LocalhostIsResolvedAndUsed) {
 
 TEST_F(LanguageModelIntegration, StreamsTheAnswerAsItArrives) {
     server.route("POST", "/v1/chat/completions",
-                 stream({{sse("Hel"), 0}, {": keep-alive\n\n" + sse("lo, "), 50}, {sse("wörld"), 50},
+                 stream({{sse("Hel"), 0},
+                         {": keep-alive\n\n" + sse("lo, "), 50},
+                         {sse("wörld"), 50},
                          {"data: [DONE]\n\n", 1500}}));
-    const QString instructions = QString::fromUtf8(QuorvelKit::AskTexts::instructions(QuorvelKit::AskAction::rewrite).data());
+    const QString instructions =
+        QString::fromUtf8(QuorvelKit::AskTexts::instructions(QuorvelKit::AskAction::rewrite).data());
     // Patient enough for the pause before the end.
     LocalModelServer patient{[this] { return settings; }, {300, 5000}};
-    auto* answer = patient.answer(QStringLiteral("small"), instructions, QStringLiteral("fix  this\n"), nullptr);
+    auto* answer =
+        patient.answer(QStringLiteral("small"), instructions, QStringLiteral("fix  this\n"), nullptr);
     Recorded r;
     record(answer, r);
     // The words show while the server is still writing.
@@ -160,10 +166,12 @@ TEST_F(LanguageModelIntegration, StreamsTheAnswerAsItArrives) {
     const auto& request = server.requests()[0];
     EXPECT_EQ(request.header("content-type"), "application/json");
     EXPECT_EQ(request.header("accept"), "text/event-stream");
-    EXPECT_EQ(request.body,
-              "{\"model\":\"small\",\"messages\":[{\"role\":\"system\",\"content\":\"Rewrite the user's text so it is "
-              "clear, natural and well written. Keep the meaning and the language of the original. Reply with the "
-              "rewritten text only.\"},{\"role\":\"user\",\"content\":\"fix  this\\n\"}],\"stream\":true}");
+    EXPECT_EQ(
+        request.body,
+        "{\"model\":\"small\",\"messages\":[{\"role\":\"system\",\"content\":\"Rewrite the user's text so it "
+        "is "
+        "clear, natural and well written. Keep the meaning and the language of the original. Reply with the "
+        "rewritten text only.\"},{\"role\":\"user\",\"content\":\"fix  this\\n\"}],\"stream\":true}");
     delete answer;
 }
 
@@ -182,16 +190,21 @@ TEST_F(LanguageModelIntegration, FailuresEndTheAnswerWithTheirKind) {
     HttpReply dropped;
     dropped.dropConnection = true;
     const Case cases[] = {
-        {"context", HttpReply::json(R"({"error":{"code":400,"message":"the request exceeds the available context size, try increasing it","type":"exceed_context_size_error"}})", 400),
+        {"context",
+         HttpReply::json(
+             R"({"error":{"code":400,"message":"the request exceeds the available context size, try increasing it","type":"exceed_context_size_error"}})",
+             400),
          AskFailure::contextTooLong, "the request exceeds the available context size, try increasing it", ""},
-        {"error mid-stream", stream({{sse("par"), 0}, {"data: {\"error\":{\"message\":\"out of memory\"}}\n\n", 20}}),
+        {"error mid-stream",
+         stream({{sse("par"), 0}, {"data: {\"error\":{\"message\":\"out of memory\"}}\n\n", 20}}),
          AskFailure::other, "out of memory", "par"},
-        {"filtered", stream({{"data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"content_filter\"}]}\n\n", 0}}),
+        {"filtered",
+         stream({{"data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"content_filter\"}]}\n\n", 0}}),
          AskFailure::refused, "", ""},
         {"silent", never, AskFailure::other, "the model server stopped answering.", ""},
         {"stalls mid-answer", cut, AskFailure::other, "the model server stopped answering.", "half"},
-        {"missing model", HttpReply::json(R"({"error":{"message":"model 'x' not found"}})", 404), AskFailure::other,
-         "model 'x' not found", ""},
+        {"missing model", HttpReply::json(R"({"error":{"message":"model 'x' not found"}})", 404),
+         AskFailure::other, "model 'x' not found", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +237,9 @@ TEST_F(LanguageModelIntegration, AbortEndsOnceAsCancelled) {
 }
 
 TEST_F(LanguageModelIntegration, AServerThatIgnoresStreamingStillAnswers) {
-    server.route("POST", "/v1/chat/completions",
-                 HttpReply::json(R"({"choices":[{"message":{"role":"assistant","content":"all at once"}}]})"));
+    server.route(
+        "POST", "/v1/chat/completions",
+        HttpReply::json(R"({"choices":[{"message":{"role":"assistant","content":"all at once"}}]})"));
     Recorded r;
     std::unique_ptr<ModelAnswer> answer(model.answer("m", "i", "t", nullptr));
     record(answer.get(), r);

@@ -28,12 +28,14 @@ TEST(MotionPreferenceIntegration, FollowsThePortalsAnimationSetting) {
     EXPECT_GE(portal.reads, 2);
 
     // The desktop turns animations back on.
-    const QDBusMessage changed = portalSettingChanged("org.gnome.desktop.interface", "enable-animations", QVariant(true));
+    const QDBusMessage changed =
+        portalSettingChanged("org.gnome.desktop.interface", "enable-animations", QVariant(true));
     ASSERT_TRUE(bus.send(changed));
     EXPECT_TRUE(waitFor([&] { return reduce == false; }));
 
     // Unrelated settings change nothing.
-    const QDBusMessage other = portalSettingChanged("org.freedesktop.appearance", "color-scheme", QVariant(1u));
+    const QDBusMessage other =
+        portalSettingChanged("org.freedesktop.appearance", "color-scheme", QVariant(1u));
     bus.send(other);
     reduce.reset();
     waitFor([] { return false; }, 200);

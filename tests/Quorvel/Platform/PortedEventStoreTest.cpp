@@ -11,14 +11,15 @@
 
 using namespace Quorvel;
 using Access = PortedEventStore::Access;
-using QuorvelKit::Date;
 using Quorvel::Testing::FakeCalendarService;
+using QuorvelKit::Date;
 
 namespace {
 
 struct PortedEventStoreTest : ::testing::Test {
     QTemporaryDir dir;
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(Date::fromUnix(1'772'712'000)); // 2026-03-05 12:00 UTC
+    std::shared_ptr<VirtualClock> clock =
+        std::make_shared<VirtualClock>(Date::fromUnix(1'772'712'000)); // 2026-03-05 12:00 UTC
     std::unique_ptr<UserDefaults> defaults;
     std::shared_ptr<FakeCalendarService> service = std::make_shared<FakeCalendarService>();
     std::unique_ptr<PortedEventStore> store;
@@ -46,7 +47,8 @@ struct PortedEventStoreTest : ::testing::Test {
 
 std::vector<std::string> ids(const std::vector<PortedEventStore::Reminder>& list) {
     std::vector<std::string> out;
-    for (const auto& r : list) out.push_back(r.id);
+    for (const auto& r : list)
+        out.push_back(r.id);
     return out;
 }
 
@@ -118,7 +120,8 @@ TEST_F(PortedEventStoreTest, CompletingDropsTheEntryOnlyOnSuccess) {
 
     service->failWrites = false;
     std::optional<QString> added;
-    store->addReminder(QStringLiteral("Milk"), std::nullopt, false, [&](std::optional<QString> id) { added = id; });
+    store->addReminder(QStringLiteral("Milk"), std::nullopt, false,
+                       [&](std::optional<QString> id) { added = id; });
     settle();
     EXPECT_EQ(added, QStringLiteral("new-Milk"));
     EXPECT_EQ(ids(store->reminders()), (std::vector<std::string>{"a", "new-Milk"}));

@@ -131,7 +131,7 @@ TEST_F(ShortcutRunnerIntegration, TenMebibytesOnBothPipesAtOnceAreDrainedAndCapp
 TEST_F(ShortcutRunnerIntegration, EnsureFolderMakesAPrivateFolder) {
     const ShortcutRunner runner(folder + "/new");
     ASSERT_TRUE(runner.ensureFolder());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(runner.folder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700U);
     EXPECT_TRUE(runner.ensureFolder());

@@ -30,7 +30,8 @@ public:
 
     bool start() {
         bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-" + service_);
-        return bus_.isConnected() && bus_.registerVirtualObject(path_, this) && bus_.registerService(service_);
+        return bus_.isConnected() && bus_.registerVirtualObject(path_, this) &&
+               bus_.registerService(service_);
     }
     void stop() {
         if (!bus_.isConnected()) return;
@@ -55,7 +56,8 @@ public:
 };
 
 FakeIdleService mutter(qulonglong ms) {
-    return {UserIdle::kService, UserIdle::kPath, UserIdle::kInterface, "GetIdletime", QVariant::fromValue(ms)};
+    return {UserIdle::kService, UserIdle::kPath, UserIdle::kInterface, "GetIdletime",
+            QVariant::fromValue(ms)};
 }
 FakeIdleService screenSaver(uint ms) {
     return {UserIdle::kScreenSaverService, UserIdle::kScreenSaverPath, UserIdle::kScreenSaverInterface,
@@ -128,7 +130,8 @@ TEST(UserIdleIntegration, FallsBackToTheScreensaverServiceAndComesBack) {
     // A screensaver reply of the monitor's 64-bit type is not read as one.
     monitor.stop();
     auto odd = FakeIdleService(UserIdle::kScreenSaverService, UserIdle::kScreenSaverPath,
-                               UserIdle::kScreenSaverInterface, "GetSessionIdleTime", QVariant::fromValue(qulonglong(5)));
+                               UserIdle::kScreenSaverInterface, "GetSessionIdleTime",
+                               QVariant::fromValue(qulonglong(5)));
     ASSERT_TRUE(odd.start());
     ask(idle);
     EXPECT_FALSE(idle.seconds());

@@ -150,12 +150,10 @@ TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) 
 
     AppHotkey hotkey(HotkeyRegistrar::createForSession());
     X11::EventHub events;
-    NotchController controller(std::make_unique<X11NotchPlatform>(events,
-                                                                  [&hotkey](bool wanted) {
-                                                                      hotkey.setEscapeKey(
-                                                                          wanted, AppHotkey::EscapeClient::panel);
-                                                                  }),
-                               notchStores());
+    NotchController controller(
+        std::make_unique<X11NotchPlatform>(
+            events, [&hotkey](bool wanted) { hotkey.setEscapeKey(wanted, AppHotkey::EscapeClient::panel); }),
+        notchStores());
     hotkey.actions().escape = [&] { controller.handleEscape(); };
     movePointerTo(100, 900);
     controller.start();

@@ -45,7 +45,8 @@ TEST(StatusMenu, UpdateItemTitles) {
 TEST(StatusMenu, ItemsInOrderWithTheirActions) {
     int opened = 0, settings = 0, quits = 0, shown = 0;
     AppUpdater updater;
-    StatusMenu menu({[&] { ++opened; }, [&] { ++shown; }, [&] { ++settings; }, [&] { ++quits; }, {}}, updater);
+    StatusMenu menu({[&] { ++opened; }, [&] { ++shown; }, [&] { ++settings; }, [&] { ++quits; }, {}},
+                    updater);
     QStringList titles;
     for (QAction* a : menu.menu()->actions())
         titles << (a->isSeparator() ? "-" : a->text());

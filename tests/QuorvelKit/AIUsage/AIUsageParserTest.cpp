@@ -127,8 +127,8 @@ TEST(AIUsageParser, ClaudeReadingsTakeKeysOnlyAtTheirPlace) {
         R"(,"id":"msg_1","model":"claude-opus-4-1","usage":{"input_tokens":1,"output_tokens":2}},)"
         R"("cwd":"/home/ana/app","sessionId":"s-1","requestId":"req_1","type":"assistant",)"
         R"("timestamp":"2025-03-07T14:05:09Z"})";
-    const AIUsageEntry earlyReply{Date::fromUnix(1741356309), "claude-opus-4-1", 3, "s-1", "msg_1:req_1",
-                                  Kind::reply, "app"};
+    const AIUsageEntry earlyReply{
+        Date::fromUnix(1741356309), "claude-opus-4-1", 3, "s-1", "msg_1:req_1", Kind::reply, "app"};
     const AIUsageEntry earlyTool{Date::fromUnix(1741356309), "", 0, "s-1", "tool:toolu_1", Kind::tool, "app"};
 
     // Repeated keys: the last wins, also for the whole "message".
@@ -173,7 +173,8 @@ TEST(AIUsageParser, ClaudeReadingsTakeKeysOnlyAtTheirPlace) {
         std::vector<AIUsageRecordView> views;
         if (reader.scannedLineHasToolUse()) reader.claudeToolsOfScannedLine(c.line, views);
         EXPECT_EQ(views.size(), c.tools.size());
-        EXPECT_EQ(reader.scannedLineIsAssistant(c.line), c.name != std::string("a user line quoting an assistant"));
+        EXPECT_EQ(reader.scannedLineIsAssistant(c.line),
+                  c.name != std::string("a user line quoting an assistant"));
     }
     const auto prompt = AIUsageParser::claudePrompt(quoting);
     ASSERT_TRUE(prompt);
@@ -186,9 +187,9 @@ TEST(AIUsageParser, ClaudeEscapedValuesReadInLinearTime) {
     std::string text;
     for (int i = 0; i < (1 << 19); ++i)
         text += "\\\\n"; // an escaped backslash, then "n"
-    const std::string line = assistant(R"({"output_tokens":4})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
-                                       R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z",
-                                       "/home/ana/" + text);
+    const std::string line =
+        assistant(R"({"output_tokens":4})", "claude-sonnet-4-5", R"("id":"msg_01A",)",
+                  R"("requestId":"req_01B",)", "2025-03-07T14:05:09.123Z", "/home/ana/" + text);
     const auto start = std::chrono::steady_clock::now();
     const auto entry = AIUsageParser::claude(line);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

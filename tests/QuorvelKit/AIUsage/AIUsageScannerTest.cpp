@@ -311,7 +311,8 @@ TEST(AIUsageScanner, AUserLineQuotingAnAssistantKeepsItsPromptAndLongLinesStayWh
     const std::string big(3 << 20, 'x');
     const std::string longReply =
         R"({"cwd":"/home/ana/app","sessionId":"s-1","message":{"id":"msg_l","model":"claude-opus-4-1","content":[{"type":"tool_use","id":"toolu_l","input":{"content":")" +
-        big + R"("}}],"usage":{"input_tokens":5,"output_tokens":0}},"requestId":"r","type":"assistant","timestamp":")" +
+        big +
+        R"("}}],"usage":{"input_tokens":5,"output_tokens":0}},"requestId":"r","type":"assistant","timestamp":")" +
         stamp(2) + "\"}\n";
     write(log, quoting + longReply);
     AIUsageScanner scanner(AIUsageScanner::Source::claude, home.path());

@@ -4,6 +4,7 @@
 
 namespace AIUsageTest {
 
-inline constexpr QuorvelKit::Date kNow = QuorvelKit::Date::fromUnix(1'741'600'000); // 2025-03-10 09:46:40 UTC, a Monday
+inline constexpr QuorvelKit::Date kNow =
+    QuorvelKit::Date::fromUnix(1'741'600'000); // 2025-03-10 09:46:40 UTC, a Monday
 
 } // namespace AIUsageTest

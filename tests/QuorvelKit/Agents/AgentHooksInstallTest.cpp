@@ -16,9 +16,9 @@
 using namespace QuorvelKit;
 namespace fs = std::filesystem;
 using nlohmann::json;
+using TestFiles::modeOf;
 using TestFiles::readText;
 using TestFiles::writeText;
-using TestFiles::modeOf;
 using HookErrorKind = AgentHooks::HookError::Kind;
 
 namespace {

@@ -31,9 +31,9 @@ private:
     std::string path_;
 };
 
+using TestFiles::modeOf;
 using TestFiles::readText;
 using TestFiles::writeText;
-using TestFiles::modeOf;
 
 // Runs a status-line command the way Claude Code does: /bin/sh -c with the
 // status-line JSON on standard input; returns what it printed.
@@ -283,8 +283,8 @@ TEST(ClaudeBridge, UnreadableSettingsOfEveryKind) {
     const std::size_t deep = AgentSettingsFile::kDepthLimit;
     writeText(s / "deep.json", "{\"a\":" + std::string(deep, '[') + std::string(deep, ']') + "}");
     writeText(s / "nul.json", std::string("{\"a\":1}\0{\"b\":2}", 15));
-    for (const char* name :
-         {"folder.json", "fifo.json", "zeros.json", "folder-link.json", "huge.json", "deep.json", "nul.json"}) {
+    for (const char* name : {"folder.json", "fifo.json", "zeros.json", "folder-link.json", "huge.json",
+                             "deep.json", "nul.json"}) {
         SCOPED_TRACE(name);
         const std::string path = s / name;
         EXPECT_FALSE(ClaudeBridge::readSettings(path));

@@ -16,7 +16,8 @@ std::vector<Event> wholeAndByteByByte(std::string_view bytes) {
     // depends on where the network cut the stream.
     std::vector<Event> split;
     AskEventStream b;
-    for (char c : bytes) b.feed(std::string_view(&c, 1), split);
+    for (char c : bytes)
+        b.feed(std::string_view(&c, 1), split);
     b.finish(split);
     EXPECT_EQ(whole, split);
     return whole;
@@ -38,7 +39,10 @@ TEST(AskEventStream, FramesEventsWhateverTheLineEndsAndCuts) {
         {"comments and ids", ": keep-alive\nid: 7\nretry: 10\ndata: x\n\n", {{"message", "x"}}},
         {"named event", "event: error\ndata: {}\n\n", {{"error", "{}"}}},
         {"empty event dropped", "event: ping\n\n\n", {}},
-        {"byte-order mark", "\xEF\xBB\xBF" "data: a\n\n", {{"message", "a"}}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "data: a\n\n",
+         {{"message", "a"}}},
         {"no final blank line", "data: [DONE]", {{"message", "[DONE]"}}},
         {"field without colon", "data\n\n", {{"message", ""}}},
     };

@@ -7,10 +7,11 @@ using namespace QuorvelKit;
 using Kind = AskReplies::Chunk::Kind;
 
 TEST(AskReplies, ChatBodyCarriesInstructionsAndTextOnly) {
-    EXPECT_EQ(AskReplies::chatBody("qwen", AskTexts::instructions(AskAction::summarize), "  a \"b\"\n"),
-              R"({"model":"qwen","messages":[{"role":"system","content":"Summarize the user's text in at most )"
-              R"(five short bullet points. Use the language of the original. Reply with the bullets only."},)"
-              R"({"role":"user","content":"  a \"b\"\n"}],"stream":true})");
+    EXPECT_EQ(
+        AskReplies::chatBody("qwen", AskTexts::instructions(AskAction::summarize), "  a \"b\"\n"),
+        R"({"model":"qwen","messages":[{"role":"system","content":"Summarize the user's text in at most )"
+        R"(five short bullet points. Use the language of the original. Reply with the bullets only."},)"
+        R"({"role":"user","content":"  a \"b\"\n"}],"stream":true})");
     // Bytes that are not UTF-8 are replaced rather than sent or thrown on.
     EXPECT_NE(AskReplies::chatBody("m", "i", "\xff").find("\xEF\xBF\xBD"), std::string::npos);
 }
@@ -38,12 +39,14 @@ TEST(AskReplies, ReadsChunks) {
         {R"({"choices":[{"message":{"content":"whole"}}]})", Kind::text, "whole"},
         {R"({"choices":[],"usage":{"total_tokens":3}})", Kind::nothing},
         {R"({"choices":[{"delta":{"content":5}}]})", Kind::nothing},
-        {R"({"choices":[{"delta":{},"finish_reason":"content_filter"}]})", Kind::failed, "", AskFailure::refused},
+        {R"({"choices":[{"delta":{},"finish_reason":"content_filter"}]})", Kind::failed, "",
+         AskFailure::refused},
         {R"({"error":{"message":"the request exceeds the available context size","type":"exceed_context_size_error"}})",
          Kind::failed, "", AskFailure::contextTooLong},
         {R"({"error":{"message":"model crashed"}})", Kind::failed, "", AskFailure::other},
         {"not json", Kind::failed},
-        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+         "]]]]"
          "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
          Kind::failed},
     };
@@ -65,7 +68,8 @@ TEST(AskReplies, ServerErrorsAreClassifiedAndBounded) {
         AskFailure kind;
         std::string description;
     } cases[] = {
-        {400, R"({"error":{"code":"context_length_exceeded","message":"This model's maximum context length is 4096 tokens"}})",
+        {400,
+         R"({"error":{"code":"context_length_exceeded","message":"This model's maximum context length is 4096 tokens"}})",
          AskFailure::contextTooLong, "This model's maximum context length is 4096 tokens"},
         {400, R"({"error":"input length exceeds the context length"})", AskFailure::contextTooLong,
          "input length exceeds the context length"},
@@ -81,7 +85,8 @@ TEST(AskReplies, ServerErrorsAreClassifiedAndBounded) {
         EXPECT_EQ(f.kind, c.kind);
         EXPECT_EQ(f.description, c.description);
     }
-    const auto huge = AskReplies::serverError(500, R"({"error":{"message":")" + std::string(100000, 'x') + "\"}}");
+    const auto huge =
+        AskReplies::serverError(500, R"({"error":{"message":")" + std::string(100000, 'x') + "\"}}");
     EXPECT_EQ(huge.description, std::string(300, 'x') + "…");
 }
 
@@ -124,11 +129,13 @@ TEST(AskAnswer, StopsAtItsLimitOnACharacterBoundary) {
 }
 
 TEST(AskTexts, ActionsByRawValue) {
-    for (AskAction a : kAskActions) EXPECT_EQ(AskTexts::action(AskTexts::raw(a)), a);
+    for (AskAction a : kAskActions)
+        EXPECT_EQ(AskTexts::action(AskTexts::raw(a)), a);
     EXPECT_FALSE(AskTexts::action("Ask"));
     EXPECT_FALSE(AskTexts::action(""));
-    EXPECT_EQ(AskTexts::instructions(AskAction::actionItems),
-              "List the action items in the user's text as a short checklist, one per line starting with \"- \". "
-              "Include owners and dates when they are mentioned. If there are none, reply \"No action items.\"");
+    EXPECT_EQ(
+        AskTexts::instructions(AskAction::actionItems),
+        "List the action items in the user's text as a short checklist, one per line starting with \"- \". "
+        "Include owners and dates when they are mentioned. If there are none, reply \"No action items.\"");
     EXPECT_EQ(AskTexts::failure(AskFailure::other, "boom"), "Couldn't get an answer: boom");
 }

@@ -77,9 +77,10 @@ TEST(AskServerAddress, EndpointsHangOffTheApiRoot) {
 
 TEST(AskServerAddress, ResolvedAddressesMustBeLoopback) {
     const std::pair<const char*, bool> cases[] = {
-        {"127.0.0.1", true},   {"127.8.9.10", true},  {"::1", true},         {"::ffff:127.0.0.1", true},
-        {"128.0.0.1", false},  {"10.0.0.1", false},   {"::", false},         {"fe80::1", false},
-        {"::ffff:8.8.8.8", false}, {"localhost", false}, {"", false},        {"1::1::1", false},
+        {"127.0.0.1", true},       {"127.8.9.10", true}, {"::1", true}, {"::ffff:127.0.0.1", true},
+        {"128.0.0.1", false},      {"10.0.0.1", false},  {"::", false}, {"fe80::1", false},
+        {"::ffff:8.8.8.8", false}, {"localhost", false}, {"", false},   {"1::1::1", false},
     };
-    for (const auto& [address, loopback] : cases) EXPECT_EQ(AskServerAddress::isLoopback(address), loopback) << address;
+    for (const auto& [address, loopback] : cases)
+        EXPECT_EQ(AskServerAddress::isLoopback(address), loopback) << address;
 }

@@ -105,7 +105,8 @@ TEST(JsonReader, TypedFieldsAndNull) {
 
 TEST(JsonReader, BytesAfterANulAreNeverDropped) {
     using namespace std::string_literals;
-    const std::string cases[] = {"{\"a\":1}\0{\"b\":2}"s, "{\"a\":1}\0"s, "\0{\"a\":1}"s, "{\"a\":\"x\0y\"}"s};
+    const std::string cases[] = {"{\"a\":1}\0{\"b\":2}"s, "{\"a\":1}\0"s, "\0{\"a\":1}"s,
+                                 "{\"a\":\"x\0y\"}"s};
     for (const auto& text : cases) {
         EXPECT_FALSE(JsonReader::parse(text)) << text.size();
         EXPECT_FALSE(JsonReader::parseObject(text)) << text.size();

@@ -56,7 +56,8 @@ TEST(CalendarItems, RemindersSortByDueWithUndatedLast) {
                                                 {"c", "nine", h(9), "Home", Rgb::fromHex(0xFF9500)},
                                                 {"d", "undated", std::nullopt, "Work", {}}});
     std::vector<std::string> ids;
-    for (const auto& r : list) ids.push_back(r.id);
+    for (const auto& r : list)
+        ids.push_back(r.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"c", "a", "b", "d"}));
     EXPECT_EQ(list[2].title, "Untitled reminder");
     EXPECT_EQ(list[2].color, kCalendarGray);
@@ -73,10 +74,12 @@ TEST(CalendarItems, EventsOfADayAreThoseThatOverlapIt) {
         event("overnight", at(cal, 2026, 3, 5, 22), at(cal, 2026, 3, 6, 2)),
     };
     std::vector<std::string> ids;
-    for (const auto& e : CalendarItems::eventsOn(events, day.adding(50'000), cal)) ids.push_back(e.id);
+    for (const auto& e : CalendarItems::eventsOn(events, day.adding(50'000), cal))
+        ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"multiDay", "overnight"}));
     ids.clear();
-    for (const auto& e : CalendarItems::eventsOn(events, next, cal)) ids.push_back(e.id);
+    for (const auto& e : CalendarItems::eventsOn(events, next, cal))
+        ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"startsNextMidnight", "multiDay", "overnight"}));
 }
 
@@ -98,10 +101,10 @@ TEST(CalendarItems, EventDotsTakeTheFirstThreeColoursPerDay) {
         event("a", d5.adding(3600), d5.adding(7200), red),
         event("b", d5.adding(7200), d5.adding(9000), green),
         event("c", at(cal, 2026, 3, 5, 22), at(cal, 2026, 3, 6, 2), blue), // marks both days
-        event("d", d5.adding(50'000), d5.adding(51'000), black),            // a fourth adds nothing
-        event("e", at(cal, 2026, 3, 6, 20), at(cal, 2026, 3, 7), red),      // ends at midnight
-        event("f", at(cal, 2026, 3, 9), at(cal, 2026, 3, 9), green),        // zero length at midnight
-        event("g", at(cal, 2026, 4, 1), at(cal, 2026, 7, 1), blue),         // longer than 45 days
+        event("d", d5.adding(50'000), d5.adding(51'000), black),           // a fourth adds nothing
+        event("e", at(cal, 2026, 3, 6, 20), at(cal, 2026, 3, 7), red),     // ends at midnight
+        event("f", at(cal, 2026, 3, 9), at(cal, 2026, 3, 9), green),       // zero length at midnight
+        event("g", at(cal, 2026, 4, 1), at(cal, 2026, 7, 1), blue),        // longer than 45 days
     };
     const auto dots = CalendarItems::eventDots(events, cal);
     EXPECT_EQ(dots.at(d5.unixSeconds), (std::vector<Rgb>{red, green, blue}));
@@ -144,6 +147,7 @@ TEST(ReminderDue, LegendListsDistinctNamedListsInOrder) {
     for (const char* name : {"Work", "", "Home", "Work", "Errands", "Books", "Garden"})
         list.push_back({name, "t", std::nullopt, name, kCalendarGray});
     std::vector<std::string> names;
-    for (const auto& [name, colour] : ReminderDue::listLegend(list)) names.push_back(name);
+    for (const auto& [name, colour] : ReminderDue::listLegend(list))
+        names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"Work", "Home", "Errands", "Books", "Garden"}));
 }

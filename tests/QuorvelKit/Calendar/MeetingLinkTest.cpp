@@ -8,18 +8,22 @@ TEST(MeetingLink, FindsLinksInInvitationTexts) {
         const char* text;
         const char* link; // nullptr: none
     } cases[] = {
-        {"Join Zoom Meeting\nhttps://us02web.zoom.us/j/81234567890?pwd=abcDEF123\n\nMeeting ID: 812 3456 7890",
+        {"Join Zoom Meeting\nhttps://us02web.zoom.us/j/81234567890?pwd=abcDEF123\n\nMeeting ID: 812 3456 "
+         "7890",
          "https://us02web.zoom.us/j/81234567890?pwd=abcDEF123"},
         {"Personal room: https://zoom.us/my/jane.doe.", "https://zoom.us/my/jane.doe"},
         {"Webinar https://zoom.us/w/99887766, see you", "https://zoom.us/w/99887766"},
         {"Recording at https://zoom.us/rec/share/abc", nullptr},
         {"Google Meet joining info\nVideo call link: https://meet.google.com/abc-defg-hij\nOr dial: +1 555",
          "https://meet.google.com/abc-defg-hij"},
-        {"<a href=\"https://teams.microsoft.com/l/meetup-join/19%3ameeting_X%40thread.v2/0?context=%7b%7d\">Click "
+        {"<a "
+         "href=\"https://teams.microsoft.com/l/meetup-join/19%3ameeting_X%40thread.v2/"
+         "0?context=%7b%7d\">Click "
          "here</a>",
          "https://teams.microsoft.com/l/meetup-join/19%3ameeting_X%40thread.v2/0?context=%7b%7d"},
         {"https://teams.microsoft.com/l/channel/19%3a", nullptr},
-        {"Teams (personal): https://teams.live.com/meet/9356012345678;", "https://teams.live.com/meet/9356012345678"},
+        {"Teams (personal): https://teams.live.com/meet/9356012345678;",
+         "https://teams.live.com/meet/9356012345678"},
         {"Webex: https://acme.my.webex.com/meet/jdoe", "https://acme.my.webex.com/meet/jdoe"},
         {"(https://whereby.com/team-standup)", "https://whereby.com/team-standup"},
         {"'https://facetime.apple.com/join#v=1&p=AbC'", "https://facetime.apple.com/join#v=1&p=AbC"},
@@ -45,8 +49,9 @@ TEST(MeetingLink, FindsLinksInInvitationTexts) {
 }
 
 TEST(MeetingLink, TakesTheFirstTextWithACallLink) {
-    const auto found = MeetingLink::find({std::nullopt, std::string("https://example.com/agenda"), std::string(""),
-                                          std::string("Notes: https://meet.google.com/aaa-bbbb-ccc")});
+    const auto found =
+        MeetingLink::find({std::nullopt, std::string("https://example.com/agenda"), std::string(""),
+                           std::string("Notes: https://meet.google.com/aaa-bbbb-ccc")});
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, "https://meet.google.com/aaa-bbbb-ccc");
     EXPECT_FALSE(MeetingLink::find({}));
@@ -72,7 +77,8 @@ TEST(MeetingLink, NamesServicesByExactHostOrSubdomain) {
         {"mailto:someone@zoom.us", "Call"},
         {"", "Call"},
     };
-    for (const auto& c : cases) EXPECT_EQ(MeetingLink::service(c.url), c.name) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(MeetingLink::service(c.url), c.name) << c.url;
 }
 
 TEST(MeetingLink, JoinTimeRunsFromTenMinutesBeforeUntilTheEnd) {

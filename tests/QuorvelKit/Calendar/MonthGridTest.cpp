@@ -11,19 +11,20 @@ TEST(MonthGrid, ShapesForSundayAndMondayFirstWeeks) {
     const struct {
         int year, month, firstWeekday, leading, cells;
     } cases[] = {
-        {2021, 2, 2, 0, 28}, // 28-day February starting on a Monday
-        {2021, 2, 1, 1, 35},
-        {2026, 3, 2, 6, 42}, // 31 days starting on a Sunday, Monday-first
-        {2026, 3, 1, 0, 35}, // the same month, Sunday-first
-        {2026, 4, 2, 2, 35}, // 30 days starting on a Wednesday
-        {2015, 2, 1, 0, 28}, // February 2015 starts on a Sunday
+        {2021, 2, 2, 0, 28},                      // 28-day February starting on a Monday
+        {2021, 2, 1, 1, 35}, {2026, 3, 2, 6, 42}, // 31 days starting on a Sunday, Monday-first
+        {2026, 3, 1, 0, 35},                      // the same month, Sunday-first
+        {2026, 4, 2, 2, 35},                      // 30 days starting on a Wednesday
+        {2015, 2, 1, 0, 28},                      // February 2015 starts on a Sunday
     };
     for (const auto& c : cases) {
         const Calendar cal("UTC", c.firstWeekday);
         const auto cells = MonthGrid::cells(at(cal, c.year, c.month, 15, 12), cal);
-        EXPECT_EQ(MonthGrid::leadingDays(at(cal, c.year, c.month, 15, 12), cal), c.leading) << c.year << "-" << c.month;
+        EXPECT_EQ(MonthGrid::leadingDays(at(cal, c.year, c.month, 15, 12), cal), c.leading)
+            << c.year << "-" << c.month;
         ASSERT_EQ(int(cells.size()), c.cells) << c.year << "-" << c.month;
-        for (int i = 0; i < c.leading; ++i) EXPECT_FALSE(cells[size_t(i)].inMonth);
+        for (int i = 0; i < c.leading; ++i)
+            EXPECT_FALSE(cells[size_t(i)].inMonth);
         EXPECT_TRUE(cells[size_t(c.leading)].inMonth);
         EXPECT_EQ(cal.components(cells[size_t(c.leading)].date).day, 1);
         EXPECT_EQ(cal.weekdayIndex(cells[0].date), 0);
@@ -78,6 +79,8 @@ TEST(EventTime, DescribeTable) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(EventTime::describe(c.start, c.end, c.allDay, c.now, cal), c.text) << c.text;
-    EXPECT_EQ(EventTime::describe(ten, eleven, false, ten.adding(-300), Calendar("UTC", 2, "de_DE")), "In 5 min");
-    EXPECT_EQ(EventTime::describe(ten, eleven, false, eleven, Calendar("UTC", 2, "de_DE")), "10:00 \u2013 11:00");
+    EXPECT_EQ(EventTime::describe(ten, eleven, false, ten.adding(-300), Calendar("UTC", 2, "de_DE")),
+              "In 5 min");
+    EXPECT_EQ(EventTime::describe(ten, eleven, false, eleven, Calendar("UTC", 2, "de_DE")),
+              "10:00 \u2013 11:00");
 }

@@ -12,13 +12,15 @@ std::string uuid(int n) {
     return buf;
 }
 
-ClipEntry entry(int n, std::string text, ClipKind kind = ClipKind::text, std::optional<std::string> app = {}) {
+ClipEntry entry(int n, std::string text, ClipKind kind = ClipKind::text,
+                std::optional<std::string> app = {}) {
     return ClipEntry::make(uuid(n), kind, std::move(text), Date::fromUnix(1'700'000'000 + n), std::move(app));
 }
 
 std::vector<std::string> ids(const std::vector<ClipEntry>& entries) {
     std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(e.id);
+    for (const auto& e : entries)
+        out.push_back(e.id);
     return out;
 }
 
@@ -50,7 +52,8 @@ TEST(ClipboardHistoryClassify, Table) {
         {"https://example.com\u2028x", ClipKind::text},
         {"https://[::1]:8080/x", ClipKind::link},
     };
-    for (const auto& c : cases) EXPECT_EQ(ClipboardHistory::classify(c.text), c.kind) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipboardHistory::classify(c.text), c.kind) << c.text;
 }
 
 TEST(ClipboardHistoryInserting, DuplicatesMoveToTheTopAndAreDropped) {
@@ -68,7 +71,8 @@ TEST(ClipboardHistoryInserting, DuplicatesMoveToTheTopAndAreDropped) {
 
 TEST(ClipboardHistoryInserting, CapsCutTheOldest) {
     std::vector<ClipEntry> full;
-    for (int i = 0; i < 200; ++i) full.push_back(entry(i, "t" + std::to_string(i)));
+    for (int i = 0; i < 200; ++i)
+        full.push_back(entry(i, "t" + std::to_string(i)));
     const auto r = ClipboardHistory::inserting(entry(500, "new"), full, 200);
     ASSERT_EQ(r.list.size(), 200u);
     EXPECT_EQ(r.list.front().id, uuid(500));
@@ -76,7 +80,8 @@ TEST(ClipboardHistoryInserting, CapsCutTheOldest) {
     EXPECT_EQ(ids(r.dropped), (std::vector<std::string>{uuid(199)}));
 
     // Limit 0: duplicates first, then the new entry, then everything else.
-    const auto zero = ClipboardHistory::inserting(entry(7, "b"), {entry(1, "a"), entry(2, "b"), entry(3, "c")}, 0);
+    const auto zero =
+        ClipboardHistory::inserting(entry(7, "b"), {entry(1, "a"), entry(2, "b"), entry(3, "c")}, 0);
     EXPECT_TRUE(zero.list.empty());
     EXPECT_EQ(ids(zero.dropped), (std::vector<std::string>{uuid(2), uuid(7), uuid(1), uuid(3)}));
 }
@@ -102,20 +107,17 @@ TEST(ClipboardHistoryFilter, QueryKindAndAppTable) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"", std::nullopt, {1, 2, 3, 4, 5}},
-        {"   ", ClipKind::text, {1, 5}},
-        {"CAFE", std::nullopt, {1}},           // case and accents ignored
-        {"caf\u00c9", std::nullopt, {1}},
-        {"browser", std::nullopt, {2}},        // matched by the app name
-        {"image", ClipKind::image, {3}},
-        {"image", ClipKind::text, {}},
-        {"  notes  ", std::nullopt, {4}},
-        {"here", ClipKind::link, {}},
+        {"", std::nullopt, {1, 2, 3, 4, 5}}, {"   ", ClipKind::text, {1, 5}},
+        {"CAFE", std::nullopt, {1}},                                         // case and accents ignored
+        {"caf\u00c9", std::nullopt, {1}},    {"browser", std::nullopt, {2}}, // matched by the app name
+        {"image", ClipKind::image, {3}},     {"image", ClipKind::text, {}},
+        {"  notes  ", std::nullopt, {4}},    {"here", ClipKind::link, {}},
         {"zzz", std::nullopt, {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> want;
-        for (int n : c.expected) want.push_back(uuid(n));
+        for (int n : c.expected)
+            want.push_back(uuid(n));
         EXPECT_EQ(ids(ClipboardHistory::filter(list, c.query, c.kind)), want) << c.query;
     }
 }
@@ -129,7 +131,8 @@ TEST(ClipboardHistoryFilter, IndexFollowsTheListAndAgreesWithThePlainFilter) {
     list.insert(list.begin(), entry(3, "ECOLE again"));
     EXPECT_EQ(ids(index.filter(list, "ecole", std::nullopt)), (std::vector<std::string>{uuid(3), uuid(1)}));
     index.update(list);
-    EXPECT_EQ(ids(index.filter(list, "ecole", std::nullopt)), ids(ClipboardHistory::filter(list, "ecole", std::nullopt)));
+    EXPECT_EQ(ids(index.filter(list, "ecole", std::nullopt)),
+              ids(ClipboardHistory::filter(list, "ecole", std::nullopt)));
 }
 
 TEST(ClipboardHistorySkip, ConcealedTransientAndPasswordHint) {
@@ -156,7 +159,8 @@ TEST(ClipEntryTest, FilePathsAndRowTitles) {
     EXPECT_TRUE(entry(1, "a\nb", ClipKind::text).filePaths().empty());
     EXPECT_EQ(entry(1, "/a\n\n/b", ClipKind::file).filePaths(), (std::vector<std::string>{"/a", "/b"}));
     EXPECT_EQ(entry(1, "/a\r\n/b", ClipKind::file).filePaths(), (std::vector<std::string>{"/a\r\n/b"}));
-    EXPECT_EQ(ClipboardHistory::rowTitle(entry(1, "/x/a.txt\n/x/b.txt\n/x/c", ClipKind::file)), "a.txt + 2 more");
+    EXPECT_EQ(ClipboardHistory::rowTitle(entry(1, "/x/a.txt\n/x/b.txt\n/x/c", ClipKind::file)),
+              "a.txt + 2 more");
     EXPECT_EQ(ClipboardHistory::rowTitle(entry(1, "/x/dir/", ClipKind::file)), "dir");
     EXPECT_EQ(ClipboardHistory::rowTitle(entry(1, "\n", ClipKind::file)), "File");
     EXPECT_EQ(ClipboardHistory::rowTitle(entry(1, "  one\ntwo  \n")), "one two");
@@ -178,17 +182,22 @@ TEST(ClipEntryTest, JsonRoundTripAndStrictDecoding) {
         bool decodes;
     };
     const Case cases[] = {
-        {"[{" + id + ",\"kind\":\"text\",\"text\":\"a\",\"date\":1.5,\"app\":null,\"signature\":\"s\",\"x\":1}]", true},
-        {"[{" + id + ",\"kind\":\"text\",\"text\":\"a\",\"date\":1.5}]", false},                      // no signature
-        {"[{" + id + ",\"kind\":\"video\",\"text\":\"a\",\"date\":1,\"signature\":\"s\"}]", false},  // unknown kind
-        {"[{" + id + ",\"kind\":\"text\",\"text\":\"a\",\"date\":\"1\",\"signature\":\"s\"}]", false}, // date as text
+        {"[{" + id +
+             ",\"kind\":\"text\",\"text\":\"a\",\"date\":1.5,\"app\":null,\"signature\":\"s\",\"x\":1}]",
+         true},
+        {"[{" + id + ",\"kind\":\"text\",\"text\":\"a\",\"date\":1.5}]", false}, // no signature
+        {"[{" + id + ",\"kind\":\"video\",\"text\":\"a\",\"date\":1,\"signature\":\"s\"}]",
+         false}, // unknown kind
+        {"[{" + id + ",\"kind\":\"text\",\"text\":\"a\",\"date\":\"1\",\"signature\":\"s\"}]",
+         false}, // date as text
         {"[{\"id\":\"nope\",\"kind\":\"text\",\"text\":\"a\",\"date\":1,\"signature\":\"s\"}]", false},
         {"[{" + id + ",\"kind\":\"text\",\"text\":\"a\",\"date\":1,\"app\":3,\"signature\":\"s\"}]", false},
         {"{}", false},
         {"[]", true},
         {"not json", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ClipHistoryFile::decode(c.json).has_value(), c.decodes) << c.json;
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipHistoryFile::decode(c.json).has_value(), c.decodes) << c.json;
     // A lower-case id is read and kept in canonical upper case.
     const auto lower = ClipHistoryFile::decode(
         R"([{"id":"abcdefab-0000-0000-0000-000000000001","kind":"text","text":"a","date":0,"signature":"s"}])");

@@ -43,7 +43,8 @@ TEST(ConverterRules, PresetChipsPerCategory) {
     EXPECT_EQ(R::presetTitle(UnitCategory::length, R::presets(UnitCategory::length)[0]), "1 km = 0.6214 mi");
     for (UnitCategory category : allCases<UnitCategory>()) {
         EXPECT_EQ(R::presets(category).size(), 4u);
-        for (const auto& preset : R::presets(category)) EXPECT_TRUE(R::presetTitle(category, preset));
+        for (const auto& preset : R::presets(category))
+            EXPECT_TRUE(R::presetTitle(category, preset));
     }
     // A preset whose unit belongs elsewhere draws no chip.
     EXPECT_EQ(R::presetTitle(UnitCategory::mass, R::Preset{"km", "lb", 1}), std::nullopt);

@@ -22,7 +22,8 @@ TEST(UnitCatalogue, CategoriesReadOnlyTheirExactRawValues) {
     EXPECT_EQ(fromRaw<UnitCategory>("Length"), std::nullopt);
     EXPECT_EQ(fromRaw<UnitCategory>("weight"), std::nullopt);
     std::vector<std::string_view> titles;
-    for (UnitCategory c : allCases<UnitCategory>()) titles.push_back(title(c));
+    for (UnitCategory c : allCases<UnitCategory>())
+        titles.push_back(title(c));
     EXPECT_EQ(titles, (std::vector<std::string_view>{"Length", "Mass", "Temp", "Volume", "Speed"}));
 }
 
@@ -106,7 +107,8 @@ TEST(UnitConversion, ConvertsWithStandardFactorsAndTemperatureOffsets) {
 
 TEST(UnitConversion, SameUnitReturnsTheValueUntouched) {
     const auto f = u(UnitCategory::temperature, "F");
-    for (double v : {1.1, 0.1 + 0.2, -1e300, 98.6}) EXPECT_EQ(UnitConversion::convert(v, f, f), v);
+    for (double v : {1.1, 0.1 + 0.2, -1e300, 98.6})
+        EXPECT_EQ(UnitConversion::convert(v, f, f), v);
 }
 
 TEST(UnitConversion, ParseRules) {
@@ -131,13 +133,19 @@ TEST(UnitConversion, ParseRules) {
         {"\n5", std::nullopt},
         {"\f5", std::nullopt},
         {"\t7\t", 7},
-        {"\xC2\xA0" "8\xE2\x80\x83", 8}, // no-break space and em space are trimmed
+        {"\xC2\xA0"
+         "8\xE2\x80\x83",
+         8}, // no-break space and em space are trimmed
         {"0x1p4", 16},
         {"1e999", std::numeric_limits<double>::infinity()},
     };
-    for (const Case& c : cases) EXPECT_EQ(UnitConversion::parse(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(UnitConversion::parse(c.text), c.value) << '"' << c.text << '"';
     EXPECT_TRUE(std::isnan(*UnitConversion::parse("nan")));
-    EXPECT_EQ(UnitConversion::parse(std::string_view("5\0" "1", 3)), std::nullopt);
+    EXPECT_EQ(UnitConversion::parse(std::string_view("5\0"
+                                                     "1",
+                                                     3)),
+              std::nullopt);
 }
 
 TEST(UnitConversion, ParseIgnoresTheProcessLocale) {
@@ -178,7 +186,8 @@ TEST(UnitConversion, FormatRules) {
         {-std::numeric_limits<double>::infinity(), "—"},
         {std::nan(""), "—"},
     };
-    for (const Case& c : cases) EXPECT_EQ(UnitConversion::format(c.value), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(UnitConversion::format(c.value), c.text) << c.value;
 }
 
 TEST(UnitConversion, ShortFormatKeepsFourDigits) {

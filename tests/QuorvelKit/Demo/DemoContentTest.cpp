@@ -11,7 +11,9 @@ namespace {
 
 const Calendar utc("UTC");
 
-Date at(int day, int hour, int minute = 0) { return *utc.date({2025, 3, day, hour, minute, 0, 0}); }
+Date at(int day, int hour, int minute = 0) {
+    return *utc.date({2025, 3, day, hour, minute, 0, 0});
+}
 
 } // namespace
 
@@ -35,9 +37,11 @@ TEST(DemoContent, UsageHistoryIsFixedAndStreaky) {
     const auto history = DemoData::aiUsageHistory(now, utc);
     EXPECT_EQ(history, DemoData::aiUsageHistory(now, utc));
     const auto keyBack = [&](int days) { return utc.dayKey(utc.addingDays(now, -days)); };
-    for (const auto& [provider, streak] : {std::pair{AIProvider::claude, 15}, std::pair{AIProvider::codex, 6}}) {
+    for (const auto& [provider, streak] :
+         {std::pair{AIProvider::claude, 15}, std::pair{AIProvider::codex, 6}}) {
         const auto& days = history.at(provider);
-        for (int back = 0; back < streak; ++back) EXPECT_TRUE(days.count(keyBack(back))) << back;
+        for (int back = 0; back < streak; ++back)
+            EXPECT_TRUE(days.count(keyBack(back))) << back;
         EXPECT_FALSE(days.count(keyBack(streak)));
         const std::int64_t today = days.at(keyBack(0)).tokens;
         for (const auto& [key, day] : days) {
@@ -55,7 +59,8 @@ TEST(DemoContent, UsageHistoryIsFixedAndStreaky) {
     EXPECT_EQ(claude.prompts, 79);
     EXPECT_EQ(claude.tools, 742);
     EXPECT_EQ(claude.sessions, 7);
-    EXPECT_EQ(claude.models, (std::map<std::string, std::int64_t>{{"Haiku", 404'800}, {"Opus", 2'934'800}, {"Sonnet", 1'720'400}}));
+    EXPECT_EQ(claude.models, (std::map<std::string, std::int64_t>{
+                                 {"Haiku", 404'800}, {"Opus", 2'934'800}, {"Sonnet", 1'720'400}}));
     EXPECT_EQ(claude.hours[14], 760'000);
     const auto& codex = history.at(AIProvider::codex).at(keyBack(0));
     EXPECT_EQ(codex.tokens, 1'770'000);
@@ -77,7 +82,8 @@ TEST(DemoContent, EventsAndReminders) {
     EXPECT_EQ(startsOfToday(at(12, 23)), (std::vector<std::string>{"20:00", "21:30", "22:30", "23:15"}));
     const auto events = DemoData::events(at(12, 13), utc);
     ASSERT_EQ(events.size(), 16U);
-    EXPECT_TRUE(std::is_sorted(events.begin(), events.end(), [](auto& a, auto& b) { return a.start < b.start; }));
+    EXPECT_TRUE(
+        std::is_sorted(events.begin(), events.end(), [](auto& a, auto& b) { return a.start < b.start; }));
     const auto offsite = std::find_if(events.begin(), events.end(), [](auto& e) { return e.allDay; });
     ASSERT_NE(offsite, events.end());
     EXPECT_EQ(offsite->title, "Team offsite");
@@ -110,7 +116,8 @@ TEST(DemoContent, FixedTexts) {
     EXPECT_EQ(clips[7].date, now.adding(-130 * 60));
     EXPECT_NE(clips[0].id, DemoData::clipboard(now)[0].id);
     std::set<std::string> ids;
-    for (const auto& c : clips) ids.insert(c.id);
+    for (const auto& c : clips)
+        ids.insert(c.id);
     EXPECT_EQ(ids.size(), 8U);
 }
 

@@ -17,7 +17,8 @@ std::string e(std::uint32_t cp) {
 }
 std::vector<std::string> names(const std::vector<EmojiItem>& items) {
     std::vector<std::string> out;
-    for (const auto& item : items) out.push_back(item.name);
+    for (const auto& item : items)
+        out.push_back(item.name);
     return out;
 }
 } // namespace
@@ -28,20 +29,25 @@ TEST(EmojiCategory, TableAndFallbacks) {
         EmojiCategory category;
     };
     const Case cases[] = {
-        {0x1F600, EmojiCategory::smileys}, {0x1F44D, EmojiCategory::people},  {0x1F431, EmojiCategory::animals},
-        {0x2615, EmojiCategory::food},     {0x1F680, EmojiCategory::travel},  {0x26BD, EmojiCategory::objects},
-        {0x2728, EmojiCategory::objects},  {0x1F4BB, EmojiCategory::objects}, {0x2648, EmojiCategory::symbols},
-        {0x1F170, EmojiCategory::symbols}, {0x1F251, EmojiCategory::symbols}, {0x0, EmojiCategory::symbols},
-        {0x1EFFF, EmojiCategory::symbols}, {0x1F000, EmojiCategory::objects}, {0xFFFFFFFF, EmojiCategory::objects},
+        {0x1F600, EmojiCategory::smileys},    {0x1F44D, EmojiCategory::people},
+        {0x1F431, EmojiCategory::animals},    {0x2615, EmojiCategory::food},
+        {0x1F680, EmojiCategory::travel},     {0x26BD, EmojiCategory::objects},
+        {0x2728, EmojiCategory::objects},     {0x1F4BB, EmojiCategory::objects},
+        {0x2648, EmojiCategory::symbols},     {0x1F170, EmojiCategory::symbols},
+        {0x1F251, EmojiCategory::symbols},    {0x0, EmojiCategory::symbols},
+        {0x1EFFF, EmojiCategory::symbols},    {0x1F000, EmojiCategory::objects},
+        {0xFFFFFFFF, EmojiCategory::objects},
     };
-    for (const Case& c : cases) EXPECT_EQ(EmojiCategories::of(c.cp), c.category) << std::hex << c.cp;
+    for (const Case& c : cases)
+        EXPECT_EQ(EmojiCategories::of(c.cp), c.category) << std::hex << c.cp;
     const std::size_t counts[] = {23, 33, 9, 9, 33, 3, 14};
     for (std::size_t i = 0; i < kEmojiCategories.size(); ++i)
         EXPECT_EQ(EmojiCategories::ranges(kEmojiCategories[i]).size(), counts[i]) << raw(kEmojiCategories[i]);
     // No two ranges of the table overlap, so only the fallback depends on order.
     std::vector<EmojiCategories::Range> all;
     for (EmojiCategory c : kEmojiCategories)
-        for (auto r : EmojiCategories::ranges(c)) all.push_back(r);
+        for (auto r : EmojiCategories::ranges(c))
+            all.push_back(r);
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t j = i + 1; j < all.size(); ++j)
             EXPECT_TRUE(all[i].high < all[j].low || all[j].high < all[i].low) << i << " " << j;
@@ -53,11 +59,12 @@ TEST(EmojiCategory, TableAndFallbacks) {
 TEST(EmojiCatalogue, CountsPerCategory) {
     EXPECT_EQ(catalogue().all().size(), 1170u);
     const std::pair<EmojiCategory, std::size_t> counts[] = {
-        {EmojiCategory::smileys, 156}, {EmojiCategory::people, 144},  {EmojiCategory::animals, 147},
-        {EmojiCategory::food, 123},    {EmojiCategory::travel, 172},  {EmojiCategory::objects, 289},
+        {EmojiCategory::smileys, 156}, {EmojiCategory::people, 144}, {EmojiCategory::animals, 147},
+        {EmojiCategory::food, 123},    {EmojiCategory::travel, 172}, {EmojiCategory::objects, 289},
         {EmojiCategory::symbols, 139},
     };
-    for (auto [category, count] : counts) EXPECT_EQ(catalogue().items(category).size(), count) << raw(category);
+    for (auto [category, count] : counts)
+        EXPECT_EQ(catalogue().items(category).size(), count) << raw(category);
 }
 
 TEST(EmojiCatalogue, FiltersAndOrder) {
@@ -73,7 +80,8 @@ TEST(EmojiCatalogue, FiltersAndOrder) {
     std::set<std::string> ids;
     for (const auto& item : all) {
         EXPECT_TRUE(ids.insert(item.id).second);
-        for (char ch : item.name) EXPECT_FALSE(ch >= 'A' && ch <= 'Z') << item.name;
+        for (char ch : item.name)
+            EXPECT_FALSE(ch >= 'A' && ch <= 'Z') << item.name;
     }
     const auto& smileys = catalogue().items(EmojiCategory::smileys);
     EXPECT_EQ(smileys[0].id, e(0x1F600));
@@ -93,7 +101,8 @@ TEST(EmojiCatalogue, SearchByNameWords) {
     EXPECT_TRUE(catalogue().search("   ").empty());
     EXPECT_TRUE(catalogue().search("").empty());
     EXPECT_TRUE(catalogue().search("zzzz").empty());
-    EXPECT_EQ(names(catalogue().search("face smil halo")), (std::vector<std::string>{"smiling face with halo"}));
+    EXPECT_EQ(names(catalogue().search("face smil halo")),
+              (std::vector<std::string>{"smiling face with halo"}));
     // A pasted emoji finds itself (its name does not hold it).
     const auto pasted = catalogue().search(" " + e(0x1F680) + "\n");
     ASSERT_EQ(pasted.size(), 1u);
@@ -108,7 +117,8 @@ TEST(EmojiText, RecentsAndNames) {
     EXPECT_EQ(EmojiText::remember({}, "a"), V{"a"});
     EXPECT_EQ(EmojiText::remember({"b", "a", "c"}, "a"), (V{"a", "b", "c"}));
     V sixteen;
-    for (int i = 0; i < 16; ++i) sixteen.push_back(std::to_string(i));
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(std::to_string(i));
     const V after = EmojiText::remember(sixteen, "new");
     ASSERT_EQ(after.size(), 16u);
     EXPECT_EQ(after.front(), "new");

@@ -24,7 +24,8 @@ TEST(OnboardingStepsTest, OffersSevenStepsWithoutHalvo) {
 
 TEST(OnboardingStepsTest, ClampsRequestedIndices) {
     const std::pair<int, int> cases[] = {{-5, 0}, {-1, 0}, {0, 0}, {3, 3}, {6, 6}, {40, 6}, {99, 6}};
-    for (auto [requested, expected] : cases) EXPECT_EQ(OnboardingSteps::clamp(requested, 7), expected) << requested;
+    for (auto [requested, expected] : cases)
+        EXPECT_EQ(OnboardingSteps::clamp(requested, 7), expected) << requested;
     EXPECT_EQ(OnboardingSteps::clamp(3, 0), 0);
 }
 
@@ -33,8 +34,10 @@ TEST(OnboardingStepsTest, StaggersEntrancesUpToTwelveSteps) {
         int index;
         double extra;
         double expected;
-    } cases[] = {{0, 0, 0}, {1, 0, 0.045}, {12, 0, 0.54}, {40, 0, 0.54}, {3, 0.2, 0.335}, {9, 0.2, 0.605}, {-3, 0, 0}};
-    for (auto c : cases) EXPECT_NEAR(OnboardingMotion::appearDelay(c.index, c.extra), c.expected, 1e-12) << c.index;
+    } cases[] = {{0, 0, 0},       {1, 0, 0.045},   {12, 0, 0.54}, {40, 0, 0.54},
+                 {3, 0.2, 0.335}, {9, 0.2, 0.605}, {-3, 0, 0}};
+    for (auto c : cases)
+        EXPECT_NEAR(OnboardingMotion::appearDelay(c.index, c.extra), c.expected, 1e-12) << c.index;
 }
 
 TEST(OnboardingStepsTest, SplitsShortcutsIntoKeyCaps) {
@@ -53,7 +56,8 @@ TEST(OnboardingStepsTest, SplitsShortcutsIntoKeyCaps) {
         {"F1Alt+", {"F1Alt+"}},
         {"Ctrl+é", {"Ctrl", "é"}},
     };
-    for (const auto& [text, caps] : cases) EXPECT_EQ(KeyCaps::split(text), caps) << text;
+    for (const auto& [text, caps] : cases)
+        EXPECT_EQ(KeyCaps::split(text), caps) << text;
     EXPECT_EQ(KeyCaps::split(kHotkeyText).size(), 4u);
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 std::vector<std::string> versions(const std::vector<ReleaseNote>& notes) {
     std::vector<std::string> out;
-    for (const auto& note : notes) out.push_back(note.version);
+    for (const auto& note : notes)
+        out.push_back(note.version);
     return out;
 }
 
@@ -30,14 +31,14 @@ TEST(ReleaseNotesTest, ComparesDottedVersions) {
         {"", "0.0", 0},
         {"-1", "0", -1},
         {"+2", "2", 0},
-        {"1.0-beta", "1.0", 0},     // a field that is not a whole number is 0
+        {"1.0-beta", "1.0", 0}, // a field that is not a whole number is 0
         {"1.b3", "1.0", 0},
-        {"1. 2", "1.0", 0},         // a blank is not a digit
-        {"1.+", "1", 0},            // a sign alone is not a number
+        {"1. 2", "1.0", 0}, // a blank is not a digit
+        {"1.+", "1", 0},    // a sign alone is not a number
         {"9223372036854775807", "9223372036854775806", 1},
         {"9223372036854775808", "0", 0}, // beyond 64 bits
         {"-9223372036854775808", "-9223372036854775807", -1},
-        {"1.٣", "1.0", 0},          // only ASCII digits count
+        {"1.٣", "1.0", 0}, // only ASCII digits count
         {"1.0.1", "1.0.2", -1},
     };
     for (const Case& c : cases) {
@@ -58,7 +59,8 @@ TEST(ReleaseNotesTest, ShipsTwoNotesNewestFirst) {
     EXPECT_EQ(fresh[3].text, all[0].changes[3].text);
     EXPECT_EQ(all[1].changesOf(ReleaseNote::Kind::removed).size(), 1u);
     for (const auto& note : all)
-        for (const auto& change : note.changes) EXPECT_EQ(change.text.find("Mac"), std::string::npos) << change.text;
+        for (const auto& change : note.changes)
+            EXPECT_EQ(change.text.find("Mac"), std::string::npos) << change.text;
 }
 
 TEST(ReleaseNotesTest, KindsComeFromTheirExactRawText) {
@@ -84,14 +86,15 @@ TEST(ReleaseNotesTest, PicksTheNotesDueAtALaunch) {
         {"1.0.1", "1.0.2", true, {}},        // a downgrade
         {"1.0.3", "1.0.1", true, {"1.0.2"}}, // a release without a note of its own
         {"1.0.2", "1.0.1", false, {"1.0.2"}},
-        {"1.0.2", std::nullopt, false, {}},  // first launch: the onboarding greets instead
+        {"1.0.2", std::nullopt, false, {}}, // first launch: the onboarding greets instead
         {"1.0.2", std::nullopt, true, {"1.0.2"}},
         {"1.0.3", std::nullopt, true, {}},
-        {"1.0.2.0", std::nullopt, true, {}}, // this branch wants the exact text
+        {"1.0.2.0", std::nullopt, true, {}},     // this branch wants the exact text
         {"1.0.2", "", true, {"1.0.2", "1.0.1"}}, // an empty record is version 0
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(versions(ReleaseNotes::toShow(c.current, c.lastSeen, c.onboarded, ReleaseNotes::all())), c.expected)
+        EXPECT_EQ(versions(ReleaseNotes::toShow(c.current, c.lastSeen, c.onboarded, ReleaseNotes::all())),
+                  c.expected)
             << c.current << " after " << c.lastSeen.value_or("(none)") << (c.onboarded ? " onboarded" : "");
     }
 }

@@ -13,10 +13,10 @@
 
 using namespace QuorvelKit;
 namespace fs = std::filesystem;
+using TestFiles::modeOf;
 using TestFiles::readText;
 using TestFiles::Scratch;
 using TestFiles::writeText;
-using TestFiles::modeOf;
 
 namespace {
 
@@ -113,11 +113,15 @@ TEST(AtomicWrite, StaleTemporariesOfEndedWritersAreRemoved) {
     for (const std::string& name :
          {".defaults.json.tmp-" + dead + "-0", "defaults.json.tmp-" + dead + "-3", // both namings
           ".defaults.json.tmp-" + alive + "-0", ".defaults.json.tmp-" + self + "-0",
-          "other.json.tmp-" + dead + "-0", std::string(".defaults.json.tmp-x-0"), ".defaults.json.tmp-" + dead})
+          "other.json.tmp-" + dead + "-0", std::string(".defaults.json.tmp-x-0"),
+          ".defaults.json.tmp-" + dead})
         writeText(s / name, "partial");
     EXPECT_EQ(removeStaleTemporaries(path), 2u);
-    std::vector<std::string> kept{".defaults.json.tmp-" + alive + "-0", ".defaults.json.tmp-" + dead,
-                                  ".defaults.json.tmp-" + self + "-0", ".defaults.json.tmp-x-0", "defaults.json",
+    std::vector<std::string> kept{".defaults.json.tmp-" + alive + "-0",
+                                  ".defaults.json.tmp-" + dead,
+                                  ".defaults.json.tmp-" + self + "-0",
+                                  ".defaults.json.tmp-x-0",
+                                  "defaults.json",
                                   "other.json.tmp-" + dead + "-0"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(namesIn(s.path()), kept);

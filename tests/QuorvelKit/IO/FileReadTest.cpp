@@ -32,11 +32,16 @@ TEST(FileRead, OnlyRegularFilesWithinTheCap) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"ten", 10, Status::ok, "0123456789"},   {"ten", 9, Status::tooLarge, ""},
-        {"empty", 0, Status::ok, ""},            {"link", 64, Status::ok, "0123456789"},
-        {"missing", 64, Status::missing, ""},    {"dangling", 64, Status::missing, ""},
-        {"folder", 64, Status::notRegular, ""},  {"fifo", 64, Status::notRegular, ""},
-        {"fifo-link", 64, Status::notRegular, ""}, {"zeros", 1 << 20, Status::notRegular, ""},
+        {"ten", 10, Status::ok, "0123456789"},
+        {"ten", 9, Status::tooLarge, ""},
+        {"empty", 0, Status::ok, ""},
+        {"link", 64, Status::ok, "0123456789"},
+        {"missing", 64, Status::missing, ""},
+        {"dangling", 64, Status::missing, ""},
+        {"folder", 64, Status::notRegular, ""},
+        {"fifo", 64, Status::notRegular, ""},
+        {"fifo-link", 64, Status::notRegular, ""},
+        {"zeros", 1 << 20, Status::notRegular, ""},
         {"ten/below", 64, Status::missing, ""},
     };
     for (const auto& c : cases) {

@@ -20,14 +20,17 @@ TrackInfo track(const char* title, const char* artist, double duration, const ch
 } // namespace
 
 TEST(LyricsLookup, CacheKeyAndFileName) {
-    EXPECT_EQ(LyricsLookup::cacheKey(track("Night Drive", "The Examples", 295.5)), "night drive|the examples|296");
-    EXPECT_EQ(LyricsLookup::cacheKey(track("Night Drive", "The Examples", 295.4)), "night drive|the examples|295");
+    EXPECT_EQ(LyricsLookup::cacheKey(track("Night Drive", "The Examples", 295.5)),
+              "night drive|the examples|296");
+    EXPECT_EQ(LyricsLookup::cacheKey(track("Night Drive", "The Examples", 295.4)),
+              "night drive|the examples|295");
     EXPECT_EQ(LyricsLookup::cacheKey(track("Night Drive", "The Examples", 0)), "night drive|the examples|0");
     EXPECT_EQ(LyricsLookup::cacheKey(track("ÉTÉ", "ÖZ", std::nan(""))), "été|öz|0");
     // SHA-256 of "abc".
     EXPECT_EQ(LyricsLookup::cacheFileName("abc"),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.lrc");
-    EXPECT_EQ(LyricsLookup::cacheFileName(LyricsLookup::cacheKey(track("Night Drive", "The Examples", 295.5))).size(),
+    EXPECT_EQ(LyricsLookup::cacheFileName(LyricsLookup::cacheKey(track("Night Drive", "The Examples", 295.5)))
+                  .size(),
               68u);
 }
 
@@ -50,7 +53,8 @@ TEST(LyricsLookup, WhatACacheFileSays) {
         {"text that no longer parses", "garbage without stamps", 5, K::miss},
         {"bytes that are not UTF-8", std::string("[00:01]\xff\xfe"), 5, K::miss},
     };
-    for (const auto& c : cases) EXPECT_EQ(LyricsLookup::readCache(c.bytes, c.age).kind, c.kind) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(LyricsLookup::readCache(c.bytes, c.age).kind, c.kind) << c.name;
     EXPECT_EQ(LyricsLookup::readCache(std::string("[00:01]a"), 0).text, "[00:01]a");
 }
 
@@ -61,7 +65,8 @@ TEST(LyricsLookup, QueriesArePercentEncoded) {
     EXPECT_EQ(LyricsLookup::getQuery(track("Rock & Roll", "AC/DC", 295.5, "Live+")),
               "track_name=Rock%20%26%20Roll&artist_name=AC%2FDC&album_name=Live%2B&duration=296");
     EXPECT_EQ(LyricsLookup::getQuery(track("T", "A", 0)), "track_name=T&artist_name=A&album_name=");
-    EXPECT_EQ(LyricsLookup::searchQuery(track("Song (Remastered 2011)", "A", 200, "X")), "track_name=Song&artist_name=A");
+    EXPECT_EQ(LyricsLookup::searchQuery(track("Song (Remastered 2011)", "A", 200, "X")),
+              "track_name=Song&artist_name=A");
 }
 
 TEST(LyricsLookup, ReadsReplies) {
@@ -85,7 +90,8 @@ TEST(LyricsLookup, ReadsReplies) {
 TEST(ArtworkTint, VividAndNeverDark) {
     std::vector<std::uint8_t> px(12 * 12 * 4, 0);
     // All red: hue 0, saturated, full brightness.
-    for (size_t i = 0; i < 144; ++i) px[i * 4] = 255, px[i * 4 + 3] = 255;
+    for (size_t i = 0; i < 144; ++i)
+        px[i * 4] = 255, px[i * 4 + 3] = 255;
     auto t = ArtworkTint::tint(px);
     ASSERT_TRUE(t);
     EXPECT_NEAR(t->r, 1, 1e-9);
@@ -98,7 +104,8 @@ TEST(ArtworkTint, VividAndNeverDark) {
     EXPECT_NEAR(t->r, 0.88, 1e-9);
     EXPECT_NEAR(t->g, 0.88, 1e-9);
     // Dull blue: saturation raised to at least 0.5.
-    for (size_t i = 0; i < 144; ++i) px[i * 4] = 100, px[i * 4 + 1] = 100, px[i * 4 + 2] = 140;
+    for (size_t i = 0; i < 144; ++i)
+        px[i * 4] = 100, px[i * 4 + 1] = 100, px[i * 4 + 2] = 140;
     t = ArtworkTint::tint(px);
     ASSERT_TRUE(t);
     EXPECT_NEAR(t->b, 0.88, 1e-9);

@@ -53,16 +53,21 @@ TEST(MprisReading, StatusTitleAndOddValues) {
         std::function<void(const std::optional<PlayerReading>&)> check;
     };
     const Case cases[] = {
-        {"stopped gives no song", [](auto& s) { s.playbackStatus = "Stopped"; }, [](auto& r) { EXPECT_FALSE(r); }},
+        {"stopped gives no song", [](auto& s) { s.playbackStatus = "Stopped"; },
+         [](auto& r) { EXPECT_FALSE(r); }},
         {"unknown status gives no song", [](auto& s) { s.playbackStatus = "playing"; },
          [](auto& r) { EXPECT_FALSE(r); }},
-        {"paused", [](auto& s) { s.playbackStatus = "Paused"; }, [](auto& r) { EXPECT_FALSE(r->track.playing); }},
+        {"paused", [](auto& s) { s.playbackStatus = "Paused"; },
+         [](auto& r) { EXPECT_FALSE(r->track.playing); }},
         {"no title", [](auto& s) { s.metadata.erase("xesam:title"); }, [](auto& r) { EXPECT_FALSE(r); }},
         {"title of the wrong type", [](auto& s) { s.metadata["xesam:title"] = std::int64_t(5); },
          [](auto& r) { EXPECT_FALSE(r); }},
         {"artist as one text", [](auto& s) { s.metadata["xesam:artist"] = std::string("Solo"); },
          [](auto& r) { EXPECT_EQ(r->track.artist, "Solo"); }},
-        {"several artists", [](auto& s) { s.metadata["xesam:artist"] = std::vector<std::string>{"A", "", "B"}; },
+        {"several artists",
+         [](auto& s) {
+             s.metadata["xesam:artist"] = std::vector<std::string>{"A", "", "B"};
+         },
          [](auto& r) { EXPECT_EQ(r->track.artist, "A, B"); }},
         {"unsigned length", [](auto& s) { s.metadata["mpris:length"] = std::uint64_t(60'000'000); },
          [](auto& r) { EXPECT_DOUBLE_EQ(r->track.duration, 60); }},
@@ -74,8 +79,10 @@ TEST(MprisReading, StatusTitleAndOddValues) {
          [](auto& r) { EXPECT_EQ(r->track.duration, 0); }},
         {"length as text", [](auto& s) { s.metadata["mpris:length"] = std::string("215"); },
          [](auto& r) { EXPECT_EQ(r->track.duration, 0); }},
-        {"negative position", [](auto& s) { s.positionMicros = -3; }, [](auto& r) { EXPECT_EQ(r->track.position, 0); }},
-        {"no position", [](auto& s) { s.positionMicros.reset(); }, [](auto& r) { EXPECT_EQ(r->track.position, 0); }},
+        {"negative position", [](auto& s) { s.positionMicros = -3; },
+         [](auto& r) { EXPECT_EQ(r->track.position, 0); }},
+        {"no position", [](auto& s) { s.positionMicros.reset(); },
+         [](auto& r) { EXPECT_EQ(r->track.position, 0); }},
         {"artwork", [](auto& s) { s.metadata["mpris:artUrl"] = std::string("file:///tmp/a.png"); },
          [](auto& r) { EXPECT_EQ(r->track.artworkURL, "file:///tmp/a.png"); }},
         {"empty artwork", [](auto& s) { s.metadata["mpris:artUrl"] = std::string(""); },
@@ -83,7 +90,8 @@ TEST(MprisReading, StatusTitleAndOddValues) {
         {"long title is capped at a character boundary",
          [](auto& s) {
              std::string t;
-             for (int i = 0; i < 600; ++i) t += "\xc3\xa9";
+             for (int i = 0; i < 600; ++i)
+                 t += "\xc3\xa9";
              s.metadata["xesam:title"] = t;
          },
          [](auto& r) {
@@ -118,17 +126,30 @@ TEST(MprisReading, ChoosesOneSong) {
         std::optional<std::string> chosen; // title
     };
     const Case cases[] = {
-        {"spotify playing wins over a playing other", reading(spotifyBus, true, "S"),
-         {reading("org.mpris.MediaPlayer2.vlc", true, "V")}, "S"},
-        {"a playing other wins over paused spotify", reading(spotifyBus, false, "S"),
-         {reading("org.mpris.MediaPlayer2.vlc", true, "V")}, "V"},
-        {"paused spotify wins over a paused other", reading(spotifyBus, false, "S"),
-         {reading("org.mpris.MediaPlayer2.vlc", false, "V")}, "S"},
-        {"no spotify: the paused other", std::nullopt, {reading("org.mpris.MediaPlayer2.vlc", false, "V")}, "V"},
-        {"the first playing other, not the most recent paused one", std::nullopt,
-         {reading("org.mpris.MediaPlayer2.a", false, "A"), reading("org.mpris.MediaPlayer2.b", true, "B")}, "B"},
-        {"the most recent of the paused others", std::nullopt,
-         {reading("org.mpris.MediaPlayer2.a", false, "A"), reading("org.mpris.MediaPlayer2.b", false, "B")}, "A"},
+        {"spotify playing wins over a playing other",
+         reading(spotifyBus, true, "S"),
+         {reading("org.mpris.MediaPlayer2.vlc", true, "V")},
+         "S"},
+        {"a playing other wins over paused spotify",
+         reading(spotifyBus, false, "S"),
+         {reading("org.mpris.MediaPlayer2.vlc", true, "V")},
+         "V"},
+        {"paused spotify wins over a paused other",
+         reading(spotifyBus, false, "S"),
+         {reading("org.mpris.MediaPlayer2.vlc", false, "V")},
+         "S"},
+        {"no spotify: the paused other",
+         std::nullopt,
+         {reading("org.mpris.MediaPlayer2.vlc", false, "V")},
+         "V"},
+        {"the first playing other, not the most recent paused one",
+         std::nullopt,
+         {reading("org.mpris.MediaPlayer2.a", false, "A"), reading("org.mpris.MediaPlayer2.b", true, "B")},
+         "B"},
+        {"the most recent of the paused others",
+         std::nullopt,
+         {reading("org.mpris.MediaPlayer2.a", false, "A"), reading("org.mpris.MediaPlayer2.b", false, "B")},
+         "A"},
         {"nothing at all", std::nullopt, {}, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -180,10 +201,11 @@ TEST(ArtworkSource, FilesAndAllowedHostsOnly) {
 }
 
 TEST(PlaybackText, TimesFractionsAndMeter) {
-    const std::pair<double, const char*> times[] = {{0, "0:00"},      {65.9, "1:05"}, {3725, "62:05"},
-                                                    {4500, "75:00"},  {-3, "0:00"},   {std::nan(""), "0:00"},
+    const std::pair<double, const char*> times[] = {{0, "0:00"},       {65.9, "1:05"}, {3725, "62:05"},
+                                                    {4500, "75:00"},   {-3, "0:00"},   {std::nan(""), "0:00"},
                                                     {INFINITY, "0:00"}};
-    for (const auto& [s, text] : times) EXPECT_EQ(PlaybackText::time(s), text) << s;
+    for (const auto& [s, text] : times)
+        EXPECT_EQ(PlaybackText::time(s), text) << s;
 
     EXPECT_DOUBLE_EQ(PlaybackText::fraction(50, 200), 0.25);
     EXPECT_DOUBLE_EQ(PlaybackText::fraction(300, 200), 1);

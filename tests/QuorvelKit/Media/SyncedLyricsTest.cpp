@@ -11,7 +11,8 @@ namespace {
 
 std::vector<std::pair<double, std::string>> flat(const SyncedLyrics& lyrics) {
     std::vector<std::pair<double, std::string>> out;
-    for (const auto& l : lyrics.lines) out.emplace_back(l.time, l.text);
+    for (const auto& l : lyrics.lines)
+        out.emplace_back(l.time, l.text);
     return out;
 }
 
@@ -43,13 +44,15 @@ TEST(LRCParse, ReadsStampsFractionsAndBadLines) {
         // Bad stamps: too many digits, letters, unclosed.
         {"[0000:01.00]x\n[00:1x]y\n[00:01.00z\n[00:02.0000]w", {}},
         // Every kind of line break, a CR LF pair among them.
-        {"[00:01]a\r\n[00:02]b\r[00:03]c\u2028[00:04]d\u0085[00:05]e", {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}}},
+        {"[00:01]a\r\n[00:02]b\r[00:03]c\u2028[00:04]d\u0085[00:05]e",
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}}},
         // Out of order in the file: sorted, equal times keep file order.
         {"[00:30]third\n[00:10]first\n[00:10]second", {{10, "first"}, {10, "second"}, {30, "third"}}},
         // Digits of other scripts are not ASCII numbers: the stamp reads as 0.
         {"[\xd9\xa1:00]arabic", {{0, "arabic"}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(flat(LRC::parse(c.text)), c.lines) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(flat(LRC::parse(c.text)), c.lines) << c.text;
 }
 
 TEST(LRCParse, OffsetMovesLaterLinesOnly) {
@@ -75,8 +78,13 @@ TEST(SyncedLyrics, EmptinessIndexNextChangeAndDuration) {
         std::optional<int> index;
         std::optional<double> next;
     };
-    const At table[] = {{5, std::nullopt, 10}, {10, 0, 20}, {19.99, 0, 20}, {20, 1, 30}, {30, 2, std::nullopt},
-                        {100, 2, std::nullopt}, {std::nan(""), std::nullopt, std::nullopt}};
+    const At table[] = {{5, std::nullopt, 10},
+                        {10, 0, 20},
+                        {19.99, 0, 20},
+                        {20, 1, 30},
+                        {30, 2, std::nullopt},
+                        {100, 2, std::nullopt},
+                        {std::nan(""), std::nullopt, std::nullopt}};
     for (const auto& a : table) {
         EXPECT_EQ(l.index(a.t), a.index) << a.t;
         EXPECT_EQ(l.nextChange(a.t), a.next) << a.t;
@@ -105,10 +113,17 @@ TEST(LRCBestMatch, ClosestWithinFourSeconds) {
 
 TEST(LRCSearchTitle, DropsEditionAndFeatureNotes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Song (Remastered 2011)", "Song"}, {"Song [Live]", "Song"},          {"Song (feat. Someone)", "Song"},
-        {"Song (From the Film)", "Song"},   {"Song - 2011 Remaster", "Song"}, {"Song - Mono Version", "Song"},
-        {"Song (Alive)", "Song"},           {"Song (Acoustic)", "Song (Acoustic)"}, {"  Song  ", "Song"},
+        {"Song (Remastered 2011)", "Song"},
+        {"Song [Live]", "Song"},
+        {"Song (feat. Someone)", "Song"},
+        {"Song (From the Film)", "Song"},
+        {"Song - 2011 Remaster", "Song"},
+        {"Song - Mono Version", "Song"},
+        {"Song (Alive)", "Song"},
+        {"Song (Acoustic)", "Song (Acoustic)"},
+        {"  Song  ", "Song"},
         {"Song - Part Two", "Song - Part Two"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(LRC::searchTitle(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(LRC::searchTitle(in), out) << in;
 }

@@ -19,8 +19,7 @@ Date utcDay(int y, int m, int d, int h = 12) {
     return *Calendar("UTC").date(DateComponents{y, m, d, h, 0, 0, 0});
 }
 
-template <typename F>
-SalesParseError parseError(F f) {
+template <typename F> SalesParseError parseError(F f) {
     try {
         f();
     } catch (const SalesParseError& e) {
@@ -48,14 +47,16 @@ TEST(AnalyticsPkce, ChallengeMatchesThePublishedVectorAndVerifiersAreUnpaddedBas
     }
     EXPECT_NE(codeVerifier(), codeVerifier());
     const std::string state = newState();
-    EXPECT_TRUE(std::regex_match(state, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")));
+    EXPECT_TRUE(std::regex_match(
+        state, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")));
 }
 
 TEST(AnalyticsSignIn, RedirectAndConsentAddressCarryTheNineItemsInOrder) {
     EXPECT_EQ(redirectURI("123-abc.apps.googleusercontent.com"),
               "com.googleusercontent.apps.123-abc:/oauth2redirect");
     EXPECT_EQ(redirectURI("plain"), "com.googleusercontent.apps.plain:/oauth2redirect");
-    const std::string url = authURL("123-abc.apps.googleusercontent.com", "verifier", "STATE&X", "http://127.0.0.1:9/");
+    const std::string url =
+        authURL("123-abc.apps.googleusercontent.com", "verifier", "STATE&X", "http://127.0.0.1:9/");
     ASSERT_EQ(url.rfind("http://127.0.0.1:9/o/oauth2/v2/auth?", 0), 0u);
     std::vector<std::string> keys;
     std::string query = url.substr(url.find('?') + 1);
@@ -65,9 +66,11 @@ TEST(AnalyticsSignIn, RedirectAndConsentAddressCarryTheNineItemsInOrder) {
         keys.push_back(item.substr(0, item.find('=')));
         at = amp + 1;
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"client_id", "redirect_uri", "response_type", "scope", "code_challenge",
-                                              "code_challenge_method", "state", "access_type", "prompt"}));
-    EXPECT_NE(url.find("scope=https://www.googleapis.com/auth/analytics.readonly%20https://www.googleapis.com/auth/webmasters.readonly"),
+    EXPECT_EQ(keys, (std::vector<std::string>{"client_id", "redirect_uri", "response_type", "scope",
+                                              "code_challenge", "code_challenge_method", "state",
+                                              "access_type", "prompt"}));
+    EXPECT_NE(url.find("scope=https://www.googleapis.com/auth/analytics.readonly%20https://"
+                       "www.googleapis.com/auth/webmasters.readonly"),
               std::string::npos);
     EXPECT_NE(url.find("state=STATE%26X&"), std::string::npos); // a value never splits an item
     EXPECT_NE(url.find("code_challenge=" + codeChallenge("verifier")), std::string::npos);
@@ -110,9 +113,10 @@ TEST(AnalyticsSignIn, RedirectIsReadErrorFirstThenStateThenCode) {
 
 TEST(AnalyticsSignIn, FormBodiesEncodeValuesOnlyKeepingUnreserved) {
     EXPECT_EQ(form({{"a b", "x y+z/w-._~:"}}), "a b=x%20y%2Bz%2Fw-._~%3A");
-    EXPECT_EQ(tokenRequest("c/1", "v", "id.apps.googleusercontent.com"),
-              "grant_type=authorization_code&code=c%2F1&code_verifier=v&client_id=id.apps.googleusercontent.com"
-              "&redirect_uri=com.googleusercontent.apps.id%3A%2Foauth2redirect");
+    EXPECT_EQ(
+        tokenRequest("c/1", "v", "id.apps.googleusercontent.com"),
+        "grant_type=authorization_code&code=c%2F1&code_verifier=v&client_id=id.apps.googleusercontent.com"
+        "&redirect_uri=com.googleusercontent.apps.id%3A%2Foauth2redirect");
     EXPECT_EQ(refreshRequest("r+t", "id"), "grant_type=refresh_token&refresh_token=r%2Bt&client_id=id");
 }
 
@@ -122,7 +126,8 @@ TEST(AnalyticsSignIn, TokenReplyAndItsErrors) {
     EXPECT_EQ(token(R"({"access_token":"A","expires_in":"99"})"), (Token{"A", std::nullopt, 3600, {}}));
     EXPECT_EQ(parseError([] { token(R"({"error":"invalid_grant","error_description":"Bad code"})"); }),
               SalesParseError::apiError("Bad code"));
-    EXPECT_EQ(parseError([] { token(R"({"error":"invalid_grant"})"); }), SalesParseError::apiError("invalid_grant"));
+    EXPECT_EQ(parseError([] { token(R"({"error":"invalid_grant"})"); }),
+              SalesParseError::apiError("invalid_grant"));
     EXPECT_EQ(parseError([] { token(R"({})"); }), SalesParseError::apiError("Google refused the sign-in."));
     EXPECT_EQ(parseError([] { token("[1]"); }), SalesParseError::notJSON());
 }
@@ -158,10 +163,13 @@ TEST(AnalyticsReplies, ReportCountsKeepEveryAskedPeriod) {
     EXPECT_EQ(counts[VisitorPeriod::last7], 0);
     EXPECT_EQ(counts.size(), 4u);
     EXPECT_EQ(ga4Counts("{}", batch).size(), 4u);
-    EXPECT_EQ(ga4Counts(R"({"rows":[{"metricValues":[{"value":"7"}]}]})", {VisitorPeriod::month})[VisitorPeriod::month], 7);
+    EXPECT_EQ(ga4Counts(R"({"rows":[{"metricValues":[{"value":"7"}]}]})",
+                        {VisitorPeriod::month})[VisitorPeriod::month],
+              7);
     EXPECT_EQ(ga4Counts(R"({"rows":[{"metricValues":[{"value":"7"}]}]})", batch)[VisitorPeriod::today], 0);
-    EXPECT_EQ(parseError([&] { ga4Counts(R"({"error":{"message":"No access","code":403},"rows":[]})", batch); }),
-              SalesParseError::apiError("No access"));
+    EXPECT_EQ(
+        parseError([&] { ga4Counts(R"({"error":{"message":"No access","code":403},"rows":[]})", batch); }),
+        SalesParseError::apiError("No access"));
     EXPECT_EQ(parseError([&] { ga4Counts("[]", batch); }), SalesParseError::notJSON());
 }
 
@@ -180,7 +188,8 @@ TEST(AnalyticsReplies, PropertiesSitesAndSearchFigures) {
     EXPECT_EQ(list[0].name(), "alpha.com");
     EXPECT_EQ(list[1].name(), "zeta.com");
 
-    EXPECT_EQ(searchStats(R"({"rows":[{"clicks":10.9,"impressions":200,"position":3.5}]})"), (SearchStats{10, 200, 3.5}));
+    EXPECT_EQ(searchStats(R"({"rows":[{"clicks":10.9,"impressions":200,"position":3.5}]})"),
+              (SearchStats{10, 200, 3.5}));
     const SearchStats empty = searchStats(R"({"rows":[]})");
     EXPECT_EQ(empty, (SearchStats{0, 0, std::nullopt}));
     EXPECT_FALSE(empty.ctr());
@@ -195,5 +204,6 @@ TEST(AnalyticsReplies, SearchAddressKeepsTheSiteInOneSegmentAndPropertiesAreNumb
               "https://apis.test/webmasters/v3/sites/https%3A%2F%2Fex.com%2Fa%3Fb%23c/searchAnalytics/query");
     EXPECT_FALSE(searchURL("", "https://apis.test"));
     EXPECT_TRUE(isPropertyId("123456"));
-    for (const char* bad : {"", "12/34", "123:runReport", "../1", "1 2", "abc"}) EXPECT_FALSE(isPropertyId(bad)) << bad;
+    for (const char* bad : {"", "12/34", "123:runReport", "../1", "1 2", "abc"})
+        EXPECT_FALSE(isPropertyId(bad)) << bad;
 }

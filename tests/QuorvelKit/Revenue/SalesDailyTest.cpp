@@ -62,8 +62,8 @@ TEST(SalesDaily, Buckets) {
     }
     const auto first = berlinTime(2025, 3, 24);
     const std::vector<SalesEntry> entries{
-        usd(first, 100),                      // exactly at the first start
-        usd(first.adding(-1), 1),             // a moment earlier: ignored
+        usd(first, 100),                              // exactly at the first start
+        usd(first.adding(-1), 1),                     // a moment earlier: ignored
         usd(berlinTime(2025, 3, 29, 23, 59), 200),    // the evening before the DST change
         usd(berlinTime(2025, 3, 30, 3), 300),         // the short day itself
         usd(berlinTime(2025, 3, 31, 9), 400),         // tomorrow: counted today
@@ -84,11 +84,12 @@ TEST(SalesDaily, Buckets) {
 TEST(SalesDaily, PeriodsAgainstThePreviousPeriod) {
     const Date now = berlinTime(2025, 3, 20, 14);
     const std::vector<SalesEntry> entries{
-        usd(berlinTime(2025, 3, 20, 9), 1500),         usd(berlinTime(2025, 3, 25), 100), // future entries count
-        usd(berlinTime(2025, 3, 19, 13, 59), 1000),                               // yesterday before 14:00
-        usd(berlinTime(2025, 3, 19, 14, 0), 9999), // yesterday at 14:00: after the comparison end
-        usd(berlinTime(2025, 3, 12, 10), 400),     // the 7 days before this week
-        usd(berlinTime(2025, 3, 13, 15), 7777),    // 7 days ago after 14:00: out
+        usd(berlinTime(2025, 3, 20, 9), 1500),
+        usd(berlinTime(2025, 3, 25), 100),          // future entries count
+        usd(berlinTime(2025, 3, 19, 13, 59), 1000), // yesterday before 14:00
+        usd(berlinTime(2025, 3, 19, 14, 0), 9999),  // yesterday at 14:00: after the comparison end
+        usd(berlinTime(2025, 3, 12, 10), 400),      // the 7 days before this week
+        usd(berlinTime(2025, 3, 13, 15), 7777),     // 7 days ago after 14:00: out
         usd(berlinTime(2025, 3, 14, 10), -100, false),
     };
     const auto today = SalesDaily::period(entries, 1, 30, now, berlin);

@@ -32,7 +32,11 @@ TEST(SalesMonth, PaceTable) {
     };
     const Case cases[] = {
         // Within the first day the month so far is scaled up by the whole month.
-        {"00:30 on the 1st", berlinTime(2025, 3, 1, 0, 30), {usd(berlinTime(2025, 3, 1, 0, 10), 5000)}, 5000, 155'000},
+        {"00:30 on the 1st",
+         berlinTime(2025, 3, 1, 0, 30),
+         {usd(berlinTime(2025, 3, 1, 0, 10), 5000)},
+         5000,
+         155'000},
         // 9.5 days elapsed in a 30-day month: 30 × 40,000 ÷ 9.5 = 126,315.8.
         {"noon on the 10th",
          berlinTime(2025, 4, 10, 12),
@@ -54,8 +58,8 @@ TEST(SalesMonth, DaysCumulativeAndBounds) {
         usd(berlinTime(2025, 4, 1), 1000), // the month's first moment
         usd(berlinTime(2025, 4, 3, 9), 500),
         usd(berlinTime(2025, 4, 3, 10), -200, false),   // a refund: lowers, not paid
-        usd(now, 300),                          // exactly now counts
-        usd(now.adding(1), 9999),               // a second later does not
+        usd(now, 300),                                  // exactly now counts
+        usd(now.adding(1), 9999),                       // a second later does not
         {berlinTime(2025, 4, 5), "EUR", 7000, true},    // another currency
         usd(berlinTime(2025, 3, 31, 23, 59, 59), 4444), // last month
     };
@@ -79,7 +83,8 @@ TEST(SalesMonth, DaysCumulativeAndBounds) {
 
 TEST(SalesMonth, LastMonthCoverage) {
     const Date now = berlinTime(2025, 3, 31, 12);
-    const std::vector<SalesEntry> entries{usd(berlinTime(2025, 2, 1, 9), 100), usd(berlinTime(2025, 2, 28, 23), 200)};
+    const std::vector<SalesEntry> entries{usd(berlinTime(2025, 2, 1, 9), 100),
+                                          usd(berlinTime(2025, 2, 28, 23), 200)};
     // History must reach last month's first day.
     const auto short_ = SalesMonth::summary(entries, "USD", now, berlinTime(2025, 2, 2), berlin);
     EXPECT_EQ(short_.lastMonthSoFar, std::nullopt);
@@ -94,9 +99,10 @@ TEST(SalesMonth, LastMonthCoverage) {
 
 TEST(SalesMonth, ComparisonSameElapsedTime) {
     const Date now = berlinTime(2025, 4, 10, 12);
-    const auto s = SalesMonth::summary(
-        {usd(berlinTime(2025, 3, 10, 11), 8000), usd(berlinTime(2025, 3, 10, 13), 500), usd(berlinTime(2025, 4, 5), 10000)}, "USD",
-        now, berlinTime(2025, 3, 1), berlin);
+    const auto s =
+        SalesMonth::summary({usd(berlinTime(2025, 3, 10, 11), 8000), usd(berlinTime(2025, 3, 10, 13), 500),
+                             usd(berlinTime(2025, 4, 5), 10000)},
+                            "USD", now, berlinTime(2025, 3, 1), berlin);
     EXPECT_EQ(s.lastMonthSoFar, 8000);
     EXPECT_DOUBLE_EQ(*s.delta(), 25.0);
     auto zero = s;

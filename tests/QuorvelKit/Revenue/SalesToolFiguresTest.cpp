@@ -26,7 +26,8 @@ TEST(SalesToolFigures, RangesFallBackToTheMonthWhenTheChoiceIsNotOffered) {
     EXPECT_EQ(SalesRanges::effective(SalesRange::subscriptions, true), SalesRange::subscriptions);
     EXPECT_EQ(SalesRanges::effective(std::nullopt, true), SalesRange::month);
     EXPECT_EQ(SalesRanges::fromRaw("yearly"), std::nullopt);
-    for (SalesRange r : SalesRanges::kAllCases) EXPECT_EQ(SalesRanges::fromRaw(SalesRanges::rawValue(r)), r);
+    for (SalesRange r : SalesRanges::kAllCases)
+        EXPECT_EQ(SalesRanges::fromRaw(SalesRanges::rawValue(r)), r);
     EXPECT_EQ(SalesRanges::title(SalesRange::week), "7 days");
     EXPECT_EQ(SalesClosedFigures::fromRaw("goal"), SalesClosedFigure::goal);
     EXPECT_EQ(SalesClosedFigures::fromRaw("Goal"), std::nullopt);
@@ -53,7 +54,8 @@ TEST(SalesToolFigures, GoalInMinorUnitsRefusesWhatCannotBeAnAmount) {
         {1e17, "USD", 0}, // 1e19 cents leaves the 64-bit range
         {9e16, "USD", 9'000'000'000'000'000'000},
     };
-    for (const Case& c : cases) EXPECT_EQ(SalesToolMath::goalMinor(c.goal, c.currency), c.minor) << c.goal;
+    for (const Case& c : cases)
+        EXPECT_EQ(SalesToolMath::goalMinor(c.goal, c.currency), c.minor) << c.goal;
 }
 
 TEST(SalesToolFigures, ListRowsFollowTheSideColumnHeight) {
@@ -88,7 +90,8 @@ TEST(SalesToolFigures, RelativeTimeTable) {
         {utcTime(2025, 3, 7, 12, 0), now, "Mar 7"},
         {utcTime(2024, 11, 3, 12, 0), now, "Nov 3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SalesToolMath::relativeTime(c.date, c.now, utc), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(SalesToolMath::relativeTime(c.date, c.now, utc), c.text);
     // The short date is English whatever the user's locale.
     EXPECT_EQ(SalesToolMath::relativeTime(utcTime(2024, 12, 3), now, Calendar("UTC", 2, "de_DE")), "Dec 3");
 }
@@ -110,7 +113,8 @@ TEST(SalesToolFigures, GoalLineSaysReachedBelowPaceOrTheDay) {
 TEST(SalesToolFigures, DayStatsAverageTowardZeroAndTheFirstBestDay) {
     const Date d0 = utcTime(2025, 3, 3);
     std::vector<SalesDay> days;
-    for (int i = 0; i < 7; ++i) days.push_back(day(utc.addingDays(d0, i), 0));
+    for (int i = 0; i < 7; ++i)
+        days.push_back(day(utc.addingDays(d0, i), 0));
     auto stats = SalesToolMath::dayStats(days, "USD");
     EXPECT_EQ(stats.average, 0);
     EXPECT_FALSE(stats.best); // no best day without money
@@ -137,8 +141,14 @@ TEST(SalesToolFigures, GoalRingTexts) {
         std::int64_t percent;
     };
     const Case cases[] = {
-        {0, "0%", 0},         {0.456, "46%", 46},       {1.5, "150%", 150},    {2.5, "250%", 250},
-        {9.996, "1000%", 1000}, {10, "\u00D710", 1000}, {12.7, "\u00D712", 1270}, {-0.2, "-20%", -20},
+        {0, "0%", 0},
+        {0.456, "46%", 46},
+        {1.5, "150%", 150},
+        {2.5, "250%", 250},
+        {9.996, "1000%", 1000},
+        {10, "\u00D710", 1000},
+        {12.7, "\u00D712", 1270},
+        {-0.2, "-20%", -20},
         {std::numeric_limits<double>::quiet_NaN(), "0%", 0},
         {1e300, "\u00D79200000000000000000", 9'200'000'000'000'000'000},
     };

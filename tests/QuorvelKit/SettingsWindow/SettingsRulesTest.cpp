@@ -26,7 +26,8 @@ TEST(SettingsToolsRules, HomeCardChipsShareTheSixCardLimit) {
     // The only card stays.
     EXPECT_EQ(SettingsToolsRules::toggleWidget(Ws{W::weather}, W::weather), std::nullopt);
     // A stored list longer than six: everything else is blocked, removing works.
-    const Ws eight{W::revenue, W::system, W::aiUsage, W::nowPlaying, W::today, W::weather, W::timer, W::stocks};
+    const Ws eight{W::revenue, W::system,  W::aiUsage, W::nowPlaying,
+                   W::today,   W::weather, W::timer,   W::stocks};
     EXPECT_EQ(SettingsToolsRules::toggleWidget(eight, W::todos), std::nullopt);
     EXPECT_EQ(SettingsToolsRules::toggleWidget(eight, W::stocks)->size(), 7u);
     EXPECT_EQ(SettingsToolsRules::widgetsFooter(8),
@@ -75,7 +76,8 @@ TEST(SettingsKeyCapsRules, SplitsModifiersFromTheKey) {
         {"Ctrlx", {"Ctrlx"}},
         {"Shift+F1", {"Shift", "F1"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SettingsKeyCapsRules::caps(c.shortcut), c.caps) << c.shortcut;
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsKeyCapsRules::caps(c.shortcut), c.caps) << c.shortcut;
     EXPECT_EQ(SettingsKeyCapsRules::visibleLength("\U0001F575\uFE0F"), 1);
     EXPECT_EQ(SettingsKeyCapsRules::visibleLength("e\u0301"), 1);
     EXPECT_EQ(SettingsKeyCapsRules::visibleLength("Space"), 5);
@@ -86,9 +88,10 @@ TEST(SettingsNotchRules, HoverDelayIsClampedAndRoundedHalfAway) {
         double seconds;
         long long ms;
     };
-    const std::vector<Case> cases{{0.15, 150}, {0.05, 50}, {0.8, 800}, {0.1235, 124}, {0.1234, 123},
+    const std::vector<Case> cases{{0.15, 150}, {0.05, 50}, {0.8, 800}, {0.1235, 124},      {0.1234, 123},
                                   {0.0, 50},   {-3, 50},   {5, 800},   {std::nan(""), 150}};
-    for (const auto& c : cases) EXPECT_EQ(SettingsNotchRules::hoverDelayMilliseconds(c.seconds), c.ms) << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsNotchRules::hoverDelayMilliseconds(c.seconds), c.ms) << c.seconds;
     EXPECT_EQ(SettingsNotchRules::chip(OpenMode::hover, 0.15), "Hover \u00B7 150 ms");
     EXPECT_EQ(SettingsNotchRules::chip(OpenMode::click, 0.15), "Click to open");
     EXPECT_DOUBLE_EQ(SettingsNotchRules::clampHoverDelay(2), 0.8);

@@ -72,9 +72,9 @@ TEST(SettingsSearchText, FoldsCaseInTheLocaleAndKeepsAccents) {
 }
 
 TEST(SettingsTabs, PageMatchCountsTitleAndSubtitleOnly) {
-    EXPECT_TRUE(SettingsTabs::paneMatches(G, "shortcut", "en_US"));   // subtitle
-    EXPECT_TRUE(SettingsTabs::paneMatches(G, " general ", "en_US"));  // title
-    EXPECT_FALSE(SettingsTabs::paneMatches(G, "hotkey", "en_US"));    // a term only
+    EXPECT_TRUE(SettingsTabs::paneMatches(G, "shortcut", "en_US"));  // subtitle
+    EXPECT_TRUE(SettingsTabs::paneMatches(G, " general ", "en_US")); // title
+    EXPECT_FALSE(SettingsTabs::paneMatches(G, "hotkey", "en_US"));   // a term only
     EXPECT_FALSE(SettingsTabs::paneMatches(G, "  ", "en_US"));
 }
 
@@ -83,7 +83,8 @@ TEST(SettingsTabs, ValuesOfThePages) {
     EXPECT_EQ(fromRaw<SettingsTab>("Halvo"), std::nullopt);
     EXPECT_EQ(fromRaw<SettingsTab>("nothing"), std::nullopt);
     std::vector<int> digits;
-    for (SettingsTab t : kSettingsTabs) digits.push_back(SettingsTabs::shortcutNumber(t));
+    for (SettingsTab t : kSettingsTabs)
+        digits.push_back(SettingsTabs::shortcutNumber(t));
     EXPECT_EQ(digits, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9}));
     EXPECT_EQ(SettingsTabs::heroTint(G).hex(), 0x5A6A8Eu);
     EXPECT_EQ(SettingsTabs::heroTint(N).hex(), SettingsTabs::tint(N).hex());
@@ -104,12 +105,8 @@ TEST(SettingsRouting, HalvoLandsOnGeneralAndDirectionFollowsOrder) {
         SettingsRouting::Step expected;
     };
     const std::vector<Case> cases{
-        {G, true, T, {T, true, true}},
-        {AB, true, G, {G, false, true}},
-        {N, true, H, {G, false, true}},
-        {G, true, H, {G, false, false}},
-        {R, false, R, {R, false, false}},
-        {R, true, R, {R, true, false}},
+        {G, true, T, {T, true, true}},   {AB, true, G, {G, false, true}},  {N, true, H, {G, false, true}},
+        {G, true, H, {G, false, false}}, {R, false, R, {R, false, false}}, {R, true, R, {R, true, false}},
         {AG, false, R, {R, true, true}},
     };
     for (const auto& c : cases)

@@ -7,11 +7,13 @@ using namespace QuorvelKit;
 TEST(ShelfPasteNames, StampsInTheCalendarsZone) {
     const Calendar utc("UTC");
     const Date d = *utc.date({2025, 12, 31, 23, 59, 59});
-    EXPECT_EQ(ShelfPaste::fileName(ShelfPaste::Kind::image(), d, utc), "Pasted image 2025-12-31 at 23.59.59.png");
+    EXPECT_EQ(ShelfPaste::fileName(ShelfPaste::Kind::image(), d, utc),
+              "Pasted image 2025-12-31 at 23.59.59.png");
     EXPECT_EQ(ShelfPaste::fileName(ShelfPaste::Kind::text(), d, Calendar("Europe/Berlin")),
               "Pasted text 2026-01-01 at 00.59.59.txt");
     const Date march = *utc.date({2026, 3, 5, 9, 7, 2});
-    EXPECT_EQ(ShelfPaste::fileName(ShelfPaste::Kind::text(), march, utc), "Pasted text 2026-03-05 at 09.07.02.txt");
+    EXPECT_EQ(ShelfPaste::fileName(ShelfPaste::Kind::text(), march, utc),
+              "Pasted text 2026-03-05 at 09.07.02.txt");
 }
 
 TEST(ShelfPasteNames, LinkNames) {
@@ -42,7 +44,8 @@ TEST(ShelfPasteWebLink, Table) {
         {"https://", true}, // a host part, even an empty one
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ShelfPaste::webLink(c.text).has_value(), c.link) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ShelfPaste::webLink(c.text).has_value(), c.link) << c.text;
 }
 
 TEST(ShelfPasteWebloc, HoldsOneURLKey) {
@@ -90,7 +93,8 @@ TEST(ShelfRetentionTest, ExpiryAndStoredValues) {
     EXPECT_EQ(ShelfRetentionRules::fromStored(std::nullopt), R::week);
     EXPECT_EQ(ShelfRetentionRules::fromStored("month"), R::month);
     const std::vector<double> ages{10, 90000, 700000};
-    const auto expired = ShelfRetentionRules::expired(R::day, ages, [&](double age) { return now.adding(-age); }, now);
+    const auto expired = ShelfRetentionRules::expired(
+        R::day, ages, [&](double age) { return now.adding(-age); }, now);
     EXPECT_EQ(expired, (std::vector<double>{90000, 700000}));
     EXPECT_EQ(ShelfRetentionRules::title(R::month), "30 days");
 }
@@ -100,8 +104,10 @@ TEST(ShelfBytesTest, FileStyle) {
         std::int64_t bytes;
         const char* text;
     };
-    const Case cases[] = {{0, "Zero KB"},        {1, "1 byte"},          {999, "999 bytes"},  {1000, "1 KB"},
-                          {12'345, "12 KB"},     {999'600, "1 MB"},      {1'500'000, "1.5 MB"}, {2'250'000'000, "2.25 GB"},
-                          {3'000'000'000, "3 GB"}};
-    for (const auto& c : cases) EXPECT_EQ(ShelfBytes::format(c.bytes), c.text) << c.bytes;
+    const Case cases[] = {
+        {0, "Zero KB"},         {1, "1 byte"},     {999, "999 bytes"},    {1000, "1 KB"},
+        {12'345, "12 KB"},      {999'600, "1 MB"}, {1'500'000, "1.5 MB"}, {2'250'000'000, "2.25 GB"},
+        {3'000'000'000, "3 GB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShelfBytes::format(c.bytes), c.text) << c.bytes;
 }

@@ -25,7 +25,8 @@ TEST(ShortcutNames, WhichFileNamesCount) {
         {"sep\u2028arator", false},
         {"c1 \u0085 control", false},
     };
-    for (const auto& [name, ok] : cases) EXPECT_EQ(N::acceptable(name), ok) << name;
+    for (const auto& [name, ok] : cases)
+        EXPECT_EQ(N::acceptable(name), ok) << name;
 }
 
 TEST(ShortcutNames, CollatedOrder) {
@@ -45,7 +46,8 @@ TEST(ShortcutNames, SearchSectionsAndColumns) {
     EXPECT_EQ(s.others.size(), 8U);
     EXPECT_EQ(s.others.front(), "a");
 
-    for (const auto& [width, n] : std::vector<std::pair<double, int>>{{530, 3}, {300, 2}, {900, 4}, {0, 2}, {348, 2}, {526, 3}})
+    for (const auto& [width, n] :
+         std::vector<std::pair<double, int>>{{530, 3}, {300, 2}, {900, 4}, {0, 2}, {348, 2}, {526, 3}})
         EXPECT_EQ(N::columns(width), n) << width;
 }
 
@@ -60,7 +62,8 @@ TEST(ShortcutNames, SymbolsInitialsAndHues) {
         {"Display", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [name, symbol] : cases) EXPECT_EQ(N::symbol(name), symbol) << name;
+    for (const auto& [name, symbol] : cases)
+        EXPECT_EQ(N::symbol(name), symbol) << name;
     EXPECT_EQ(N::initial("zebra"), "Z");
     EXPECT_EQ(N::initial("élan"), "É");
     EXPECT_EQ(N::initial(""), "?");

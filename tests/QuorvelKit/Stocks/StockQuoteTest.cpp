@@ -54,7 +54,8 @@ TEST(StockQuote, ReplyShapes) {
         {"empty quote array", chart(R"({"regularMarketPrice":1})", R"(,"indicators":{"quote":[]})"),
          StockQuote{"", "", 1, 1, {}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(StockQuote::parse(c.body), c.quote) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(StockQuote::parse(c.body), c.quote) << c.name;
     const auto zero = StockQuote::parse(chart(R"({"regularMarketPrice":5,"chartPreviousClose":0})"));
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->changeFraction(), 0);
@@ -69,7 +70,10 @@ TEST(StockQuote, WatchListNormalising) {
     EXPECT_EQ(StockQuote::symbols("^gspc,eurusd=x", 10), (V{"^GSPC", "EURUSD=X"}));
     // Nothing that could change a request path survives into the list.
     EXPECT_EQ(StockQuote::symbols("../etc,a/b,x?y,%2F,#,\xC3\xA9", 10), V{});
-    EXPECT_EQ(StockQuote::symbols("stra\xC3\x9F" "e", 10), V{"STRASSE"}); // full case mapping
+    EXPECT_EQ(StockQuote::symbols("stra\xC3\x9F"
+                                  "e",
+                                  10),
+              V{"STRASSE"}); // full case mapping
     EXPECT_EQ(StockQuote::chartPath("^GSPC"), "/v8/finance/chart/%5EGSPC?range=1d&interval=5m");
     EXPECT_EQ(StockQuote::chartPath("A/B?x"), "/v8/finance/chart/A%2FB%3Fx?range=1d&interval=5m");
     EXPECT_EQ(StockQuote::chartPath("BRK.B"), "/v8/finance/chart/BRK.B?range=1d&interval=5m");
@@ -81,16 +85,30 @@ TEST(StockQuote, Texts) {
         const char* currency;
         const char* text;
     } cases[] = {
-        {1234.5, "USD", "$1,234.50"},   {0.98761, "EUR", "\xE2\x82\xAC" "0.9876"},
-        {63882.5, "USD", "$63,882.50"}, {151.2, "JPY", "151.20"},
-        {7.25, "GBP", "\xC2\xA3" "7.25"}, {9.99999, "USD", "$10.00"},
-        {-3.5, "USD", "$-3.50"},        {12, "TRY", "\xE2\x82\xBA" "12.00"},
-        {12, "usd", "12.00"},           {10.125, "", "10.12"},
+        {1234.5, "USD", "$1,234.50"},
+        {0.98761, "EUR",
+         "\xE2\x82\xAC"
+         "0.9876"},
+        {63882.5, "USD", "$63,882.50"},
+        {151.2, "JPY", "151.20"},
+        {7.25, "GBP",
+         "\xC2\xA3"
+         "7.25"},
+        {9.99999, "USD", "$10.00"},
+        {-3.5, "USD", "$-3.50"},
+        {12, "TRY",
+         "\xE2\x82\xBA"
+         "12.00"},
+        {12, "usd", "12.00"},
+        {10.125, "", "10.12"},
     };
-    for (const auto& c : cases) EXPECT_EQ(StockQuote::priceText(c.value, c.currency), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(StockQuote::priceText(c.value, c.currency), c.text) << c.value;
     EXPECT_EQ(StockQuote::changeText(0.01234), "+1.23%");
-    EXPECT_EQ(StockQuote::changeText(-0.0052), "\xE2\x88\x92" "0.52%");
+    EXPECT_EQ(StockQuote::changeText(-0.0052), "\xE2\x88\x92"
+                                               "0.52%");
     EXPECT_EQ(StockQuote::changeText(0), "+0.00%");
-    EXPECT_EQ(StockQuote::changeText(-0.00001), "\xE2\x88\x92" "0.00%");
+    EXPECT_EQ(StockQuote::changeText(-0.00001), "\xE2\x88\x92"
+                                                "0.00%");
     EXPECT_EQ(StockQuote::pillText(-0.0123), "1.23%");
 }

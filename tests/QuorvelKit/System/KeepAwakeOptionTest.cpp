@@ -9,8 +9,10 @@ using namespace QuorvelKit;
 
 TEST(KeepAwakeText, OptionsAndTexts) {
     EXPECT_EQ(KeepAwakeText::option("oneHour"), KeepAwakeOption::oneHour);
-    for (const char* raw : {"OneHour", "", "onehour", "oneHour "}) EXPECT_FALSE(KeepAwakeText::option(raw)) << raw;
-    for (const auto o : kAllKeepAwakeOptions) EXPECT_EQ(KeepAwakeText::option(KeepAwakeText::rawValue(o)), o);
+    for (const char* raw : {"OneHour", "", "onehour", "oneHour "})
+        EXPECT_FALSE(KeepAwakeText::option(raw)) << raw;
+    for (const auto o : kAllKeepAwakeOptions)
+        EXPECT_EQ(KeepAwakeText::option(KeepAwakeText::rawValue(o)), o);
     EXPECT_EQ(KeepAwakeText::started(KeepAwakeOption::twoHours), "Awake for 2 hours");
     EXPECT_EQ(KeepAwakeText::started(KeepAwakeOption::untilOff), "Awake until turned off");
     const Date d = Date::fromUnix(1000);
@@ -24,9 +26,9 @@ TEST(KeepAwakeText, Status) {
         std::optional<double> remaining;
         const char* text;
     } cases[] = {
-        {std::nullopt, "On"}, {3600, "1h left"}, {1800, "30m left"}, {59, "<1m left"},
-        {5400, "1h 30m left"}, {3599, "1h left"}, {0, "Off"}, {-10, "Off"},
-        {std::numeric_limits<double>::quiet_NaN(), "Off"},
+        {std::nullopt, "On"}, {3600, "1h left"},     {1800, "30m left"},
+        {59, "<1m left"},     {5400, "1h 30m left"}, {3599, "1h left"},
+        {0, "Off"},           {-10, "Off"},          {std::numeric_limits<double>::quiet_NaN(), "Off"},
     };
     for (const auto& c : cases) {
         const auto end = c.remaining ? std::optional<Date>(now.adding(*c.remaining)) : std::nullopt;

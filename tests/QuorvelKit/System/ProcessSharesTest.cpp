@@ -23,8 +23,8 @@ namespace {
 // A stat line with the fields the sampler reads: utime, stime, starttime.
 std::string statOf(int pid, const std::string& name, std::uint64_t user, std::uint64_t system,
                    std::uint64_t started) {
-    return std::to_string(pid) + " (" + name + ") S 1 1 1 0 -1 4194560 100 0 0 0 " + std::to_string(user) + " " +
-           std::to_string(system) + " 0 0 20 0 1 0 " + std::to_string(started) +
+    return std::to_string(pid) + " (" + name + ") S 1 1 1 0 -1 4194560 100 0 0 0 " + std::to_string(user) +
+           " " + std::to_string(system) + " 0 0 20 0 1 0 " + std::to_string(started) +
            " 1000 100 18446744073709551615 0 0 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n";
 }
 
@@ -45,7 +45,8 @@ TEST(ProcText, ProcessTimes) {
         {"negative time", "1 (x) S 1 1 1 0 -1 0 0 0 0 0 -5 2 0 0 20 0 1 0 9 0 0\n", std::nullopt},
         {"sum past 64 bits", statOf(1, "x", 18446744073709551615ull, 1, 1), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ProcText::processTimes(c.text), c.times) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ProcText::processTimes(c.text), c.times) << c.name;
 }
 
 TEST(ProcText, ProcessNames) {
@@ -61,7 +62,8 @@ TEST(ProcText, ProcessNames) {
         {"bad\xff\n", "bad\xEF\xBF\xBD"},
         {std::string(200, 'a'), std::string(64, 'a')},
     };
-    for (const auto& c : cases) EXPECT_EQ(ProcText::processName(c.comm), c.name) << c.comm;
+    for (const auto& c : cases)
+        EXPECT_EQ(ProcText::processName(c.comm), c.name) << c.comm;
 }
 
 // A scripted process table: each walk reads the next set of stat texts.
@@ -84,7 +86,8 @@ struct Table {
         p.sleep = [this](double s) { sleeps.push_back(s); };
         p.processIds = [this] {
             std::vector<int> ids;
-            for (const auto& [pid, text] : walks[std::min(walk, walks.size() - 1)]) ids.push_back(pid);
+            for (const auto& [pid, text] : walks[std::min(walk, walks.size() - 1)])
+                ids.push_back(pid);
             ++walk;
             return ids;
         };
@@ -114,11 +117,11 @@ TEST(SystemSampler, BusiestProcessesAreSharesOfACoreBetweenTwoWalks) {
          {60, statOf(60, "firefox-esr", 500, 100, 30000)},
          {70, statOf(70, "gone", 5, 5, 30000)},
          {80, statOf(80, "old", 10, 0, 20000)}},
-        {{1, statOf(1, "init", 10, 11, 1)},         // 1 tick: 0.5 %
-         {50, statOf(50, "cc1plus", 1390, 10, 40000)}, // 400 ticks: two cores
+        {{1, statOf(1, "init", 10, 11, 1)},                // 1 tick: 0.5 %
+         {50, statOf(50, "cc1plus", 1390, 10, 40000)},     // 400 ticks: two cores
          {60, statOf(60, "firefox-esr", 550, 150, 30000)}, // 100 ticks: half a core
-         {80, statOf(80, "reused", 30, 0, 50090)},   // pid taken again, born since: all 30 ticks count
-         {90, statOf(90, "missed", 9000, 0, 100)}},  // not seen last time but old: passed over
+         {80, statOf(80, "reused", 30, 0, 50090)},         // pid taken again, born since: all 30 ticks count
+         {90, statOf(90, "missed", 9000, 0, 100)}},        // not seen last time but old: passed over
     };
     t.comms = {{1, "init\n"}, {50, "cc1plus\n"}, {60, "firefox-esr\n"}, {80, "reused\n"}, {90, "missed\n"}};
     SystemSampler sampler(t.probes());
@@ -170,7 +173,8 @@ TEST(SystemSampler, AReadingWithProcessesPrimesThemOnceAndFeedsTheTopProcess) {
 
 TEST(SystemSampler, ProcessesOfARecordedMachine) {
     const std::string root = std::string(QUORVEL_FIXTURES) + "/system/laptop";
-    const auto probes = SystemSampler::filesUnder(root, root, [] { return 0.0; }, [](double) {});
+    const auto probes = SystemSampler::filesUnder(
+        root, root, [] { return 0.0; }, [](double) {});
     auto ids = probes.processIds();
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int>{1, 2417})) << "only numbered folders are processes";
@@ -187,12 +191,15 @@ TEST(SystemSampler, ASpinningThreadShowsUpOnThisMachine) {
     std::atomic<bool> stop{false};
     std::thread spinner([&] {
         volatile std::uint64_t n = 0;
-        while (!stop.load(std::memory_order_relaxed)) n = n + 1;
+        while (!stop.load(std::memory_order_relaxed))
+            n = n + 1;
     });
     const char* home = std::getenv("HOME");
     SystemSampler sampler(SystemSampler::filesUnder(
         "/", home ? home : "/",
-        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+        [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        },
         [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }));
     (void)sampler.busiestProcesses(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -203,15 +210,17 @@ TEST(SystemSampler, ASpinningThreadShowsUpOnThisMachine) {
     std::ifstream commFile("/proc/self/comm");
     std::string comm;
     std::getline(commFile, comm);
-    const auto self = std::find_if(shares.begin(), shares.end(), [](const ProcessShare& s) { return s.pid == getpid(); });
+    const auto self =
+        std::find_if(shares.begin(), shares.end(), [](const ProcessShare& s) { return s.pid == getpid(); });
     ASSERT_NE(self, shares.end());
     EXPECT_EQ(self->command, comm);
     // A busy machine lends the spinner only part of a core; an idle one a
     // whole one (and a little for the main thread).
     EXPECT_GT(self->percent, 5);
     EXPECT_LT(self->percent, 150);
-    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end(),
-                               [](const ProcessShare& a, const ProcessShare& b) { return a.percent > b.percent; }));
+    EXPECT_TRUE(
+        std::is_sorted(shares.begin(), shares.end(),
+                       [](const ProcessShare& a, const ProcessShare& b) { return a.percent > b.percent; }));
 }
 
 } // namespace

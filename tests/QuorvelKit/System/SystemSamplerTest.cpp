@@ -19,8 +19,11 @@ std::string statLine(std::uint64_t user, std::uint64_t nice, std::uint64_t syste
 
 std::string netDev(std::uint64_t wifiRx, std::uint64_t wifiTx, std::uint64_t loRx = 5000) {
     return "Inter-|   Receive |  Transmit\n face |bytes packets|bytes\n"
-           "    lo: " + std::to_string(loRx) + " 1 0 0 0 0 0 0 " + std::to_string(loRx) + " 1 0 0 0 0 0 0\n"
-           "wlan0: " + std::to_string(wifiRx) + " 10 0 0 0 0 0 0 " + std::to_string(wifiTx) + " 10 0 0 0 0 0 0\n";
+           "    lo: " +
+           std::to_string(loRx) + " 1 0 0 0 0 0 0 " + std::to_string(loRx) +
+           " 1 0 0 0 0 0 0\n"
+           "wlan0: " +
+           std::to_string(wifiRx) + " 10 0 0 0 0 0 0 " + std::to_string(wifiTx) + " 10 0 0 0 0 0 0\n";
 }
 
 // Probes that replay a script of /proc texts, one per call.
@@ -157,7 +160,8 @@ TEST(SystemSampler, FailingProbesGiveNeutralFiguresAndKeepPriming) {
 TEST(SystemSampler, BatteryFromPowerSupplies) {
     const std::string mainsOn = "POWER_SUPPLY_TYPE=Mains\nPOWER_SUPPLY_ONLINE=1\n";
     const std::string mainsOff = "POWER_SUPPLY_TYPE=Mains\nPOWER_SUPPLY_ONLINE=0\n";
-    const std::string mouse = "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_SCOPE=Device\nPOWER_SUPPLY_CAPACITY=5\n";
+    const std::string mouse =
+        "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_SCOPE=Device\nPOWER_SUPPLY_CAPACITY=5\n";
     struct Case {
         const char* name;
         std::vector<std::string> supplies;
@@ -165,15 +169,21 @@ TEST(SystemSampler, BatteryFromPowerSupplies) {
     } cases[] = {
         {"desktop", {mainsOn}, std::nullopt},
         {"only a mouse battery", {mainsOn, mouse}, std::nullopt},
-        {"charging on mains", {mainsOn, "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_STATUS=Charging\nPOWER_SUPPLY_CAPACITY=72\n"},
+        {"charging on mains",
+         {mainsOn, "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_STATUS=Charging\nPOWER_SUPPLY_CAPACITY=72\n"},
          SystemReading::Battery{72, true, true}},
-        {"on battery", {mainsOff, mouse, "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_STATUS=Discharging\nPOWER_SUPPLY_CAPACITY=20\n"},
+        {"on battery",
+         {mainsOff, mouse,
+          "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_STATUS=Discharging\nPOWER_SUPPLY_CAPACITY=20\n"},
          SystemReading::Battery{20, false, false}},
-        {"energy without capacity", {"POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_ENERGY_NOW=3\nPOWER_SUPPLY_ENERGY_FULL=4\n"},
+        {"energy without capacity",
+         {"POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_ENERGY_NOW=3\nPOWER_SUPPLY_ENERGY_FULL=4\n"},
          SystemReading::Battery{75, false, false}},
-        {"charge, full missing divides by 100", {"POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_CHARGE_NOW=4200\n"},
+        {"charge, full missing divides by 100",
+         {"POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_CHARGE_NOW=4200\n"},
          SystemReading::Battery{4200, false, false}},
-        {"full of 0 keeps the current value", {"POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_CHARGE_NOW=37\nPOWER_SUPPLY_CHARGE_FULL=0\n"},
+        {"full of 0 keeps the current value",
+         {"POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_CHARGE_NOW=37\nPOWER_SUPPLY_CHARGE_FULL=0\n"},
          SystemReading::Battery{37, false, false}},
     };
     for (const auto& c : cases) {
@@ -188,7 +198,8 @@ TEST(SystemSampler, BatteryFromPowerSupplies) {
 TEST(SystemSampler, ReadsARecordedMachine) {
     const std::string root = std::string(QUORVEL_FIXTURES) + "/system/laptop";
     double now = 100;
-    SystemSampler sampler(SystemSampler::filesUnder(root, root, [&] { return now; }, [&](double s) { now += s; }));
+    SystemSampler sampler(SystemSampler::filesUnder(
+        root, root, [&] { return now; }, [&](double s) { now += s; }));
     const auto r = sampler.sample();
     EXPECT_EQ(r.memoryTotal, 16303772ull * 1024);
     EXPECT_EQ(r.memoryUsed, (16303772ull - 9420348ull) * 1024);
@@ -199,18 +210,20 @@ TEST(SystemSampler, ReadsARecordedMachine) {
     EXPECT_GT(r.diskTotal, 0);
     EXPECT_LE(r.diskFree, r.diskTotal);
 
-    const auto net = ProcText::netTotals("Inter-|\n face |\n" + std::string("    lo: 5 0 0 0 0 0 0 0 5 0 0 0 0 0 0 0\n"));
+    const auto net =
+        ProcText::netTotals("Inter-|\n face |\n" + std::string("    lo: 5 0 0 0 0 0 0 0 5 0 0 0 0 0 0 0\n"));
     ASSERT_TRUE(net);
     EXPECT_EQ(net->interfaces, 0);
 }
 
 TEST(ProcText, MalformedTexts) {
     EXPECT_FALSE(ProcText::cpuTotals(""));
-    EXPECT_FALSE(ProcText::cpuTotals("cpu 1 2 3\n"));           // too few fields
-    EXPECT_FALSE(ProcText::cpuTotals("cpu 1 2 x 4\n"));         // not a number
+    EXPECT_FALSE(ProcText::cpuTotals("cpu 1 2 3\n"));   // too few fields
+    EXPECT_FALSE(ProcText::cpuTotals("cpu 1 2 x 4\n")); // not a number
     EXPECT_FALSE(ProcText::cpuTotals("cpu 1 2 3 -4\n"));
-    EXPECT_FALSE(ProcText::cpuTotals("cpu 18446744073709551615 0 18446744073709551615 1 0 1\n")); // overflowing sum
-    EXPECT_TRUE(ProcText::cpuTotals("cpu 1 2 3 4\n"));          // old kernels
+    EXPECT_FALSE(
+        ProcText::cpuTotals("cpu 18446744073709551615 0 18446744073709551615 1 0 1\n")); // overflowing sum
+    EXPECT_TRUE(ProcText::cpuTotals("cpu 1 2 3 4\n"));                                   // old kernels
     EXPECT_FALSE(ProcText::memory("MemFree: 10 kB\n"));
     EXPECT_FALSE(ProcText::memory("MemTotal: 99999999999999999999 kB\n"));
     const auto old = ProcText::memory("MemTotal: 100 kB\nMemFree: 10 kB\nBuffers: 5 kB\nCached: 5 kB\n");
@@ -227,9 +240,11 @@ TEST(SystemReading, FormatBytes) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "0 B"},         {999, "999 B"},          {999.6, "1000 B"},        {1000, "1.00 KB"},
-        {9999, "10.00 KB"}, {12345, "12.3 KB"},      {99999, "100.0 KB"},      {123456, "123 KB"},
-        {8589934592.0, "8.59 GB"}, {5e15, "5000 TB"}, {-2500, "-2500 B"},
+        {0, "0 B"},          {999, "999 B"},     {999.6, "1000 B"},
+        {1000, "1.00 KB"},   {9999, "10.00 KB"}, {12345, "12.3 KB"},
+        {99999, "100.0 KB"}, {123456, "123 KB"}, {8589934592.0, "8.59 GB"},
+        {5e15, "5000 TB"},   {-2500, "-2500 B"},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatBytes(c.value), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatBytes(c.value), c.text) << c.value;
 }

@@ -75,29 +75,28 @@ TEST(TeleprompterScroll, WordCount) {
         {"one\u2028two\u00A0three\u3000four", 4}, // Unicode line separator and spaces
         {"naïve café, déjà-vu", 3},
     };
-    for (const Case& c : cases) EXPECT_EQ(T::wordCount(c.script), c.words) << c.script;
+    for (const Case& c : cases)
+        EXPECT_EQ(T::wordCount(c.script), c.words) << c.script;
 }
 
 TEST(TeleprompterScroll, LabelsAndEstimate) {
     const std::pair<double, const char*> speeds[] = {
         {1, "1×"}, {1.5, "1.5×"}, {0.25, "0.25×"}, {10, "10×"}, {2.5, "2.5×"}, {2, "2×"}, {1.1, "1.1×"}};
-    for (auto [speed, label] : speeds) EXPECT_EQ(T::speedLabel(speed), label);
+    for (auto [speed, label] : speeds)
+        EXPECT_EQ(T::speedLabel(speed), label);
     struct Case {
         std::size_t words;
         double speed;
         const char* text;
     };
     const Case cases[] = {
-        {0, 1, "Add a script to start"},
-        {1, 1, "About 1 s on screen"},
-        {1, 3, "About 1 s on screen"},
-        {136, 1, "About 59 s on screen"},
-        {137, 1, "About 1 min on screen"},
-        {207, 1, "About 2 min on screen"},
-        {5000, 1, "About 36 min on screen"},
-        {5000, 3, "About 12 min on screen"},
+        {0, 1, "Add a script to start"},     {1, 1, "About 1 s on screen"},
+        {1, 3, "About 1 s on screen"},       {136, 1, "About 59 s on screen"},
+        {137, 1, "About 1 min on screen"},   {207, 1, "About 2 min on screen"},
+        {5000, 1, "About 36 min on screen"}, {5000, 3, "About 12 min on screen"},
     };
-    for (const Case& c : cases) EXPECT_EQ(T::estimateText(c.words, c.speed), c.text) << c.words;
+    for (const Case& c : cases)
+        EXPECT_EQ(T::estimateText(c.words, c.speed), c.text) << c.words;
     EXPECT_EQ(T::fontSizeLabel(26, true), "26 pt");
     EXPECT_EQ(T::fontSizeLabel(26.9, false), "26");
 }
@@ -108,9 +107,11 @@ TEST(TeleprompterScroll, Steps) {
     };
     const Case speeds[] = {{1, 0.25, 1.25}, {1.1, 0.25, 1.25}, {0.25, -0.25, 0.25}, {3, 0.25, 3},
                            {5, 0.25, 3},    {5, -0.25, 3},     {0.3, -0.25, 0.25},  {1e300, 0.25, 3}};
-    for (const Case& c : speeds) EXPECT_DOUBLE_EQ(T::steppedSpeed(c.from, c.delta), c.to) << c.from;
+    for (const Case& c : speeds)
+        EXPECT_DOUBLE_EQ(T::steppedSpeed(c.from, c.delta), c.to) << c.from;
     const Case sizes[] = {{26, 2, 28}, {14, -2, 14}, {44, 2, 44}, {1e9, -2, 44}, {15, -2, 14}};
-    for (const Case& c : sizes) EXPECT_DOUBLE_EQ(T::steppedFontSize(c.from, c.delta), c.to) << c.from;
+    for (const Case& c : sizes)
+        EXPECT_DOUBLE_EQ(T::steppedFontSize(c.from, c.delta), c.to) << c.from;
     EXPECT_FALSE(T::canDecreaseSpeed(0.25));
     EXPECT_TRUE(T::canIncreaseSpeed(2.75));
     EXPECT_FALSE(T::canIncreaseSpeed(3));

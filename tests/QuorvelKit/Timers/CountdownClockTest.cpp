@@ -14,13 +14,24 @@ TEST(CountdownClock, TextTable) {
         double seconds;
         const char* text;
     } cases[] = {
-        {0, "00:00"},         {0.2, "00:01"},       {59.01, "01:00"},     {59.5, "01:00"},
-        {600, "10:00"},       {3599, "59:59"},      {3599.01, "1:00:00"}, {3599.4, "1:00:00"},
-        {3600, "1:00:00"},    {5025, "1:23:45"},    {36000, "10:00:00"},  {90000, "25:00:00"},
-        {-5, "00:00"},        {std::numeric_limits<double>::quiet_NaN(), "00:00"},
+        {0, "00:00"},
+        {0.2, "00:01"},
+        {59.01, "01:00"},
+        {59.5, "01:00"},
+        {600, "10:00"},
+        {3599, "59:59"},
+        {3599.01, "1:00:00"},
+        {3599.4, "1:00:00"},
+        {3600, "1:00:00"},
+        {5025, "1:23:45"},
+        {36000, "10:00:00"},
+        {90000, "25:00:00"},
+        {-5, "00:00"},
+        {std::numeric_limits<double>::quiet_NaN(), "00:00"},
         {std::numeric_limits<double>::infinity(), "00:00"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CountdownClock::text(c.seconds), c.text) << c.seconds;
+    for (const auto& c : cases)
+        EXPECT_EQ(CountdownClock::text(c.seconds), c.text) << c.seconds;
 }
 
 TEST(CountdownClock, RunsPausesAndResumes) {

@@ -12,7 +12,8 @@ TodoItem item(const char* id, bool done, bool starred, double created) {
 
 std::vector<std::string> ids(const std::vector<TodoItem>& items) {
     std::vector<std::string> out;
-    for (const auto& i : items) out.push_back(i.id);
+    for (const auto& i : items)
+        out.push_back(i.id);
     return out;
 }
 
@@ -20,12 +21,13 @@ std::vector<std::string> ids(const std::vector<TodoItem>& items) {
 
 TEST(TodoListOrder, GroupsThenAgeAndStableTies) {
     std::vector<TodoItem> items{
-        item("doneOld", true, false, 1),   item("open2", false, false, 5), item("star", false, true, 9),
-        item("doneStar", true, true, 7),  item("open1", false, false, 2), item("tieA", false, false, 3),
+        item("doneOld", true, false, 1), item("open2", false, false, 5), item("star", false, true, 9),
+        item("doneStar", true, true, 7), item("open1", false, false, 2), item("tieA", false, false, 3),
         item("tieB", false, false, 3),
     };
     TodoItem::listOrder(items);
-    EXPECT_EQ(ids(items), (std::vector<std::string>{"star", "open1", "tieA", "tieB", "open2", "doneStar", "doneOld"}));
+    EXPECT_EQ(ids(items),
+              (std::vector<std::string>{"star", "open1", "tieA", "tieB", "open2", "doneStar", "doneOld"}));
     const auto once = items;
     TodoItem::listOrder(items);
     EXPECT_EQ(items, once);
@@ -75,5 +77,6 @@ TEST(TodoListFile, RoundTripAndStrictDecoding) {
         {R"([{"id":"x","title":"t","done":false,"starred":false,"created":1}])", false},
         {"{}", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(TodoList::decode(c.json).has_value(), c.decodes) << c.json;
+    for (const auto& c : cases)
+        EXPECT_EQ(TodoList::decode(c.json).has_value(), c.decodes) << c.json;
 }

@@ -25,9 +25,10 @@ TEST(ProactiveCatalogueTest, EveryMomentHasItsOwnTitleSymbolAndWords) {
     EXPECT_EQ(titles.size(), 15u);
     EXPECT_EQ(symbols.size(), 15u);
     EXPECT_EQ(title(ProactiveMoment::runawayProcess), "App using a lot of CPU");
-    EXPECT_EQ(detail(ProactiveMoment::morningBrief),
-              "First time you open your computer after 5 am: yesterday's revenue, today's meetings, AI limits and "
-              "weather. Mondays add last week.");
+    EXPECT_EQ(
+        detail(ProactiveMoment::morningBrief),
+        "First time you open your computer after 5 am: yesterday's revenue, today's meetings, AI limits and "
+        "weather. Mondays add last week.");
 }
 
 TEST(ProactiveCatalogueTest, PrioritiesRankAgentsFirstAndBreaksLast) {

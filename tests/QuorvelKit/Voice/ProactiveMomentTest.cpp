@@ -11,8 +11,9 @@ TEST(ProactiveMoment, DefaultSetIsTheFirstElevenInOrder) {
     std::vector<std::string> on;
     for (ProactiveMoment m : allCases<ProactiveMoment>())
         if (onByDefault(m)) on.emplace_back(raw(m));
-    EXPECT_EQ(on, (std::vector<std::string>{"morningBrief", "agentDone", "aiLimit", "meetingSoon", "welcomeBack",
-                                            "newSale", "focusDone", "limitReset", "rainSoon", "battery", "diskLow"}));
+    EXPECT_EQ(on, (std::vector<std::string>{"morningBrief", "agentDone", "aiLimit", "meetingSoon",
+                                            "welcomeBack", "newSale", "focusDone", "limitReset", "rainSoon",
+                                            "battery", "diskLow"}));
     EXPECT_EQ(allCases<ProactiveMoment>().size(), 15u);
     EXPECT_EQ(raw(allCases<ProactiveMoment>().back()), "breakNudge");
 }

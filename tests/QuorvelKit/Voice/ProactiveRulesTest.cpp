@@ -21,8 +21,12 @@ constexpr Date kNow = Date::fromUnix(1741773600);
 
 using VoiceTest::at;
 
-std::string clockText(Date date) { return "T" + std::to_string(Rules::epochSeconds(date)); }
-std::string moneyText(double amount) { return "$" + std::to_string(static_cast<long long>(amount)); }
+std::string clockText(Date date) {
+    return "T" + std::to_string(Rules::epochSeconds(date));
+}
+std::string moneyText(double amount) {
+    return "$" + std::to_string(static_cast<long long>(amount));
+}
 
 // ---- memory
 
@@ -48,7 +52,8 @@ TEST(ProactiveMemoryTest, OnceDropsEveryExpiredKeyAndHasDropsNone) {
     EXPECT_EQ(memory.until.size(), 3u); // has only reads
 
     ASSERT_TRUE(memory.once("other", kNow.adding(20), 5));
-    EXPECT_EQ(memory.until, (std::map<std::string, Date>{{"long", kNow.adding(1000)}, {"other", kNow.adding(25)}}));
+    EXPECT_EQ(memory.until,
+              (std::map<std::string, Date>{{"long", kNow.adding(1000)}, {"other", kNow.adding(25)}}));
 }
 
 TEST(ProactiveMemoryTest, ZeroOrNegativeSecondsRaiseButRememberNothing) {
@@ -77,7 +82,8 @@ TEST(ProactiveMemoryTest, JsonRoundTripsAndNeedsTheUntilKey) {
     nlohmann::json json = memory.toJson();
     // Dates are written the way every stored date of the application is:
     // seconds since 2001-01-01.
-    EXPECT_DOUBLE_EQ(json["until"]["aiLimit|Claude|weekly|0"].get<double>(), kNow.adding(90000).referenceSeconds());
+    EXPECT_DOUBLE_EQ(json["until"]["aiLimit|Claude|weekly|0"].get<double>(),
+                     kNow.adding(90000).referenceSeconds());
     EXPECT_EQ(ProactiveMemory::fromJson(json), memory);
     EXPECT_EQ(ProactiveMemory::fromJson(nlohmann::json::parse(json.dump())), memory);
 
@@ -85,7 +91,8 @@ TEST(ProactiveMemoryTest, JsonRoundTripsAndNeedsTheUntilKey) {
     for (const char* bad : {R"({})", R"({"Until":{}})", R"({"until":[]})", R"([])", R"("until")", R"(null)"})
         EXPECT_FALSE(ProactiveMemory::fromJson(nlohmann::json::parse(bad))) << bad;
     // A value that is not a number is skipped, the rest survives.
-    auto mixed = ProactiveMemory::fromJson(nlohmann::json::parse(R"({"until":{"a":"x","b":1,"c":null,"d":true}})"));
+    auto mixed =
+        ProactiveMemory::fromJson(nlohmann::json::parse(R"({"until":{"a":"x","b":1,"c":null,"d":true}})"));
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->until, (std::map<std::string, Date>{{"b", Date::fromReference(1)}}));
 }
@@ -94,7 +101,8 @@ TEST(ProactiveEventTest, TakesTheMomentsPriorityUnlessGivenOne) {
     EXPECT_EQ(ProactiveEvent(ProactiveMoment::agentDone, "k", "t").priority, 90);
     EXPECT_EQ(ProactiveEvent(ProactiveMoment::breakNudge, "k", "t").priority, 10);
     EXPECT_EQ(ProactiveEvent(ProactiveMoment::battery, "k", "t", std::nullopt, 85).priority, 85);
-    EXPECT_NE(ProactiveEvent(ProactiveMoment::battery, "k", "t"), ProactiveEvent(ProactiveMoment::battery, "k", "t", "d"));
+    EXPECT_NE(ProactiveEvent(ProactiveMoment::battery, "k", "t"),
+              ProactiveEvent(ProactiveMoment::battery, "k", "t", "d"));
 }
 
 // ---- AI limits
@@ -114,7 +122,8 @@ TEST(ProactiveRulesTest, AiLimitWarnsAtNinetyPercentOncePerWindow) {
          "Resets at T" + std::to_string(reset) + ".", 7200 + 3600},
         {92.5, 7200, "Your Claude weekly limit is at 93%.", "aiLimit|Claude|weekly|" + std::to_string(reset),
          "Resets at T" + std::to_string(reset) + ".", 10800},
-        {99.6, std::nullopt, "Your Claude weekly limit is at 100%.", "aiLimit|Claude|weekly|0", std::nullopt, 90000},
+        {99.6, std::nullopt, "Your Claude weekly limit is at 100%.", "aiLimit|Claude|weekly|0", std::nullopt,
+         90000},
         {89.99, 7200, std::nullopt, "", std::nullopt, 0},
         {95, 0, std::nullopt, "", std::nullopt, 0},   // resets right now: already over
         {95, -60, std::nullopt, "", std::nullopt, 0}, // reset has passed
@@ -133,7 +142,9 @@ TEST(ProactiveRulesTest, AiLimitWarnsAtNinetyPercentOncePerWindow) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0], ProactiveEvent(ProactiveMoment::aiLimit, c.key, *c.text, c.detail, 45));
         EXPECT_EQ(memory.until.at(c.key), kNow.adding(c.remembered));
-        EXPECT_TRUE(Rules::aiLimit({{"Claude", "weekly", c.used, resetsAt}}, kNow.adding(60), memory, clockText).empty());
+        EXPECT_TRUE(
+            Rules::aiLimit({{"Claude", "weekly", c.used, resetsAt}}, kNow.adding(60), memory, clockText)
+                .empty());
     }
 }
 
@@ -142,8 +153,9 @@ TEST(ProactiveRulesTest, AiLimitWarnsAgainForTheNextWindowAndKeepsInputOrder) {
     Date firstReset = kNow.adding(3600);
     ASSERT_EQ(Rules::aiLimit({{"Codex", "session", 91, firstReset}}, kNow, memory, clockText).size(), 1u);
     Date secondReset = firstReset.adding(5 * 3600);
-    auto events = Rules::aiLimit({{"Codex", "session", 90, secondReset}, {"Claude", "session", 97, std::nullopt}},
-                                 firstReset.adding(10), memory, clockText);
+    auto events =
+        Rules::aiLimit({{"Codex", "session", 90, secondReset}, {"Claude", "session", 97, std::nullopt}},
+                       firstReset.adding(10), memory, clockText);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].text, "Your Codex session limit is at 90%.");
     EXPECT_EQ(events[1].text, "Your Claude session limit is at 97%.");
@@ -170,10 +182,11 @@ TEST(ProactiveRulesTest, LimitResetOnlyInTheTenMinutesAfterAResetOfAWindowHalfUs
         }
         std::string key = "limitReset|Claude|5-hour|" + std::to_string(Rules::epochSeconds(resetsAt));
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0], ProactiveEvent(ProactiveMoment::limitReset, key, "Your Claude 5-hour limit just reset.",
-                                            std::nullopt, 40));
+        EXPECT_EQ(events[0], ProactiveEvent(ProactiveMoment::limitReset, key,
+                                            "Your Claude 5-hour limit just reset.", std::nullopt, 40));
         EXPECT_EQ(memory.until.at(key), now.adding(86400));
-        EXPECT_TRUE(Rules::limitReset({{"Claude", "5-hour", c.used, resetsAt}}, now.adding(1), memory).empty());
+        EXPECT_TRUE(
+            Rules::limitReset({{"Claude", "5-hour", c.used, resetsAt}}, now.adding(1), memory).empty());
     }
     ProactiveMemory memory;
     EXPECT_TRUE(Rules::limitReset({{"Claude", "5-hour", 90, std::nullopt}}, kNow, memory).empty());
@@ -184,8 +197,8 @@ TEST(ProactiveRulesTest, LimitResetOnlyInTheTenMinutesAfterAResetOfAWindowHalfUs
 struct SalesRun {
     std::set<std::string> seen;
     ProactiveMemory memory;
-    std::vector<ProactiveEvent> check(const std::vector<Rules::Sale>& sales, bool firstRun, double before, double now,
-                                      std::string month = "2025-03", Date at = kNow) {
+    std::vector<ProactiveEvent> check(const std::vector<Rules::Sale>& sales, bool firstRun, double before,
+                                      double now, std::string month = "2025-03", Date at = kNow) {
         return Rules::sales(sales, seen, firstRun, before, now, moneyText, month, at, memory);
     }
 };
@@ -203,7 +216,8 @@ TEST(ProactiveRulesTest, SalesWordsOneOrSeveralFreshSales) {
     run.seen = {"old"};
     auto one = run.check({{"old", "$1 from X"}, {"s9", "$9 from Ann"}}, false, 10, 19);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0], ProactiveEvent(ProactiveMoment::newSale, "sale|s9", "New sale: $9 from Ann.", std::nullopt, 50));
+    EXPECT_EQ(one[0], ProactiveEvent(ProactiveMoment::newSale, "sale|s9", "New sale: $9 from Ann.",
+                                     std::nullopt, 50));
     EXPECT_EQ(run.memory.until.at("sale|s9"), kNow.adding(259200));
 
     // Signatures arriving in descending order: the key sorts them, the
@@ -237,8 +251,9 @@ TEST(ProactiveRulesTest, MilestoneIsTheLargestPassedSinceTheLastCheck) {
         std::optional<std::int64_t> milestone;
     };
     const std::vector<Case> cases{
-        {240, 1200, 1000},        {99, 100, 100},   {100, 249, std::nullopt}, {100, 100, std::nullopt},
-        {999999, 5e6, 1000000},   {0, 99.99, std::nullopt}, {1200, 1100, std::nullopt}, {-50, 100, 100},
+        {240, 1200, 1000},          {99, 100, 100},         {100, 249, std::nullopt},
+        {100, 100, std::nullopt},   {999999, 5e6, 1000000}, {0, 99.99, std::nullopt},
+        {1200, 1100, std::nullopt}, {-50, 100, 100},
     };
     for (const auto& c : cases) {
         SalesRun run;
@@ -277,10 +292,14 @@ TEST(ProactiveRulesTest, MeetingSoonInTheLastFiveAndAHalfMinutes) {
         std::optional<std::string> text;
     };
     const std::vector<Case> cases{
-        {30, false, "Standup in 1 minute."},   {89, false, "Standup in 1 minute."},
-        {90, false, "Standup in 2 minutes."},  {300, false, "Standup in 5 minutes."},
-        {330, false, "Standup in 6 minutes."}, {331, false, std::nullopt},
-        {0, false, std::nullopt},              {-30, false, std::nullopt},
+        {30, false, "Standup in 1 minute."},
+        {89, false, "Standup in 1 minute."},
+        {90, false, "Standup in 2 minutes."},
+        {300, false, "Standup in 5 minutes."},
+        {330, false, "Standup in 6 minutes."},
+        {331, false, std::nullopt},
+        {0, false, std::nullopt},
+        {-30, false, std::nullopt},
         {120, true, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -295,15 +314,17 @@ TEST(ProactiveRulesTest, MeetingSoonInTheLastFiveAndAHalfMinutes) {
         std::string key = "meeting|ev-1|" + std::to_string(Rules::epochSeconds(start));
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0], ProactiveEvent(ProactiveMoment::meetingSoon, key, *c.text, std::nullopt, 80));
-        EXPECT_TRUE(Rules::meetingSoon({{"ev-1", "Standup", start, c.allDay}}, kNow.adding(1), memory).empty());
+        EXPECT_TRUE(
+            Rules::meetingSoon({{"ev-1", "Standup", start, c.allDay}}, kNow.adding(1), memory).empty());
     }
 }
 
 TEST(ProactiveRulesTest, MovedMeetingIsAnnouncedForItsNewStart) {
     ProactiveMemory memory;
     ASSERT_EQ(Rules::meetingSoon({{"ev", "Review", kNow.adding(120), false}}, kNow, memory).size(), 1u);
-    auto events = Rules::meetingSoon({{"ev", "Review", kNow.adding(240), false}, {"b", "Lunch", kNow.adding(60), false}},
-                                     kNow.adding(10), memory);
+    auto events = Rules::meetingSoon(
+        {{"ev", "Review", kNow.adding(240), false}, {"b", "Lunch", kNow.adding(60), false}}, kNow.adding(10),
+        memory);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].text, "Review in 4 minutes.");
     EXPECT_EQ(events[1].text, "Lunch in 1 minute.");
@@ -360,9 +381,12 @@ TEST(ProactiveRulesTest, DiskLowWritesGigabytesOncePerDay) {
         std::optional<std::string> text;
     };
     const std::vector<Case> cases{
-        {500'000'000, "Only 0.5 GB free on your disk."},   {0, "Only 0.0 GB free on your disk."},
-        {960'000'000, "Only 1.0 GB free on your disk."},   {1'000'000'000, "Only 1 GB free on your disk."},
-        {9'600'000'000, "Only 10 GB free on your disk."},  {9'999'999'999, "Only 10 GB free on your disk."},
+        {500'000'000, "Only 0.5 GB free on your disk."},
+        {0, "Only 0.0 GB free on your disk."},
+        {960'000'000, "Only 1.0 GB free on your disk."},
+        {1'000'000'000, "Only 1 GB free on your disk."},
+        {9'600'000'000, "Only 10 GB free on your disk."},
+        {9'999'999'999, "Only 10 GB free on your disk."},
         {10'000'000'000, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -374,7 +398,8 @@ TEST(ProactiveRulesTest, DiskLowWritesGigabytesOncePerDay) {
             continue;
         }
         ASSERT_TRUE(event);
-        EXPECT_EQ(*event, ProactiveEvent(ProactiveMoment::diskLow, "disk|2025-03-12", *c.text, std::nullopt, 25));
+        EXPECT_EQ(*event,
+                  ProactiveEvent(ProactiveMoment::diskLow, "disk|2025-03-12", *c.text, std::nullopt, 25));
         EXPECT_FALSE(Rules::diskLow(c.free, "2025-03-12", kNow.adding(3600), memory));
         EXPECT_TRUE(Rules::diskLow(c.free, "2025-03-13", kNow.adding(7200), memory));
     }
@@ -405,7 +430,8 @@ TEST(ProactiveRulesTest, RainSoonLooksAnHourAheadForWetSymbols) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         std::vector<Rules::ForecastHour> hours;
-        for (const auto& [ahead, symbol] : c.hours) hours.push_back({kNow.adding(ahead), symbol});
+        for (const auto& [ahead, symbol] : c.hours)
+            hours.push_back({kNow.adding(ahead), symbol});
         ProactiveMemory memory;
         auto event = Rules::rainSoon(kNow, c.current, hours, "2025-03-12", memory);
         SCOPED_TRACE(i);
@@ -414,22 +440,25 @@ TEST(ProactiveRulesTest, RainSoonLooksAnHourAheadForWetSymbols) {
             continue;
         }
         ASSERT_TRUE(event);
-        EXPECT_EQ(*event, ProactiveEvent(ProactiveMoment::rainSoon, "rain|2025-03-12", *c.text, std::nullopt, 30));
+        EXPECT_EQ(*event,
+                  ProactiveEvent(ProactiveMoment::rainSoon, "rain|2025-03-12", *c.text, std::nullopt, 30));
         EXPECT_FALSE(Rules::rainSoon(kNow.adding(60), c.current, hours, "2025-03-12", memory));
     }
 }
 
 TEST(ProactiveRulesTest, StockMovesOfFivePercentOncePerSymbolAndDay) {
     ProactiveMemory memory;
-    auto events = Rules::stockMoves(
-        {{"AAPL", -5.0}, {"MSFT", 4.99}, {"NVDA", 12.345}, {"ZERO", 0}, {"TSLA", -4.999}}, "2025-03-12", kNow, memory);
+    auto events =
+        Rules::stockMoves({{"AAPL", -5.0}, {"MSFT", 4.99}, {"NVDA", 12.345}, {"ZERO", 0}, {"TSLA", -4.999}},
+                          "2025-03-12", kNow, memory);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0],
-              ProactiveEvent(ProactiveMoment::stockMove, "stock|AAPL|2025-03-12", "AAPL is down 5.0% today.", std::nullopt, 15));
+    EXPECT_EQ(events[0], ProactiveEvent(ProactiveMoment::stockMove, "stock|AAPL|2025-03-12",
+                                        "AAPL is down 5.0% today.", std::nullopt, 15));
     EXPECT_EQ(events[1].text, "NVDA is up 12.3% today.");
     EXPECT_EQ(memory.until.at("stock|NVDA|2025-03-12"), kNow.adding(86400));
     EXPECT_TRUE(Rules::stockMoves({{"AAPL", -7}}, "2025-03-12", kNow.adding(600), memory).empty());
-    EXPECT_EQ(Rules::stockMoves({{"AAPL", 5}}, "2025-03-13", kNow.adding(700), memory)[0].text, "AAPL is up 5.0% today.");
+    EXPECT_EQ(Rules::stockMoves({{"AAPL", 5}}, "2025-03-13", kNow.adding(700), memory)[0].text,
+              "AAPL is up 5.0% today.");
 }
 
 // ---- the day
@@ -443,9 +472,12 @@ TEST(ProactiveRulesTest, MorningBriefFromFiveToNoonWithTheWeekOnMondays) {
         std::optional<std::string> text;
     };
     const std::vector<Case> cases{
-        {12, 5, 0, "Good morning. Here's your day."},  {12, 11, 59, "Good morning. Here's your day."},
-        {10, 8, 30, "Good morning. Here's your week ahead."}, {12, 4, 59, std::nullopt},
-        {12, 12, 0, std::nullopt},                       {16, 9, 0, "Good morning. Here's your day."},
+        {12, 5, 0, "Good morning. Here's your day."},
+        {12, 11, 59, "Good morning. Here's your day."},
+        {10, 8, 30, "Good morning. Here's your week ahead."},
+        {12, 4, 59, std::nullopt},
+        {12, 12, 0, std::nullopt},
+        {16, 9, 0, "Good morning. Here's your day."},
     };
     for (const auto& c : cases) {
         ProactiveMemory memory;
@@ -484,7 +516,7 @@ TEST(ProactiveRulesTest, EveningWrapFromTheChosenHourToElevenAtNight) {
         bool raises;
     };
     const std::vector<Case> cases{
-        {18, 18, 0, true},  {18, 22, 59, true}, {18, 17, 59, false}, {18, 23, 0, false},
+        {18, 18, 0, true},   {18, 22, 59, true}, {18, 17, 59, false}, {18, 23, 0, false},
         {23, 23, 30, false}, {24, 23, 0, false}, {0, 3, 0, true},     {20, 19, 0, false},
     };
     for (const auto& c : cases) {
@@ -494,8 +526,8 @@ TEST(ProactiveRulesTest, EveningWrapFromTheChosenHourToElevenAtNight) {
         SCOPED_TRACE(testing::Message() << c.chosen << " at " << c.hour << ":" << c.minute);
         EXPECT_EQ(event.has_value(), c.raises);
         if (!event) continue;
-        EXPECT_EQ(*event, ProactiveEvent(ProactiveMoment::eveningWrap, "evening|2025-03-12", "That's a wrap for today.",
-                                         std::nullopt, 35));
+        EXPECT_EQ(*event, ProactiveEvent(ProactiveMoment::eveningWrap, "evening|2025-03-12",
+                                         "That's a wrap for today.", std::nullopt, 35));
         EXPECT_FALSE(Rules::eveningWrap(now.adding(60), utc, c.chosen, "2025-03-12", memory));
     }
 }
@@ -506,7 +538,8 @@ TEST(ProactiveRulesTest, WelcomeBackAfterFifteenMinutesWithWhatHappened) {
     auto plain = Rules::welcomeBack(900, {}, kNow, memory);
     ASSERT_TRUE(plain);
     const std::string minuteKey = "welcome|" + std::to_string(Rules::epochSeconds(kNow) / 60);
-    EXPECT_EQ(*plain, ProactiveEvent(ProactiveMoment::welcomeBack, minuteKey, "Welcome back.", std::nullopt, 35));
+    EXPECT_EQ(*plain,
+              ProactiveEvent(ProactiveMoment::welcomeBack, minuteKey, "Welcome back.", std::nullopt, 35));
     EXPECT_FALSE(Rules::welcomeBack(1000, {"2 sales"}, kNow.adding(30), memory)); // same minute
     auto next = Rules::welcomeBack(1000, {"2 sales", "Claude Code finished"}, kNow.adding(60), memory);
     ASSERT_TRUE(next);
@@ -515,12 +548,15 @@ TEST(ProactiveRulesTest, WelcomeBackAfterFifteenMinutesWithWhatHappened) {
 
 TEST(ProactiveRulesTest, BreakNudgeAfterNinetyActiveMinutes) {
     int active = 0;
-    for (int minute = 1; minute < 90; ++minute) ASSERT_FALSE(Rules::breakNudge(active, 299.9, kNow.adding(minute * 60)));
+    for (int minute = 1; minute < 90; ++minute)
+        ASSERT_FALSE(Rules::breakNudge(active, 299.9, kNow.adding(minute * 60)));
     EXPECT_EQ(active, 89);
     auto event = Rules::breakNudge(active, 0, kNow.adding(5400));
     ASSERT_TRUE(event);
-    EXPECT_EQ(*event, ProactiveEvent(ProactiveMoment::breakNudge, "break|" + std::to_string(Rules::epochSeconds(kNow) + 5400),
-                                     "You've been at it for 90 minutes. Time for a short break.", std::nullopt, 10));
+    EXPECT_EQ(*event,
+              ProactiveEvent(ProactiveMoment::breakNudge,
+                             "break|" + std::to_string(Rules::epochSeconds(kNow) + 5400),
+                             "You've been at it for 90 minutes. Time for a short break.", std::nullopt, 10));
     EXPECT_EQ(active, 0);
 
     active = 89;
@@ -570,9 +606,9 @@ TEST(ProactiveRulesTest, QuietHoursAcrossMidnightWithinADayOrNone) {
         bool quiet;
     };
     const std::vector<Case> cases{
-        {22, 7, 22, 0, true},  {22, 7, 6, 59, true},  {22, 7, 0, 0, true},   {22, 7, 7, 0, false},
-        {22, 7, 21, 59, false}, {9, 17, 9, 0, true},   {9, 17, 16, 59, true}, {9, 17, 17, 0, false},
-        {9, 17, 8, 59, false},  {7, 7, 7, 0, false},   {0, 0, 3, 0, false},
+        {22, 7, 22, 0, true},   {22, 7, 6, 59, true}, {22, 7, 0, 0, true},   {22, 7, 7, 0, false},
+        {22, 7, 21, 59, false}, {9, 17, 9, 0, true},  {9, 17, 16, 59, true}, {9, 17, 17, 0, false},
+        {9, 17, 8, 59, false},  {7, 7, 7, 0, false},  {0, 0, 3, 0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Rules::inQuietHours(at(utc, 2025, 3, 12, c.hour, c.minute), c.start, c.end, utc), c.quiet)

@@ -11,7 +11,8 @@ namespace SA = QuorvelKit::SpeechAudio;
 TEST(SpeechAudio, CacheKeyIsTheDigestOfPrefixAndSentenceInLowercaseHex) {
     // Digests computed independently of this code.
     EXPECT_EQ(SA::cacheKey(""), "fe3aa9db0834d2b682023d210dd33568680a2f8f3bb53f382e633c85c3019d0f");
-    EXPECT_EQ(SA::cacheKey("Hello there."), "121fa5e526edd0714974378bfec1e0bbe05aa56152cf5e2f8b7262dee2c2cf7c");
+    EXPECT_EQ(SA::cacheKey("Hello there."),
+              "121fa5e526edd0714974378bfec1e0bbe05aa56152cf5e2f8b7262dee2c2cf7c");
     EXPECT_EQ(SA::cacheKey("Hello there."), SA::cacheKey("Hello there."));
     EXPECT_NE(SA::cacheKey("Hello there."), SA::cacheKey("Hello there!"));
     EXPECT_NE(SA::cacheKey("caf\xc3\xa9"), SA::cacheKey("cafe"));
@@ -28,7 +29,8 @@ SA::CacheEntry entry(std::string name, std::optional<std::uint64_t> size, std::o
 
 std::vector<std::string> victimNames(const std::vector<SA::CacheEntry>& entries, std::uint64_t limit) {
     std::vector<std::string> names;
-    for (std::size_t i : SA::pruneVictims(entries, limit)) names.push_back(entries[i].name);
+    for (std::size_t i : SA::pruneVictims(entries, limit))
+        names.push_back(entries[i].name);
     return names;
 }
 
@@ -65,7 +67,8 @@ TEST(SpeechAudio, PruneDeletesLeastRecentlyUsedUntilWithinTheLimit) {
          50 * MiB,
          {"broken", "old"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(victimNames(c.entries, c.limit), c.victims) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(victimNames(c.entries, c.limit), c.victims) << c.what;
 }
 
 TEST(SpeechAudio, PieceCutterHandsOverPiecesOfAtLeastATenthOfASecond) {
@@ -111,7 +114,8 @@ TEST(SpeechAudio, OddSizedChunksKeepSamplesAlignedAcrossPieces) {
         }
         at += size;
     }
-    for (const std::string& piece : cutter.add(std::string_view(reply).substr(at))) played += piece;
+    for (const std::string& piece : cutter.add(std::string_view(reply).substr(at)))
+        played += piece;
     if (auto last = cutter.finish()) played += *last;
     EXPECT_EQ(played, reply.substr(0, reply.size() - 1));
     EXPECT_EQ(cutter.whole(), reply) << "the cache keeps exactly the bytes streamed";
@@ -123,7 +127,8 @@ TEST(SpeechAudio, AudioPastTheCacheCapIsPlayedButNotKept) {
     const std::string chunk(1024 * 1024, 'p');
     std::size_t played = 0;
     for (int i = 0; i < 9; ++i)
-        for (const auto& piece : cutter.add(chunk)) played += piece.size();
+        for (const auto& piece : cutter.add(chunk))
+            played += piece.size();
     EXPECT_EQ(played, 9u * chunk.size());
     EXPECT_FALSE(cutter.wholeKept());
     EXPECT_TRUE(cutter.whole().empty());

@@ -15,14 +15,16 @@ namespace {
 using Case = std::pair<std::string, std::string>;
 
 void expectAll(const std::vector<Case>& cases) {
-    for (const auto& [in, out] : cases) EXPECT_EQ(SpokenText::normalize(in), out) << "input: " << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(SpokenText::normalize(in), out) << "input: " << in;
 }
 
 } // namespace
 
 TEST(SpokenText, MoneyBecomesUnitsAndSubUnits) {
     expectAll({
-        {"Revenue today · $1,234.50", "Revenue today, one thousand two hundred and thirty-four dollars and fifty cents"},
+        {"Revenue today · $1,234.50",
+         "Revenue today, one thousand two hundred and thirty-four dollars and fifty cents"},
         {"$1.5k", "one point five thousand dollars"},
         {"$1k", "one thousand dollars"},
         {"€2m", "two million euros"},
@@ -31,7 +33,8 @@ TEST(SpokenText, MoneyBecomesUnitsAndSubUnits) {
         {"$0.99", "zero dollars and ninety-nine cents"},
         {"$3.00", "three dollars"},
         {"$1", "one dollar"},
-        {"$1,234,567", "one million two hundred and thirty-four thousand five hundred and sixty-seven dollars"},
+        {"$1,234,567",
+         "one million two hundred and thirty-four thousand five hundred and sixty-seven dollars"},
     });
 }
 
@@ -112,7 +115,8 @@ TEST(SpokenText, Words) {
         {1'234'000'000, "one billion two hundred and thirty-four million"},
         {2'000'000'000'000, "two thousand billion"},
     };
-    for (const auto& [n, w] : cases) EXPECT_EQ(SpokenText::words(n), w) << n;
+    for (const auto& [n, w] : cases)
+        EXPECT_EQ(SpokenText::words(n), w) << n;
     const std::string min = SpokenText::words(std::numeric_limits<std::int64_t>::min());
     EXPECT_TRUE(min.starts_with("minus nine billion two hundred and twenty-three million")) << min;
     EXPECT_TRUE(min.ends_with("eight hundred and eight")) << min;
@@ -120,11 +124,20 @@ TEST(SpokenText, Words) {
 
 TEST(SpokenText, OrdinalsNumbersAndClocks) {
     const std::vector<std::pair<std::int64_t, std::string>> ordinals{
-        {0, "zeroth"},          {1, "first"},          {4, "fourth"},        {11, "eleventh"},
-        {20, "twentieth"},      {44, "forty-fourth"},  {90, "ninetieth"},    {100, "one hundredth"},
-        {2000, "two thousandth"}, {101, "one hundred and first"}, {1120, "one thousand one hundred and twentieth"},
+        {0, "zeroth"},
+        {1, "first"},
+        {4, "fourth"},
+        {11, "eleventh"},
+        {20, "twentieth"},
+        {44, "forty-fourth"},
+        {90, "ninetieth"},
+        {100, "one hundredth"},
+        {2000, "two thousandth"},
+        {101, "one hundred and first"},
+        {1120, "one thousand one hundred and twentieth"},
     };
-    for (const auto& [n, w] : ordinals) EXPECT_EQ(SpokenText::ordinalWord(n), w) << n;
+    for (const auto& [n, w] : ordinals)
+        EXPECT_EQ(SpokenText::ordinalWord(n), w) << n;
     EXPECT_EQ(SpokenText::numberWords("12.05"), "twelve point zero five");
     EXPECT_EQ(SpokenText::numberWords("7"), "seven");
     EXPECT_EQ(SpokenText::clockWords(17, 5, "P.M."), "five oh five P.M.");

@@ -38,12 +38,14 @@ TEST(VoiceCommands, Reminders) {
         {"remind me to to call Bob at", VoiceIntent::addReminder("Call Bob", std::nullopt)},
         {"set a reminder: water the plants in 10 minutes",
          VoiceIntent::addReminder("Water the plants", VoiceWhen{ctx.now.adding(600), true})},
-        {"new reminder pay   rent tomorrow", VoiceIntent::addReminder("Pay rent", VoiceWhen{VoiceTest::at(utc, 2025, 3, 13, 9), false})},
+        {"new reminder pay   rent tomorrow",
+         VoiceIntent::addReminder("Pay rent", VoiceWhen{VoiceTest::at(utc, 2025, 3, 13, 9), false})},
         {"remind me to buy milk today", VoiceIntent::addReminder("Buy milk", std::nullopt)},
         {"reminders", std::nullopt},
         {"please remind me", std::nullopt}, // anchored: normalisation removes the filler before this runs
     };
-    VoiceTest::expectIntents([&](std::string_view text) { return VoiceParser::parseReminder(text, ctx); }, rows);
+    VoiceTest::expectIntents([&](std::string_view text) { return VoiceParser::parseReminder(text, ctx); },
+                             rows);
 }
 
 TEST(VoiceCommands, Todos) {

@@ -27,15 +27,18 @@ TEST(VoiceConversion, UnitWordsCoverTheCatalogue) {
     }
     std::set<std::string> catalogue;
     for (const UnitCategory category : kUnitCategories)
-        for (const ConversionUnit& unit : units(category)) catalogue.emplace(unit.id);
+        for (const ConversionUnit& unit : units(category))
+            catalogue.emplace(unit.id);
     EXPECT_EQ(ids, catalogue);
     // Longest first, counted in characters ("\xC2\xB0c" is two).
     auto length = [](const std::string& s) {
         std::size_t n = 0;
-        for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        for (const char c : s)
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         return n;
     };
-    for (std::size_t i = 1; i < words.size(); ++i) EXPECT_GE(length(words[i - 1].first), length(words[i].first)) << words[i].first;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        EXPECT_GE(length(words[i - 1].first), length(words[i].first)) << words[i].first;
 }
 
 TEST(VoiceConversion, Conversions) {
@@ -51,7 +54,10 @@ TEST(VoiceConversion, Conversions) {
         {"convert 100 kilometers per hour to miles per hour", VoiceIntent::convert(100, "kph", "mph")},
         {"30 m/s in km/h", VoiceIntent::convert(30, "mps", "kph")},
         {"one fl oz to ml", VoiceIntent::convert(1, "floz", "ml")},
-        {"20 \xC2\xB0" "c to \xC2\xB0" "f", VoiceIntent::convert(20, "C", "F")},
+        {"20 \xC2\xB0"
+         "c to \xC2\xB0"
+         "f",
+         VoiceIntent::convert(20, "C", "F")},
         {"3 nautical miles into k", VoiceIntent::convert(3, "nmi", "km")},
         {"convert 5 kg to km", std::nullopt},
         {"convert 5 m to ft", std::nullopt},
@@ -84,7 +90,7 @@ TEST(VoiceStocks, CompaniesTickersAndTheWatchlist) {
         {"i love the facebook market", {}, VoiceIntent::stock("META")},
         {"metadata stocks", {}, VoiceIntent::stock(std::nullopt)},
         {"how is brk.b doing", {"BRK.B"}, VoiceIntent::stock("BRK.B")},
-        {"is brkxb up or down", {"BRK.B"}, std::nullopt}, // the dot of a symbol is literal
+        {"is brkxb up or down", {"BRK.B"}, std::nullopt},   // the dot of a symbol is literal
         {"how is x+ doing", {"X+", "(", ""}, std::nullopt}, // odd symbols neither break nor match everywhere
         {"shares of rivian", {"rivn"}, VoiceIntent::stock(std::nullopt)},
         {"nice weather", {"a"}, std::nullopt},

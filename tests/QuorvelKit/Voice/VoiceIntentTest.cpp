@@ -19,7 +19,8 @@ TEST(VoiceIntent, ToolAndKindOfEveryCase) {
         {VoiceIntent::revenue(VoicePeriod::today, false), ToolID::sales, VoiceIntentKind::read},
         {VoiceIntent::aiLimit(std::nullopt), ToolID::aiUsage, VoiceIntentKind::read},
         {VoiceIntent::aiReset(AgentKind::codex), ToolID::aiUsage, VoiceIntentKind::read},
-        {VoiceIntent::aiTokens(AgentKind::claude, VoicePeriod::lastWeek), ToolID::aiUsage, VoiceIntentKind::read},
+        {VoiceIntent::aiTokens(AgentKind::claude, VoicePeriod::lastWeek), ToolID::aiUsage,
+         VoiceIntentKind::read},
         {VoiceIntent::agentStatus(std::nullopt), ToolID::aiUsage, VoiceIntentKind::read},
         {VoiceIntent::system(VoiceSystemQuery::disk), ToolID::system, VoiceIntentKind::read},
         {VoiceIntent::calendarDay(VoiceDay::tomorrow), ToolID::calendar, VoiceIntentKind::read},
@@ -28,7 +29,8 @@ TEST(VoiceIntent, ToolAndKindOfEveryCase) {
         {VoiceIntent::startFocus(25), ToolID::timers, VoiceIntentKind::action},
         {VoiceIntent::startTimer(600), ToolID::timers, VoiceIntentKind::action},
         {VoiceIntent::media(VoiceMediaCommand::next), ToolID::nowPlaying, VoiceIntentKind::action},
-        {VoiceIntent::weather(VoiceDay::today, VoiceWeatherFocus::rain), ToolID::weather, VoiceIntentKind::read},
+        {VoiceIntent::weather(VoiceDay::today, VoiceWeatherFocus::rain), ToolID::weather,
+         VoiceIntentKind::read},
         {VoiceIntent::stock("AAPL"), ToolID::stocks, VoiceIntentKind::read},
         {VoiceIntent::convert(5, "km", "mi"), ToolID::converter, VoiceIntentKind::read},
         {VoiceIntent::note("Buy milk"), ToolID::quickNote, VoiceIntentKind::action},
@@ -63,13 +65,15 @@ TEST(VoiceIntent, ToolAndKindOfEveryCase) {
 
 TEST(VoiceIntent, EqualityComparesTheWholePayload) {
     const Date date{1741773600};
-    EXPECT_NE(VoiceIntent::addReminder("Rent", std::nullopt), VoiceIntent::addReminder("Rent", VoiceWhen{date, true}));
+    EXPECT_NE(VoiceIntent::addReminder("Rent", std::nullopt),
+              VoiceIntent::addReminder("Rent", VoiceWhen{date, true}));
     EXPECT_NE(VoiceIntent::addReminder("Rent", VoiceWhen{date, true}),
               VoiceIntent::addReminder("Rent", VoiceWhen{date, false}));
     EXPECT_EQ(VoiceIntent::addReminder("Rent", VoiceWhen{date, true}),
               VoiceIntent::addReminder("Rent", VoiceWhen{date, true}));
     EXPECT_NE(VoiceIntent::aiLimit(std::nullopt), VoiceIntent::aiLimit(AgentKind::claude));
-    EXPECT_NE(VoiceIntent::revenue(VoicePeriod::today, false), VoiceIntent::revenue(VoicePeriod::today, true));
+    EXPECT_NE(VoiceIntent::revenue(VoicePeriod::today, false),
+              VoiceIntent::revenue(VoicePeriod::today, true));
     // Same payload text, different case.
     EXPECT_NE(VoiceIntent::note("Milk"), VoiceIntent::addTodo("Milk"));
     EXPECT_NE(VoiceIntent::stock(std::nullopt), VoiceIntent::stock("AAPL"));
@@ -85,5 +89,6 @@ TEST(VoiceIntent, RawValuesAreCaseSensitive) {
     EXPECT_EQ(fromRaw<VoiceWeatherFocus>("temperature"), VoiceWeatherFocus::temperature);
     ASSERT_EQ(allCases<VoicePeriod>().size(), 7u);
     EXPECT_EQ(allCases<VoicePeriod>().front(), VoicePeriod::today);
-    for (const VoicePeriod p : allCases<VoicePeriod>()) EXPECT_EQ(fromRaw<VoicePeriod>(raw(p)), p);
+    for (const VoicePeriod p : allCases<VoicePeriod>())
+        EXPECT_EQ(fromRaw<VoicePeriod>(raw(p)), p);
 }

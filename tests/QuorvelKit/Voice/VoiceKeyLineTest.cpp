@@ -54,5 +54,6 @@ TEST(VoiceKeyLine, AKeyIsTrimmedAndHoldsNoControlCharacters) {
         {"invalid UTF-8", "sk\xff", std::nullopt},
         {"truncated UTF-8", "sk\xc3", std::nullopt},
     };
-    for (const Row& row : rows) EXPECT_EQ(VoiceKeyLine::key(row.line), row.key) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(VoiceKeyLine::key(row.line), row.key) << row.name;
 }

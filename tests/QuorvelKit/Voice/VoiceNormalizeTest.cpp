@@ -40,7 +40,8 @@ TEST(VoiceNormalize, CleansUtterances) {
         {"please", "please"},
         {"play it for me", "play it"},
     };
-    for (const Row& row : rows) EXPECT_EQ(VoiceParser::normalize(row.in), row.out) << "input: " << row.in;
+    for (const Row& row : rows)
+        EXPECT_EQ(VoiceParser::normalize(row.in), row.out) << "input: " << row.in;
 }
 
 TEST(VoiceNormalize, NumberWordsBecomeDigits) {
@@ -66,12 +67,14 @@ TEST(VoiceNormalize, NumberWordsBecomeDigits) {
         {"zero", "0"},
         {"  spaced   out  ", "spaced out"},
     };
-    for (const Row& row : rows) EXPECT_EQ(VoiceParser::digitsFromWords(row.in), row.out) << "input: " << row.in;
+    for (const Row& row : rows)
+        EXPECT_EQ(VoiceParser::digitsFromWords(row.in), row.out) << "input: " << row.in;
 }
 
 TEST(VoiceNormalize, NumberRunsSaturateInsteadOfOverflowing) {
     std::string words = "nine";
-    for (int i = 0; i < 40; ++i) words += " hundred";
+    for (int i = 0; i < 40; ++i)
+        words += " hundred";
     EXPECT_EQ(VoiceParser::digitsFromWords(words), "9223372036854775807");
     EXPECT_EQ(VoiceParser::digitsFromWords(words + " and five"), "9223372036854775807");
 }
@@ -91,7 +94,8 @@ TEST(VoiceNormalize, NumberWordClassification) {
 
 TEST(VoiceNormalize, LongUtterancesAreCapped) {
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += "\xC3\xA9"; // é, two bytes each
+    for (int i = 0; i < 3000; ++i)
+        text += "\xC3\xA9"; // é, two bytes each
     const std::string out = VoiceParser::normalize(text);
     EXPECT_EQ(out.size(), VoiceParser::kMaxUtteranceLength * 2);
     // Invalid UTF-8 reads as replacement characters and never splits.
@@ -124,8 +128,11 @@ TEST(VoiceRegex, EscapeMakesEveryAsciiPunctuationLiteral) {
         {"(x)[y]{z}", "\\(x\\)\\[y\\]\\{z\\}"},
         {"^$|\\", "\\^\\$\\|\\\\"},
         {"#&~'\"", "\\#\\&\\~\\'\\\""},
-        {"\xC2\xB0" "c", "\xC2\xB0" "c"}, // non-ASCII stays
-        {"abcXYZ019", "abcXYZ019"},       // a backslash before these would change their meaning
+        {"\xC2\xB0"
+         "c",
+         "\xC2\xB0"
+         "c"},                      // non-ASCII stays
+        {"abcXYZ019", "abcXYZ019"}, // a backslash before these would change their meaning
     };
     for (const Row& row : rows) {
         EXPECT_EQ(VoiceRegex::escape(row.literal), row.escaped) << row.literal;

@@ -30,14 +30,16 @@ SalesEntry sale(Date date, std::int64_t amount, std::string currency = "USD", bo
 TEST(VoiceSkillRevenue, SpansFollowTheCalendar) {
     const Date startOfDay = at(utc, 2025, 3, 12, 0);
     EXPECT_EQ(M::span(VoicePeriod::today, startOfDay, utc), (M::Span{startOfDay, startOfDay}));
-    EXPECT_EQ(M::span(VoicePeriod::yesterday, startOfDay, utc), (M::Span{at(utc, 2025, 3, 11, 0), startOfDay}));
+    EXPECT_EQ(M::span(VoicePeriod::yesterday, startOfDay, utc),
+              (M::Span{at(utc, 2025, 3, 11, 0), startOfDay}));
 
     const Date sunday = at(utc, 2025, 3, 16, 9);
     EXPECT_EQ(M::span(VoicePeriod::thisWeek, sunday, mondayFirst).start, at(utc, 2025, 3, 10, 0));
     EXPECT_EQ(M::span(VoicePeriod::thisWeek, sunday, utc).start, at(utc, 2025, 3, 16, 0));
 
     const Date now = at(utc, 2025, 3, 12, 10);
-    EXPECT_EQ(M::previousSpan(VoicePeriod::today, now, utc), (M::Span{at(utc, 2025, 3, 11, 0), at(utc, 2025, 3, 11, 10)}));
+    EXPECT_EQ(M::previousSpan(VoicePeriod::today, now, utc),
+              (M::Span{at(utc, 2025, 3, 11, 0), at(utc, 2025, 3, 11, 10)}));
     EXPECT_EQ(M::span(VoicePeriod::last30Days, now, utc).start, at(utc, 2025, 2, 11, 0));
     EXPECT_EQ(M::previousSpan(VoicePeriod::last30Days, now, utc),
               (M::Span{at(utc, 2025, 1, 12, 0), at(utc, 2025, 2, 11, 0)}));
@@ -67,8 +69,9 @@ TEST(VoiceSkillRevenue, HistoryDecidesPartialAndPrevious) {
     EXPECT_EQ(M::revenueHeadline(empty, VoicePeriod::today), "No sales yet today.");
     EXPECT_EQ(M::revenueHeadline(M::revenue({}, VoicePeriod::lastWeek, now, utc, 30), VoicePeriod::lastWeek),
               "No sales last week.");
-    EXPECT_EQ(M::revenueHeadline(M::revenue({}, VoicePeriod::last30Days, now, utc, 30), VoicePeriod::last30Days),
-              "No sales in the last 30 days.");
+    EXPECT_EQ(
+        M::revenueHeadline(M::revenue({}, VoicePeriod::last30Days, now, utc, 30), VoicePeriod::last30Days),
+        "No sales in the last 30 days.");
     EXPECT_FALSE(M::revenue({}, VoicePeriod::last30Days, now, utc, 30).previous);
 }
 
@@ -77,8 +80,8 @@ TEST(VoiceSkillRevenue, SumsMainCurrencyAndOthers) {
     const std::vector<SalesEntry> entries{
         sale(at(utc, 2025, 3, 12, 8), 5000),
         sale(at(utc, 2025, 3, 12, 9), -1000, "USD", false),
-        sale(now.adding(60), 2500),                 // a minute ahead still counts for ongoing periods
-        sale(at(utc, 2025, 3, 12, 9), 700, "EUR"),  // another currency: in others, counted as paid
+        sale(now.adding(60), 2500),                // a minute ahead still counts for ongoing periods
+        sale(at(utc, 2025, 3, 12, 9), 700, "EUR"), // another currency: in others, counted as paid
         sale(at(utc, 2025, 3, 12, 9), 300, "GBP"),
         sale(at(utc, 2025, 3, 12, 9), -300, "GBP"), // sums to 0: left out
         sale(at(utc, 2025, 3, 11, 9), 4000),        // yesterday before 10:00
@@ -95,7 +98,8 @@ TEST(VoiceSkillRevenue, SumsMainCurrencyAndOthers) {
     const auto yesterday = M::revenue(entries, VoicePeriod::yesterday, now, utc, 30);
     EXPECT_EQ(yesterday.total, 13999);
 
-    const std::vector<SalesEntry> cancelled{sale(at(utc, 2025, 3, 12, 8), 500), sale(at(utc, 2025, 3, 12, 9), -500, "USD", false)};
+    const std::vector<SalesEntry> cancelled{sale(at(utc, 2025, 3, 12, 8), 500),
+                                            sale(at(utc, 2025, 3, 12, 9), -500, "USD", false)};
     EXPECT_EQ(M::revenueHeadline(M::revenue(cancelled, VoicePeriod::today, now, utc, 30), VoicePeriod::today),
               "$0 today.");
     const std::vector<SalesEntry> refunds{sale(at(utc, 2025, 3, 12, 8), -2500, "USD", false)};
@@ -125,11 +129,13 @@ TEST(VoiceSkillRevenue, ComparisonClauses) {
 
 TEST(VoiceSkillRevenue, Money) {
     const std::vector<std::tuple<std::int64_t, std::string, std::string>> cases{
-        {0, "usd", "$0"},         {1250, "USD", "$12.50"}, {9999, "USD", "$99.99"}, {10050, "USD", "$101"},
-        {123456, "USD", "$1,235"}, {1200, "USD", "$12"},   {500, "JPY", "¥500"},   {1234, "KWD", "KWD\u00A01.234"},
-        {1250, "EUR", "€12.50"},  {-2500, "USD", "-$25"},  {1250, "usdx", "1250 usdx"},
+        {0, "usd", "$0"},       {1250, "USD", "$12.50"},         {9999, "USD", "$99.99"},
+        {10050, "USD", "$101"}, {123456, "USD", "$1,235"},       {1200, "USD", "$12"},
+        {500, "JPY", "¥500"},   {1234, "KWD", "KWD\u00A01.234"}, {1250, "EUR", "€12.50"},
+        {-2500, "USD", "-$25"}, {1250, "usdx", "1250 usdx"},
     };
-    for (const auto& [minor, code, text] : cases) EXPECT_EQ(M::money(minor, code), text) << minor << " " << code;
+    for (const auto& [minor, code, text] : cases)
+        EXPECT_EQ(M::money(minor, code), text) << minor << " " << code;
 }
 
 TEST(VoiceSkillRevenue, PeriodWords) {
@@ -147,7 +153,8 @@ TEST(VoiceSkillWords, TokensOverSevenDays) {
     const auto three = M::tokens({10, 20, 30}, VoicePeriod::thisWeek, friday, mondayFirst);
     EXPECT_EQ(three, (M::Tokens{60, "this week", true}));
     const std::vector<std::int64_t> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    EXPECT_EQ(M::tokens(ten, VoicePeriod::lastWeek, friday, mondayFirst), (M::Tokens{49, "in the last 7 days", false}));
+    EXPECT_EQ(M::tokens(ten, VoicePeriod::lastWeek, friday, mondayFirst),
+              (M::Tokens{49, "in the last 7 days", false}));
     EXPECT_EQ(M::tokens(ten, VoicePeriod::thisMonth, friday, mondayFirst).exact, false);
     EXPECT_EQ(M::tokens(ten, VoicePeriod::today, friday, mondayFirst), (M::Tokens{10, "today", true}));
     EXPECT_EQ(M::tokens(ten, VoicePeriod::yesterday, friday, mondayFirst), (M::Tokens{9, "yesterday", true}));
@@ -157,12 +164,17 @@ TEST(VoiceSkillWords, TokensOverSevenDays) {
 
 TEST(VoiceSkillWords, NumberWords) {
     const std::vector<std::pair<std::int64_t, std::string>> tokenCases{
-        {999'999, "999,999"},         {1'000'000, "1 million"},     {1'260'000, "1.3 million"},
-        {2'000'000'000, "2 billion"}, {999'960'000, "1 billion"},   {1'200'000'000, "1.2 billion"},
+        {999'999, "999,999"},
+        {1'000'000, "1 million"},
+        {1'260'000, "1.3 million"},
+        {2'000'000'000, "2 billion"},
+        {999'960'000, "1 billion"},
+        {1'200'000'000, "1.2 billion"},
         {999'990'000'000, "1 trillion"},
         {std::numeric_limits<std::int64_t>::max(), "9,223,372 trillion"},
     };
-    for (const auto& [n, w] : tokenCases) EXPECT_EQ(M::tokenWords(n), w) << n;
+    for (const auto& [n, w] : tokenCases)
+        EXPECT_EQ(M::tokenWords(n), w) << n;
     EXPECT_EQ(M::grouped(1234567), "1,234,567");
     EXPECT_EQ(M::grouped(-1200), "-1,200");
     EXPECT_EQ(M::grouped(std::numeric_limits<std::int64_t>::min()), "-9,223,372,036,854,775,808");
@@ -175,27 +187,50 @@ TEST(VoiceSkillWords, NumberWords) {
 TEST(VoiceSkillWords, Durations) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, std::string>> durations{
-        {59.4, "59 seconds"}, {59.5, "1 minute"},       {120, "2 minutes"},   {3600, "1 hour"},
-        {3601, "1 hour 1 minute"}, {86400, "1 day"},    {90000, "1 day 1 hour"}, {0, "1 second"},
-        {-5, "1 second"},     {std::nan(""), "1 second"}, {inf, "1 second"}, {-inf, "1 second"},
+        {59.4, "59 seconds"},
+        {59.5, "1 minute"},
+        {120, "2 minutes"},
+        {3600, "1 hour"},
+        {3601, "1 hour 1 minute"},
+        {86400, "1 day"},
+        {90000, "1 day 1 hour"},
+        {0, "1 second"},
+        {-5, "1 second"},
+        {std::nan(""), "1 second"},
+        {inf, "1 second"},
+        {-inf, "1 second"},
         {1e30, "106,751,991,167,300 days 15 hours"},
     };
-    for (const auto& [s, w] : durations) EXPECT_EQ(M::durationWords(s), w) << s;
+    for (const auto& [s, w] : durations)
+        EXPECT_EQ(M::durationWords(s), w) << s;
     const std::vector<std::pair<double, std::string>> remaining{
-        {0.2, "1 second"}, {59.1, "1 minute"}, {61, "1 minute 1 second"}, {90, "1 minute 30 seconds"},
-        {599, "9 minutes 59 seconds"}, {600, "10 minutes"}, {601, "11 minutes"}, {std::nan(""), "1 second"},
+        {0.2, "1 second"},
+        {59.1, "1 minute"},
+        {61, "1 minute 1 second"},
+        {90, "1 minute 30 seconds"},
+        {599, "9 minutes 59 seconds"},
+        {600, "10 minutes"},
+        {601, "11 minutes"},
+        {std::nan(""), "1 second"},
     };
-    for (const auto& [s, w] : remaining) EXPECT_EQ(M::remainingWords(s), w) << s;
+    for (const auto& [s, w] : remaining)
+        EXPECT_EQ(M::remainingWords(s), w) << s;
 }
 
 TEST(VoiceSkillWords, AgoAndDays) {
     const Date now = at(utc, 2025, 3, 12, 22);
     const std::vector<std::pair<double, std::string>> ago{
-        {59, "just now"}, {-100, "just now"}, {60, "1 minute ago"}, {3600, "1 hour ago"},
-        {5 * 3600 + 59 * 60, "5 hours ago"}, {21 * 3600, "21 hours ago"}, // earlier today
-        {23 * 3600, "yesterday"}, {12 * 86400, "12 days ago"},
+        {59, "just now"},
+        {-100, "just now"},
+        {60, "1 minute ago"},
+        {3600, "1 hour ago"},
+        {5 * 3600 + 59 * 60, "5 hours ago"},
+        {21 * 3600, "21 hours ago"}, // earlier today
+        {23 * 3600, "yesterday"},
+        {12 * 86400, "12 days ago"},
     };
-    for (const auto& [back, w] : ago) EXPECT_EQ(M::agoWords(now.adding(-back), now, utc), w) << back;
+    for (const auto& [back, w] : ago)
+        EXPECT_EQ(M::agoWords(now.adding(-back), now, utc), w) << back;
     const Date morning = at(utc, 2025, 3, 12, 10);
     EXPECT_EQ(M::agoWords(morning.adding(-36 * 3600), morning, utc), "2 days ago");
     EXPECT_EQ(M::agoWords(Date{-std::numeric_limits<double>::infinity()}, now, utc), "just now");
@@ -207,7 +242,8 @@ TEST(VoiceSkillWords, AgoAndDays) {
     EXPECT_EQ(M::dayText(at(utc, 2025, 3, 16, 9), true, wed, utc), "on Sunday at 9:00\u202FAM");
     EXPECT_EQ(M::dayText(at(utc, 2025, 3, 19, 9), false, wed, utc), "on Mar 19");
     EXPECT_EQ(M::dayText(at(utc, 2025, 3, 9, 9), false, wed, utc), "on Mar 9");
-    EXPECT_EQ(M::dayText(at(utc, 2025, 3, 12, 15, 30), true, wed, Calendar("UTC", 1, "de_DE")), "today at 15:30");
+    EXPECT_EQ(M::dayText(at(utc, 2025, 3, 12, 15, 30), true, wed, Calendar("UTC", 1, "de_DE")),
+              "today at 15:30");
 }
 
 TEST(VoiceSkillWords, SmallVocabularies) {
@@ -223,7 +259,8 @@ TEST(VoiceSkillWords, SmallVocabularies) {
     EXPECT_FALSE(M::isWet("clearsky_day"));
     EXPECT_FALSE(M::isWet("partlycloudy_night"));
     const Date t = at(utc, 2025, 3, 12, 10);
-    EXPECT_EQ(M::firstWet({{t, "cloudy"}, {t.adding(3600), "lightsnow"}, {t.adding(7200), "rain"}}), t.adding(3600));
+    EXPECT_EQ(M::firstWet({{t, "cloudy"}, {t.adding(3600), "lightsnow"}, {t.adding(7200), "rain"}}),
+              t.adding(3600));
     EXPECT_EQ(M::firstWet({{t, "cloudy"}}), std::nullopt);
     EXPECT_EQ(M::companyName("ibm"), "IBM");
     EXPECT_EQ(M::companyName("googl"), "Alphabet");
@@ -255,14 +292,18 @@ TEST(VoiceSkillMatch, MatchShortcut) {
         M::ShortcutMatch expected;
     };
     const std::vector<Case> cases{
-        {"Morning routine", {"Evening routine", "Morning Routine!"}, {"Morning Routine!", {"Evening routine"}}},
+        {"Morning routine",
+         {"Evening routine", "Morning Routine!"},
+         {"Morning Routine!", {"Evening routine"}}},
         {"routine", {"Morning Routine"}, {"Morning Routine", {}}},
         {"play music", {"Play Some Music"}, {std::nullopt, {"Play Some Music"}}},
         {"!!!", {"A", "B", "C", "D"}, {std::nullopt, {"A", "B", "C"}}},
         {"zzz", {"abc", "ab"}, {std::nullopt, {"ab", "abc"}}},
         {"backup", {"Backup", "Backup", "Back up", "Focus"}, {"Backup", {"Back up", "Focus"}}},
         {"anything", {}, {std::nullopt, {}}},
-        {"focus mode", {"Focus Mode", "Focus", "Mode", "Dark Mode", "Mood"}, {"Focus Mode", {"Mode", "Focus", "Dark Mode"}}},
+        {"focus mode",
+         {"Focus Mode", "Focus", "Mode", "Dark Mode", "Mood"},
+         {"Focus Mode", {"Mode", "Focus", "Dark Mode"}}},
     };
     for (const auto& c : cases) {
         const auto got = M::matchShortcut(c.spoken, c.names);
@@ -281,7 +322,8 @@ TEST(VoiceSkillMatch, ClipQuery) {
         {"Documents about taxes", {ClipKind::file, "about taxes"}},
         {"some text I copied", {std::nullopt, "text i copied"}},
     };
-    for (const auto& [phrase, expected] : cases) EXPECT_EQ(M::clipQuery(phrase), expected) << phrase;
+    for (const auto& [phrase, expected] : cases)
+        EXPECT_EQ(M::clipQuery(phrase), expected) << phrase;
 }
 
 TEST(VoiceSkillMatch, TopProcess) {
@@ -310,6 +352,7 @@ TEST(VoiceSkillMatch, UnitWordsAndClip) {
     EXPECT_EQ(M::clip("abcdefghij", 5), "abcd…");
     EXPECT_EQ(M::clip("Hello world", 11), "Hello world");
     EXPECT_EQ(M::clip("a long text that goes on", 1), "a long text that goes on");
-    for (int max : {5, 6, 40}) EXPECT_EQ(M::clip("a\n\n  b  \nc", max), "a b c") << max;
+    for (int max : {5, 6, 40})
+        EXPECT_EQ(M::clip("a\n\n  b  \nc", max), "a b c") << max;
     EXPECT_EQ(M::clip("日本語のテキスト", 4), "日本語…");
 }

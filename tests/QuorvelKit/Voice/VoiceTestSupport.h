@@ -16,7 +16,9 @@
 #include <vector>
 
 namespace QuorvelKit {
-inline void PrintTo(const VoiceIntent& intent, std::ostream* os) { *os << describe(intent); }
+inline void PrintTo(const VoiceIntent& intent, std::ostream* os) {
+    *os << describe(intent);
+}
 } // namespace QuorvelKit
 
 namespace VoiceTest {
@@ -27,7 +29,9 @@ using namespace QuorvelKit;
 using QuorvelTest::at;
 
 // Wednesday 12 March 2025, 10:00 UTC.
-inline Date wednesday10() { return at(Calendar("UTC"), 2025, 3, 12, 10); }
+inline Date wednesday10() {
+    return at(Calendar("UTC"), 2025, 3, 12, 10);
+}
 
 inline VoiceParseContext context(std::vector<std::string> stocks = {},
                                  std::optional<VoiceIntent> previous = std::nullopt) {
@@ -48,8 +52,7 @@ struct IntentRow {
 using IntentParser = std::function<std::optional<VoiceIntent>(std::string_view)>;
 
 // Reads every row with `parse`; a failure names the words and what they gave.
-template <class Rows>
-void expectIntents(const IntentParser& parse, const Rows& rows) {
+template <class Rows> void expectIntents(const IntentParser& parse, const Rows& rows) {
     for (const IntentRow& row : rows) {
         const auto intent = parse(row.text);
         EXPECT_EQ(intent, row.expected) << row.text << " → " << show(intent);

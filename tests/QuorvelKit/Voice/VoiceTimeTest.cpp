@@ -70,7 +70,8 @@ TEST(VoiceDuration, HugeCountsSaturate) {
     const std::int64_t max = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(VoiceParser::parseDuration("99999999999999999999 seconds")->seconds, max);
     EXPECT_EQ(VoiceParser::parseDuration("9999999999999999 hours")->seconds, max);
-    EXPECT_EQ(VoiceParser::parseDuration(std::string(400, '9') + " minutes")->seconds, max); // reads as infinity
+    EXPECT_EQ(VoiceParser::parseDuration(std::string(400, '9') + " minutes")->seconds,
+              max); // reads as infinity
     EXPECT_EQ(VoiceParser::parseDuration("1 hour 99999999999999999999 minutes")->seconds, max);
     // A focus session that long still gives a whole number of minutes.
     EXPECT_EQ(VoiceParser::parse("focus for 99999999999999999999 seconds", VoiceTest::context()),
@@ -141,7 +142,8 @@ TEST(VoiceWhen, DaysAndTimesFromAWednesdayMorning) {
         {"to stretch for 10 minutes", 0, 0, 0, false, "to stretch for 10 minutes"},
         {"about the rent", 0, 0, 0, false, "about the rent"},
     };
-    for (const WhenRow& row : rows) expectWhen(row, now, utc);
+    for (const WhenRow& row : rows)
+        expectWhen(row, now, utc);
 }
 
 TEST(VoiceWhen, DelaysCountFromNow) {

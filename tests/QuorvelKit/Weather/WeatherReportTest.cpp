@@ -19,7 +19,8 @@ std::string fixture(const std::string& name) {
 // A reply in the service's shape from entries written as JSON fragments.
 std::string reply(const std::vector<std::string>& entries) {
     std::string body = R"({"type":"Feature","properties":{"meta":{},"timeseries":[)";
-    for (std::size_t i = 0; i < entries.size(); ++i) body += (i ? "," : "") + entries[i];
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        body += (i ? "," : "") + entries[i];
     return body + "]}}";
 }
 
@@ -60,22 +61,26 @@ TEST(WeatherReport, ParsesARecordedReply) {
 }
 
 TEST(WeatherReport, UnusableBodies) {
-    for (const std::string& body : {
-             std::string(""), std::string("[]"), std::string("{\"properties\":5}"),
-             std::string("{\"properties\":{\"timeseries\":{}}}"), reply({}),
-             // a string among the entries spoils the whole series
-             reply({entry("2025-06-01T10:00:00Z", 5), "\"x\""}),
-             // no entry has a numeric temperature
-             reply({R"({"time":"2025-06-01T10:00:00Z","data":{"instant":{"details":{"air_temperature":"5"}}}})"}),
-             std::string("{\"properties\":{\"timeseries\":[]}} trailing"),
-         })
+    for (
+        const std::string& body : {
+            std::string(""),
+            std::string("[]"),
+            std::string("{\"properties\":5}"),
+            std::string("{\"properties\":{\"timeseries\":{}}}"),
+            reply({}),
+            // a string among the entries spoils the whole series
+            reply({entry("2025-06-01T10:00:00Z", 5), "\"x\""}),
+            // no entry has a numeric temperature
+            reply(
+                {R"({"time":"2025-06-01T10:00:00Z","data":{"instant":{"details":{"air_temperature":"5"}}}})"}),
+            std::string("{\"properties\":{\"timeseries\":[]}} trailing"),
+        })
         EXPECT_FALSE(WeatherReport::parse(body, utc)) << body;
 }
 
 TEST(WeatherReport, SkippedEntriesLeaveNoTrace) {
     const auto report = WeatherReport::parse(
-        reply({entry("2025-06-01T10:00:00.000Z", 1, "", R"(,"wind_speed":9)"),
-               entry("not a time", 2),
+        reply({entry("2025-06-01T10:00:00.000Z", 1, "", R"(,"wind_speed":9)"), entry("not a time", 2),
                entry("2025-06-01T11:00:00+02:00", 7, next("next_6_hours", "rain"),
                      R"(,"wind_speed":4.5,"relative_humidity":"80")")}),
         utc);
@@ -128,7 +133,8 @@ TEST(WeatherReport, HoursAndDays) {
 
     // The representative step is the one nearest 13:00; on a tie the earlier.
     auto at = [](int h) { return Date::fromUnix(1748736000 + h * 3600.0); }; // 2025-06-01T00:00Z
-    const std::vector<WeatherReport::Hour> four{{at(0), 1, "a"}, {at(6), 2, "b"}, {at(12), 3, "c"}, {at(18), 4, "d"}};
+    const std::vector<WeatherReport::Hour> four{
+        {at(0), 1, "a"}, {at(6), 2, "b"}, {at(12), 3, "c"}, {at(18), 4, "d"}};
     EXPECT_EQ(WeatherReport::dailySummaries(four, utc).at(0).symbol, "c");
     const std::vector<WeatherReport::Hour> tie{{at(12), 1, "noon"}, {at(14), 2, "two"}};
     EXPECT_EQ(WeatherReport::dailySummaries(tie, utc).at(0).symbol, "noon");
@@ -189,12 +195,14 @@ TEST(WeatherText, TemperaturesQueryAndPlaces) {
               "/weatherapi/locationforecast/2.0/compact?lat=-33.869&lon=151.209");
     EXPECT_EQ(WeatherText::trimmedCity("  \tOslo \xE3\x80\x80"), "Oslo");
     EXPECT_EQ(WeatherText::trimmedCity("\nOslo"), "\nOslo");
-    EXPECT_EQ(WeatherText::noCityFound("Atlantis"), "No city found for \xE2\x80\x9C" "Atlantis\xE2\x80\x9D.");
+    EXPECT_EQ(WeatherText::noCityFound("Atlantis"), "No city found for \xE2\x80\x9C"
+                                                    "Atlantis\xE2\x80\x9D.");
 
     const WeatherPlace oslo{"Oslo", 59.91333, 10.73897};
     EXPECT_EQ(WeatherPlace::fromJson(oslo.toJson()), oslo);
-    for (const char* bad : {"{\"name\":\"X\",\"lat\":1}", "{\"name\":1,\"lat\":1,\"lon\":2}",
-                            "{\"name\":\"X\",\"lat\":\"1\",\"lon\":2}", "{\"name\":\"X\",\"lat\":91,\"lon\":2}", "[]"})
+    for (const char* bad :
+         {"{\"name\":\"X\",\"lat\":1}", "{\"name\":1,\"lat\":1,\"lon\":2}",
+          "{\"name\":\"X\",\"lat\":\"1\",\"lon\":2}", "{\"name\":\"X\",\"lat\":91,\"lon\":2}", "[]"})
         EXPECT_FALSE(WeatherPlace::fromJson(bad)) << bad;
     EXPECT_TRUE(WeatherPlace::fromJson("{\"name\":\"X\",\"lat\":1,\"lon\":2,\"extra\":true}"));
 }

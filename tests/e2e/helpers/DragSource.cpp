@@ -25,7 +25,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override { press_ = e->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (!(e->buttons() & Qt::LeftButton) || (e->position().toPoint() - press_).manhattanLength() < 4) return;
+        if (!(e->buttons() & Qt::LeftButton) || (e->position().toPoint() - press_).manhattanLength() < 4)
+            return;
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(path_)});
         auto* drag = new QDrag(this);

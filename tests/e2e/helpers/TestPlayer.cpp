@@ -24,17 +24,18 @@ int main(int argc, char** argv) {
     }
     player.setTracks({{args[2], args[3], QStringLiteral("Test Album"), 215'000'000, args[4],
                        QStringLiteral("/org/quorvel/test/track/1")},
-                      {QStringLiteral("Second Song"), args[3], QStringLiteral("Test Album"), 180'000'000, args[4],
-                       QStringLiteral("/org/quorvel/test/track/2")}});
+                      {QStringLiteral("Second Song"), args[3], QStringLiteral("Test Album"), 180'000'000,
+                       args[4], QStringLiteral("/org/quorvel/test/track/2")}});
     player.setPositionMicros(30'000'000);
     player.setStatus(QStringLiteral("Playing"));
     const QString logPath = args[5];
-    QObject::connect(&player, &QuorvelTest::TestMprisPlayer::called, &app, [logPath, &player](const QString& call) {
-        QFile log(logPath);
-        if (log.open(QIODevice::Append | QIODevice::Text)) {
-            QTextStream(&log) << call << "\n";
-        }
-    });
+    QObject::connect(&player, &QuorvelTest::TestMprisPlayer::called, &app,
+                     [logPath, &player](const QString& call) {
+                         QFile log(logPath);
+                         if (log.open(QIODevice::Append | QIODevice::Text)) {
+                             QTextStream(&log) << call << "\n";
+                         }
+                     });
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

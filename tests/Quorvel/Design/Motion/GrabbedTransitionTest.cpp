@@ -143,7 +143,8 @@ TEST_F(GrabbedTransitionTest, PressShrinksTheCardWithItsContent) {
     Stage stage;
     stage.resize(240, 160);
     auto* swatch = new Swatch();
-    auto* card = new WidgetCard(ToolID::home, QStringLiteral("Card"), std::nullopt, [] {}, swatch, &stage);
+    auto* card = new WidgetCard(
+        ToolID::home, QStringLiteral("Card"), std::nullopt, [] {}, swatch, &stage);
     card->setGeometry(20, 20, 200, 120);
     stage.show();
     const QRect content = swatch->geometry().translated(card->pos());
@@ -167,7 +168,8 @@ TEST_F(GrabbedTransitionTest, PressShrinksTheCardWithItsContent) {
 
 TEST_F(GrabbedTransitionTest, HoverGrowsTheCardAndItStaysGrownWhileHovered) {
     Stage stage;
-    auto* card = new WidgetCard(ToolID::home, QStringLiteral("Card"), std::nullopt, [] {}, new Swatch(), &stage);
+    auto* card = new WidgetCard(
+        ToolID::home, QStringLiteral("Card"), std::nullopt, [] {}, new Swatch(), &stage);
     card->setGeometry(20, 20, 120, 80);
     stage.show();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));

@@ -42,13 +42,15 @@ class ButtonStyles : public MotionFixture {};
 TEST_F(ButtonStyles, AHaloButtonKeepsRoomForItsHaloAndGrowsItUnderThePointer) {
     Testing::LookGuard neon(ThemeStyle::neon);
     AccentButton plain("Continue", Symbol("arrow.right"), Qt::white, [] {});
-    AccentButton halo("Continue", Symbol("arrow.right"), Qt::white, [] {}, nullptr, haloStyle());
+    AccentButton halo(
+        "Continue", Symbol("arrow.right"), Qt::white, [] {}, nullptr, haloStyle());
     halo.resize(halo.sizeHint());
     // 14 points of room on every side, a 32-point capsule inside.
     EXPECT_EQ(halo.sizeHint().height(), 32 + 2 * 14);
     EXPECT_EQ(halo.capsuleRect(), QRectF(halo.rect()).adjusted(14, 14, -14, -14));
     EXPECT_DOUBLE_EQ(halo.titleRect().left(), 14 + 18);
-    EXPECT_NEAR(halo.symbolRect().left() - halo.titleRect().right(), 7, 1e-9) << "the symbol follows the title";
+    EXPECT_NEAR(halo.symbolRect().left() - halo.titleRect().right(), 7, 1e-9)
+        << "the symbol follows the title";
     EXPECT_EQ(plain.titleRect().left(), plain.symbolRect().right() + 5) << "the panel's symbol leads";
     // The halo replaces the neon glow: nothing is drawn outside the widget.
     EXPECT_EQ(GrabbedTransition::find(&halo), nullptr);
@@ -73,7 +75,8 @@ TEST_F(ButtonStyles, AHaloButtonKeepsRoomForItsHaloAndGrowsItUnderThePointer) {
 }
 
 TEST_F(ButtonStyles, AHaloButtonDrawsItsCapsuleItsLightAndItsDisabledFace) {
-    AccentButton halo("Go", std::nullopt, Qt::white, [] {}, nullptr, haloStyle());
+    AccentButton halo(
+        "Go", std::nullopt, Qt::white, [] {}, nullptr, haloStyle());
     halo.resize(halo.sizeHint());
     halo.show();
     const auto sample = [&](QPointF at) { return Testing::renderWidget(halo).pixelColor(at.toPoint()); };
@@ -90,7 +93,8 @@ TEST_F(ButtonStyles, AHaloButtonDrawsItsCapsuleItsLightAndItsDisabledFace) {
     EXPECT_NEAR(sample(inside).red(), 0.4 * lit, 4) << "every layer at 40 %";
     // Clicks reach a disabled button's action no more.
     int clicks = 0;
-    AccentButton counted("Go", std::nullopt, Qt::white, [&] { ++clicks; }, nullptr, haloStyle());
+    AccentButton counted(
+        "Go", std::nullopt, Qt::white, [&] { ++clicks; }, nullptr, haloStyle());
     counted.resize(counted.sizeHint());
     counted.show();
     QTest::mouseClick(&counted, Qt::LeftButton, {}, counted.rect().center());

@@ -128,14 +128,17 @@ TEST_F(Design, SampleCardKeepsTheFillAndDashesItsOutline) {
         const QImage image = Testing::renderWidget(card);
         int lit = 0;
         int dark = 0;
-        for (int x = 30; x < 170; ++x) (qGray(image.pixel(x, 0)) > 20 ? lit : dark)++;
+        for (int x = 30; x < 170; ++x)
+            (qGray(image.pixel(x, 0)) > 20 ? lit : dark)++;
         EXPECT_GT(lit, 20) << int(look);
         EXPECT_GT(dark, 20) << int(look);
-        EXPECT_LT(qGreen(image.pixel(100, 0)) - qRed(image.pixel(100, 0)), 10) << "white dashes, not the tint";
+        EXPECT_LT(qGreen(image.pixel(100, 0)) - qRed(image.pixel(100, 0)), 10)
+            << "white dashes, not the tint";
         card.setSample(false);
         const QImage solid = Testing::renderWidget(card);
         dark = 0;
-        for (int x = 30; x < 170; ++x) dark += qGray(solid.pixel(x, 0)) <= 5;
+        for (int x = 30; x < 170; ++x)
+            dark += qGray(solid.pixel(x, 0)) <= 5;
         EXPECT_EQ(dark, 0) << int(look);
     }
 }

@@ -48,7 +48,6 @@ TEST_F(SpinnerTest, TurnsOnTheDriverOnlyWhileShown) {
     EXPECT_FALSE(driver().isTicking());
 }
 
-
 TEST_F(SpinnerTest, PaintsInThePanelsWhiteOrInTheColourItIsGiven) {
     Spinner spinner;
     spinner.resize(16, 16);
@@ -62,7 +61,8 @@ TEST_F(SpinnerTest, PaintsInThePanelsWhiteOrInTheColourItIsGiven) {
         s.render(&image);
         int darkest = 255;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
         return darkest;
     };
     EXPECT_GT(darkestOn(spinner), 200);

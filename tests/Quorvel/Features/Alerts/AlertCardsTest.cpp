@@ -22,13 +22,13 @@
 
 using namespace Quorvel;
 using namespace Quorvel::Testing;
+using Quorvel::NotchAlert;
 using QuorvelKit::AgentEventKind;
 using QuorvelKit::AILimitWindow;
 using QuorvelKit::AIProvider;
 using QuorvelKit::Date;
 using QuorvelKit::LimitAlert;
 using QuorvelKit::LimitAlertKind;
-using Quorvel::NotchAlert;
 using QuorvelKit::SalesIssue;
 using QuorvelKit::ThemeStyle;
 

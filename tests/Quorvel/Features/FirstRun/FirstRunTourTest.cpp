@@ -25,11 +25,12 @@ TEST_F(FirstRunTourTest, EveryStepInEveryLookAndWhatsNew) {
             onboarding.show(i);
             settle(2.5);
             const QImage shot = onboarding.window()->grab().toImage();
-            const QString name = folder + "/" +
-                                 QString::fromUtf8(QuorvelKit::OnboardingSteps::title(steps[std::size_t(i)]).data())
-                                     .toLower()
-                                     .replace(' ', '-') +
-                                 "-" + QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png";
+            const QString name =
+                folder + "/" +
+                QString::fromUtf8(QuorvelKit::OnboardingSteps::title(steps[std::size_t(i)]).data())
+                    .toLower()
+                    .replace(' ', '-') +
+                "-" + QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png";
             ASSERT_TRUE(shot.save(name)) << name.toStdString();
             // The canvas is near-black; the bottom bar's Back label is light.
             EXPECT_LT(shot.pixelColor(5, shot.height() - 5).lightness(), 30);

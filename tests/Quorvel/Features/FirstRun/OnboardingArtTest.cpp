@@ -65,11 +65,14 @@ TEST(MiniPanelPixels, RevealZeroHalfAndOne) {
     const auto box = MiniPanel::layout(rect, 19);
     ASSERT_EQ(box.icons.size(), 19u);
     // A spot of plain card fill, below the title, right of the content.
-    auto fillSpot = [&](int card) { return QPointF(box.cards[card].right() - 4, box.cards[card].top() + 16); };
+    auto fillSpot = [&](int card) {
+        return QPointF(box.cards[card].right() - 4, box.cards[card].top() + 16);
+    };
     const QPointF firstIconEdge(box.icons[0].left() + 1.5, box.icons[0].center().y());
 
     const QImage zero = drawPanel(0, ThemeStyle::playful, rect);
-    for (int card = 0; card < 3; ++card) EXPECT_EQ(at(zero, fillSpot(card)), QColor(Qt::black)) << card;
+    for (int card = 0; card < 3; ++card)
+        EXPECT_EQ(at(zero, fillSpot(card)), QColor(Qt::black)) << card;
     EXPECT_LT(at(zero, firstIconEdge).lightness(), 30); // only the faint dock capsule
     // The header text is not drawn yet.
     EXPECT_EQ(at(zero, QPointF(box.header.left() + 4, box.header.center().y())), QColor(Qt::black));
@@ -121,7 +124,8 @@ TEST(MiniPanelLayout, DockCountLimitsTheIcons) {
 
 TEST(MiniSparkPoints, FlatAndSingleSeriesSitOnTheBottom) {
     const QRectF r(0, 0, 100, 14);
-    for (const QPointF& p : MiniSpark{{5, 5, 5}, Qt::white}.points(r)) EXPECT_DOUBLE_EQ(p.y(), 14);
+    for (const QPointF& p : MiniSpark{{5, 5, 5}, Qt::white}.points(r))
+        EXPECT_DOUBLE_EQ(p.y(), 14);
     const auto single = MiniSpark{{3}, Qt::white}.points(r);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0], QPointF(0, 14));
@@ -157,7 +161,8 @@ TEST(NotchOpeningArtTest, ClosedAndOpenFrames) {
         QImage image(420, 180, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(128, 128, 128));
         QPainter p(&image);
-        NotchOpeningArt{LookPalette{ThemeStyle::neon}, {104, 20}, {380, 150}, open, reveal}.paint(p, QPointF(210, 0));
+        NotchOpeningArt{LookPalette{ThemeStyle::neon}, {104, 20}, {380, 150}, open, reveal}.paint(
+            p, QPointF(210, 0));
         return image;
     };
     const QImage closed = draw(0, 0);
@@ -169,7 +174,8 @@ TEST(NotchOpeningArtTest, ClosedAndOpenFrames) {
     // Fully revealed, the cards show inside.
     const QImage shown = draw(1, 1);
     int lit = 0;
-    for (int x = 40; x < 380; x += 4) lit += shown.pixelColor(x, 60).lightness() > 8;
+    for (int x = 40; x < 380; x += 4)
+        lit += shown.pixelColor(x, 60).lightness() > 8;
     EXPECT_GT(lit, 20);
 }
 

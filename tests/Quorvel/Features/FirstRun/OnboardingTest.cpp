@@ -16,7 +16,6 @@ namespace {
 
 using OnboardingTest = FirstRunFixture;
 
-
 TEST_F(OnboardingTest, OffersTheInstalledStepsInOrder) {
     EXPECT_EQ(OnboardingStepViews::shown(),
               (std::vector{OnboardingStep::look, OnboardingStep::tools, OnboardingStep::done}));
@@ -28,7 +27,7 @@ TEST_F(OnboardingTest, OffersTheInstalledStepsInOrder) {
         return new OnboardingStepView(parent);
     });
     EXPECT_EQ(OnboardingStepViews::shown(), (std::vector{OnboardingStep::welcome, OnboardingStep::look,
-                                                          OnboardingStep::tools, OnboardingStep::done}));
+                                                         OnboardingStep::tools, OnboardingStep::done}));
     OnboardingStepViews::install(OnboardingStep::welcome, {});
     OnboardingStepViews::install(OnboardingStep::halvo, {});
 }
@@ -169,9 +168,10 @@ TEST_F(OnboardingTest, AFailedRecordIsLoggedAndAskedAgainNextLaunch) {
     open(dir.filePath("blocker/defaults.json"));
     static QStringList warnings;
     warnings.clear();
-    const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg) warnings << text;
-    });
+    const auto previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) warnings << text;
+        });
     controller().show(0);
     controller().finish();
     qInstallMessageHandler(previous);
@@ -191,7 +191,8 @@ TEST_F(OnboardingTest, LookCardsWriteTheThemeAtOnce) {
     EXPECT_EQ(defaults->stringValue("theme"), "minimal");
     EXPECT_TRUE(look->card(ThemeStyle::minimal)->selected());
     EXPECT_FALSE(look->card(ThemeStyle::neon)->selected());
-    EXPECT_EQ(look->card(ThemeStyle::neon)->accessibleName(), "Neon look. Electric colours with the glow turned up.");
+    EXPECT_EQ(look->card(ThemeStyle::neon)->accessibleName(),
+              "Neon look. Electric colours with the glow turned up.");
     settle();
     EXPECT_EQ(look->ringRect(), QRectF(look->card(ThemeStyle::minimal)->geometry()));
     EXPECT_EQ(LookPalette{ThemeStyle::minimal}.accent(ToolID::sales), QColor(Qt::white));
@@ -209,7 +210,8 @@ TEST_F(OnboardingTest, ToolsStepPresetsAndTilesEditTheHiddenTools) {
     const auto stored = defaults->stringListValue("hiddenTools");
     ASSERT_TRUE(stored);
     QStringList expected;
-    for (ToolID tool : QuorvelKit::ToolPresets::essentialsHidden()) expected << QString::fromUtf8(QuorvelKit::raw(tool).data());
+    for (ToolID tool : QuorvelKit::ToolPresets::essentialsHidden())
+        expected << QString::fromUtf8(QuorvelKit::raw(tool).data());
     QStringList sorted = *stored;
     sorted.sort();
     expected.sort();

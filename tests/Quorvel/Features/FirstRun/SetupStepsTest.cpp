@@ -124,11 +124,16 @@ TEST(PermissionsStatus, CalendarRowFromBothAccessStates) {
         Access calendar, reminders;
         S status;
     } const cases[] = {
-        {Access::granted, Access::granted, S::granted},     {Access::granted, Access::notAsked, S::partly},
-        {Access::granted, Access::denied, S::denied},       {Access::notAsked, Access::granted, S::partly},
-        {Access::notAsked, Access::notAsked, S::notYet},    {Access::notAsked, Access::denied, S::notYet},
-        {Access::denied, Access::granted, S::denied},       {Access::denied, Access::notAsked, S::notYet},
-        {Access::denied, Access::denied, S::denied},        {Access::unavailable, Access::unavailable, S::unavailable},
+        {Access::granted, Access::granted, S::granted},
+        {Access::granted, Access::notAsked, S::partly},
+        {Access::granted, Access::denied, S::denied},
+        {Access::notAsked, Access::granted, S::partly},
+        {Access::notAsked, Access::notAsked, S::notYet},
+        {Access::notAsked, Access::denied, S::notYet},
+        {Access::denied, Access::granted, S::denied},
+        {Access::denied, Access::notAsked, S::notYet},
+        {Access::denied, Access::denied, S::denied},
+        {Access::unavailable, Access::unavailable, S::unavailable},
         {Access::granted, Access::unavailable, S::unavailable},
     };
     for (const Case& c : cases)
@@ -210,9 +215,10 @@ TEST_F(SetupStepsTest, FlowOffersTheNewStepsInOrderAndNeverTheAssistantsPage) {
     EXPECT_TRUE(OnboardingStepViews::has(QuorvelKit::OnboardingStep::halvo));
     const auto shown = OnboardingStepViews::shown();
     using QuorvelKit::OnboardingStep;
-    EXPECT_EQ(shown, (std::vector<OnboardingStep>{OnboardingStep::welcome, OnboardingStep::mac, OnboardingStep::look,
-                                                  OnboardingStep::tools, OnboardingStep::agents,
-                                                  OnboardingStep::permissions, OnboardingStep::done}));
+    EXPECT_EQ(shown,
+              (std::vector<OnboardingStep>{OnboardingStep::welcome, OnboardingStep::mac, OnboardingStep::look,
+                                           OnboardingStep::tools, OnboardingStep::agents,
+                                           OnboardingStep::permissions, OnboardingStep::done}));
 }
 
 // MARK: halvo
@@ -224,7 +230,8 @@ TEST_F(SetupStepsTest, HalvoStepIsBuiltOverTheGivenSettingsAndNotWithoutThem) {
     VoiceSettings voice(*defaults);
     voice.setSpeak(false);
     context.voice = &voice;
-    auto* step = dynamic_cast<HalvoStep*>(OnboardingStepViews::make(QuorvelKit::OnboardingStep::halvo, context, &parent));
+    auto* step = dynamic_cast<HalvoStep*>(
+        OnboardingStepViews::make(QuorvelKit::OnboardingStep::halvo, context, &parent));
     ASSERT_NE(step, nullptr);
     // The page shows and switches the settings it was handed.
     EXPECT_FALSE(step->speakSwitch()->isChecked());
@@ -237,9 +244,10 @@ TEST_F(SetupStepsTest, HalvoPageTextsSpokenAnswersSwitchAndMicrophone) {
     bool microphone = false;
     HalvoStep step(voice, [&] { return microphone; });
     step.show();
-    EXPECT_EQ(step.header()->subtitle()->text(),
-              QStringLiteral("Hold Ctrl+Alt+Super+Space, or press and hold the notch, and ask. Let go to send. "
-                             "Redud answers out loud."));
+    EXPECT_EQ(
+        step.header()->subtitle()->text(),
+        QStringLiteral("Hold Ctrl+Alt+Super+Space, or press and hold the notch, and ask. Let go to send. "
+                       "Redud answers out loud."));
     QStringList chips;
     for (auto* label : step.findChildren<QLabel*>())
         if (label->text().startsWith(QChar(0x201C))) chips << label->text();

@@ -58,11 +58,12 @@ TEST_F(SetupStepsTour, EveryStepInEveryLook) {
             onboarding.show(i);
             run(3);
             const QImage shot = onboarding.window()->grab().toImage();
-            const QString name = folder + "/" + QString::number(i + 1) + "-" +
-                                 QString::fromUtf8(QuorvelKit::OnboardingSteps::title(steps[std::size_t(i)]).data())
-                                     .toLower()
-                                     .replace(' ', '-') +
-                                 "-" + QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png";
+            const QString name =
+                folder + "/" + QString::number(i + 1) + "-" +
+                QString::fromUtf8(QuorvelKit::OnboardingSteps::title(steps[std::size_t(i)]).data())
+                    .toLower()
+                    .replace(' ', '-') +
+                "-" + QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png";
             ASSERT_TRUE(shot.save(name)) << name.toStdString();
         }
     }
@@ -77,12 +78,13 @@ TEST_F(SetupStepsTour, EveryStepInEveryLook) {
         dark.setColor(QPalette::Window, OB::background());
         canvas.setPalette(dark);
         canvas.setAutoFillBackground(true);
-        auto* page = new HalvoStep(voice, [] { return true; }, &canvas);
+        auto* page = new HalvoStep(
+            voice, [] { return true; }, &canvas);
         page->setGeometry(canvas.rect());
         canvas.show();
         run(2.5);
-        ASSERT_TRUE(canvas.grab().save(folder + "/8-halvo-" + QString::fromUtf8(QuorvelKit::raw(style).data()) +
-                                       ".png"));
+        ASSERT_TRUE(canvas.grab().save(folder + "/8-halvo-" +
+                                       QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png"));
     }
     // Your computer in click mode, caught mid-sequence with the ripple.
     settings->setOpenMode(QuorvelKit::OpenMode::click);

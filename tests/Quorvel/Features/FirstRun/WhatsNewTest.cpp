@@ -11,7 +11,6 @@ namespace {
 
 using WhatsNewTest = FirstRunFixture;
 
-
 QStringList texts(QWidget* root) {
     QStringList out;
     for (auto* label : root->findChildren<QLabel*>())
@@ -30,7 +29,7 @@ TEST_F(WhatsNewTest, LaunchCheckRecordsTheVersionAndShowsDueNotesLater) {
         std::vector<std::string> shown; // empty: no window
     };
     const Case cases[] = {
-        {std::nullopt, false, {}},        // first launch: the onboarding greets instead
+        {std::nullopt, false, {}}, // first launch: the onboarding greets instead
         {QStringLiteral("1.0.2"), true, {}},
         {QStringLiteral("1.0.1"), true, {"1.0.2"}},
         {QStringLiteral("1.0.0"), true, {"1.0.2", "1.0.1"}},
@@ -53,7 +52,8 @@ TEST_F(WhatsNewTest, LaunchCheckRecordsTheVersionAndShowsDueNotesLater) {
         ASSERT_TRUE(whatsNew().window());
         EXPECT_TRUE(whatsNew().window()->isVisible());
         std::vector<std::string> versions;
-        for (const auto& note : whatsNew().view()->notes()) versions.push_back(note.version);
+        for (const auto& note : whatsNew().view()->notes())
+            versions.push_back(note.version);
         EXPECT_EQ(versions, c.shown);
         const QStringList shown = texts(whatsNew().view());
         EXPECT_TRUE(shown.contains("Version 1.0.2"));

@@ -32,7 +32,8 @@ public:
             claudeFile = on;
             error_.reset();
         } else {
-            error_ = "Codex's notify line in config.toml isn't one Quorvel can read, so the file was left untouched.";
+            error_ = "Codex's notify line in config.toml isn't one Quorvel can read, so the file was left "
+                     "untouched.";
         }
         refreshHookState();
     }

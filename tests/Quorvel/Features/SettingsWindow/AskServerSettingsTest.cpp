@@ -22,7 +22,8 @@ TEST_F(AskServerSettingsTest, StoresOnlyLoopbackAddresses) {
 
     pane.askServerField()->setText(QStringLiteral("https://api.example.com/v1"));
     EXPECT_FALSE(pane.commitAskServer());
-    EXPECT_EQ(pane.askServerProblem(), "Only a server on this computer is allowed (127.0.0.1, ::1 or localhost).");
+    EXPECT_EQ(pane.askServerProblem(),
+              "Only a server on this computer is allowed (127.0.0.1, ::1 or localhost).");
     EXPECT_EQ(defaults->stringValue(key), "http://127.0.0.1:8080");
 
     pane.askServerField()->setText(QString());

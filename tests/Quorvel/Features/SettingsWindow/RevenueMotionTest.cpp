@@ -39,11 +39,13 @@ protected:
         Keyring::install(keyring);
         SalesModel::Services s;
         s.readKey = [this](SalesProvider p) -> std::optional<QString> {
-            auto it = keyring->items.find({"app.quorvel.sales", p == SalesProvider::stripe ? "stripe" : "dodo"});
+            auto it =
+                keyring->items.find({"app.quorvel.sales", p == SalesProvider::stripe ? "stripe" : "dodo"});
             if (it == keyring->items.end()) return std::nullopt;
             return QString::fromUtf8(it->second.secret);
         };
-        s.stripeSales = [](QString, QuorvelKit::Date, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
+        s.stripeSales = [](QString, QuorvelKit::Date,
+                           CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
             co_return std::vector<QuorvelKit::SalesEntry>{};
         };
         sales = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));

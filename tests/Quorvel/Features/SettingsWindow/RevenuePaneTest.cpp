@@ -64,24 +64,28 @@ protected:
         SettingsFixture::TearDown();
     }
     void storeKey(SalesProvider provider, const char* key) {
-        keyring->items[{"app.quorvel.sales", provider == SalesProvider::stripe ? "stripe" : "dodo"}] = {"k", key};
+        keyring->items[{"app.quorvel.sales", provider == SalesProvider::stripe ? "stripe" : "dodo"}] = {"k",
+                                                                                                        key};
     }
     // A store whose Stripe client returns one EUR sale and, optionally,
     // finds scopes refused on the way.
     std::unique_ptr<SalesModel> model(std::set<SalesPermissions::Scope> refuse = {}) {
         SalesModel::Services s;
         s.readKey = [this](SalesProvider p) -> std::optional<QString> {
-            auto it = keyring->items.find({"app.quorvel.sales", p == SalesProvider::stripe ? "stripe" : "dodo"});
+            auto it =
+                keyring->items.find({"app.quorvel.sales", p == SalesProvider::stripe ? "stripe" : "dodo"});
             if (it == keyring->items.end()) return std::nullopt;
             return QString::fromUtf8(it->second.secret);
         };
         s.stripeSales = [this, refuse](QString, QuorvelKit::Date now,
                                        CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
-            for (auto scope : refuse) permissions.insert(scope);
+            for (auto scope : refuse)
+                permissions.insert(scope);
             QuorvelKit::SalesEntry e(now, "EUR", 1000, true, std::string("e1"));
             co_return std::vector<QuorvelKit::SalesEntry>{e};
         };
-        s.dodoPayments = [](QString, QuorvelKit::Date, CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
+        s.dodoPayments = [](QString, QuorvelKit::Date,
+                            CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
             co_return std::vector<QuorvelKit::SalesEntry>{};
         };
         return std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
@@ -106,8 +110,9 @@ TEST_F(RevenuePaneTest, HeroChipNamesTheConnectedProvidersInOrder) {
         const char* text;
         bool live;
     };
-    for (const Case& c : {Case{{}, "Not connected", false}, Case{{SalesProvider::dodo}, "Dodo Payments connected", true},
-                          Case{{SalesProvider::dodo, SalesProvider::stripe}, "Stripe · Dodo Payments connected", true}}) {
+    for (const Case& c :
+         {Case{{}, "Not connected", false}, Case{{SalesProvider::dodo}, "Dodo Payments connected", true},
+          Case{{SalesProvider::dodo, SalesProvider::stripe}, "Stripe · Dodo Payments connected", true}}) {
         const SettingsHeroChip chip = RevenuePane::providerStatus(c.connected);
         EXPECT_EQ(chip.text, c.text);
         EXPECT_EQ(chip.live, c.live);
@@ -219,7 +224,8 @@ TEST_F(RevenuePaneTest, WorksTextListsTodaysTotalsInDisplayOrder) {
 
 TEST_F(RevenuePaneTest, PermissionsCardListsRefusedScopesByTheirStoredWord) {
     storeKey(SalesProvider::stripe, "rk");
-    auto sales = model({SalesPermissions::Scope::stripeSubscriptions, SalesPermissions::Scope::stripeCharges});
+    auto sales =
+        model({SalesPermissions::Scope::stripeSubscriptions, SalesPermissions::Scope::stripeCharges});
     RevenuePane pane(revenueServices(*sales));
     pane.show();
     EXPECT_TRUE(pane.permissionsSection()->isHidden());
@@ -227,7 +233,8 @@ TEST_F(RevenuePaneTest, PermissionsCardListsRefusedScopesByTheirStoredWord) {
     EXPECT_EQ(pane.permissionTitles(), (QStringList{"Charges: Read", "Subscriptions: Read"}));
     EXPECT_FALSE(pane.permissionsSection()->isHidden());
     // The main currency of the fetched sales names the goal's currency.
-    EXPECT_TRUE(pane.goalSection()->footerLabel()->text().startsWith("The goal is in your main currency (EUR)."));
+    EXPECT_TRUE(
+        pane.goalSection()->footerLabel()->text().startsWith("The goal is in your main currency (EUR)."));
 
     // A key change forgets the refusals; the next refresh finds none.
     auto clean = model();
@@ -359,7 +366,8 @@ TEST_F(RevenuePaneTest, EverySectionIsFoundByTheSharedWordsAndItsOwn) {
     pane.show();
     SettingsSearch search{"Dispute", false};
     pane.applySearch(search);
-    for (auto* key : pane.keySections()) EXPECT_FALSE(key->isHidden());
+    for (auto* key : pane.keySections())
+        EXPECT_FALSE(key->isHidden());
     EXPECT_FALSE(pane.goalSection()->isHidden());
     pane.applySearch({"restricted key", false});
     EXPECT_TRUE(pane.goalSection()->isHidden());

@@ -34,8 +34,8 @@ using namespace Quorvel;
 using QuorvelKit::SalesProvider;
 using QuorvelTest::HttpReply;
 using QuorvelTest::HttpRequest;
-using QuorvelTest::LocalHttpServer;
 using QuorvelTest::keyringAvailable;
+using QuorvelTest::LocalHttpServer;
 
 namespace {
 
@@ -48,8 +48,9 @@ QString lookup(const char* service, const char* account) {
 
 void pointAt(const LocalHttpServer& server) {
     auto& d = UserDefaults::standard();
-    for (const char* key : {"sales.stripe.host", "sales.dodo.host", "google.accounts.host", "google.oauth.host",
-                            "google.analyticsData.host", "google.analyticsAdmin.host", "google.apis.host"})
+    for (const char* key :
+         {"sales.stripe.host", "sales.dodo.host", "google.accounts.host", "google.oauth.host",
+          "google.analyticsData.host", "google.analyticsAdmin.host", "google.apis.host"})
         d.set(QString::fromUtf8(key), server.baseUrl());
     RevenueHttp::setTimeoutOverride(3000);
 }
@@ -111,7 +112,8 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     SalesModel sales(UserDefaults::standard(), permissions, api());
     // The provider knows one key; today it had two sales of 1.00 USD.
     server.route("GET", "/v1/balance_transactions", [](const HttpRequest& r) {
-        if (r.header("authorization") != "Bearer rk_live_good") return HttpReply::json(R"({"error":{}})", 401);
+        if (r.header("authorization") != "Bearer rk_live_good")
+            return HttpReply::json(R"({"error":{}})", 401);
         HttpReply reply = HttpReply::json(R"({"object":"list","has_more":false,"data":[
             {"id":"t1","type":"charge","amount":100,"currency":"usd","created":1},
             {"id":"t2","type":"charge","amount":100,"currency":"usd","created":2}]})");
@@ -148,7 +150,8 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_EQ(stripe->status(), std::optional<QString>("Saved to keyring"));
     EXPECT_EQ(pane.hero()->chip()->text, "Stripe connected");
     EXPECT_EQ(sales.connected(), std::vector{SalesProvider::stripe});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sales.lastRefreshed().has_value() && !sales.loading(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sales.lastRefreshed().has_value() && !sales.loading(); }, 10000));
     EXPECT_FALSE(sales.results().at(SalesProvider::stripe).error);
 
     // The stored key is what Test uses with an empty field.
@@ -238,12 +241,14 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
         "propertySummaries":[{"property":"properties/123","displayName":"Acme Web"}]}]})");
     summaries.delayMs = 200;
     server.route("GET", "/v1beta/accountSummaries", summaries);
-    server.route("GET", "/webmasters/v3/sites",
-                 HttpReply::json(R"({"siteEntry":[{"siteUrl":"sc-domain:acme.com","permissionLevel":"siteOwner"}]})"));
+    server.route(
+        "GET", "/webmasters/v3/sites",
+        HttpReply::json(R"({"siteEntry":[{"siteUrl":"sc-domain:acme.com","permissionLevel":"siteOwner"}]})"));
     server.route("POST", "/v1beta/properties/123:runReport", [](const HttpRequest& r) {
-        return HttpReply::json(r.body.contains("\"month\"")
-                                   ? R"({"rows":[{"dimensionValues":[{"value":"month"}],"metricValues":[{"value":"1234"}]}]})"
-                                   : R"({"rows":[]})");
+        return HttpReply::json(
+            r.body.contains("\"month\"")
+                ? R"({"rows":[{"dimensionValues":[{"value":"month"}],"metricValues":[{"value":"1234"}]}]})"
+                : R"({"rows":[]})");
     });
     server.route("POST", "/webmasters/v3/sites/sc-domain:acme.com/searchAnalytics/query",
                  HttpReply::json(R"({"rows":[{"clicks":56,"impressions":900,"position":3.5}]})"));
@@ -261,8 +266,10 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
         EXPECT_EQ(google->propertyOptions(), (QStringList{"None", "Acme Web — Acme"}));
         EXPECT_EQ(google->siteOptions(), (QStringList{"None", "acme.com"}));
         EXPECT_EQ(defaults.stringValue("google.ga4.property"), std::optional<QString>("123"));
-        EXPECT_EQ(defaults.stringValue("google.searchConsole.site"), std::optional<QString>("sc-domain:acme.com"));
-        EXPECT_EQ(google->status(), std::optional<QString>("Works. 1234 visitors this month, 56 search clicks."));
+        EXPECT_EQ(defaults.stringValue("google.searchConsole.site"),
+                  std::optional<QString>("sc-domain:acme.com"));
+        EXPECT_EQ(google->status(),
+                  std::optional<QString>("Works. 1234 visitors this month, 56 search clicks."));
         EXPECT_TRUE(google->statusOK());
 
         // "None" in both pickers: stored empty, the line goes, no check runs.
@@ -298,11 +305,13 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
         RevenueVisitorsSection* google = pane.visitorsSection();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !google->loadingLists(); }, 10000));
         EXPECT_EQ(google->status(),
-                  std::optional<QString>("This Google account has no Analytics properties or Search Console sites."));
+                  std::optional<QString>(
+                      "This Google account has no Analytics properties or Search Console sites."));
         EXPECT_EQ(google->propertyOptions(), QStringList{"None"});
     }
-    server.route("GET", "/v1beta/accountSummaries",
-                 HttpReply::json(R"({"error":{"code":403,"message":"The caller does not have permission"}})", 403));
+    server.route(
+        "GET", "/v1beta/accountSummaries",
+        HttpReply::json(R"({"error":{"code":403,"message":"The caller does not have permission"}})", 403));
     {
         RevenuePane pane(s);
         pane.show();

@@ -139,7 +139,8 @@ TEST_F(SettingsPanesTest, NotchPageClampsAStoredDelayOutsideTheSlider) {
     EXPECT_EQ(pane.hoverText(), "800 ms");
     EXPECT_DOUBLE_EQ(settings->hoverDelay(), 3.0) << "showing does not write";
     settings->setAgentEmoji("🦄");
-    for (auto* b : pane.emojiButtons()) EXPECT_FALSE(b->isChecked());
+    for (auto* b : pane.emojiButtons())
+        EXPECT_FALSE(b->isChecked());
 }
 
 TEST_F(SettingsPanesTest, AppearanceCardsChooseTheLook) {

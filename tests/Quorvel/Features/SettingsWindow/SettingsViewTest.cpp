@@ -15,7 +15,8 @@ using QuorvelKit::SettingsTab;
 namespace {
 std::vector<SettingsTab> listed(SettingsSidebar* sidebar) {
     std::vector<SettingsTab> out;
-    for (auto* i : sidebar->visibleItems()) out.push_back(i->tab());
+    for (auto* i : sidebar->visibleItems())
+        out.push_back(i->tab());
     return out;
 }
 QStringList shownSections(QWidget* page) {
@@ -208,8 +209,9 @@ TEST_F(SettingsViewTest, SelectionFillSlidesBetweenRowsAndJumpsUnderReduceMotion
     auto* sidebar = view.sidebar();
     auto rowRect = [&](SettingsTab tab) {
         for (auto* item : sidebar->visibleItems())
-            if (item->tab() == tab) return QRectF(item->mapTo(item->parentWidget()->parentWidget(), QPoint(0, 0)),
-                                                  QSizeF(item->size()));
+            if (item->tab() == tab)
+                return QRectF(item->mapTo(item->parentWidget()->parentWidget(), QPoint(0, 0)),
+                              QSizeF(item->size()));
         return QRectF();
     };
     const QRectF general = rowRect(SettingsTab::general);

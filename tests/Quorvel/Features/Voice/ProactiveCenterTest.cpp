@@ -54,7 +54,8 @@ struct FakeSources : ProactiveSources {
 struct CenterRig : VoiceRig::Center {
     CenterRig() {
         clock->setNow(at(2027, 1, 13, 14, 0));
-        proactive = std::make_unique<ProactiveCenter>(settings, *center, sources, *clock, [] { return Calendar("UTC"); });
+        proactive = std::make_unique<ProactiveCenter>(settings, *center, sources, *clock,
+                                                      [] { return Calendar("UTC"); });
         QObject::connect(center.get(), &VoiceCenter::answerChanged, [this] {
             if (center->answer()) lastShown = *center->answer();
         });
@@ -120,7 +121,8 @@ TEST(ProactiveCenter, FirstCheckRecordsSalesAndLaterOnesAnnounceNewOnes) {
     EXPECT_EQ(shown.card.rowList()->front().title, "New sale: $120.00.");
 
     rig.clearScreen();
-    rig.sources->salesFacts = ProactiveSales{{{"s1", "$9.00"}, {"s2", "$120.00"}, {"s3", "$3.00"}}, 132, "USD"};
+    rig.sources->salesFacts =
+        ProactiveSales{{{"s1", "$9.00"}, {"s2", "$120.00"}, {"s3", "$3.00"}}, 132, "USD"};
     rig.advance(ProactiveCenter::kInterval);
     ASSERT_TRUE(rig.lastShown);
     EXPECT_EQ(rig.lastShown->text, "New sale: $3.00.");
@@ -158,15 +160,17 @@ TEST(ProactiveCenter, SeveralNoticesBecomeOneAnswerLedByTheMostImportant) {
     CenterRig rig;
     rig.proactive->start();
     const Date now = rig.clock->now();
-    rig.sources->coming = {{{"m1", "Design review", now.adding(60 + 240), false}, "https://meet.example.com/abc"}};
+    rig.sources->coming = {
+        {{"m1", "Design review", now.adding(60 + 240), false}, "https://meet.example.com/abc"}};
     rig.sources->batteryFacts = ProactiveBattery{8, false};
     rig.advance(60);
     ASSERT_TRUE(rig.lastShown);
     const VoiceAnswer& first = *rig.lastShown;
     EXPECT_EQ(first.text, "Design review in 4 minutes.");
     EXPECT_EQ(first.source, VoiceSource::proactive(ProactiveMoment::meetingSoon));
-    EXPECT_EQ(first.chips, (std::vector<VoiceChip>{VoiceChip::link("Join", QUrl("https://meet.example.com/abc")),
-                                                   VoiceChip::open(QuorvelKit::ToolID::calendar)}));
+    EXPECT_EQ(first.chips,
+              (std::vector<VoiceChip>{VoiceChip::link("Join", QUrl("https://meet.example.com/abc")),
+                                      VoiceChip::open(QuorvelKit::ToolID::calendar)}));
     ASSERT_TRUE(first.card.rowList());
     EXPECT_EQ(*first.card.rowList(),
               (std::vector<VoiceRow>{VoiceRow(QStringLiteral("battery.25percent"), "Battery at 8%.",
@@ -176,11 +180,13 @@ TEST(ProactiveCenter, SeveralNoticesBecomeOneAnswerLedByTheMostImportant) {
 
     // A low battery of 5 % outranks the meeting.
     rig.clearScreen();
-    rig.sources->coming = {{{"m2", "Standup", rig.clock->now().adding(60 + 120), false}, "javascript:alert(1)"}};
+    rig.sources->coming = {
+        {{"m2", "Standup", rig.clock->now().adding(60 + 120), false}, "javascript:alert(1)"}};
     rig.sources->batteryFacts = ProactiveBattery{40, true};
     rig.advance(60);
     rig.clearScreen();
-    rig.sources->coming = {{{"m3", "Retro", rig.clock->now().adding(60 + 120), false}, "javascript:alert(1)"}};
+    rig.sources->coming = {
+        {{"m3", "Retro", rig.clock->now().adding(60 + 120), false}, "javascript:alert(1)"}};
     rig.sources->batteryFacts = ProactiveBattery{5, false};
     rig.advance(60);
     ASSERT_TRUE(rig.lastShown);
@@ -193,7 +199,8 @@ TEST(ProactiveCenter, SeveralNoticesBecomeOneAnswerLedByTheMostImportant) {
 TEST(ProactiveCenter, MeetingLinkThatIsNotAWebAddressOffersNoJoin) {
     CenterRig rig;
     rig.proactive->start();
-    rig.sources->coming = {{{"m", "Standup", rig.clock->now().adding(60 + 120), false}, "file:///etc/passwd"}};
+    rig.sources->coming = {
+        {{"m", "Standup", rig.clock->now().adding(60 + 120), false}, "file:///etc/passwd"}};
     rig.advance(60);
     ASSERT_TRUE(rig.lastShown);
     EXPECT_EQ(rig.lastShown->chips, (std::vector<VoiceChip>{VoiceChip::open(QuorvelKit::ToolID::calendar)}));
@@ -241,7 +248,8 @@ TEST(ProactiveCenter, SpeaksOutsideQuietHoursAndCallsAndNotTwiceWithinTheGap) {
     // Stopped, the center no longer decides: the voice center speaks.
     rig.proactive->stop();
     rig.clearScreen();
-    rig.center->present(VoiceAnswer("Elsewhere.", {.source = VoiceSource::proactive(ProactiveMoment::diskLow)}));
+    rig.center->present(
+        VoiceAnswer("Elsewhere.", {.source = VoiceSource::proactive(ProactiveMoment::diskLow)}));
     EXPECT_EQ(rig.speaker->spoken.back(), "Elsewhere.");
 }
 
@@ -266,8 +274,9 @@ TEST(ProactiveCenter, WelcomesTheUserBackWithWhatHappenedMeanwhile) {
     rig.sources->idle = 2;
     rig.advance(60);
     ASSERT_TRUE(rig.lastShown);
-    EXPECT_EQ(rig.lastShown->text,
-              "Welcome back. While you were away: Claude Code reported 2 times, Codex reported once, 2 new sales.");
+    EXPECT_EQ(
+        rig.lastShown->text,
+        "Welcome back. While you were away: Claude Code reported 2 times, Codex reported once, 2 new sales.");
     EXPECT_FALSE(rig.proactive->awaySince());
     EXPECT_TRUE(rig.proactive->awayAgents().empty());
     EXPECT_EQ(rig.proactive->awaySales(), 0);
@@ -285,7 +294,7 @@ TEST(ProactiveCenter, WelcomesTheUserBackWithWhatHappenedMeanwhile) {
 TEST(ProactiveCenter, MorningBriefComesWithItsSummaryWhenTheUserIsBack) {
     CenterRig rig;
     rig.clock->setNow(CenterRig::at(2027, 1, 11, 4, 58)); // a Monday
-    rig.sources->idle = 4000;                       // asleep
+    rig.sources->idle = 4000;                             // asleep
     rig.sources->morning = {{"dollarsign.circle.fill", "Revenue last week", "$1,240"}};
     rig.only({ProactiveMoment::morningBrief});
     rig.proactive->start();
@@ -377,8 +386,10 @@ TEST(ProactiveCenter, AiLimitDetailGivesTheResetTimeInTheUsersClock) {
     rig.proactive->start();
     ASSERT_TRUE(rig.lastShown);
     EXPECT_EQ(rig.lastShown->text, "Your Codex weekly limit is at 93%.");
-    EXPECT_EQ(rig.lastShown->detail, "Resets at " + QString::fromStdString(Calendar("UTC").formatShortTime(
-                                                              CenterRig::at(2027, 1, 14, 9, 30))) + ".");
+    EXPECT_EQ(rig.lastShown->detail,
+              "Resets at " +
+                  QString::fromStdString(Calendar("UTC").formatShortTime(CenterRig::at(2027, 1, 14, 9, 30))) +
+                  ".");
     EXPECT_EQ(rig.lastShown->tone, VoiceTone::warning);
 }
 
@@ -412,7 +423,8 @@ TEST(ProactiveCenter, BreakNudgeAfterNinetyMinutesOfChecks) {
 
 TEST(ProactiveCenter, AgentReportsAreAnnouncedAtOnceWhileRunning) {
     CenterRig rig;
-    const ProactiveAgentEvent done{"Claude Code", ProactiveAgentEvent::Kind::done, "quorvel", rig.clock->now()};
+    const ProactiveAgentEvent done{"Claude Code", ProactiveAgentEvent::Kind::done, "quorvel",
+                                   rig.clock->now()};
     rig.proactive->agentEvent(done);
     EXPECT_FALSE(rig.lastShown); // not started
 
@@ -428,7 +440,6 @@ TEST(ProactiveCenter, AgentReportsAreAnnouncedAtOnceWhileRunning) {
     EXPECT_EQ(rig.lastShown->text, "Codex stopped.");
     EXPECT_FALSE(rig.lastShown->detail);
 }
-
 
 TEST(ProactiveCenter, SwitchedOffItAsksNothingAndAnnouncesNothingOfTheTimeOff) {
     CenterRig rig;
@@ -476,7 +487,7 @@ TEST(ProactiveCenter, TheBusiestProcessEachMinuteFeedsTheCpuNotice) {
     const Busy calm = Rules::BusyProcess{"ffmpeg", 89.9};
     struct Case {
         const char* name;
-        std::vector<Busy> minutes; // one check each
+        std::vector<Busy> minutes;   // one check each
         std::optional<int> raisedAt; // the check that raises, from 1
     };
     const std::vector<Case> cases{
@@ -484,7 +495,9 @@ TEST(ProactiveCenter, TheBusiestProcessEachMinuteFeedsTheCpuNotice) {
         {"another on top in between", {ffmpeg, ffmpeg, cc1, ffmpeg, ffmpeg, ffmpeg}, std::nullopt},
         {"the other one then stays", {ffmpeg, cc1, cc1, cc1, cc1, cc1}, 6},
         {"a quieter minute", {ffmpeg, ffmpeg, ffmpeg, calm, ffmpeg, ffmpeg, ffmpeg}, std::nullopt},
-        {"a minute without a sample", {ffmpeg, ffmpeg, std::nullopt, ffmpeg, ffmpeg, ffmpeg, ffmpeg, ffmpeg}, 8},
+        {"a minute without a sample",
+         {ffmpeg, ffmpeg, std::nullopt, ffmpeg, ffmpeg, ffmpeg, ffmpeg, ffmpeg},
+         8},
     };
     for (const auto& c : cases) {
         CenterRig rig;
@@ -493,8 +506,10 @@ TEST(ProactiveCenter, TheBusiestProcessEachMinuteFeedsTheCpuNotice) {
         std::optional<VoiceAnswer> shown;
         for (std::size_t i = 0; i < c.minutes.size(); ++i) {
             rig.sources->busy = c.minutes[i];
-            if (i == 0) rig.proactive->start();
-            else rig.advance(60);
+            if (i == 0)
+                rig.proactive->start();
+            else
+                rig.advance(60);
             if (rig.lastShown && !raised) {
                 raised = static_cast<int>(i) + 1;
                 shown = rig.lastShown;
@@ -504,7 +519,8 @@ TEST(ProactiveCenter, TheBusiestProcessEachMinuteFeedsTheCpuNotice) {
         if (!shown) continue;
         const auto& top = *c.minutes[static_cast<std::size_t>(*raised - 1)];
         EXPECT_EQ(shown->text, QString::fromStdString(top.name) + " is using a lot of CPU.") << c.name;
-        EXPECT_EQ(shown->detail, QString::number(static_cast<int>(top.cpu)) + "% for five minutes.") << c.name;
+        EXPECT_EQ(shown->detail, QString::number(static_cast<int>(top.cpu)) + "% for five minutes.")
+            << c.name;
         EXPECT_EQ(shown->source, VoiceSource::proactive(ProactiveMoment::runawayProcess)) << c.name;
         EXPECT_EQ(shown->tone, VoiceTone::warning) << c.name;
     }
@@ -533,7 +549,7 @@ TEST(ProactiveCenter, TellsItsSourcesWhatTheCheckNeeds) {
 TEST(ProactiveCenter, EveryMomentAndSummarySymbolHasAnIcon) {
     for (ProactiveMoment moment : QuorvelKit::allCases<ProactiveMoment>())
         EXPECT_TRUE(Symbol::named(QuorvelKit::symbol(moment))) << QuorvelKit::raw(moment);
-    for (const char* name : {"dollarsign.circle.fill", "calendar", "gauge.with.dots.needle.67percent", "cloud.sun.fill",
-                             "timer", "sparkles"})
+    for (const char* name : {"dollarsign.circle.fill", "calendar", "gauge.with.dots.needle.67percent",
+                             "cloud.sun.fill", "timer", "sparkles"})
         EXPECT_TRUE(Symbol::named(name)) << name;
 }

@@ -29,8 +29,9 @@ using QuorvelKit::ProactiveMoment;
 namespace {
 
 struct Machine {
-    std::string battery = "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_SCOPE=System\nPOWER_SUPPLY_STATUS=Discharging\n"
-                          "POWER_SUPPLY_CAPACITY=7\n";
+    std::string battery =
+        "POWER_SUPPLY_TYPE=Battery\nPOWER_SUPPLY_SCOPE=System\nPOWER_SUPPLY_STATUS=Discharging\n"
+        "POWER_SUPPLY_CAPACITY=7\n";
     std::int64_t diskFree = 2'400'000'000;
     // The running processes: pid -> (clock ticks used, name), and the wall
     // clock the sampler reads. Counters of what was read.
@@ -53,13 +54,16 @@ struct Machine {
         p.netDev = [] { return std::optional<std::string>(""); };
         p.uptime = [] { return std::optional<std::string>("10 0"); };
         p.powerSupplies = [this] { return std::vector<std::string>{battery}; };
-        p.disk = [this] { return std::optional<QuorvelKit::SystemSampler::Disk>({diskFree, 500'000'000'000}); };
+        p.disk = [this] {
+            return std::optional<QuorvelKit::SystemSampler::Disk>({diskFree, 500'000'000'000});
+        };
         p.now = [this] { return seconds; };
         p.sleep = [](double) {};
         p.processIds = [this] {
             ++processWalks;
             std::vector<int> ids;
-            for (const auto& [pid, process] : processes) ids.push_back(pid);
+            for (const auto& [pid, process] : processes)
+                ids.push_back(pid);
             return ids;
         };
         p.processStat = [this](int pid) -> std::optional<std::string> {
@@ -78,7 +82,8 @@ struct Machine {
     // A minute passes; each process used its share of one core in it.
     void run(const std::map<int, double>& percent) {
         seconds += 60;
-        for (const auto& [pid, share] : percent) processes[pid].ticks += static_cast<std::uint64_t>(share * 60);
+        for (const auto& [pid, share] : percent)
+            processes[pid].ticks += static_cast<std::uint64_t>(share * 60);
     }
 };
 
@@ -192,7 +197,8 @@ TEST(ProactiveStoreSources, TheCpuNoticeNamesTheProcessThatHeldTheProcessorForFi
     const std::map<int, double> busy{{7, 2}, {100, 187.5}, {120, 40}};
     rig.minute(busy); // reads the first sample: nothing measured yet
     EXPECT_TRUE(rig.proactive->runawayStreak().empty());
-    for (int minute = 1; minute <= 4; ++minute) rig.minute(busy);
+    for (int minute = 1; minute <= 4; ++minute)
+        rig.minute(busy);
     ASSERT_TRUE(rig.sources->busiestProcess());
     EXPECT_EQ(rig.sources->busiestProcess()->name, "ffmpeg");
     EXPECT_DOUBLE_EQ(rig.sources->busiestProcess()->cpu, 187.5);
@@ -228,7 +234,8 @@ TEST(ProactiveStoreSources, NoProcessWalkWithoutTheCpuNoticeAndNoSampleAtAllWhil
     rig.settings.setEnabled(false);
     const int reads = rig.machine.statReads;
     const int asked = rig.soundAsked;
-    for (int minute = 0; minute < 10; ++minute) rig.minute({{100, 300}});
+    for (int minute = 0; minute < 10; ++minute)
+        rig.minute({{100, 300}});
     EXPECT_EQ(rig.machine.statReads, reads);
     EXPECT_EQ(rig.soundAsked, asked);
 }

@@ -29,7 +29,8 @@ inline QByteArray tone(double seconds, double hz = 440, double amplitude = 0.5) 
     const int frames = static_cast<int>(seconds * 22'050);
     QByteArray pcm(frames * 2, Qt::Uninitialized);
     for (int i = 0; i < frames; ++i) {
-        const auto s = static_cast<qint16>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / 22'050.0)));
+        const auto s =
+            static_cast<qint16>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / 22'050.0)));
         pcm[2 * i] = static_cast<char>(s & 0xff);
         pcm[2 * i + 1] = static_cast<char>((s >> 8) & 0xff);
     }
@@ -120,13 +121,15 @@ struct SpeakerRig {
                                                            [] { return QuorvelKit::Calendar("UTC"); });
         QObject::connect(meter.get(), &Quorvel::VoiceUsageMeter::changed, [this] {
             const long long counted = meter->month();
-            if (counted != lastMonth_) recorded.emplace_back(counted - lastMonth_, Quorvel::Clock::shared().now());
+            if (counted != lastMonth_)
+                recorded.emplace_back(counted - lastMonth_, Quorvel::Clock::shared().now());
             lastMonth_ = counted;
         });
         Quorvel::VoiceSpeakerSetup setup;
         setup.muted = muted;
         setup.cache = cache;
-        if (!systemOutput) setup.makeOutput = [log = output] { return std::make_unique<ScriptedOutput>(log); };
+        if (!systemOutput)
+            setup.makeOutput = [log = output] { return std::make_unique<ScriptedOutput>(log); };
         // Read on the cache's queue while the test thread waits in the
         // event loop, so the copy it reads is settled by then.
         setup.loadKey = [this] {
@@ -145,7 +148,8 @@ struct SpeakerRig {
     long long lastMonth_ = 0;
 
     QString cachePath(const QString& spoken) const {
-        return cache->pathFor(QString::fromStdString(QuorvelKit::SpeechAudio::cacheKey(spoken.toStdString())));
+        return cache->pathFor(
+            QString::fromStdString(QuorvelKit::SpeechAudio::cacheKey(spoken.toStdString())));
     }
 };
 

@@ -62,7 +62,8 @@ TEST(SpeechCache, StoresAtomicallyAsPrivateFilesAndReadsThemBack) {
     cache.store(QByteArray(2'500, '\x34'), key);
     cache.waitUntilIdle();
     EXPECT_EQ(cache.readNow(key), QByteArray(2'500, '\x34'));
-    EXPECT_EQ(QDir(cache.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left behind";
+    EXPECT_EQ(QDir(cache.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary left behind";
 }
 
 TEST(SpeechCache, ReadsOnlyRegularFilesWithinTheCap) {
@@ -76,7 +77,8 @@ TEST(SpeechCache, ReadsOnlyRegularFilesWithinTheCap) {
     ASSERT_TRUE(QDir().mkpath(cache.pathFor(folder)));
     placeFile(cache.pathFor(huge), static_cast<qint64>(SA::kMaxCachedBytes) + 1, 1'000);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), cache.pathFor(link)));
-    for (const QString& key : {fifo, folder, huge, link}) EXPECT_FALSE(cache.readNow(key)) << key.toStdString();
+    for (const QString& key : {fifo, folder, huge, link})
+        EXPECT_FALSE(cache.readNow(key)) << key.toStdString();
     EXPECT_EQ(mtimeOf(cache.pathFor(huge)), 1'000) << "a refused file is not marked as used";
 }
 
@@ -108,10 +110,13 @@ TEST(SpeechCache, AStoreTrimsSixtyMiBToTheLimitOldestFirstHandPlacedFilesInclude
 
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
     for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(QFile::exists(cache.pathFor(QString::fromStdString(SA::cacheKey(std::to_string(i))))), i >= 2) << i;
+        EXPECT_EQ(QFile::exists(cache.pathFor(QString::fromStdString(SA::cacheKey(std::to_string(i))))),
+                  i >= 2)
+            << i;
     EXPECT_TRUE(QFile::exists(cache.pathFor(fresh)));
     qint64 total = 0;
-    for (const QFileInfo& info : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) total += info.size();
+    for (const QFileInfo& info : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+        total += info.size();
     EXPECT_LE(total, 50 * MiB);
     EXPECT_EQ(total, 45 * MiB + 3'000);
 }

@@ -125,7 +125,7 @@ TEST(SpeechInput, CancelEndsTheTranscriptionForGood) {
     InputRig rig;
     rig.input.cancel();
     EXPECT_EQ(rig.analysis->calls, (std::vector<std::string>{"mic off", "feeder stopped", "input finished",
-                                                              "results cancelled", "cancel now"}));
+                                                             "results cancelled", "cancel now"}));
     EXPECT_FALSE(rig.input.hasSession());
     EXPECT_FALSE(rig.session->micOn);
     rig.input.cancel(); // a second cancel finds nothing

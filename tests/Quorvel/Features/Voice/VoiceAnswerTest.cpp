@@ -23,12 +23,14 @@ TEST(VoiceAnswer, ATextAloneTakesEveryDefault) {
 }
 
 TEST(VoiceAnswer, TheToolNamedWinsElseTheIntentsElseNone) {
-    const auto weather = VoiceIntent::weather(QuorvelKit::VoiceDay::today, QuorvelKit::VoiceWeatherFocus::rain);
+    const auto weather =
+        VoiceIntent::weather(QuorvelKit::VoiceDay::today, QuorvelKit::VoiceWeatherFocus::rain);
     EXPECT_EQ(VoiceAnswer(QStringLiteral("x"), {.intent = weather}).tool, ToolID::weather);
     EXPECT_EQ(VoiceAnswer(QStringLiteral("x"), {.intent = weather, .tool = ToolID::home}).tool, ToolID::home);
     EXPECT_EQ(VoiceAnswer(QStringLiteral("x"), {.tool = ToolID::stocks}).tool, ToolID::stocks);
-    EXPECT_EQ(VoiceAnswer(QStringLiteral("x"), {.intent = VoiceIntent::bare(VoiceIntent::Case::greeting)}).tool,
-              std::nullopt);
+    EXPECT_EQ(
+        VoiceAnswer(QStringLiteral("x"), {.intent = VoiceIntent::bare(VoiceIntent::Case::greeting)}).tool,
+        std::nullopt);
     EXPECT_EQ(VoiceAnswer(QStringLiteral("Hi"), {.spoken = QString()}).speech(), QString());
     EXPECT_EQ(VoiceAnswer(QStringLiteral("Hi")).speech(), QStringLiteral("Hi"));
 }
@@ -45,7 +47,8 @@ TEST(VoiceAnswer, RowsCompareByContentNotIdentity) {
     others[2].subtitle = QString(); // empty is not none
     others[3].value.reset();
     others[4].tool = ToolID::calendar;
-    for (const VoiceRow& other : others) EXPECT_NE(base, other);
+    for (const VoiceRow& other : others)
+        EXPECT_NE(base, other);
     VoiceRow none(std::nullopt, QStringLiteral("x"));
     VoiceRow empty(QString(), QStringLiteral("x"));
     EXPECT_NE(none, empty);
@@ -65,7 +68,9 @@ TEST(VoiceAnswer, ChipsAndSourcesCompareByCaseAndPayload) {
     EXPECT_NE(VoiceChip::undo(), VoiceChip::cancel());
 
     EXPECT_EQ(VoiceSource::user(), VoiceSource::user());
-    EXPECT_EQ(VoiceSource::proactive(ProactiveMoment::battery), VoiceSource::proactive(ProactiveMoment::battery));
-    EXPECT_NE(VoiceSource::proactive(ProactiveMoment::battery), VoiceSource::proactive(ProactiveMoment::diskLow));
+    EXPECT_EQ(VoiceSource::proactive(ProactiveMoment::battery),
+              VoiceSource::proactive(ProactiveMoment::battery));
+    EXPECT_NE(VoiceSource::proactive(ProactiveMoment::battery),
+              VoiceSource::proactive(ProactiveMoment::diskLow));
     EXPECT_NE(VoiceSource::proactive(ProactiveMoment::battery), VoiceSource::user());
 }

@@ -37,7 +37,6 @@ using VoiceViewTest::kClosed;
 
 namespace {
 
-
 // Where a spring released from `from` towards `to` is after t seconds.
 double springAt(Spring spring, double from, double to, double t) {
     return to + spring.evaluate(from - to, 0, t).displacement;
@@ -79,9 +78,9 @@ TEST_F(VoiceCardMotion, EntranceFadesInAndSlidesDownAfterItsPause) {
     };
     const Sample samples[] = {
         {0, 0},
-        {0.05, 0},                      // still in its pause
-        {0.1, 0},                       // the ease begins
-        {mid, easeOutAt(0.5)},          // half-way through 0.25 s
+        {0.05, 0},             // still in its pause
+        {0.1, 0},              // the ease begins
+        {mid, easeOutAt(0.5)}, // half-way through 0.25 s
         {0.1 + 0.25 * 0.8, easeOutAt(0.8)},
         {0.35, 1},
     };
@@ -149,8 +148,9 @@ TEST_F(VoiceCardMotion, DismissButtonComesAndGoesOnThePressSpring) {
 }
 
 TEST_F(VoiceCardMotion, UndoCrossFadesTheMainLineOnTheSharedSpring) {
-    VoiceAnswer answer(QStringLiteral("Added buy milk."),
-                       {.detail = QStringLiteral("To-dos"), .undo = [] {}, .undoneText = QStringLiteral("Removed it.")});
+    VoiceAnswer answer(
+        QStringLiteral("Added buy milk."),
+        {.detail = QStringLiteral("To-dos"), .undo = [] {}, .undoneText = QStringLiteral("Removed it.")});
     VoiceAnswerCardView card(answer, kClosed);
     card.show();
     settle();
@@ -170,7 +170,8 @@ TEST_F(VoiceCardMotion, UndoCrossFadesTheMainLineOnTheSharedSpring) {
     EXPECT_DOUBLE_EQ(card.lineFade(), 0);
     for (double t : {0.05, 0.12, 0.2}) {
         until(t);
-        EXPECT_NEAR(card.lineFade(), std::clamp(springAt(VoiceCenter::kSharedSpring, 0, 1, t), 0.0, 1.0), 1e-6)
+        EXPECT_NEAR(card.lineFade(), std::clamp(springAt(VoiceCenter::kSharedSpring, 0, 1, t), 0.0, 1.0),
+                    1e-6)
             << t;
     }
     // The center republishes the same flags with every change.
@@ -217,7 +218,8 @@ TEST_F(VoiceCardMotion, StripEasesTheLevelAndCrossFadesTheTranscript) {
     const double turn = elapsed_;
     strip.setPhase(VoicePhase::thinking);
     until(turn + 0.1);
-    EXPECT_NEAR(strip.wordFade(), std::clamp(springAt(VoiceCenter::kSharedSpring, 0, 1, 0.1), 0.0, 1.0), 1e-6);
+    EXPECT_NEAR(strip.wordFade(), std::clamp(springAt(VoiceCenter::kSharedSpring, 0, 1, 0.1), 0.0, 1.0),
+                1e-6);
     strip.hide();
     EXPECT_DOUBLE_EQ(strip.wordFade(), 1);
     EXPECT_TRUE(idle());
@@ -242,20 +244,21 @@ TEST(VoiceCardMarks, SourceMarkPerAnswer) {
         return VoiceAnswer(QStringLiteral("x"), {.tone = tone, .source = VoiceSource::proactive(m)});
     };
     const Case cases[] = {
-        {"morning brief", moment(ProactiveMoment::morningBrief), ThemeStyle::neon, QStringLiteral("sun.horizon.fill"),
-         Theme::fromHex(0x5EE7FF)},
-        {"agent done, minimal", moment(ProactiveMoment::agentDone), ThemeStyle::minimal, QStringLiteral("terminal.fill"),
-         Qt::white},
+        {"morning brief", moment(ProactiveMoment::morningBrief), ThemeStyle::neon,
+         QStringLiteral("sun.horizon.fill"), Theme::fromHex(0x5EE7FF)},
+        {"agent done, minimal", moment(ProactiveMoment::agentDone), ThemeStyle::minimal,
+         QStringLiteral("terminal.fill"), Qt::white},
         {"ai limit warning", moment(ProactiveMoment::aiLimit, VoiceTone::warning), ThemeStyle::playful,
          QStringLiteral("gauge.with.dots.needle.67percent"), Theme::fromHex(0xFFB020)},
         {"new sale, good under neon", moment(ProactiveMoment::newSale, VoiceTone::good), ThemeStyle::neon,
          QStringLiteral("dollarsign.circle.fill"), Theme::fromHex(0x39FF88)},
         {"battery, bad", moment(ProactiveMoment::battery, VoiceTone::bad), ThemeStyle::minimal,
          QStringLiteral("battery.25percent"), Theme::fromHex(0xFF453A)},
-        {"break nudge", moment(ProactiveMoment::breakNudge), ThemeStyle::playful, QStringLiteral("figure.walk"),
-         Theme::fromHex(0x5EE7FF)},
+        {"break nudge", moment(ProactiveMoment::breakNudge), ThemeStyle::playful,
+         QStringLiteral("figure.walk"), Theme::fromHex(0x5EE7FF)},
         {"user about a tool", VoiceAnswer(QStringLiteral("x"), {.tool = ToolID::sales}), ThemeStyle::neon,
-         QString::fromUtf8(QuorvelKit::symbol(ToolID::sales).data()), Theme::accent(ToolID::sales, ThemeStyle::neon)},
+         QString::fromUtf8(QuorvelKit::symbol(ToolID::sales).data()),
+         Theme::accent(ToolID::sales, ThemeStyle::neon)},
         {"user without a tool", VoiceAnswer(QStringLiteral("x")), ThemeStyle::neon, std::nullopt, {}},
     };
     for (const Case& c : cases) {
@@ -394,8 +397,9 @@ TEST(VoiceWidgetCard, CountsAsAViewerOfTheStoreUntilDismissed) {
 
     VoiceNotchView view(*rig.center, kClosed, nullptr, &tools);
     view.show();
-    const VoiceAnswer answer(QStringLiteral("Your stocks."),
-                             {.tool = ToolID::stocks, .card = VoiceCardContent::widget(HomeWidget::stocks), .seconds = 30});
+    const VoiceAnswer answer(
+        QStringLiteral("Your stocks."),
+        {.tool = ToolID::stocks, .card = VoiceCardContent::widget(HomeWidget::stocks), .seconds = 30});
     rig.center->present(answer);
     QApplication::processEvents();
     auto* card = view.card();

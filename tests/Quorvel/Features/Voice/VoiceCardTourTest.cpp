@@ -31,7 +31,6 @@ using VoiceViewTest::kClosed;
 
 namespace {
 
-
 QImage save(QWidget& view, const QString& name) {
     return Testing::expectSavedPicture(view, QStringLiteral("voice"), name);
 }
@@ -49,30 +48,36 @@ std::vector<VoiceRow> timers() {
 TEST(VoiceCardTour, EveryCardKindInEveryLook) {
     const VoiceAnswer plain(QStringLiteral("It's 14:05."));
     const VoiceAnswer list(QStringLiteral("You have three timers."),
-                           {.tool = ToolID::timers, .detail = QStringLiteral("One is paused."),
-                            .card = VoiceCardContent::rows(timers()), .chips = {VoiceChip::open(ToolID::timers)}});
-    const VoiceAnswer figure(QStringLiteral("That's 26.2 miles."),
-                             {.card = VoiceCardContent::stat(QStringLiteral("42.2"), QStringLiteral("kilometres")),
-                              .chips = {VoiceChip::copy(QStringLiteral("42.2 km"))}});
+                           {.tool = ToolID::timers,
+                            .detail = QStringLiteral("One is paused."),
+                            .card = VoiceCardContent::rows(timers()),
+                            .chips = {VoiceChip::open(ToolID::timers)}});
+    const VoiceAnswer figure(
+        QStringLiteral("That's 26.2 miles."),
+        {.card = VoiceCardContent::stat(QStringLiteral("42.2"), QStringLiteral("kilometres")),
+         .chips = {VoiceChip::copy(QStringLiteral("42.2 km"))}});
     const VoiceAnswer widget(QStringLiteral("Here's your machine."),
                              {.tool = ToolID::home, .card = VoiceCardContent::widget(HomeWidget::system)});
-    const VoiceAnswer action(QStringLiteral("Send the release notes to the team?"),
-                             {.chips = {VoiceChip::link(QStringLiteral("Join"), QUrl(QStringLiteral("https://example.com"))),
-                                        VoiceChip::cancel()},
-                              .tone = VoiceTone::good,
-                              .undo = [] {},
-                              .confirm = [] { return QCoro::Task<VoiceAnswer>{}; }});
+    const VoiceAnswer action(
+        QStringLiteral("Send the release notes to the team?"),
+        {.chips = {VoiceChip::link(QStringLiteral("Join"), QUrl(QStringLiteral("https://example.com"))),
+                   VoiceChip::cancel()},
+         .tone = VoiceTone::good,
+         .undo = [] {},
+         .confirm = [] { return QCoro::Task<VoiceAnswer>{}; }});
     struct Card {
         const char* name;
         const VoiceAnswer* answer;
     };
-    const Card cards[] = {{"plain", &plain}, {"rows", &list}, {"stat", &figure}, {"widget", &widget}, {"buttons", &action}};
+    const Card cards[] = {
+        {"plain", &plain}, {"rows", &list}, {"stat", &figure}, {"widget", &widget}, {"buttons", &action}};
 
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         for (const Card& card : cards) {
             VoiceAnswerCardView view(*card.answer, kClosed);
-            EXPECT_EQ(QSizeF(view.size()), VoiceLayout::size(VoicePhase::answer, card.answer, kClosed, {640, 420}));
+            EXPECT_EQ(QSizeF(view.size()),
+                      VoiceLayout::size(VoicePhase::answer, card.answer, kClosed, {640, 420}));
             view.setHover(true);
             const QImage image = save(view, QString::fromLatin1(card.name) + u'-' + lookName(look));
             // The orb's centre dot is the assistant's accent.
@@ -82,10 +87,12 @@ TEST(VoiceCardTour, EveryCardKindInEveryLook) {
             const auto chips = VoiceLayout::shownChips(*card.answer);
             const auto rects = view.chipRects();
             for (std::size_t i = 0; i < chips.size(); ++i) {
-                const QPointF inside = rects[i].topLeft() + QPointF(rects[i].width() - 8, rects[i].height() / 2);
+                const QPointF inside =
+                    rects[i].topLeft() + QPointF(rects[i].width() - 8, rects[i].height() / 2);
                 const QColor got = image.pixelColor(inside.toPoint());
                 if (VoiceLayout::chipFilled(chips[i]))
-                    EXPECT_EQ(got.rgb(), VoiceLayout::toneColor(card.answer->tone, card.answer->tool, look).rgb());
+                    EXPECT_EQ(got.rgb(),
+                              VoiceLayout::toneColor(card.answer->tone, card.answer->tool, look).rgb());
                 else
                     EXPECT_LT(got.lightness(), 40) << card.name;
             }
@@ -128,8 +135,9 @@ TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
     EXPECT_FALSE(view.strip()->isTicking());
     view.show();
 
-    VoiceAnswer answer(QStringLiteral("Copied the code."),
-                       {.tool = ToolID::clipboard, .chips = {VoiceChip::copy(QStringLiteral("A1B2"))}, .seconds = 30});
+    VoiceAnswer answer(
+        QStringLiteral("Copied the code."),
+        {.tool = ToolID::clipboard, .chips = {VoiceChip::copy(QStringLiteral("A1B2"))}, .seconds = 30});
     rig.center->present(answer);
     QApplication::processEvents();
     ASSERT_TRUE(view.card());
@@ -235,7 +243,8 @@ TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
     Clock::install(clock);
     HeldInhibitor inhibitor;
     const VoiceAnswer plain(QStringLiteral("Revenue today is $1,240."),
-                            {.tool = ToolID::sales, .detail = QStringLiteral("12 sales · up 8 % on yesterday"),
+                            {.tool = ToolID::sales,
+                             .detail = QStringLiteral("12 sales · up 8 % on yesterday"),
                              .chips = {VoiceChip::open(ToolID::sales)}});
     const VoiceAnswer widget(QStringLiteral("Here's your machine."),
                              {.tool = ToolID::system, .card = VoiceCardContent::widget(HomeWidget::system)});
@@ -249,11 +258,13 @@ TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
             // Half-way into its entrance: faded, a few points above its place.
             Host host(plain);
             host.widget.show();
-            frames_->advance(VoiceAnswerCardView::kEntranceDelay + VoiceAnswerCardView::kEntranceDuration / 2);
+            frames_->advance(VoiceAnswerCardView::kEntranceDelay +
+                             VoiceAnswerCardView::kEntranceDuration / 2);
             EXPECT_GT(host.card->entranceOpacity(), 0.3);
             EXPECT_LT(host.card->entranceOpacity(), 1);
             const QImage mid = Testing::renderWidget(host.widget);
-            Testing::savePicture(mid, QStringLiteral("voice"), QStringLiteral("entrance-mid-") + lookName(look));
+            Testing::savePicture(mid, QStringLiteral("voice"),
+                                 QStringLiteral("entrance-mid-") + lookName(look));
             frames_->run(1);
             const QImage rest = Testing::renderWidget(host.widget);
             // The orb's centre dot is fainter mid-way than at rest.
@@ -275,7 +286,8 @@ TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
             frames_->run(1.5);
             ASSERT_TRUE(host.card->widgetCard());
             const QImage shot = Testing::renderWidget(host.widget);
-            Testing::savePicture(shot, QStringLiteral("voice"), QStringLiteral("widget-system-") + lookName(look));
+            Testing::savePicture(shot, QStringLiteral("voice"),
+                                 QStringLiteral("widget-system-") + lookName(look));
         }
         {
             Host host(proactive);

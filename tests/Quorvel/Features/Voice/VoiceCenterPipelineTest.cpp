@@ -47,7 +47,7 @@ TEST(VoiceCenterPipeline, ReleaseAwaitsStartupThenTheListenerAndFallsBackToThePa
     c.center->beginListening(c.listener, startup(started));
     c.center->setTranscript(QStringLiteral("how much did I make today"));
     c.listener->heard = QString(); // the final text got lost
-    c.center->release();            // a tap, but something was heard
+    c.center->release();           // a tap, but something was heard
     EXPECT_EQ(c.listener->stops, 0) << "the listener is stopped only after its start-up";
     EXPECT_EQ(c.center->phase(), VoicePhase::thinking);
     c.advance(0.5);
@@ -190,7 +190,8 @@ TEST(VoiceCenterPipeline, WithoutSkillsTheRequestIsNotWiredAndNotRemembered) {
 TEST(VoiceCenterPipeline, HistoryKeepsTwentyNewestFirstAndEmptiesWhenSwitchedOff) {
     Center c;
     c.useSkills();
-    for (int i = 0; i < 21; ++i) c.center->handle(QStringLiteral("note: item %1").arg(i));
+    for (int i = 0; i < 21; ++i)
+        c.center->handle(QStringLiteral("note: item %1").arg(i));
     ASSERT_EQ(c.center->history().size(), 20u);
     EXPECT_EQ(c.center->history().front().heard, QStringLiteral("note: item 20"));
     EXPECT_EQ(c.center->history().back().heard, QStringLiteral("note: item 1"));

@@ -9,7 +9,9 @@ using namespace VoiceRig;
 using QuorvelKit::ToolID;
 
 namespace {
-VoiceAnswer user(const char* text, double seconds = 6) { return VoiceAnswer(QString::fromUtf8(text), {.seconds = seconds}); }
+VoiceAnswer user(const char* text, double seconds = 6) {
+    return VoiceAnswer(QString::fromUtf8(text), {.seconds = seconds});
+}
 } // namespace
 
 TEST(VoiceCenterPresentation, AnAnswerStaysItsOwnSecondsThenTheQueueFollowsAfter035) {
@@ -100,7 +102,8 @@ TEST(VoiceCenterPresentation, HoldingKeepsTheCardAndLeavingFinishesIt25Later) {
 
 TEST(VoiceCenterPresentation, CopyFlashesAndKeeps15FromThePress) {
     Center c;
-    c.center->present(VoiceAnswer(QStringLiteral("42 km"), {.chips = {VoiceChip::copy(QStringLiteral("42"))}}));
+    c.center->present(
+        VoiceAnswer(QStringLiteral("42 km"), {.chips = {VoiceChip::copy(QStringLiteral("42"))}}));
     c.advance(5);
     c.center->perform(VoiceChip::copy(QStringLiteral("42")));
     EXPECT_EQ(c.copied, QStringLiteral("42"));
@@ -115,10 +118,9 @@ TEST(VoiceCenterPresentation, UndoRunsOnceStopsSpeechAndFinishesAfter2) {
     Center c;
     c.useSpeaker();
     int undos = 0;
-    c.center->present(VoiceAnswer(QStringLiteral("Added."), {.chips = {VoiceChip::undo()},
-                                                            .tone = VoiceTone::good,
-                                                            .undo = [&] { ++undos; },
-                                                            .seconds = 6}));
+    c.center->present(VoiceAnswer(
+        QStringLiteral("Added."),
+        {.chips = {VoiceChip::undo()}, .tone = VoiceTone::good, .undo = [&] { ++undos; }, .seconds = 6}));
     c.center->perform(VoiceChip::undo());
     c.center->perform(VoiceChip::undo());
     EXPECT_EQ(undos, 1);
@@ -233,8 +235,8 @@ TEST(VoiceCenterPresentation, WhatIsSpoken) {
     };
     const std::vector<Row> rows = {
         {"text of a user answer", user("Forty"), true, false, QStringLiteral("Forty")},
-        {"its spoken text", VoiceAnswer(QStringLiteral("$40"), {.spoken = QStringLiteral("forty dollars")}), true,
-         false, QStringLiteral("forty dollars")},
+        {"its spoken text", VoiceAnswer(QStringLiteral("$40"), {.spoken = QStringLiteral("forty dollars")}),
+         true, false, QStringLiteral("forty dollars")},
         {"empty spoken text", VoiceAnswer(QStringLiteral("Opened."), {.spoken = QString()}), true, false,
          std::nullopt},
         {"speak setting off", user("Forty"), false, false, std::nullopt},

@@ -19,7 +19,8 @@ const QSizeF kPanel{640, 420};
 
 std::vector<VoiceRow> rows(int n) {
     std::vector<VoiceRow> r;
-    for (int i = 0; i < n; ++i) r.emplace_back(std::nullopt, QStringLiteral("Row %1").arg(i));
+    for (int i = 0; i < n; ++i)
+        r.emplace_back(std::nullopt, QStringLiteral("Row %1").arg(i));
     return r;
 }
 
@@ -35,10 +36,11 @@ TEST(VoiceLayout, SizeFollowsPhaseAndAnswer) {
                                              .card = VoiceCardContent::rows(rows(7)),
                                              .chips = {VoiceChip::open(ToolID::sales)}});
     const VoiceAnswer widget(QStringLiteral("Here."), {.card = VoiceCardContent::widget(HomeWidget::system)});
-    const VoiceAnswer figure(QStringLiteral("Here."),
-                             {.card = VoiceCardContent::stat(QStringLiteral("42")), .chips = {VoiceChip::cancel()}});
+    const VoiceAnswer figure(QStringLiteral("Here."), {.card = VoiceCardContent::stat(QStringLiteral("42")),
+                                                       .chips = {VoiceChip::cancel()}});
     const VoiceAnswer undoOnly(QStringLiteral("Done."), {.undo = [] {}});
-    const VoiceAnswer confirmOnly(QStringLiteral("Sure?"), {.confirm = [] { return QCoro::Task<VoiceAnswer>{}; }});
+    const VoiceAnswer confirmOnly(QStringLiteral("Sure?"),
+                                  {.confirm = [] { return QCoro::Task<VoiceAnswer>{}; }});
     const VoiceAnswer longUndone(QStringLiteral("Done."), {.undoneText = chars(51)});
     const VoiceAnswer exactly50(chars(50));
     const VoiceAnswer fiftyOne(chars(51));
@@ -100,12 +102,14 @@ TEST(VoiceLayout, AccentAndToneColoursPerLook) {
         {VoiceTone::good, ThemeStyle::playful, Theme::fromHex(0x32D74B)},
         {VoiceTone::good, ThemeStyle::minimal, Theme::fromHex(0x32D74B)},
     };
-    for (const auto& c : cases) EXPECT_EQ(L::toneColor(c.tone, std::nullopt, c.style), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(L::toneColor(c.tone, std::nullopt, c.style), c.expected);
     for (auto style : {ThemeStyle::minimal, ThemeStyle::playful, ThemeStyle::neon}) {
         EXPECT_EQ(L::toneColor(VoiceTone::warning, ToolID::sales, style), Theme::fromHex(0xFFB020));
         EXPECT_EQ(L::toneColor(VoiceTone::bad, ToolID::sales, style), Theme::fromHex(0xFF453A));
         // A neutral answer of a tool takes that tool's colour.
-        EXPECT_EQ(L::toneColor(VoiceTone::neutral, ToolID::sales, style), Theme::accent(ToolID::sales, style));
+        EXPECT_EQ(L::toneColor(VoiceTone::neutral, ToolID::sales, style),
+                  Theme::accent(ToolID::sales, style));
     }
 }
 
@@ -115,17 +119,18 @@ TEST(VoiceLayout, ShownChipsAddUndoAndConfirmOnce) {
     const VoiceAnswer undoAlone(QStringLiteral("x"), {.undo = undo});
     EXPECT_EQ(L::shownChips(undoAlone), std::vector<VoiceChip>{VoiceChip::undo()});
 
-    const VoiceAnswer undoPlaced(QStringLiteral("x"),
-                                 {.chips = {VoiceChip::undo(), VoiceChip::open(ToolID::timers)}, .undo = undo});
-    EXPECT_EQ(L::shownChips(undoPlaced), (std::vector<VoiceChip>{VoiceChip::undo(), VoiceChip::open(ToolID::timers)}));
+    const VoiceAnswer undoPlaced(
+        QStringLiteral("x"), {.chips = {VoiceChip::undo(), VoiceChip::open(ToolID::timers)}, .undo = undo});
+    EXPECT_EQ(L::shownChips(undoPlaced),
+              (std::vector<VoiceChip>{VoiceChip::undo(), VoiceChip::open(ToolID::timers)}));
 
     const VoiceAnswer confirmAlone(QStringLiteral("x"), {.chips = {VoiceChip::cancel()}, .confirm = confirm});
     EXPECT_EQ(L::shownChips(confirmAlone),
               (std::vector<VoiceChip>{VoiceChip::cancel(), VoiceChip::confirm(QStringLiteral("Confirm"))}));
 
-    const VoiceAnswer ownConfirm(QStringLiteral("x"),
-                                 {.chips = {VoiceChip::confirm(QStringLiteral("Send")), VoiceChip::cancel()},
-                                  .confirm = confirm});
+    const VoiceAnswer ownConfirm(
+        QStringLiteral("x"),
+        {.chips = {VoiceChip::confirm(QStringLiteral("Send")), VoiceChip::cancel()}, .confirm = confirm});
     EXPECT_EQ(L::shownChips(ownConfirm),
               (std::vector<VoiceChip>{VoiceChip::confirm(QStringLiteral("Send")), VoiceChip::cancel()}));
     EXPECT_TRUE(L::shownChips(VoiceAnswer(QStringLiteral("x"))).empty());
@@ -141,13 +146,16 @@ TEST(VoiceLayout, ChipSymbolsLabelsAndStates) {
         bool filled, enabled;
     };
     const Case cases[] = {
-        {VoiceChip::open(ToolID::sales), false, false, "arrow.up.right", QStringLiteral("Open ") + title, false, true},
-        {VoiceChip::confirm(QStringLiteral("Send")), false, false, "checkmark", QStringLiteral("Send"), true, true},
-        {VoiceChip::confirm(QStringLiteral("Send")), true, false, "checkmark", QStringLiteral("Running\u2026"), true,
-         false},
-        {VoiceChip::copy(chars(14)), false, false, "doc.on.doc", QStringLiteral("Copy ") + chars(14), false, true},
-        {VoiceChip::copy(chars(15)), false, false, "doc.on.doc", QStringLiteral("Copy ") + chars(13) + u'\u2026', false,
+        {VoiceChip::open(ToolID::sales), false, false, "arrow.up.right", QStringLiteral("Open ") + title,
+         false, true},
+        {VoiceChip::confirm(QStringLiteral("Send")), false, false, "checkmark", QStringLiteral("Send"), true,
          true},
+        {VoiceChip::confirm(QStringLiteral("Send")), true, false, "checkmark",
+         QStringLiteral("Running\u2026"), true, false},
+        {VoiceChip::copy(chars(14)), false, false, "doc.on.doc", QStringLiteral("Copy ") + chars(14), false,
+         true},
+        {VoiceChip::copy(chars(15)), false, false, "doc.on.doc",
+         QStringLiteral("Copy ") + chars(13) + u'\u2026', false, true},
         {VoiceChip::copy(QString::fromUtf8("\xC3\xA9").repeated(20)), false, false, "doc.on.doc",
          QStringLiteral("Copy ") + QString::fromUtf8("\xC3\xA9").repeated(13) + u'\u2026', false, true},
         {VoiceChip::link(QStringLiteral("Watch"), QUrl(QStringLiteral("https://example.com"))), false, false,
@@ -167,8 +175,9 @@ TEST(VoiceLayout, ChipSymbolsLabelsAndStates) {
 }
 
 TEST(VoiceLayout, UndoSwapsTheLinesAndRowsStopAtFive) {
-    const VoiceAnswer a(QStringLiteral("Timer set."),
-                        {.detail = QStringLiteral("25 min"), .card = VoiceCardContent::rows(rows(7)), .undo = [] {}});
+    const VoiceAnswer a(
+        QStringLiteral("Timer set."),
+        {.detail = QStringLiteral("25 min"), .card = VoiceCardContent::rows(rows(7)), .undo = [] {}});
     EXPECT_EQ(L::mainLine(a, false), QStringLiteral("Timer set."));
     EXPECT_EQ(L::mainLine(a, true), QStringLiteral("Undone."));
     EXPECT_EQ(L::detailLine(a, false), QStringLiteral("25 min"));
@@ -183,9 +192,11 @@ TEST(VoiceLayout, LevelBarsOrbAndDotsFigures) {
     const double quiet[5] = {4.315, 4.56, 4.7, 4.525, 4.35};
     const double loud[5] = {10.3, 15.2, 18, 14.5, 11};
     for (float level : {0.0f, 0.04f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
-        for (int i = 0; i < 5; ++i) EXPECT_NEAR(L::levelBarHeight(level, L::kLevelShape[i]), quiet[i], 1e-6);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(L::levelBarHeight(level, L::kLevelShape[i]), quiet[i], 1e-6);
     for (float level : {1.0f, 3.0f})
-        for (int i = 0; i < 5; ++i) EXPECT_NEAR(L::levelBarHeight(level, L::kLevelShape[i]), loud[i], 1e-6);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(L::levelBarHeight(level, L::kLevelShape[i]), loud[i], 1e-6);
 
     EXPECT_NEAR(L::orbRingWidth(18), 1.98, 1e-9);
     EXPECT_NEAR(L::orbRingWidth(22), 2.42, 1e-9);
@@ -201,7 +212,8 @@ TEST(VoiceLayout, LevelBarsOrbAndDotsFigures) {
         EXPECT_LE(s, 1.06 + 1e-9);
     }
     // Keyed to the clock: one second turns 300° (thinking) and 40° (speaking).
-    EXPECT_NEAR(L::orbAngle(L::OrbState::thinking, 100.5) - L::orbAngle(L::OrbState::thinking, 100.2), 90, 1e-6);
+    EXPECT_NEAR(L::orbAngle(L::OrbState::thinking, 100.5) - L::orbAngle(L::OrbState::thinking, 100.2), 90,
+                1e-6);
     EXPECT_NEAR(L::orbAngle(L::OrbState::speaking, 2), 80, 1e-9);
     EXPECT_EQ(L::orbAngle(L::OrbState::still, 2), 0);
     EXPECT_EQ(L::referenceSeconds(978307200.0), 0);

@@ -27,9 +27,10 @@ namespace {
 
 // A streamed reply whose content is `content`, in one piece.
 HttpReply streamOf(const QString& content) {
-    const QByteArray piece = QJsonDocument(QJsonObject{{"choices", QJsonArray{QJsonObject{
-                                                            {"delta", QJsonObject{{"content", content}}}}}}})
-                                 .toJson(QJsonDocument::Compact);
+    const QByteArray piece =
+        QJsonDocument(
+            QJsonObject{{"choices", QJsonArray{QJsonObject{{"delta", QJsonObject{{"content", content}}}}}}})
+            .toJson(QJsonDocument::Compact);
     HttpReply reply;
     reply.contentType = "text/event-stream";
     reply.chunks = {{"data: " + piece + "\n\n", 0}, {"data: [DONE]\n\n", 0}};
@@ -63,9 +64,9 @@ protected:
 } // namespace
 
 TEST_F(VoiceModelIntegration, SendsTheInstructionsAndTheReplySchema) {
-    server.route("POST", "/v1/chat/completions",
-                 streamOf(json({{"route", "answer"}, {"answer", "Paris."}})));
-    EXPECT_EQ(run(voice, QStringLiteral("capital of france")), VoiceModelResult::text(QStringLiteral("Paris.")));
+    server.route("POST", "/v1/chat/completions", streamOf(json({{"route", "answer"}, {"answer", "Paris."}})));
+    EXPECT_EQ(run(voice, QStringLiteral("capital of france")),
+              VoiceModelResult::text(QStringLiteral("Paris.")));
     const auto requests = server.requests();
     ASSERT_FALSE(requests.empty());
     const QJsonObject body = QJsonDocument::fromJson(requests.back().body).object();
@@ -89,8 +90,10 @@ TEST_F(VoiceModelIntegration, EachKindOfReply) {
         std::optional<VoiceModelResult> expected; // none: an intent, checked below
     };
     const Case cases[] = {
-        {"command the parser knows", json({{"route", "command"}, {"command", "Start a 25 minute focus"}}), std::nullopt},
-        {"command the parser does not know", json({{"route", "command"}, {"command", "Fly me to the moon"}, {"answer", "No."}}),
+        {"command the parser knows", json({{"route", "command"}, {"command", "Start a 25 minute focus"}}),
+         std::nullopt},
+        {"command the parser does not know",
+         json({{"route", "command"}, {"command", "Fly me to the moon"}, {"answer", "No."}}),
          VoiceModelResult::failed()},
         {"command route without a command", json({{"route", "command"}, {"answer", "Sure."}}),
          VoiceModelResult::text(QStringLiteral("Sure."))},
@@ -110,7 +113,8 @@ TEST_F(VoiceModelIntegration, EachKindOfReply) {
             const auto* intent = std::get_if<VoiceIntent>(&got.value);
             ASSERT_TRUE(intent);
             // What the parser itself makes of the sentence.
-            const QuorvelKit::VoiceParseContext context{Clock::shared().now(), currentCalendar(), {}, std::nullopt};
+            const QuorvelKit::VoiceParseContext context{
+                Clock::shared().now(), currentCalendar(), {}, std::nullopt};
             const auto direct = QuorvelKit::VoiceParser::parse("Start a 25 minute focus", context);
             EXPECT_NE(direct.type, VoiceIntent::Case::unknown);
             EXPECT_EQ(*intent, direct);
@@ -127,7 +131,8 @@ TEST_F(VoiceModelIntegration, AServerThatFailsOrIsSlowFails) {
     auto clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'800'000'000));
     Clock::install(clock);
     HttpReply late = streamOf(json({{"route", "answer"}, {"answer", "Too late."}}));
-    for (auto& chunk : late.chunks) chunk.delayMs = 3000;
+    for (auto& chunk : late.chunks)
+        chunk.delayMs = 3000;
     server.route("POST", "/v1/chat/completions", late);
     std::optional<VoiceModelResult> out;
     auto task = [&]() -> QCoro::Task<> { out = co_await voice.answer(QStringLiteral("x")); }();

@@ -23,7 +23,9 @@ struct Defaults {
     UserDefaults store{path};
 };
 
-QString k(const char* name) { return QString::fromLatin1(name); }
+QString k(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 } // namespace
 
@@ -70,8 +72,10 @@ TEST(VoiceSettings, MomentsReadTheKnownNamesOnly) {
         bool defaults;
     };
     const std::vector<Case> cases = {
-        {"two and a stranger", QJsonArray{"stockMove", "battery", "Battery"},
-         {ProactiveMoment::stockMove, ProactiveMoment::battery}, false},
+        {"two and a stranger",
+         QJsonArray{"stockMove", "battery", "Battery"},
+         {ProactiveMoment::stockMove, ProactiveMoment::battery},
+         false},
         {"empty array", QJsonArray{}, {}, false},
         {"not all strings", QJsonArray{"battery", 3}, {}, true},
     };
@@ -108,7 +112,8 @@ TEST(VoiceSettings, SwitchesWriteAtOnceAndANewStoreReadsThem) {
     EXPECT_FALSE(again.speak());
     EXPECT_FALSE(again.holdToTalk());
     EXPECT_FALSE(again.history());
-    EXPECT_EQ(again.moments(), (VoiceSettings::Moments{ProactiveMoment::morningBrief, ProactiveMoment::breakNudge}));
+    EXPECT_EQ(again.moments(),
+              (VoiceSettings::Moments{ProactiveMoment::morningBrief, ProactiveMoment::breakNudge}));
     EXPECT_EQ(reread.stringListValue(k(VoiceSettings::kMoments)),
               (QStringList{QStringLiteral("morningBrief"), QStringLiteral("breakNudge")}));
 }

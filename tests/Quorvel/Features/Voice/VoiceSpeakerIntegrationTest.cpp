@@ -36,8 +36,9 @@ public:
         if (sink.isEmpty()) return false;
         process_.start(QStringLiteral("parec"),
                        {QStringLiteral("--device=%1.monitor").arg(QString::fromUtf8(sink)),
-                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"),
-                        QStringLiteral("--latency-msec=20"), QStringLiteral("--raw")});
+                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=22050"),
+                        QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
+                        QStringLiteral("--raw")});
         // The monitor of an idle null sink still streams silence: recording
         // has begun once the first bytes are in.
         return process_.waitForStarted(5000) && QTest::qWaitFor([this] { return mark() > 0; }, 5000);
@@ -103,7 +104,8 @@ TEST(VoiceSpeakerIntegration, StreamsFromTheServicePlaysBeforeTheReplyEndsThenRe
     // seconds later: what plays before then came from the early pieces.
     const QByteArray audio = tone(1.5);
     std::vector<HttpChunk> chunks;
-    for (int i = 0; i < 10; ++i) chunks.push_back({audio.mid(i * 4'410, 4'410), i == 0 ? 0 : 20});
+    for (int i = 0; i < 10; ++i)
+        chunks.push_back({audio.mid(i * 4'410, 4'410), i == 0 ? 0 : 20});
     chunks.push_back({audio.mid(44'100), 2'000});
     HttpReply reply;
     reply.contentType = "audio/pcm";
@@ -160,7 +162,8 @@ TEST(VoiceSpeakerIntegration, StreamsFromTheServicePlaysBeforeTheReplyEndsThenRe
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
     EXPECT_GE(sinceAsked.elapsed(), 1'500) << "ended only after all of the audio was heard";
     // Grapheme clusters of what was sent, not bytes.
-    const long long characters = static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString()));
+    const long long characters =
+        static_cast<long long>(QuorvelKit::UnicodeText::characterCount(spoken.toStdString()));
     EXPECT_LT(characters, spoken.toUtf8().size());
     EXPECT_EQ(rig.meter->today(), characters);
     EXPECT_EQ(rig.meter->month(), characters);

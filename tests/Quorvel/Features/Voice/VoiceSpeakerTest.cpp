@@ -45,7 +45,9 @@ protected:
         rig->speaker->speak(text);
         ASSERT_TRUE(server->waitForRequests(before + 1)) << "no request for " << text.toStdString();
     }
-    bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+    bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
+        return QTest::qWaitFor(condition, ms);
+    }
     // Lets queued lookups, replies and deferred deletes run.
     void settle() {
         rig->cache->waitUntilIdle();
@@ -92,7 +94,8 @@ TEST_F(VoiceSpeakerTest, StreamsTheRequestPlaysEachPieceAndCachesTheWholeReply) 
     ASSERT_EQ(rig->output->pieces.size(), 3u);
     EXPECT_EQ(rig->output->pieces[0].size(), 6'000) << "the first piece goes out once 4,410 bytes are in";
     EXPECT_EQ(rig->output->pieces[1].size(), 4'500);
-    EXPECT_EQ(rig->output->pieces[0] + rig->output->pieces[1] + rig->output->pieces[2], audio.left(audio.size() - 1))
+    EXPECT_EQ(rig->output->pieces[0] + rig->output->pieces[1] + rig->output->pieces[2],
+              audio.left(audio.size() - 1))
         << "every sample in order; the odd last byte is dropped";
     EXPECT_EQ(rig->recorded[0].first, 13) << "user-perceived characters, not bytes";
     EXPECT_EQ(rig->recorded[0].second, clock->now());
@@ -132,8 +135,9 @@ TEST_F(VoiceSpeakerTest, ACachedSentencePlaysWithoutARequestEvenOfflineMutedOrWi
         std::optional<QString> key;
         double offlineFor;
     };
-    for (const Case& c : {Case{"plain", false, QStringLiteral("k"), 0}, Case{"muted", true, QStringLiteral("k"), 0},
-                          Case{"no key", false, std::nullopt, 0}, Case{"offline", false, QStringLiteral("k"), 600}}) {
+    for (const Case& c :
+         {Case{"plain", false, QStringLiteral("k"), 0}, Case{"muted", true, QStringLiteral("k"), 0},
+          Case{"no key", false, std::nullopt, 0}, Case{"offline", false, QStringLiteral("k"), 600}}) {
         SpeakerRig local(server->baseUrl(), c.muted);
         local.key = c.key;
         QDir().mkpath(local.cache->folder());
@@ -185,7 +189,8 @@ TEST_F(VoiceSpeakerTest, FailuresCloseTheServiceForTheirWindowWithTheirSentence)
         double window;
     };
     const std::vector<Case> cases = {
-        {401, R"({"detail":{"status":"quota_exceeded"}})", QStringLiteral("The ElevenLabs credits for this month are used up."), 3600},
+        {401, R"({"detail":{"status":"quota_exceeded"}})",
+         QStringLiteral("The ElevenLabs credits for this month are used up."), 3600},
         {401, R"({"detail":"Quota exceeded"})", QStringLiteral("The ElevenLabs key was refused."), 3600},
         {401, "", QStringLiteral("The ElevenLabs key was refused."), 3600},
         {402, "payment", QStringLiteral("ElevenLabs is out of credits or busy."), 300},
@@ -210,7 +215,8 @@ TEST_F(VoiceSpeakerTest, FailuresCloseTheServiceForTheirWindowWithTheirSentence)
         EXPECT_TRUE(local.output->pieces.empty());
         EXPECT_TRUE(local.speakingChanges.empty());
         EXPECT_TRUE(local.recorded.empty());
-        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Quorvel voice: ElevenLabs HTTP %1").arg(c.status)});
+        EXPECT_EQ(log.lines(),
+                  QStringList{QStringLiteral("Quorvel voice: ElevenLabs HTTP %1").arg(c.status)});
 
         // Inside the window nothing is sent; once it has passed, the next
         // answer is asked for again.
@@ -279,8 +285,9 @@ TEST_F(VoiceSpeakerTest, ALostConnectionLetsQueuedPiecesPlayOutOrStopsAtOnce) {
 
 TEST_F(VoiceSpeakerTest, ANewAnswerAbandonsTheStreamStillArriving) {
     const QByteArray audio = tone(0.5);
-    server->route("POST", kStreamPath,
-                  audioReply({{audio.left(5'000)}, {audio.mid(5'000, 5'000), 300}, {audio.mid(10'000), 300}}));
+    server->route(
+        "POST", kStreamPath,
+        audioReply({{audio.left(5'000)}, {audio.mid(5'000, 5'000), 300}, {audio.mid(10'000), 300}}));
     speakAndWaitForRequest(QStringLiteral("The long answer."));
     ASSERT_TRUE(waitFor([&] { return rig->output->pieces.size() == 1; }));
 
@@ -308,7 +315,8 @@ TEST_F(VoiceSpeakerTest, SmallRepliesPlayButOnlyThoseOver2000BytesAreCached) {
         bool cached;
     };
     int n = 0;
-    for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{2'000, 1, false}, Case{2'001, 1, true}}) {
+    for (const Case& c :
+         {Case{0, 0, false}, Case{1, 0, false}, Case{2'000, 1, false}, Case{2'001, 1, true}}) {
         SCOPED_TRACE(c.bytes);
         SpeakerRig local(server->baseUrl());
         HttpReply reply;
@@ -413,23 +421,26 @@ TEST(VoiceSpeakerHost, OnlyHttpsOrLoopbackHttpIsUsed) {
         const char* stored;
         const char* used;
     };
-    for (const Case& c : {Case{nullptr, "https://api.elevenlabs.io"},
-                          Case{"https://tts.example.org/", "https://tts.example.org"},
-                          Case{"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-                          Case{"http://[::1]:99", "http://[::1]:99"},
-                          Case{"http://localhost:5", "http://localhost:5"},
-                          Case{"http://tts.example.org", "https://api.elevenlabs.io"},
-                          Case{"https://user:pw@tts.example.org", "https://api.elevenlabs.io"},
-                          Case{"ftp://127.0.0.1", "https://api.elevenlabs.io"},
-                          Case{"not a url", "https://api.elevenlabs.io"}}) {
+    for (const Case& c :
+         {Case{nullptr, "https://api.elevenlabs.io"},
+          Case{"https://tts.example.org/", "https://tts.example.org"},
+          Case{"http://127.0.0.1:8080", "http://127.0.0.1:8080"}, Case{"http://[::1]:99", "http://[::1]:99"},
+          Case{"http://localhost:5", "http://localhost:5"},
+          Case{"http://tts.example.org", "https://api.elevenlabs.io"},
+          Case{"https://user:pw@tts.example.org", "https://api.elevenlabs.io"},
+          Case{"ftp://127.0.0.1", "https://api.elevenlabs.io"},
+          Case{"not a url", "https://api.elevenlabs.io"}}) {
         if (c.stored)
             defaults.set(QString::fromLatin1(VoiceSpeaker::kHostKey), c.stored);
         else
             defaults.remove(QString::fromLatin1(VoiceSpeaker::kHostKey));
-        EXPECT_EQ(VoiceSpeaker::host(defaults).toString(), QString::fromLatin1(c.used)) << (c.stored ? c.stored : "-");
+        EXPECT_EQ(VoiceSpeaker::host(defaults).toString(), QString::fromLatin1(c.used))
+            << (c.stored ? c.stored : "-");
     }
-    EXPECT_EQ(VoiceSpeaker::streamUrl(QUrl(QStringLiteral("http://127.0.0.1:9/base"))).toString(),
-              QStringLiteral("http://127.0.0.1:9/base/v1/text-to-speech/wyWA56cQNU2KqUW4eCsI/stream?output_format=pcm_22050"));
+    EXPECT_EQ(
+        VoiceSpeaker::streamUrl(QUrl(QStringLiteral("http://127.0.0.1:9/base"))).toString(),
+        QStringLiteral(
+            "http://127.0.0.1:9/base/v1/text-to-speech/wyWA56cQNU2KqUW4eCsI/stream?output_format=pcm_22050"));
 }
 
 TEST_F(VoiceSpeakerTest, PrepareReadsTheKeyAheadOfTheFirstAnswer) {

@@ -18,7 +18,9 @@
 #include <vector>
 
 namespace QuorvelKit {
-inline void PrintTo(const VoiceIntent& intent, std::ostream* os) { *os << describe(intent); }
+inline void PrintTo(const VoiceIntent& intent, std::ostream* os) {
+    *os << describe(intent);
+}
 } // namespace QuorvelKit
 
 namespace VoiceRig {
@@ -130,7 +132,8 @@ struct Center {
 
 inline VoiceAnswer proactive(const char* text, double seconds = 6,
                              QuorvelKit::ProactiveMoment moment = QuorvelKit::ProactiveMoment::newSale) {
-    return VoiceAnswer(QString::fromUtf8(text), {.source = VoiceSource::proactive(moment), .seconds = seconds});
+    return VoiceAnswer(QString::fromUtf8(text),
+                       {.source = VoiceSource::proactive(moment), .seconds = seconds});
 }
 
 } // namespace VoiceRig

@@ -21,7 +21,8 @@ struct Waiting {
 QCoro::Task<> waitUntil(Store& store, double limit, std::function<bool(const QString&)> condition,
                         VoiceWait::Start start, Waiting& out) {
     const bool met = co_await VoiceWait::until(
-        &store.object, &QObject::objectNameChanged, [&store] { return store.value(); }, limit, condition, start);
+        &store.object, &QObject::objectNameChanged, [&store] { return store.value(); }, limit, condition,
+        start);
     out.met = met;
     out.at = Clock::shared().uptime();
 }
@@ -45,8 +46,9 @@ TEST(VoiceWait, ACurrentValueThatHoldsEndsTheWaitAtTheNextTurn) {
     Store store;
     store.set("loaded");
     Waiting w;
-    waitUntil(store, 1.5, [](const QString& v) { return v == QLatin1String("loaded"); },
-              VoiceWait::Start::currentValue, w);
+    waitUntil(
+        store, 1.5, [](const QString& v) { return v == QLatin1String("loaded"); },
+        VoiceWait::Start::currentValue, w);
     EXPECT_FALSE(w.met) << "not before the main queue turns";
     rig.clock->advance(0);
     EXPECT_EQ(w.met, true);
@@ -59,7 +61,8 @@ TEST(VoiceWait, NextChangeEndsOnTheFirstChangeOrRunsOutAtTheLimit) {
         Store store;
         store.set("old");
         Waiting w;
-        waitUntil(store, 1.0, [](const QString&) { return true; }, VoiceWait::Start::nextChange, w);
+        waitUntil(
+            store, 1.0, [](const QString&) { return true; }, VoiceWait::Start::nextChange, w);
         rig.clock->advance(0.4);
         EXPECT_FALSE(w.met) << "the current value is skipped";
         store.set("new");
@@ -71,7 +74,8 @@ TEST(VoiceWait, NextChangeEndsOnTheFirstChangeOrRunsOutAtTheLimit) {
         WaitRig rig;
         Store store;
         Waiting w;
-        waitUntil(store, 1.0, [](const QString&) { return true; }, VoiceWait::Start::nextChange, w);
+        waitUntil(
+            store, 1.0, [](const QString&) { return true; }, VoiceWait::Start::nextChange, w);
         rig.clock->advance(0.99);
         EXPECT_FALSE(w.met);
         rig.clock->advance(0.01);
@@ -85,8 +89,8 @@ TEST(VoiceWait, AConditionThatNeverHoldsRunsOutAndStopsListening) {
     Store store;
     int tested = 0;
     Waiting w;
-    waitUntil(store, 1.5, [&tested](const QString&) { return ++tested, false; }, VoiceWait::Start::currentValue,
-              w);
+    waitUntil(
+        store, 1.5, [&tested](const QString&) { return ++tested, false; }, VoiceWait::Start::currentValue, w);
     store.set("a");
     rig.clock->advance(1.5);
     EXPECT_EQ(w.met, false);
@@ -103,7 +107,9 @@ TEST(VoiceWait, AZeroOrNegativeLimitEndsAtTheFirstTurnUnlessTheCurrentValueHolds
         const char* value;
         bool met;
     };
-    const Row rows[] = {{0, "ready", true}, {0, "busy", false}, {-3, "busy", false},
+    const Row rows[] = {{0, "ready", true},
+                        {0, "busy", false},
+                        {-3, "busy", false},
                         {std::numeric_limits<double>::quiet_NaN(), "busy", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.limit);
@@ -111,8 +117,9 @@ TEST(VoiceWait, AZeroOrNegativeLimitEndsAtTheFirstTurnUnlessTheCurrentValueHolds
         Store store;
         store.set(row.value);
         Waiting w;
-        waitUntil(store, row.limit, [](const QString& v) { return v == QLatin1String("ready"); },
-                  VoiceWait::Start::currentValue, w);
+        waitUntil(
+            store, row.limit, [](const QString& v) { return v == QLatin1String("ready"); },
+            VoiceWait::Start::currentValue, w);
         rig.clock->advance(0);
         EXPECT_EQ(w.met, row.met);
     }
@@ -126,7 +133,8 @@ QCoro::Task<int> slowOperation(double takes, int value, bool& finished) {
 }
 
 QCoro::Task<> waitResult(double limit, double takes, bool& finished, std::optional<std::optional<int>>& out) {
-    out = co_await VoiceWait::result<int>(limit, [&finished, takes] { return slowOperation(takes, 7, finished); });
+    out = co_await VoiceWait::result<int>(limit,
+                                          [&finished, takes] { return slowOperation(takes, 7, finished); });
 }
 } // namespace
 

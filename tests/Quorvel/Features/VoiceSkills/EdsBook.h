@@ -45,7 +45,8 @@ public:
         if (!events || !tasks) return false;
         // Zones named the way libical's built-in zones are, for TZID times.
         for (const char* zone : {"America/New_York", "Europe/Berlin"})
-            e_cal_client_add_timezone_sync(events, i_cal_timezone_get_builtin_timezone(zone), nullptr, nullptr);
+            e_cal_client_add_timezone_sync(events, i_cal_timezone_get_builtin_timezone(zone), nullptr,
+                                           nullptr);
         clear(events);
         clear(tasks);
         return true;
@@ -82,7 +83,8 @@ public:
             gchar* text = i_cal_component_as_ical_string(comp);
             // Unfolded, so a test can look for one whole line.
             std::string unfolded = text ? text : "";
-            for (std::size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.erase(at, 3);
+            for (std::size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;)
+                unfolded.erase(at, 3);
             out.emplace_back(i_cal_component_get_uid(comp), std::move(unfolded));
             g_free(text);
         }
@@ -118,8 +120,8 @@ private:
 
     void clear(ECalClient* client) {
         for (const auto& [uid, text] : all(client))
-            e_cal_client_remove_object_sync(client, uid.c_str(), nullptr, E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE,
-                                            nullptr, nullptr);
+            e_cal_client_remove_object_sync(client, uid.c_str(), nullptr, E_CAL_OBJ_MOD_ALL,
+                                            E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr);
     }
 };
 

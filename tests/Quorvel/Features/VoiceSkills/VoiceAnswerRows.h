@@ -13,7 +13,8 @@ inline std::vector<QString> rowTexts(const Quorvel::VoiceAnswer& a) {
     std::vector<QString> out;
     if (const auto* rows = a.card.rowList())
         for (const auto& r : *rows)
-            out.push_back(r.symbol.value_or("-") + " | " + r.title + " | " + r.subtitle.value_or("-") + " | " + r.value.value_or("-"));
+            out.push_back(r.symbol.value_or("-") + " | " + r.title + " | " + r.subtitle.value_or("-") +
+                          " | " + r.value.value_or("-"));
     return out;
 }
 

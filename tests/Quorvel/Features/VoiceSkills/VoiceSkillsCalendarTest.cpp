@@ -40,21 +40,43 @@ TEST(VoiceSkillsCalendar, WhatIsNextByTheEventsOfTheWeek) {
     };
     const std::vector<Case> cases = {
         {"nothing", {}, "Nothing on your calendar this week.", std::nullopt, {}, VoiceTone::neutral, false},
-        {"only all-day", {event("Holiday", 16 * kHour, 24 * kHour, true)}, "Nothing on your calendar this week.",
-         std::nullopt, {}, VoiceTone::neutral, false},
+        {"only all-day",
+         {event("Holiday", 16 * kHour, 24 * kHour, true)},
+         "Nothing on your calendar this week.",
+         std::nullopt,
+         {},
+         VoiceTone::neutral,
+         false},
         {"in a meeting, nothing after",
          {event("Design review", -30 * kMinute, 3 * kHour, false, "https://meet.google.com/abc-defg-hij")},
-         "Now: Design review, until 10:30\u202fAM.", "Nothing after it in the next 7 days.", {"Design review"},
-         VoiceTone::neutral, true},
+         "Now: Design review, until 10:30\u202fAM.",
+         "Nothing after it in the next 7 days.",
+         {"Design review"},
+         VoiceTone::neutral,
+         true},
         {"in a meeting, standup in 5 minutes",
          {event("Design review", -30 * kMinute, kHour), event("Standup", 5 * kMinute, 15 * kMinute),
-          event("Lunch", 4 * kHour, kHour), event("Retro", 6 * kHour, kHour), event("Drinks", 9 * kHour, kHour)},
-         "Next: Standup in 5 minutes.", "Now: Design review until 8:30\u202fAM",
-         {"Design review", "Standup", "Lunch", "Retro"}, VoiceTone::warning, false},
-        {"starting now", {event("Standup", 30, 15 * kMinute)}, "Next: Standup starting now.", "At 8:00\u202fAM",
-         {"Standup"}, VoiceTone::warning, false},
-        {"two hours away", {event("Lunch", 2 * kHour, kHour)}, "Next: Lunch today at 10:00\u202fAM.", std::nullopt,
-         {"Lunch"}, VoiceTone::neutral, false},
+          event("Lunch", 4 * kHour, kHour), event("Retro", 6 * kHour, kHour),
+          event("Drinks", 9 * kHour, kHour)},
+         "Next: Standup in 5 minutes.",
+         "Now: Design review until 8:30\u202fAM",
+         {"Design review", "Standup", "Lunch", "Retro"},
+         VoiceTone::warning,
+         false},
+        {"starting now",
+         {event("Standup", 30, 15 * kMinute)},
+         "Next: Standup starting now.",
+         "At 8:00\u202fAM",
+         {"Standup"},
+         VoiceTone::warning,
+         false},
+        {"two hours away",
+         {event("Lunch", 2 * kHour, kHour)},
+         "Next: Lunch today at 10:00\u202fAM.",
+         std::nullopt,
+         {"Lunch"},
+         VoiceTone::neutral,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,18 +106,37 @@ TEST(VoiceSkillsCalendar, TodayAndTomorrow) {
         std::size_t rows;
     };
     const std::vector<Case> cases = {
-        {"today, all over", QuorvelKit::VoiceDay::today,
+        {"today, all over",
+         QuorvelKit::VoiceDay::today,
          {event("A", -7 * kHour, kHour), event("B", -5 * kHour, kHour), event("C", -3 * kHour, kHour)},
-         "No more events today.", "3 events earlier today", 0},
-        {"today, nothing", QuorvelKit::VoiceDay::today, {}, "Nothing on your calendar today.", std::nullopt, 0},
-        {"today, one left", QuorvelKit::VoiceDay::today, {event("A", -3 * kHour, kHour), event("Gym", 9 * kHour, kHour)},
-         "One more today: Gym at 5:00\u202fPM.", std::nullopt, 1},
-        {"tomorrow, holiday and two meetings", QuorvelKit::VoiceDay::tomorrow,
+         "No more events today.",
+         "3 events earlier today",
+         0},
+        {"today, nothing",
+         QuorvelKit::VoiceDay::today,
+         {},
+         "Nothing on your calendar today.",
+         std::nullopt,
+         0},
+        {"today, one left",
+         QuorvelKit::VoiceDay::today,
+         {event("A", -3 * kHour, kHour), event("Gym", 9 * kHour, kHour)},
+         "One more today: Gym at 5:00\u202fPM.",
+         std::nullopt,
+         1},
+        {"tomorrow, holiday and two meetings",
+         QuorvelKit::VoiceDay::tomorrow,
          {event("Holiday", 16 * kHour, 24 * kHour, true), event("Standup", 25 * kHour, 15 * kMinute),
           event("Review", 27 * kHour, kHour)},
-         "3 events tomorrow, first Standup at 9:00\u202fAM.", "All day: Holiday", 3},
-        {"tomorrow, only a holiday", QuorvelKit::VoiceDay::tomorrow, {event("Holiday", 16 * kHour, 24 * kHour, true)},
-         "One event tomorrow: Holiday (all day).", "All day: Holiday", 1},
+         "3 events tomorrow, first Standup at 9:00\u202fAM.",
+         "All day: Holiday",
+         3},
+        {"tomorrow, only a holiday",
+         QuorvelKit::VoiceDay::tomorrow,
+         {event("Holiday", 16 * kHour, 24 * kHour, true)},
+         "One event tomorrow: Holiday (all day).",
+         "All day: Holiday",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,8 +212,8 @@ TEST(VoiceSkillsReminders, ListCountsOverdueAndShowsFiveRows) {
         return r;
     };
     rig.calendarService->tasks = {task("Pay rent", -26 * kHour), task("Water plants", -kHour),
-                                  task("Midnight", 16 * kHour), task("Half past", 16.5 * kHour),
-                                  task("Call mum", 3 * kHour), task("Book dentist", 4 * 24 * kHour),
+                                  task("Midnight", 16 * kHour),  task("Half past", 16.5 * kHour),
+                                  task("Call mum", 3 * kHour),   task("Book dentist", 4 * 24 * kHour),
                                   task("Someday", std::nullopt)};
     rig.grantCalendar();
     const VoiceAnswer answer = rig.ask(VoiceIntent::bare(VoiceIntent::Case::listReminders));
@@ -213,7 +254,8 @@ TEST(VoiceSkillsCalendar, AServiceThatDoesNotAnswerIsSaidAndTriedAgain) {
         SCOPED_TRACE(c.name);
         SkillsRig rig;
         rig.calendarService->rawEvents = {event("Standup", 5 * kMinute, 15 * kMinute)};
-        rig.calendarService->tasks = {RawReminder{"rent", "Pay rent", std::nullopt, "Personal", std::nullopt}};
+        rig.calendarService->tasks = {
+            RawReminder{"rent", "Pay rent", std::nullopt, "Personal", std::nullopt}};
         rig.grantCalendar();
         rig.calendarService->up = false;
         const VoiceAnswer down = rig.ask(c.intent);

@@ -22,7 +22,8 @@ std::vector<std::string> titlesOnDisk(const SkillsRig& rig) {
     const auto items = QuorvelKit::TodoList::decode(file.readAll().toStdString());
     std::vector<std::string> out;
     if (items)
-        for (const auto& item : *items) out.push_back(item.title);
+        for (const auto& item : *items)
+            out.push_back(item.title);
     return out;
 }
 
@@ -88,13 +89,33 @@ TEST(VoiceSkillsTodos, ListNamesTheTopOpenToDoInListOrder) {
         std::vector<QString> rows;
     };
     const std::vector<Case> cases = {
-        {"starred first", {{"A", true, false}, {"B", false, false}, {"C", false, true}}, "2 to-dos. Top: C.", "1 done", {"C", "B"}},
-        {"one open", {{"Buy milk", false, false}, {"Old", true, false}}, "One to-do: Buy milk.", "1 done", {"Buy milk"}},
-        {"all done", {{"A", true, false}, {"B", true, false}, {"C", true, false}}, "No open to-dos.", "3 done", {}},
+        {"starred first",
+         {{"A", true, false}, {"B", false, false}, {"C", false, true}},
+         "2 to-dos. Top: C.",
+         "1 done",
+         {"C", "B"}},
+        {"one open",
+         {{"Buy milk", false, false}, {"Old", true, false}},
+         "One to-do: Buy milk.",
+         "1 done",
+         {"Buy milk"}},
+        {"all done",
+         {{"A", true, false}, {"B", true, false}, {"C", true, false}},
+         "No open to-dos.",
+         "3 done",
+         {}},
         {"none", {}, "No open to-dos.", std::nullopt, {}},
-        {"five rows of seven", {{"1", false, false}, {"2", false, false}, {"3", false, false}, {"4", false, false},
-                                {"5", false, false}, {"6", false, false}, {"7", false, false}},
-         "7 to-dos. Top: 1.", std::nullopt, {"1", "2", "3", "4", "5"}},
+        {"five rows of seven",
+         {{"1", false, false},
+          {"2", false, false},
+          {"3", false, false},
+          {"4", false, false},
+          {"5", false, false},
+          {"6", false, false},
+          {"7", false, false}},
+         "7 to-dos. Top: 1.",
+         std::nullopt,
+         {"1", "2", "3", "4", "5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,8 +147,10 @@ TEST(VoiceSkillsNote, AppendShowsTheLastThreeLinesAndUndoPutsBackTheExactBytes) 
         QByteArray after;
     };
     const std::vector<Case> cases = {
-        {"five lines with blanks, no final break", "one\n\ntwo\r\nthree\u2028four\n\nfive",
-         {"four", "five", "call the bank"}, "one\n\ntwo\r\nthree\u2028four\n\nfive\ncall the bank\n"},
+        {"five lines with blanks, no final break",
+         "one\n\ntwo\r\nthree\u2028four\n\nfive",
+         {"four", "five", "call the bank"},
+         "one\n\ntwo\r\nthree\u2028four\n\nfive\ncall the bank\n"},
         {"ends with a break", "first\n", {"first", "call the bank"}, "first\ncall the bank\n"},
         {"missing file", QByteArray(), {"call the bank"}, "call the bank\n"},
     };
@@ -182,7 +205,6 @@ TEST(VoiceSkillsNote, UndoLeavesANoteEditedSinceAlone) {
     answer.undo();
     EXPECT_EQ(bytesOf(path), "old\nnew line\nedited by hand\n");
 }
-
 
 TEST(VoiceSkillsTodos, ASpokenRequestThroughTheVoiceCenterAddsAndUndoRemovesExactlyIt) {
     SkillsRig rig;

@@ -51,13 +51,15 @@ namespace {
 ClipEntry clip(int n, ClipKind kind, std::string text, double agoSeconds, std::optional<std::string> app) {
     char id[64];
     std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", n);
-    return ClipEntry::make(id, kind, std::move(text), Date::fromUnix(SkillsRig::kStart - agoSeconds), std::move(app));
+    return ClipEntry::make(id, kind, std::move(text), Date::fromUnix(SkillsRig::kStart - agoSeconds),
+                           std::move(app));
 }
 
 std::vector<ClipEntry> history() {
     return {clip(1, ClipKind::text, "meeting notes for friday", 30, std::nullopt),
             clip(2, ClipKind::link, "https://example.org/report", 120, std::string("Firefox")),
-            clip(3, ClipKind::file, "/home/a/one.pdf\n/home/a/two.pdf\n/home/a/three.pdf", 600, std::string("Files")),
+            clip(3, ClipKind::file, "/home/a/one.pdf\n/home/a/two.pdf\n/home/a/three.pdf", 600,
+                 std::string("Files")),
             clip(4, ClipKind::text, "friday lunch order", 7200, std::string("Editor"))};
 }
 
@@ -74,21 +76,37 @@ TEST(VoiceSkillsClipboard, LastAndFindAgainstTheStoredHistory) {
     };
     const auto open = VoiceChip::open(ToolID::clipboard);
     const std::vector<Case> cases = {
-        {"last", VoiceIntent::bare(VoiceIntent::Case::clipboardLast), "You copied some text, just now.", "meeting notes for friday",
-         {"meeting notes for friday", "https://example.org/report", "/home/a/one.pdf /home/a/two.pdf /home/a/three.pdf"},
-         {VoiceChip::copy("meeting notes for friday"), open}},
-        {"nothing to search", VoiceIntent::clipboardFind(""), "You copied some text, just now.",
+        {"last",
+         VoiceIntent::bare(VoiceIntent::Case::clipboardLast),
+         "You copied some text, just now.",
          "meeting notes for friday",
-         {"meeting notes for friday", "https://example.org/report", "/home/a/one.pdf /home/a/two.pdf /home/a/three.pdf"},
+         {"meeting notes for friday", "https://example.org/report",
+          "/home/a/one.pdf /home/a/two.pdf /home/a/three.pdf"},
          {VoiceChip::copy("meeting notes for friday"), open}},
-        {"one link", VoiceIntent::clipboardFind("links"), "Found a link from Firefox, 2 minutes ago.",
-         "https://example.org/report", {"https://example.org/report"},
+        {"nothing to search",
+         VoiceIntent::clipboardFind(""),
+         "You copied some text, just now.",
+         "meeting notes for friday",
+         {"meeting notes for friday", "https://example.org/report",
+          "/home/a/one.pdf /home/a/two.pdf /home/a/three.pdf"},
+         {VoiceChip::copy("meeting notes for friday"), open}},
+        {"one link",
+         VoiceIntent::clipboardFind("links"),
+         "Found a link from Firefox, 2 minutes ago.",
+         "https://example.org/report",
+         {"https://example.org/report"},
          {VoiceChip::copy("https://example.org/report"), open}},
-        {"files", VoiceIntent::clipboardFind("files"), "Found 3 files from Files, 10 minutes ago.",
+        {"files",
+         VoiceIntent::clipboardFind("files"),
+         "Found 3 files from Files, 10 minutes ago.",
          "/home/a/one.pdf /home/a/two.pdf /home/a/three.pdf",
-         {"/home/a/one.pdf /home/a/two.pdf /home/a/three.pdf"}, {open}},
-        {"two texts", VoiceIntent::clipboardFind("friday"), "Found 2 matches. The newest is just now.",
-         "meeting notes for friday", {"meeting notes for friday", "friday lunch order"},
+         {"/home/a/one.pdf /home/a/two.pdf /home/a/three.pdf"},
+         {open}},
+        {"two texts",
+         VoiceIntent::clipboardFind("friday"),
+         "Found 2 matches. The newest is just now.",
+         "meeting notes for friday",
+         {"meeting notes for friday", "friday lunch order"},
          {VoiceChip::copy("meeting notes for friday"), open}},
     };
     for (const Case& c : cases) {
@@ -107,7 +125,8 @@ TEST(VoiceSkillsClipboard, LastAndFindAgainstTheStoredHistory) {
 
 TEST(VoiceSkillsClipboard, NoMatchAndAnEmptyHistory) {
     SkillsRig rig(std::vector<ClipEntry>{history().front()});
-    const VoiceAnswer missing = rig.ask(VoiceIntent::clipboardFind("the invoice number from last tuesday morning"));
+    const VoiceAnswer missing =
+        rig.ask(VoiceIntent::clipboardFind("the invoice number from last tuesday morning"));
     EXPECT_EQ(missing.text, "Nothing like \u201cthe invoice number from last\u2026\u201d in your clipboard.");
     EXPECT_EQ(missing.spoken, "I couldn't find that in your clipboard.");
     EXPECT_EQ(missing.detail, "1 item searched");
@@ -155,7 +174,8 @@ void script(const SkillsRig& rig, const char* name, const QByteArray& body) {
 
 TEST(VoiceSkillsShortcuts, AsksFirstAndRunsTheFullNameOnlyAfterConfirmation) {
     SkillsRig rig;
-    script(rig, "Morning Routine", "echo ran > \"$(dirname \"$0\")/../marker\"\nprintf 'one\\ntwo\\nthree\\n'\n");
+    script(rig, "Morning Routine",
+           "echo ran > \"$(dirname \"$0\")/../marker\"\nprintf 'one\\ntwo\\nthree\\n'\n");
     script(rig, "Broken", "echo 'no network' >&2\nexit 3\n");
 
     const VoiceAnswer question = rig.ask(VoiceIntent::runShortcut("morning routine"));
@@ -168,7 +188,8 @@ TEST(VoiceSkillsShortcuts, AsksFirstAndRunsTheFullNameOnlyAfterConfirmation) {
     const VoiceAnswer ran = rig.confirm(question);
     EXPECT_EQ(ran.text, "Morning Routine ran.");
     EXPECT_EQ(ran.detail, "one two three");
-    EXPECT_EQ(ran.chips, (std::vector{VoiceChip::copy("one\ntwo\nthree"), VoiceChip::open(ToolID::shortcuts)}));
+    EXPECT_EQ(ran.chips,
+              (std::vector{VoiceChip::copy("one\ntwo\nthree"), VoiceChip::open(ToolID::shortcuts)}));
     EXPECT_EQ(ran.tone, VoiceTone::good);
     EXPECT_TRUE(QFile::exists(rig.path("marker")));
 

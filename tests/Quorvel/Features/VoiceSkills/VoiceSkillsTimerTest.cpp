@@ -16,12 +16,18 @@ TEST(VoiceSkillsTimers, StartingClampsTheLengthAndUndoRestoresTheWholeState) {
     };
     // 08:00 UTC now.
     const std::vector<Case> cases = {
-        {VoiceIntent::startFocus(std::nullopt), "Focus started: 25 minutes.", "Ends at 8:25\u202fAM", "Focus cancelled.", 1500},
-        {VoiceIntent::startFocus(0), "Focus started: 1 minute.", "Ends at 8:01\u202fAM", "Focus cancelled.", 60},
-        {VoiceIntent::startFocus(-5), "Focus started: 1 minute.", "Ends at 8:01\u202fAM", "Focus cancelled.", 60},
-        {VoiceIntent::startFocus(900), "Focus started: 600 minutes.", "Ends at 6:00\u202fPM", "Focus cancelled.", 36000},
-        {VoiceIntent::startTimer(0), "Timer set for 1 second.", "Ends at 8:00\u202fAM", "Timer cancelled.", 1},
-        {VoiceIntent::startTimer(99999), "Timer set for 10 hours.", "Ends at 6:00\u202fPM", "Timer cancelled.", 36000},
+        {VoiceIntent::startFocus(std::nullopt), "Focus started: 25 minutes.", "Ends at 8:25\u202fAM",
+         "Focus cancelled.", 1500},
+        {VoiceIntent::startFocus(0), "Focus started: 1 minute.", "Ends at 8:01\u202fAM", "Focus cancelled.",
+         60},
+        {VoiceIntent::startFocus(-5), "Focus started: 1 minute.", "Ends at 8:01\u202fAM", "Focus cancelled.",
+         60},
+        {VoiceIntent::startFocus(900), "Focus started: 600 minutes.", "Ends at 6:00\u202fPM",
+         "Focus cancelled.", 36000},
+        {VoiceIntent::startTimer(0), "Timer set for 1 second.", "Ends at 8:00\u202fAM", "Timer cancelled.",
+         1},
+        {VoiceIntent::startTimer(99999), "Timer set for 10 hours.", "Ends at 6:00\u202fPM",
+         "Timer cancelled.", 36000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.intent).c_str());
@@ -35,7 +41,8 @@ TEST(VoiceSkillsTimers, StartingClampsTheLengthAndUndoRestoresTheWholeState) {
         EXPECT_EQ(answer.tone, VoiceTone::good);
         ASSERT_TRUE(answer.card.widgetKind());
         EXPECT_EQ(*answer.card.widgetKind(), HomeWidget::timer);
-        EXPECT_EQ(answer.chips, (std::vector{VoiceChip::undo(), VoiceChip::open(QuorvelKit::ToolID::timers)}));
+        EXPECT_EQ(answer.chips,
+                  (std::vector{VoiceChip::undo(), VoiceChip::open(QuorvelKit::ToolID::timers)}));
         const Mode mode = c.intent.type == VoiceIntent::Case::startFocus ? Mode::pomodoro : Mode::countdown;
         EXPECT_EQ(rig.timers->runningMode(), mode);
         EXPECT_DOUBLE_EQ(rig.timers->remaining(mode, rig.clock->now()), c.clockLength);
@@ -62,26 +69,46 @@ TEST(VoiceSkillsTimers, PauseResumeStopAndStatusByState) {
         bool changes;
     };
     const std::vector<Case> cases = {
-        {"pause, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::pauseTimer), "No timer is running.", false},
+        {"pause, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::pauseTimer),
+         "No timer is running.", false},
         {"pause, countdown already paused",
-         [](TimersStore& t) { t.startCountdown(300); t.pause(Mode::countdown); },
+         [](TimersStore& t) {
+             t.startCountdown(300);
+             t.pause(Mode::countdown);
+         },
          VoiceIntent::bare(VoiceIntent::Case::pauseTimer), "Your timer is already paused.", false},
-        {"pause a running countdown", [](TimersStore& t) { t.startCountdown(270); }, VoiceIntent::bare(VoiceIntent::Case::pauseTimer),
-         "Timer paused, 4 minutes 30 seconds left.", true},
-        {"resume, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::resumeTimer), "No paused timer.", false},
-        {"resume while a focus runs", [](TimersStore& t) { t.startFocus(25); }, VoiceIntent::bare(VoiceIntent::Case::resumeTimer),
-         "Your focus is already running.", false},
-        {"resume a paused focus", [](TimersStore& t) { t.startFocus(12); t.pause(Mode::pomodoro); },
+        {"pause a running countdown", [](TimersStore& t) { t.startCountdown(270); },
+         VoiceIntent::bare(VoiceIntent::Case::pauseTimer), "Timer paused, 4 minutes 30 seconds left.", true},
+        {"resume, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::resumeTimer),
+         "No paused timer.", false},
+        {"resume while a focus runs", [](TimersStore& t) { t.startFocus(25); },
+         VoiceIntent::bare(VoiceIntent::Case::resumeTimer), "Your focus is already running.", false},
+        {"resume a paused focus",
+         [](TimersStore& t) {
+             t.startFocus(12);
+             t.pause(Mode::pomodoro);
+         },
          VoiceIntent::bare(VoiceIntent::Case::resumeTimer), "Focus resumed, 12 minutes left.", true},
-        {"stop, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::stopTimer), "No timer is running.", false},
+        {"stop, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::stopTimer),
+         "No timer is running.", false},
         {"stop a paused break",
-         [](TimersStore& t) { t.startFocus(1); t.advancePhase(true); t.pause(Mode::pomodoro); },
+         [](TimersStore& t) {
+             t.startFocus(1);
+             t.advancePhase(true);
+             t.pause(Mode::pomodoro);
+         },
          VoiceIntent::bare(VoiceIntent::Case::stopTimer), "Break stopped.", true},
-        {"status, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::timerStatus), "No timer is running.", false},
-        {"status of a countdown", [](TimersStore& t) { t.startCountdown(90); }, VoiceIntent::bare(VoiceIntent::Case::timerStatus),
-         "1 minute 30 seconds left on your timer.", false},
-        {"status of a paused countdown", [](TimersStore& t) { t.startCountdown(90); t.pause(Mode::countdown); },
-         VoiceIntent::bare(VoiceIntent::Case::timerStatus), "Your timer is paused, 1 minute 30 seconds left.", false},
+        {"status, nothing", [](TimersStore&) {}, VoiceIntent::bare(VoiceIntent::Case::timerStatus),
+         "No timer is running.", false},
+        {"status of a countdown", [](TimersStore& t) { t.startCountdown(90); },
+         VoiceIntent::bare(VoiceIntent::Case::timerStatus), "1 minute 30 seconds left on your timer.", false},
+        {"status of a paused countdown",
+         [](TimersStore& t) {
+             t.startCountdown(90);
+             t.pause(Mode::countdown);
+         },
+         VoiceIntent::bare(VoiceIntent::Case::timerStatus), "Your timer is paused, 1 minute 30 seconds left.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,7 +71,8 @@ TEST(X11EventHub, AListenerAddedOrRemovedDuringADispatchActsFromTheNextEvent) {
     });
     xcb_generic_event_t event{};
     EXPECT_FALSE(dispatch(event));
-    EXPECT_EQ(heard, (std::vector<std::string>{"changer", "other"})) << "one added now waits for the next event";
+    EXPECT_EQ(heard, (std::vector<std::string>{"changer", "other"}))
+        << "one added now waits for the next event";
 
     heard.clear();
     EXPECT_FALSE(dispatch(event));

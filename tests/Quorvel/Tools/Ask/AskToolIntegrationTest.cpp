@@ -47,7 +47,10 @@ protected:
 TEST_F(AskToolIntegration, AnswerShowsWhileStreamingAndStopKeepsIt) {
     HttpReply reply;
     reply.contentType = "text/event-stream";
-    reply.chunks = {{piece("The "), 0}, {piece("sky "), 80}, {piece("is"), 80}, {piece(" blue."), 3000},
+    reply.chunks = {{piece("The "), 0},
+                    {piece("sky "), 80},
+                    {piece("is"), 80},
+                    {piece(" blue."), 3000},
                     {"data: [DONE]\n\n", 10}};
     server.route("POST", "/v1/chat/completions", reply);
     auto tool = shown();
@@ -57,7 +60,8 @@ TEST_F(AskToolIntegration, AnswerShowsWhileStreamingAndStopKeepsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool->shownAnswer() == "The sky is"; }, 2000));
     EXPECT_TRUE(tool->running());
     const auto body = server.requests().back().body;
-    EXPECT_TRUE(body.startsWith(R"({"model":"local-7b","messages":[{"role":"system","content":"You are a helpful)"));
+    EXPECT_TRUE(
+        body.startsWith(R"({"model":"local-7b","messages":[{"role":"system","content":"You are a helpful)"));
     EXPECT_TRUE(body.endsWith(R"({"role":"user","content":"Why is the sky blue?"}],"stream":true})"));
     tool->sendOrStop();
     EXPECT_FALSE(tool->running());
@@ -68,8 +72,9 @@ TEST_F(AskToolIntegration, AnswerShowsWhileStreamingAndStopKeepsIt) {
 }
 
 TEST_F(AskToolIntegration, ContextOverflowIsWorded) {
-    server.route("POST", "/v1/chat/completions",
-                 HttpReply::json(R"({"error":{"code":"context_length_exceeded","message":"too many tokens"}})", 400));
+    server.route(
+        "POST", "/v1/chat/completions",
+        HttpReply::json(R"({"error":{"code":"context_length_exceeded","message":"too many tokens"}})", 400));
     auto tool = shown();
     tool->setPrompt(QString(5000, QChar('x')));
     tool->send(AskAction::summarize);

@@ -179,7 +179,8 @@ TEST_F(AskToolTest, FailuresShowTheirTextAndKeepThePartialAnswer) {
         const char* description;
         const char* text;
     } cases[] = {
-        {AskFailure::contextTooLong, "", "That text is too long for the on-device model. Try a shorter piece."},
+        {AskFailure::contextTooLong, "",
+         "That text is too long for the on-device model. Try a shorter piece."},
         {AskFailure::refused, "", "The model declined to answer this one."},
         {AskFailure::other, "the model server stopped answering.",
          "Couldn't get an answer: the model server stopped answering."},
@@ -441,7 +442,8 @@ TEST_F(AskToolTest, TheAnswerBubbleHandsOverOnTheEntranceSpringWhenRunningChange
     tool->send(AskAction::ask);
     frames_->run(1.5);
     EXPECT_FALSE(bubble.isAnimating());
-    model.last()->end({ModelOutcome::Kind::failed, QuorvelKit::AskFailure::other, QStringLiteral("server down")});
+    model.last()->end(
+        {ModelOutcome::Kind::failed, QuorvelKit::AskFailure::other, QStringLiteral("server down")});
     EXPECT_FALSE(tool->shownError().isEmpty());
     EXPECT_TRUE(bubble.leaving().isShowing());
     frames_->run(1.5);

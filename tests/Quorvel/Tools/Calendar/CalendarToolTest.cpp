@@ -50,11 +50,13 @@ struct CalendarToolTest : ::testing::Test {
         service->rawEvents = {
             raw("standup", "Team standup", utcTime(2026, 3, 5, 10), utcTime(2026, 3, 5, 10, 30), 0x0A84FF,
                 "Join: https://meet.google.com/abc-defg-hij"),
-            raw("lunch", "Lunch with Sam", utcTime(2026, 3, 5, 12, 30), utcTime(2026, 3, 5, 13, 30), 0x30D158),
+            raw("lunch", "Lunch with Sam", utcTime(2026, 3, 5, 12, 30), utcTime(2026, 3, 5, 13, 30),
+                0x30D158),
             raw("review", "Design review", utcTime(2026, 3, 5, 15), utcTime(2026, 3, 5, 16), 0xBF5AF2,
                 "https://acme.zoom.us/j/998877"),
             raw("late", "Late call", utcTime(2026, 3, 5, 17), utcTime(2026, 3, 5, 17, 30), 0xFF9F0A),
-            raw("trip", "Trip to Lisbon", utcTime(2026, 3, 12), utcTime(2026, 3, 15), 0xFF375F, std::nullopt, true),
+            raw("trip", "Trip to Lisbon", utcTime(2026, 3, 12), utcTime(2026, 3, 15), 0xFF375F, std::nullopt,
+                true),
             raw("gym", "Gym", utcTime(2026, 3, 9, 7), utcTime(2026, 3, 9, 8), 0x30D158),
         };
         store = std::make_unique<PortedEventStore>(service, *defaults);
@@ -151,7 +153,8 @@ TEST_F(CalendarToolTest, MonthDotsDayListAndNavigation) {
     EXPECT_FALSE(rows[1]->joinButton());
     // Half past ten: nothing current; at the lunch it reads NOW.
     clock->setNow(utcTime(2026, 3, 5, 12, 45));
-    for (auto* row : rows) row->setNow(clock->now());
+    for (auto* row : rows)
+        row->setNow(clock->now());
     EXPECT_TRUE(rows[1]->showsNowBadge());
     EXPECT_FALSE(rows[0]->joinButton()); // the call has ended
     clock->setNow(utcTime(2026, 3, 5, 9, 55));
@@ -221,7 +224,8 @@ TEST_F(CalendarToolTest, Tour) {
             tool.show();
             settle();
             ASSERT_TRUE(tool.hero());
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("access-") + lookName(look)));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("calendar"), QStringLiteral("access-") + lookName(look)));
         }
         store->denyCalendarAccess();
         {
@@ -239,16 +243,19 @@ TEST_F(CalendarToolTest, Tour) {
             tool.show();
             settle();
             ASSERT_EQ(tool.rows().size(), 4u);
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("filled-") + lookName(look)));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("calendar"), QStringLiteral("filled-") + lookName(look)));
             tool.select(utcTime(2026, 3, 10));
             tool.repaint();
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("empty-day-") + lookName(look)));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("calendar"), QStringLiteral("empty-day-") + lookName(look)));
         }
         {
             TodayCard card(*store);
             card.resize(170, 80);
             card.show();
-            ASSERT_TRUE(saveTour(card, QStringLiteral("calendar"), QStringLiteral("today-card-") + lookName(look)));
+            ASSERT_TRUE(
+                saveTour(card, QStringLiteral("calendar"), QStringLiteral("today-card-") + lookName(look)));
         }
         defaults->remove(QString::fromLatin1(PortedEventStore::kCalendarConsentKey));
         store->refreshAccess();
@@ -270,7 +277,8 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
     const QPointF from = *tool.drawnRing();
     const auto cells = tool.cells();
     int tenth = 0;
-    while (!QuorvelKit::Calendar("UTC").isSameDay(cells[size_t(tenth)].date, utcTime(2026, 3, 10))) ++tenth;
+    while (!QuorvelKit::Calendar("UTC").isSameDay(cells[size_t(tenth)].date, utcTime(2026, 3, 10)))
+        ++tenth;
     tool.select(utcTime(2026, 3, 10));
     EXPECT_TRUE(tool.isSlidingRing());
     EXPECT_EQ(*tool.drawnRing(), from);
@@ -286,7 +294,8 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
     EXPECT_LT(tool.dayBodyOffset(), 6);
     frames->run(2);
     EXPECT_FALSE(tool.isSlidingRing());
-    EXPECT_LT(QLineF(*tool.drawnRing(), to).length(), 4); // the ring's circle sits 3 points above the cell's centre
+    EXPECT_LT(QLineF(*tool.drawnRing(), to).length(),
+              4); // the ring's circle sits 3 points above the cell's centre
     EXPECT_NEAR(tool.drawnRing()->x(), to.x(), 0.01);
     EXPECT_DOUBLE_EQ(tool.dayBodyOffset(), 0);
     EXPECT_FALSE(driver().isTicking());
@@ -333,7 +342,8 @@ TEST_F(CalendarMotionTest, ABusyDayScrollsInsideItsCard) {
     std::vector<QuorvelKit::RawEvent> busy;
     static const char* ids[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
     for (int i = 0; i < 10; ++i)
-        busy.push_back(raw(ids[i], "Block", utcTime(2026, 3, 11, 8 + i), utcTime(2026, 3, 11, 8 + i, 45), 0x0A84FF));
+        busy.push_back(
+            raw(ids[i], "Block", utcTime(2026, 3, 11, 8 + i), utcTime(2026, 3, 11, 8 + i, 45), 0x0A84FF));
     service->rawEvents = busy;
     store = std::make_unique<PortedEventStore>(service, *defaults);
     store->requestCalendarAccess();

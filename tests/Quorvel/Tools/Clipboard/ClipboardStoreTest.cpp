@@ -38,7 +38,8 @@ protected:
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
-        for (const auto& e : store->items()) out.push_back(e.text);
+        for (const auto& e : store->items())
+            out.push_back(e.text);
         return out;
     }
     std::string file() const { return TestFiles::readText(path("clipboard.json").toStdString()); }
@@ -66,7 +67,8 @@ TEST_F(ClipboardStoreTest, RecordsKindsNewestFirstAndDedups) {
     files.text = "file:///tmp/a.txt";
     board.copy(files);
     EXPECT_EQ(store->items()[0].kind, ClipKind::file);
-    EXPECT_EQ(store->items()[0].text, "/tmp/a.txt\n/tmp/b.txt\n/tmp/c.txt"); // a path with a line feed is skipped
+    EXPECT_EQ(store->items()[0].text,
+              "/tmp/a.txt\n/tmp/b.txt\n/tmp/c.txt"); // a path with a line feed is skipped
 
     board.copyText("   \n"); // blank: seen, not recorded
     EXPECT_EQ(store->items().size(), 3u);
@@ -74,21 +76,29 @@ TEST_F(ClipboardStoreTest, RecordsKindsNewestFirstAndDedups) {
 }
 
 TEST_F(ClipboardStoreTest, ConcealedAndPasswordManagerCopiesAreNeverRecorded) {
-    make(ClipboardApps{[] { return WindowApp{QStringLiteral("KeePassXC"), {QStringLiteral("keepassxc"), QStringLiteral("KeePassXC")}}; },
+    make(ClipboardApps{[] {
+                           return WindowApp{QStringLiteral("KeePassXC"),
+                                            {QStringLiteral("keepassxc"), QStringLiteral("KeePassXC")}};
+                       },
                        {}});
     store->start();
     board.copyText("hunter2");
     EXPECT_TRUE(store->items().empty());
 
-    make(ClipboardApps{[] { return WindowApp{QStringLiteral("Editor"), {QStringLiteral("editor")}}; },
-                       [] { return WindowApp{QString(), {QStringLiteral("org.keepassxc.KeePassXC.desktop")}}; }});
+    make(ClipboardApps{[] {
+                           return WindowApp{QStringLiteral("Editor"), {QStringLiteral("editor")}};
+                       },
+                       [] {
+                           return WindowApp{QString(), {QStringLiteral("org.keepassxc.KeePassXC.desktop")}};
+                       }});
     store->start();
     board.copyText("owned by a password manager");
     EXPECT_TRUE(store->items().empty());
 
     make(ClipboardApps{[] { return WindowApp{QStringLiteral("Editor"), {QStringLiteral("editor")}}; }, {}});
     store->start();
-    board.copyText("secret", {QStringLiteral("text/plain"), QStringLiteral("org.nspasteboard.TransientType")});
+    board.copyText("secret",
+                   {QStringLiteral("text/plain"), QStringLiteral("org.nspasteboard.TransientType")});
     ClipboardAccess::Contents hinted;
     hinted.text = "pw";
     hinted.formats = {QStringLiteral("text/plain"), QStringLiteral("x-kde-passwordManagerHint")};
@@ -146,7 +156,8 @@ TEST_F(ClipboardStoreTest, LongHistoryLoadsItsFirst200) {
     for (int i = 0; i < 250; ++i) {
         char id[40];
         std::snprintf(id, sizeof id, "00000000-0000-0000-0000-%012d", i);
-        many.push_back(ClipEntry::make(id, ClipKind::text, "t" + std::to_string(i), QuorvelKit::Date{}, std::nullopt));
+        many.push_back(
+            ClipEntry::make(id, ClipKind::text, "t" + std::to_string(i), QuorvelKit::Date{}, std::nullopt));
     }
     TestFiles::writeText(path("clipboard.json").toStdString(), QuorvelKit::ClipHistoryFile::encode(many));
     store->start();
@@ -209,7 +220,8 @@ TEST_F(ClipboardStoreTest, PicturesAreKeptSmallAndFreedWithTheirEntry) {
     struct Case {
         QSize picture, thumb;
     };
-    for (const Case& c : {Case{{1000, 500}, {128, 64}}, Case{{100, 50}, {100, 50}}, Case{{1000, 1}, {128, 1}}})
+    for (const Case& c :
+         {Case{{1000, 500}, {128, 64}}, Case{{100, 50}, {100, 50}}, Case{{1000, 1}, {128, 1}}})
         EXPECT_EQ(ClipboardStore::thumbnailSize(c.picture), c.thumb);
 }
 

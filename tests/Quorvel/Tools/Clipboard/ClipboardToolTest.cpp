@@ -35,7 +35,8 @@ protected:
     }
     QStringList titles() const {
         QStringList out;
-        for (auto* r : tool->rows()) out << r->title();
+        for (auto* r : tool->rows())
+            out << r->title();
         return out;
     }
     void copyImage(int w, int h, QColor color) {
@@ -74,7 +75,8 @@ TEST_F(ClipboardToolTest, SearchAndKindsNarrowTheListWhileCountsStay) {
     board.copy(files);
     auto& t = show();
     EXPECT_EQ(t.body(), ClipboardTool::Body::list);
-    EXPECT_EQ(titles(), (QStringList{"a.txt + 2 more", "https://example.com/a/very/long/path", "Caf\u00e9 menu"}));
+    EXPECT_EQ(titles(),
+              (QStringList{"a.txt + 2 more", "https://example.com/a/very/long/path", "Caf\u00e9 menu"}));
     EXPECT_TRUE(t.rows()[1]->detail().startsWith("example.com \u00B7 "));
     t.searchField()->editor()->setFocus();
     QTest::keyClicks(t.searchField()->editor(), QStringLiteral("cafe"));
@@ -145,8 +147,9 @@ TEST_F(ClipboardToolTest, Tour) {
         store->clear();
         auto& empty = show();
         EXPECT_TRUE(saveTour(empty, "clipboard", "empty-" + lookName(look)));
-        board.copyText("Meeting moved to Thursday at 10, room 4B. Bring the printed agenda and the budget sheet "
-                       "so we can go through the numbers together before the review.");
+        board.copyText(
+            "Meeting moved to Thursday at 10, room 4B. Bring the printed agenda and the budget sheet "
+            "so we can go through the numbers together before the review.");
         copyImage(1280, 800, QColor(0x3a, 0x7b, 0xd5));
         board.copyText("https://example.com/articles/designing-for-the-notch");
         ClipboardAccess::Contents files;

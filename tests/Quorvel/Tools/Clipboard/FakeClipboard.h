@@ -19,8 +19,12 @@ public:
         copy(c);
     }
     Contents read() override { return now; }
-    bool writeText(const QString& text) override { return write([&] { now.text = text; }); }
-    bool writeFiles(const QStringList& paths) override { return write([&] { now.filePaths = paths; }); }
+    bool writeText(const QString& text) override {
+        return write([&] { now.text = text; });
+    }
+    bool writeFiles(const QStringList& paths) override {
+        return write([&] { now.filePaths = paths; });
+    }
     bool writeImage(const QByteArray& bytes, const QString& format) override {
         return write([&] {
             now.image = bytes;

@@ -24,7 +24,9 @@ protected:
         QApplication::processEvents();
         return *tool;
     }
-    QString stored(const char* key) const { return defaults->stringValue(key).value_or(QStringLiteral("<none>")); }
+    QString stored(const char* key) const {
+        return defaults->stringValue(key).value_or(QStringLiteral("<none>"));
+    }
 };
 
 TEST_F(ConverterToolTest, FirstStartShowsOneKilometreInMiles) {

@@ -43,7 +43,8 @@ TEST_F(ConverterTour, EveryLook) {
         const QImage first = save(tool, QStringLiteral("length-") + lookName(look));
         // The swap button's centre is filled with the accent.
         const QPoint swap = tool.swapButton()->geometry().center();
-        EXPECT_EQ(first.pixelColor(swap.x(), swap.y() + 12).rgb(), Theme::accent(ToolID::converter, look).rgb());
+        EXPECT_EQ(first.pixelColor(swap.x(), swap.y() + 12).rgb(),
+                  Theme::accent(ToolID::converter, look).rgb());
         tool.setCategory(QuorvelKit::UnitCategory::temperature);
         tool.setInput(QStringLiteral("37"));
         tool.copyResult();

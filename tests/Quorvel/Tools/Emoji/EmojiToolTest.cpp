@@ -120,7 +120,8 @@ TEST_F(EmojiToolTest, CopyFlashesAtOnceAndRemembersAMomentLater) {
 
 TEST_F(EmojiToolTest, RecentsKeepSixteenWithoutRepeatsAndShowFourteen) {
     auto& t = make();
-    for (std::uint32_t cp = 0x1F600; cp < 0x1F600 + 17; ++cp) t.remember(e(cp));
+    for (std::uint32_t cp = 0x1F600; cp < 0x1F600 + 17; ++cp)
+        t.remember(e(cp));
     t.remember(e(0x1F605)); // again: moves to the front, once
     const QStringList recents = t.recents();
     ASSERT_EQ(recents.size(), 16);

@@ -96,7 +96,7 @@ TEST(MirrorCamera, NoCameraWatchesAndAPluggedInCameraStartsIt) {
     EXPECT_EQ(c.camera.phase(), Phase::noCamera);
     EXPECT_TRUE(c.camera.watching());
     EXPECT_FALSE(c.fake->pendingAnswer); // no access question without a camera
-    c.camera.start(); // "Check again" with still nothing
+    c.camera.start();                    // "Check again" with still nothing
     EXPECT_EQ(c.camera.phase(), Phase::noCamera);
     EXPECT_TRUE(c.camera.watching());
 
@@ -186,7 +186,8 @@ TEST_F(MirrorToolTest, StagePaintsTheFrameMirroredFilledAndClipped) {
     ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
     for (int y = 0; y < 36; ++y) {
         auto* line = reinterpret_cast<quint32*>(frame.bits(0) + y * frame.bytesPerLine(0));
-        for (int x = 0; x < 64; ++x) line[x] = x < 32 ? 0xFFFF0000u : 0xFF0000FFu;
+        for (int x = 0; x < 64; ++x)
+            line[x] = x < 32 ? 0xFFFF0000u : 0xFF0000FFu;
     }
     frame.unmap();
     backend->sink->setVideoFrame(frame);

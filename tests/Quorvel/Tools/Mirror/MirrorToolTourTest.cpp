@@ -42,9 +42,12 @@ public:
     }
     Access access(const CameraDevice&) const override {
         switch (phase_) {
-        case MirrorCamera::Phase::checking: return Access::notDetermined;
-        case MirrorCamera::Phase::denied: return Access::denied;
-        default: return Access::authorized;
+        case MirrorCamera::Phase::checking:
+            return Access::notDetermined;
+        case MirrorCamera::Phase::denied:
+            return Access::denied;
+        default:
+            return Access::authorized;
         }
     }
     void requestAccess(std::function<void(bool)>) override {}
@@ -88,11 +91,13 @@ TEST_F(MirrorTour, EveryStateInEveryLook) {
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         const QString suffix = QStringLiteral("-") + lookName(look);
-        for (auto [phase, name] : {std::pair{Phase::checking, "checking"}, std::pair{Phase::denied, "denied"},
-                                   std::pair{Phase::noCamera, "no-camera"}, std::pair{Phase::failed, "failed"}}) {
+        for (auto [phase, name] :
+             {std::pair{Phase::checking, "checking"}, std::pair{Phase::denied, "denied"},
+              std::pair{Phase::noCamera, "no-camera"}, std::pair{Phase::failed, "failed"}}) {
             QTemporaryDir dir;
             UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-            MirrorTool tool(std::make_unique<TourCamera>(phase), defaults, Theme::accent(ToolID::mirror, look));
+            MirrorTool tool(std::make_unique<TourCamera>(phase), defaults,
+                            Theme::accent(ToolID::mirror, look));
             tool.resize(640, 250);
             tool.show();
             frames_->run(1.5);

@@ -23,7 +23,8 @@ using QuorvelTest::waitFor;
 
 namespace {
 
-QuorvelKit::TrackInfo song(const char* title = "Rock & Roll", const char* artist = "AC/DC", double duration = 200) {
+QuorvelKit::TrackInfo song(const char* title = "Rock & Roll", const char* artist = "AC/DC",
+                           double duration = 200) {
     QuorvelKit::TrackInfo t;
     t.title = title;
     t.artist = artist;
@@ -64,11 +65,13 @@ TEST(LyricsServiceIntegration, ExactMatchIsShownCachedAndEncoded) {
     rig.server.route("GET", "/api/get", HttpReply::json(kLyrics));
     rig.lyrics->update(song());
     EXPECT_EQ(rig.lyrics->state(), State::loading);
-    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; })) << int(rig.lyrics->state()) << " " << rig.server.requests().size();
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }))
+        << int(rig.lyrics->state()) << " " << rig.server.requests().size();
     ASSERT_EQ(rig.lyrics->lyrics().lines.size(), 2u);
     ASSERT_EQ(rig.server.requests().size(), 1u);
     const auto& request = rig.server.requests().front();
-    EXPECT_TRUE(request.target.contains("track_name=Rock%20%26%20Roll&artist_name=AC%2FDC&album_name=Live%2B&duration=200"))
+    EXPECT_TRUE(request.target.contains(
+        "track_name=Rock%20%26%20Roll&artist_name=AC%2FDC&album_name=Live%2B&duration=200"))
         << request.target.constData();
     EXPECT_TRUE(request.header("user-agent").startsWith("Quorvel/"));
 
@@ -90,7 +93,8 @@ TEST(LyricsServiceIntegration, SearchAndNegativeEntries) {
     rig.lyrics->update(song());
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
     EXPECT_EQ(rig.server.countFor("/api/search"), 1);
-    EXPECT_TRUE(rig.server.requests().back().target.contains("track_name=Rock%20%26%20Roll&artist_name=AC%2FDC"));
+    EXPECT_TRUE(
+        rig.server.requests().back().target.contains("track_name=Rock%20%26%20Roll&artist_name=AC%2FDC"));
     rig.lyrics->waitForCacheWrites();
     ASSERT_TRUE(std::filesystem::exists(rig.cacheFile(song())));
     EXPECT_EQ(std::filesystem::file_size(rig.cacheFile(song())), 0u);
@@ -101,8 +105,10 @@ TEST(LyricsServiceIntegration, SearchAndNegativeEntries) {
     EXPECT_EQ(rig.server.requests().size(), 2u);
 
     // A search hit within 4 s of the song's length.
-    rig.server.route("GET", "/api/search",
-                     HttpReply::json(R"([{"duration":230,"syncedLyrics":"[00:01]far"},{"duration":201,"syncedLyrics":"[00:01]near"}])"));
+    rig.server.route(
+        "GET", "/api/search",
+        HttpReply::json(
+            R"([{"duration":230,"syncedLyrics":"[00:01]far"},{"duration":201,"syncedLyrics":"[00:01]near"}])"));
     rig.lyrics->update(song("Another", "Band"));
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }));
     EXPECT_EQ(rig.lyrics->lyrics().lines.front().text, "near");

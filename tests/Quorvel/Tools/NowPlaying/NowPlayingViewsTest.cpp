@@ -32,17 +32,21 @@ public:
     void start() override {}
     QStringList players() const override {
         QStringList out;
-        for (const auto& s : states) out << QString::fromStdString(s.busName);
+        for (const auto& s : states)
+            out << QString::fromStdString(s.busName);
         return out;
     }
-    void readAll(std::function<void(std::vector<QuorvelKit::MprisPlayerState>)> done) override { done(states); }
+    void readAll(std::function<void(std::vector<QuorvelKit::MprisPlayerState>)> done) override {
+        done(states);
+    }
     void send(const QString& bus, Command c, Done done) override {
         sent << bus + (c == Command::playPause ? " PlayPause" : c == Command::next ? " Next" : " Previous");
         done({true, {}});
     }
     void setPosition(const QString&, const QString& id, qint64 micros, Done done) override {
         sent << QStringLiteral("SetPosition %1 %2").arg(id).arg(micros);
-        for (auto& st : states) st.positionMicros = micros;
+        for (auto& st : states)
+            st.positionMicros = micros;
         done({true, {}});
     }
     void seekBy(const QString&, qint64 offset, Done done) override {
@@ -70,7 +74,8 @@ public:
 };
 
 struct ViewsRig {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'000'000));
+    std::shared_ptr<VirtualClock> clock =
+        std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'000'000));
     TestFiles::Scratch scratch;
     FakePlayers players;
     LiveStatus live;
@@ -159,8 +164,10 @@ TEST(NowPlayingTool, PlayerShowsTheSongAndDrivesThePlayer) {
     NowPlayingScrubber* bar = player->scrubber();
     const int x = bar->width() / 4;
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, 7));
-    EXPECT_EQ(bar->leftText(), QString::fromStdString(QuorvelKit::PlaybackText::time(210.0 * x / bar->width())));
-    EXPECT_TRUE(rig.players.sent.filter("SetPosition").isEmpty()) << "nothing is sent while the pointer is down";
+    EXPECT_EQ(bar->leftText(),
+              QString::fromStdString(QuorvelKit::PlaybackText::time(210.0 * x / bar->width())));
+    EXPECT_TRUE(rig.players.sent.filter("SetPosition").isEmpty())
+        << "nothing is sent while the pointer is down";
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, 7));
     ASSERT_EQ(rig.players.sent.filter("SetPosition").size(), 1);
     EXPECT_NEAR(rig.np->track()->position, 210.0 * x / bar->width(), 0.01);

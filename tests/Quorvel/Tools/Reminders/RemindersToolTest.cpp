@@ -32,10 +32,10 @@ struct RemindersToolTest : ::testing::Test {
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         const auto work = QuorvelKit::Rgb::fromHex(0x0A84FF), home = QuorvelKit::Rgb::fromHex(0xFF9F0A);
         service->tasks = {
-            {"milk", "Buy milk", utcTime(2026, 3, 5), "Home", home},                      // today, date only
-            {"rent", "Pay rent", utcTime(2026, 3, 4), "Home", home},                      // yesterday: overdue
-            {"call", "Call the landlord", utcTime(2026, 3, 5, 11, 59), "Work", work},     // a minute ago
-            {"slides", "Finish the slides", utcTime(2026, 3, 6, 16), "Work", work},       // tomorrow
+            {"milk", "Buy milk", utcTime(2026, 3, 5), "Home", home},                  // today, date only
+            {"rent", "Pay rent", utcTime(2026, 3, 4), "Home", home},                  // yesterday: overdue
+            {"call", "Call the landlord", utcTime(2026, 3, 5, 11, 59), "Work", work}, // a minute ago
+            {"slides", "Finish the slides", utcTime(2026, 3, 6, 16), "Work", work},   // tomorrow
             {"books", "Return library books", std::nullopt, "Errands", std::nullopt}, // undated
             {"plant", "Water the plants", std::nullopt, "", std::nullopt},
         };
@@ -107,8 +107,10 @@ TEST_F(RemindersToolTest, CountsLabelsAndLegend) {
     EXPECT_EQ(card(tool, "slides")->due(), QStringLiteral("Tomorrow 4:00\u202FPM"));
     EXPECT_FALSE(card(tool, "books")->due());
     std::vector<QString> names;
-    for (const auto& [name, colour] : tool.legend()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("Errands")}));
+    for (const auto& [name, colour] : tool.legend())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Home"), QStringLiteral("Work"),
+                                           QStringLiteral("Errands")}));
     // Hover raises an open card's fill; an overdue card keeps its red.
     EXPECT_EQ(card(tool, "rent")->fillColor(), Theme::withOpacity(Palette::down(), 0.08));
 }
@@ -160,7 +162,8 @@ TEST_F(RemindersToolTest, Tour) {
             tool.resize(640, 250);
             tool.show();
             settle();
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("reminders"), QStringLiteral("access-") + lookName(look)));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("reminders"), QStringLiteral("access-") + lookName(look)));
         }
         store->denyRemindersAccess();
         {
@@ -179,7 +182,8 @@ TEST_F(RemindersToolTest, Tour) {
             settle();
             card(tool, "milk")->click();
             tool.repaint();
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("reminders"), QStringLiteral("filled-") + lookName(look)));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("reminders"), QStringLiteral("filled-") + lookName(look)));
             clock->advance(1);
             settle();
         }
@@ -194,12 +198,14 @@ TEST_F(RemindersToolTest, Tour) {
             tool.resize(640, 250);
             tool.show();
             settle();
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("reminders"), QStringLiteral("all-done-") + lookName(look)));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("reminders"), QStringLiteral("all-done-") + lookName(look)));
         }
         {
             std::lock_guard lock(service->mutex);
             service->tasks = saved;
-            service->tasks.push_back({"milk", "Buy milk", utcTime(2026, 3, 5), "Home", QuorvelKit::Rgb::fromHex(0xFF9F0A)});
+            service->tasks.push_back(
+                {"milk", "Buy milk", utcTime(2026, 3, 5), "Home", QuorvelKit::Rgb::fromHex(0xFF9F0A)});
         }
         defaults->remove(QString::fromLatin1(PortedEventStore::kRemindersConsentKey));
         store->refreshAccess();

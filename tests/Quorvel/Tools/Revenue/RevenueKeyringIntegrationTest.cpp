@@ -30,8 +30,8 @@ using namespace Quorvel;
 using namespace QuorvelKit;
 using QuorvelTest::HttpReply;
 using QuorvelTest::HttpRequest;
-using QuorvelTest::LocalHttpServer;
 using QuorvelTest::keyringAvailable;
+using QuorvelTest::LocalHttpServer;
 
 namespace {
 
@@ -96,8 +96,10 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
 
     server.route("POST", "/token", [](const HttpRequest& r) {
         if (formValue(r.body, "grant_type") == "authorization_code") {
-            if (formValue(r.body, "code") != "the/code") return HttpReply::json(R"({"error":"invalid_grant"})", 400);
-            return HttpReply::json(R"({"access_token":"A1","refresh_token":"R1 /+","expires_in":3600,"scope":"x y"})");
+            if (formValue(r.body, "code") != "the/code")
+                return HttpReply::json(R"({"error":"invalid_grant"})", 400);
+            return HttpReply::json(
+                R"({"access_token":"A1","refresh_token":"R1 /+","expires_in":3600,"scope":"x y"})");
         }
         return HttpReply::json(R"({"access_token":"A2"})");
     });
@@ -108,8 +110,8 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     UrlIntake intake;
     std::unique_ptr<AppInstance> instance = AppInstance::claimForSession();
     ASSERT_EQ(instance->role(), AppInstance::Role::primary);
-    instance->setRequests({.openUrls = [&intake](const QList<QUrl>& urls) { intake.deliver(urls); },
-                           .toggle = [] {}});
+    instance->setRequests(
+        {.openUrls = [&intake](const QList<QUrl>& urls) { intake.deliver(urls); }, .toggle = [] {}});
     GoogleSignIn signIn(tokens);
     QObject::connect(&intake, &UrlIntake::received, &signIn, [&](const QUrl& url) { signIn.handle(url); });
     QUrl opened;
@@ -138,8 +140,9 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << desktopEntry.toStdString();
     EXPECT_TRUE(entry.readAll().contains("MimeType=x-scheme-handler/com.googleusercontent.apps.123-abc;"));
 
-    const QString redirect = "com.googleusercontent.apps.123-abc:/oauth2redirect?state=" +
-                             QString::fromStdString(*state) + "&code=the%2Fcode";
+    const QString redirect =
+        "com.googleusercontent.apps.123-abc:/oauth2redirect?state=" + QString::fromStdString(*state) +
+        "&code=the%2Fcode";
     QProcess second;
     second.start(QUORVEL_BINARY, {redirect});
     // Keep answering the bus while the second start hands the URL over.
@@ -180,8 +183,9 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     defaults.set("google.searchConsole.site", "sc-domain:ex.com");
     server.route("POST", "/v1beta/properties/123:runReport", [](const HttpRequest& r) {
         const bool first = r.body.contains("\"today\"");
-        return HttpReply::json(first ? R"({"rows":[{"dimensionValues":[{"value":"today"}],"metricValues":[{"value":"42"}]}]})"
-                                     : R"({"rows":[]})");
+        return HttpReply::json(
+            first ? R"({"rows":[{"dimensionValues":[{"value":"today"}],"metricValues":[{"value":"42"}]}]})"
+                  : R"({"rows":[]})");
     });
     server.route("POST", "/webmasters/v3/sites/sc-domain:ex.com/searchAnalytics/query",
                  HttpReply::json(R"({"rows":[{"clicks":5,"impressions":50,"position":2.5}]})"));
@@ -193,13 +197,15 @@ TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAn
     EXPECT_EQ(visitors.counts().size(), 6u);
     EXPECT_EQ(visitors.search().size(), 4u);
     EXPECT_EQ(visitors.search().at(VisitorPeriod::last7).clicks, 5);
-    const auto searches = std::count_if(server.requests().begin(), server.requests().end(), [](const HttpRequest& r) {
-        return r.target == "/webmasters/v3/sites/sc-domain%3Aex.com/searchAnalytics/query";
-    });
+    const auto searches =
+        std::count_if(server.requests().begin(), server.requests().end(), [](const HttpRequest& r) {
+            return r.target == "/webmasters/v3/sites/sc-domain%3Aex.com/searchAnalytics/query";
+        });
     EXPECT_EQ(searches, 4);
 
     // A read on its way when Google is disconnected publishes nothing.
-    HttpReply late = HttpReply::json(R"({"rows":[{"dimensionValues":[{"value":"today"}],"metricValues":[{"value":"99"}]}]})");
+    HttpReply late = HttpReply::json(
+        R"({"rows":[{"dimensionValues":[{"value":"today"}],"metricValues":[{"value":"99"}]}]})");
     late.delayMs = 300;
     server.route("POST", "/v1beta/properties/123:runReport", late);
     auto reading = visitors.refresh(true);

@@ -23,8 +23,7 @@ namespace {
 
 const Date kSince = Date::fromUnix(1741478400); // 2025-03-09T00:00:00Z
 
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task) {
+template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task) {
     std::exception_ptr failure;
     auto run = [](QCoro::Task<T> t, std::exception_ptr& out) -> QCoro::Task<> {
         try {
@@ -143,7 +142,8 @@ TEST_F(SalesAPITest, StatusesAndBodiesBecomeTheFourFailures) {
     const Case cases[] = {
         {HttpReply::withStatus(401), SalesFetchError::badKey()},
         {HttpReply::json(R"({"error":{"message":"Nope"}})", 403), SalesFetchError::badKey()},
-        {HttpReply::json(R"({"error":{"message":"Boom","type":"api_error"}})", 500), SalesFetchError::api("Boom")},
+        {HttpReply::json(R"({"error":{"message":"Boom","type":"api_error"}})", 500),
+         SalesFetchError::api("Boom")},
         {HttpReply::text("<html>bad gateway</html>", 502, "text/html"), SalesFetchError::http(502)},
         {HttpReply::json(R"({"message":"Bad filter"})", 400), SalesFetchError::http(400)},
         {HttpReply::withStatus(429), SalesFetchError::http(429)},
@@ -193,7 +193,8 @@ TEST_F(SalesAPITest, RefusedChargesPermissionIsRememberedOnlyForTheKeysOwnRefusa
     // A wrong key: refused with and without the expansion.
     permissions.clear();
     server.route("GET", "/v1/balance_transactions", HttpReply::withStatus(401));
-    EXPECT_EQ(fetchError(failureOf(SalesAPI::stripeSales(permissions, "bad", kSince))), SalesFetchError::badKey());
+    EXPECT_EQ(fetchError(failureOf(SalesAPI::stripeSales(permissions, "bad", kSince))),
+              SalesFetchError::badKey());
     EXPECT_TRUE(permissions.contains(Scope::stripeCharges));
 }
 
@@ -201,7 +202,8 @@ TEST_F(SalesAPITest, SubscriptionScopesFallBackThenStopAsking) {
     QTemporaryDir dir;
     SalesDetailStore names(dir.filePath("d.json"), SalesDetailStore::apiFetchers());
     server.route("GET", "/v1/subscriptions", HttpReply::withStatus(403));
-    const auto first = QCoro::waitFor(SalesAPI::subscriptions(permissions, SalesProvider::stripe, "rk", names));
+    const auto first =
+        QCoro::waitFor(SalesAPI::subscriptions(permissions, SalesProvider::stripe, "rk", names));
     EXPECT_TRUE(first.empty());
     EXPECT_TRUE(permissions.contains(Scope::stripeProducts));
     EXPECT_TRUE(permissions.contains(Scope::stripeSubscriptions));
@@ -253,7 +255,8 @@ TEST_F(SalesAPITest, RepliesThatStallOrDropFailAsTransport) {
 }
 
 TEST_F(SalesAPITest, OutsideIdsStayInsideOnePathSegment) {
-    server.setFallback([](const HttpRequest&) { return HttpReply::json(R"({"payment_id":"x","product_cart":[]})"); });
+    server.setFallback(
+        [](const HttpRequest&) { return HttpReply::json(R"({"payment_id":"x","product_cart":[]})"); });
     (void)QCoro::waitFor(SalesAPI::dodoPayment("k", "pay/../../refunds?x=1#f"));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/payments/pay%2F..%2F..%2Frefunds%3Fx%3D1%23f");

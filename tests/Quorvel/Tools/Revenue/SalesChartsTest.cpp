@@ -22,7 +22,6 @@ namespace {
 
 class SalesChartsTest : public MotionFixture {};
 
-
 std::vector<SalesDay> days(std::initializer_list<std::int64_t> cents) {
     std::vector<SalesDay> out;
     Date d = *utc.date({2025, 3, 3});
@@ -60,7 +59,7 @@ TEST_F(SalesChartsTest, GoalRingArcAndCentre) {
         double length;
     };
     const Case cases[] = {{0, false, 0.001}, {0.003, false, 0.003}, {0.005, true, 0.005},
-                          {1.5, true, 1.0},  {-0.2, false, 0.001}, {std::nan(""), false, 0.001}};
+                          {1.5, true, 1.0},  {-0.2, false, 0.001},  {std::nan(""), false, 0.001}};
     const RingGauge::Style style = SalesGoalRing::style("OF $5k");
     for (const Case& c : cases) {
         EXPECT_EQ(RingGauge::arcShows(c.shown, style), c.visible) << c.shown;
@@ -84,7 +83,8 @@ TEST_F(SalesChartsTest, GoalRingDrawsNoDotAtZeroAndItsCaptionInside) {
     const QImage empty = Testing::renderWidget(*ring);
     int green = 0;
     for (int y = 0; y < empty.height(); ++y)
-        for (int x = 0; x < empty.width(); ++x) green += qGreen(empty.pixel(x, y)) > qRed(empty.pixel(x, y)) + 60;
+        for (int x = 0; x < empty.width(); ++x)
+            green += qGreen(empty.pixel(x, y)) > qRed(empty.pixel(x, y)) + 60;
     EXPECT_EQ(green, 0);
     // Half way: the right half of the ring is green, the left is not.
     SalesGoalRing::setProgress(*ring, 0.5);
@@ -206,7 +206,7 @@ TEST_F(SalesChartsTest, HoverIndexAndReadoutPosition) {
     EXPECT_EQ(pl.hoverIndex(-20), 0);
     EXPECT_EQ(pl.hoverIndex(pl.cell + pl.spacing + 1), 1);
     EXPECT_EQ(pl.hoverIndex(1000), 6);
-    EXPECT_DOUBLE_EQ(pl.readoutCentre(0).x(), 80);      // kept 80 points from the left
+    EXPECT_DOUBLE_EQ(pl.readoutCentre(0).x(), 80);       // kept 80 points from the left
     EXPECT_DOUBLE_EQ(pl.readoutCentre(6).x(), 300 - 80); // and from the right
     EXPECT_DOUBLE_EQ(pl.readoutCentre(3).y(), 13);       // the tallest bar: 80 − 54 − 13
     const auto low = SalesBarChart::plot(days({1000}), "USD", QSizeF(100, 30));
@@ -225,7 +225,8 @@ TEST_F(SalesChartsTest, LabelsAndReadoutTexts) {
     EXPECT_EQ(SalesBarChart::labels(manyDays(16), utc), (std::vector<QString>{"Mar 1", "Mar 9", "Today"}));
 
     SalesDay empty{*utc.date({2025, 3, 3}), {}, 0};
-    EXPECT_EQ(SalesBarChart::readout(empty, "USD", utc), (std::vector<QString>{"Mon, Mar 3", "$0.00", "\u00B7 0 paid"}));
+    EXPECT_EQ(SalesBarChart::readout(empty, "USD", utc),
+              (std::vector<QString>{"Mon, Mar 3", "$0.00", "\u00B7 0 paid"}));
     EXPECT_EQ(SalesBarChart::growthDelay(3, 7), 3 * 0.045);
     EXPECT_EQ(SalesBarChart::growthDelay(3, 15), 3 * 0.014);
 }
@@ -242,7 +243,8 @@ TEST_F(SalesChartsTest, PointerHoversADayAndLeavingRestoresToday) {
     frames_->run(2);
     EXPECT_NEAR(chart.grownShare(6), 1, 0.01);
 
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 40), QPointF(5, 40), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 40), QPointF(5, 40), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&chart, &move);
     EXPECT_EQ(chart.hover(), std::optional<int>(0));
     frames_->run(1);

@@ -54,7 +54,8 @@ SalesPaymentDetail detail(std::vector<std::string> products, std::optional<std::
     d.settlementAmount = 9000;
     d.settlementTax = 500;
     d.settlementCurrency = currency;
-    for (auto& id : products) d.products.push_back({id, 1});
+    for (auto& id : products)
+        d.products.push_back({id, 1});
     return d;
 }
 
@@ -91,7 +92,8 @@ TEST_F(SalesDetailStoreTest, FortySmallestIdsNowTheRestNextTimeFourAtATime) {
     auto& s = make();
     (void)QCoro::waitFor(s.enrich(entries, "k"));
     EXPECT_EQ(provider->detailAsks.size(), 40u);
-    EXPECT_EQ(std::set<std::string>(provider->detailAsks.begin(), provider->detailAsks.end()).count("pay_144"), 0u);
+    EXPECT_EQ(
+        std::set<std::string>(provider->detailAsks.begin(), provider->detailAsks.end()).count("pay_144"), 0u);
     EXPECT_LE(provider->mostInFlight, 4);
     EXPECT_GE(provider->mostInFlight, 2);
     EXPECT_TRUE(QFile::exists(path())); // folder and file created

@@ -96,8 +96,10 @@ protected:
         s.removeKey = [this](SalesProvider p) { keys.erase(p); };
         s.forget = [this](SalesProvider p) { forgotten.push_back(p); };
         model = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
-        QObject::connect(model.get(), &SalesModel::saleNotice, [this](const SaleEvent& e) { sales.push_back(e); });
-        QObject::connect(model.get(), &SalesModel::issueNotice, [this](const SalesIssue& i) { issues.push_back(i); });
+        QObject::connect(model.get(), &SalesModel::saleNotice,
+                         [this](const SaleEvent& e) { sales.push_back(e); });
+        QObject::connect(model.get(), &SalesModel::issueNotice,
+                         [this](const SalesIssue& i) { issues.push_back(i); });
         return *model;
     }
 
@@ -232,7 +234,8 @@ TEST_F(SalesModelTest, NoticesStayQuietOnFirstLookThenAnnounceEachNewSaleOnce) {
 
     clock->advance(300);
     stripe->entries.push_back(sale(10, 4900, "b"));
-    for (const char* id : {"r1", "r2", "r3", "r4", "r5"}) dodo->issues.push_back(refund(id, 5));
+    for (const char* id : {"r1", "r2", "r3", "r4", "r5"})
+        dodo->issues.push_back(refund(id, 5));
     refresh();
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0].provider, "stripe");
@@ -249,8 +252,9 @@ TEST_F(SalesModelTest, NoticesStayQuietOnFirstLookThenAnnounceEachNewSaleOnce) {
 
 TEST_F(SalesModelTest, SubscriptionsAreReadAgainOnlyAfterThirtyMinutes) {
     keys = {{SalesProvider::stripe, "sk"}};
-    stripe->subscriptions = {SubscriptionRecord("sub_1", "stripe", SubscriptionRecord::Status::active, 900, "usd",
-                                                SubscriptionRecord::Interval::month, 1, "Pro", Date::fromUnix(1.7e9))};
+    stripe->subscriptions = {SubscriptionRecord("sub_1", "stripe", SubscriptionRecord::Status::active, 900,
+                                                "usd", SubscriptionRecord::Interval::month, 1, "Pro",
+                                                Date::fromUnix(1.7e9))};
     auto& m = make();
     refresh();
     EXPECT_EQ(stripe->subscriptionReads, 1);
@@ -271,8 +275,9 @@ TEST_F(SalesModelTest, DisconnectingDropsEverythingDerivedAndWorkInFlightStaysSi
     keys = {{SalesProvider::stripe, "sk"}, {SalesProvider::dodo, "dk"}};
     stripe->entries = {sale(60, 1000, "s")};
     dodo->entries = {sale(60, 2500, "d")};
-    dodo->subscriptions = {SubscriptionRecord("sub_d", "dodo", SubscriptionRecord::Status::active, 1200, "usd",
-                                              SubscriptionRecord::Interval::month, 1, "Pro", Date::fromUnix(1.7e9))};
+    dodo->subscriptions = {SubscriptionRecord("sub_d", "dodo", SubscriptionRecord::Status::active, 1200,
+                                              "usd", SubscriptionRecord::Interval::month, 1, "Pro",
+                                              Date::fromUnix(1.7e9))};
     defaults->set("sales.closedShows", "mrr");
     auto& m = make();
     refresh();

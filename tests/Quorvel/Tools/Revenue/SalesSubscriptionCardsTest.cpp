@@ -28,8 +28,9 @@ SubscriptionSummary summary() {
     s.plans = {{"Pro", "stripe", 3000, 30}, {"Team", "dodo", 1000, 4}};
     using Kind = SubscriptionSummary::Change::Kind;
     for (int i = 0; i < 7; ++i)
-        s.changes.push_back({i % 2 ? Kind::cancelled : Kind::new_, "sub_" + std::to_string(i), i == 1 ? "dodo" : "stripe",
-                             "Pro", i % 2 ? -2900 : (i == 0 ? 0 : 2900), kNow.adding(-3600.0 * 30 * i - 120)});
+        s.changes.push_back({i % 2 ? Kind::cancelled : Kind::new_, "sub_" + std::to_string(i),
+                             i == 1 ? "dodo" : "stripe", "Pro", i % 2 ? -2900 : (i == 0 ? 0 : 2900),
+                             kNow.adding(-3600.0 * 30 * i - 120)});
     return s;
 }
 
@@ -71,14 +72,16 @@ TEST(SalesSubscriptionCards, ShareBarDividesByEveryPlan) {
     ASSERT_EQ(two.size(), 2u);
     EXPECT_DOUBLE_EQ(two[0], 150);
     EXPECT_DOUBLE_EQ(two[1], 50);
-    const std::vector<Plan> four = {{"A", "stripe", 4000, 1}, {"B", "stripe", 3000, 1}, {"C", "dodo", 2000, 1},
-                                    {"D", "dodo", 1000, 1}};
+    const std::vector<Plan> four = {
+        {"A", "stripe", 4000, 1}, {"B", "stripe", 3000, 1}, {"C", "dodo", 2000, 1}, {"D", "dodo", 1000, 1}};
     const auto listed = SalesPlansCard::shareWidths(four, 104);
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_DOUBLE_EQ(listed[0] + listed[1] + listed[2], 90); // short by the fourth plan's share
-    EXPECT_DOUBLE_EQ(SalesPlansCard::shareWidths({{"Z", "stripe", 0, 1}, {"Y", "stripe", 100, 1}}, 104)[0], 3);
+    EXPECT_DOUBLE_EQ(SalesPlansCard::shareWidths({{"Z", "stripe", 0, 1}, {"Y", "stripe", 100, 1}}, 104)[0],
+                     3);
     EXPECT_TRUE(SalesPlansCard::shareWidths({}, 100).empty());
-    EXPECT_DOUBLE_EQ(SalesPlansCard::shareWidths({{"Z", "stripe", 0, 1}}, 104)[0], 3); // a total below 2 counts as 1
+    EXPECT_DOUBLE_EQ(SalesPlansCard::shareWidths({{"Z", "stripe", 0, 1}}, 104)[0],
+                     3); // a total below 2 counts as 1
 }
 
 TEST(SalesSubscriptionCards, ChangesListTheFourNewest) {

@@ -49,8 +49,8 @@ inline std::vector<QuorvelKit::SalesEntry> sales(QuorvelKit::Date now = kNow) {
                              std::string(products[p]));
         }
         if (day % 9 == 4)
-            out.emplace_back(now.adding(-(day * 86400.0 + 7200)), "USD", -1900, false, "re_" + std::to_string(day),
-                             SalesEntry::Kind::refund, -1900);
+            out.emplace_back(now.adding(-(day * 86400.0 + 7200)), "USD", -1900, false,
+                             "re_" + std::to_string(day), SalesEntry::Kind::refund, -1900);
     }
     return out;
 }
@@ -69,7 +69,8 @@ inline QByteArray stripeBalanceTransactions(QuorvelKit::Date now = kNow) {
         if (e.country) t["source"] = {{"billing_details", {{"address", {{"country", *e.country}}}}}};
         data.push_back(t);
     }
-    return QByteArray::fromStdString(nlohmann::json{{"object", "list"}, {"has_more", false}, {"data", data}}.dump());
+    return QByteArray::fromStdString(
+        nlohmann::json{{"object", "list"}, {"has_more", false}, {"data", data}}.dump());
 }
 
 // 40 monthly subscriptions over three plans, some cancelled, two trialing.
@@ -98,24 +99,26 @@ inline std::vector<QuorvelKit::SubscriptionRecord> subscriptionRecords(QuorvelKi
 inline QByteArray stripeSubscriptions(QuorvelKit::Date now = kNow) {
     nlohmann::json data = nlohmann::json::array();
     for (const auto& r : subscriptionRecords(now)) {
-        nlohmann::json s = {{"id", r.id},
-                            {"created", std::int64_t(r.createdAt.unixSeconds)},
-                            {"currency", "usd"},
-                            {"status", r.status == QuorvelKit::SubscriptionRecord::Status::cancelled ? "canceled"
-                                       : r.status == QuorvelKit::SubscriptionRecord::Status::trialing ? "trialing"
-                                                                                                       : "active"},
-                            {"items",
-                             {{"data",
-                               {{{"quantity", 1},
-                                 {"price",
-                                  {{"unit_amount", r.amount},
-                                   {"currency", "usd"},
-                                   {"recurring", {{"interval", "month"}}},
-                                   {"product", {{"name", r.plan}}}}}}}}}}};
+        nlohmann::json s = {
+            {"id", r.id},
+            {"created", std::int64_t(r.createdAt.unixSeconds)},
+            {"currency", "usd"},
+            {"status", r.status == QuorvelKit::SubscriptionRecord::Status::cancelled  ? "canceled"
+                       : r.status == QuorvelKit::SubscriptionRecord::Status::trialing ? "trialing"
+                                                                                      : "active"},
+            {"items",
+             {{"data",
+               {{{"quantity", 1},
+                 {"price",
+                  {{"unit_amount", r.amount},
+                   {"currency", "usd"},
+                   {"recurring", {{"interval", "month"}}},
+                   {"product", {{"name", r.plan}}}}}}}}}}};
         if (r.cancelledAt) s["canceled_at"] = std::int64_t(r.cancelledAt->unixSeconds);
         data.push_back(s);
     }
-    return QByteArray::fromStdString(nlohmann::json{{"object", "list"}, {"has_more", false}, {"data", data}}.dump());
+    return QByteArray::fromStdString(
+        nlohmann::json{{"object", "list"}, {"has_more", false}, {"data", data}}.dump());
 }
 
 } // namespace SalesToolData
@@ -147,7 +150,8 @@ protected:
         };
         s.stripeSales = [this](QString, QuorvelKit::Date, Quorvel::CancelFlag) { return fetch(); };
         s.dodoPayments = [this](QString, QuorvelKit::Date, Quorvel::CancelFlag) { return fetch(); };
-        s.dodoList = [](QString, QuorvelKit::Date, Quorvel::CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesIssue>> {
+        s.dodoList = [](QString, QuorvelKit::Date,
+                        Quorvel::CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesIssue>> {
             co_return std::vector<QuorvelKit::SalesIssue>{};
         };
         s.subscriptions = [this](QuorvelKit::SalesProvider, QString, Quorvel::CancelFlag)
@@ -166,8 +170,9 @@ protected:
     Quorvel::VisitorsModel& makeVisitors() {
         Quorvel::VisitorsModel::Services s;
         s.refreshToken = [this]() -> std::optional<QString> { return googleToken; };
-        s.visitorCounts = [this](QString, QuorvelKit::Date)
-            -> QCoro::Task<std::map<QuorvelKit::VisitorPeriod, std::int64_t>> {
+        s.visitorCounts =
+            [this](QString,
+                   QuorvelKit::Date) -> QCoro::Task<std::map<QuorvelKit::VisitorPeriod, std::int64_t>> {
             ++visitorReads;
             if (googleFailure) throw std::runtime_error(googleFailure->toStdString());
             co_return counts;
@@ -208,7 +213,9 @@ protected:
         visitors->reloadSettings();
     }
 
-    void setRange(const char* raw) { defaults->set(QString::fromLatin1(Quorvel::SalesTool::kRangeKey), QString::fromLatin1(raw)); }
+    void setRange(const char* raw) {
+        defaults->set(QString::fromLatin1(Quorvel::SalesTool::kRangeKey), QString::fromLatin1(raw));
+    }
 
     QTemporaryDir folder;
     std::shared_ptr<Quorvel::VirtualClock> clock;

@@ -29,8 +29,8 @@
 using namespace Quorvel;
 using namespace QuorvelKit;
 using QuorvelTest::HttpReply;
-using QuorvelTest::LocalHttpServer;
 using QuorvelTest::keyringAvailable;
+using QuorvelTest::LocalHttpServer;
 
 namespace {
 
@@ -49,7 +49,8 @@ struct ServedTool {
         Clock::install(clock);
         SalesTool::forgetSampleEntries();
         RevenueTest::pointAt(server, 3000);
-        server.route("GET", "/v1/balance_transactions", HttpReply::json(SalesToolData::stripeBalanceTransactions()));
+        server.route("GET", "/v1/balance_transactions",
+                     HttpReply::json(SalesToolData::stripeBalanceTransactions()));
         server.route("GET", "/v1/subscriptions", HttpReply::json(SalesToolData::stripeSubscriptions()));
         SalesModel::Services services = SalesModel::apiServices(permissions, details);
         if (readKey) services.readKey = std::move(readKey);
@@ -69,7 +70,8 @@ struct ServedTool {
         Clock::install(nullptr);
     }
     bool waitForRefresh() {
-        return QTest::qWaitFor([&] { return model->lastRefreshed().has_value() && !model->loading(); }, 15000);
+        return QTest::qWaitFor([&] { return model->lastRefreshed().has_value() && !model->loading(); },
+                               15000);
     }
     // Subscriptions are read after the sales are published.
     bool waitForSubscriptions() {
@@ -144,25 +146,28 @@ TEST(SalesToolIntegration, TourOfEveryRangeInEveryLook) {
             Testing::LookGuard guard(look);
             for (const char* range : ranges) {
                 if (sample && std::string_view(range) == "subscriptions") continue;
-                UserDefaults::standard().set(QString::fromLatin1(SalesTool::kRangeKey), QString::fromLatin1(range));
+                UserDefaults::standard().set(QString::fromLatin1(SalesTool::kRangeKey),
+                                             QString::fromLatin1(range));
                 s.tool->hide();
                 s.tool->show();
                 QCoreApplication::processEvents();
                 const QString name = QString::fromLatin1(sample ? "sample-" : "fetched-") + range + "-" +
                                      Testing::lookName(look);
                 bool saved = false;
-                const QImage picture = Testing::saveWidgetPicture(*s.tool, QStringLiteral("revenue"), name, &saved);
+                const QImage picture =
+                    Testing::saveWidgetPicture(*s.tool, QStringLiteral("revenue"), name, &saved);
                 EXPECT_TRUE(saved) << name.toStdString();
                 EXPECT_FALSE(picture.isNull());
                 // The read-out of the day under the pointer.
                 if (std::string_view(range) == "week" && s.tool->barChart()) {
                     SalesBarChart* chart = s.tool->barChart();
                     const QPointF at(chart->width() * 0.3, chart->plotRect().height() * 0.8);
-                    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                                     Qt::NoModifier);
+                    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton,
+                                     Qt::NoButton, Qt::NoModifier);
                     QCoreApplication::sendEvent(chart, &move);
                     ASSERT_TRUE(chart->hover());
-                    EXPECT_TRUE(QTest::qWaitFor([chart] { return chart->readoutOpacity() > 0.99; }, 2000)); // the fade-in
+                    EXPECT_TRUE(QTest::qWaitFor([chart] { return chart->readoutOpacity() > 0.99; },
+                                                2000)); // the fade-in
                     Testing::saveWidgetPicture(*s.tool, QStringLiteral("revenue"), name + "-hover", &saved);
                     EXPECT_TRUE(saved);
                     QEvent leave(QEvent::Leave);

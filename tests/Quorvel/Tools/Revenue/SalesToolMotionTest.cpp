@@ -35,7 +35,8 @@ protected:
         return nullptr;
     }
     SalesLabel* conversion() const {
-        return dynamic_cast<SalesLabel*>(tool->sideContent()->findChild<QWidget*>(QStringLiteral("conversion")));
+        return dynamic_cast<SalesLabel*>(
+            tool->sideContent()->findChild<QWidget*>(QStringLiteral("conversion")));
     }
 
     // Lets every animation run out.
@@ -161,8 +162,10 @@ TEST_F(SalesToolMotionTest, ConversionCountsUpAndGlowsUnderNeonOnly) {
 TEST_F(SalesToolMotionTest, TourOfAFigureMidCountAndTheNeonGlow) {
     connectStripe();
     connectGoogle("123", "");
-    counts = {{VisitorPeriod::last7, 400}, {VisitorPeriod::previous7, 500},
-              {VisitorPeriod::today, 60}, {VisitorPeriod::yesterday, 70}};
+    counts = {{VisitorPeriod::last7, 400},
+              {VisitorPeriod::previous7, 500},
+              {VisitorPeriod::today, 60},
+              {VisitorPeriod::yesterday, 70}};
     QCoro::waitFor(visitors->refresh(true));
     for (ThemeStyle look : {ThemeStyle::minimal, ThemeStyle::playful, ThemeStyle::neon}) {
         Testing::LookGuard guard(look);
@@ -175,12 +178,12 @@ TEST_F(SalesToolMotionTest, TourOfAFigureMidCountAndTheNeonGlow) {
         frames_->run(0.09);
         ASSERT_TRUE(headline()->rolling().isRolling());
         bool saved = false;
-        Testing::saveWidgetPicture(t, QStringLiteral("revenue"), QStringLiteral("mid-count-") + Testing::lookName(look),
-                                   &saved);
+        Testing::saveWidgetPicture(t, QStringLiteral("revenue"),
+                                   QStringLiteral("mid-count-") + Testing::lookName(look), &saved);
         EXPECT_TRUE(saved);
         settle();
-        Testing::saveWidgetPicture(t, QStringLiteral("revenue"), QStringLiteral("settled-") + Testing::lookName(look),
-                                   &saved);
+        Testing::saveWidgetPicture(t, QStringLiteral("revenue"),
+                                   QStringLiteral("settled-") + Testing::lookName(look), &saved);
         EXPECT_TRUE(saved);
     }
 }

@@ -136,7 +136,8 @@ TEST_F(SalesToolTest, PeriodCardComparesWithTheSpanBeforeAndNamesTheBestDay) {
     EXPECT_TRUE(texts.contains("Best"));
     EXPECT_FALSE(texts.contains("No earlier data"));
     bool hasNote = false;
-    for (const QString& s : texts) hasNote |= s.contains("paid \u00B7 net $");
+    for (const QString& s : texts)
+        hasNote |= s.contains("paid \u00B7 net $");
     EXPECT_TRUE(hasNote) << texts.join('|').toStdString();
 
     // Nothing in the earlier span: no comparison, and an empty week has no best day.
@@ -234,7 +235,8 @@ TEST_F(SalesToolTest, SideColumnListsFollowItsHeightAndTheVisitorsCard) {
 
     setRange("today");
     bool sevenDays = false;
-    for (const QString& s : t.sideTexts()) sevenDays |= s.endsWith(" \u00B7 7d");
+    for (const QString& s : t.sideTexts())
+        sevenDays |= s.endsWith(" \u00B7 7d");
     EXPECT_TRUE(sevenDays);
 }
 

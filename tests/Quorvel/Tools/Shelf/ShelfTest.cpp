@@ -48,7 +48,8 @@ protected:
     }
     QStringList names() const {
         QStringList out;
-        for (const auto& i : store->items()) out << i.name();
+        for (const auto& i : store->items())
+            out << i.name();
         return out;
     }
 
@@ -80,7 +81,8 @@ TEST_F(ShelfTest, FreshShelfAndStoredRetention) {
     defaults->set(QStringLiteral("shelf.retention"), QStringLiteral("Month"));
     ShelfStore odd(path("Shelf"), *defaults, live);
     EXPECT_EQ(odd.retention(), ShelfRetention::week);
-    EXPECT_EQ(defaults->stringValue(QStringLiteral("shelf.retention")), std::optional<QString>("Month")); // not rewritten
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("shelf.retention")),
+              std::optional<QString>("Month")); // not rewritten
 }
 
 TEST_F(ShelfTest, AddingCountsWhatWasCopied) {
@@ -97,7 +99,8 @@ TEST_F(ShelfTest, AddingCountsWhatWasCopied) {
     store->addFiles({path("src/nothing-here")});
     drain();
     EXPECT_EQ(live.flash(), std::optional<QString>("-"));
-    EXPECT_EQ(QDir(path("Shelf")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3); // the failed folder is gone
+    EXPECT_EQ(QDir(path("Shelf")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+              3);                                      // the failed folder is gone
     EXPECT_TRUE(QFileInfo::exists(path("src/a.txt"))); // the original stays put
 }
 
@@ -105,7 +108,8 @@ TEST_F(ShelfTest, FoldersAreCopiedWholeWithoutFollowingLinksOut) {
     TestFiles::writeText(path("outside/secret.txt").toStdString(), "secret");
     TestFiles::writeText(path("src/Project/readme.md").toStdString(), "hello");
     TestFiles::writeText(path("src/Project/sub/deep.txt").toStdString(), "deep");
-    std::filesystem::create_symlink(path("outside/secret.txt").toStdString(), path("src/Project/link.txt").toStdString());
+    std::filesystem::create_symlink(path("outside/secret.txt").toStdString(),
+                                    path("src/Project/link.txt").toStdString());
     std::filesystem::create_symlink(path("outside").toStdString(), path("src/Project/linkdir").toStdString());
     QDir().mkpath(path("src/Tool.app/Contents"));
     store->addFiles({path("src/Project"), path("src/Tool.app/")});

@@ -45,13 +45,14 @@ protected:
     }
 
     Quorvel::ShortcutsModel& makeModel() {
-        model = std::make_unique<Quorvel::ShortcutsModel>(
-            Quorvel::ShortcutRunner(folder), *defaults, *clock, live,
-            [this](std::function<void()> work) {
-                ++jobsStarted;
-                if (holdWork) held.push_back(std::move(work));
-                else work();
-            });
+        model = std::make_unique<Quorvel::ShortcutsModel>(Quorvel::ShortcutRunner(folder), *defaults, *clock,
+                                                          live, [this](std::function<void()> work) {
+                                                              ++jobsStarted;
+                                                              if (holdWork)
+                                                                  held.push_back(std::move(work));
+                                                              else
+                                                                  work();
+                                                          });
         return *model;
     }
     // Runs the held-back jobs, then delivers their results.
@@ -64,7 +65,8 @@ protected:
         settle();
     }
     static void settle() {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
     }
 
     std::string folder;

@@ -38,7 +38,8 @@ TEST_F(ShortcutsModelTest, ListingPhases) {
     fresh.refresh();
     releaseWork();
     EXPECT_EQ(fresh.phase(), ShortcutsModel::Phase::failed);
-    EXPECT_EQ(fresh.failure(), QStringLiteral("Other users can change the Shortcuts folder, so it is not used."));
+    EXPECT_EQ(fresh.failure(),
+              QStringLiteral("Other users can change the Shortcuts folder, so it is not used."));
 
     // A folder that is not there yet is an empty list, not a failure.
     ::chmod(folder.c_str(), 0700);

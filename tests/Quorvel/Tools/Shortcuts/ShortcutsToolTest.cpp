@@ -20,9 +20,9 @@ using Quorvel::Testing::lookName;
 
 namespace {
 
-const std::vector<std::string> kTen{"Morning Routine",   "Focus Mode",         "Resize Images",
-                                    "Clipboard to Note", "Dark Mode Toggle",   "Start Meeting",
-                                    "Battery Stats",     "Translate Selection", "Screenshot to Desktop",
+const std::vector<std::string> kTen{"Morning Routine",    "Focus Mode",          "Resize Images",
+                                    "Clipboard to Note",  "Dark Mode Toggle",    "Start Meeting",
+                                    "Battery Stats",      "Translate Selection", "Screenshot to Desktop",
                                     "Play Focus Playlist"};
 
 void save(QWidget& tool, const QString& name) {
@@ -37,7 +37,8 @@ void save(QWidget& tool, const QString& name) {
 class ShortcutsToolTest : public ShortcutsFixture {
 protected:
     void fill(const std::vector<std::string>& names) {
-        for (const auto& n : names) script(n, n == "Dark Mode Toggle" ? "exit 1" : "exit 0");
+        for (const auto& n : names)
+            script(n, n == "Dark Mode Toggle" ? "exit 1" : "exit 0");
     }
     std::unique_ptr<ShortcutsTool> makeTool(int width = 530, int height = 320) {
         auto tool = std::make_unique<ShortcutsTool>(*model, Theme::accent(ToolID::shortcuts));
@@ -49,7 +50,8 @@ protected:
     }
     std::vector<QString> tileNames(const ShortcutsTool& tool) {
         std::vector<QString> out;
-        for (auto* t : tool.tiles()) out.push_back(t->name());
+        for (auto* t : tool.tiles())
+            out.push_back(t->name());
         return out;
     }
 };
@@ -91,7 +93,8 @@ TEST_F(ShortcutsToolTest, GridColumnsSearchAndPins) {
     EXPECT_EQ(tool->countText(), QStringLiteral("10 shortcuts"));
     EXPECT_FALSE(tool->pinnedHeader());
     // Three columns of equal width, 8 apart.
-    const QRect a = tool->tiles()[0]->geometry(), b = tool->tiles()[1]->geometry(), d = tool->tiles()[3]->geometry();
+    const QRect a = tool->tiles()[0]->geometry(), b = tool->tiles()[1]->geometry(),
+                d = tool->tiles()[3]->geometry();
     EXPECT_EQ(a.height(), 58);
     EXPECT_NEAR(b.left() - a.right() - 1, 8, 1);
     EXPECT_EQ(d.top() - a.top(), 58 + 8);
@@ -226,7 +229,8 @@ TEST_F(ShortcutsToolTest, TourEveryLook) {
         frames_->run(1.0);
         save(*tool, QStringLiteral("no-match-") + lookName(look));
         releaseWork();
-        for (const auto& pin : std::vector<std::string>(m.pins())) m.togglePin(pin);
+        for (const auto& pin : std::vector<std::string>(m.pins()))
+            m.togglePin(pin);
     }
 }
 
@@ -249,7 +253,8 @@ TEST_F(ShortcutsToolTest, TileMotionsFollowTheRunOnItsSpring) {
     EXPECT_DOUBLE_EQ(tile->statusChange(), 0) << "Click to run → Running… starts its cross-fade";
     EXPECT_TRUE(tile->spinner()->isVisible());
     frames_->run(0.08);
-    for (double v : {tile->statusChange(), tile->spinnerPresence(), tile->sweep()->presence(), tile->tintAmount()}) {
+    for (double v :
+         {tile->statusChange(), tile->spinnerPresence(), tile->sweep()->presence(), tile->tintAmount()}) {
         EXPECT_GT(v, 0.05);
         EXPECT_LT(v, 0.95);
     }
@@ -324,13 +329,15 @@ TEST_F(ShortcutsToolTest, MotionFramesInEveryLook) {
         frames_->run(0.08);
         QApplication::processEvents();
         bool saved = false;
-        Testing::saveWidgetPicture(*tool, QStringLiteral("motion2"), QStringLiteral("shortcuts-run-starting-") + lookName(look), &saved);
+        Testing::saveWidgetPicture(*tool, QStringLiteral("motion2"),
+                                   QStringLiteral("shortcuts-run-starting-") + lookName(look), &saved);
         EXPECT_TRUE(saved);
         frames_->run(1);
         releaseWork();
         frames_->run(0.12);
         QApplication::processEvents();
-        Testing::saveWidgetPicture(*tool, QStringLiteral("motion2"), QStringLiteral("shortcuts-marks-bouncing-") + lookName(look), &saved);
+        Testing::saveWidgetPicture(*tool, QStringLiteral("motion2"),
+                                   QStringLiteral("shortcuts-marks-bouncing-") + lookName(look), &saved);
         EXPECT_TRUE(saved);
         frames_->run(1);
         clock->advance(1.8);

@@ -91,7 +91,8 @@ namespace {
 // Opacities of the cards in list order.
 std::vector<double> opacities(const StocksTool& tool) {
     std::vector<double> out;
-    for (const StocksQuoteCard* card : tool.cards()) out.push_back(card->entrance() ? card->entrance()->opacity() : -1);
+    for (const StocksQuoteCard* card : tool.cards())
+        out.push_back(card->entrance() ? card->entrance()->opacity() : -1);
     return out;
 }
 

@@ -18,7 +18,8 @@ using QuorvelTest::waitFor;
 namespace {
 
 QByteArray chart(const char* symbol, double price) {
-    return QStringLiteral(R"({"chart":{"result":[{"meta":{"symbol":"%1","currency":"USD","regularMarketPrice":%2,"chartPreviousClose":100},"indicators":{"quote":[{"close":[100,null,%2]}]}}]}})")
+    return QStringLiteral(
+               R"({"chart":{"result":[{"meta":{"symbol":"%1","currency":"USD","regularMarketPrice":%2,"chartPreviousClose":100},"indicators":{"quote":[{"close":[100,null,%2]}]}}]}})")
         .arg(QString::fromLatin1(symbol))
         .arg(price)
         .toUtf8();
@@ -45,11 +46,13 @@ struct StocksStoreIntegration : ::testing::Test {
         Clock::install(nullptr);
     }
     void make() { store = std::make_unique<StocksStore>(*defaults); }
-    bool settled() { return waitFor([&] {
-        for (const auto& s : store->symbols())
-            if (store->inFlight(s)) return false;
-        return true;
-    }); }
+    bool settled() {
+        return waitFor([&] {
+            for (const auto& s : store->symbols())
+                if (store->inFlight(s)) return false;
+            return true;
+        });
+    }
 };
 
 } // namespace
@@ -106,8 +109,11 @@ TEST_F(StocksStoreIntegration, OneFailingSymbolKeepsItsOldQuote) {
     const auto old = store->quotes().at("MSFT");
     store->requestTimeoutMs = 300;
     for (HttpReply reply : {HttpReply::withStatus(404, "{}"), HttpReply::json("{\"chart\":"),
-                            HttpReply::json(R"({"chart":{"result":null}})"),
-                            [] { HttpReply r; r.neverAnswers = true; return r; }()}) {
+                            HttpReply::json(R"({"chart":{"result":null}})"), [] {
+                                HttpReply r;
+                                r.neverAnswers = true;
+                                return r;
+                            }()}) {
         server.route("GET", "/v8/finance/chart/MSFT", reply);
         store->refresh(true);
         ASSERT_TRUE(settled());

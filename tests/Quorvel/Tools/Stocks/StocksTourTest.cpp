@@ -22,14 +22,18 @@ class StocksTour : public MotionFixture {};
 
 TEST_F(StocksTour, EveryLook) {
     LocalHttpServer server;
-    server.route("GET", "/v8/finance/chart/AAPL", HttpReply::fixture(QStringLiteral("stocks/aapl-chart.json")));
+    server.route("GET", "/v8/finance/chart/AAPL",
+                 HttpReply::fixture(QStringLiteral("stocks/aapl-chart.json")));
     // The symbol travels escaped (%3D); the server sees it as sent.
-    const HttpReply euro = HttpReply::json(R"({"chart":{"result":[{"meta":{"currency":"EUR","symbol":"EURUSD=X","regularMarketPrice":0.98761,"chartPreviousClose":0.99}, "indicators":{"quote":[{"close":[0.991,0.989,0.9885,0.988,0.98761]}]}}]}})");
+    const HttpReply euro = HttpReply::json(
+        R"({"chart":{"result":[{"meta":{"currency":"EUR","symbol":"EURUSD=X","regularMarketPrice":0.98761,"chartPreviousClose":0.99}, "indicators":{"quote":[{"close":[0.991,0.989,0.9885,0.988,0.98761]}]}}]}})");
     server.setFallback([euro](const HttpRequest& r) {
         return r.target.contains("EURUSD%3DX") ? euro : HttpReply::withStatus(404, "{}");
     });
-    server.route("GET", "/v8/finance/chart/BTC-USD",
-                 HttpReply::json(R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"BTC-USD","regularMarketPrice":63882.5,"chartPreviousClose":64500}, "indicators":{"quote":[{"close":[64500,64100,63900,64050,63882.5]}]}}]}})"));
+    server.route(
+        "GET", "/v8/finance/chart/BTC-USD",
+        HttpReply::json(
+            R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"BTC-USD","regularMarketPrice":63882.5,"chartPreviousClose":64500}, "indicators":{"quote":[{"close":[64500,64100,63900,64050,63882.5]}]}}]}})"));
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         QTemporaryDir dir;
@@ -41,7 +45,7 @@ TEST_F(StocksTour, EveryLook) {
             StocksTool tool(empty, Theme::accent(ToolID::stocks, look));
             tool.resize(640, 230);
             tool.show();
-        QApplication::processEvents();
+            QApplication::processEvents();
             frames_->run(1);
             tourShot(tool, "stocks", "empty");
             StocksCard card(empty);
@@ -68,8 +72,10 @@ TEST_F(StocksTour, EveryLook) {
         store.add(QStringLiteral("eurusd=x MSFT GOOG"));
         ASSERT_TRUE(waitFor([&] { return store.quotes().count("EURUSD=X") == 1; })) << [&] {
             std::string all;
-            for (const auto& r : server.requests()) all += r.target.toStdString() + " ";
-            for (const auto& s : store.symbols()) all += "[" + s + (store.inFlight(s) ? "*" : "") + (store.failed().count(s) ? "!" : "") + "]";
+            for (const auto& r : server.requests())
+                all += r.target.toStdString() + " ";
+            for (const auto& s : store.symbols())
+                all += "[" + s + (store.inFlight(s) ? "*" : "") + (store.failed().count(s) ? "!" : "") + "]";
             return all;
         }();
         frames_->run(1);
@@ -87,11 +93,8 @@ TEST(StocksTool, GridSizing) {
         double h;
         StocksTool::Grid grid;
     } cases[] = {
-        {4, 200, {2, 2, 95, false}},
-        {5, 200, {3, 2, 95, false}},
-        {7, 200, {3, 3, 95, true}},
-        {2, 100, {2, 1, 100, false}},
-        {4, 120, {2, 2, 84, false}},
+        {4, 200, {2, 2, 95, false}},  {5, 200, {3, 2, 95, false}}, {7, 200, {3, 3, 95, true}},
+        {2, 100, {2, 1, 100, false}}, {4, 120, {2, 2, 84, false}},
     };
     for (const auto& c : cases) {
         const auto g = StocksTool::grid(c.n, c.h);

@@ -37,8 +37,10 @@ protected:
         FakeScreenSaver fake;
         service = &fake;
         {
-            auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-screensaver"));
-            ok = bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &fake, QDBusConnection::ExportAllSlots) &&
+            auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                     QStringLiteral("fake-screensaver"));
+            ok = bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &fake,
+                                    QDBusConnection::ExportAllSlots) &&
                  bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
             ready = true;
             exec();
@@ -61,8 +63,10 @@ protected:
         FakeLoginManager fake;
         service = &fake;
         {
-            auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-login1"));
-            ok = bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &fake, QDBusConnection::ExportAllSlots) &&
+            auto bus =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-login1"));
+            ok = bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &fake,
+                                    QDBusConnection::ExportAllSlots) &&
                  bus.registerService(QStringLiteral("org.freedesktop.login1"));
             ready = true;
             exec();
@@ -77,11 +81,13 @@ protected:
 
 TEST(KeepAwakeIntegration, WithoutAScreensaverTheLoginManagerLockIsHeldAndLetGo) {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs the private session bus";
-    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.ScreenSaver")))
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.ScreenSaver")))
         << "the fallback is taken only where no screensaver service runs";
     LoginManagerThread thread;
     thread.start();
-    while (!thread.ready) QThread::msleep(5);
+    while (!thread.ready)
+        QThread::msleep(5);
     ASSERT_TRUE(thread.ok);
     // The inhibitor reaches the login manager over a bus of the test's
     // naming: here the private bus, where the stand-in owns its name.
@@ -98,7 +104,8 @@ TEST(KeepAwakeIntegration, WithoutAScreensaverTheLoginManagerLockIsHeldAndLetGo)
         ASSERT_TRUE(keep.active());
         {
             std::lock_guard g(thread.service->lock);
-            EXPECT_EQ(thread.service->calls, QStringList{QStringLiteral("idle|Quorvel|Quorvel Keep Awake|block")});
+            EXPECT_EQ(thread.service->calls,
+                      QStringList{QStringLiteral("idle|Quorvel|Quorvel Keep Awake|block")});
         }
         EXPECT_TRUE(thread.service->held(0)) << "the lock lasts while its descriptor is open";
 
@@ -133,7 +140,8 @@ TEST(KeepAwakeIntegration, HoldsAndReleasesThroughTheScreensaverService) {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs the private session bus";
     ServiceThread thread;
     thread.start();
-    while (!thread.ready) QThread::msleep(5);
+    while (!thread.ready)
+        QThread::msleep(5);
     ASSERT_TRUE(thread.ok);
 
     auto clock = std::make_shared<VirtualClock>();

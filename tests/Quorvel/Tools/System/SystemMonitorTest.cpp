@@ -17,7 +17,8 @@ QuorvelKit::SystemSampler::Probes counting(std::shared_ptr<std::atomic<int>> rea
     QuorvelKit::SystemSampler::Probes p;
     p.stat = [reads] {
         const int n = ++*reads;
-        return std::optional<std::string>("cpu " + std::to_string(n * 10) + " 0 0 " + std::to_string(n * 30) + "\n");
+        return std::optional<std::string>("cpu " + std::to_string(n * 10) + " 0 0 " + std::to_string(n * 30) +
+                                          "\n");
     };
     p.meminfo = [] { return std::optional<std::string>("MemTotal: 100 kB\nMemAvailable: 50 kB\n"); };
     p.netDev = [] { return std::optional<std::string>("eth0: 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n"); };

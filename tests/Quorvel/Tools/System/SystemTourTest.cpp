@@ -21,9 +21,7 @@ using namespace Quorvel;
 using namespace QuorvelTest;
 using SystemTest::HeldInhibitor;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class SystemTour : public MotionFixture {};
 

@@ -11,9 +11,7 @@
 
 class TeleprompterFixture : public ClockDefaultsFixture {
 protected:
-    void SetUp() override {
-        ClockDefaultsFixture::SetUp();
-    }
+    void SetUp() override { ClockDefaultsFixture::SetUp(); }
     void TearDown() override {
         store.reset();
         ClockDefaultsFixture::TearDown();

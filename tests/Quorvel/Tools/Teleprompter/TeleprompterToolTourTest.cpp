@@ -86,19 +86,22 @@ TEST_F(TeleprompterTour, MotionFramesInEveryLook) {
         tool.show();
         QApplication::processEvents();
         frames_->run(1.5);
-        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"), QStringLiteral("teleprompter-placeholder-") + lookName(look));
+        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"),
+                                   QStringLiteral("teleprompter-placeholder-") + lookName(look));
         s.setScript(QString::fromUtf8(kScript));
         frames_->run(1);
         s.play();
         s.pause();
         QApplication::processEvents();
         frames_->run(0.07);
-        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"), QStringLiteral("teleprompter-to-stage-") + lookName(look));
+        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"),
+                                   QStringLiteral("teleprompter-to-stage-") + lookName(look));
         frames_->run(1.5);
         s.editScript();
         QApplication::processEvents();
         frames_->run(0.07);
-        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"), QStringLiteral("teleprompter-to-editor-") + lookName(look));
+        Testing::saveWidgetPicture(tool, QStringLiteral("motion2"),
+                                   QStringLiteral("teleprompter-to-editor-") + lookName(look));
         frames_->run(1.5);
     }
 }

@@ -93,7 +93,9 @@ TEST_F(TeleprompterViewsTest, ChipLimits) {
         double speed, size;
         bool speedDown, speedUp, sizeDown, sizeUp;
     };
-    const Case cases[] = {{0.25, 14, false, true, false, true}, {3, 44, true, false, true, false}, {1, 26, true, true, true, true}};
+    const Case cases[] = {{0.25, 14, false, true, false, true},
+                          {3, 44, true, false, true, false},
+                          {1, 26, true, true, true, true}};
     for (const Case& c : cases) {
         defaults->set(TeleprompterStore::kSpeedKey, c.speed);
         defaults->set(TeleprompterStore::kFontSizeKey, c.size);
@@ -216,18 +218,20 @@ TEST_F(TeleprompterViewsTest, TypedParagraphsKeepThreePointsBetweenLines) {
     // Each line is its font's height plus 3 points apart from the next.
     const double lineHeight = QFontMetricsF(edit->font()).height();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        EXPECT_EQ(b.blockFormat().lineHeightType(), QTextBlockFormat::LineDistanceHeight) << b.text().toStdString();
+        EXPECT_EQ(b.blockFormat().lineHeightType(), QTextBlockFormat::LineDistanceHeight)
+            << b.text().toStdString();
         EXPECT_DOUBLE_EQ(b.blockFormat().lineHeight(), TeleprompterEditor::kLineSpacing);
         // From one paragraph to the next is a line and the spacing.
         if (b.next().isValid()) {
             const auto* layout = doc->documentLayout();
-            EXPECT_NEAR(layout->blockBoundingRect(b.next()).top() - layout->blockBoundingRect(b).top(), lineHeight + 3,
-                        1.0)
+            EXPECT_NEAR(layout->blockBoundingRect(b.next()).top() - layout->blockBoundingRect(b).top(),
+                        lineHeight + 3, 1.0)
                 << b.text().toStdString();
         }
     }
     // Inside a paragraph that wraps, too.
-    QTest::keyClicks(edit, QStringLiteral(" and a long run of words that wraps over more than one line here"));
+    QTest::keyClicks(edit,
+                     QStringLiteral(" and a long run of words that wraps over more than one line here"));
     QTextLayout* wrapped = doc->lastBlock().layout();
     ASSERT_GE(wrapped->lineCount(), 2);
     EXPECT_NEAR(wrapped->lineAt(1).y() - wrapped->lineAt(0).y(), lineHeight + 3, 1.0);
@@ -298,7 +302,8 @@ TEST_F(TeleprompterViewsTest, FacesSwitchWithTheirEntrancesAndTheBarFollowsThePo
     t.editor()->presentButton()->click();
     QApplication::processEvents();
     EXPECT_FALSE(t.isSwitching());
-    EXPECT_TRUE(GrabbedTransition::find(t.stage()) == nullptr || GrabbedTransition::find(t.stage())->frame().atRest());
+    EXPECT_TRUE(GrabbedTransition::find(t.stage()) == nullptr ||
+                GrabbedTransition::find(t.stage())->frame().atRest());
 }
 
 // The placeholder's lines are spaced like the script's: a line's height
@@ -310,7 +315,8 @@ TEST_F(TeleprompterViewsTest, PlaceholderLinesAreSpacedLikeTheScript) {
     ASSERT_FALSE(placeholder->isHidden());
     EXPECT_EQ(placeholder->text(), TeleprompterEditor::placeholderText());
     EXPECT_GE(placeholder->lineTops(placeholder->width()).size(), 2u) << "the text wraps at this width";
-    ASSERT_EQ(placeholder->height(), placeholder->heightForWidth(placeholder->width())) << "no line is cut off";
+    ASSERT_EQ(placeholder->height(), placeholder->heightForWidth(placeholder->width()))
+        << "no line is cut off";
 
     QImage image(placeholder->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -320,7 +326,8 @@ TEST_F(TeleprompterViewsTest, PlaceholderLinesAreSpacedLikeTheScript) {
     bool inked = false;
     for (int y = 0; y < image.height(); ++y) {
         bool row = false;
-        for (int x = 0; x < image.width() && !row; ++x) row = qAlpha(image.pixel(x, y)) > 40;
+        for (int x = 0; x < image.width() && !row; ++x)
+            row = qAlpha(image.pixel(x, y)) > 40;
         if (row && !inked) tops.push_back(y);
         inked = row;
     }
@@ -353,7 +360,8 @@ TEST_F(TeleprompterViewsTest, OutgoingFaceFadesOnTheIncomingFacesSpring) {
         frames_->run(1.0 / 60);
         ASSERT_TRUE(leaving.isShowing());
         EXPECT_LT(leaving.opacity(), previous + 1e-9);
-        EXPECT_NEAR(leaving.opacity(), std::clamp(1 - t.enterProgress(), 0.0, 1.0), 1e-6) << "frame " << frame;
+        EXPECT_NEAR(leaving.opacity(), std::clamp(1 - t.enterProgress(), 0.0, 1.0), 1e-6)
+            << "frame " << frame;
         previous = leaving.opacity();
     }
     EXPECT_GT(previous, 0.01) << "a 0.2 s step is still mid-way on the 0.36 s spring";

@@ -125,9 +125,7 @@ TEST_F(TimersStoreTest, SkipCountsAndStartsOnlyWhatRan) {
 }
 
 TEST_F(TimersStoreTest, CountdownMinutesClampAndSpareARunningCountdown) {
-    const struct {
-        int in, stored;
-    } cases[] = {{0, 1}, {-5, 1}, {601, 600}, {25, 25}};
+    const struct { int in, stored; } cases[] = {{0, 1}, {-5, 1}, {601, 600}, {25, 25}};
     for (const auto& c : cases) {
         store->setCountdownMinutes(c.in);
         EXPECT_EQ(store->countdownMinutes(), c.stored);

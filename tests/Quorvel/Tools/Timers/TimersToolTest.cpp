@@ -17,7 +17,8 @@ using QuorvelKit::Date;
 
 namespace {
 struct TimersToolTest : ::testing::Test {
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(Date::fromUnix(1'773'000'000)); // a whole second
+    std::shared_ptr<VirtualClock> clock =
+        std::make_shared<VirtualClock>(Date::fromUnix(1'773'000'000)); // a whole second
     LiveStatus live;
     std::unique_ptr<TimersStore> store;
     void SetUp() override {
@@ -61,7 +62,10 @@ TEST_F(TimersToolTest, DialValuesPerMode) {
         double at;
         const char* text;
         double progress;
-    } cases[] = {{59.9, "00:59", 59.0 / 60}, {60, "01:00", 1}, {61, "01:01", 61.0 / 60}, {120, "02:00", 2},
+    } cases[] = {{59.9, "00:59", 59.0 / 60},
+                 {60, "01:00", 1},
+                 {61, "01:01", 61.0 / 60},
+                 {120, "02:00", 2},
                  {3723, "1:02:03", 3723.0 / 60}};
     for (const auto& c : cases) {
         s = TimersTool::dialState(*store, start.adding(c.at));
@@ -76,9 +80,11 @@ TEST_F(TimersToolTest, SmallTexts) {
         int minutes;
         const char* text;
     } durations[] = {{0, "0m"}, {50, "50m"}, {75, "1h 15m"}, {120, "2h 0m"}, {300, "5h 0m"}};
-    for (const auto& d : durations) EXPECT_EQ(TimersTool::durationText(d.minutes), d.text);
+    for (const auto& d : durations)
+        EXPECT_EQ(TimersTool::durationText(d.minutes), d.text);
     const int dots[][2] = {{0, 0}, {3, 3}, {4, 4}, {5, 1}, {8, 4}};
-    for (const auto& d : dots) EXPECT_EQ(TimersTool::filledDots(d[0]), d[1]) << d[0];
+    for (const auto& d : dots)
+        EXPECT_EQ(TimersTool::filledDots(d[0]), d[1]) << d[0];
     EXPECT_DOUBLE_EQ(TimerRing::shownFraction(1), 1);
     EXPECT_DOUBLE_EQ(TimerRing::shownFraction(1.25), 0.25);
     EXPECT_DOUBLE_EQ(TimerRing::shownFraction(2), 0);
@@ -101,7 +107,8 @@ TEST_F(TimersToolTest, TicksAlignJustAfterTheShownSecondChanges) {
     store->setMode(Mode::countdown);
     store->startCountdown(600);
     clock->setNow(now().adding(-0.5));
-    EXPECT_NEAR(TimersTool::nextTick(TimersTool::tickAnchor(*store, now()), now()).secondsSince(now()), 0.52, 1e-6);
+    EXPECT_NEAR(TimersTool::nextTick(TimersTool::tickAnchor(*store, now()), now()).secondsSince(now()), 0.52,
+                1e-6);
 }
 
 TEST_F(TimersToolTest, ToolDrivesTheStoreAndTicksOnlyWhileRunningOnScreen) {
@@ -188,9 +195,11 @@ TEST_F(TimersMotionTest, ChangedDigitsRollInTheCountingDirectionAndSettle) {
     } cases[] = {{true, "10:00", "09:59"}, {false, "00:59", "01:00"}, {true, "1:00:00", "59:59"}};
     for (const auto& c : cases) {
         dial.setCountsDown(c.down);
-        dial.setState({QString::fromLatin1(c.from), 0.5, QStringLiteral("Countdown")}, true, QStringLiteral("Running"));
+        dial.setState({QString::fromLatin1(c.from), 0.5, QStringLiteral("Countdown")}, true,
+                      QStringLiteral("Running"));
         frames_->run(2);
-        dial.setState({QString::fromLatin1(c.to), 0.5, QStringLiteral("Countdown")}, true, QStringLiteral("Running"));
+        dial.setState({QString::fromLatin1(c.to), 0.5, QStringLiteral("Countdown")}, true,
+                      QStringLiteral("Running"));
         EXPECT_TRUE(dial.isRolling()) << c.to;
         EXPECT_EQ(dial.rollingFrom(), QString::fromLatin1(c.from));
         frames_->run(0.05);
@@ -198,16 +207,19 @@ TEST_F(TimersMotionTest, ChangedDigitsRollInTheCountingDirectionAndSettle) {
         EXPECT_LT(dial.digitRoll(), 1);
         // Mid-roll, both lengths: a picture to look at.
         Testing::saveWidgetPicture(dial, QStringLiteral("timers"),
-                                   QStringLiteral("dial-rolling-") + QString::fromLatin1(c.to).remove(QLatin1Char(':')));
+                                   QStringLiteral("dial-rolling-") +
+                                       QString::fromLatin1(c.to).remove(QLatin1Char(':')));
         frames_->run(2);
         EXPECT_FALSE(dial.isRolling());
         EXPECT_FALSE(driver().isTicking());
     }
     // The same text again rolls nothing; under Reduce Motion nothing rolls.
-    dial.setState({QStringLiteral("59:59"), 0.4, QStringLiteral("Countdown")}, false, QStringLiteral("Paused"));
+    dial.setState({QStringLiteral("59:59"), 0.4, QStringLiteral("Countdown")}, false,
+                  QStringLiteral("Paused"));
     EXPECT_FALSE(dial.isRolling());
     driver().setReduceMotion(true);
-    dial.setState({QStringLiteral("59:58"), 0.4, QStringLiteral("Countdown")}, true, QStringLiteral("Running"));
+    dial.setState({QStringLiteral("59:58"), 0.4, QStringLiteral("Countdown")}, true,
+                  QStringLiteral("Running"));
     EXPECT_FALSE(dial.isRolling());
     EXPECT_FALSE(driver().isTicking());
 }
@@ -256,7 +268,8 @@ TEST_F(TimersMotionTest, AFinishedSessionsDotPopsIn) {
         tool.resize(640, 250);
         tool.show();
         frames_->run(3);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(tool.sessionDotScale(i), 0) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(tool.sessionDotScale(i), 0) << i;
         store.advancePhase(false); // focus done: one session
         frames_->run(0.04);
         EXPECT_GT(tool.sessionDotScale(0), 0);

@@ -34,12 +34,14 @@ TEST(TimersTour, EveryModeInEveryLook) {
             store.setMode(Mode::countdown);
             store.toggle();
             clock->advance(95.3);
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("timers"), QStringLiteral("countdown-running") + suffix));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("timers"), QStringLiteral("countdown-running") + suffix));
             store.setMode(Mode::stopwatch);
             store.toggle();
             clock->advance(83);
             store.toggle();
-            ASSERT_TRUE(saveTour(tool, QStringLiteral("timers"), QStringLiteral("stopwatch-paused") + suffix));
+            ASSERT_TRUE(
+                saveTour(tool, QStringLiteral("timers"), QStringLiteral("stopwatch-paused") + suffix));
         }
         TimerCard card(live);
         card.resize(150, 70);

@@ -66,8 +66,9 @@ TEST_F(TodoStoreTest, TogglesKeepPlaceAndUnknownIdsWriteNothing) {
 }
 
 TEST_F(TodoStoreTest, DuplicateIdsToggleTheFirstAndRemoveBoth) {
-    TestFiles::writeText(path("todos.json").toStdString(),
-                         R"([{"id":"0A000000-0000-0000-0000-000000000001","title":"x","done":false,"starred":false,"created":1,"extra":1},
+    TestFiles::writeText(
+        path("todos.json").toStdString(),
+        R"([{"id":"0A000000-0000-0000-0000-000000000001","title":"x","done":false,"starred":false,"created":1,"extra":1},
                              {"id":"0a000000-0000-0000-0000-000000000001","title":"y","done":false,"starred":false,"created":2}])");
     auto store = open();
     ASSERT_EQ(store->items().size(), 2u);
@@ -81,7 +82,8 @@ TEST_F(TodoStoreTest, DuplicateIdsToggleTheFirstAndRemoveBoth) {
 }
 
 TEST_F(TodoStoreTest, UnreadableFileIsMovedAsideBeforeTheFirstSave) {
-    const std::string broken = R"([{"id":"0A000000-0000-0000-0000-000000000001","title":"x","done":false,"created":1}])";
+    const std::string broken =
+        R"([{"id":"0A000000-0000-0000-0000-000000000001","title":"x","done":false,"created":1}])";
     TestFiles::writeText(path("todos.json").toStdString(), broken);
     auto store = open();
     EXPECT_TRUE(store->items().empty());

@@ -30,7 +30,8 @@ protected:
     }
     std::vector<std::string> titles() const {
         std::vector<std::string> out;
-        for (auto* r : tool->rows()) out.push_back(r->item().title);
+        for (auto* r : tool->rows())
+            out.push_back(r->item().title);
         return out;
     }
     LiveStatus live;
@@ -85,12 +86,14 @@ TEST_F(TodosToolTest, TickFlipsAtOnceAndMovesAfterTheDelay) {
     EXPECT_EQ(t.rows()[1]->rowOpacity(), 0.75);
     EXPECT_EQ(t.percentText(), "50%");
     EXPECT_EQ(t.trailingText(), "1 of 2");
-    EXPECT_GT(t.progressGeometry().height(), 100) << t.progressGeometry().x() << "," << t.progressGeometry().y();
+    EXPECT_GT(t.progressGeometry().height(), 100)
+        << t.progressGeometry().x() << "," << t.progressGeometry().y();
     EXPECT_TRUE(t.clearDoneShown());
 }
 
 TEST_F(TodosToolTest, StarsSectionsAndCounts) {
-    for (const char* title : {"a", "b", "c", "d", "e", "f", "g", "h"}) store->add(QString::fromLatin1(title));
+    for (const char* title : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        store->add(QString::fromLatin1(title));
     store->toggleStar(store->items()[2].id);
     store->toggleDone(store->items()[3].id);
     auto& t = show();
@@ -177,7 +180,7 @@ TEST_F(TodosToolTest, CountsRollTheWayTheyMove) {
     EXPECT_EQ(t.counts(), (QList<int>{2, 0, 0}));
     EXPECT_FALSE(views[0]->isRolling());
     store->toggleStar(store->items()[0].id);
-    EXPECT_TRUE(views[1]->isRolling()); // starred 0 → 1
+    EXPECT_TRUE(views[1]->isRolling());  // starred 0 → 1
     EXPECT_FALSE(views[0]->isRolling()); // open stays 2
     frames_->run(0.05);
     EXPECT_GT(views[1]->roll(), 0);

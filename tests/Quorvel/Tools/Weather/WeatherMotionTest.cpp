@@ -22,8 +22,8 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
-using WeatherTest::NoCities;
 using QuorvelTest::waitFor;
+using WeatherTest::NoCities;
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST_F(WeatherMotion, WetSymbolsSweepTwiceAtSixtyPercentAndEverySymbolBouncesOnc
         EXPECT_EQ(m.sweeps(), c.sweeps) << c.code;
         EXPECT_TRUE(m.isPlaying());
         frames_->run(WeatherSymbolMotion::kBounceDuration * 0.2, 0.01);
-        EXPECT_GT(WeatherSymbolMotion::bounceScale(m.bounceProgress()), 1) << "early in the bounce the symbol is up";
+        EXPECT_GT(WeatherSymbolMotion::bounceScale(m.bounceProgress()), 1)
+            << "early in the bounce the symbol is up";
         frames_->run(WeatherSymbolMotion::kBounceDuration, 0.01);
         EXPECT_DOUBLE_EQ(m.bounceProgress(), 1);
         const double sweepTime = WeatherSymbolMotion::kSweeps * WeatherSymbolMotion::kSweepDuration /
@@ -202,13 +203,15 @@ TEST_F(WeatherMotion, OnlyTodaysBarCastsTheAccentShadowAndOnlyUnderNeon) {
             const int strongest = std::max({accent.red(), accent.green(), accent.blue()});
             const int channel = strongest == accent.red() ? 0 : strongest == accent.green() ? 1 : 2;
             EXPECT_GT(todayLift[std::size_t(channel)], 10);
-            for (int c = 0; c < 3; ++c) EXPECT_GE(todayLift[std::size_t(channel)], todayLift[std::size_t(c)]);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_GE(todayLift[std::size_t(channel)], todayLift[std::size_t(c)]);
         } else {
             EXPECT_EQ(todayLift, (std::array{0, 0, 0}));
         }
         // A close look at today's column for people.
         const QRect column = today.toAlignedRect().adjusted(-22, -30, 22, 30).intersected(shot.rect());
-        Testing::savePicture(shot.copy(column).scaled(column.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                             QStringLiteral("weather"), QStringLiteral("today-bar-") + lookName(look));
+        Testing::savePicture(
+            shot.copy(column).scaled(column.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            QStringLiteral("weather"), QStringLiteral("today-bar-") + lookName(look));
     }
 }

@@ -41,7 +41,8 @@ struct WeatherStoreIntegration : ::testing::Test {
         Clock::install(clock);
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("defaults.json")));
         defaults->set(WeatherStore::baseUrlKey, server.baseUrl());
-        defaults->set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91333}, {"lon", 10.73897}});
+        defaults->set(WeatherStore::placeKey,
+                      QJsonObject{{"name", "Oslo"}, {"lat", 59.91333}, {"lon", 10.73897}});
         server.route("GET", forecastPath, HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
         store = std::make_unique<WeatherStore>(*defaults, cities);
     }
@@ -88,8 +89,18 @@ TEST_F(WeatherStoreIntegration, FailuresKeepTheLastGoodForecast) {
         {"404", HttpReply::withStatus(404, "{}")},
         {"203 with a forecast", HttpReply::fixture(QStringLiteral("weather/oslo-compact.json"), 203)},
         {"malformed body", HttpReply::json("{\"properties\":")},
-        {"dropped connection", [] { HttpReply r; r.dropConnection = true; return r; }()},
-        {"never answers", [] { HttpReply r; r.neverAnswers = true; return r; }()},
+        {"dropped connection",
+         [] {
+             HttpReply r;
+             r.dropConnection = true;
+             return r;
+         }()},
+        {"never answers",
+         [] {
+             HttpReply r;
+             r.neverAnswers = true;
+             return r;
+         }()},
     };
     store->requestTimeoutMs = 300;
     for (const auto& c : cases) {
@@ -164,7 +175,8 @@ TEST_F(WeatherStoreIntegration, TheRequestNamesTheContactWhoeverRunsItSet) {
     defaults->set(WeatherStore::contactKey, QStringLiteral("ops@example.org"));
     refreshAndWait(false);
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests().front().header("user-agent"), "Quorvel/0.1 (Linux; app.quorvel.Quorvel; ops@example.org)");
+    EXPECT_EQ(server.requests().front().header("user-agent"),
+              "Quorvel/0.1 (Linux; app.quorvel.Quorvel; ops@example.org)");
 }
 
 TEST(WeatherUserAgent, AContactThatCouldBreakTheHeaderIsLeftOut) {
@@ -174,7 +186,8 @@ TEST(WeatherUserAgent, AContactThatCouldBreakTheHeaderIsLeftOut) {
         QByteArray agent;
     } cases[] = {
         {std::nullopt, plain},
-        {QStringLiteral("  https://example.org/weather  "), "Quorvel/0.1 (Linux; app.quorvel.Quorvel; https://example.org/weather)"},
+        {QStringLiteral("  https://example.org/weather  "),
+         "Quorvel/0.1 (Linux; app.quorvel.Quorvel; https://example.org/weather)"},
         {QString(), plain},
         {QStringLiteral("a b@example.org"), plain},
         {QStringLiteral("x@example.org\r\nX-Other: 1"), plain},
@@ -182,5 +195,6 @@ TEST(WeatherUserAgent, AContactThatCouldBreakTheHeaderIsLeftOut) {
         {QStringLiteral("caf\u00E9@example.org"), plain},
         {QString(121, QLatin1Char('a')), plain},
     };
-    for (const auto& c : cases) EXPECT_EQ(WeatherStore::userAgent(c.contact), c.agent) << c.contact.value_or("(none)").toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(WeatherStore::userAgent(c.contact), c.agent) << c.contact.value_or("(none)").toStdString();
 }

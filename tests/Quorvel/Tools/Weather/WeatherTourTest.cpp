@@ -17,8 +17,8 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
-using WeatherTest::NoCities;
 using QuorvelTest::waitFor;
+using WeatherTest::NoCities;
 
 class WeatherTour : public MotionFixture {};
 
@@ -37,7 +37,7 @@ TEST_F(WeatherTour, EveryLook) {
             WeatherTool tool(empty, Theme::accent(ToolID::weather, look));
             tool.resize(640, 230);
             tool.show();
-        QApplication::processEvents();
+            QApplication::processEvents();
             EXPECT_EQ(tool.state(), WeatherTool::State::cityPrompt);
             frames_->run(1);
             tourShot(tool, "weather", "prompt");
@@ -58,7 +58,7 @@ TEST_F(WeatherTour, EveryLook) {
             WeatherTool tool(failing, Theme::accent(ToolID::weather, look));
             tool.resize(640, 230);
             tool.show();
-        QApplication::processEvents();
+            QApplication::processEvents();
             EXPECT_EQ(tool.state(), WeatherTool::State::loading);
             tourShot(tool, "weather", "loading");
             ASSERT_TRUE(waitFor([&] { return !failing.loading(); }));
