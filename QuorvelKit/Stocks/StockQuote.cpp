@@ -1,5 +1,6 @@
 #include "QuorvelKit/Stocks/StockQuote.h"
 #include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/Base/UnicodeText.h"
 
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
@@ -19,52 +20,6 @@ std::optional<double> finiteNumber(const Json& object, std::string_view key) {
     const auto v = JsonReader::number(object, key);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
-}
-
-bool isHorizontalSpaceAt(std::string_view s, std::size_t i, std::size_t& length) {
-    static const std::string_view spaces[] = {" ",
-                                              "\t",
-                                              "\xC2\xA0",
-                                              "\xE1\x9A\x80",
-                                              "\xE2\x80\x80",
-                                              "\xE2\x80\x81",
-                                              "\xE2\x80\x82",
-                                              "\xE2\x80\x83",
-                                              "\xE2\x80\x84",
-                                              "\xE2\x80\x85",
-                                              "\xE2\x80\x86",
-                                              "\xE2\x80\x87",
-                                              "\xE2\x80\x88",
-                                              "\xE2\x80\x89",
-                                              "\xE2\x80\x8A",
-                                              "\xE2\x80\xAF",
-                                              "\xE2\x81\x9F",
-                                              "\xE3\x80\x80"};
-    for (const auto sp : spaces)
-        if (s.substr(i).starts_with(sp)) {
-            length = sp.size();
-            return true;
-        }
-    return false;
-}
-
-std::string trimHorizontal(std::string_view s) {
-    std::size_t begin = 0, n = 0;
-    while (begin < s.size() && isHorizontalSpaceAt(s, begin, n))
-        begin += n;
-    std::size_t end = s.size();
-    while (end > begin) {
-        bool found = false;
-        for (std::size_t len = 1; len <= 3 && len <= end - begin; ++len) {
-            if (isHorizontalSpaceAt(s.substr(0, end), end - len, n) && n == len) {
-                end -= len;
-                found = true;
-                break;
-            }
-        }
-        if (!found) break;
-    }
-    return std::string(s.substr(begin, end - begin));
 }
 
 std::string upper(const std::string& s) {
@@ -132,7 +87,7 @@ std::vector<std::string> StockQuote::symbols(std::string_view text, std::size_t 
         const auto piece = text.substr(start, i - start);
         start = i + 1;
         if (piece.empty()) continue;
-        const std::string symbol = upper(trimHorizontal(piece));
+        const std::string symbol = upper(std::string(UnicodeText::trimmedSpaces(piece)));
         if (symbol.empty() || !isTicker(symbol)) continue;
         if (!seen.insert(symbol).second) continue;
         out.push_back(symbol);

@@ -1,6 +1,7 @@
 #include "QuorvelKit/Weather/WeatherReport.h"
 #include "QuorvelKit/Base/InternetDate.h"
 #include "QuorvelKit/Base/JsonReader.h"
+#include "QuorvelKit/Base/UnicodeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,45 +219,8 @@ std::string WeatherText::humidity(double percent) {
 }
 
 std::string WeatherText::trimmedCity(std::string_view text) {
-    // Space separators of the Latin and general punctuation blocks, the
-    // no-break space and the ideographic space; line breaks stay.
-    auto spaceAt = [&](std::size_t i, bool fromEnd) -> std::size_t {
-        static const std::string_view spaces[] = {" ",
-                                                  "\t",
-                                                  "\xC2\xA0",
-                                                  "\xE1\x9A\x80",
-                                                  "\xE2\x80\x80",
-                                                  "\xE2\x80\x81",
-                                                  "\xE2\x80\x82",
-                                                  "\xE2\x80\x83",
-                                                  "\xE2\x80\x84",
-                                                  "\xE2\x80\x85",
-                                                  "\xE2\x80\x86",
-                                                  "\xE2\x80\x87",
-                                                  "\xE2\x80\x88",
-                                                  "\xE2\x80\x89",
-                                                  "\xE2\x80\x8A",
-                                                  "\xE2\x80\xAF",
-                                                  "\xE2\x81\x9F",
-                                                  "\xE3\x80\x80"};
-        for (const auto s : spaces) {
-            if (!fromEnd && text.substr(i).starts_with(s)) return s.size();
-            if (fromEnd && i >= s.size() && text.substr(i - s.size(), s.size()) == s) return s.size();
-        }
-        return 0;
-    };
-    std::size_t begin = 0, end = text.size();
-    while (begin < end) {
-        const auto n = spaceAt(begin, false);
-        if (!n) break;
-        begin += n;
-    }
-    while (end > begin) {
-        const auto n = spaceAt(end, true);
-        if (!n) break;
-        end -= n;
-    }
-    return std::string(text.substr(begin, end - begin));
+    // Spaces, tabs, no-break and ideographic spaces; line breaks stay.
+    return std::string(UnicodeText::trimmedSpaces(text));
 }
 
 std::string WeatherText::noCityFound(std::string_view trimmed) {
