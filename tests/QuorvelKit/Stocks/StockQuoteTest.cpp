@@ -66,10 +66,7 @@ TEST(StockQuote, WatchListNormalising) {
     EXPECT_EQ(StockQuote::symbols("aapl, msft\nAAPL  btc-usd", 10), (V{"AAPL", "MSFT", "BTC-USD"}));
     EXPECT_EQ(StockQuote::symbols("a,b,c,d,e,f,g,h,i,j,k,l", 10).size(), 10u);
     EXPECT_EQ(StockQuote::symbols("\t", 10), V{});
-    EXPECT_EQ(StockQuote::symbols("\tmsft\xC2\xA0,\xE3\x80\x80"
-                                  "aapl",
-                                  10),
-              (V{"MSFT", "AAPL"}));
+    EXPECT_EQ(StockQuote::symbols("\tmsft\u00A0,\u3000aapl", 10), (V{"MSFT", "AAPL"}));
     EXPECT_EQ(StockQuote::symbols("brk.b", 10), V{"BRK.B"});
     EXPECT_EQ(StockQuote::symbols("^gspc,eurusd=x", 10), (V{"^GSPC", "EURUSD=X"}));
     // Nothing that could change a request path survives into the list.
