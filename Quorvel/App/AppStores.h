@@ -8,8 +8,8 @@
 #include <QString>
 
 #include <memory>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace QuorvelKit {
 class EmojiCatalogue;
