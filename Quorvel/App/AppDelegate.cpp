@@ -330,7 +330,7 @@ int runApplication(int& argc, char** argv) {
     installFirstRun(*stores, *notch, *alertsLink, *onboarding, *whatsNew);
     AppDelegate delegate(*stores, *notch, *onboarding, *whatsNew);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    VoiceWiring::startProbe(*stores);
+    VoiceWiring::startProbe(*stores, *notch);
     // This start's own URLs, once the launch sequence has run.
     if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [&urlIntake, urls] { urlIntake.deliver(urls); });
     return app.exec();

@@ -3,7 +3,6 @@
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/Voice/VoiceUsageMeter.h"
-#include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Foundation/UserCalendar.h"

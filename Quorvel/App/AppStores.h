@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace QuorvelKit {
 class EmojiCatalogue;
@@ -51,7 +50,6 @@ class ToolRegistry;
 class UserDefaults;
 class VoiceCenter;
 class VoiceSettings;
-class VoiceSkills;
 class VoiceUsageMeter;
 class WeatherStore;
 
@@ -114,13 +112,10 @@ public:
     // Built the first time the picker needs it: walking the Unicode ranges
     // is not free, and most runs never open the picker.
     const QuorvelKit::EmojiCatalogue& emojiCatalogue();
-    // The assistant: its settings, its center and the skills it answers
-    // with. The center gets what it asks of the notch, and the skills are
-    // made over the stores and the notch, once the notch exists; none before.
+    // The assistant: its settings and its center. The center gets what it
+    // asks of the notch once the notch exists.
     VoiceSettings& voiceSettings() { return *voiceSettings_; }
     VoiceCenter& voiceCenter() { return *voiceCenter_; }
-    const std::shared_ptr<VoiceSkills>& voiceSkills() { return voiceSkills_; }
-    void setVoiceSkills(std::shared_ptr<VoiceSkills> skills) { voiceSkills_ = std::move(skills); }
     // Made the first time something counts or shows the usage: making it
     // writes the day and month it counts, and a run that never speaks
     // writes no voice key.
@@ -156,7 +151,6 @@ private:
     std::unique_ptr<QuorvelKit::EmojiCatalogue> emoji_;
     std::unique_ptr<VoiceSettings> voiceSettings_;
     std::unique_ptr<VoiceCenter> voiceCenter_;
-    std::shared_ptr<VoiceSkills> voiceSkills_;
     std::unique_ptr<VoiceUsageMeter> voiceUsage_;
     std::unique_ptr<AppUpdater> updater_;
     std::unique_ptr<UrlIntake> urlIntake_;

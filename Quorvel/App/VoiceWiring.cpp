@@ -4,10 +4,8 @@
 #include "Quorvel/App/TestHook.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceNotchSource.h"
-#include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkills.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
-#include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Shell/AppHotkey.h"
@@ -116,15 +114,6 @@ void install(AppStores& stores, NotchController& notch) {
         .watchlist = [&stores] { return stores.stocks().symbols(); },
         .calendar = {},
     });
-    stores.setVoiceSkills(std::make_shared<VoiceSkills>(skillStores(stores, notch)));
-    // The press test reads the setting; no hold to talk begins in this
-    // build, so the press toggles the notch.
-    VoiceSettings& settings = stores.voiceSettings();
-    stores.hotkey().actions().holdToTalk = [&settings] {
-        (void)settings.holdToTalk();
-        return false;
-    };
-    stores.hotkey().actions().holdReleased = [&center] { center.release(); };
     notch.setVoiceSource(new VoiceNotchSource(center, &center, &stores.tools()));
     if (!TestHook::directory().isEmpty()) {
         QObject::connect(&center, &VoiceCenter::phaseChanged, &center, [](VoicePhase phase) {
@@ -136,12 +125,12 @@ void install(AppStores& stores, NotchController& notch) {
     }
 }
 
-void startProbe(AppStores& stores) {
+void startProbe(AppStores& stores, NotchController& notch) {
     if (TestHook::directory().isEmpty()) return;
     const QString request = qEnvironmentVariable(kProbeEnvironment);
     if (request.isEmpty()) return;
     VoiceCenter& center = stores.voiceCenter();
-    center.setSkills(stores.voiceSkills());
+    center.setSkills(std::make_shared<VoiceSkills>(skillStores(stores, notch)));
     QTimer::singleShot(0, &center, [&center, request] { center.handle(request); });
 }
 
