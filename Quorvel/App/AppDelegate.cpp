@@ -308,7 +308,7 @@ int runApplication(int& argc, char** argv) {
         .alerts = alertsLink,
         .revenueAlerts = makeRevenueAlertsLink(*stores->alerts(), &app),
         .sales = &stores->revenue().sales(),
-        .visitors = &stores->revenue().visitors(),
+        .visitors = [stores]() -> VisitorsModel& { return stores->revenue().visitors(); },
         .googleSignIn = &stores->revenue().googleSignIn(),
         .showOnboarding = [onboarding](int step) { onboarding->show(step); },
         .showWhatsNew = [whatsNew] { whatsNew->showLatest(); },

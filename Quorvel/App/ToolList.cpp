@@ -68,9 +68,10 @@ void installTools(ToolRegistry& registry, AppStores& stores, AppSettings& settin
     registry.add(stocksModule(stores.stocks()));
     registry.add(shortcutsModule(stores.shortcuts()));
     RevenueStores& revenue = stores.revenue();
-    registry.add(revenueModule(revenue.sales(), revenue.ticker(), revenue.visitors(), revenue.googleSignIn(),
-                               defaults, stores.urlIntake(),
-                               [&notch] { openSettingsWindow(notch, SettingsTab::revenue); }));
+    registry.add(revenueModule(
+        revenue.sales(), revenue.ticker(), [&revenue]() -> VisitorsModel& { return revenue.visitors(); },
+        revenue.googleSignIn(), defaults, stores.urlIntake(),
+        [&notch] { openSettingsWindow(notch, SettingsTab::revenue); }));
     registry.add(askModule(stores.askModel(), live));
     registry.add(mirrorModule(defaults, [] { return CameraBackend::system(); }));
     registry.add(nowPlayingModule(stores.nowPlaying(), stores.lyrics()));

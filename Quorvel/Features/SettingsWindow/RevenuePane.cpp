@@ -315,7 +315,7 @@ void RevenuePane::placeVisitors() {
     // Without the visitors store and the sign-in handed in there is no
     // Google section to show.
     if (on && !visitors_ && services_.visitors && services_.googleSignIn) {
-        visitors_ = new RevenueVisitorsSection(*services_.visitors, *services_.googleSignIn, defaults(),
+        visitors_ = new RevenueVisitorsSection(services_.visitors(), *services_.googleSignIn, defaults(),
                                                searchTerms());
         visitorsSlot_->layout()->addWidget(visitors_);
         visitors_->setSearch(search());

@@ -28,10 +28,12 @@ struct SettingsServices {
     UserDefaults* defaults = nullptr;
     AgentAlertsLink* alerts = nullptr;
     // The Revenue page: the card switches, and the revenue and visitors
-    // stores and the Google sign-in (all three needed by that page).
+    // stores and the Google sign-in (all three needed by that page). The
+    // visitors store is asked for only when the page shows its Google
+    // section: making it reads the keyring.
     RevenueAlertsLink* revenueAlerts = nullptr;
     SalesModel* sales = nullptr;
-    VisitorsModel* visitors = nullptr;
+    std::function<VisitorsModel&()> visitors;
     GoogleSignIn* googleSignIn = nullptr;
     // The first-run window at a step (0 is the welcome step).
     std::function<void(int)> showOnboarding;

@@ -12,13 +12,13 @@
 
 namespace Quorvel {
 
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors,
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, std::function<VisitorsModel&()> visitors,
                          GoogleSignIn& signIn, UserDefaults& defaults, UrlIntake& urls,
                          std::function<void()> openSettings) {
     ToolModule module;
     module.id = QuorvelKit::ToolID::sales;
-    module.makeView = [&model, &visitors, &defaults, openSettings](QWidget* parent) -> QWidget* {
-        auto* tool = new SalesTool(model, visitors, defaults, parent);
+    module.makeView = [&model, visitors, &defaults, openSettings](QWidget* parent) -> QWidget* {
+        auto* tool = new SalesTool(model, visitors(), defaults, parent);
         tool->setSettingsOpener(openSettings);
         return tool;
     };

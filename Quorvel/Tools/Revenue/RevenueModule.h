@@ -15,10 +15,11 @@ class UrlIntake;
 class UserDefaults;
 class VisitorsModel;
 
-// `urls` brings the sign-in redirect back from the browser; `openSettings`
+// `visitors` is asked for when the tool's view is made (making the store
+// reads the keyring); `urls` brings the sign-in redirect back from the browser; `openSettings`
 // shows the settings window at the Revenue page (the tool's "connect a
 // provider" path); it is handed in by whoever owns that window.
-ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, VisitorsModel& visitors,
+ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, std::function<VisitorsModel&()> visitors,
                          GoogleSignIn& signIn, UserDefaults& defaults, UrlIntake& urls,
                          std::function<void()> openSettings);
 

@@ -11,14 +11,20 @@
 namespace Quorvel {
 
 RevenueStores::RevenueStores(UserDefaults& defaults)
-    : permissions_(std::make_unique<SalesPermissions>()), tokens_(std::make_unique<GoogleAPI::TokenCache>()) {
+    : defaults_(defaults), permissions_(std::make_unique<SalesPermissions>()),
+      tokens_(std::make_unique<GoogleAPI::TokenCache>()) {
     details_ =
         std::make_unique<SalesDetailStore>(SalesDetailStore::defaultPath(), SalesDetailStore::apiFetchers());
     sales_ = std::make_unique<SalesModel>(defaults, *permissions_,
                                           SalesModel::apiServices(*permissions_, *details_));
     ticker_ = std::make_unique<SalesTicker>(*sales_, defaults);
     signIn_ = std::make_unique<GoogleSignIn>(*tokens_);
-    visitors_ = std::make_unique<VisitorsModel>(defaults, VisitorsModel::googleServices(*tokens_));
+}
+
+VisitorsModel& RevenueStores::visitors() {
+    if (!visitors_)
+        visitors_ = std::make_unique<VisitorsModel>(defaults_, VisitorsModel::googleServices(*tokens_));
+    return *visitors_;
 }
 
 // Members go in reverse order: the ticker before the model it follows, the

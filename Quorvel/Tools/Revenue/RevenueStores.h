@@ -35,9 +35,12 @@ public:
     // Keeps the sales fresh while a provider is connected.
     SalesTicker& ticker() { return *ticker_; }
     GoogleSignIn& googleSignIn() { return *signIn_; }
-    VisitorsModel& visitors() { return *visitors_; }
+    // Made the first time it is asked for: making it reads the keyring,
+    // which a launch should not wait on.
+    VisitorsModel& visitors();
 
 private:
+    UserDefaults& defaults_;
     std::unique_ptr<SalesPermissions> permissions_;
     std::unique_ptr<GoogleAPI::TokenCache> tokens_;
     std::unique_ptr<SalesDetailStore> details_;

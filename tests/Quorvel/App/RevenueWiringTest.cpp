@@ -83,8 +83,9 @@ protected:
 
         ToolRegistry& registry = notchStores.tools;
         registry.add(homeModule(notchStores.settings, *controller, registry));
-        registry.add(
-            revenueModule(*model, *ticker, *visitors, signIn, *defaults, urls, [this] { ++settingsOpened; }));
+        registry.add(revenueModule(
+            *model, *ticker, [this]() -> VisitorsModel& { return *visitors; }, signIn, *defaults, urls,
+            [this] { ++settingsOpened; }));
         registry.feedEars(notchStores.ears);
     }
     void TearDown() override {

@@ -201,7 +201,7 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
     signIn.openUrl = [&](const QUrl& url) { opened << url; };
     signIn.registerScheme = [](const QString&) {};
     SettingsServices s = services(sales);
-    s.visitors = &visitors;
+    s.visitors = [&visitors]() -> VisitorsModel& { return visitors; };
     s.googleSignIn = &signIn;
 
     {

@@ -55,7 +55,7 @@ protected:
         s.settings = settings.get();
         s.alerts = alerts.get();
         s.sales = quietSales.get();
-        s.visitors = visitors.get();
+        s.visitors = [this]() -> VisitorsModel& { return *visitors; };
         s.googleSignIn = &googleSignIn;
         s.version = "1.0.0";
         return s;
