@@ -248,8 +248,6 @@ QCoro::Task<bool> disconnect(TokenCache& tokens) {
     }
     (void)Keyring::shared().remove(QString::fromUtf8(kKeyringService), QString::fromUtf8(kKeyringAccount));
     tokens.clear();
-    UserDefaults::standard().set(QStringLiteral("google.ga4.property"), QString());
-    UserDefaults::standard().set(QStringLiteral("google.searchConsole.site"), QString());
     co_return told;
 }
 

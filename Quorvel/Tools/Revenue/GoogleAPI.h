@@ -95,8 +95,9 @@ QCoro::Task<std::map<QuorvelKit::VisitorPeriod, QuorvelKit::SearchStats>>
 searchStats(TokenCache& tokens, QString site, QuorvelKit::Date now);
 QCoro::Task<std::vector<QuorvelKit::Analytics::Property>> properties(TokenCache& tokens);
 QCoro::Task<std::vector<QuorvelKit::Analytics::Site>> sites(TokenCache& tokens);
-// Revokes (best effort) and forgets the sign-in: keyring item, cached
-// token, chosen property and site. Never fails; the result says whether
+// Revokes (best effort) and forgets the sign-in: keyring item and cached
+// token (the chosen property and site are the visitors store's to clear,
+// in the defaults it reads). Never fails; the result says whether
 // Google confirmed the revocation (true when there was nothing to revoke).
 QCoro::Task<bool> disconnect(TokenCache& tokens);
 

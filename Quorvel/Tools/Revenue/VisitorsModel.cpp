@@ -104,6 +104,8 @@ QCoro::Task<bool> VisitorsModel::disconnectGoogle() {
     bool told = true;
     if (services_.disconnect) told = co_await services_.disconnect();
     if (life.expired()) co_return told;
+    defaults_.set(QStringLiteral("google.ga4.property"), QString());
+    defaults_.set(QStringLiteral("google.searchConsole.site"), QString());
     loading_ = false;
     reloadSettings();
     counts_.clear();

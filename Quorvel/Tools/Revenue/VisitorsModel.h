@@ -46,8 +46,8 @@ public:
 
     void reloadSettings();
     QCoro::Task<> refresh(bool force = false);
-    // Signs Google out and clears every figure; a read in flight publishes
-    // nothing afterwards. True when Google confirmed the revocation.
+    // Signs Google out, forgets the chosen property and site and clears
+    // every figure; a read in flight publishes nothing afterwards. True when Google confirmed the revocation.
     QCoro::Task<bool> disconnectGoogle();
 
     bool connected() const { return connected_; }

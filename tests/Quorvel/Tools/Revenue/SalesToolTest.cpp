@@ -289,3 +289,17 @@ TEST_F(SalesToolTest, ProviderStatusMarksAFailedFetchAndClearsItOnSuccess) {
     EXPECT_TRUE(entriesNow[0].tooltip.startsWith("Stripe \u00B7 updated "));
     EXPECT_EQ(entriesNow[0].accessibleName, "Stripe");
 }
+
+// The property and site are forgotten in the defaults the store reads (not
+// in some other file): a later sign-in starts from nothing chosen.
+TEST_F(SalesToolTest, DisconnectingGoogleForgetsThePropertyAndSiteTheStoreReads) {
+    connectGoogle("123", "sc-domain:ex.com");
+    ASSERT_TRUE(visitors->connected());
+    googleToken.reset();
+    QCoro::waitFor(visitors->disconnectGoogle());
+    EXPECT_FALSE(visitors->connected());
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("google.ga4.property")),
+              std::optional<QString>(QString()));
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("google.searchConsole.site")),
+              std::optional<QString>(QString()));
+}
