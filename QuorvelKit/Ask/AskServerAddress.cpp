@@ -10,10 +10,6 @@ namespace QuorvelKit {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Four decimal octets, no leading zeros, nothing else.
 std::optional<std::array<int, 4>> ipv4(std::string_view s) {
     std::array<int, 4> out{};
@@ -22,7 +18,7 @@ std::optional<std::array<int, 4>> ipv4(std::string_view s) {
     while (part < 4) {
         const size_t start = i;
         int value = 0;
-        while (i < s.size() && isDigit(s[i]) && i - start < 4)
+        while (i < s.size() && isAsciiDigit(s[i]) && i - start < 4)
             value = value * 10 + (s[i++] - '0');
         const size_t len = i - start;
         if (len == 0 || len > 3 || value > 255 || (len > 1 && s[start] == '0')) return std::nullopt;
@@ -37,7 +33,7 @@ std::optional<std::array<int, 4>> ipv4(std::string_view s) {
 }
 
 bool isHex(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // An IPv6 address in its text forms (one "::", an optional dotted tail).
@@ -68,7 +64,7 @@ std::optional<std::array<std::uint8_t, 16>> ipv6(std::string_view s) {
         if (group.size() > 4 || !std::all_of(group.begin(), group.end(), isHex)) return std::nullopt;
         std::uint16_t v = 0;
         for (char c : group)
-            v = std::uint16_t(v * 16 + (isDigit(c) ? c - '0' : (std::tolower(c) - 'a' + 10)));
+            v = std::uint16_t(v * 16 + (isAsciiDigit(c) ? c - '0' : (std::tolower(c) - 'a' + 10)));
         (gap ? tail : head).push_back(v);
         if (i == s.size()) break;
         ++i; // ':'
@@ -205,7 +201,7 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
         if (host.empty()) return Problem::malformed;
         const std::string name = asciiLower(host);
         const bool numeric =
-            std::all_of(name.begin(), name.end(), [](char c) { return isDigit(c) || c == '.'; });
+            std::all_of(name.begin(), name.end(), [](char c) { return isAsciiDigit(c) || c == '.'; });
         if (name == "localhost" || name == "localhost.") {
             out.kind = HostKind::localhost;
             out.host = "localhost";
@@ -224,7 +220,7 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
     }
     if (hasPort) {
         if (portText.empty() || portText.size() > 5 ||
-            !std::all_of(portText.begin(), portText.end(), isDigit))
+            !std::all_of(portText.begin(), portText.end(), isAsciiDigit))
             return Problem::port;
         const int port = std::stoi(std::string(portText));
         if (port < 1 || port > 65535) return Problem::port;

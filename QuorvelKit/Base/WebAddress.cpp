@@ -36,10 +36,7 @@ bool allowed(unsigned char c) {
 } // namespace
 
 std::string WebAddress::lowerScheme() const {
-    std::string s = scheme;
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
+    return asciiLower(scheme);
 }
 
 std::optional<WebAddress> WebAddress::parse(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "QuorvelKit/Voice/ProactiveRules.h"
 
+#include "QuorvelKit/Base/AsciiText.h"
 #include "QuorvelKit/Base/SaturatingMath.h"
 
 #include <nlohmann/json.hpp>
@@ -24,13 +25,6 @@ std::string fixed(double value, int decimals) {
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) return "0";
     return std::string(buffer, end);
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string number(std::int64_t n) {
@@ -94,7 +88,7 @@ std::int64_t epochSeconds(Date date) {
 }
 
 bool isWet(std::string_view symbol) {
-    std::string text = lowered(symbol);
+    std::string text = asciiLower(symbol);
     for (std::string_view word : {"rain", "sleet", "snow", "shower", "thunder"})
         if (text.find(word) != std::string::npos) return true;
     return false;
@@ -261,7 +255,7 @@ std::optional<ProactiveEvent> rainSoon(Date now, std::string_view currentSymbol,
     if (!memory.once(key, now, 86400)) return std::nullopt;
     std::int64_t minutes = roundedHalfAway(found->time.secondsSince(now) / 300) * 5;
     if (minutes < 6) minutes = 5;
-    bool snow = lowered(found->symbol).find("snow") != std::string::npos;
+    bool snow = asciiLower(found->symbol).find("snow") != std::string::npos;
     return ProactiveEvent(ProactiveMoment::rainSoon, std::move(key),
                           std::string(snow ? "Snow" : "Rain") + " in about " + number(minutes) + " minutes.",
                           std::nullopt, 30);
