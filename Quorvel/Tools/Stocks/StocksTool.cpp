@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/Fields.h"
+#include "Quorvel/Design/Widgets/Labels.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 
 #include <QGridLayout>
@@ -289,13 +290,7 @@ void StocksTool::rebuild() {
         icon->setPixmap(Icons::icon("chart.line.uptrend.xyaxis", 12, accent_).pixmap(12, 12));
         row->addWidget(icon);
         auto add = [&](const QString& text, const QFont& font, const QColor& color) {
-            auto* l = new QLabel(text, header_);
-            l->setTextFormat(Qt::PlainText);
-            l->setFont(font);
-            QPalette pal = l->palette();
-            pal.setColor(QPalette::WindowText, color);
-            l->setPalette(pal);
-            row->addWidget(l);
+            row->addWidget(plainTextLabel(text, font, color, header_));
         };
         add(QStringLiteral("WATCHLIST"), Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
             Palette::secondary());
