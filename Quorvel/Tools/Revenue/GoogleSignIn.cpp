@@ -4,6 +4,7 @@
 #include "Quorvel/Foundation/AtomicFile.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
+#include "Quorvel/Tools/Revenue/RevenueHttp.h"
 #include "QuorvelKit/Revenue/Analytics.h"
 #include "QuorvelKit/Revenue/SalesParsers.h"
 
@@ -162,7 +163,7 @@ QCoro::Task<> GoogleSignIn::finish(QUrl url, Pending pending, QString clientID,
     }
     Analytics::Token token;
     try {
-        token = Analytics::token(std::string_view(body.constData(), std::size_t(body.size())));
+        token = Analytics::token(RevenueHttp::bodyText(body));
     } catch (const SalesParseError& error) {
         waiter->resolve(
             error.kind() == SalesParseError::Kind::apiError

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Foundation/AppSupport.h"
 #include "Quorvel/Foundation/AtomicFile.h"
+#include "Quorvel/Tools/Revenue/RevenueHttp.h"
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "QuorvelKit/Base/JsonReader.h"
 
@@ -48,7 +49,7 @@ void SalesDetailStore::load() {
     std::map<std::string, SalesPaymentDetail> details;
     std::map<std::string, std::string> names;
     bool ok = false;
-    if (auto top = JsonReader::parseObject(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+    if (auto top = JsonReader::parseObject(RevenueHttp::bodyText(bytes))) {
         const auto* d = JsonReader::object(*top, "details");
         const auto* n = JsonReader::object(*top, "names");
         ok = d && n;
@@ -127,7 +128,7 @@ QCoro::Task<std::map<std::string, std::string>> SalesDetailStore::names(std::vec
         std::optional<std::string> name;
         try {
             const QByteArray body = co_await fetchers_.product(key, QString::fromStdString(id), cancel);
-            name = SalesTotals::dodoProductName(std::string_view(body.constData(), std::size_t(body.size())));
+            name = SalesTotals::dodoProductName(RevenueHttp::bodyText(body));
         } catch (...) {
         }
         if (!self) co_return std::map<std::string, std::string>{};
