@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
@@ -47,14 +48,6 @@ SettingsTileView* tile(const char* symbol, const QColor& color) {
     return new SettingsTileView(QString::fromLatin1(symbol), color);
 }
 
-QPushButton* button(const QString& text, QWidget* parent = nullptr) {
-    auto* b = new QPushButton(text, parent);
-    b->setFont(Fonts::system(12.5));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAccessibleName(text);
-    return b;
-}
-
 using SettingsLayout::hstack;
 using SettingsLayout::list;
 
@@ -83,7 +76,7 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
                                     QStringLiteral("Quorvel starts quietly after you log in."),
                                     tile("power", SettingsPalette::green()), login_));
     startup->addDivider();
-    auto* welcome = button(QStringLiteral("Show Welcome Window"));
+    auto* welcome = settingsButton(QStringLiteral("Show Welcome Window"));
     connect(welcome, &QPushButton::clicked, this, [this] {
         if (services_.showOnboarding) services_.showOnboarding(0);
     });
@@ -111,7 +104,7 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
         QStringLiteral(
             "Puts tools, theme, notch and agent card settings back to how they were on first launch. "
             "Revenue keys, agent hooks and Open at login stay as they are."));
-    reset_ = button(QStringLiteral("Reset…"));
+    reset_ = settingsButton(QStringLiteral("Reset…"));
     resetSection->addRow(new SettingsRow(QStringLiteral("Reset All Settings…"), QString(),
                                          tile("arrow.counterclockwise", SettingsPalette::red()), reset_));
     addSection(resetSection);
@@ -731,7 +724,7 @@ AppearancePane::AppearancePane(const SettingsServices& services, QWidget* parent
     addSection(theme);
 
     auto* see = new SettingsSection(QString(), terms);
-    open_ = button(QStringLiteral("Open the Notch"));
+    open_ = settingsButton(QStringLiteral("Open the Notch"));
     connect(open_, &QPushButton::clicked, this, [this] {
         if (services_.openNotch) services_.openNotch();
     });
@@ -817,7 +810,7 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
         QStringLiteral(
             "This build doesn't update itself: new versions come from your package manager or your "
             "own build, never as a download from Quorvel."));
-    check_ = button(updateWaiting ? QStringLiteral("Show Update…") : QStringLiteral("Check Now…"));
+    check_ = settingsButton(updateWaiting ? QStringLiteral("Show Update…") : QStringLiteral("Check Now…"));
     check_->setEnabled(canCheck);
     connect(check_, &QPushButton::clicked, this, [updater] {
         if (updater) updater->checkForUpdates();
@@ -838,7 +831,7 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
                                     QStringLiteral("Off: there is nothing to check with."),
                                     tile("clock.arrow.circlepath", SettingsPalette::teal()), automatic_));
     updates->addDivider();
-    auto* whatsNew = button(QStringLiteral("Show"));
+    auto* whatsNew = settingsButton(QStringLiteral("Show"));
     connect(whatsNew, &QPushButton::clicked, this, [this] {
         if (services_.showWhatsNew) services_.showWhatsNew();
     });
@@ -877,14 +870,14 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
 
     auto* links = new SettingsSection(
         QStringLiteral("Links"), QStringList{QStringLiteral("Links"), QStringLiteral("Website"), domain});
-    auto* open = button(QStringLiteral("Open"));
+    auto* open = settingsButton(QStringLiteral("Open"));
     connect(open, &QPushButton::clicked, this, [this, domain] {
         if (services_.openUrl) services_.openUrl(QUrl(QStringLiteral("https://") + domain));
     });
     links->addRow(
         new SettingsRow(QStringLiteral("Website"), domain, tile("globe", SettingsPalette::blue()), open));
     links->addDivider();
-    auto* welcome = button(QStringLiteral("Show"));
+    auto* welcome = settingsButton(QStringLiteral("Show"));
     connect(welcome, &QPushButton::clicked, this, [this] {
         if (services_.showOnboarding) services_.showOnboarding(0);
     });
