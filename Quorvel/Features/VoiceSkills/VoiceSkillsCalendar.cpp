@@ -98,10 +98,8 @@ VoiceRow eventRow(const Upcoming& item, Date now, const QuorvelKit::Calendar& ca
 std::optional<VoiceAnswer> accessAnswer(Access access, bool reminders) {
     const ToolID tool = reminders ? ToolID::reminders : ToolID::calendar;
     auto answer = [tool](QString text, QString detail) {
-        return VoiceAnswer(std::move(text), {.tool = tool,
-                                             .detail = std::move(detail),
-                                             .chips = {VoiceChip::open(tool)},
-                                             .tone = VoiceTone::warning});
+        return VoiceSkills::toolAnswer(tool, std::move(text), std::move(detail), VoiceCardContent::none(),
+                                       VoiceTone::warning, 6);
     };
     switch (access) {
     case Access::granted:
