@@ -8,12 +8,12 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/EventSound.h"
 #include "Quorvel/Platform/Executables.h"
-#include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Tools/AIUsage/AIUsageColors.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Tools/AIUsage/AIUsageTool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,11 +28,15 @@ void openTool(NotchController& notch, QuorvelKit::ToolID tool) {
     if (!notch.state().open()) notch.setOpen(true);
 }
 
+// The provider the AI Usage tool shows next.
+void storeProvider(UserDefaults& defaults, QuorvelKit::AIProvider provider) {
+    defaults.set(QString::fromLatin1(AIUsageTool::kProviderKey),
+                 QString::fromUtf8(QuorvelKit::rawValue(provider).data()));
+}
+
 void openAIUsage(NotchController& notch, UserDefaults& defaults,
                  std::optional<QuorvelKit::AIProvider> provider) {
-    if (provider)
-        defaults.set(QStringLiteral("aiUsage.provider"),
-                     QString::fromUtf8(QuorvelKit::rawValue(*provider).data()));
+    if (provider) storeProvider(defaults, *provider);
     openTool(notch, QuorvelKit::isRetired(QuorvelKit::ToolID::aiUsage) ? QuorvelKit::ToolID::home
                                                                        : QuorvelKit::ToolID::aiUsage);
 }
@@ -84,9 +88,7 @@ void installAlerts(AppStores& stores, NotchController& notch) {
         return limit;
     };
     feeds.chooseLimitProvider = [watch, &stores] {
-        if (const auto& glance = watch->glance())
-            stores.defaults.set(QStringLiteral("aiUsage.provider"),
-                                QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data()));
+        if (const auto& glance = watch->glance()) storeProvider(stores.defaults, glance->provider);
     };
     QObject::connect(watch, &LimitWatch::glanceChanged, &feeds, &ClosedEarFeeds::limitChanged);
 }
