@@ -28,9 +28,6 @@ public:
     RevenueStores(const RevenueStores&) = delete;
     RevenueStores& operator=(const RevenueStores&) = delete;
 
-    SalesPermissions& permissions() { return *permissions_; }
-    GoogleAPI::TokenCache& googleTokens() { return *tokens_; }
-    SalesDetailStore& details() { return *details_; }
     SalesModel& sales() { return *sales_; }
     // Keeps the sales fresh while a provider is connected.
     SalesTicker& ticker() { return *ticker_; }
