@@ -6,9 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <unicode/brkiter.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <cmath>
 #include <limits>

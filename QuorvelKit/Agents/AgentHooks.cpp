@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 

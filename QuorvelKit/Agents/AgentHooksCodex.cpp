@@ -8,7 +8,6 @@
 #include "QuorvelKit/Base/UnicodeText.h"
 #include "QuorvelKit/Base/Utf8Text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 namespace QuorvelKit {

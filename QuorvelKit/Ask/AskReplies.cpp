@@ -5,7 +5,6 @@
 #include "QuorvelKit/Base/AsciiText.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace QuorvelKit {
 

@@ -8,7 +8,6 @@
 #include "QuorvelKit/SettingsWindow/SettingsRules.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
 

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 

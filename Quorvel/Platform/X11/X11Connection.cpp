@@ -1,13 +1,11 @@
 #include "Quorvel/Platform/X11/X11Connection.h"
 #include "Quorvel/Platform/X11/X11Window.h"
 
-#include <QByteArray>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace Quorvel::X11 {
 

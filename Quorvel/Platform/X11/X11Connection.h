@@ -2,7 +2,6 @@
 // Shared by the X11 layers' .cpp files only: Qt's own xcb connection and an
 // atom cache. Never include this from a header that Qt code sees.
 #include <xcb/xcb.h>
-#include <functional>
 #include <string>
 #include <string_view>
 
