@@ -30,9 +30,9 @@ QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// The sample yellow of the badge.
 } // namespace
 
+// The sample yellow of the badge.
 QColor salesSampleYellow() {
     return Theme::fromHex(0xFFD60A);
 }

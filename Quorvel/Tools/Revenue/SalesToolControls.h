@@ -29,13 +29,14 @@ QString salesPlainTooltip(const QString& text);
 // The yellow of the sample data's marks.
 QColor salesSampleYellow();
 
-// One line of plain text. It never reads markup: names and errors from
-// outside are drawn exactly as they came. A figure label counts up: a new
-// text rolls its changed digits in with the appear spring.
 class SalesLabel;
+// A label of `text` in `font` and `color`.
 SalesLabel* salesLabel(const QString& text, const QFont& font, const QColor& color,
                        QWidget* parent = nullptr);
 
+// One line of plain text. It never reads markup: names and errors from
+// outside are drawn exactly as they came. A figure label counts up: a new
+// text rolls its changed digits in with the appear spring.
 class SalesLabel : public QWidget {
 public:
     SalesLabel(QString text, QFont font, QColor color, QWidget* parent = nullptr);
