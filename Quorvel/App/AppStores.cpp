@@ -2,7 +2,6 @@
 
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
-#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Foundation/UserCalendar.h"
@@ -96,13 +95,6 @@ AppHotkey& AppStores::hotkey() {
 EventSound& AppStores::sound() {
     if (!sound_) sound_ = makeCanberraSound();
     return *sound_;
-}
-
-VoiceUsageMeter& AppStores::voiceUsage() {
-    if (!voiceUsage_)
-        voiceUsage_ = std::make_unique<VoiceUsageMeter>(defaults, Clock::shared().now(),
-                                                        [] { return currentCalendar(); });
-    return *voiceUsage_;
 }
 
 const QuorvelKit::EmojiCatalogue& AppStores::emojiCatalogue() {

@@ -50,7 +50,6 @@ class ToolRegistry;
 class UserDefaults;
 class VoiceCenter;
 class VoiceSettings;
-class VoiceUsageMeter;
 class WeatherStore;
 
 class AppStores {
@@ -116,10 +115,6 @@ public:
     // asks of the notch once the notch exists.
     VoiceSettings& voiceSettings() { return *voiceSettings_; }
     VoiceCenter& voiceCenter() { return *voiceCenter_; }
-    // Made the first time something counts or shows the usage: making it
-    // writes the day and month it counts, and a run that never speaks
-    // writes no voice key.
-    VoiceUsageMeter& voiceUsage();
 
 private:
     std::unique_ptr<ToolRegistry> tools_;
@@ -151,7 +146,6 @@ private:
     std::unique_ptr<QuorvelKit::EmojiCatalogue> emoji_;
     std::unique_ptr<VoiceSettings> voiceSettings_;
     std::unique_ptr<VoiceCenter> voiceCenter_;
-    std::unique_ptr<VoiceUsageMeter> voiceUsage_;
     std::unique_ptr<AppUpdater> updater_;
     std::unique_ptr<UrlIntake> urlIntake_;
     std::unique_ptr<AppHotkey> hotkey_;

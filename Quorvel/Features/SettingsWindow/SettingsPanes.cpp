@@ -8,9 +8,6 @@
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
-#include "Quorvel/Features/Voice/VoiceCenter.h"
-#include "Quorvel/Features/Voice/VoiceSettings.h"
-#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/AppUpdater.h"
 #include "QuorvelKit/Notch/NotchGeometry.h"
@@ -892,8 +889,7 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
 HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::halvo, SettingsHeroChip{QStringLiteral("Not available on Linux"), false},
                    parent),
-      services_(services), voice_(services.voiceSettings),
-      usage_(services.voiceUsage ? &services.voiceUsage() : nullptr), center_(services.voiceCenter) {
+      services_(services) {
     auto* section = new SettingsSection(QString(), list({"Halvo", "Voice", "Assistant", "Talk to the notch",
                                                          "Hold to talk", "Try it", "Siri"}));
     section->addRow(new SettingsRow(
@@ -923,13 +919,6 @@ HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) refreshPermissions();
     });
-    // The page redraws with the assistant's state.
-    if (voice_) connect(voice_, &VoiceSettings::changed, this, qOverload<>(&QWidget::update));
-    if (usage_) connect(usage_, &VoiceUsageMeter::changed, this, qOverload<>(&QWidget::update));
-    if (center_) {
-        connect(center_, &VoiceCenter::phaseChanged, this, qOverload<>(&QWidget::update));
-        connect(center_, &VoiceCenter::historyChanged, this, qOverload<>(&QWidget::update));
-    }
 }
 
 void HalvoPane::refreshPermissions() {

@@ -127,10 +127,6 @@ class HalvoPane : public SettingsPage {
     Q_OBJECT
 public:
     explicit HalvoPane(const SettingsServices& services, QWidget* parent = nullptr);
-    // The observed stores, those the services gave; none otherwise.
-    VoiceSettings* voice() const { return voice_; }
-    VoiceUsageMeter* usage() const { return usage_; }
-    VoiceCenter* center() const { return center_; }
     bool hasKey() const { return hasKey_; }
     bool microphone() const { return mic_; }
     // Reads the prerequisites again (the application became active).
@@ -141,9 +137,6 @@ Q_SIGNALS:
 
 private:
     SettingsServices services_;
-    VoiceSettings* voice_ = nullptr;
-    VoiceUsageMeter* usage_ = nullptr;
-    VoiceCenter* center_ = nullptr;
     bool hasKey_ = false;
     bool mic_ = false;
 };

@@ -16,9 +16,6 @@ class GoogleSignIn;
 class RevenueAlertsLink;
 class SalesModel;
 class UserDefaults;
-class VoiceCenter;
-class VoiceSettings;
-class VoiceUsageMeter;
 class VisitorsModel;
 
 struct SettingsServices {
@@ -44,13 +41,6 @@ struct SettingsServices {
     std::function<void(const QUrl&)> openUrl;
     // The stored text-to-speech key (read off the main thread).
     std::function<std::optional<QString>()> loadVoiceKey;
-    // The assistant's stores the Halvo page observes; the page observes
-    // only those it is given. The usage meter is asked for when the page is
-    // built: making it writes its day and month, so the application makes
-    // it then and not at start.
-    VoiceSettings* voiceSettings = nullptr;
-    std::function<VoiceUsageMeter&()> voiceUsage;
-    VoiceCenter* voiceCenter = nullptr;
     // Whether an audio input device exists.
     std::function<bool()> hasMicrophone;
     // The About page's update section; without one it reads as a build that

@@ -1,8 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
-#include "Quorvel/Features/Voice/VoiceCenter.h"
-#include "Quorvel/Features/Voice/VoiceSettings.h"
-#include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/AppUpdater.h"
 #include "SettingsFixture.h"
@@ -271,37 +268,4 @@ TEST_F(SettingsPanesTest, HalvoReadsTheKeyAwayFromTheMainThread) {
     EXPECT_TRUE(pane.microphone());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane.hasKey(); }, 2000));
     EXPECT_FALSE(pane.hero()->chip()->live);
-}
-
-TEST_F(SettingsPanesTest, HalvoObservesTheAssistantsStoresItIsGiven) {
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    VoiceSettings voice(defaults);
-    VoiceUsageMeter usage(defaults, QuorvelKit::Date::fromUnix(1'800'000'000),
-                          [] { return QuorvelKit::Calendar("UTC"); });
-    VoiceCenter center(voice);
-    auto s = services();
-    s.voiceSettings = &voice;
-    int meterAsked = 0;
-    s.voiceUsage = [&]() -> VoiceUsageMeter& {
-        ++meterAsked;
-        return usage;
-    };
-    s.voiceCenter = &center;
-    // The meter is made when the page is built, not when the window is given it.
-    EXPECT_EQ(meterAsked, 0);
-    HalvoPane pane(s);
-    EXPECT_EQ(meterAsked, 1);
-    EXPECT_EQ(pane.voice(), &voice);
-    EXPECT_EQ(pane.usage(), &usage);
-    EXPECT_EQ(pane.center(), &center);
-}
-
-TEST_F(SettingsPanesTest, HalvoWithoutTheAssistantsStoresObservesNothing) {
-    HalvoPane pane(services());
-    EXPECT_EQ(pane.voice(), nullptr);
-    EXPECT_EQ(pane.usage(), nullptr);
-    EXPECT_EQ(pane.center(), nullptr);
-    pane.resize(600, 400);
-    EXPECT_FALSE(pane.grab().isNull());
 }
