@@ -10,6 +10,7 @@
 #include "Quorvel/Tools/System/SystemMonitor.h"
 #include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
 #include "tests/support/BusyLaptop.h"
+#include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 #include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 
 using namespace Quorvel;
@@ -218,11 +218,6 @@ TEST(VoiceNotchSource, HangsTheStripAndOneCardPerAnswer) {
 
 namespace {
 
-struct HeldInhibitor : IdleInhibitor {
-    std::optional<quint32> inhibit(const QString&, const QString&, QString*) override { return 1; }
-    bool release(quint32, QString*) override { return true; }
-};
-
 // The card inside a black host, so the picture shows it as its parent
 // draws it (faded and moved while it comes in).
 struct Host {
@@ -241,7 +236,7 @@ class VoiceCardTourMotion : public MotionFixture {};
 TEST_F(VoiceCardTourMotion, EntranceWidgetAndOfflineMarkInEveryLook) {
     auto clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'800'000'000));
     Clock::install(clock);
-    HeldInhibitor inhibitor;
+    QuorvelTest::HeldInhibitor inhibitor;
     const VoiceAnswer plain(QStringLiteral("Revenue today is $1,240."),
                             {.tool = ToolID::sales,
                              .detail = QStringLiteral("12 sales · up 8 % on yesterday"),

@@ -6,7 +6,6 @@
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 #include "Quorvel/Foundation/UserDefaults.h"
-#include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Tools/Revenue/SalesDetailStore.h"
@@ -15,6 +14,7 @@
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "tests/support/FakeCalendarService.h"
+#include "tests/support/NoCities.h"
 
 #include "QuorvelKit/Agents/AgentHooks.h"
 
@@ -24,10 +24,6 @@
 #include <memory>
 
 namespace VoiceFigureTest {
-
-struct NoCities : Quorvel::CityLookup {
-    std::vector<Quorvel::CityMatch> find(const QString&, int) override { return {}; }
-};
 
 struct FigureStores {
     // The revenue store's services over the stores' own refused permissions
@@ -94,7 +90,7 @@ struct FigureStores {
 
     QTemporaryDir folder;
     std::string root;
-    NoCities cities;
+    QuorvelTest::NoCities cities;
     std::unique_ptr<Quorvel::UserDefaults> defaults;
     Quorvel::SalesPermissions salesPermissions;
     std::unique_ptr<Quorvel::SalesDetailStore> salesDetails;

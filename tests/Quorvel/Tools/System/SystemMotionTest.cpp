@@ -6,7 +6,7 @@
 #include "Quorvel/Tools/System/KeepAwake.h"
 #include "Quorvel/Tools/System/SystemMonitor.h"
 #include "Quorvel/Tools/System/SystemTool.h"
-#include "tests/Quorvel/Tools/System/SystemTestFakes.h"
+#include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
 
@@ -18,7 +18,7 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
-using SystemTest::HeldInhibitor;
+using QuorvelTest::HeldInhibitor;
 
 namespace {
 

@@ -6,22 +6,17 @@
 #include "Quorvel/Tools/System/KeepAwakeControl.h"
 #include "Quorvel/Tools/System/SystemMonitor.h"
 #include "Quorvel/Tools/System/SystemTool.h"
-#include "tests/Quorvel/Tools/System/SystemTestFakes.h"
+#include "tests/support/HeldInhibitor.h"
 #include "tests/support/BusyLaptop.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
 
 #include <QApplication>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
-using SystemTest::HeldInhibitor;
-
-namespace {} // namespace
+using QuorvelTest::HeldInhibitor;
 
 class SystemTour : public MotionFixture {};
 

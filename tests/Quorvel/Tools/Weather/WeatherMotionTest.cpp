@@ -6,7 +6,7 @@
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherSymbolMotion.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
-#include "tests/Quorvel/Tools/Weather/WeatherTestFakes.h"
+#include "tests/support/NoCities.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
@@ -22,8 +22,8 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
+using QuorvelTest::NoCities;
 using QuorvelTest::waitFor;
-using WeatherTest::NoCities;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
-#include "tests/Quorvel/Tools/Weather/WeatherTestFakes.h"
+#include "tests/support/NoCities.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
@@ -17,8 +17,8 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
+using QuorvelTest::NoCities;
 using QuorvelTest::waitFor;
-using WeatherTest::NoCities;
 
 class WeatherTour : public MotionFixture {};
 

@@ -1,12 +1,12 @@
 #pragma once
-// Stand-ins the System tool's tests share.
+// A keep-awake inhibitor for the System tool's machine in tests.
 #include "Quorvel/Platform/IdleInhibitor.h"
 
 #include <QString>
 
 #include <optional>
 
-namespace SystemTest {
+namespace QuorvelTest {
 
 // Grants every request to keep the computer awake.
 struct HeldInhibitor : Quorvel::IdleInhibitor {
@@ -14,4 +14,4 @@ struct HeldInhibitor : Quorvel::IdleInhibitor {
     bool release(quint32, QString*) override { return true; }
 };
 
-} // namespace SystemTest
+} // namespace QuorvelTest

@@ -1,16 +1,16 @@
 #pragma once
-// Stand-ins the Weather tool's tests share.
+// A city search that finds nothing, for the weather store in tests.
 #include "Quorvel/Platform/CityLookup.h"
 
 #include <QString>
 
 #include <vector>
 
-namespace WeatherTest {
+namespace QuorvelTest {
 
 // Finds no city for any name.
 struct NoCities : Quorvel::CityLookup {
     std::vector<Quorvel::CityMatch> find(const QString&, int) override { return {}; }
 };
 
-} // namespace WeatherTest
+} // namespace QuorvelTest
