@@ -2,6 +2,8 @@
 #include "QuorvelKit/AIUsage/AIUsageScanner.h"
 #include "tests/QuorvelKit/AIUsage/AIUsageTestNow.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,18 +20,7 @@ using Kind = AIUsageEntry::Kind;
 
 namespace {
 
-class TempHome {
-public:
-    TempHome() {
-        char tmpl[] = "/tmp/quorvel-scan-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempHome() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using TempHome = TestFiles::Scratch;
 
 void write(const std::string& path, const std::string& content, std::ios::openmode mode = std::ios::trunc) {
     fs::create_directories(fs::path(path).parent_path());

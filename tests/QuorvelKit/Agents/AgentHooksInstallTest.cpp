@@ -23,19 +23,7 @@ using HookErrorKind = AgentHooks::HookError::Kind;
 
 namespace {
 
-class Home {
-public:
-    Home() {
-        char tmpl[] = "/tmp/quorvel-hooks-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~Home() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& sub) const { return path_ + "/" + sub; }
-
-private:
-    std::string path_;
-};
+using Home = TestFiles::Scratch;
 
 const std::string exe = "/opt/Quorvel/quorvel";
 

@@ -18,18 +18,7 @@ using Installation = ClaudeBridge::Installation;
 
 namespace {
 
-class Scratch {
-public:
-    Scratch() {
-        char tmpl[] = "/tmp/quorvel-bridge-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    std::string operator/(const std::string& sub) const { return path_ + "/" + sub; }
-
-private:
-    std::string path_;
-};
+using Scratch = TestFiles::Scratch;
 
 using TestFiles::modeOf;
 using TestFiles::readText;

@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 
 #include "VoiceTestRig.h"
+#include "tests/support/TestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 using namespace Quorvel;
 using QuorvelKit::Calendar;
 using QuorvelKit::Date;
-using QuorvelKit::DateComponents;
 using QuorvelKit::ProactiveMoment;
+using QuorvelTest::utcTime;
 namespace Rules = QuorvelKit::ProactiveRules;
 
 namespace {
@@ -53,7 +54,7 @@ struct FakeSources : ProactiveSources {
 // morning).
 struct CenterRig : VoiceRig::Center {
     CenterRig() {
-        clock->setNow(at(2027, 1, 13, 14, 0));
+        clock->setNow(utcTime(2027, 1, 13, 14, 0));
         proactive = std::make_unique<ProactiveCenter>(settings, *center, sources, *clock,
                                                       [] { return Calendar("UTC"); });
         QObject::connect(center.get(), &VoiceCenter::answerChanged, [this] {
@@ -62,9 +63,6 @@ struct CenterRig : VoiceRig::Center {
     }
     ~CenterRig() { proactive.reset(); }
 
-    static Date at(int year, int month, int day, int hour, int minute = 0) {
-        return *Calendar("UTC").date(DateComponents{year, month, day, hour, minute, 0, 0});
-    }
     // Forgets what was shown so far; an answer stays on screen for seconds
     // only, while the checks are a minute apart.
     void clearScreen() { lastShown.reset(); }
@@ -238,10 +236,10 @@ TEST(ProactiveCenter, SpeaksOutsideQuietHoursAndCallsAndNotTwiceWithinTheGap) {
     rig.sources->calling = false;
 
     // 23:00 is inside the default quiet hours: shown, not spoken.
-    rig.clock->setNow(CenterRig::at(2027, 1, 13, 23, 0));
+    rig.clock->setNow(utcTime(2027, 1, 13, 23, 0));
     EXPECT_EQ(lowBattery(5), "Battery at 5%.");
     EXPECT_EQ(rig.speaker->spoken.size(), 2u);
-    rig.clock->setNow(CenterRig::at(2027, 1, 14, 7, 0));
+    rig.clock->setNow(utcTime(2027, 1, 14, 7, 0));
     EXPECT_EQ(lowBattery(4), "Battery at 4%.");
     EXPECT_EQ(rig.speaker->spoken.size(), 3u);
 
@@ -293,8 +291,8 @@ TEST(ProactiveCenter, WelcomesTheUserBackWithWhatHappenedMeanwhile) {
 
 TEST(ProactiveCenter, MorningBriefComesWithItsSummaryWhenTheUserIsBack) {
     CenterRig rig;
-    rig.clock->setNow(CenterRig::at(2027, 1, 11, 4, 58)); // a Monday
-    rig.sources->idle = 4000;                             // asleep
+    rig.clock->setNow(utcTime(2027, 1, 11, 4, 58)); // a Monday
+    rig.sources->idle = 4000;                       // asleep
     rig.sources->morning = {{"dollarsign.circle.fill", "Revenue last week", "$1,240"}};
     rig.only({ProactiveMoment::morningBrief});
     rig.proactive->start();
@@ -318,7 +316,7 @@ TEST(ProactiveCenter, EveningWrapFollowsTheChosenHour) {
     CenterRig rig;
     rig.only({ProactiveMoment::eveningWrap});
     rig.settings.setEveningHour(20);
-    rig.clock->setNow(CenterRig::at(2027, 1, 13, 19, 58));
+    rig.clock->setNow(utcTime(2027, 1, 13, 19, 58));
     rig.proactive->start();
     rig.advance(60);
     EXPECT_FALSE(rig.lastShown);
@@ -382,20 +380,19 @@ TEST(ProactiveCenter, LimitResetIsSeenThroughTheWindowBeforeIt) {
 
 TEST(ProactiveCenter, AiLimitDetailGivesTheResetTimeInTheUsersClock) {
     CenterRig rig;
-    rig.sources->windows = {{"Codex", "weekly", 92.5, CenterRig::at(2027, 1, 14, 9, 30)}};
+    rig.sources->windows = {{"Codex", "weekly", 92.5, utcTime(2027, 1, 14, 9, 30)}};
     rig.proactive->start();
     ASSERT_TRUE(rig.lastShown);
     EXPECT_EQ(rig.lastShown->text, "Your Codex weekly limit is at 93%.");
     EXPECT_EQ(rig.lastShown->detail,
               "Resets at " +
-                  QString::fromStdString(Calendar("UTC").formatShortTime(CenterRig::at(2027, 1, 14, 9, 30))) +
-                  ".");
+                  QString::fromStdString(Calendar("UTC").formatShortTime(utcTime(2027, 1, 14, 9, 30))) + ".");
     EXPECT_EQ(rig.lastShown->tone, VoiceTone::warning);
 }
 
 TEST(ProactiveCenter, NewMonthCountsMilestonesFromNothing) {
     CenterRig rig;
-    rig.clock->setNow(CenterRig::at(2027, 1, 31, 23, 58));
+    rig.clock->setNow(utcTime(2027, 1, 31, 23, 58));
     rig.sources->salesFacts = ProactiveSales{{}, 2400, "USD"};
     rig.proactive->start();
     rig.advance(60);

@@ -1,11 +1,10 @@
 #include "Quorvel/Shell/AppHotkey.h"
 #include "Quorvel/Platform/X11/X11HotkeyRegistrar.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/Xdotool.h"
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 
 // These run on the harness's Xvfb display and press keys with xdotool, the
@@ -23,18 +22,12 @@ struct Event {
 };
 
 // Runs the event loop until `done` or a few seconds have passed.
-template <class F> bool pumpUntil(F done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
+bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    return QuorvelTest::waitFor(done, ms);
 }
 
 void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
+    QTest::qWait(ms);
 }
 
 } // namespace

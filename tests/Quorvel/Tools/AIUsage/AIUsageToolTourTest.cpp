@@ -26,9 +26,7 @@ using QuorvelKit::AIUsageAnalyzer;
 namespace {
 
 void save(QWidget& tool, const QString& name) {
-    bool saved = false;
-    Testing::saveWidgetPicture(tool, QStringLiteral("ai-usage"), name, &saved);
-    ASSERT_TRUE(saved) << name.toStdString();
+    Testing::expectSavedPicture(tool, QStringLiteral("ai-usage"), name);
 }
 
 class AIUsageTour : public AIUsageToolFixture {};

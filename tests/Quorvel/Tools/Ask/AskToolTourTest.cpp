@@ -27,9 +27,7 @@ namespace {
 
 void save(QWidget& tool, const QString& name) {
     QApplication::processEvents(); // pending layouts
-    bool saved = false;
-    Testing::saveWidgetPicture(tool, QStringLiteral("ask"), name, &saved);
-    EXPECT_TRUE(saved) << name.toStdString();
+    Testing::expectSavedPicture(tool, QStringLiteral("ask"), name);
 }
 
 } // namespace

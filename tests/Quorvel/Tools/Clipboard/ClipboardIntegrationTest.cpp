@@ -3,6 +3,7 @@
 // secret is not, and copying an entry back puts its text on the clipboard.
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 using namespace Quorvel;
 
 namespace {
+
+using QuorvelTest::waitFor;
 
 // Runs xclip with `args`, feeding `input`; xclip stays behind as the
 // selection's owner until someone else takes it.
@@ -41,14 +44,6 @@ QByteArray xclipOut() {
     while (p.state() != QProcess::NotRunning && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return p.readAllStandardOutput();
-}
-
-template <class Pred> bool waitFor(Pred pred, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
 }
 
 } // namespace

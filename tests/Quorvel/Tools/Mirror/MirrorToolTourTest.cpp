@@ -27,9 +27,7 @@ namespace {
 
 void save(QWidget& tool, const QString& name) {
     QApplication::processEvents(); // pending layouts
-    bool saved = false;
-    Testing::saveWidgetPicture(tool, QStringLiteral("mirror"), name, &saved);
-    EXPECT_TRUE(saved) << name.toStdString();
+    Testing::expectSavedPicture(tool, QStringLiteral("mirror"), name);
 }
 
 // A camera that behaves as the test says, standing in for real hardware.

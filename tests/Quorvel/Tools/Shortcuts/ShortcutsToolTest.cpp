@@ -27,9 +27,7 @@ const std::vector<std::string> kTen{"Morning Routine",    "Focus Mode",         
 
 void save(QWidget& tool, const QString& name) {
     QApplication::processEvents(); // pending layouts
-    bool saved = false;
-    Testing::saveWidgetPicture(tool, QStringLiteral("shortcuts"), name, &saved);
-    EXPECT_TRUE(saved) << name.toStdString();
+    Testing::expectSavedPicture(tool, QStringLiteral("shortcuts"), name);
 }
 
 } // namespace

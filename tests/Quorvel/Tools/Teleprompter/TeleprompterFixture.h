@@ -11,7 +11,6 @@
 
 class TeleprompterFixture : public ClockDefaultsFixture {
 protected:
-    void SetUp() override { ClockDefaultsFixture::SetUp(); }
     void TearDown() override {
         store.reset();
         ClockDefaultsFixture::TearDown();
