@@ -16,7 +16,6 @@
 #include "tests/support/MotionFixture.h"
 #include "tests/support/TestAppSettings.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;

@@ -4,7 +4,6 @@
 #include "tests/support/FakeSettingsPortal.h"
 #include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 #include "Quorvel/Platform/X11/X11IdleTime.h"
 #include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>

@@ -14,7 +14,6 @@
 #include "tests/support/Xdotool.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>

@@ -8,8 +8,6 @@
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 
-#include <QApplication>
-#include <QEnterEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -16,8 +16,6 @@
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 
-#include <QApplication>
-#include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>

@@ -20,11 +20,9 @@
 #include "tests/support/SessionKeyring.h"
 
 #include <QComboBox>
-#include <QDBusConnection>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>

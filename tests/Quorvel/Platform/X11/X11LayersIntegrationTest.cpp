@@ -6,7 +6,6 @@
 #include "Quorvel/Platform/X11/X11Window.h"
 #include "tests/support/Xdotool.h"
 
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>

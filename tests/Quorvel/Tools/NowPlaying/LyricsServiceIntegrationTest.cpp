@@ -7,13 +7,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 
 using namespace Quorvel;
 using QuorvelTest::HttpReply;

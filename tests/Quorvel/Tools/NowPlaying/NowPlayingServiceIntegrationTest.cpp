@@ -9,13 +9,11 @@
 #include "tests/support/TestMprisPlayer.h"
 #include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 using namespace Quorvel;

@@ -16,7 +16,6 @@
 #include "tests/Quorvel/Tools/Revenue/RevenueTestSupport.h"
 #include "tests/support/SessionKeyring.h"
 
-#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>

@@ -18,9 +18,7 @@
 #include "tests/support/Tour.h"
 #include "tests/support/SessionKeyring.h"
 
-#include <QDBusConnection>
 #include <QMouseEvent>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 

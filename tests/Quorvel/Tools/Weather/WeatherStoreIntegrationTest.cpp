@@ -7,7 +7,6 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
