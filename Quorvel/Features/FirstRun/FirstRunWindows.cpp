@@ -246,19 +246,6 @@ KindLook kindLook(QuorvelKit::ReleaseNote::Kind kind) {
     return {QStringLiteral("New"), Symbol("sparkles"), kGreen};
 }
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("background: transparent; color: rgba(%1,%2,%3,%4);")
-                         .arg(color.red())
-                         .arg(color.green())
-                         .arg(color.blue())
-                         .arg(color.alpha()));
-    l->setAccessibleName(text);
-    return l;
-}
-
 class IconView : public QWidget {
 public:
     explicit IconView(QWidget* parent) : QWidget(parent) { setFixedSize(72 + 40, 72 + 40); }
@@ -390,18 +377,18 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
     icon_ = icon;
     header->addWidget(icon, 0, Qt::AlignHCenter);
     header->addSpacing(-20);
-    header->addWidget(label(QStringLiteral("QUORVEL WAS UPDATED"),
-                            Fonts::system(11, Fonts::Weight::bold, Fonts::Design::standard, 1.2), kGreen,
-                            this),
+    header->addWidget(OB::styledLabel(QStringLiteral("QUORVEL WAS UPDATED"),
+                                      Fonts::system(11, Fonts::Weight::bold, Fonts::Design::standard, 1.2),
+                                      kGreen, this),
                       0, Qt::AlignHCenter);
     const QString shownVersion = notes_.empty() ? version : qs(notes_.front().version);
-    header->addWidget(label(QStringLiteral("Version ") + shownVersion,
-                            Fonts::system(28, Fonts::Weight::bold, Fonts::Design::rounded), OB::white(1),
-                            this),
+    header->addWidget(OB::styledLabel(QStringLiteral("Version ") + shownVersion,
+                                      Fonts::system(28, Fonts::Weight::bold, Fonts::Design::rounded),
+                                      OB::white(1), this),
                       0, Qt::AlignHCenter);
     if (!notes_.empty())
-        header->addWidget(label(qs(notes_.front().date), Fonts::system(12), OB::white(0.5), this), 0,
-                          Qt::AlignHCenter);
+        header->addWidget(OB::styledLabel(qs(notes_.front().date), Fonts::system(12), OB::white(0.5), this),
+                          0, Qt::AlignHCenter);
     column->addLayout(header);
     // Body.
     body_ = new QScrollArea(this);
@@ -420,8 +407,8 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
     stack->setSpacing(22);
     for (const auto& note : notes_) {
         if (notes_.size() >= 2)
-            stack->addWidget(label(QStringLiteral("Version ") + qs(note.version),
-                                   Fonts::system(13, Fonts::Weight::bold), OB::white(0.75), list));
+            stack->addWidget(OB::styledLabel(QStringLiteral("Version ") + qs(note.version),
+                                             Fonts::system(13, Fonts::Weight::bold), OB::white(0.75), list));
         for (auto kind : QuorvelKit::kReleaseNoteKinds) {
             const auto changes = note.changesOf(kind);
             if (changes.empty()) continue;
@@ -449,7 +436,7 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
                 dot->setPixmap(pm);
                 dot->setFixedSize(10, 16);
                 dot->setAlignment(Qt::AlignTop);
-                auto* text = label(qs(change.text), Fonts::system(13), OB::white(0.88), section);
+                auto* text = OB::styledLabel(qs(change.text), Fonts::system(13), OB::white(0.88), section);
                 text->setWordWrap(true);
                 row->addWidget(dot, 0, Qt::AlignTop);
                 row->addWidget(text, 1);
@@ -468,8 +455,8 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
     column->addWidget(divider);
     auto* footer = new QHBoxLayout();
     footer->setContentsMargins(28, 16, 28, 16);
-    footer->addWidget(label(QStringLiteral("You can read this again in Settings → About."), Fonts::system(11),
-                            OB::white(0.45), this));
+    footer->addWidget(OB::styledLabel(QStringLiteral("You can read this again in Settings → About."),
+                                      Fonts::system(11), OB::white(0.45), this));
     footer->addStretch(1);
     continue_ = new GreenCapsule(QStringLiteral("Continue"), this);
     QObject::connect(continue_, &QAbstractButton::clicked, this, [close] {

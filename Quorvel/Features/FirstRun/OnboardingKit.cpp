@@ -216,6 +216,19 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
+
+QLabel* styledLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("background: transparent; color: rgba(%1,%2,%3,%4);")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha()));
+    label->setAccessibleName(text);
+    return label;
+}
 } // namespace OB
 
 // MARK: key caps

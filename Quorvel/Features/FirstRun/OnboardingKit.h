@@ -121,6 +121,9 @@ PlainButton* textButton(const QString& title, std::optional<Symbol> symbol, std:
 // Plain text in a font and colour over whatever is behind it, read out by
 // its text.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+// The same with its colour in a style sheet, which wins over the palette a
+// parent window sets.
+QLabel* styledLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 } // namespace OB
 
 // A keyboard shortcut drawn as a row of key caps.

@@ -29,19 +29,6 @@ using QuorvelKit::ToolID;
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: rgba(%1,%2,%3,%4);")
-                             .arg(color.red())
-                             .arg(color.green())
-                             .arg(color.blue())
-                             .arg(color.alpha()));
-    label->setAccessibleName(text);
-    return label;
-}
-
 void setLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->setAccessibleName(text);
@@ -487,7 +474,8 @@ ToolsStep::ToolsStep(AppSettings& settings, QWidget* parent)
     auto* row = new QHBoxLayout(presets);
     row->setContentsMargins(36, 22, 36, 0);
     row->setSpacing(8);
-    count_ = plainLabel(QString(), Fonts::system(12, Fonts::Weight::semibold), OB::secondaryText(), presets);
+    count_ =
+        OB::styledLabel(QString(), Fonts::system(12, Fonts::Weight::semibold), OB::secondaryText(), presets);
     allOn_ = new PresetChip(QStringLiteral("All on"), presets);
     essentials_ = new PresetChip(QStringLiteral("Essentials"), presets);
     row->addWidget(count_);
@@ -612,13 +600,13 @@ DoneStep::DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function
     // The check's widget carries room for its glow; the mark itself is 58.
     column->addWidget(check_, 0, Qt::AlignHCenter);
     column->addSpacing(16 - 12);
-    auto* title = plainLabel(QStringLiteral("You're all set"), Fonts::system(28, Fonts::Weight::bold),
-                             OB::primaryText(), this);
+    auto* title = OB::styledLabel(QStringLiteral("You're all set"), Fonts::system(28, Fonts::Weight::bold),
+                                  OB::primaryText(), this);
     column->addWidget(title, 0, Qt::AlignHCenter);
     OBAppear::attach(title, 0, 0.2);
     column->addSpacing(6);
-    auto* subtitle = plainLabel(QStringLiteral("Everything here can be changed later in Settings."),
-                                Fonts::system(13.5), OB::secondaryText(), this);
+    auto* subtitle = OB::styledLabel(QStringLiteral("Everything here can be changed later in Settings."),
+                                     Fonts::system(13.5), OB::secondaryText(), this);
     column->addWidget(subtitle, 0, Qt::AlignHCenter);
     OBAppear::attach(subtitle, 1, 0.2);
     auto* grid = new QGridLayout();
@@ -654,7 +642,7 @@ DoneStep::DoneStep(AppSettings& settings, AgentAlertsLink* alerts, std::function
     hintSymbol_->setTextFormat(Qt::PlainText);
     hintSymbol_->setFont(Icons::font(11));
     hintSymbol_->setStyleSheet(QStringLiteral("background: transparent; color: rgba(255,255,255,97);"));
-    hintText_ = plainLabel(QString(), Fonts::system(12), OB::tertiaryText(), hint);
+    hintText_ = OB::styledLabel(QString(), Fonts::system(12), OB::tertiaryText(), hint);
     hintRow->addWidget(hintSymbol_);
     hintRow->addWidget(hintText_);
     column->addWidget(hint, 0, Qt::AlignHCenter);
