@@ -3,13 +3,6 @@
 
 namespace QuorvelKit {
 
-std::string asciiUpper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string_view SalesEntry::rawValue(Kind kind) {
     switch (kind) {
     case Kind::sale:

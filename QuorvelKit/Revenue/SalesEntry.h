@@ -16,11 +16,6 @@ namespace QuorvelKit {
 // Per-currency sums in minor units, keyed by upper-case ISO 4217 code.
 using CurrencyTotals = std::map<std::string, std::int64_t>;
 
-// ASCII case mapping for codes and status words from outside (currency and
-// country codes, provider status words); other bytes are left alone. The
-// lower-case one is asciiLower in Base/AsciiText.h.
-std::string asciiUpper(std::string_view text);
-
 struct SalesEntry {
     enum class Kind { sale, refund, dispute };
     static std::string_view rawValue(Kind kind);
