@@ -3,11 +3,11 @@
 #include "Quorvel/Platform/UserIdle.h"
 #include "Quorvel/Platform/X11/X11IdleTime.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/Xdotool.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -148,10 +148,8 @@ TEST(UserIdleIntegration, TheXServerCountsFromTheLastInput) {
     EXPECT_GE(*later, *first + 0.3);
 
     // A pointer move through XTest is input: the count starts again.
-    QProcess xdotool;
-    xdotool.start("xdotool", {"mousemove_relative", "--", "3", "0"});
-    ASSERT_TRUE(xdotool.waitForFinished(10000));
-    ASSERT_EQ(xdotool.exitCode(), 0);
+    QuorvelTest::xdotool({"mousemove_relative", "--", "3", "0"});
+    if (HasFatalFailure()) return;
     auto after = x11.seconds();
     ASSERT_TRUE(after);
     EXPECT_LT(*after, *later);
