@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -62,7 +61,6 @@ protected:
         MotionFixture::SetUp();
         clock = std::make_shared<VirtualClock>(Date::fromUnix(1'741'521'600)); // 2025-03-09 12:00 UTC
         Clock::install(clock);
-        defaults = std::make_unique<UserDefaults>(folder.path() + "/defaults.json");
         controller = std::make_unique<NotchController>(std::make_unique<FakePlatform>(), notchStores());
 
         SalesModel::Services s;
@@ -71,21 +69,21 @@ protected:
         };
         s.stripeSales = [this](QString, Date, CancelFlag) { return fetched(stripe); };
         s.subscriptions = [](SalesProvider, QString, CancelFlag) { return noSubscriptions(); };
-        model = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
-        ticker = std::make_unique<SalesTicker>(*model, *defaults);
-        visitors = std::make_unique<VisitorsModel>(*defaults, VisitorsModel::Services{});
+        model = std::make_unique<SalesModel>(notchStores.defaults, permissions, std::move(s));
+        ticker = std::make_unique<SalesTicker>(*model, notchStores.defaults);
+        visitors = std::make_unique<VisitorsModel>(notchStores.defaults, VisitorsModel::Services{});
 
         AgentAlerts::Actions a;
         a.panelOpen = [] { return false; };
         a.play = [this](const std::string& id) { sounds.push_back(id); };
-        alerts = std::make_unique<AgentAlerts>(*defaults, std::move(a));
+        alerts = std::make_unique<AgentAlerts>(notchStores.defaults, std::move(a));
         connectRevenueAlerts(*model, *alerts);
 
         ToolRegistry& registry = notchStores.tools;
         registry.add(homeModule(notchStores.settings, *controller, registry));
         registry.add(revenueModule(
-            *model, *ticker, [this]() -> VisitorsModel& { return *visitors; }, signIn, *defaults, urls,
-            [this] { ++settingsOpened; }));
+            *model, *ticker, [this]() -> VisitorsModel& { return *visitors; }, signIn, notchStores.defaults,
+            urls, [this] { ++settingsOpened; }));
         registry.feedEars(notchStores.ears);
     }
     void TearDown() override {
@@ -119,9 +117,7 @@ protected:
         home->show();
     }
 
-    QTemporaryDir folder;
     std::shared_ptr<VirtualClock> clock;
-    std::unique_ptr<UserDefaults> defaults;
     NotchTestStores notchStores;
     std::unique_ptr<NotchController> controller;
     std::shared_ptr<Provider> stripe = std::make_shared<Provider>();
@@ -201,7 +197,7 @@ TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
 TEST_F(RevenueWiringTest, WithoutAProviderTheCardAsksToConnect) {
     SalesModel::Services none;
     none.readKey = [](SalesProvider) { return std::optional<QString>(); };
-    SalesModel empty(*defaults, permissions, none);
+    SalesModel empty(notchStores.defaults, permissions, none);
     const auto texts = RevenueCard::texts(empty);
     EXPECT_EQ(texts.figure, "$\u2014");
     EXPECT_EQ(texts.caption, "Connect Stripe or Dodo");
