@@ -649,7 +649,6 @@ TEST_F(NotchControllerTest, MouseDisplayMovesTheNotchOnlyWhenItOpensOnAnotherScr
     EXPECT_EQ(platform->placed.back().midX(), 2400);
     EXPECT_TRUE(state().open());
     EXPECT_EQ(state().panel(), (Size{840, 440}));
-    notchStores.settings.setDisplay(DisplayChoice::automatic);
 }
 
 // MARK: - Pass-through writes

@@ -114,7 +114,6 @@ TEST_F(NotchRootViewTest, HoverGrowsTheNotchOnlyInClickMode) {
     settle();
     EXPECT_EQ(view->bodyRect().size(), QSizeF(200, 33));
     controller->state().setHovering(false);
-    notchStores.settings.setOpenMode(OpenMode::hover);
 }
 
 TEST_F(NotchRootViewTest, CardsDropOutAndEachNewCardGetsItsOwnView) {
@@ -192,7 +191,6 @@ TEST_F(NotchRootViewTest, LookChangeRebuildsTheViewsButKeepsThePanelOpen) {
     ASSERT_NE(root.rootView(), nullptr);
     EXPECT_TRUE(controller->state().open());
     EXPECT_EQ(root.rootView()->appearance().content, NotchAppearance::Content::panel);
-    notchStores.settings.setTheme(QuorvelKit::ThemeStyle::neon);
 }
 
 } // namespace

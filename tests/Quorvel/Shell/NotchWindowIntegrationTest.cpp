@@ -135,8 +135,6 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
 
     hotkey.actions().escape = {};
-    settings.setPanelSize(QuorvelKit::PanelSize::automatic);
-    settings.setClosedStyle(QuorvelKit::ClosedStyle::agentRevenue);
 }
 
 TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) {
@@ -276,8 +274,4 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     EXPECT_TRUE(controller.state().open());
     editor.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
-
-    settings.setOpenMode(QuorvelKit::OpenMode::hover);
-    settings.setPanelSize(QuorvelKit::PanelSize::automatic);
-    settings.setClosedStyle(QuorvelKit::ClosedStyle::agentRevenue);
 }
