@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "tests/support/Tour.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,11 +10,6 @@
 using namespace Quorvel;
 
 namespace {
-// The look in force when a test began, put back at its end.
-struct SavedLook {
-    ThemeStyle saved = Theme::current();
-    ~SavedLook() { Theme::setCurrent(saved); }
-};
 QColor rgb(int r, int g, int b) {
     return QColor(r, g, b);
 }
@@ -25,7 +21,7 @@ TEST(Theme, StartsNeon) {
 }
 
 TEST(Theme, ToolColoursPerLook) {
-    SavedLook guard;
+    Testing::LookGuard guard(Theme::current());
     struct Case {
         ToolID tool;
         ThemeStyle look;
@@ -105,7 +101,7 @@ TEST(NeonGlow, TwoShadowsUnderNeonOnly) {
 }
 
 TEST(NeonGlow, PaintsAroundTheShapeAndCachesIt) {
-    SavedLook guard;
+    Testing::LookGuard guard(Theme::current());
     const QColor green(0x39, 0xFF, 0x88);
     auto render = [&](NeonGlow& glow, std::vector<double> key, double size) {
         QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
