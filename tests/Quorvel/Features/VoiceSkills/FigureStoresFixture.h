@@ -22,6 +22,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace VoiceFigureTest {
 
@@ -30,6 +32,18 @@ struct FigureStores {
     // and payment-detail cache; none: no provider behind it.
     using SalesServices =
         std::function<Quorvel::SalesModel::Services(Quorvel::SalesPermissions&, Quorvel::SalesDetailStore&)>;
+
+    // The real provider clients with a key for each provider in `keys`.
+    static SalesServices withKeys(std::set<QuorvelKit::SalesProvider> keys) {
+        return [keys](Quorvel::SalesPermissions& permissions, Quorvel::SalesDetailStore& details) {
+            Quorvel::SalesModel::Services s = Quorvel::SalesModel::apiServices(permissions, details);
+            s.readKey = [keys](QuorvelKit::SalesProvider p) -> std::optional<QString> {
+                if (keys.count(p)) return QStringLiteral("key_for_tests");
+                return std::nullopt;
+            };
+            return s;
+        };
+    }
 
     explicit FigureStores(std::function<void(Quorvel::UserDefaults&)> prepare = {},
                           SalesServices sales = {}) {

@@ -55,16 +55,6 @@ std::optional<VoiceAnswer> askNow(VoiceSkills& skills, const VoiceIntent& intent
     return out;
 }
 
-// The real provider clients with a Stripe key and no other.
-SalesModel::Services stripeKeyServices(SalesPermissions& permissions, SalesDetailStore& details) {
-    SalesModel::Services s = SalesModel::apiServices(permissions, details);
-    s.readKey = [](SalesProvider p) -> std::optional<QString> {
-        if (p == SalesProvider::stripe) return QStringLiteral("rk_test_key");
-        return std::nullopt;
-    };
-    return s;
-}
-
 } // namespace
 
 TEST(VoiceSkillsRevenue, ASlowFirstRefreshAnswersStillLoadingWithinTheLimit) {
@@ -73,8 +63,7 @@ TEST(VoiceSkillsRevenue, ASlowFirstRefreshAnswersStillLoadingWithinTheLimit) {
     slow.delayMs = 3000;
     server.route("GET", "/v1/balance_transactions", slow);
     RevenueTest::pointAt(server, 5000);
-    const FigureStores::SalesServices services = stripeKeyServices;
-    FigureStores stores({}, services);
+    FigureStores stores({}, FigureStores::withKeys({SalesProvider::stripe}));
     VoiceSkills skills = makeSkills(stores);
 
     double seconds = 0;
@@ -117,7 +106,6 @@ TEST(VoiceSkillsBriefing, AnswersWithinTheBudgetWhileStoresHang) {
     never.neverAnswers = true;
     server.setFallback([never](const QuorvelTest::HttpRequest&) { return never; });
     RevenueTest::pointAt(server, 10000);
-    const FigureStores::SalesServices services = stripeKeyServices;
     FigureStores stores(
         [&server](UserDefaults& d) {
             d.set(WeatherStore::placeKey, QJsonObject{{QStringLiteral("name"), QStringLiteral("Oslo")},
@@ -125,7 +113,7 @@ TEST(VoiceSkillsBriefing, AnswersWithinTheBudgetWhileStoresHang) {
                                                       {QStringLiteral("lon"), 10.75}});
             d.set(WeatherStore::baseUrlKey, server.baseUrl());
         },
-        services);
+        FigureStores::withKeys({SalesProvider::stripe}));
     VoiceSkills skills = makeSkills(stores);
 
     double seconds = 0;

@@ -73,22 +73,12 @@ struct RevenueRig {
     VoiceSkills skills{stores.table(), VoiceSkills::Environment{.fullName = [] { return QString(); },
                                                                 .calendar = [] { return Calendar("UTC"); }}};
 
-    explicit RevenueRig(std::set<SalesProvider> keys) : stores({}, services(std::move(keys))) {
+    explicit RevenueRig(std::set<SalesProvider> keys)
+        : stores({}, VoiceFigureTest::FigureStores::withKeys(std::move(keys))) {
         RevenueTest::pointAt(server, 5000);
         server.route("GET", "/v1/subscriptions", HttpReply::json(kNoSubscriptions));
     }
     ~RevenueRig() { Clock::install(nullptr); }
-
-    static VoiceFigureTest::FigureStores::SalesServices services(std::set<SalesProvider> keys) {
-        return [keys](SalesPermissions& permissions, SalesDetailStore& details) {
-            SalesModel::Services s = SalesModel::apiServices(permissions, details);
-            s.readKey = [keys](SalesProvider p) -> std::optional<QString> {
-                if (keys.count(p)) return QStringLiteral("key_for_tests");
-                return std::nullopt;
-            };
-            return s;
-        };
-    }
 
     // The model's first refresh, run to its end on real time.
     void load() {
