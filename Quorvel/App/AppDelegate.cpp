@@ -291,7 +291,7 @@ int runApplication(int& argc, char** argv) {
         QObject::connect(scheme, &ColorSchemePreference::darkChanged, scheme,
                          [](bool dark) { SettingsAppearance::shared().setDark(dark); });
     OpenPanel::install();
-    installTools(stores->tools(), *stores, stores->settings, *notch);
+    installTools(*stores, *notch);
     stores->tools().feedEars(stores->ears());
     installAlerts(*stores, *notch);
     installRevenueAlerts(*stores);

@@ -46,7 +46,9 @@
 
 namespace Quorvel {
 
-void installTools(ToolRegistry& registry, AppStores& stores, AppSettings& settings, NotchController& notch) {
+void installTools(AppStores& stores, NotchController& notch) {
+    ToolRegistry& registry = stores.tools();
+    AppSettings& settings = stores.settings;
     UserDefaults& defaults = stores.defaults;
     LiveStatus& live = stores.live;
     registry.add(homeModule(settings, notch, registry));

@@ -34,7 +34,7 @@ protected:
         controller = std::make_unique<NotchController>(
             std::make_unique<FakePlatform>(),
             NotchController::Stores{stores->settings, live, stores->tools(), stores->ears()});
-        installTools(stores->tools(), *stores, stores->settings, *controller);
+        installTools(*stores, *controller);
     }
     void TearDown() override {
         home.reset();
