@@ -34,10 +34,9 @@ void read(QObject* context, const QString& nameSpace, const QString& key,
                      });
 }
 
-bool connectChanges(QObject* receiver, const char* slot) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
-    return bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), receiver, slot);
+void connectChanges(QObject* receiver, const char* slot) {
+    QDBusConnection::sessionBus().connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"),
+                                          receiver, slot);
 }
 
 } // namespace Quorvel::PortalSettings

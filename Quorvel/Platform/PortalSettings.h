@@ -19,8 +19,8 @@ void read(QObject* context, const QString& nameSpace, const QString& key,
           std::function<void(const QString& nameSpace, const QString& key, const QVariant& value)> done);
 
 // Connects the portal's SettingChanged(namespace, key, value) signal to
-// `slot` of `receiver` (a slot taking a QDBusMessage). False without a
-// session bus.
-bool connectChanges(QObject* receiver, const char* slot);
+// `slot` of `receiver` (a slot taking a QDBusMessage); the callers have
+// checked that there is a session bus.
+void connectChanges(QObject* receiver, const char* slot);
 
 } // namespace Quorvel::PortalSettings
