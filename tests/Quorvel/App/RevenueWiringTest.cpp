@@ -27,6 +27,7 @@
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/NotchTestStores.h"
+#include "tests/support/Tour.h"
 #include "tests/support/MotionFixture.h"
 
 #include <QDir>
@@ -175,7 +176,7 @@ TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
     stripe->entries = {sale(60, 12840, "a"), sale(3600, 4900, "b"), sale(86400, 9900, "c"),
                        sale(86400 * 3, 2900, "d")};
     tick();
-    const ThemeStyle saved = Theme::current();
+    const Testing::LookGuard guard(Theme::current());
     QDir().mkpath(QUORVEL_TOUR_DIR "/revenue");
     for (ThemeStyle look : {ThemeStyle::minimal, ThemeStyle::playful, ThemeStyle::neon}) {
         Theme::setCurrent(look);
@@ -184,11 +185,9 @@ TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
         QImage image(home->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         home->render(&image, {}, {}, QWidget::DrawChildren);
-        const auto raw = QuorvelKit::raw(look);
-        EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR "/revenue/home-card-") +
-                               QString::fromUtf8(raw.data(), qsizetype(raw.size())) + ".png"));
+        EXPECT_TRUE(
+            image.save(QString(QUORVEL_TOUR_DIR "/revenue/home-card-") + Testing::lookName(look) + ".png"));
     }
-    Theme::setCurrent(saved);
     EXPECT_EQ(RevenueCard::moneyText(178'40, "USD", "en_US"), "$178.40");
     EXPECT_EQ(RevenueCard::moneyText(1500, "JPY", "en_US"), "¥1,500");
     EXPECT_EQ(RevenueCard::moneyText(123450, "EUR", "de_DE"), "1.234,50\u00A0€");
