@@ -108,8 +108,14 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, Notc
         });
         menu->show();
     };
-    steps.showOnboarding = [&onboarding](int step) { onboarding.show(step); };
-    steps.showWhatsNew = [&whatsNew] { whatsNew.showIfNeeded(); };
+    steps.showOnboarding = [&onboarding](int step) {
+        onboarding.show(step);
+        TestHook::recordLaunch(QStringLiteral("onboarding shown"));
+    };
+    steps.showWhatsNew = [&whatsNew] {
+        TestHook::recordLaunch(whatsNew.showIfNeeded() ? QStringLiteral("whats-new due")
+                                                       : QStringLiteral("whats-new none"));
+    };
     return steps;
 }
 
@@ -138,6 +144,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     run(steps_.buildStatusItem);
     if (!didOnboard(defaults_) && steps_.showOnboarding) steps_.showOnboarding(0);
     run(steps_.showWhatsNew);
+    TestHook::recordLaunch(QStringLiteral("launched"));
 }
 
 void installFirstRun(AppStores& stores, NotchController& notch, AgentAlertsLink& alerts,

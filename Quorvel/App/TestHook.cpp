@@ -103,4 +103,15 @@ void recordUrls(UrlIntake& intake) {
     });
 }
 
+void recordLaunch(const QString& line) {
+    const QString folder = directory();
+    if (folder.isEmpty()) return;
+    static QStringList lines;
+    lines << line;
+    QByteArray data = lines.join(QLatin1Char('\n')).toUtf8();
+    data += '\n';
+    if (!AtomicFile::write(QDir(folder).filePath(QLatin1String(kLaunchFileName)), data, 0600))
+        qWarning("quorvel: the test hook could not write %s", kLaunchFileName);
+}
+
 } // namespace Quorvel::TestHook

@@ -9,7 +9,10 @@
 //
 // In the same folder, "received-urls.txt" lists the URLs the application's
 // URL intake received (from its own command line or from a second start),
-// one a line, in order.
+// one a line, in order, and "launch.txt" what the launch decided about its
+// windows ("onboarding shown", "whats-new due" or "whats-new none", then
+// "launched"), so a test can tell that a window will not come without
+// waiting for it.
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,7 @@ namespace Quorvel::TestHook {
 inline constexpr const char* kEnvironment = "QUORVEL_TEST_HOOK_DIR";
 inline constexpr const char* kFileName = "visible-texts.txt";
 inline constexpr const char* kUrlsFileName = "received-urls.txt";
+inline constexpr const char* kLaunchFileName = "launch.txt";
 
 // The folder from the environment, or empty.
 QString directory();
@@ -32,6 +36,8 @@ QString directory();
 void start();
 // Writes every URL `intake` receives to the URL list when the folder is set.
 void recordUrls(UrlIntake& intake);
+// Adds `line` to the launch record when the folder is set.
+void recordLaunch(const QString& line);
 
 // The texts of `root` and its visible descendants, in tree order: for each
 // widget with an accessible name or description, one line of the name,

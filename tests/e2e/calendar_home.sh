@@ -14,6 +14,17 @@ failure_shot="calendar/e2e-failed.png"
 : "${HOME:?}" "${XDG_CONFIG_HOME:?}"
 source "$(dirname "$0")/lib/screen.bash"
 
+# The events must fall on today's card, so the run takes a time zone whose
+# local time is late morning now, at any hour of the day: a zone hours
+# ahead of UTC is written Etc/GMT-N.
+utc_hour=$((10#$(date -u +%H)))
+ahead=$((11 - utc_hour))
+if [ "$ahead" -gt 0 ]; then export TZ="Etc/GMT-$ahead"
+elif [ "$ahead" -lt 0 ]; then export TZ="Etc/GMT+$((-ahead))"
+else export TZ=UTC; fi
+local_hour=$((10#$(date +%H)))
+[ "$local_hour" -ge 11 ] && [ "$local_hour" -le 12 ] || fail "could not place the run in late morning (TZ=$TZ, $local_hour h)"
+
 # Seed: a call in five minutes, lunch in two hours, one open task.
 /usr/bin/python3 - <<'PY'
 import time
@@ -42,9 +53,6 @@ tasks.create_object_sync(ICalGLib.Component.new_from_string(
     'BEGIN:VTODO\r\nUID:e2e-task\r\nSUMMARY:Book the flights\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\n'),
     ECal.OperationFlags.NONE, None)
 PY
-# Events near midnight would fall on tomorrow's card: the test needs two
-# hours and a half of today left.
-if [ "$(date -u +%H)" -ge 21 ]; then echo "calendar_home: too close to midnight, skipped"; exit 0; fi
 
 mkdir -p "$XDG_CONFIG_HOME/Quorvel"
 defaults() {

@@ -69,19 +69,13 @@ shot && save_shot "$tour/clipboard.png"
 echo "capture: the copy made with xclip is listed"
 
 # Type into the search field: the list narrows.
-typing=ok
 click_on "Search clipboard"
 sleep 0.3
 xdotool type --delay 60 "clipboard text"
-if wait_until 4 lacks_text "e2e other entry"; then
-  shot && save_shot "$tour/clipboard-search.png"
-  echo "capture: typing into the search narrowed the list"
-else
-  typing=failed
-  shot && save_shot "$tour/clipboard-search-failed.png"
-  echo "capture: typing did not reach the search field (the key-window layer)" >&2
-fi
-xdotool key Escape || true
+wait_until 4 lacks_text "e2e other entry" || fail "typing into the search field did not narrow the list"
+shot && save_shot "$tour/clipboard-search.png"
+echo "capture: typing into the search narrowed the list"
+xdotool key Escape
 move_to $((cx + 600)) 700
 wait_until 5 panel_closed || fail "the panel did not close"
 
@@ -134,20 +128,8 @@ sleep 0.3
 xdotool type --delay 60 "e2e buy lemons"
 xdotool key Return
 todos="$XDG_DATA_HOME/Quorvel/todos.json"
-if wait_until 4 has_text "e2e buy lemons" && grep -q "e2e buy lemons" "$todos" 2>/dev/null; then
-  shot && save_shot "$tour/todos.png"
-  echo "capture: the typed to-do was added and saved"
-else
-  typing=failed
-  shot && save_shot "$tour/todos-failed.png"
-  echo "capture: typing did not add the to-do (the key-window layer)" >&2
-fi
-
-if [ "$typing" != ok ]; then
-  # Everything but typing passed: typing needs the notch window to take
-  # the keyboard, which the window layer does not offer yet. Reported as a
-  # skip (77) so the rest of the test still guards its steps.
-  echo "capture: SKIPPED the typing steps: the notch's fields did not get the keyboard" >&2
-  exit 77
-fi
+wait_until 4 has_text "e2e buy lemons" || fail "typing did not add the to-do"
+wait_until 4 grep -q "e2e buy lemons" "$todos" || fail "the typed to-do was not saved"
+shot && save_shot "$tour/todos.png"
+echo "capture: the typed to-do was added and saved"
 echo "capture: all steps passed"

@@ -69,7 +69,7 @@ at_least "$closed_after" 1.1 || fail "the notch closed after ${closed_after}s, n
 xdotool key Return
 wait_until 5 has_line $'^How Quorvel opens\t' || fail "Return did not move on to Your computer"
 has_line $'^Detected: no notch, floating notch drawn\t' || fail "the floating notch is not reported"
-sleep 1
+settled || fail "the screen did not settle"
 read -r kx ky < <(centre_of $'^Click: Click the notch')
 click_at "$kx" "$ky"
 wait_until 5 bash -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(\"openMode\",{}).get(\"value\",\"\"))' '$defaults')\" = click ]" ||
@@ -77,19 +77,19 @@ wait_until 5 bash -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(s
 shot && save_shot "$tour/firstrun/e2e-your-computer.png"
 read -r hx hy < <(centre_of $'^Hover: Move the pointer')
 click_at "$hx" "$hy"
-sleep 0.5
-[ "$(mode_of)" = hover ] || fail "Hover did not write openMode back ($(mode_of))"
+wait_until 5 bash -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(\"openMode\",{}).get(\"value\",\"\"))' '$defaults')\" = hover ]" ||
+  fail "Hover did not write openMode back ($(mode_of))"
 
 xdotool key Return
 wait_until 5 has_line $'^Pick a look\t' || fail "the step after Your computer is not the look"
-sleep 1
+settled || fail "the screen did not settle"
 shot && save_shot "$tour/firstrun/e2e-look.png"
 
 # Return moves on to the tools.
 xdotool key Return
 wait_until 5 has_line $'^Your tools\t' || fail "Return did not move on to the Tools step"
 wait_until 5 has_line $'^19 of 19 on\t' || fail "the Tools step does not count 19 of 19 on"
-sleep 1
+settled || fail "the screen did not settle"
 read -r ex ey < <(centre_of $'^Essentials\t')
 click_at "$ex" "$ey"
 wait_until 5 has_line $'^9 of 19 on\t' || fail "Essentials did not leave 9 of 19 on"
@@ -105,7 +105,7 @@ xdotool key Return
 wait_until 5 has_line $'^Your tools\t' || fail "Return did not move on again"
 xdotool key Return
 wait_until 5 has_line $'^Know when your agent is done\t' || fail "Return did not move on to the agents"
-sleep 1
+settled || fail "the screen did not settle"
 # A settings file that is not JSON is left as it was, with the message.
 read -r sx sy < <(centre_of $'^Claude Code alerts\t')
 click_at "$sx" "$sy"
@@ -127,7 +127,7 @@ shot && save_shot "$tour/firstrun/e2e-agents-test-card.png"
 # Permissions: one Allow, and the session's calendar service answers.
 xdotool key Return
 wait_until 5 has_line $'^A few optional permissions\t' || fail "Return did not move on to the permissions"
-sleep 1
+settled || fail "the screen did not settle"
 read -r ax ay < <(centre_of $'^Allow: Calendar & Reminders\t')
 click_at "$ax" "$ay"
 wait_until 15 has_line $'^Allowed\t' || fail "the calendars did not read Allowed with the calendar service"
@@ -135,7 +135,7 @@ shot && save_shot "$tour/firstrun/e2e-permissions.png"
 
 xdotool key Return
 wait_until 5 has_line $'^You.re all set\t' || fail "the last step did not show"
-sleep 1
+settled || fail "the screen did not settle"
 shot && save_shot "$tour/firstrun/e2e-done.png"
 [ "$(value_of didOnboard)" != "true" ] || fail "didOnboard was set before the end"
 
@@ -154,8 +154,13 @@ panel_open || fail "the notch did not open after the onboarding"
 stop_app
 
 # A relaunch shows no window.
+rm -f "$hook/launch.txt"
 start_app
-sleep 2.5
+# The launch records what it decided about its windows: once it is through,
+# a window it did not decide on cannot come.
+wait_until 10 grep -qx launched "$hook/launch.txt" || fail "the launch never finished"
+grep -qx "onboarding shown" "$hook/launch.txt" && fail "the onboarding came back after it was finished"
+grep -qx "whats-new none" "$hook/launch.txt" || fail "What's New was due without an update ($(cat "$hook/launch.txt"))"
 [ -z "$(window_id "Welcome to Quorvel")" ] || fail "the onboarding came back after it was finished"
 [ -z "$(window_id "What's New in Quorvel")" ] || fail "What's New showed without an update"
 stop_app
@@ -176,9 +181,9 @@ took=$(elapsed "$started")
 at_least "$took" 1.0 || fail "What's New showed after ${took}s, before 1.2 s"
 wait_until 5 has_line $'^Version 1.0.2\t' || fail "What's New does not name 1.0.2"
 has_line 'Version 1.0.1' && fail "What's New shows the 1.0.1 note too"
-has_line $'^Keep Awake' || true
+has_text "Keep Awake stops your computer" || fail "What's New lacks the 1.0.2 notes"
 [ "$(value_of whatsNew.lastSeen)" != "1.0.1" ] || fail "the running version was not recorded"
-sleep 1
+settled || fail "the screen did not settle"
 shot && save_shot "$tour/firstrun/e2e-whats-new.png"
 wn=$(window_id "What's New in Quorvel")
 xdotool key Return

@@ -35,7 +35,7 @@ read -r sx sy < <(centre_of $'^Settings\t')
 click_at "$sx" "$sy"
 wait_until 5 has_line $'^Startup\t' || fail "the settings window did not open on General"
 has_line $'^General\t' || fail "no General page"
-sleep 0.5
+settled || fail "the settings window did not settle"
 shot && save_shot "$tour/settings/e2e-general.png"
 
 # Search narrows the list to Tools and moves to it.
@@ -51,7 +51,7 @@ wait_until 5 has_line $'^Appearance\t' || fail "Escape did not clear the search"
 # Ctrl+2 shows the Notch page.
 xdotool key ctrl+2
 wait_until 5 has_line $'^Open the notch on\t' || fail "Ctrl+2 did not show the Notch page"
-sleep 0.5
+settled || fail "the settings window did not settle"
 # The open-mode control: its right half is Click.
 line=$(grep $'^Open the notch on\t.*@' "$texts" | tail -1 | grep -o '@.*' | tr -d '@')
 IFS=, read -r ox oy ow oh <<<"$line"

@@ -51,7 +51,7 @@ place=$(grep -F "Timer mode" "$texts" | head -1 | sed -n 's/.*	@\([0-9-]*\),\([0
 click_on "Timer mode" $((place / 2))
 wait_until 5 has_text "Decrease Minutes" || fail "the countdown panel did not show"
 for _ in $(seq 1 9); do click_on "Decrease Minutes"; sleep 0.1; done
-wait_until 5 has_text "	1 min	" || grep -F "min" "$texts" >&2 || true
+wait_until 5 has_text "	1 min	" || { grep -F "min" "$texts" >&2; fail "the countdown did not come down to one minute"; }
 click_on "Start	"
 wait_until 5 has_text "Pause	" || fail "the countdown did not start"
 started=$(now)
@@ -77,7 +77,17 @@ coloured=$(convert "$work/ear2.png" -fx '(r-g>0.25 || b-g>0.25) ? 1 : 0' -format
 at_least "$coloured" 5 || fail "no countdown drawn in the ear"
 echo "timers: ear counts down ($diff_pixels pixels changed)"
 
-# The end: the sound is played and "Time's up" flashes.
+# The end: the sound is played and "Time's up" flashes in the open panel's
+# header, so the panel is opened again to wait for it.
+reopened=""
+for _ in 1 2 3; do
+  move_to "$cx" 5
+  if wait_until 8 has_text "Timer mode"; then reopened=1; break; fi
+  move_to $((cx + 500)) 600
+  sleep 0.5
+done
+[ -n "$reopened" ] || fail "the panel did not open again on the Timers tool"
+move_to "$cx" 150
 ended=""
 for _ in $(seq 1 800); do
   if [ -f "$hook/sounds.txt" ] && grep -q complete "$hook/sounds.txt"; then ended=1; break; fi
@@ -86,7 +96,8 @@ done
 [ -n "$ended" ] || fail "the countdown did not end with its sound"
 took=$(elapsed "$started")
 at_least "$took" 59 || fail "the countdown ended after $took s, before its minute"
+# The flash stays 1.4 s; the test hook writes what is shown every 0.4 s.
+wait_until 3 has_text "	Time's up" || { cat "$texts" >&2; fail "the end did not flash \"Time's up\""; }
 shot
 save_shot "$out/e2e-times-up.png"
-grep -qF "Time's up" "$work/app.log" "$texts" 2>/dev/null || true
 echo "timers: ended after $took s with its sound"

@@ -187,7 +187,7 @@ void LocalHttpServer::accept() {
 void LocalHttpServer::serve(QTcpSocket* socket, const HttpRequest& request) {
     const HttpReply reply = answerFor(request);
     QPointer<QTcpSocket> guarded(socket);
-    auto send = [guarded, reply] {
+    auto send = [this, guarded, reply] {
         if (!guarded) return;
         if (reply.neverAnswers) return;
         if (reply.dropConnection) {
@@ -220,6 +220,8 @@ void LocalHttpServer::serve(QTcpSocket* socket, const HttpRequest& request) {
                     guarded->disconnectFromHost();
                 });
             }
+            // Counted on the server, so it comes even when the client left.
+            QTimer::singleShot(at, this, [this] { ++chunkedRepliesDue_; });
             return;
         }
         // A reply that never ends promises more body than it sends.

@@ -82,6 +82,10 @@ public:
     void clearRequests() { requests_.clear(); }
     // Spins the event loop until `count` requests have been read in all.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // How many chunked replies have reached the moment of their last chunk,
+    // whether or not the client was still there to take it: the event a
+    // test waits for before it says a late piece never arrived.
+    int chunkedRepliesDue() const { return chunkedRepliesDue_; }
 
 Q_SIGNALS:
     void requestRead(const QuorvelTest::HttpRequest& request);
@@ -101,6 +105,7 @@ private:
     std::vector<Route> routes_;
     Handler fallback_;
     std::vector<HttpRequest> requests_;
+    int chunkedRepliesDue_ = 0;
 };
 
 } // namespace QuorvelTest

@@ -508,10 +508,10 @@ QString WhatsNewWindowController::appVersion() const {
     return services_.version.isEmpty() ? QStringLiteral("1.0") : services_.version;
 }
 
-void WhatsNewWindowController::showIfNeeded() {
+bool WhatsNewWindowController::showIfNeeded() {
     if (!services_.defaults) {
         qWarning("quorvel: What's New has no defaults to read");
-        return;
+        return false;
     }
     UserDefaults& defaults = *services_.defaults;
     const QString current = appVersion();
@@ -528,11 +528,12 @@ void WhatsNewWindowController::showIfNeeded() {
         qWarning(
             "quorvel: could not record the version %s as seen (%s); its notes show again at the next launch",
             qPrintable(current), qPrintable(defaults.path()));
-    if (due.empty()) return;
+    if (due.empty()) return false;
     QPointer<WhatsNewWindowController> self(this);
     MainQueue::after(1.2, [self, due = std::move(due)]() mutable {
         if (self) self->present(std::move(due));
     });
+    return true;
 }
 
 void WhatsNewWindowController::showLatest() {

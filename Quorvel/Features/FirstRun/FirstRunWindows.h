@@ -141,8 +141,8 @@ public:
 
     QString appVersion() const;
     // The launch check: records the running version and shows the notes
-    // due, 1.2 s later.
-    void showIfNeeded();
+    // due, 1.2 s later. Whether any are due (a window is on its way).
+    bool showIfNeeded();
     // The running version's note, else the newest one.
     void showLatest();
     void present(std::vector<QuorvelKit::ReleaseNote> notes);

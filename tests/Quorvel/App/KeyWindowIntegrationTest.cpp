@@ -10,6 +10,7 @@
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/Xdotool.h"
@@ -42,7 +43,7 @@ void addFieldTool(ToolRegistry& tools) {
 }
 
 TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) {
-    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    QUORVEL_NEEDS(X11::available(), "display");
     NotchTestStores notchStores;
     AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);

@@ -2,6 +2,7 @@
 // claim owns the name and answers OpenURLs and Toggle, a second claim on
 // another connection is told it is second, and the name is free again once
 // the first is gone.
+#include "tests/support/SessionPromise.h"
 #include "Quorvel/Platform/Freedesktop/DBusAppInstance.h"
 
 #include <QDBusConnection>
@@ -33,7 +34,7 @@ struct BusCall {
 };
 
 TEST(AppInstanceIntegration, FirstClaimAnswersAndASecondClaimIsToldItIsSecond) {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+    QUORVEL_NEEDS(QDBusConnection::sessionBus().isConnected(), "bus");
     std::unique_ptr<DBusAppInstance> first = DBusAppInstance::claim();
     ASSERT_EQ(first->role(), AppInstance::Role::primary);
     QList<QUrl> received;

@@ -1,6 +1,7 @@
 // A call in progress read from the harness's own sound server: a real
 // recording stream of another program makes it true, and it ends with the
 // stream; the recording process itself is never in a call of its own.
+#include "tests/support/SessionPromise.h"
 #include "Quorvel/Platform/CallActivity.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ private:
 } // namespace
 
 TEST(CallActivityIntegration, AnotherProgramsRecordingIsACallUntilItEnds) {
-    if (!soundServerRuns()) GTEST_SKIP() << "the session has no sound server";
+    QUORVEL_NEEDS(soundServerRuns(), "sound");
     CallActivity calls;
     ASSERT_TRUE(settlesTo(calls, false));
 
@@ -75,7 +76,7 @@ TEST(CallActivityIntegration, AnotherProgramsRecordingIsACallUntilItEnds) {
 }
 
 TEST(CallActivityIntegration, TheServerNamesEachRecordingsProcessSoOurOwnIsPassedOver) {
-    if (!soundServerRuns()) GTEST_SKIP() << "the session has no sound server";
+    QUORVEL_NEEDS(soundServerRuns(), "sound");
     Recorder recorder;
     ASSERT_TRUE(recorder.started());
     const long long pid = recorder.pid();

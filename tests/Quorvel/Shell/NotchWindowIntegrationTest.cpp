@@ -9,6 +9,7 @@
 #include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11NotchPlatform.h"
 #include "Quorvel/Platform/X11/X11Window.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/Xdotool.h"
@@ -33,7 +34,7 @@ bool hasState(std::uint32_t xid, const std::string& name) {
 }
 
 TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenAsked) {
-    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    QUORVEL_NEEDS(X11::available(), "display");
     NotchTestStores notchStores;
     AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
@@ -138,7 +139,7 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
 }
 
 TEST(NotchWindowIntegration, PinnedPanelLeavesEscapeToTheProgramTheUserTypesIn) {
-    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    QUORVEL_NEEDS(X11::available(), "display");
     NotchTestStores notchStores;
     AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
@@ -204,7 +205,7 @@ QRect box(const std::vector<X11::ShapeRect>& shape) {
 // As under Xwayland, where the X server sees the pointer only over X
 // windows: the notch follows the pointer through its own window's events.
 TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLeavingAndLostFocusAsClicks) {
-    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    QUORVEL_NEEDS(X11::available(), "display");
     NotchTestStores notchStores;
     AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);

@@ -16,3 +16,15 @@ centre_of() {
     awk '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'
 }
 click_at() { move_to "$1" "$2"; sleep 0.1; xdotool click 1; }
+# Waits (at most $1 seconds, default 10) until what the app shows has come
+# to rest: the hook's file, rewritten on every change, untouched for a
+# second (more than two of its writes). Read places after it, not after a
+# fixed sleep. Fails when the screen never settles.
+settled() {
+  local limit=${1:-10} start
+  start=$(date +%s.%N)
+  until [ -f "$texts" ] && awk -v m="$(stat -c '%.9Y' "$texts")" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - m >= 1.0) }'; do
+    awk -v s="$start" -v n="$(date +%s.%N)" -v l="$limit" 'BEGIN { exit !(n - s >= l) }' && return 1
+    sleep 0.05
+  done
+}

@@ -16,6 +16,7 @@
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SessionKeyring.h"
 
@@ -72,7 +73,7 @@ public:
 class RevenueSettingsIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!keyringAvailable()) GTEST_SKIP() << "needs the session harness";
+        QUORVEL_NEEDS(keyringAvailable(), "keyring");
         Keyring::install(nullptr);
         (void)Keyring::shared().remove("app.quorvel.sales", "stripe");
         (void)Keyring::shared().remove("app.quorvel.sales", "dodo");

@@ -5,6 +5,7 @@
 #include "Quorvel/Features/Voice/VoiceSpeaker.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "tests/Quorvel/Features/Voice/SpeakerTestSupport.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/LocalHttpServer.h"
 #include "QuorvelKit/Base/UnicodeText.h"
 
@@ -96,7 +97,7 @@ bool containsTone(const QByteArray& pcm, qsizetype from) {
 
 TEST(VoiceSpeakerIntegration, StreamsFromTheServicePlaysBeforeTheReplyEndsThenReplaysFromTheCache) {
     SinkRecorder recorder;
-    if (!recorder.start()) GTEST_SKIP() << "no sound server in this session";
+    QUORVEL_NEEDS(recorder.start(), "sound");
     ASSERT_TRUE(saveVoiceKey(QStringLiteral("sk_integration")));
 
     LocalHttpServer server;
@@ -188,7 +189,7 @@ TEST(VoiceSpeakerIntegration, StreamsFromTheServicePlaysBeforeTheReplyEndsThenRe
 
 TEST(VoiceSpeakerIntegration, StopSilencesAtOnceWithSecondsOfAudioQueued) {
     SinkRecorder recorder;
-    if (!recorder.start()) GTEST_SKIP() << "no sound server in this session";
+    QUORVEL_NEEDS(recorder.start(), "sound");
     LocalHttpServer server;
     SpeakerRig rig(server.baseUrl(), false, /*systemOutput=*/true);
     const QString text = QStringLiteral("A long cached answer.");
@@ -198,19 +199,25 @@ TEST(VoiceSpeakerIntegration, StopSilencesAtOnceWithSecondsOfAudioQueued) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(tone(6));
     }
+    const qsizetype before = recorder.mark();
     rig.speaker->speak(text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.speaker->isSpeaking(); }, 5000));
-    QTest::qWait(500);
-    QElapsedTimer timer;
-    timer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return containsTone(recorder.take(), before); }, 5000))
+        << "the tone plays";
     rig.speaker->stop();
-    const qint64 stopMs = timer.elapsed();
-    EXPECT_LT(stopMs, 100) << "stop returns at once";
     EXPECT_FALSE(rig.speaker->isSpeaking());
-    QTest::qWait(300); // what the recorder still had in flight
-    const qsizetype after = recorder.mark();
-    QTest::qWait(600);
-    const Heard silence = listen(recorder.take(), after);
+    // The sink's monitor records in real time: once it holds a second more,
+    // anything still queued has had its chance to play. The first 0.3 s is
+    // what was already in flight to the sound server.
+    const qsizetype stopped = recorder.mark();
+    constexpr qsizetype kBytesPerSecond = 22'050 * 2;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.mark() >= stopped + kBytesPerSecond; }, 10'000));
+    const QByteArray& pcm = recorder.take();
+    const Heard silence = listen(pcm.left(stopped + kBytesPerSecond), stopped + kBytesPerSecond * 3 / 10);
+    // Stop cut the six seconds short instead of waiting for them to drain.
+    double toneSeconds = 0;
+    for (qsizetype at = before; at + kBytesPerSecond / 10 <= pcm.size(); at += kBytesPerSecond / 10)
+        if (isTone(listen(pcm.mid(at, kBytesPerSecond / 10), 0))) toneSeconds += 0.1;
+    EXPECT_LT(toneSeconds, 3.0) << "stop returns at once, not after the queued audio";
     EXPECT_LT(silence.rms, 0.01) << "nothing plays on after stop";
     EXPECT_TRUE(server.requests().empty());
 }

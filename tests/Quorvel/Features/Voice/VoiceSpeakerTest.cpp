@@ -294,7 +294,9 @@ TEST_F(VoiceSpeakerTest, ANewAnswerAbandonsTheStreamStillArriving) {
     server->route("POST", kStreamPath, audioReply({{audio.left(4'410)}}));
     speakAndWaitForRequest(QStringLiteral("The short one."));
     ASSERT_TRUE(waitFor([&] { return rig->recorded.size() == 1; }));
-    QTest::qWait(800); // past the first stream's remaining chunks
+    // Both replies have reached their last chunk (the abandoned one had its
+    // chance to deliver its later pieces); what arrived has been handled.
+    ASSERT_TRUE(waitFor([&] { return server->chunkedRepliesDue() == 2; }));
     settle();
     ASSERT_EQ(rig->output->pieces.size(), 2u) << "the abandoned stream's later pieces are never played";
     EXPECT_EQ(rig->output->pieces[1], audio.left(4'410));

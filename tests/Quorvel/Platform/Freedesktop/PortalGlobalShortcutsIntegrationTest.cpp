@@ -2,6 +2,7 @@
 // private session bus: the registrar makes one session, binds the chord
 // once, and the portal's Activated and Deactivated toggle the notch once
 // per press; a refused binding falls back to the key grab.
+#include "tests/support/SessionPromise.h"
 #include "Quorvel/Platform/Freedesktop/PortalGlobalShortcuts.h"
 #include "Quorvel/Shell/AppHotkey.h"
 
@@ -150,7 +151,7 @@ private:
 class PortalGlobalShortcutsIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        QUORVEL_NEEDS(QDBusConnection::sessionBus().isConnected(), "bus");
         qDBusRegisterMetaType<Shortcut>();
         qDBusRegisterMetaType<Shortcuts>();
         portalBus = std::make_unique<QDBusConnection>(
@@ -254,7 +255,7 @@ TEST_F(PortalGlobalShortcutsIntegration, ADeclinedBindingFallsBackToTheKeyGrab) 
 }
 
 TEST(PortalGlobalShortcutsProbeIntegration, NoPortalMeansNoGlobalShortcuts) {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+    QUORVEL_NEEDS(QDBusConnection::sessionBus().isConnected(), "bus");
     EXPECT_FALSE(PortalGlobalShortcuts::offered());
 }
 

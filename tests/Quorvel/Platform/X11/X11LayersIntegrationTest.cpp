@@ -4,6 +4,7 @@
 #include "Quorvel/Platform/X11/X11EventHub.h"
 #include "Quorvel/Platform/X11/X11PointerMonitor.h"
 #include "Quorvel/Platform/X11/X11Window.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/Xdotool.h"
 
 #include <QTest>
@@ -39,9 +40,7 @@ struct OtherClient {
 
 class X11LayersIntegration : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!X11::available()) GTEST_SKIP() << "needs an X display";
-    }
+    void SetUp() override { QUORVEL_NEEDS(X11::available(), "display"); }
 };
 
 TEST_F(X11LayersIntegration, OverlayWindowIsOnAllDesktopsAboveAndOffTheTaskbar) {

@@ -14,6 +14,7 @@
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "QuorvelKit/Revenue/Analytics.h"
 #include "tests/Quorvel/Tools/Revenue/RevenueTestSupport.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/SessionKeyring.h"
 
 #include <QFile>
@@ -53,7 +54,7 @@ QString formValue(const QByteArray& body, const QString& key) {
 } // namespace
 
 TEST(RevenueKeyringIntegration, ProviderKeysLiveInTheSecretService) {
-    if (!keyringAvailable()) GTEST_SKIP() << "needs the session harness";
+    QUORVEL_NEEDS(keyringAvailable(), "keyring");
     Keyring::install(nullptr);
     SalesKeys::remove(SalesProvider::stripe);
     SalesKeys::remove(SalesProvider::dodo);
@@ -81,7 +82,7 @@ TEST(RevenueKeyringIntegration, ProviderKeysLiveInTheSecretService) {
 }
 
 TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAndDisconnect) {
-    if (!keyringAvailable()) GTEST_SKIP() << "needs the session harness";
+    QUORVEL_NEEDS(keyringAvailable(), "keyring");
     Keyring::install(nullptr);
     auto clock = std::make_shared<VirtualClock>(Date::fromUnix(1'741'521'600));
     Clock::install(clock);

@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/Revenue/SalesTicker.h"
 #include "QuorvelKit/Revenue/SalesParsers.h"
 
+#include "tests/support/WaitFor.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -360,49 +361,53 @@ TEST_F(SalesModelTest, ClosedFigureFollowsTheChosenFigure) {
 TEST_F(SalesModelTest, TickerRefreshesEveryFiveMinutesWithOneTimer) {
     keys = {{SalesProvider::stripe, "sk"}};
     auto& m = make();
+    int ended = 0;
+    QObject::connect(&m, &SalesModel::refreshEnded, [&] { ++ended; });
     ticker = std::make_unique<SalesTicker>(m, *defaults);
     ticker->startTicker();
     ticker->startTicker();
-    QTest::qWait(5);
+    ASSERT_TRUE(QuorvelTest::waitFor([&] { return ended == 2; }));
     EXPECT_EQ(stripe->fetches, 2);
     clock->advance(300);
-    QTest::qWait(5);
+    ASSERT_TRUE(QuorvelTest::waitFor([&] { return ended == 3; }));
     EXPECT_EQ(stripe->fetches, 3); // one timer, not two
     EXPECT_TRUE(ticker->running());
     // The key went from the keyring behind the app's back: the next round
     // finds nothing connected and the timer stops with it.
     keys.clear();
     clock->advance(300);
-    QTest::qWait(5);
+    ASSERT_TRUE(QuorvelTest::waitFor([&] { return ended == 4; }));
     EXPECT_EQ(stripe->fetches, 3);
     EXPECT_FALSE(ticker->running());
 }
 
 TEST_F(SalesModelTest, TickerRunsOnlyWhileAProviderIsConnected) {
     auto& m = make();
+    int ended = 0;
+    QObject::connect(&m, &SalesModel::refreshEnded, [&] { ++ended; });
     ticker = std::make_unique<SalesTicker>(m, *defaults);
     ticker->startTicker();
     EXPECT_FALSE(ticker->running()) << "nothing connected at launch: no timer";
     const int readsAtLaunch = keyReads;
     clock->advance(3 * 300);
     ticker->refreshIfConnected(); // a timer round, had one been running
-    QTest::qWait(5);
     EXPECT_EQ(keyReads, readsAtLaunch) << "no key is read while none is connected";
-    EXPECT_EQ(stripe->fetches + dodo->fetches, 0);
 
     // A key saved on the settings page: the model reloads, the timer starts.
     keys = {{SalesProvider::dodo, "dk"}};
     m.keysChanged();
     EXPECT_TRUE(ticker->running());
     clock->advance(300);
-    QTest::qWait(5);
-    EXPECT_EQ(dodo->fetches, 1);
+    ASSERT_TRUE(QuorvelTest::waitFor([&] { return dodo->fetches == 1 && ended >= 1; }));
+    // That was the first refresh to end: the rounds before the key started none.
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(stripe->fetches, 0);
 
     // A second provider does not add a second timer.
     keys[SalesProvider::stripe] = "sk";
     m.keysChanged();
     clock->advance(300);
-    QTest::qWait(5);
+    ASSERT_TRUE(QuorvelTest::waitFor([&] { return ended == 2; }));
     EXPECT_EQ(dodo->fetches, 2);
     EXPECT_EQ(stripe->fetches, 1);
 
@@ -413,7 +418,7 @@ TEST_F(SalesModelTest, TickerRunsOnlyWhileAProviderIsConnected) {
     EXPECT_FALSE(ticker->running());
     const int readsAfter = keyReads;
     clock->advance(2 * 300);
-    QTest::qWait(5);
     EXPECT_EQ(keyReads, readsAfter);
     EXPECT_EQ(dodo->fetches, 2);
+    EXPECT_EQ(ended, 2);
 }

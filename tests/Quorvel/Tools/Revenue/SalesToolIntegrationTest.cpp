@@ -15,6 +15,7 @@
 #include "QuorvelKit/Revenue/SalesTotals.h"
 #include "tests/Quorvel/Tools/Revenue/RevenueTestSupport.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/Tour.h"
 #include "tests/support/SessionKeyring.h"
 
@@ -86,7 +87,7 @@ QString bigNumberText(const QWidget& w) {
 } // namespace
 
 TEST(SalesToolIntegration, AKeyInTheKeyringBringsTheFetchedMonthAndRemovingItReturnsToSample) {
-    if (!keyringAvailable()) GTEST_SKIP() << "needs the session harness";
+    QUORVEL_NEEDS(keyringAvailable(), "keyring");
     Keyring::install(nullptr);
     SalesKeys::remove(SalesProvider::stripe);
     SalesKeys::remove(SalesProvider::dodo);
