@@ -3,6 +3,8 @@
 // widget on the panel's black at one pixel a point, with a margin around it.
 #include "Quorvel/Design/Tokens/Theme.h"
 
+#include "Quorvel/App/TestHook.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -77,6 +79,14 @@ inline QImage expectSavedPicture(QWidget& widget, const QString& folder, const Q
     QImage content = saveWidgetPicture(widget, folder, name, &saved);
     EXPECT_TRUE(saved) << name.toStdString();
     return content;
+}
+
+// What `widget` tells a user in words: the lines of its visible widgets'
+// accessible names and descriptions (what a screen reader says and the test
+// hook lists), one string. A tour's picture goes with a check of this, so a
+// screen that lost its content fails instead of saving a picture of it.
+inline QString shownTexts(const QWidget& widget) {
+    return Quorvel::TestHook::visibleTexts(&widget).join(QLatin1Char('\n'));
 }
 
 } // namespace Quorvel::Testing

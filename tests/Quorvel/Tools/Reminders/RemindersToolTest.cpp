@@ -164,6 +164,8 @@ TEST_F(RemindersToolTest, Tour) {
             settle();
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("reminders"), QStringLiteral("access-") + lookName(look)));
+            EXPECT_TRUE(shownTexts(tool).contains(QStringLiteral("Your reminders, one tap from done")))
+                << shownTexts(tool).toStdString();
         }
         store->denyRemindersAccess();
         {
@@ -172,6 +174,8 @@ TEST_F(RemindersToolTest, Tour) {
             tool.show();
             settle();
             ASSERT_TRUE(saveTour(tool, QStringLiteral("reminders"), QStringLiteral("off-") + lookName(look)));
+            EXPECT_TRUE(shownTexts(tool).contains(QStringLiteral("Reminders access is off")))
+                << shownTexts(tool).toStdString();
         }
         store->requestRemindersAccess();
         settle();
@@ -184,6 +188,8 @@ TEST_F(RemindersToolTest, Tour) {
             tool.repaint();
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("reminders"), QStringLiteral("filled-") + lookName(look)));
+            EXPECT_TRUE(shownTexts(tool).contains(QStringLiteral("Buy milk\tMarks the reminder as done")))
+                << shownTexts(tool).toStdString();
             clock->advance(1);
             settle();
         }
@@ -200,6 +206,8 @@ TEST_F(RemindersToolTest, Tour) {
             settle();
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("reminders"), QStringLiteral("all-done-") + lookName(look)));
+            EXPECT_TRUE(shownTexts(tool).contains(QStringLiteral("All done")))
+                << shownTexts(tool).toStdString();
         }
         {
             std::lock_guard lock(service->mutex);

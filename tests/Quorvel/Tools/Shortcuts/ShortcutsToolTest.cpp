@@ -211,6 +211,8 @@ TEST_F(ShortcutsToolTest, TourEveryLook) {
         holdWork = true;
         auto loading = makeTool(560, 300);
         save(*loading, QStringLiteral("loading-") + lookName(look));
+        EXPECT_TRUE(Testing::shownTexts(*loading).contains(QStringLiteral("Loading shortcuts")))
+            << Testing::shownTexts(*loading).toStdString();
         releaseWork();
         m.togglePin("Focus Mode");
         m.togglePin("Morning Routine");
@@ -223,9 +225,13 @@ TEST_F(ShortcutsToolTest, TourEveryLook) {
         tool->tile(QStringLiteral("Battery Stats"))->click();
         frames_->run(0.5);
         save(*tool, QStringLiteral("grid-") + lookName(look));
+        EXPECT_TRUE(Testing::shownTexts(*tool).contains(QStringLiteral("Morning Routine\tPinned")))
+            << Testing::shownTexts(*tool).toStdString();
         tool->setQuery(QStringLiteral("nothing like it"));
         frames_->run(1.0);
         save(*tool, QStringLiteral("no-match-") + lookName(look));
+        EXPECT_TRUE(Testing::shownTexts(*tool).contains(QStringLiteral("No match")))
+            << Testing::shownTexts(*tool).toStdString();
         releaseWork();
         for (const auto& pin : std::vector<std::string>(m.pins()))
             m.togglePin(pin);
