@@ -11,6 +11,7 @@
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Tools/AIUsage/AIUsageTool.h"
 #include "Quorvel/Tools/Home/HomeTool.h"
+#include "tests/support/Tour.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/TestAppSettings.h"
@@ -108,7 +109,7 @@ TEST_F(ToolListTest, HomeTourPictures) {
     // at the size Home gets in the panel on a 1920 × 1080 screen.
     make({W::revenue, W::aiUsage, W::system, W::nowPlaying, W::today, W::weather}, {754, 300});
     QDir().mkpath(QUORVEL_TOUR_DIR);
-    const auto save = [&](const QString& name) {
+    const auto save = [&](const QString& name, const QString& says) {
         frames_->run(1.5);
         // One pixel per point: QWidget::render misplaces graphics-effect
         // glows at other ratios (on screen they sit right).
@@ -116,8 +117,9 @@ TEST_F(ToolListTest, HomeTourPictures) {
         image.fill(Qt::black);
         home->render(&image, {}, {}, QWidget::DrawChildren);
         EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR) + "/" + name));
+        EXPECT_TRUE(Testing::shownTexts(*home).contains(says)) << name.toStdString();
     };
-    save("home-grid.png");
+    save("home-grid.png", QStringLiteral("Now Playing\tNothing playing"));
     home->toggleEditing();
-    save("home-picker.png");
+    save("home-picker.png", QStringLiteral("Weather\tchosen"));
 }

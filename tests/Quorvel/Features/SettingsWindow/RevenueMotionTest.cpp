@@ -187,6 +187,7 @@ TEST_F(RevenueMotionTest, TourOfTheBadgeMidSpring) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(Testing::savePicture(Testing::renderWidget(*s, window), QStringLiteral("revenue"),
                                          QStringLiteral("badge-connected-") + look));
+        EXPECT_TRUE(Testing::shownTexts(*s).contains(QStringLiteral("\nConnected\t"))) << look.toStdString();
     }
     SettingsAppearance::shared().setDark(false);
 }

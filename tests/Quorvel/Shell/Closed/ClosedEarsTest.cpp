@@ -1,6 +1,7 @@
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/Closed/ClosedEars.h"
 #include "Quorvel/Shell/NotchController.h"
+#include "tests/support/Tour.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -180,7 +181,9 @@ TEST_F(ClosedEarsTest, TourPictures) {
     // For people to look at: each style's ears on the notch's black, with
     // and without the stores' values.
     QDir().mkpath(QUORVEL_TOUR_DIR);
-    const auto save = [&](ClosedEars& ears, const QString& name) {
+    // Each picture is also checked: the ears' words where they have them,
+    // else that something was drawn on the black.
+    const auto save = [&](ClosedEars& ears, const QString& name, const QString& says = {}) {
         ears.resize(ears.sizeHint());
         ears.show();
         frames_->run(1.5);
@@ -189,10 +192,19 @@ TEST_F(ClosedEarsTest, TourPictures) {
         image.fill(Qt::black);
         ears.render(&image, {}, {}, QWidget::DrawChildren);
         EXPECT_TRUE(image.save(QString(QUORVEL_TOUR_DIR) + "/ears-" + name + ".png"));
+        if (!says.isEmpty()) {
+            EXPECT_TRUE(Testing::shownTexts(ears).contains(says)) << name.toStdString();
+            return;
+        }
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) > 60) ++lit;
+        EXPECT_GT(lit, 50) << name.toStdString() << " drew nothing";
     };
     {
         ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live, feeds);
-        save(ears, "revenue-placeholder");
+        save(ears, "revenue-placeholder", QStringLiteral("$\u2014"));
     }
     feeds.revenueFigure = [] { return std::optional<QString>("$1,284"); };
     feeds.limitGlance = [] {
@@ -201,11 +213,11 @@ TEST_F(ClosedEarsTest, TourPictures) {
     };
     {
         ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live, feeds);
-        save(ears, "revenue");
+        save(ears, "revenue", QStringLiteral("$1,284"));
     }
     {
         ClosedEars ears(ClosedStyle::agentLimit, "👾", {185, 32}, live, feeds);
-        save(ears, "limit");
+        save(ears, "limit", QStringLiteral("82 percent used"));
     }
     live.setTimerEndsAt(clock->now().adding(25 * 60));
     {

@@ -97,11 +97,13 @@ TEST_F(TeleprompterTour, MotionFramesInEveryLook) {
         Testing::saveWidgetPicture(tool, QStringLiteral("motion2"),
                                    QStringLiteral("teleprompter-to-stage-") + lookName(look));
         frames_->run(1.5);
+        EXPECT_NE(tool.stage(), nullptr) << "playing shows the stage";
         s.editScript();
         QApplication::processEvents();
         frames_->run(0.07);
         Testing::saveWidgetPicture(tool, QStringLiteral("motion2"),
                                    QStringLiteral("teleprompter-to-editor-") + lookName(look));
         frames_->run(1.5);
+        EXPECT_NE(tool.editor(), nullptr) << "editing shows the editor again";
     }
 }
