@@ -85,22 +85,21 @@ void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
     const quint64 task = task_;
     taskRunning_ = true;
     QPointer<LyricsService> self(this);
-    fetch(*track, [self, task, id, key](Outcome outcome, std::string text) {
+    fetch(*track, [self, task, id, key](Outcome outcome, std::optional<Parsed> parsed) {
         if (!self || self->task_ != task) return; // cancelled or replaced
         self->taskRunning_ = false;
         if (self->currentID_ != id) return;
         switch (outcome) {
         case Outcome::found: {
-            auto lyrics = QuorvelKit::LRC::parse(text);
-            if (lyrics.lines.empty()) {
+            if (!parsed || parsed->lyrics.lines.empty()) {
                 // Text without a single timed line is no lyrics: kept as
                 // "nothing found", so it is not asked for again at once.
                 self->store({}, key);
                 self->setState(State::none);
             } else {
-                self->store(text, key);
-                const State state = lyrics.isEmpty() ? State::none : State::found;
-                self->setState(state, std::move(lyrics));
+                self->store(parsed->text, key);
+                const State state = parsed->lyrics.isEmpty() ? State::none : State::found;
+                self->setState(state, std::move(parsed->lyrics));
             }
             break;
         }
@@ -153,39 +152,66 @@ void LyricsService::get(const QString& path, const std::string& query,
     });
 }
 
-void LyricsService::fetch(const QuorvelKit::TrackInfo& track,
-                          std::function<void(Outcome, std::string)> done) {
+namespace {
+std::optional<LyricsService::Parsed> parsedText(std::optional<std::string> text) {
+    if (!text) return std::nullopt;
+    auto lyrics = QuorvelKit::LRC::parse(*text);
+    return LyricsService::Parsed{std::move(*text), std::move(lyrics)};
+}
+} // namespace
+
+void LyricsService::fetch(const QuorvelKit::TrackInfo& track, Fetched done) {
     QPointer<LyricsService> self(this);
-    auto finish = std::make_shared<std::function<void(Outcome, std::string)>>(std::move(done));
+    auto finish = std::make_shared<Fetched>(std::move(done));
     get(QStringLiteral("/api/get"), LyricsLookup::getQuery(track),
         [self, track, finish](Reply reply, QByteArray body) {
             if (!self) return;
             if (reply == Reply::failed) {
-                (*finish)(Outcome::failed, {});
+                (*finish)(Outcome::failed, std::nullopt);
                 return;
             }
-            if (reply == Reply::body) {
-                if (auto text = LyricsLookup::syncedFromGet(body.toStdString())) {
-                    (*finish)(Outcome::found, std::move(*text));
-                    return;
-                }
+            auto search = [self, track, finish] {
+                if (!self) return;
+                self->get(
+                    QStringLiteral("/api/search"), LyricsLookup::searchQuery(track),
+                    [self, track, finish](Reply searchReply, QByteArray searchBody) {
+                        if (!self) return;
+                        if (searchReply == Reply::failed) {
+                            (*finish)(Outcome::failed, std::nullopt);
+                            return;
+                        }
+                        if (searchReply == Reply::notFound) {
+                            (*finish)(Outcome::nothingFound, std::nullopt);
+                            return;
+                        }
+                        self->parses_.async(
+                            [searchBody = std::move(searchBody), duration = track.duration] {
+                                const auto candidates = LyricsLookup::searchCandidates(
+                                    std::string_view(searchBody.constData(), std::size_t(searchBody.size())));
+                                return parsedText(QuorvelKit::LRC::bestMatch(candidates, duration));
+                            },
+                            self,
+                            [finish](std::optional<Parsed> parsed) {
+                                (*finish)(parsed ? Outcome::found : Outcome::nothingFound, std::move(parsed));
+                            });
+                    });
+            };
+            if (reply != Reply::body) {
+                search();
+                return;
             }
-            self->get(QStringLiteral("/api/search"), LyricsLookup::searchQuery(track),
-                      [track, finish](Reply searchReply, QByteArray searchBody) {
-                          if (searchReply == Reply::failed) {
-                              (*finish)(Outcome::failed, {});
-                              return;
-                          }
-                          if (searchReply == Reply::notFound) {
-                              (*finish)(Outcome::nothingFound, {});
-                              return;
-                          }
-                          const auto candidates = LyricsLookup::searchCandidates(searchBody.toStdString());
-                          if (auto text = QuorvelKit::LRC::bestMatch(candidates, track.duration))
-                              (*finish)(Outcome::found, std::move(*text));
-                          else
-                              (*finish)(Outcome::nothingFound, {});
-                      });
+            self->parses_.async(
+                [body = std::move(body)] {
+                    return parsedText(LyricsLookup::syncedFromGet(
+                        std::string_view(body.constData(), std::size_t(body.size()))));
+                },
+                self,
+                [finish, search](std::optional<Parsed> parsed) {
+                    if (parsed)
+                        (*finish)(Outcome::found, std::move(parsed));
+                    else
+                        search();
+                });
         });
 }
 

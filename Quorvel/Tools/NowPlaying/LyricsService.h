@@ -24,6 +24,12 @@ class LyricsService : public QObject {
     Q_OBJECT
 public:
     enum class State { off, loading, none, found };
+    // Lyrics read from a reply, with their text for the cache; the JSON and
+    // the timed lines are read once, on the parse queue.
+    struct Parsed {
+        std::string text;
+        QuorvelKit::SyncedLyrics lyrics;
+    };
 
     static constexpr const char* kEnabledKey = "nowPlaying.lyrics";
     // The service's address; tests point it at a local server.
@@ -65,13 +71,17 @@ private:
     void setState(State state, QuorvelKit::SyncedLyrics lyrics = {});
     QuorvelKit::LyricsLookup::CacheEntry cached(const std::string& key) const;
     void store(const std::string& text, const std::string& key);
+    using Fetched = std::function<void(Outcome, std::optional<Parsed>)>;
     void get(const QString& path, const std::string& query, std::function<void(Reply, QByteArray)> done);
-    void fetch(const QuorvelKit::TrackInfo& track, std::function<void(Outcome, std::string)> done);
+    void fetch(const QuorvelKit::TrackInfo& track, Fetched done);
 
     UserDefaults& defaults_;
     QNetworkAccessManager& network_;
     std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack_;
     SerialQueue writes_{"lyrics-cache"};
+    // A reply may be a mebibyte of JSON: it is read here, never on the
+    // main thread.
+    SerialQueue parses_{"lyrics-parse"};
     State state_ = State::off;
     QuorvelKit::SyncedLyrics lyrics_;
     bool enabled_ = true;

@@ -7,7 +7,9 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
 
@@ -133,6 +135,15 @@ TEST(LyricsServiceIntegration, FailuresTimeOutsAndMalformedReplies) {
     rig.lyrics->waitForCacheWrites();
     EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("Slow"))));
 
+    // Nor does a reply that drips in a byte at a time: the limit is a
+    // deadline, not a silence.
+    rig.server.route(
+        "GET", "/api/get",
+        HttpReply::drip(R"({"syncedLyrics":"[00:01.00]a line that takes a long time to arrive"})", 100));
+    rig.lyrics->update(song("Dripping"));
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }, 3000));
+
     // Bodies that are not what they should be: the search's garbage counts
     // as no candidates.
     rig.server.route("GET", "/api/get", HttpReply::text("<html>not json</html>"));
@@ -186,4 +197,34 @@ TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
     EXPECT_EQ(rig.lyrics->state(), State::none);
     rig.lyrics->waitForCacheWrites();
     EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("First"))));
+}
+
+TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
+    // Nearly a mebibyte of timed lines, the most a reply may hold: reading
+    // its JSON and its lines takes long enough that the interface would
+    // stutter if it happened on the main thread.
+    LyricsRig rig;
+    QByteArray lines;
+    for (int i = 0; lines.size() < 1000 * 1000; ++i)
+        lines += QStringLiteral("[%1:%2.00]line number %3 of a very long song\\n")
+                     .arg(i / 60 % 100, 2, 10, QLatin1Char('0'))
+                     .arg(i % 60, 2, 10, QLatin1Char('0'))
+                     .arg(i)
+                     .toUtf8();
+    rig.server.route("GET", "/api/get", HttpReply::json("{\"syncedLyrics\":\"" + lines + "\"}"));
+    // The longest the main thread went without running its event loop.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(5);
+    rig.lyrics->update(song("Long"));
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
+    ASSERT_EQ(rig.lyrics->state(), State::found);
+    EXPECT_GT(rig.lyrics->lyrics().lines.size(), 10'000u);
+    EXPECT_LT(longest, 120) << "the main thread stalled while the reply was read";
 }
