@@ -206,11 +206,12 @@ TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
     LyricsRig rig;
     QByteArray lines;
     for (int i = 0; lines.size() < 1000 * 1000; ++i)
-        lines += QStringLiteral("[%1:%2.00]line number %3 of a very long song\\n")
-                     .arg(i / 60 % 100, 2, 10, QLatin1Char('0'))
-                     .arg(i % 60, 2, 10, QLatin1Char('0'))
-                     .arg(i)
-                     .toUtf8();
+        lines +=
+            QStringLiteral("[%1:%2.00][%1:%2.50]<%1:%2.00>word <%1:%2.10>by <%1:%2.20>word <%1:%2.30>%3\\n")
+                .arg(i / 60 % 100, 2, 10, QLatin1Char('0'))
+                .arg(i % 60, 2, 10, QLatin1Char('0'))
+                .arg(i)
+                .toUtf8();
     rig.server.route("GET", "/api/get", HttpReply::json("{\"syncedLyrics\":\"" + lines + "\"}"));
     // The longest the main thread went without running its event loop.
     QElapsedTimer clock;
@@ -226,5 +227,5 @@ TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
     ASSERT_EQ(rig.lyrics->state(), State::found);
     EXPECT_GT(rig.lyrics->lyrics().lines.size(), 10'000u);
-    EXPECT_LT(longest, 120) << "the main thread stalled while the reply was read";
+    EXPECT_LT(longest, 80) << "the main thread stalled while the reply was read";
 }
