@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace Quorvel {
 namespace {
 const QString couldNotStart = QStringLiteral("Couldn't keep awake");
@@ -87,30 +89,34 @@ void KeepAwake::ask(QuorvelKit::KeepAwakeOption option, quint64 request) {
 }
 
 void KeepAwake::giveBack(bool announce, const QString& failure, std::function<void()> then) {
-    if (releasing_) return; // the release under way answers for this one too
+    // The latest wish is what happens once the inhibition is gone: a choice
+    // made while a release is under way waits for it rather than being lost.
+    pendingRelease_ = PendingRelease{announce, failure, std::move(then)};
+    if (releasing_) return;
     releasing_ = true;
     const quint32 token = *token_;
     QPointer<KeepAwake> self(this);
-    inhibitor_.release(
-        token, [self, token, announce, failure, then = std::move(then)](bool released, const QString&) {
-            if (!self) return;
-            self->releasing_ = false;
-            if (self->token_ != token) return;
-            if (!released) {
-                // Still held: stay active, with its end time, so no menu claims
-                // it is off; tell the user, and try again.
-                self->flash_(failure);
-                KeepAwake* keep = self.data();
-                self->retry_ = MainQueue::after(kReleaseRetry, [keep, announce] { keep->stop(announce); });
-                Q_EMIT self->changed();
-                return;
-            }
-            self->token_.reset();
-            self->endsAt_.reset();
-            if (announce) self->flash_(QStringLiteral("Keep Awake off"));
+    inhibitor_.release(token, [self, token](bool released, const QString&) {
+        if (!self) return;
+        self->releasing_ = false;
+        PendingRelease wish = std::exchange(self->pendingRelease_, {});
+        if (self->token_ != token) return;
+        if (!released) {
+            // Still held: stay active, with its end time, so no menu claims
+            // it is off; tell the user, and try again.
+            self->flash_(wish.failure);
+            KeepAwake* keep = self.data();
+            const bool announce = wish.announce;
+            self->retry_ = MainQueue::after(kReleaseRetry, [keep, announce] { keep->stop(announce); });
             Q_EMIT self->changed();
-            if (then) then();
-        });
+            return;
+        }
+        self->token_.reset();
+        self->endsAt_.reset();
+        if (wish.announce) self->flash_(QStringLiteral("Keep Awake off"));
+        Q_EMIT self->changed();
+        if (wish.then) wish.then();
+    });
 }
 
 } // namespace Quorvel

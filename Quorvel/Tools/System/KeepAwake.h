@@ -55,6 +55,12 @@ private:
     quint64 request_ = 0;
     bool asking_ = false;
     bool releasing_ = false;
+    struct PendingRelease {
+        bool announce = false;
+        QString failure;
+        std::function<void()> then;
+    };
+    PendingRelease pendingRelease_;
     WorkHandle timer_;
     WorkHandle retry_;
     WorkHandle grantLimit_;

@@ -42,9 +42,24 @@ struct FakeInhibitor : IdleInhibitor {
         for (const auto& granted : all)
             answer(granted);
     }
+    // When set, releases wait in `releasing` until the test answers them.
+    bool deferReleases = false;
+    std::vector<std::pair<quint32, Released>> releasing;
     void release(quint32 token, Released released) override {
+        if (deferReleases) {
+            releasing.emplace_back(token, std::move(released));
+            return;
+        }
         if (!failRelease) held.erase(token);
         if (released) released(!failRelease, {});
+    }
+    void answerReleases() {
+        auto all = std::move(releasing);
+        releasing.clear();
+        for (auto& [token, released] : all) {
+            if (!failRelease) held.erase(token);
+            if (released) released(!failRelease, {});
+        }
     }
 };
 
@@ -148,6 +163,27 @@ TEST_F(KeepAwakeTest, OnlyTheLastChoiceIsKept) {
     inhibitor.answerWaiting();
     EXPECT_FALSE(keep->active());
     EXPECT_TRUE(inhibitor.held.empty());
+}
+
+TEST_F(KeepAwakeTest, AChoiceMadeWhileTheReleaseIsUnderWayWaitsForIt) {
+    keep->start(KeepAwakeOption::untilOff);
+    inhibitor.deferReleases = true;
+    keep->stop(true);
+    keep->start(KeepAwakeOption::oneHour);
+    EXPECT_TRUE(keep->active()) << "still held until the service answers";
+    inhibitor.answerReleases();
+    EXPECT_TRUE(keep->active());
+    EXPECT_EQ(inhibitor.held.size(), 1u);
+    EXPECT_EQ(keep->endsAt(), clock->now().adding(3600));
+    EXPECT_EQ(flashes.last(), "Awake for 1 hour");
+
+    // And a turn-off while a new choice waits on the release wins.
+    keep->start(KeepAwakeOption::twoHours);
+    keep->stop(true);
+    inhibitor.answerReleases();
+    EXPECT_FALSE(keep->active());
+    EXPECT_TRUE(inhibitor.held.empty());
+    EXPECT_EQ(flashes.last(), "Keep Awake off");
 }
 
 TEST_F(KeepAwakeTest, DestroyedWhileWaitingGivesTheGrantBack) {
