@@ -72,20 +72,36 @@ void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
     taskRunning_ = false;
 
     const std::string key = LyricsLookup::cacheKey(*track);
-    const auto entry = cached(key);
-    if (entry.kind == LyricsLookup::CacheKind::lyrics) {
-        setState(State::found, QuorvelKit::LRC::parse(entry.text));
-        return;
-    }
-    if (entry.kind == LyricsLookup::CacheKind::nothingFound) {
-        setState(State::none);
-        return;
-    }
+    // The cache file (up to a mebibyte) is read and its lines parsed on the
+    // cache queue, after any write to it queued before; meanwhile the song
+    // shows as loading.
     setState(State::loading);
     const quint64 task = task_;
     taskRunning_ = true;
+    const QString path =
+        cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
     QPointer<LyricsService> self(this);
-    fetch(*track, [self, task, id, key](Outcome outcome, std::optional<Parsed> parsed) {
+    writes_.async([path, now = Clock::shared().now()] { return cached(path, now); }, this,
+                  [self, task, id, key, track = *track](Cached entry) {
+                      if (!self || self->task_ != task) return; // cancelled or replaced
+                      if (entry.kind == LyricsLookup::CacheKind::lyrics) {
+                          self->taskRunning_ = false;
+                          self->setState(State::found, std::move(entry.lyrics));
+                          return;
+                      }
+                      if (entry.kind == LyricsLookup::CacheKind::nothingFound) {
+                          self->taskRunning_ = false;
+                          self->setState(State::none);
+                          return;
+                      }
+                      self->lookUp(track, task, id, key);
+                  });
+}
+
+void LyricsService::lookUp(const QuorvelKit::TrackInfo& track, quint64 task, const std::string& id,
+                           const std::string& key) {
+    QPointer<LyricsService> self(this);
+    fetch(track, [self, task, id, key](Outcome outcome, std::optional<Parsed> parsed) {
         if (!self || self->task_ != task) return; // cancelled or replaced
         self->taskRunning_ = false;
         if (self->currentID_ != id) return;
@@ -114,18 +130,18 @@ void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
     });
 }
 
-LyricsLookup::CacheEntry LyricsService::cached(const std::string& key) const {
-    const QString path =
-        cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
+LyricsService::Cached LyricsService::cached(const QString& path, QuorvelKit::Date now) {
     const auto read = QuorvelKit::readFile(path.toStdString(), LyricsLookup::kMaxBytes);
     if (!read.ok()) return {};
     std::optional<double> age;
     const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
     if (modified.isValid())
-        age = Clock::shared().now().secondsSince(
-            QuorvelKit::Date::fromUnix(double(modified.toMSecsSinceEpoch()) / 1000.0));
-    return LyricsLookup::readCache(read.bytes, age);
+        age = now.secondsSince(QuorvelKit::Date::fromUnix(double(modified.toMSecsSinceEpoch()) / 1000.0));
+    auto entry = LyricsLookup::readCache(read.bytes, age);
+    Cached out{entry.kind, {}};
+    if (entry.kind == LyricsLookup::CacheKind::lyrics) out.lyrics = QuorvelKit::LRC::parse(entry.text);
+    return out;
 }
 
 void LyricsService::store(const std::string& text, const std::string& key) {

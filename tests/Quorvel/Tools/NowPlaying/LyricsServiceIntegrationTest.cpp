@@ -82,7 +82,10 @@ TEST(LyricsServiceIntegration, ExactMatchIsShownCachedAndEncoded) {
     rig.lyrics->update(std::nullopt);
     EXPECT_EQ(rig.lyrics->state(), State::none);
     rig.lyrics->update(song());
-    EXPECT_EQ(rig.lyrics->state(), State::found);
+    // The cache file is read off the main thread: loading until it is.
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }));
+    EXPECT_EQ(rig.lyrics->lyrics().lines.size(), 2u);
     EXPECT_EQ(rig.server.requests().size(), 1u);
 }
 
@@ -101,7 +104,7 @@ TEST(LyricsServiceIntegration, SearchAndNegativeEntries) {
     // For a week the song is "nothing found" without a request.
     rig.lyrics->update(std::nullopt);
     rig.lyrics->update(song());
-    EXPECT_EQ(rig.lyrics->state(), State::none);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
     EXPECT_EQ(rig.server.requests().size(), 2u);
 
     // A search hit within 4 s of the song's length.
@@ -223,9 +226,27 @@ TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
         last = clock.elapsed();
     });
     tick.start(5);
-    rig.lyrics->update(song("Long"));
+    // The call itself counts too: work done inside it blocks the same way.
+    auto update = [&] {
+        const qint64 before = clock.elapsed();
+        rig.lyrics->update(song("Long"));
+        longest = std::max(longest, clock.elapsed() - before);
+    };
+    update();
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
     ASSERT_EQ(rig.lyrics->state(), State::found);
     EXPECT_GT(rig.lyrics->lyrics().lines.size(), 10'000u);
     EXPECT_LT(longest, 80) << "the main thread stalled while the reply was read";
+
+    // The same song again comes from its mebibyte cache file, read off the
+    // main thread as well.
+    rig.lyrics->waitForCacheWrites();
+    rig.lyrics->update(std::nullopt);
+    longest = 0;
+    last = clock.elapsed();
+    update();
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
+    ASSERT_EQ(rig.lyrics->state(), State::found);
+    EXPECT_EQ(rig.server.requests().size(), 1u);
+    EXPECT_LT(longest, 80) << "the main thread stalled while the cache file was read";
 }
