@@ -3,6 +3,7 @@
 // and read with std::to_chars/from_chars, ICU with an explicit locale or Qt's
 // C-locale QString::number, never with printf, strtod or a stream.
 #include "Quorvel/Tools/Revenue/SalesSubscriptionCards.h"
+#include "Quorvel/Tools/System/SystemTexts.h"
 #include "QuorvelKit/Base/Figures.h"
 #include "QuorvelKit/Revenue/SalesToolFigures.h"
 #include "QuorvelKit/Stocks/StockQuote.h"
@@ -54,6 +55,10 @@ TEST(FiguresInACommaLocale, FormattersAndKernelReadersIgnoreTheProcessLocale) {
     EXPECT_DOUBLE_EQ(*up, 12345.67);
     EXPECT_EQ(Figures::parse("0.5"), 0.5);
     EXPECT_FALSE(Figures::parse("0,5")) << "a comma is never a decimal point here";
+
+    // Qt's own formatting (QString::asprintf, QString::number) keeps its point.
+    EXPECT_EQ(Quorvel::SystemTexts::gigabytes(2'974'264'115ULL), QStringLiteral("2.77 GB"));
+    EXPECT_EQ(Quorvel::SystemTexts::gigabytes(86'758'096'077ULL), QStringLiteral("80.8 GB"));
 
     // The subscriptions card's churn.
     SubscriptionSummary summary;
