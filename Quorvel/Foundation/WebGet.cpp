@@ -4,6 +4,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace Quorvel {
 QNetworkAccessManager& WebGet::network() {
@@ -26,6 +29,13 @@ void WebGet::get(const Request& request, QObject* context, std::function<void(We
     QPointer<QObject> guard(context);
     const qint64 cap = request.maxBytes;
     auto tooLarge = std::make_shared<bool>(false);
+    // The transfer time-out only notices silence: a server that sends a byte
+    // every few seconds would hold the request for as long as it likes. The
+    // limit is an overall deadline from the moment the request goes out.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply] { reply->abort(); });
+    deadline->start(std::max(request.timeoutMs, 0));
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, cap, tooLarge](qint64 received, qint64) {
                          if (received > cap && !*tooLarge) {

@@ -1,5 +1,5 @@
 #pragma once
-// One plain GET for the stores that read web services: a fixed time-out, a
+// One plain GET for the stores that read web services: an overall deadline, a
 // cap on the body, one User-Agent header, and the answer handed back on the
 // main thread. Only a status and a body come back; a transport failure,
 // time-out or oversized body reads as status 0.
@@ -23,7 +23,7 @@ struct WebGet {
     struct Request {
         QUrl url;
         QByteArray userAgent;
-        int timeoutMs = 60'000;
+        int timeoutMs = 60'000; // from sending the request to the last byte, however it trickles
         qint64 maxBytes = 4 * 1024 * 1024;
         // Off for a fetch whose host was checked: a redirect then reads as its
         // 3xx status instead of leading somewhere else.

@@ -13,13 +13,16 @@ struct CityMatch {
     QString name;     // the city's own name
     QString locality; // the same as name where the database knows a city
     std::optional<double> lat, lon;
+    QString country; // the country's name, since names repeat ("London", Canada)
 };
 
 class CityLookup {
 public:
     virtual ~CityLookup() = default;
     // Best matches first: exact names before names that start with the
-    // text, larger places (capitals) before smaller ones. Case-insensitive.
+    // text, larger places before smaller ones (capitals, then the largest
+    // city of a region; see QuorvelKit/Weather/CityRank.h for what "larger"
+    // can mean without population figures). Case-insensitive.
     virtual std::vector<CityMatch> find(const QString& text, int limit = 5) = 0;
 
     // The location database of libgweather; empty results without it.

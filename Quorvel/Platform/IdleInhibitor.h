@@ -2,8 +2,11 @@
 // Keeping the display awake while the user is idle: the desktop's
 // screensaver service (org.freedesktop.ScreenSaver Inhibit/UnInhibit), or
 // the login manager's idle inhibitor where no screensaver service runs.
+// Both calls return at once and answer later on the main thread: a slow
+// service never holds up the interface.
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,12 +14,21 @@ namespace Quorvel {
 
 class IdleInhibitor {
 public:
+    // Handed the token of the granted inhibition, or none with an error.
+    // Returns whether the caller keeps the grant: one it no longer wants (it
+    // gave up waiting, or asked for something else meanwhile) is given back
+    // by the inhibitor at once, so a late grant never keeps the display on.
+    using Granted = std::function<bool(std::optional<quint32> token, const QString& error)>;
+    // Told whether the inhibition is gone. An inhibition whose service has
+    // left the bus went with it, and counts as released.
+    using Released = std::function<void(bool released, const QString& error)>;
+
     virtual ~IdleInhibitor() = default;
-    // A token for the held inhibition, or none with `error` set.
-    virtual std::optional<quint32> inhibit(const QString& application, const QString& reason,
-                                           QString* error = nullptr) = 0;
-    // True once the inhibition of `token` is gone.
-    virtual bool release(quint32 token, QString* error = nullptr) = 0;
+    // `granted` runs exactly once, however long the service takes; the
+    // caller keeps its own time limit.
+    virtual void inhibit(const QString& application, const QString& reason, Granted granted) = 0;
+    // `released` may be empty; it runs once when given.
+    virtual void release(quint32 token, Released released) = 0;
 
     // Screensaver service on the session bus, login manager as fallback.
     // The login manager lives on the system bus; tests name a bus of their

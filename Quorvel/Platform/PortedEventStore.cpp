@@ -149,7 +149,9 @@ void PortedEventStore::upcoming(Date from, Date to, std::function<void(std::vect
         [service, from, to] {
             std::vector<QuorvelKit::RawEvent> raw;
             const bool ok = service->events(from, to, raw);
-            return std::make_pair(ok, CalendarItems::events(raw));
+            // The service's walk also hands over what only touches the
+            // span's ends (an all-day event starting as the span ends).
+            return std::make_pair(ok, CalendarItems::overlapping(CalendarItems::events(raw), from, to));
         },
         this,
         [this, done](std::pair<bool, std::vector<Event>> result) {

@@ -59,6 +59,16 @@ std::vector<CalendarEvent> CalendarItems::eventsOn(const std::vector<CalendarEve
     return out;
 }
 
+std::vector<CalendarEvent> CalendarItems::overlapping(const std::vector<CalendarEvent>& events, Date from,
+                                                      Date to) {
+    std::vector<CalendarEvent> out;
+    for (const auto& e : events) {
+        const bool instant = !(e.end > e.start);
+        if (e.start < to && (e.end > from || (instant && !(e.start < from)))) out.push_back(e);
+    }
+    return out;
+}
+
 CalendarItems::Window CalendarItems::monthWindow(Date month, const Calendar& calendar) {
     const Date first = calendar.startOfMonth(month);
     const Date next = calendar.startOfMonth(calendar.addingMonths(first, 1));

@@ -67,6 +67,11 @@ struct CalendarItems {
     // The loaded events that overlap the calendar day of `day` (strictly).
     static std::vector<CalendarEvent> eventsOn(const std::vector<CalendarEvent>& events, Date day,
                                                const Calendar& calendar);
+    // The events that overlap [from, to): an event that ends as the span
+    // begins, or starts as it ends (an all-day event of the next day), is
+    // outside; an instant inside the span counts.
+    static std::vector<CalendarEvent> overlapping(const std::vector<CalendarEvent>& events, Date from,
+                                                  Date to);
     // The window loaded for the month around `month`: a week before its first
     // day until a week after its last, in calendar days.
     struct Window {

@@ -1,4 +1,5 @@
 #include "QuorvelKit/Revenue/SalesToolFigures.h"
+#include "QuorvelKit/Base/Figures.h"
 
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
@@ -94,12 +95,6 @@ namespace {
 
 // Just inside the 64-bit range, so the cast below is always defined.
 constexpr double kLargestExact = 9.2e18;
-
-std::string format(const char* pattern, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    return buffer;
-}
 
 Calendar english(const Calendar& calendar) {
     return Calendar(calendar.timeZoneId(), calendar.firstWeekday(), "en_US");
@@ -239,11 +234,11 @@ std::string paidLine(std::int64_t paid, std::optional<std::int64_t> net, std::st
 }
 
 std::string changeText(double percent) {
-    return std::string(percent >= 0 ? " \u2191" : " \u2193") + format("%.0f%%", std::fabs(percent));
+    return std::string(percent >= 0 ? " \u2191" : " \u2193") + Figures::fixed(std::fabs(percent), 0) + "%";
 }
 
 std::string pointsText(double points) {
-    return std::string(points >= 0 ? "\u2191 " : "\u2193 ") + format("%.1f pt", std::fabs(points));
+    return std::string(points >= 0 ? "\u2191 " : "\u2193 ") + Figures::fixed(std::fabs(points), 1) + " pt";
 }
 
 } // namespace SalesToolMath

@@ -1,4 +1,5 @@
 #include "QuorvelKit/Stocks/StockQuote.h"
+#include "QuorvelKit/Base/Figures.h"
 #include "QuorvelKit/Base/JsonReader.h"
 #include "QuorvelKit/Base/UnicodeText.h"
 
@@ -127,9 +128,7 @@ std::string StockQuote::priceText(double value, std::string_view currency) {
         text.toUTF8String(number);
     }
     if (number.empty()) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.17g", value);
-        number = buffer;
+        number = Figures::general(value, 17);
     }
     if (currency == "USD") return "$" + number;
     if (currency == "EUR") return "\xE2\x82\xAC" + number;
@@ -139,15 +138,12 @@ std::string StockQuote::priceText(double value, std::string_view currency) {
 }
 
 std::string StockQuote::changeText(double fraction) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", std::abs(fraction * 100));
-    return std::string(fraction >= 0 ? "+" : "\xE2\x88\x92") + buffer + "%";
+    return std::string(fraction >= 0 ? "+" : "\xE2\x88\x92") + Figures::fixed(std::abs(fraction * 100), 2) +
+           "%";
 }
 
 std::string StockQuote::pillText(double fraction) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f%%", std::abs(fraction * 100));
-    return buffer;
+    return Figures::fixed(std::abs(fraction * 100), 2) + "%";
 }
 
 } // namespace QuorvelKit

@@ -1,4 +1,5 @@
 #include "QuorvelKit/System/ProcText.h"
+#include "QuorvelKit/Base/Figures.h"
 #include "QuorvelKit/Base/Utf8Text.h"
 
 #include <charconv>
@@ -158,10 +159,9 @@ std::optional<NetTotals> netTotals(std::string_view netDev) {
 std::optional<double> uptime(std::string_view text) {
     const auto f = fields(trimmed(text.substr(0, text.find('\n'))));
     if (f.empty()) return std::nullopt;
-    const std::string s(f[0]);
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !(v >= 0) || v > 1e12) return std::nullopt;
+    // The kernel writes a point whatever the process locale says.
+    const auto v = Figures::parse(f[0]);
+    if (!v || !(*v >= 0) || *v > 1e12) return std::nullopt;
     return v;
 }
 

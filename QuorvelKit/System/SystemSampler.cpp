@@ -1,4 +1,5 @@
 #include "QuorvelKit/System/SystemSampler.h"
+#include "QuorvelKit/Base/Figures.h"
 #include "QuorvelKit/IO/FileRead.h"
 #include "QuorvelKit/System/ProcText.h"
 
@@ -22,10 +23,8 @@ std::string formatBytes(double value) {
         v /= 1000;
         ++i;
     }
-    char buffer[64];
-    const char* format = (i == 0 || v >= 100) ? "%.0f %s" : (v >= 10 ? "%.1f %s" : "%.2f %s");
-    std::snprintf(buffer, sizeof buffer, format, v, units[i]);
-    return buffer;
+    const int decimals = (i == 0 || v >= 100) ? 0 : (v >= 10 ? 1 : 2);
+    return Figures::fixed(v, decimals) + ' ' + units[i];
 }
 
 namespace {

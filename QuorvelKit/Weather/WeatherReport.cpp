@@ -1,4 +1,5 @@
 #include "QuorvelKit/Weather/WeatherReport.h"
+#include "QuorvelKit/Base/Figures.h"
 #include "QuorvelKit/Base/InternetDate.h"
 #include "QuorvelKit/Base/JsonReader.h"
 #include "QuorvelKit/Base/UnicodeText.h"
@@ -187,16 +188,10 @@ std::string WeatherPlace::toJson() const {
 }
 
 std::string WeatherText::forecastPath(double lat, double lon) {
-    // printf with the C locale's decimal point: the query never takes the
-    // user's separator.
+    // Always a point: the query never takes the user's separator.
     auto three = [](double v) {
         const double rounded = std::round(v * 1000) / 1000;
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "%.3f", rounded == 0 ? 0.0 : rounded);
-        std::string s = buffer;
-        for (auto& c : s)
-            if (c == ',') c = '.';
-        return s;
+        return Figures::fixed(rounded == 0 ? 0.0 : rounded, 3);
     };
     return "/weatherapi/locationforecast/2.0/compact?lat=" + three(lat) + "&lon=" + three(lon);
 }

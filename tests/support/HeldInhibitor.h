@@ -8,10 +8,12 @@
 
 namespace QuorvelTest {
 
-// Grants every request to keep the computer awake.
+// Grants every request to keep the computer awake, at once.
 struct HeldInhibitor : Quorvel::IdleInhibitor {
-    std::optional<quint32> inhibit(const QString&, const QString&, QString*) override { return 1; }
-    bool release(quint32, QString*) override { return true; }
+    void inhibit(const QString&, const QString&, Granted granted) override { (void)granted(1, {}); }
+    void release(quint32, Released released) override {
+        if (released) released(true, {});
+    }
 };
 
 } // namespace QuorvelTest

@@ -113,6 +113,13 @@ HttpReply HttpReply::withStatus(int code, QByteArray body) {
     return json(std::move(body), code);
 }
 
+HttpReply HttpReply::drip(const QByteArray& body, int everyMs, QByteArray type) {
+    HttpReply reply = text({}, 200, std::move(type));
+    for (char byte : body)
+        reply.chunks.push_back({QByteArray(1, byte), everyMs});
+    return reply;
+}
+
 HttpReply HttpReply::fixture(const QString& relativePath, int status, QByteArray type) {
     QFile file(QStringLiteral(QUORVEL_FIXTURES "/") + relativePath);
     if (!file.open(QIODevice::ReadOnly)) qFatal("missing HTTP fixture %s", qPrintable(relativePath));

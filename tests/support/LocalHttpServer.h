@@ -51,6 +51,9 @@ struct HttpReply {
     static HttpReply json(QByteArray body, int status = 200);
     static HttpReply text(QByteArray body, int status = 200, QByteArray type = "text/plain; charset=utf-8");
     static HttpReply withStatus(int code, QByteArray body = {});
+    // A slow drip: `body` one byte at a time, `everyMs` apart, so the line is
+    // never silent long enough for a transfer time-out to notice.
+    static HttpReply drip(const QByteArray& body, int everyMs, QByteArray type = "application/json");
     // A recorded reply from tests/fixtures (path relative to it).
     static HttpReply fixture(const QString& relativePath, int status = 200,
                              QByteArray type = "application/json");

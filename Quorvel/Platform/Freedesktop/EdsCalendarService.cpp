@@ -116,7 +116,10 @@ public:
                 r.uid = text(i_cal_component_get_uid(comp)).value_or("");
                 r.title = text(i_cal_component_get_summary(comp));
                 if (ICalTime* due = i_cal_component_get_due(comp)) {
-                    if (!i_cal_time_is_null_time(due) && i_cal_time_is_valid_time(due)) r.due = moment(due);
+                    if (!i_cal_time_is_null_time(due) && i_cal_time_is_valid_time(due)) {
+                        placeInItsZone(entry.client.get(), comp, I_CAL_DUE_PROPERTY, due);
+                        r.due = moment(due);
+                    }
                     g_object_unref(due);
                 }
                 r.list = entry.name;
@@ -206,6 +209,25 @@ private:
         std::string name;
         std::optional<QuorvelKit::Rgb> colour;
     };
+
+    // A time whose TZID the parser could not place, because the zone is
+    // defined inside the task list itself (as calendar programs that name
+    // their zones "Eastern Standard Time" write them), gets that zone from
+    // the client, which knows the list's own zones. Without it the time
+    // would be read in the user's zone, hours off.
+    static void placeInItsZone(ECalClient* client, ICalComponent* comp, ICalPropertyKind kind, ICalTime* t) {
+        if (i_cal_time_is_date(t) || i_cal_time_is_utc(t) || i_cal_time_get_timezone(t)) return;
+        GObjectPtr<ICalProperty> property(i_cal_component_get_first_property(comp, kind));
+        if (!property) return;
+        GObjectPtr<ICalParameter> tzid(
+            i_cal_property_get_first_parameter(property.get(), I_CAL_TZID_PARAMETER));
+        const char* name = tzid ? i_cal_parameter_get_tzid(tzid.get()) : nullptr;
+        if (!name || !*name) return;  // a floating time: the user's zone is right
+        ICalTimezone* zone = nullptr; // owned by the client
+        ErrorGuard e;
+        if (e_cal_client_get_timezone_sync(client, name, &zone, nullptr, &e.error) && zone)
+            i_cal_time_set_timezone(t, zone);
+    }
 
     Date moment(ICalTime* t) const {
         if (i_cal_time_is_date(t)) {

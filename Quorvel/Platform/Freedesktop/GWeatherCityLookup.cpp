@@ -1,6 +1,7 @@
 // City search in libgweather's offline location database: no network and no
 // location access.
 #include "Quorvel/Platform/CityLookup.h"
+#include "QuorvelKit/Weather/CityRank.h"
 
 #include <libgweather/gweather.h>
 
@@ -18,6 +19,8 @@ public:
         if (!world) return {};
         std::vector<std::pair<int, CityMatch>> found;
         walk(world, wanted, found, 0);
+        // How well the name matches first, then how large the place is;
+        // the database's own order breaks what is left.
         std::stable_sort(found.begin(), found.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<CityMatch> result;
@@ -43,6 +46,18 @@ private:
         return -1;
     }
 
+    static int size(GWeatherLocation* city) {
+        const char* code = gweather_location_get_country(city);
+        const char* zone = gweather_location_get_timezone_str(city);
+        const char* english = gweather_location_get_english_name(city);
+        GWeatherLocation* parent = gweather_location_get_parent(city);
+        const char* region = parent ? gweather_location_get_english_name(parent) : nullptr;
+        const int size = QuorvelKit::CityRank::size(code ? code : "", region ? region : "",
+                                                    english ? english : "", zone ? zone : "");
+        if (parent) g_object_unref(parent);
+        return size;
+    }
+
     static void walk(GWeatherLocation* loc, const QString& wanted,
                      std::vector<std::pair<int, CityMatch>>& out, int depth) {
         if (depth > 8) return;
@@ -55,13 +70,17 @@ private:
                     CityMatch m;
                     m.name = QString::fromUtf8(gweather_location_get_name(child));
                     m.locality = m.name;
+                    if (char* country = gweather_location_get_country_name(child)) {
+                        m.country = QString::fromUtf8(country);
+                        g_free(country);
+                    }
                     if (gweather_location_has_coords(child)) {
                         double lat = 0, lon = 0;
                         gweather_location_get_coords(child, &lat, &lon);
                         m.lat = lat;
                         m.lon = lon;
                     }
-                    out.emplace_back(r, std::move(m));
+                    out.emplace_back(r * 8 + size(child), std::move(m));
                 }
             } else if (level < GWEATHER_LOCATION_CITY) {
                 walk(child, wanted, out, depth + 1);

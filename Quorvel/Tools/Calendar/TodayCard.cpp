@@ -37,7 +37,15 @@ void TodayCard::refresh() {
         delete j;
     joins_.clear();
     shown_.clear();
-    if (store_.calendarAccess() != PortedEventStore::Access::granted) {
+    heading_.clear();
+    if (store_.calendarAccess() == PortedEventStore::Access::unavailable) {
+        // Access is allowed: asking the user to allow it would send them
+        // in a circle. What is missing is the service.
+        heading_ = QStringLiteral("No calendar service");
+        caption_ = QStringLiteral("Check Evolution Data Server.");
+        zero_->hide();
+    } else if (store_.calendarAccess() != PortedEventStore::Access::granted) {
+        heading_ = QStringLiteral("Calendar is off");
         caption_ = QStringLiteral("Open to allow access.");
         zero_->hide();
     } else {
@@ -60,7 +68,9 @@ void TodayCard::refresh() {
     for (const auto& e : shown_)
         titles << QString::fromStdString(e.title);
     setAccessibleName(QStringLiteral("Today"));
-    setAccessibleDescription(titles.isEmpty() ? caption_ : titles.join(QStringLiteral(", ")));
+    setAccessibleDescription(
+        titles.isEmpty() ? (heading_.isEmpty() ? caption_ : heading_ + QStringLiteral(". ") + caption_)
+                         : titles.join(QStringLiteral(", ")));
     resizeEvent(nullptr);
     update();
 }
@@ -78,13 +88,12 @@ void TodayCard::resizeEvent(QResizeEvent*) {
 void TodayCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (store_.calendarAccess() != PortedEventStore::Access::granted) {
+    if (!heading_.isEmpty()) {
         const QFont head = Fonts::system(13, Fonts::Weight::semibold);
         const QFontMetricsF hm(head);
         p.setFont(head);
         p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, width(), hm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Calendar is off"));
+        p.drawText(QRectF(0, 0, width(), hm.height()), Qt::AlignLeft | Qt::AlignVCenter, heading_);
         p.setFont(Fonts::system(11));
         p.setPen(Palette::secondary());
         p.drawText(QRectF(0, hm.height() + 6, width(), 16), Qt::AlignLeft | Qt::AlignVCenter, caption_);

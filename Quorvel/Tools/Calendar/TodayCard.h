@@ -1,7 +1,8 @@
 #pragma once
 // Home's Today card: the next two events that are still to end today, with
 // a join button beside a call inside its join time; "Calendar is off"
-// without access.
+// without access, and "No calendar service" when access is allowed but the
+// desktop's calendar service does not answer.
 #include "Quorvel/Platform/PortedEventStore.h"
 
 #include <QWidget>
@@ -19,6 +20,9 @@ public:
     static std::vector<PortedEventStore::Event> upcoming(const std::vector<PortedEventStore::Event>& today,
                                                          QuorvelKit::Date now);
     const std::vector<PortedEventStore::Event>& shown() const { return shown_; }
+    // The headline drawn without events to show ("Calendar is off"), empty
+    // while access is granted.
+    QString heading() const { return heading_; }
     QString caption() const { return caption_; }
     std::vector<JoinButton*> joinButtons() const { return joins_; }
 
@@ -31,6 +35,7 @@ private:
     void refresh();
     PortedEventStore& store_;
     std::vector<PortedEventStore::Event> shown_;
+    QString heading_;
     QString caption_;
     BigNumber* zero_;
     std::vector<JoinButton*> joins_;

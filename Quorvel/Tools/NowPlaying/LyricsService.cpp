@@ -72,35 +72,50 @@ void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
     taskRunning_ = false;
 
     const std::string key = LyricsLookup::cacheKey(*track);
-    const auto entry = cached(key);
-    if (entry.kind == LyricsLookup::CacheKind::lyrics) {
-        setState(State::found, QuorvelKit::LRC::parse(entry.text));
-        return;
-    }
-    if (entry.kind == LyricsLookup::CacheKind::nothingFound) {
-        setState(State::none);
-        return;
-    }
+    // The cache file (up to a mebibyte) is read and its lines parsed on the
+    // cache queue, after any write to it queued before; meanwhile the song
+    // shows as loading.
     setState(State::loading);
     const quint64 task = task_;
     taskRunning_ = true;
+    const QString path =
+        cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
     QPointer<LyricsService> self(this);
-    fetch(*track, [self, task, id, key](Outcome outcome, std::string text) {
+    writes_.async([path, now = Clock::shared().now()] { return cached(path, now); }, this,
+                  [self, task, id, key, track = *track](Cached entry) {
+                      if (!self || self->task_ != task) return; // cancelled or replaced
+                      if (entry.kind == LyricsLookup::CacheKind::lyrics) {
+                          self->taskRunning_ = false;
+                          self->setState(State::found, std::move(entry.lyrics));
+                          return;
+                      }
+                      if (entry.kind == LyricsLookup::CacheKind::nothingFound) {
+                          self->taskRunning_ = false;
+                          self->setState(State::none);
+                          return;
+                      }
+                      self->lookUp(track, task, id, key);
+                  });
+}
+
+void LyricsService::lookUp(const QuorvelKit::TrackInfo& track, quint64 task, const std::string& id,
+                           const std::string& key) {
+    QPointer<LyricsService> self(this);
+    fetch(track, [self, task, id, key](Outcome outcome, std::optional<Parsed> parsed) {
         if (!self || self->task_ != task) return; // cancelled or replaced
         self->taskRunning_ = false;
         if (self->currentID_ != id) return;
         switch (outcome) {
         case Outcome::found: {
-            auto lyrics = QuorvelKit::LRC::parse(text);
-            if (lyrics.lines.empty()) {
+            if (!parsed || parsed->lyrics.lines.empty()) {
                 // Text without a single timed line is no lyrics: kept as
                 // "nothing found", so it is not asked for again at once.
                 self->store({}, key);
                 self->setState(State::none);
             } else {
-                self->store(text, key);
-                const State state = lyrics.isEmpty() ? State::none : State::found;
-                self->setState(state, std::move(lyrics));
+                self->store(parsed->text, key);
+                const State state = parsed->lyrics.isEmpty() ? State::none : State::found;
+                self->setState(state, std::move(parsed->lyrics));
             }
             break;
         }
@@ -115,18 +130,18 @@ void LyricsService::update(const std::optional<QuorvelKit::TrackInfo>& track) {
     });
 }
 
-LyricsLookup::CacheEntry LyricsService::cached(const std::string& key) const {
-    const QString path =
-        cacheFolder() + QLatin1Char('/') + QString::fromStdString(LyricsLookup::cacheFileName(key));
+LyricsService::Cached LyricsService::cached(const QString& path, QuorvelKit::Date now) {
     const auto read = QuorvelKit::readFile(path.toStdString(), LyricsLookup::kMaxBytes);
     if (!read.ok()) return {};
     std::optional<double> age;
     const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
     if (modified.isValid())
-        age = Clock::shared().now().secondsSince(
-            QuorvelKit::Date::fromUnix(double(modified.toMSecsSinceEpoch()) / 1000.0));
-    return LyricsLookup::readCache(read.bytes, age);
+        age = now.secondsSince(QuorvelKit::Date::fromUnix(double(modified.toMSecsSinceEpoch()) / 1000.0));
+    auto entry = LyricsLookup::readCache(read.bytes, age);
+    Cached out{entry.kind, {}};
+    if (entry.kind == LyricsLookup::CacheKind::lyrics) out.lyrics = QuorvelKit::LRC::parse(entry.text);
+    return out;
 }
 
 void LyricsService::store(const std::string& text, const std::string& key) {
@@ -153,39 +168,66 @@ void LyricsService::get(const QString& path, const std::string& query,
     });
 }
 
-void LyricsService::fetch(const QuorvelKit::TrackInfo& track,
-                          std::function<void(Outcome, std::string)> done) {
+namespace {
+std::optional<LyricsService::Parsed> parsedText(std::optional<std::string> text) {
+    if (!text) return std::nullopt;
+    auto lyrics = QuorvelKit::LRC::parse(*text);
+    return LyricsService::Parsed{std::move(*text), std::move(lyrics)};
+}
+} // namespace
+
+void LyricsService::fetch(const QuorvelKit::TrackInfo& track, Fetched done) {
     QPointer<LyricsService> self(this);
-    auto finish = std::make_shared<std::function<void(Outcome, std::string)>>(std::move(done));
+    auto finish = std::make_shared<Fetched>(std::move(done));
     get(QStringLiteral("/api/get"), LyricsLookup::getQuery(track),
         [self, track, finish](Reply reply, QByteArray body) {
             if (!self) return;
             if (reply == Reply::failed) {
-                (*finish)(Outcome::failed, {});
+                (*finish)(Outcome::failed, std::nullopt);
                 return;
             }
-            if (reply == Reply::body) {
-                if (auto text = LyricsLookup::syncedFromGet(body.toStdString())) {
-                    (*finish)(Outcome::found, std::move(*text));
-                    return;
-                }
+            auto search = [self, track, finish] {
+                if (!self) return;
+                self->get(
+                    QStringLiteral("/api/search"), LyricsLookup::searchQuery(track),
+                    [self, track, finish](Reply searchReply, QByteArray searchBody) {
+                        if (!self) return;
+                        if (searchReply == Reply::failed) {
+                            (*finish)(Outcome::failed, std::nullopt);
+                            return;
+                        }
+                        if (searchReply == Reply::notFound) {
+                            (*finish)(Outcome::nothingFound, std::nullopt);
+                            return;
+                        }
+                        self->parses_.async(
+                            [searchBody = std::move(searchBody), duration = track.duration] {
+                                const auto candidates = LyricsLookup::searchCandidates(
+                                    std::string_view(searchBody.constData(), std::size_t(searchBody.size())));
+                                return parsedText(QuorvelKit::LRC::bestMatch(candidates, duration));
+                            },
+                            self,
+                            [finish](std::optional<Parsed> parsed) {
+                                (*finish)(parsed ? Outcome::found : Outcome::nothingFound, std::move(parsed));
+                            });
+                    });
+            };
+            if (reply != Reply::body) {
+                search();
+                return;
             }
-            self->get(QStringLiteral("/api/search"), LyricsLookup::searchQuery(track),
-                      [track, finish](Reply searchReply, QByteArray searchBody) {
-                          if (searchReply == Reply::failed) {
-                              (*finish)(Outcome::failed, {});
-                              return;
-                          }
-                          if (searchReply == Reply::notFound) {
-                              (*finish)(Outcome::nothingFound, {});
-                              return;
-                          }
-                          const auto candidates = LyricsLookup::searchCandidates(searchBody.toStdString());
-                          if (auto text = QuorvelKit::LRC::bestMatch(candidates, track.duration))
-                              (*finish)(Outcome::found, std::move(*text));
-                          else
-                              (*finish)(Outcome::nothingFound, {});
-                      });
+            self->parses_.async(
+                [body = std::move(body)] {
+                    return parsedText(LyricsLookup::syncedFromGet(
+                        std::string_view(body.constData(), std::size_t(body.size()))));
+                },
+                self,
+                [finish, search](std::optional<Parsed> parsed) {
+                    if (parsed)
+                        (*finish)(Outcome::found, std::move(parsed));
+                    else
+                        search();
+                });
         });
 }
 

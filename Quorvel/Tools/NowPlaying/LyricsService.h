@@ -3,7 +3,9 @@
 // cache folder (one file per song; an empty file means "nothing found" and
 // is believed for a week), then from the lyrics web service, by exact match
 // and then by search. One lookup per song; the feature can be switched off
-// and the choice is remembered. Main thread only.
+// and the choice is remembered. Called on the main thread; files and replies
+// are read on worker queues.
+#include "QuorvelKit/Base/Calendar.h"
 #include "QuorvelKit/Media/LyricsLookup.h"
 
 #include "Quorvel/Foundation/SerialQueue.h"
@@ -24,6 +26,12 @@ class LyricsService : public QObject {
     Q_OBJECT
 public:
     enum class State { off, loading, none, found };
+    // Lyrics read from a reply, with their text for the cache; the JSON and
+    // the timed lines are read once, on the parse queue.
+    struct Parsed {
+        std::string text;
+        QuorvelKit::SyncedLyrics lyrics;
+    };
 
     static constexpr const char* kEnabledKey = "nowPlaying.lyrics";
     // The service's address; tests point it at a local server.
@@ -63,15 +71,26 @@ private:
     enum class Outcome { found, nothingFound, failed };
     enum class Reply { body, notFound, failed };
     void setState(State state, QuorvelKit::SyncedLyrics lyrics = {});
-    QuorvelKit::LyricsLookup::CacheEntry cached(const std::string& key) const;
+    struct Cached {
+        QuorvelKit::LyricsLookup::CacheKind kind = QuorvelKit::LyricsLookup::CacheKind::miss;
+        QuorvelKit::SyncedLyrics lyrics;
+    };
+    // Reads and parses a cache file; off the main thread.
+    static Cached cached(const QString& path, QuorvelKit::Date now);
+    void lookUp(const QuorvelKit::TrackInfo& track, quint64 task, const std::string& id,
+                const std::string& key);
     void store(const std::string& text, const std::string& key);
+    using Fetched = std::function<void(Outcome, std::optional<Parsed>)>;
     void get(const QString& path, const std::string& query, std::function<void(Reply, QByteArray)> done);
-    void fetch(const QuorvelKit::TrackInfo& track, std::function<void(Outcome, std::string)> done);
+    void fetch(const QuorvelKit::TrackInfo& track, Fetched done);
 
     UserDefaults& defaults_;
     QNetworkAccessManager& network_;
     std::function<std::optional<QuorvelKit::TrackInfo>()> currentTrack_;
     SerialQueue writes_{"lyrics-cache"};
+    // A reply may be a mebibyte of JSON: it is read here, never on the
+    // main thread.
+    SerialQueue parses_{"lyrics-parse"};
     State state_ = State::off;
     QuorvelKit::SyncedLyrics lyrics_;
     bool enabled_ = true;

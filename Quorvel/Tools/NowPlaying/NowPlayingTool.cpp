@@ -262,7 +262,10 @@ void NowPlayingTool::buildEmpty() {
         c.secondarySymbol = Symbol("arrow.up.forward.app");
         c.secondary = [this] { np_.openMusic(); };
     }
-    c.footnote = QStringLiteral("Media keys work for browser players too.");
+    // No key presses are faked here: Play / Pause is a command to the media
+    // player that changed last on the session bus, and browsers that share
+    // their media with the desktop are such players.
+    c.footnote = QStringLiteral("Play / Pause reaches browser players too.");
     c.footnoteSymbol = Symbol("keyboard");
     if (empty_) empty_->deleteLater();
     empty_ = new StateHero(std::move(c), new VinylArt(accent_), this);

@@ -72,11 +72,8 @@ std::vector<SalesSubscriptionsCard::Stat> SalesSubscriptionsCard::stats(const Su
                    QStringLiteral("\u2212") + QString::number(s.cancelledThisMonth),
                    s.cancelledThisMonth >= 1 ? Palette::down() : Palette::text()});
     QString churn = QStringLiteral("\u2014");
-    if (s.churn) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.1f%%", *s.churn);
-        churn = QString::fromLatin1(buffer);
-    }
+    // QString::number writes a point in every locale.
+    if (s.churn) churn = QString::number(*s.churn, 'f', 1) + QLatin1Char('%');
     out.push_back({QStringLiteral("Churn"), churn, Palette::text()});
     if (s.trialing >= 1)
         out.push_back({QStringLiteral("Trials"), QString::number(s.trialing), Palette::secondary()});

@@ -779,10 +779,12 @@ void SalesTool::rebuildSide() {
 
                     auto* conv = new QHBoxLayout;
                     conv->setSpacing(6);
-                    char buffer[64] = "\u2014";
-                    if (conversion) std::snprintf(buffer, sizeof buffer, "%.1f%%", *conversion);
+                    // QString::number writes a point in every locale.
+                    const QString conversionText =
+                        conversion ? QString::number(*conversion, 'f', 1) + QLatin1Char('%')
+                                   : QStringLiteral("\u2014");
                     auto* figure =
-                        b.figure(QStringLiteral("side.conversion"), QString::fromUtf8(buffer),
+                        b.figure(QStringLiteral("side.conversion"), conversionText,
                                  Fonts::system(21, Fonts::Weight::bold, Fonts::Design::rounded), tint);
                     figure->setGlowRadius(6);
                     figure->setObjectName(QStringLiteral("conversion"));
@@ -853,9 +855,8 @@ void SalesTool::rebuildSide() {
                         QString seen =
                             qs(AIUsageAnalyzer::compact(stats->second.impressions)) + QStringLiteral(" seen");
                         if (stats->second.position) {
-                            char buffer[64];
-                            std::snprintf(buffer, sizeof buffer, " \u00B7 #%.0f", *stats->second.position);
-                            seen += QString::fromUtf8(buffer);
+                            seen += QStringLiteral(" \u00B7 #") +
+                                    QString::number(*stats->second.position, 'f', 0);
                         }
                         if (b.range == SalesRange::today) seen += QStringLiteral(" \u00B7 7d");
                         auto* seenLabel = salesLabel(seen, Fonts::system(10), Palette::tertiary());

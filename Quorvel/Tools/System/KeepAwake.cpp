@@ -2,63 +2,121 @@
 #include "Quorvel/Platform/IdleInhibitor.h"
 #include "Quorvel/Shell/LiveStatus.h"
 
+#include <QPointer>
+
+#include <utility>
+
 namespace Quorvel {
+namespace {
+const QString couldNotStart = QStringLiteral("Couldn't keep awake");
+const QString couldNotStop = QStringLiteral("Couldn't turn Keep Awake off");
+} // namespace
 
 KeepAwake::KeepAwake(IdleInhibitor& inhibitor, std::function<void(const QString&)> flash, QObject* parent)
     : QObject(parent), inhibitor_(inhibitor), flash_(std::move(flash)) {}
 
 KeepAwake::~KeepAwake() {
-    if (timer_) timer_->cancel();
-    if (retry_) retry_->cancel();
-    if (token_) (void)inhibitor_.release(*token_);
+    cancelWaits();
+    // A grant still on its way finds this object gone and is given back.
+    if (token_) inhibitor_.release(*token_, {});
+}
+
+void KeepAwake::cancelWaits() {
+    for (WorkHandle* handle : {&timer_, &retry_, &grantLimit_}) {
+        if (*handle) (*handle)->cancel();
+        handle->reset();
+    }
 }
 
 void KeepAwake::start(QuorvelKit::KeepAwakeOption option) {
-    if (!stop(false)) {
-        // The old inhibition is still held: it keeps the display awake, and
-        // a second one would only be harder to give back.
-        flash_(QStringLiteral("Couldn't keep awake"));
+    const quint64 request = ++request_;
+    cancelWaits();
+    asking_ = false;
+    if (!token_) {
+        ask(option, request);
         return;
     }
-    const auto token = inhibitor_.inhibit(QStringLiteral("Quorvel"), assertionName);
-    if (!token) {
-        flash_(QStringLiteral("Couldn't keep awake"));
-        Q_EMIT changed();
-        return;
-    }
-    token_ = token;
-    const auto now = Clock::shared().now();
-    endsAt_ = QuorvelKit::KeepAwakeText::endsAt(option, now);
-    if (endsAt_) {
-        timer_ = MainQueue::after(endsAt_->secondsSince(now), [this] {
-            // Not inside the timer's own step: the stop replaces timer_.
-            MainQueue::after(0, [this] { stop(true); });
-        });
-    }
-    flash_(QString::fromStdString(QuorvelKit::KeepAwakeText::started(option)));
-    Q_EMIT changed();
+    // The old inhibition goes first: while it is held it keeps the display
+    // awake, and a second one would only be harder to give back.
+    giveBack(false, couldNotStart, [this, option, request] {
+        if (request == request_) ask(option, request);
+    });
 }
 
-bool KeepAwake::stop(bool announce) {
-    if (timer_) timer_->cancel();
-    timer_.reset();
-    if (retry_) retry_->cancel();
-    retry_.reset();
-    if (!token_) return true;
-    if (!inhibitor_.release(*token_)) {
-        // Still held: stay active so no menu claims it is off, tell the
-        // user, and try again.
-        endsAt_.reset();
-        flash_(QStringLiteral("Couldn't turn Keep Awake off"));
-        retry_ = MainQueue::after(kReleaseRetry, [this, announce] { stop(announce); });
+void KeepAwake::stop(bool announce) {
+    ++request_; // a grant still on its way is given back when it comes
+    cancelWaits();
+    asking_ = false;
+    if (!token_) return;
+    giveBack(announce, couldNotStop, {});
+}
+
+void KeepAwake::ask(QuorvelKit::KeepAwakeOption option, quint64 request) {
+    asking_ = true;
+    grantLimit_ = MainQueue::after(kGrantLimit, [this, request] {
+        if (request != request_ || !asking_) return;
+        asking_ = false;
+        ++request_; // the grant, if it ever comes, is not kept
+        flash_(couldNotStart);
         Q_EMIT changed();
-        return false;
-    }
-    token_.reset();
-    endsAt_.reset();
-    if (announce) flash_(QStringLiteral("Keep Awake off"));
-    Q_EMIT changed();
-    return true;
+    });
+    QPointer<KeepAwake> self(this);
+    inhibitor_.inhibit(QStringLiteral("Quorvel"), assertionName,
+                       [self, request, option](std::optional<quint32> token, const QString&) {
+                           if (!self || request != self->request_ || !self->asking_) return false;
+                           self->asking_ = false;
+                           if (self->grantLimit_) self->grantLimit_->cancel();
+                           if (!token) {
+                               self->flash_(couldNotStart);
+                               Q_EMIT self->changed();
+                               return false;
+                           }
+                           self->token_ = token;
+                           const auto now = Clock::shared().now();
+                           self->endsAt_ = QuorvelKit::KeepAwakeText::endsAt(option, now);
+                           if (self->endsAt_) {
+                               self->timer_ = MainQueue::after(self->endsAt_->secondsSince(now), [self] {
+                                   // Not inside the timer's own step: the stop replaces timer_.
+                                   MainQueue::after(0, [self] {
+                                       if (self) self->stop(true);
+                                   });
+                               });
+                           }
+                           self->flash_(QString::fromStdString(QuorvelKit::KeepAwakeText::started(option)));
+                           Q_EMIT self->changed();
+                           return true;
+                       });
+}
+
+void KeepAwake::giveBack(bool announce, const QString& failure, std::function<void()> then) {
+    // The latest wish is what happens once the inhibition is gone: a choice
+    // made while a release is under way waits for it rather than being lost.
+    pendingRelease_ = PendingRelease{announce, failure, std::move(then)};
+    if (releasing_) return;
+    releasing_ = true;
+    const quint32 token = *token_;
+    QPointer<KeepAwake> self(this);
+    inhibitor_.release(token, [self, token](bool released, const QString&) {
+        if (!self) return;
+        self->releasing_ = false;
+        PendingRelease wish = std::exchange(self->pendingRelease_, {});
+        if (self->token_ != token) return;
+        if (!released) {
+            // Still held: stay active, with its end time, so no menu claims
+            // it is off; tell the user, and try again.
+            self->flash_(wish.failure);
+            KeepAwake* keep = self.data();
+            const bool announce = wish.announce;
+            self->retry_ = MainQueue::after(kReleaseRetry, [keep, announce] { keep->stop(announce); });
+            Q_EMIT self->changed();
+            return;
+        }
+        self->token_.reset();
+        self->endsAt_.reset();
+        if (wish.announce) self->flash_(QStringLiteral("Keep Awake off"));
+        Q_EMIT self->changed();
+        if (wish.then) wish.then();
+    });
 }
 
 } // namespace Quorvel

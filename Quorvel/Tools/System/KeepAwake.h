@@ -1,8 +1,10 @@
 #pragma once
 // Keeps the display awake for a chosen time, or until turned off, through
 // the desktop's idle inhibitor. Every action is confirmed with the notch's
-// flash. An inhibition that cannot be released stays on record (and on
-// screen as active) and the release is tried again.
+// flash. The inhibitor answers asynchronously: a grant that does not come
+// within kGrantLimit is reported as a failure (and given back if it comes
+// later); an inhibition that cannot be released stays on record, and on
+// screen as active with its end time, and the release is tried again.
 #ifndef Q_MOC_RUN
 #include "QuorvelKit/System/KeepAwakeOption.h"
 #endif
@@ -21,6 +23,7 @@ class KeepAwake : public QObject {
     Q_OBJECT
 public:
     static constexpr double kReleaseRetry = 30.0;
+    static constexpr double kGrantLimit = 3.0;
     inline static const QString assertionName = QStringLiteral("Quorvel Keep Awake");
 
     // `flash` shows a short confirmation (the notch's flash text).
@@ -30,21 +33,37 @@ public:
     bool active() const { return token_.has_value(); }
     std::optional<QuorvelKit::Date> endsAt() const { return endsAt_; }
 
+    // Both return at once; the outcome arrives as a flash and `changed`.
     void start(QuorvelKit::KeepAwakeOption option);
-    // False when the inhibition could not be released (it stays held and a
-    // release is tried again later).
-    bool stop(bool announce);
+    void stop(bool announce);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void ask(QuorvelKit::KeepAwakeOption option, quint64 request);
+    // Releases the held inhibition; on success runs `then`, on failure
+    // flashes `failure` and tries again later.
+    void giveBack(bool announce, const QString& failure, std::function<void()> then);
+    void cancelWaits();
+
     IdleInhibitor& inhibitor_;
     std::function<void(const QString&)> flash_;
     std::optional<quint32> token_;
     std::optional<QuorvelKit::Date> endsAt_;
+    // Each start or stop is a new request; answers to older ones are stale.
+    quint64 request_ = 0;
+    bool asking_ = false;
+    bool releasing_ = false;
+    struct PendingRelease {
+        bool announce = false;
+        QString failure;
+        std::function<void()> then;
+    };
+    PendingRelease pendingRelease_;
     WorkHandle timer_;
     WorkHandle retry_;
+    WorkHandle grantLimit_;
 };
 
 } // namespace Quorvel

@@ -116,9 +116,11 @@ void WeatherStore::search(const QString& text) {
                           return;
                       }
                       const auto& m = matches.front();
-                      const QString name = !m.locality.isEmpty() ? m.locality
-                                           : !m.name.isEmpty()   ? m.name
-                                                                 : QString::fromStdString(trimmed);
+                      QString name = !m.locality.isEmpty() ? m.locality
+                                     : !m.name.isEmpty()   ? m.name
+                                                           : QString::fromStdString(trimmed);
+                      // Names repeat across the world: the country says which.
+                      if (!m.country.isEmpty() && m.country != name) name += QStringLiteral(", ") + m.country;
                       place_ = WeatherPlace{name.toStdString(), *m.lat, *m.lon};
                       report_.reset();
                       editingCity_ = false;

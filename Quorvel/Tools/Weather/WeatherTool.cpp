@@ -463,11 +463,26 @@ void WeatherTool::rebuild() {
             "exclamationmark.icloud", *store_.error(), QStringLiteral("Check the connection and try again."),
             accent_, QStringLiteral("Try again"), [this] { store_.refresh(true); }, body_));
         break;
-    case State::loading:
+    case State::loading: {
+        column->setSpacing(10);
         column->addStretch(1);
         column->addWidget(new Spinner(body_), 0, Qt::AlignCenter);
+        // A forecast service that is slow to answer must not trap the user
+        // on a spinner: the place can be changed while it thinks.
+        if (store_.place()) {
+            auto* place = plainTextLabel(QString::fromStdString(store_.place()->name), Fonts::system(11),
+                                         Palette::secondary(), body_);
+            place->setAlignment(Qt::AlignCenter);
+            column->addWidget(place);
+        }
+        auto* change = new ChipButton(
+            QStringLiteral("Change city"), Symbol("location.fill"), false, accent_,
+            [this] { store_.setEditingCity(true); }, body_);
+        change->setObjectName(QStringLiteral("changeCity"));
+        column->addWidget(change, 0, Qt::AlignCenter);
         column->addStretch(1);
         break;
+    }
     }
     body_->show();
 }

@@ -19,3 +19,36 @@ TEST(CityLookup, FindsCitiesInTheOfflineDatabase) {
     EXPECT_TRUE(cities->find(QStringLiteral("   ")).empty());
     EXPECT_LE(cities->find(QStringLiteral("San"), 3).size(), 3u);
 }
+
+TEST(CityLookup, TheLargerPlaceOfARepeatedNameComesFirstWithItsCountry) {
+    // Capitals first, then the city a time zone is named after (its
+    // region's largest), then a state's capital, then the more populous.
+    auto cities = CityLookup::offlineDatabase();
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* country;
+        double lat, lon;
+    } cases[] = {
+        {"London", "London", "United Kingdom", 51.5, -0.1},           // not London, Kiribati
+        {"paris", "Paris", "France", 48.9, 2.4},                      // not Paris, Texas
+        {"Portland", "Portland", "United States", 45.5, -122.7},      // Oregon, not Maine
+        {"Springfield", "Springfield", "United States", 39.8, -89.6}, // Illinois' capital, not Colorado
+        {"Sydney", "Sydney", "Australia", -33.9, 151.2},              // not Nova Scotia
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found = cities->find(QString::fromUtf8(c.text));
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.front().name, QString::fromUtf8(c.name));
+        EXPECT_EQ(found.front().country, QString::fromUtf8(c.country));
+        ASSERT_TRUE(found.front().lat && found.front().lon);
+        EXPECT_NEAR(*found.front().lat, c.lat, 0.6);
+        EXPECT_NEAR(*found.front().lon, c.lon, 0.6);
+    }
+    // The namesakes follow, each with its country.
+    const auto londons = cities->find(QStringLiteral("London"));
+    ASSERT_GE(londons.size(), 2u);
+    for (const auto& m : londons)
+        EXPECT_FALSE(m.country.isEmpty()) << m.name.toStdString();
+}

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Quorvel;
 using QuorvelKit::Date;
 using QuorvelTest::utcTime;
@@ -176,4 +178,80 @@ TEST_F(EdsIntegration, StoreReadsCompletesAndFollowsAnotherClient) {
     writer.create(writer.events, "BEGIN:VEVENT\r\nUID:late-addition\r\nSUMMARY:Added elsewhere\r\n"
                                  "DTSTART:20260312T100000Z\r\nDTEND:20260312T110000Z\r\nEND:VEVENT\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !titled(store.events(), "Added elsewhere").empty(); }, 30000));
+}
+
+TEST_F(EdsIntegration, ATaskDueInAZoneDefinedInsideTheListIsReadInThatZone) {
+    // The zone as some calendar programs write it: a Windows name, defined
+    // only by the list's own VTIMEZONE.
+    const char* kZone =
+        "BEGIN:VTIMEZONE\r\nTZID:Eastern Standard Time\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+        "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+        "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    ICalComponent* vtimezone = i_cal_component_new_from_string(kZone);
+    ASSERT_TRUE(vtimezone);
+    ICalTimezone* zone = i_cal_timezone_new();
+    ASSERT_TRUE(i_cal_timezone_set_component(zone, vtimezone));
+    GError* error = nullptr;
+    ASSERT_TRUE(e_cal_client_add_timezone_sync(writer.tasks, zone, nullptr, &error))
+        << (error ? error->message : "");
+    g_object_unref(zone);
+    g_object_unref(vtimezone);
+    // 09:00 Eastern, in winter and in summer time.
+    writer.create(writer.tasks, "BEGIN:VTODO\r\nUID:task-eastern-winter\r\nSUMMARY:Winter call\r\n"
+                                "DUE;TZID=Eastern Standard Time:20260304T090000\r\n"
+                                "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n");
+    writer.create(writer.tasks, "BEGIN:VTODO\r\nUID:task-eastern-summer\r\nSUMMARY:Summer call\r\n"
+                                "DUE;TZID=Eastern Standard Time:20260701T090000\r\n"
+                                "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n");
+
+    // A user in London, where these are 14:00 and 14:00 (BST) local.
+    auto service = CalendarService::desktop("Europe/London");
+    std::vector<QuorvelKit::RawReminder> open;
+    ASSERT_TRUE(service->openTasks(open));
+    std::map<std::string, Date> due;
+    for (const auto& t : open)
+        if (t.due) due[t.uid] = *t.due;
+    ASSERT_TRUE(due.count("task-eastern-winter"));
+    ASSERT_TRUE(due.count("task-eastern-summer"));
+    EXPECT_EQ(due["task-eastern-winter"], utcTime(2026, 3, 4, 14));
+    EXPECT_EQ(due["task-eastern-summer"], utcTime(2026, 7, 1, 13));
+    // A zone every system knows still reads as before.
+    EXPECT_EQ(due["task-call"], utcTime(2026, 3, 4, 9));
+}
+
+TEST_F(EdsIntegration, UpcomingKeepsOnlyWhatOverlapsTheSpanInEveryZone) {
+    // The all-day Holiday is 20 March wherever the user is; a span that ends
+    // as that day begins must not bring it, though the service's walk does.
+    for (const char* zoneId : {"UTC", "Europe/London", "America/New_York"}) {
+        SCOPED_TRACE(zoneId);
+        const QuorvelKit::Calendar zone(zoneId);
+        UserDefaults defaults(dir.filePath(
+            QStringLiteral("defaults-%1.json").arg(QString::fromLatin1(zoneId).replace('/', '-'))));
+        defaults.set(QString::fromLatin1(PortedEventStore::kCalendarConsentKey), QStringLiteral("granted"));
+        PortedEventStore store(std::shared_ptr<CalendarService>(CalendarService::desktop(zoneId)), defaults);
+        auto titlesIn = [&](Date from, Date to) {
+            std::optional<std::vector<std::string>> titles;
+            store.upcoming(from, to, [&](std::vector<PortedEventStore::Upcoming> list) {
+                titles.emplace();
+                for (const auto& u : list)
+                    titles->push_back(u.event.title);
+            });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return titles.has_value(); }, 30000));
+            return titles.value_or(std::vector<std::string>{"(no answer)"});
+        };
+        const Date the19th = *zone.date({2026, 3, 19, 0, 0, 0}), the20th = *zone.date({2026, 3, 20, 0, 0, 0}),
+                   the21st = *zone.date({2026, 3, 21, 0, 0, 0});
+        EXPECT_EQ(titlesIn(the19th, the20th), std::vector<std::string>{});
+        EXPECT_EQ(titlesIn(the20th, the21st), std::vector<std::string>{"Holiday"});
+        EXPECT_EQ(titlesIn(the21st, the21st.adding(86400)), std::vector<std::string>{});
+        // A timed event that ends as the span starts, or starts as it ends.
+        EXPECT_EQ(titlesIn(utcTime(2026, 3, 10, 12), utcTime(2026, 3, 10, 14, 30)),
+                  std::vector<std::string>{});
+        EXPECT_EQ(titlesIn(utcTime(2026, 3, 10, 15, 15), utcTime(2026, 3, 10, 18)),
+                  std::vector<std::string>{});
+        EXPECT_EQ(titlesIn(utcTime(2026, 3, 10, 15), utcTime(2026, 3, 10, 18)),
+                  std::vector<std::string>{"Dentist"});
+    }
 }

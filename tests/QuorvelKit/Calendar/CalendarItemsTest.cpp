@@ -83,6 +83,26 @@ TEST(CalendarItems, EventsOfADayAreThoseThatOverlapIt) {
     EXPECT_EQ(ids, (std::vector<std::string>{"startsNextMidnight", "multiDay", "overnight"}));
 }
 
+TEST(CalendarItems, OverlappingKeepsOnlyWhatTouchesTheInsideOfTheSpan) {
+    const Calendar cal("UTC");
+    const Date from = at(cal, 2026, 3, 5), to = at(cal, 2026, 3, 6);
+    const std::vector<CalendarEvent> events = {
+        event("endsAtStart", at(cal, 2026, 3, 4, 23), from),
+        event("allDayNext", to, at(cal, 2026, 3, 7)),
+        event("instantAtStart", from, from),
+        event("instantAtEnd", to, to),
+        event("inside", at(cal, 2026, 3, 5, 9), at(cal, 2026, 3, 5, 10)),
+        event("overnightIn", at(cal, 2026, 3, 4, 22), at(cal, 2026, 3, 5, 1)),
+        event("overnightOut", at(cal, 2026, 3, 5, 23), at(cal, 2026, 3, 6, 1)),
+        event("covers", at(cal, 2026, 3, 1), at(cal, 2026, 3, 9)),
+    };
+    std::vector<std::string> ids;
+    for (const auto& e : CalendarItems::overlapping(events, from, to))
+        ids.push_back(e.id);
+    EXPECT_EQ(
+        ids, (std::vector<std::string>{"instantAtStart", "inside", "overnightIn", "overnightOut", "covers"}));
+}
+
 TEST(CalendarItems, MonthWindowStepsCalendarDaysAcrossDaylightSaving) {
     const Calendar cal("Europe/Berlin");
     // April's window starts on 25 March (before the change) and ends on

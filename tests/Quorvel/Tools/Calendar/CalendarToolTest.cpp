@@ -208,6 +208,35 @@ TEST_F(CalendarToolTest, TodayCardShowsTheNextTwoWithAJoinButtonInTime) {
     EXPECT_EQ(card.caption(), QStringLiteral("No more events today"));
 }
 
+TEST_F(CalendarToolTest, TodayCardTellsNoServiceFromNoAccess) {
+    TodayCard card(*store);
+    card.resize(170, 80);
+    card.show();
+    EXPECT_EQ(card.heading(), QStringLiteral("Calendar is off"));
+    EXPECT_EQ(card.caption(), QStringLiteral("Open to allow access."));
+    // Allowed, but nothing answers: not a matter of access.
+    service->up = false;
+    store->requestCalendarAccess();
+    settle();
+    ASSERT_EQ(store->calendarAccess(), Access::unavailable);
+    EXPECT_EQ(card.heading(), QStringLiteral("No calendar service"));
+    EXPECT_EQ(card.caption(), QStringLiteral("Check Evolution Data Server."));
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        ASSERT_TRUE(saveTour(card, QStringLiteral("calendar"),
+                             QStringLiteral("today-card-no-service-") + lookName(look)));
+    }
+    // The service comes back: the card shows the day.
+    service->up = true;
+    store->requestCalendarAccess();
+    settle();
+    EXPECT_TRUE(card.heading().isEmpty());
+    EXPECT_EQ(card.shown().size(), 2u);
+    store->denyCalendarAccess();
+    settle();
+    EXPECT_EQ(card.heading(), QStringLiteral("Calendar is off"));
+}
+
 TEST_F(CalendarToolTest, JoinOpensOnlyWebLinks) {
     EXPECT_FALSE(JoinButton::open(QStringLiteral("javascript:alert(1)")));
     EXPECT_FALSE(JoinButton::open(QStringLiteral("file:///etc/passwd")));

@@ -7,7 +7,9 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
 
@@ -80,7 +82,10 @@ TEST(LyricsServiceIntegration, ExactMatchIsShownCachedAndEncoded) {
     rig.lyrics->update(std::nullopt);
     EXPECT_EQ(rig.lyrics->state(), State::none);
     rig.lyrics->update(song());
-    EXPECT_EQ(rig.lyrics->state(), State::found);
+    // The cache file is read off the main thread: loading until it is.
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }));
+    EXPECT_EQ(rig.lyrics->lyrics().lines.size(), 2u);
     EXPECT_EQ(rig.server.requests().size(), 1u);
 }
 
@@ -99,7 +104,7 @@ TEST(LyricsServiceIntegration, SearchAndNegativeEntries) {
     // For a week the song is "nothing found" without a request.
     rig.lyrics->update(std::nullopt);
     rig.lyrics->update(song());
-    EXPECT_EQ(rig.lyrics->state(), State::none);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
     EXPECT_EQ(rig.server.requests().size(), 2u);
 
     // A search hit within 4 s of the song's length.
@@ -132,6 +137,15 @@ TEST(LyricsServiceIntegration, FailuresTimeOutsAndMalformedReplies) {
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }, 5000));
     rig.lyrics->waitForCacheWrites();
     EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("Slow"))));
+
+    // Nor does a reply that drips in a byte at a time: the limit is a
+    // deadline, not a silence.
+    rig.server.route(
+        "GET", "/api/get",
+        HttpReply::drip(R"({"syncedLyrics":"[00:01.00]a line that takes a long time to arrive"})", 100));
+    rig.lyrics->update(song("Dripping"));
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }, 3000));
 
     // Bodies that are not what they should be: the search's garbage counts
     // as no candidates.
@@ -186,4 +200,53 @@ TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
     EXPECT_EQ(rig.lyrics->state(), State::none);
     rig.lyrics->waitForCacheWrites();
     EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("First"))));
+}
+
+TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
+    // Nearly a mebibyte of timed lines, the most a reply may hold: reading
+    // its JSON and its lines takes long enough that the interface would
+    // stutter if it happened on the main thread.
+    LyricsRig rig;
+    QByteArray lines;
+    for (int i = 0; lines.size() < 1000 * 1000; ++i)
+        lines +=
+            QStringLiteral("[%1:%2.00][%1:%2.50]<%1:%2.00>word <%1:%2.10>by <%1:%2.20>word <%1:%2.30>%3\\n")
+                .arg(i / 60 % 100, 2, 10, QLatin1Char('0'))
+                .arg(i % 60, 2, 10, QLatin1Char('0'))
+                .arg(i)
+                .toUtf8();
+    rig.server.route("GET", "/api/get", HttpReply::json("{\"syncedLyrics\":\"" + lines + "\"}"));
+    // The longest the main thread went without running its event loop.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(5);
+    // The call itself counts too: work done inside it blocks the same way.
+    auto update = [&] {
+        const qint64 before = clock.elapsed();
+        rig.lyrics->update(song("Long"));
+        longest = std::max(longest, clock.elapsed() - before);
+    };
+    update();
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
+    ASSERT_EQ(rig.lyrics->state(), State::found);
+    EXPECT_GT(rig.lyrics->lyrics().lines.size(), 10'000u);
+    EXPECT_LT(longest, 80) << "the main thread stalled while the reply was read";
+
+    // The same song again comes from its mebibyte cache file, read off the
+    // main thread as well.
+    rig.lyrics->waitForCacheWrites();
+    rig.lyrics->update(std::nullopt);
+    longest = 0;
+    last = clock.elapsed();
+    update();
+    ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
+    ASSERT_EQ(rig.lyrics->state(), State::found);
+    EXPECT_EQ(rig.server.requests().size(), 1u);
+    EXPECT_LT(longest, 80) << "the main thread stalled while the cache file was read";
 }

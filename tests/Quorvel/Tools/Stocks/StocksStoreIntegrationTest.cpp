@@ -109,11 +109,14 @@ TEST_F(StocksStoreIntegration, OneFailingSymbolKeepsItsOldQuote) {
     const auto old = store->quotes().at("MSFT");
     store->requestTimeoutMs = 300;
     for (HttpReply reply : {HttpReply::withStatus(404, "{}"), HttpReply::json("{\"chart\":"),
-                            HttpReply::json(R"({"chart":{"result":null}})"), [] {
+                            HttpReply::json(R"({"chart":{"result":null}})"),
+                            [] {
                                 HttpReply r;
                                 r.neverAnswers = true;
                                 return r;
-                            }()}) {
+                            }(),
+                            // A byte every 100 ms: never silent, never done in time.
+                            HttpReply::drip(chart("MSFT", 77), 100)}) {
         server.route("GET", "/v8/finance/chart/MSFT", reply);
         store->refresh(true);
         ASSERT_TRUE(settled());

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 using namespace Quorvel;
 using QuorvelKit::KeepAwakeOption;
 
@@ -12,17 +15,51 @@ namespace {
 struct FakeInhibitor : IdleInhibitor {
     bool refuse = false;
     bool failRelease = false;
+    // When set, grants wait in `waiting` until the test answers them.
+    bool deferGrants = false;
+    std::vector<Granted> waiting;
     std::set<quint32> held;
     quint32 next = 7;
-    std::optional<quint32> inhibit(const QString&, const QString&, QString*) override {
-        if (refuse) return std::nullopt;
-        held.insert(next);
-        return next++;
+    void inhibit(const QString&, const QString&, Granted granted) override {
+        if (deferGrants)
+            waiting.push_back(std::move(granted));
+        else
+            answer(granted);
     }
-    bool release(quint32 token, QString*) override {
-        if (failRelease) return false;
-        held.erase(token);
-        return true;
+    void answer(const Granted& granted) {
+        if (refuse) {
+            (void)granted(std::nullopt, QStringLiteral("no"));
+            return;
+        }
+        const quint32 token = next++;
+        held.insert(token);
+        // What the caller does not keep goes straight back.
+        if (!granted(token, {})) held.erase(token);
+    }
+    void answerWaiting() {
+        auto all = std::move(waiting);
+        waiting.clear();
+        for (const auto& granted : all)
+            answer(granted);
+    }
+    // When set, releases wait in `releasing` until the test answers them.
+    bool deferReleases = false;
+    std::vector<std::pair<quint32, Released>> releasing;
+    void release(quint32 token, Released released) override {
+        if (deferReleases) {
+            releasing.emplace_back(token, std::move(released));
+            return;
+        }
+        if (!failRelease) held.erase(token);
+        if (released) released(!failRelease, {});
+    }
+    void answerReleases() {
+        auto all = std::move(releasing);
+        releasing.clear();
+        for (auto& [token, released] : all) {
+            if (!failRelease) held.erase(token);
+            if (released) released(!failRelease, {});
+        }
     }
 };
 
@@ -65,10 +102,11 @@ TEST_F(KeepAwakeTest, ChoosingAgainReplacesWithoutAnOffFlash) {
     EXPECT_FALSE(keep->endsAt());
     clock->advance(10'000);
     EXPECT_TRUE(keep->active());
-    EXPECT_TRUE(keep->stop(true));
+    keep->stop(true);
+    EXPECT_FALSE(keep->active());
     EXPECT_EQ(flashes.last(), "Keep Awake off");
     flashes.clear();
-    EXPECT_TRUE(keep->stop(true)); // already off: nothing to say
+    keep->stop(true); // already off: nothing to say
     EXPECT_TRUE(flashes.isEmpty());
 }
 
@@ -79,11 +117,13 @@ TEST_F(KeepAwakeTest, RefusedInhibitionStaysOff) {
     EXPECT_EQ(flashes, QStringList{"Couldn't keep awake"});
 }
 
-TEST_F(KeepAwakeTest, FailedReleaseStaysActiveAndIsRetried) {
-    keep->start(KeepAwakeOption::untilOff);
+TEST_F(KeepAwakeTest, FailedReleaseStaysActiveWithItsEndTimeAndIsRetried) {
+    keep->start(KeepAwakeOption::oneHour);
+    const auto endsAt = keep->endsAt();
     inhibitor.failRelease = true;
-    EXPECT_FALSE(keep->stop(true));
+    keep->stop(true);
     EXPECT_TRUE(keep->active()) << "never shown off while the inhibition is held";
+    EXPECT_EQ(keep->endsAt(), endsAt);
     EXPECT_EQ(flashes.last(), "Couldn't turn Keep Awake off");
     clock->advance(KeepAwake::kReleaseRetry);
     EXPECT_TRUE(keep->active());
@@ -92,4 +132,64 @@ TEST_F(KeepAwakeTest, FailedReleaseStaysActiveAndIsRetried) {
     EXPECT_FALSE(keep->active());
     EXPECT_TRUE(inhibitor.held.empty());
     EXPECT_EQ(flashes.last(), "Keep Awake off");
+}
+
+TEST_F(KeepAwakeTest, AGrantAfterTheLimitFailsAndIsGivenBack) {
+    inhibitor.deferGrants = true;
+    keep->start(KeepAwakeOption::oneHour);
+    EXPECT_FALSE(keep->active());
+    EXPECT_TRUE(flashes.isEmpty()) << "nothing to say while the service thinks";
+    clock->advance(KeepAwake::kGrantLimit);
+    EXPECT_EQ(flashes, QStringList{"Couldn't keep awake"});
+    inhibitor.answerWaiting();
+    EXPECT_FALSE(keep->active());
+    EXPECT_TRUE(inhibitor.held.empty()) << "a late grant must not keep the screen on";
+    EXPECT_EQ(flashes, QStringList{"Couldn't keep awake"});
+}
+
+TEST_F(KeepAwakeTest, OnlyTheLastChoiceIsKept) {
+    // Two choices before the first grant comes, or a turn-off: only the
+    // last one's grant is held.
+    inhibitor.deferGrants = true;
+    keep->start(KeepAwakeOption::oneHour);
+    keep->start(KeepAwakeOption::thirtyMinutes);
+    inhibitor.answerWaiting();
+    EXPECT_TRUE(keep->active());
+    EXPECT_EQ(inhibitor.held.size(), 1u);
+    EXPECT_EQ(keep->endsAt(), clock->now().adding(1800));
+
+    keep->start(KeepAwakeOption::twoHours);
+    keep->stop(true);
+    inhibitor.answerWaiting();
+    EXPECT_FALSE(keep->active());
+    EXPECT_TRUE(inhibitor.held.empty());
+}
+
+TEST_F(KeepAwakeTest, AChoiceMadeWhileTheReleaseIsUnderWayWaitsForIt) {
+    keep->start(KeepAwakeOption::untilOff);
+    inhibitor.deferReleases = true;
+    keep->stop(true);
+    keep->start(KeepAwakeOption::oneHour);
+    EXPECT_TRUE(keep->active()) << "still held until the service answers";
+    inhibitor.answerReleases();
+    EXPECT_TRUE(keep->active());
+    EXPECT_EQ(inhibitor.held.size(), 1u);
+    EXPECT_EQ(keep->endsAt(), clock->now().adding(3600));
+    EXPECT_EQ(flashes.last(), "Awake for 1 hour");
+
+    // And a turn-off while a new choice waits on the release wins.
+    keep->start(KeepAwakeOption::twoHours);
+    keep->stop(true);
+    inhibitor.answerReleases();
+    EXPECT_FALSE(keep->active());
+    EXPECT_TRUE(inhibitor.held.empty());
+    EXPECT_EQ(flashes.last(), "Keep Awake off");
+}
+
+TEST_F(KeepAwakeTest, DestroyedWhileWaitingGivesTheGrantBack) {
+    inhibitor.deferGrants = true;
+    keep->start(KeepAwakeOption::untilOff);
+    keep.reset();
+    inhibitor.answerWaiting();
+    EXPECT_TRUE(inhibitor.held.empty());
 }

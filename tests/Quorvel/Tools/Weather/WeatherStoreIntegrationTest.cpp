@@ -100,6 +100,8 @@ TEST_F(WeatherStoreIntegration, FailuresKeepTheLastGoodForecast) {
              r.neverAnswers = true;
              return r;
          }()},
+        // A byte every 100 ms keeps a transfer time-out quiet for minutes.
+        {"slow drip", HttpReply::drip(QByteArray(100, ' ') + "{}", 100)},
     };
     store->requestTimeoutMs = 300;
     for (const auto& c : cases) {
@@ -127,7 +129,7 @@ TEST_F(WeatherStoreIntegration, CitySearchStoresThePlaceAndDropsTheOldReply) {
     late.delayMs = 400;
     server.route("GET", forecastPath, late);
     store->refresh(false); // for Oslo, answered late
-    cities.answer = {CityMatch{QStringLiteral("Bergen Centre"), QStringLiteral("Bergen"), 60.39, 5.32}};
+    cities.answer = {CityMatch{QStringLiteral("Bergen Centre"), QStringLiteral("Bergen"), 60.39, 5.32, {}}};
     store->search(QStringLiteral("  Bergen \t"));
     ASSERT_TRUE(waitFor([&] { return store->place() && store->place()->name == "Bergen"; }));
     EXPECT_EQ(cities.asked, QStringList{QStringLiteral("Bergen")});
@@ -143,6 +145,12 @@ TEST_F(WeatherStoreIntegration, CitySearchStoresThePlaceAndDropsTheOldReply) {
     WeatherStore again(*defaults, cities);
     ASSERT_TRUE(again.place());
     EXPECT_EQ(again.place()->name, "Bergen");
+
+    // Where the database names the country, the place carries it.
+    cities.answer = {CityMatch{QStringLiteral("London"), QStringLiteral("London"), 51.5, -0.12,
+                               QStringLiteral("United Kingdom")}};
+    store->search(QStringLiteral("London"));
+    ASSERT_TRUE(waitFor([&] { return store->place() && store->place()->name == "London, United Kingdom"; }));
 }
 
 TEST_F(WeatherStoreIntegration, SearchesThatFindNothing) {
@@ -150,7 +158,7 @@ TEST_F(WeatherStoreIntegration, SearchesThatFindNothing) {
     EXPECT_FALSE(store->loading());
     EXPECT_TRUE(cities.asked.isEmpty());
     store->setEditingCity(true);
-    cities.answer = {CityMatch{QStringLiteral("Nowhere"), {}, std::nullopt, std::nullopt}};
+    cities.answer = {CityMatch{QStringLiteral("Nowhere"), {}, std::nullopt, std::nullopt, {}}};
     store->search(QStringLiteral("Atlantis"));
     ASSERT_TRUE(waitFor([&] { return !store->loading(); }));
     EXPECT_EQ(store->error(), QStringLiteral("No city found for \u201CAtlantis\u201D."));

@@ -9,6 +9,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
@@ -96,4 +97,34 @@ TEST(WeatherTool, RangeBarOnTheSharedScale) {
     EXPECT_EQ(narrow.marker, -1);
     EXPECT_EQ(WeatherTool::rangeBar(0, 20, 7, 7, std::nullopt, 100).height, 6);
     EXPECT_DOUBLE_EQ(WeatherTool::rangeBar(0, 20, 5, 10, -4.0, 100).marker, 100); // held at the scale's low
+}
+
+TEST_F(WeatherTour, ASlowForecastStillLetsThePlaceBeChanged) {
+    // The forecast server drips a byte now and then and never finishes in
+    // time: the tool shows it is loading, and the place can be changed.
+    LocalHttpServer server;
+    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
+                 HttpReply::drip(QByteArray(200, ' '), 100));
+    NoCities cities;
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
+        defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+        WeatherStore store(defaults, cities);
+        WeatherTool tool(store, Theme::accent(ToolID::weather, look));
+        tool.resize(640, 230);
+        tool.show();
+        QApplication::processEvents();
+        ASSERT_EQ(tool.state(), WeatherTool::State::loading);
+        frames_->run(1);
+        tourShot(tool, "weather", "loading-change-city");
+        auto* change = tool.findChild<QWidget*>(QStringLiteral("changeCity"));
+        ASSERT_TRUE(change);
+        UserInput::click(change);
+        QApplication::processEvents();
+        EXPECT_EQ(tool.state(), WeatherTool::State::cityPrompt);
+        EXPECT_TRUE(tool.findChild<QWidget*>(QStringLiteral("cityField")));
+    }
 }
