@@ -1,6 +1,7 @@
 // The lyrics service against a local HTTP server standing in for the
 // lyrics web service, with its cache in a folder of the test's own.
 #include "QuorvelKit/Media/LyricsLookup.h"
+#include "QuorvelKit/Media/SyncedLyrics.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/NowPlaying/LyricsService.h"
 #include "tests/support/LocalHttpServer.h"
@@ -216,6 +217,15 @@ TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
                 .arg(i)
                 .toUtf8();
     rig.server.route("GET", "/api/get", HttpReply::json("{\"syncedLyrics\":\"" + lines + "\"}"));
+    // What reading these lines costs on this machine, now: one parse on the
+    // main thread. The main thread may stall at most that long (and at least
+    // 50 ms, for a busy machine's scheduling), while reading the reply there
+    // costs its JSON and its lines together, more than one parse.
+    QElapsedTimer parseClock;
+    parseClock.start();
+    const auto calibration = QuorvelKit::LRC::parse(QByteArray(lines).replace("\\n", "\n").toStdString());
+    const qint64 allowed = std::max<qint64>(50, parseClock.elapsed());
+    ASSERT_GT(calibration.lines.size(), 10'000u);
     // The longest the main thread went without running its event loop.
     QElapsedTimer clock;
     clock.start();
@@ -236,7 +246,7 @@ TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
     ASSERT_EQ(rig.lyrics->state(), State::found);
     EXPECT_GT(rig.lyrics->lyrics().lines.size(), 10'000u);
-    EXPECT_LT(longest, 80) << "the main thread stalled while the reply was read";
+    EXPECT_LT(longest, allowed) << "the main thread stalled while the reply was read";
 
     // The same song again comes from its mebibyte cache file, read off the
     // main thread as well.
@@ -248,5 +258,5 @@ TEST(LyricsServiceIntegration, ALargeReplyIsReadOffTheMainThread) {
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() != State::loading; }, 20000));
     ASSERT_EQ(rig.lyrics->state(), State::found);
     EXPECT_EQ(rig.server.requests().size(), 1u);
-    EXPECT_LT(longest, 80) << "the main thread stalled while the cache file was read";
+    EXPECT_LT(longest, allowed) << "the main thread stalled while the cache file was read";
 }
