@@ -164,6 +164,16 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_EQ(stripe->status(), std::optional<QString>("Key was rejected"));
     EXPECT_FALSE(stripe->statusOK());
     EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+    // What the typed key was refused says nothing of the stored one: its
+    // next fetch still asks for the expanded charges, and no permission
+    // card shows.
+    EXPECT_FALSE(permissions.contains(SalesPermissions::Scope::stripeCharges));
+    (void)sales.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales.loading(); }, 10000));
+    EXPECT_EQ(server.requests().back().header("authorization"), "Bearer rk_live_good");
+    EXPECT_EQ(server.requests().back().query.queryItemValue("expand[]", QUrl::FullyDecoded), "data.source");
+    EXPECT_TRUE(sales.refused().empty());
+    EXPECT_TRUE(pane.permissionTitles().isEmpty());
 
     // A slow answer that arrives after the key was removed shows nothing.
     stripe->keyField()->clear();
