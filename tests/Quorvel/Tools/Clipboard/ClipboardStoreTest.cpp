@@ -230,15 +230,16 @@ TEST_F(ClipboardStoreTest, TheSourceIsTheSelectionOwnerNotTheActiveWindow) {
     EXPECT_EQ(store->items()[0].app, std::nullopt);
 }
 
-// A 1-bit palette PNG: its thumbnail is the picture made smaller, not noise.
+// A 1-bit palette PNG: its thumbnail is the picture made smaller, in its
+// own two colours, not noise.
 TEST_F(ClipboardStoreTest, APalettePictureOfOneBitMakesAFaithfulThumbnail) {
     store->start();
     QImage mono(400, 200, QImage::Format_Mono);
-    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 255)});
     mono.fill(0);
     for (int y = 0; y < 200; ++y)
         for (int x = 200; x < 400; ++x)
-            mono.setPixel(x, y, 1); // left half black, right half white
+            mono.setPixel(x, y, 1); // left half red, right half blue
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -253,9 +254,9 @@ TEST_F(ClipboardStoreTest, APalettePictureOfOneBitMakesAFaithfulThumbnail) {
     ASSERT_EQ(thumb.size(), QSize(128, 64));
     for (int y = 2; y < 62; y += 6) {
         for (int x = 2; x < 60; x += 6)
-            ASSERT_LT(qGray(thumb.pixel(x, y)), 30) << x << "," << y;
+            ASSERT_EQ(thumb.pixel(x, y) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF) << x << "," << y;
         for (int x = 68; x < 126; x += 6)
-            ASSERT_GT(qGray(thumb.pixel(x, y)), 225) << x << "," << y;
+            ASSERT_EQ(thumb.pixel(x, y) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << x << "," << y;
     }
 }
 
