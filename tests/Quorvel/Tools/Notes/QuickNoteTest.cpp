@@ -215,12 +215,28 @@ TEST_F(QuickNoteTest, Tour) {
         LookGuard guard(look);
         QFile::remove(path("note.txt"));
         auto& empty = show();
+        empty.waitForCounts();
         settle();
         EXPECT_TRUE(saveTour(empty, "quick-note", "empty-" + lookName(look)));
         setDisk("Groceries\n- oat milk\n- lemons\n\nCall Sam about the trip on Friday.");
         auto& filled = show();
+        filled.waitForCounts();
         settle();
         EXPECT_TRUE(saveTour(filled, "quick-note", "filled-" + lookName(look)));
+        // A second picture of the focused card under the neon look comes
+        // out blank (its glow is drawn by the panel's transition, which
+        // the picture does not have): these are taken unfocused.
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(filled.editor(), &out);
+        filled.setText(filled.text() + QStringLiteral("!"));
+        filled.waitForCounts();
+        settle();
+        EXPECT_TRUE(saveTour(filled, "quick-note", "editing-" + lookName(look)));
+        clock->advance(0.6);
+        filled.copy();
+        settle();
+        EXPECT_TRUE(saveTour(filled, "quick-note", "saved-copied-" + lookName(look)));
+        clock->advance(2.0);
     }
 }
 

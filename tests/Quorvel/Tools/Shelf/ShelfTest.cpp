@@ -552,6 +552,8 @@ TEST_F(ShelfTest, ANameWithLineBreaksShowsWholeOnOneLine) {
     drain();
     ASSERT_EQ(tool->tiles().size(), 1u);
     EXPECT_EQ(tool->tiles()[0]->accessibleName(), "first line\\nsecond line.txt, 1 byte");
+    settle();
+    EXPECT_TRUE(saveTour(*tool, "shelf", "line-break-name"));
 }
 
 // A long shelf makes tiles only for the rows in view and around them;
@@ -583,4 +585,6 @@ TEST_F(ShelfTest, ALongShelfMakesTilesAsTheyScrollIn) {
     // The drop-more tile stays last, after every item.
     EXPECT_EQ(tool->dropMoreTile()->geometry(), tool->cellRect(600));
     EXPECT_EQ(tool->summaryText(), "600 items \u00B7 600 bytes");
+    settle();
+    EXPECT_TRUE(saveTour(*tool, "shelf", "long-scrolled-to-the-end"));
 }
