@@ -17,7 +17,7 @@ mkdir -p "$out"
 defaults="$XDG_CONFIG_HOME/Quorvel/defaults.json"
 data="$XDG_DATA_HOME/Quorvel"
 
-read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
+read -r width _ < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
 cx=$((width / 2))
 # xdotool's absolute move is a warp no input device reports; the one-pixel
 # step after it is real motion, as a mouse would make.
@@ -38,7 +38,7 @@ stop_app() {
 }
 cleanup() {
   stop_app
-  [ -n "$clip_owner" ] && kill "$clip_owner" 2>/dev/null || true
+  if [ -n "$clip_owner" ]; then kill "$clip_owner" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 
@@ -159,8 +159,8 @@ xdotool type --delay 60 -- "rocket"
 wait_for 50 "RESULTS 1" || fail "searching rocket did not find one emoji"
 # The grid's first cell: columns at least 38 wide, 2 apart, centred, below
 # the results label.
-read -r lx ly lw lh <<<"$(place_of "RESULTS 1")"
-read -r gx gy gw gh <<<"$(place_of "Emoji	")"
+read -r _ ly _ lh <<<"$(place_of "RESULTS 1")"
+read -r gx _ gw _ <<<"$(place_of "Emoji	")"
 cell=$(awk -v w="$gw" 'BEGIN { n = int((w + 2) / 40); if (n < 1) n = 1; cw = (w - 2 * (n - 1)) / n;
   if (cw > 46) cw = 46; if (cw < 38) cw = 38; total = n * cw + (n - 1) * 2; left = (w - total) / 2;
   if (left < 0) left = 0; print int(left + cw / 2) }')
