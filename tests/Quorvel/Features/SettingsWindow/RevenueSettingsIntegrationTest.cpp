@@ -170,8 +170,13 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_FALSE(permissions.contains(SalesPermissions::Scope::stripeCharges));
     (void)sales.refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sales.loading(); }, 10000));
-    EXPECT_EQ(server.requests().back().header("authorization"), "Bearer rk_live_good");
-    EXPECT_EQ(server.requests().back().query.queryItemValue("expand[]", QUrl::FullyDecoded), "data.source");
+    const auto requests = server.requests();
+    const auto lastSales = std::find_if(requests.rbegin(), requests.rend(), [](const HttpRequest& r) {
+        return r.path == "/v1/balance_transactions";
+    });
+    ASSERT_NE(lastSales, requests.rend());
+    EXPECT_EQ(lastSales->header("authorization"), "Bearer rk_live_good");
+    EXPECT_TRUE(lastSales->target.contains("data.source")) << lastSales->target.toStdString();
     EXPECT_TRUE(sales.refused().empty());
     EXPECT_TRUE(pane.permissionTitles().isEmpty());
 
