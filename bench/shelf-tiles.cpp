@@ -61,7 +61,7 @@ struct Shelf {
 
 void showTenThousandItems(benchmark::State& state) {
     Shelf s;
-    long addedKB = 0;
+    long addedKB = -1;
     std::size_t tiles = 0;
     for (auto _ : state) {
         const long before = residentKB();
@@ -70,7 +70,7 @@ void showTenThousandItems(benchmark::State& state) {
         tool->show();
         QApplication::processEvents();
         state.PauseTiming();
-        addedKB = residentKB() - before;
+        if (addedKB < 0) addedKB = residentKB() - before; // the first showing: nothing cached yet
         tiles = tool->tiles().size();
         tool.reset();
         QApplication::processEvents();
