@@ -1,5 +1,6 @@
 #include "QuorvelKit/Clipboard/ClipRelativeTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -42,6 +43,14 @@ std::string ClipRelativeTime::text(Date date, Date now, std::string_view localeI
     std::string utf8;
     out.toUTF8String(utf8);
     return utf8;
+}
+
+double ClipRelativeTime::untilChange(Date date, Date now) {
+    const double age = -date.secondsSince(now);
+    if (age < 0) return std::max(0.001, -age); // copied "in the future": changes when it is reached
+    const double step = age < 60 ? 1 : age < 3600 ? 60 : age < 86400 ? 3600 : 86400;
+    const double next = (std::floor(age / step) + 1) * step - age;
+    return std::max(0.001, next);
 }
 
 } // namespace QuorvelKit

@@ -10,6 +10,10 @@ namespace QuorvelKit {
 
 struct ClipRelativeTime {
     static std::string text(Date date, Date now, std::string_view localeId = "en_US");
+    // Seconds from `now` until text(date, …) next reads differently: to the
+    // next whole second while under a minute old, then the next minute,
+    // hour or day. Always more than 0.
+    static double untilChange(Date date, Date now);
 };
 
 } // namespace QuorvelKit

@@ -121,6 +121,18 @@ IconButton::IconButton(Symbol symbol, double size, QColor tint, std::optional<QS
     setFixedSize(side, side);
 }
 
+void IconButton::setSymbol(Symbol symbol) {
+    if (symbol == symbol_) return;
+    symbol_ = symbol;
+    update();
+}
+
+void IconButton::setTint(QColor tint) {
+    if (tint == tint_) return;
+    tint_ = tint;
+    update();
+}
+
 QSize IconButton::sizeHint() const {
     const int side = int(std::lround(size_ * kSideFactor));
     return QSize(side, side);

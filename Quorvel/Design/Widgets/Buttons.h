@@ -79,6 +79,11 @@ public:
     IconButton(Symbol symbol, double size, QColor tint, std::optional<QString> help,
                std::function<void()> action, QWidget* parent = nullptr);
     Symbol symbol() const { return symbol_; }
+    // A button whose meaning flips (copied, a font choice) shows another
+    // symbol or tint in place; the size stays.
+    void setSymbol(Symbol symbol);
+    void setTint(QColor tint);
+    QColor tint() const { return tint_; }
     // The circle's opacity now: 0.06 at rest, 0.15 hovered, sprung between.
     double circleOpacity() const;
     static constexpr double kSideFactor = 2.2;

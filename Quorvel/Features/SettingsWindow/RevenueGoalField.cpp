@@ -63,10 +63,18 @@ void RevenueGoalField::reload() {
 }
 
 void RevenueGoalField::commit() {
+    // The stored goal as shown, untouched: showing it rounds a fraction,
+    // and reading the rounded text back would store the rounding.
+    const double stored = defaults_.doubleValue(QString::fromLatin1(kKey)).value_or(0);
+    if (text() == display(stored, QLocale())) {
+        Q_EMIT judged(QString());
+        return;
+    }
     const Verdict verdict = judge(text(), QLocale(), currency_);
     if (verdict.stored()) {
         defaults_.set(QString::fromLatin1(kKey), verdict.amount);
-        reload();
+        // What was typed stays as typed ("1500.7", not "1,501").
+        if (text().trimmed().isEmpty() || verdict.kind == Verdict::Kind::none) reload();
     }
     Q_EMIT judged(refusal(verdict));
 }

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <exception>
 
+#include <memory>
+
 namespace Quorvel {
 
 using QuorvelKit::SalesProvider;
@@ -30,13 +32,13 @@ using QuorvelKit::SalesProvider;
 namespace {
 
 QCoro::Task<>
-runTest(QPointer<RevenueKeySection> section, SalesPermissions& permissions, SalesProvider provider,
-        QString key, int generation,
+runTest(QPointer<RevenueKeySection> section, std::shared_ptr<SalesPermissions> permissions,
+        SalesProvider provider, QString key, int generation,
         std::function<void(int, const QuorvelKit::CurrencyTotals&, const std::optional<QString>&)> done) {
     QuorvelKit::CurrencyTotals totals;
     std::optional<QString> failure;
     try {
-        totals = co_await SalesAPI::test(permissions, provider, key, Clock::shared().now());
+        totals = co_await SalesAPI::test(*permissions, provider, key, Clock::shared().now());
     } catch (...) {
         failure = SalesAPI::describe(std::current_exception());
     }
@@ -279,12 +281,21 @@ void RevenueKeySection::save() {
 
 void RevenueKeySection::test() {
     QString key = trimmedDraft();
-    if (key.isEmpty()) key = SalesKeys::read(provider_).value_or(QString());
+    const QString stored = SalesKeys::read(provider_).value_or(QString());
+    if (key.isEmpty()) key = stored;
     if (key.isEmpty() || testing_) return;
     testing_ = true;
     setStatus(std::nullopt, true);
     sync();
-    (void)runTest(QPointer<RevenueKeySection>(this), model_.permissions(), provider_, key, generation_,
+    // The run's refused permissions belong to the stored key. A typed key
+    // is tested with a set of its own, so what it is refused never narrows
+    // the requests made with the stored one.
+    std::shared_ptr<SalesPermissions> permissions;
+    if (key == stored)
+        permissions = std::shared_ptr<SalesPermissions>(&model_.permissions(), [](SalesPermissions*) {});
+    else
+        permissions = std::make_shared<SalesPermissions>();
+    (void)runTest(QPointer<RevenueKeySection>(this), permissions, provider_, key, generation_,
                   [this](int generation, const QuorvelKit::CurrencyTotals& totals,
                          const std::optional<QString>& failure) { finishTest(generation, totals, failure); });
 }

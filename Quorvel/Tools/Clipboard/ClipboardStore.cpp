@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <cmath>
@@ -72,7 +73,7 @@ void ClipboardStore::start() {
 
 void ClipboardStore::poll() {
     ClipboardAccess::Contents c = access_.read();
-    if (c.ours) return; // our own copy-back
+    if (writingBack_) return; // the store's own copy-back
     std::vector<std::string> formats;
     for (const QString& f : c.formats)
         formats.push_back(f.toStdString());
@@ -81,8 +82,11 @@ void ClipboardStore::poll() {
     if (ClipboardHistory::shouldSkip(formats, hint)) return;
     ClipboardApps::App active = apps_.active ? apps_.active() : ClipboardApps::App{};
     if (ClipboardApps::isPasswordManager(active)) return;
-    if (apps_.selectionOwner && ClipboardApps::isPasswordManager(apps_.selectionOwner())) return;
-    const auto app = optionalName(active.name);
+    const ClipboardApps::App owner = apps_.selectionOwner ? apps_.selectionOwner() : ClipboardApps::App{};
+    if (ClipboardApps::isPasswordManager(owner)) return;
+    // The copy is credited to the program that owns the selection: the
+    // active window is often the notch itself, which did not copy it.
+    const auto app = optionalName(owner.name);
     const Date now = Clock::shared().now();
 
     if (!c.filePaths.isEmpty()) {
@@ -190,6 +194,8 @@ void ClipboardStore::flushSave() {
 
 bool ClipboardStore::copy(const ClipEntry& entry) {
     bool ok = false;
+    writingBack_ = true;
+    const auto done = qScopeGuard([this] { writingBack_ = false; });
     switch (entry.kind) {
     case ClipKind::text:
     case ClipKind::link:
@@ -207,6 +213,7 @@ bool ClipboardStore::copy(const ClipEntry& entry) {
             ok = access_.writeImage(it->bytes, it->format);
         break;
     }
+    writingBack_ = false;
     if (!ok) return false;
     ClipEntry moved = entry;
     moved.date = Clock::shared().now();
@@ -256,11 +263,18 @@ QImage ClipboardStore::thumbnail(const ClipEntry& entry) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = thumbnailSize(reader.size());
-    // Decoded straight at the small size: a large picture is never held
-    // decoded in full.
-    if (size.isValid()) reader.setScaledSize(size);
+    // Decoded in full, then scaled: decoding at a scaled size garbles
+    // palette pictures of few bits. A JPEG scales well while it decodes,
+    // and is the kind that comes large.
+    const bool jpeg = reader.format() == "jpeg";
+    if (jpeg && size.isValid()) reader.setScaledSize(size);
     QImage image = reader.read();
     if (image.isNull()) return {};
+    if (!jpeg && size.isValid() && image.size() != size)
+        image = image
+                    .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32)
+                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     thumbnails_.insert(entry.id, image);
     return image;
 }

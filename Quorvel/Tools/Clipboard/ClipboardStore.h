@@ -98,6 +98,9 @@ private:
     qint64 pictureBytes_ = 0;
     int changeCount_ = 0;
     bool started_ = false;
+    // Set while copy() puts an entry back: that one change is not a new
+    // copy. Copies made by the app's other tools are recorded like any.
+    bool writingBack_ = false;
     WorkHandle pendingSave_;
     std::unique_ptr<SerialQueue> writer_;
 };

@@ -66,6 +66,13 @@ void ClipRow::setEntry(const ClipEntry& entry, const QImage& thumbnail, bool cop
     if (changed) update();
 }
 
+void ClipRow::retime() {
+    const QString d = detail();
+    if (d == accessibleDescription()) return;
+    setAccessibleDescription(d);
+    update();
+}
+
 QString ClipRow::title() const {
     return QString::fromStdString(ClipboardHistory::rowTitle(entry_));
 }
@@ -260,11 +267,39 @@ ClipboardTool::ClipboardTool(ClipboardStore& store, QWidget* parent)
 
 ClipboardTool::~ClipboardTool() {
     if (copiedWork_) copiedWork_->cancel();
+    if (retimeWork_) retimeWork_->cancel();
 }
 
 void ClipboardTool::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     store_.start();
+    retime();
+}
+
+void ClipboardTool::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (retimeWork_) retimeWork_->cancel();
+    retimeWork_.reset();
+}
+
+void ClipboardTool::retime() {
+    for (ClipRow* row : order_)
+        row->retime();
+    scheduleRetime();
+}
+
+void ClipboardTool::scheduleRetime() {
+    if (retimeWork_) retimeWork_->cancel();
+    retimeWork_.reset();
+    if (!isVisible() || order_.empty()) return;
+    const Date now = Clock::shared().now();
+    double soonest = 86400;
+    for (const ClipRow* row : order_)
+        soonest = std::min(soonest, ClipRelativeTime::untilChange(row->entry().date, now));
+    QPointer<ClipboardTool> self(this);
+    retimeWork_ = Clock::shared().after(soonest, [self] {
+        if (self) self->retime();
+    });
 }
 
 QStringList ClipboardTool::chipTitles() const {
@@ -412,6 +447,7 @@ void ClipboardTool::refresh() {
         order[size_t(i)]->show();
     }
     order_ = std::move(order);
+    scheduleRetime();
 }
 
 void ClipboardTool::copy(const ClipEntry& entry) {

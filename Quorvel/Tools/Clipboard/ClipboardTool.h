@@ -32,6 +32,8 @@ public:
     ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onClick, std::function<void()> onRemove,
             QWidget* parent = nullptr);
     void setEntry(const QuorvelKit::ClipEntry& entry, const QImage& thumbnail, bool copied);
+    // The time in the detail line moved on.
+    void retime();
     const QuorvelKit::ClipEntry& entry() const { return entry_; }
     bool copied() const { return copied_; }
     QString title() const;
@@ -88,11 +90,17 @@ public:
     // The "No matches" message for a query as typed.
     static QString noMatchMessage(const QString& query);
 
+    // Redraws the rows' times; while shown, runs again when the soonest of
+    // them next reads differently.
+    void retime();
+
 protected:
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     void refresh();
+    void scheduleRetime();
     void rebuildChips();
     void updateClearControl();
 
@@ -103,6 +111,7 @@ private:
     std::optional<QuorvelKit::ClipKind> kind_;
     std::optional<std::string> copiedId_;
     WorkHandle copiedWork_;
+    WorkHandle retimeWork_;
     Body body_ = Body::nothingCopied;
 
     QWidget* header_ = nullptr;

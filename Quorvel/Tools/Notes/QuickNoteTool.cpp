@@ -9,6 +9,7 @@
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Foundation/KeyboardFocus.h"
+#include "Quorvel/Foundation/SerialQueue.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
@@ -24,7 +25,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Quorvel {
 
@@ -82,8 +87,7 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     header->addWidget(plainTextLabel(QStringLiteral("NOTE"),
                                      Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.7),
                                      Palette::secondary(), this));
-    indicator_ =
-        plainTextLabel(QString(), Fonts::system(9.5, Fonts::Weight::semibold), Palette::tertiary(), this);
+    indicator_ = new QuickNoteSaveIndicator(accent_, this);
     header->addSpacing(4);
     header->addWidget(indicator_);
     header->addStretch(1);
@@ -146,21 +150,27 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
         plainTextLabel(QStringLiteral("Autosaves"), Fonts::system(10), Palette::tertiary(), this));
     column->addLayout(footer);
 
+    counter_ = std::make_unique<SerialQueue>("quorvel-notecount");
     applyFont();
     loading_ = true;
     const QString note = file_.read();
     editor_->setPlainText(note);
+    // The caret opens at the end, where a note is usually added to.
+    editor_->moveCursor(QTextCursor::End);
     synced_ = note;
     syncedModified_ = file_.modified();
     loading_ = false;
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
     connect(&file_, &QuickNoteFile::changedOutside, this, [this] { reload(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
+    wasEmpty_ = !note.isEmpty(); // so the first refresh sets the buttons
     refreshChrome();
+    recount();
 }
 
 QuickNoteTool::~QuickNoteTool() {
     if (saveTask_) saveTask_->cancel();
+    counter_.reset(); // a count in flight ends before the view's parts go
 }
 
 QString QuickNoteTool::text() const {
@@ -200,23 +210,58 @@ QString QuickNoteTool::indicatorText() const {
 }
 
 void QuickNoteTool::textChanged() {
+    // A key in a long note must stay cheap: nothing here reads the whole
+    // text; the counts follow off the main thread.
+    recount();
     if (loading_) {
         refreshChrome();
         return;
     }
     lastEditUptime_ = Clock::shared().uptime();
     scheduleSave();
-    refreshChrome();
+}
+
+void QuickNoteTool::recount() {
+    if (counting_) {
+        countAgain_ = true;
+        return;
+    }
+    counting_ = true;
+    countAgain_ = false;
+    const std::string utf8 = text().toStdString();
+    counter_->async([utf8] { return QuickNoteText::counts(utf8); }, this,
+                    [this](QuickNoteText::Counts counts) {
+                        counting_ = false;
+                        if (countAgain_)
+                            recount();
+                        else
+                            showCounts(counts);
+                    });
+}
+
+void QuickNoteTool::waitForCounts() {
+    for (int i = 0; i < 100 && (counting_ || !shownCounts_); ++i) {
+        counter_->waitUntilIdle();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+QStringList QuickNoteTool::shownCounts() const {
+    QStringList out;
+    for (QLabel* stat : stats_)
+        out << stat->accessibleName();
+    return out;
 }
 
 void QuickNoteTool::scheduleSave() {
     if (saveTask_) saveTask_->cancel();
     if (state_ != SaveState::editing) state_ = SaveState::editing;
-    const QString snapshot = text();
     QPointer<QuickNoteTool> self(this);
-    saveTask_ = Clock::shared().after(kSaveDelay, [self, snapshot] {
+    // The text is taken when the save runs: any change before then cancels
+    // this task, so it is the text as it was at the last change.
+    saveTask_ = Clock::shared().after(kSaveDelay, [self] {
         if (!self) return;
-        if (self->writeNote(snapshot))
+        if (self->writeNote(self->text()))
             self->markSaved();
         else
             self->markFailed();
@@ -351,36 +396,49 @@ void QuickNoteTool::applyFont() {
 }
 
 void QuickNoteTool::refreshChrome() {
-    const bool empty = text().isEmpty();
-    placeholder_->setVisible(empty);
-    copyButton_->setEnabled(!empty);
-    trashButton_->setEnabled(!empty);
-    fade(copyButton_, empty ? 0.35 : 1);
-    fade(trashButton_, empty ? 0.35 : 1);
+    const bool empty = editor_->document()->isEmpty();
+    if (empty != wasEmpty_) {
+        wasEmpty_ = empty;
+        placeholder_->setVisible(empty);
+        copyButton_->setEnabled(!empty);
+        trashButton_->setEnabled(!empty);
+        fade(copyButton_, empty ? 0.35 : 1);
+        fade(trashButton_, empty ? 0.35 : 1);
+    }
     const bool armed = clearArm_->armed();
     trashButton_->setVisible(!armed);
     clearChip_->setVisible(armed);
-    const QString indicator = indicatorText();
-    indicator_->setText(indicator);
-    setColor(indicator_, state_ == SaveState::saved    ? accent_
-                         : state_ == SaveState::failed ? Palette::down()
-                                                       : Palette::tertiary());
-    indicator_->setVisible(!indicator.isEmpty());
-    const auto c = counts();
+    using Shows = QuickNoteSaveIndicator::Shows;
+    indicator_->setShows(state_ == SaveState::editing  ? Shows::editing
+                         : state_ == SaveState::saved  ? Shows::saved
+                         : state_ == SaveState::failed ? Shows::failed
+                                                       : Shows::nothing,
+                         savedTick_);
+    copyButton_->setSymbol(copied_ ? Symbol("checkmark") : Symbol("doc.on.doc"));
+    copyButton_->setTint(copied_ ? accent_ : Palette::secondary());
+    fontButton_->setSymbol(monospaced_ ? Symbol("textformat")
+                                       : Symbol("chevron.left.forwardslash.chevron.right"));
+}
+
+void QuickNoteTool::showCounts(const QuickNoteText::Counts& c) {
+    if (shownCounts_ && shownCounts_->words == c.words && shownCounts_->characters == c.characters &&
+        shownCounts_->lines == c.lines)
+        return;
+    shownCounts_ = c;
     const size_t values[3] = {c.words, c.characters, c.lines};
-    const QStringList texts = footerTexts();
+    const char* units[3][2] = {{"word", "words"}, {"character", "characters"}, {"line", "lines"}};
     for (int i = 0; i < 3; ++i) {
         const QString number = QString::number(values[i]);
-        const QString unit = texts[i].mid(number.size() + 1);
+        const QString unit =
+            QString::fromLatin1(QuickNoteText::unit(values[i], units[i][0], units[i][1]).data());
         const QColor numberColor = values[i] > 0 ? accent_ : Palette::tertiary();
         stats_[i]->setText(
             QStringLiteral("<span style=\"font-size:12pt;font-weight:700;color:%1\">%2</span>&nbsp;"
                            "<span style=\"color:%3\">%4</span>")
                 .arg(numberColor.name(QColor::HexArgb), number, Palette::tertiary().name(QColor::HexArgb),
                      unit));
-        stats_[i]->setAccessibleName(texts[i]);
+        stats_[i]->setAccessibleName(number + QLatin1Char(' ') + unit);
     }
-    update();
 }
 
 void QuickNoteTool::focusEditor() {
@@ -467,6 +525,158 @@ void QuickNoteTool::paintFocusGlow(QPainter& p) {
     p.setOpacity(p.opacity() * opacity);
     p.drawImage(QPointF(-m, -m), focusGlow_);
     p.restore();
+}
+
+// The save indicator.
+
+namespace {
+
+QFont indicatorFont(bool bold) {
+    return Fonts::system(9.5, bold ? Fonts::Weight::bold : Fonts::Weight::semibold);
+}
+
+constexpr double kDot = 5;
+constexpr double kCapsulePadX = 6;
+constexpr double kCapsulePadY = 2;
+
+} // namespace
+
+QuickNoteSaveIndicator::QuickNoteSaveIndicator(QColor accent, QWidget* parent)
+    : QWidget(parent), accent_(accent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grow_.setOnChange([this] { update(); });
+    bounce_.setOnChange([this] { update(); });
+    fade_.setOnChange([this] {
+        update();
+        if (fade_.value() <= 0 && shows_ == Shows::nothing) hide();
+    });
+    hide();
+}
+
+QString QuickNoteSaveIndicator::word() const {
+    switch (drawn_) {
+    case Shows::nothing:
+        return {};
+    case Shows::editing:
+        return QStringLiteral("Editing");
+    case Shows::saved:
+        return QStringLiteral("Saved");
+    case Shows::failed:
+        return QStringLiteral("Not saved");
+    }
+    return {};
+}
+
+void QuickNoteSaveIndicator::setShows(Shows what, int savedTick) {
+    const bool tickChanged = savedTick != tick_;
+    tick_ = savedTick;
+    if (what == shows_ && !(what == Shows::saved && tickChanged)) return;
+    const Shows was = shows_;
+    shows_ = what;
+    if (what != Shows::nothing) drawn_ = what; // what fades out stays drawn meanwhile
+    setAccessibleName(what == Shows::nothing ? QString() : word());
+    if (what == Shows::nothing) {
+        fade_.animateTo(0, 0.6, QuorvelKit::TimingCurve::easeOut());
+        return;
+    }
+    if (was != what) {
+        // "Saved" grows in from its leading edge; the others fade in.
+        if (what == Shows::saved) {
+            grow_.setValue(0);
+            grow_.setTarget(1, QuorvelKit::Spring{0.3, 0.6});
+        } else {
+            grow_.setValue(1);
+        }
+        if (was == Shows::nothing) fade_.setValue(0);
+        fade_.animateTo(1, 0.2, QuorvelKit::TimingCurve::easeOut());
+        updateGeometry();
+    }
+    if (what == Shows::saved && tickChanged) {
+        bounce_.setValue(0);
+        bounce_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut());
+    }
+    QWidget::show();
+    update();
+}
+
+QSize QuickNoteSaveIndicator::sizeHint() const {
+    const QFontMetricsF fm(indicatorFont(drawn_ != Shows::editing));
+    const double textW = fm.horizontalAdvance(word());
+    const double h = std::ceil(fm.height() + 2 * kCapsulePadY);
+    switch (drawn_) {
+    case Shows::nothing:
+        return QSize(0, int(h));
+    case Shows::editing:
+        return QSize(int(std::ceil(kDot + 4 + textW)), int(h));
+    case Shows::saved: {
+        const double symbolW =
+            QFontMetricsF(Icons::font(9.5)).horizontalAdvance(Symbol("checkmark.circle.fill").glyph());
+        return QSize(int(std::ceil(kCapsulePadX * 2 + symbolW + 3 + textW)), int(h));
+    }
+    case Shows::failed:
+        return QSize(int(std::ceil(textW)), int(h));
+    }
+    return QSize(0, int(h));
+}
+
+void QuickNoteSaveIndicator::paintEvent(QPaintEvent*) {
+    if (shows_ == Shows::nothing && fade_.value() <= 0) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(std::clamp(fade_.value(), 0.0, 1.0));
+    const QRectF r = rect();
+    const double midY = r.center().y();
+    switch (drawn_) {
+    case Shows::nothing:
+        return;
+    case Shows::editing: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette::tertiary());
+        p.drawEllipse(QRectF(0, midY - kDot / 2, kDot, kDot));
+        p.setFont(indicatorFont(false));
+        p.setPen(Palette::tertiary());
+        p.drawText(QRectF(kDot + 4, 0, r.width() - kDot - 4, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   word());
+        return;
+    }
+    case Shows::failed:
+        p.setFont(indicatorFont(true));
+        p.setPen(Palette::down());
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, word());
+        return;
+    case Shows::saved:
+        break;
+    }
+    // Grown in from the leading edge.
+    const double grow = std::max(0.0, grow_.value());
+    const double scale = 0.6 + 0.4 * grow;
+    p.setOpacity(p.opacity() * std::clamp(grow, 0.0, 1.0));
+    p.translate(0, midY);
+    p.scale(scale, scale);
+    p.translate(0, -midY);
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(capsule, Theme::withOpacity(accent_, kCapsuleFill));
+    const QString check = Symbol("checkmark.circle.fill").glyph();
+    QFont symbolFont = Icons::font(9.5);
+    const double symbolW = QFontMetricsF(symbolFont).horizontalAdvance(check);
+    const QRectF symbolRect(kCapsulePadX, 0, symbolW, r.height());
+    // One bounce per save: up and back over the first third of a second.
+    const double b = std::clamp(bounce_.value(), 0.0, 1.0);
+    const double pop = 1 + 0.3 * std::sin(b * M_PI);
+    p.save();
+    p.translate(symbolRect.center());
+    p.scale(pop, pop);
+    p.translate(-symbolRect.center());
+    p.setFont(symbolFont);
+    p.setPen(accent_);
+    p.drawText(symbolRect, Qt::AlignCenter, check);
+    p.restore();
+    p.setFont(indicatorFont(true));
+    p.setPen(accent_);
+    p.drawText(QRectF(symbolRect.right() + 3, 0, r.width() - symbolRect.right() - 3, r.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, word());
 }
 
 } // namespace Quorvel

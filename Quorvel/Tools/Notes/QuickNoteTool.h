@@ -14,10 +14,42 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
 class QPlainTextEdit;
 class QLabel;
 
 namespace Quorvel {
+
+class SerialQueue;
+
+// The header's save indicator: nothing, a dot and "Editing", or a
+// checkmark and "Saved" on an accent capsule (it grows in from its leading
+// edge and the checkmark bounces on each save).
+class QuickNoteSaveIndicator : public QWidget {
+public:
+    enum class Shows { nothing, editing, saved, failed };
+    QuickNoteSaveIndicator(QColor accent, QWidget* parent = nullptr);
+    void setShows(Shows what, int savedTick);
+    Shows shows() const { return shows_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    static constexpr double kCapsuleFill = 0.14;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString word() const;
+    QColor accent_;
+    Shows shows_ = Shows::nothing;
+    Shows drawn_ = Shows::nothing;
+    int tick_ = 0;
+    SpringValue grow_{0};
+    TimedValue bounce_{1};
+    TimedValue fade_{0};
+};
 
 class ArmedAction;
 class ChipButton;
@@ -56,6 +88,12 @@ public:
     void reload();
 
     QPlainTextEdit* editor() const { return editor_; }
+    QuickNoteSaveIndicator* saveIndicator() const { return indicator_; }
+    // What the footer shows now: counted off the main thread after each
+    // change, so it may trail the text by a moment.
+    QStringList shownCounts() const;
+    // Waits for a count in flight and shows it (tests, benchmarks).
+    void waitForCounts();
     IconButton* copyButton() const { return copyButton_; }
     IconButton* trashButton() const { return trashButton_; }
     ChipButton* clearChip() const { return clearChip_; }
@@ -77,6 +115,10 @@ private:
     void markSaved();
     void markFailed();
     void refreshChrome();
+    // Counts the text once per change, on a worker; at most one count runs,
+    // and a change made meanwhile is counted when it ends.
+    void recount();
+    void showCounts(const QuorvelKit::QuickNoteText::Counts& counts);
     void applyFont();
     void focusEditor();
 
@@ -86,7 +128,7 @@ private:
     QColor accent_;
     QPlainTextEdit* editor_ = nullptr;
     QLabel* placeholder_ = nullptr;
-    QLabel* indicator_ = nullptr;
+    QuickNoteSaveIndicator* indicator_ = nullptr;
     IconButton* fontButton_ = nullptr;
     IconButton* copyButton_ = nullptr;
     IconButton* trashButton_ = nullptr;
@@ -121,6 +163,11 @@ private:
     QImage focusGlow_;
     QSize focusGlowFor_;
     double focusGlowRatio_ = 0;
+    std::unique_ptr<SerialQueue> counter_;
+    bool counting_ = false;
+    bool countAgain_ = false;
+    std::optional<QuorvelKit::QuickNoteText::Counts> shownCounts_;
+    bool wasEmpty_ = true;
     // What the file held when this view last read or wrote it.
     QString synced_;
     QDateTime syncedModified_;

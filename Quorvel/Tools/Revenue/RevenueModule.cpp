@@ -29,7 +29,7 @@ ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, std::function<V
     // terminal is found without a timer; the ticker follows what it finds.
     card.appear = [&model, &ticker] {
         model.reloadConnected();
-        ticker.refreshIfConnected();
+        ticker.refreshIfStale();
     };
     card.disappear = [] {};
     card.trailing = [] { return std::optional<QString>(QStringLiteral("today")); };
@@ -45,6 +45,12 @@ ToolModule revenueModule(SalesModel& model, SalesTicker& ticker, std::function<V
         feeds.revenueFigure = [&model, &defaults] { return SalesTicker::closedFigureText(model, defaults); };
         QObject::connect(&model, &SalesModel::changed, &feeds, &ClosedEarFeeds::revenueChanged,
                          Qt::UniqueConnection);
+        // What the figure shows, and the goal it is a share of, are read
+        // from the settings: a new choice shows at once, not at the next
+        // refresh.
+        QObject::connect(&defaults, &UserDefaults::changed, &feeds, [&feeds](const QString& key) {
+            if (SalesTicker::shapesClosedFigure(key)) Q_EMIT feeds.revenueChanged();
+        });
     };
     return module;
 }

@@ -51,6 +51,17 @@ void SalesTicker::refreshIfConnected() {
     (void)model_.refresh(); // runs on; the model publishes when it ends
 }
 
+void SalesTicker::refreshIfStale() {
+    if (model_.connected().empty() || model_.loading()) return;
+    const auto last = model_.lastRefreshed();
+    if (last && Clock::shared().now().secondsSince(*last) <= kFreshSeconds) return;
+    (void)model_.refresh();
+}
+
+bool SalesTicker::shapesClosedFigure(const QString& key) {
+    return key == QLatin1String("sales.closedShows") || key == QLatin1String("sales.goal");
+}
+
 namespace {
 
 QString compact(std::int64_t minor, const std::string& currency) {

@@ -32,11 +32,18 @@ public:
     // none it does nothing (the model's list is kept current by whoever
     // saves or removes a key).
     void refreshIfConnected();
+    // As refreshIfConnected, unless the last refresh is under a minute old
+    // or one is running: the rule of the Revenue tool on screen, for the
+    // Home card, which may come and go many times a minute.
+    void refreshIfStale();
+    static constexpr double kFreshSeconds = 60;
     bool running() const { return timer_ && timer_->isPending(); }
 
     // The figure for the closed notch; none when nothing is connected or
     // nothing was fetched yet.
     static std::optional<QString> closedFigureText(const SalesModel& model, UserDefaults& defaults);
+    // Whether a change of this setting changes the closed figure.
+    static bool shapesClosedFigure(const QString& key);
 
 private:
     // Starts or stops the timer to match the connected list.

@@ -23,7 +23,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 
 namespace Quorvel {
@@ -60,8 +62,35 @@ QStringList visibleEntries(const QString& folder, bool* ok) {
     return out;
 }
 
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
 QString itemFolder(const QString& root) {
-    return root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return root + QLatin1Char('/') + newId();
+}
+
+fs::path nativePath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// `inner` is `outer` or lies inside it (both canonical).
+bool within(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue; // a trailing separator
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+QString sizeText(qint64 bytes) {
+    return QString::fromStdString(ShelfBytes::format(bytes));
+}
+
+// The writers' word for a paste over the limit; the store adds the limit.
+QString tooLarge() {
+    return QStringLiteral("Too large for the shelf");
 }
 
 void removeAll(const QString& path) {
@@ -73,6 +102,26 @@ void removeAll(const QString& path) {
 
 QString ShelfItem::name() const {
     return QFileInfo(path).fileName();
+}
+
+QString ShelfItem::shownName() const {
+    const QString raw = name();
+    QString out;
+    out.reserve(raw.size());
+    for (const QChar c : raw) {
+        const char16_t u = c.unicode();
+        if (u == '\n')
+            out += QStringLiteral("\\n");
+        else if (u == '\r')
+            out += QStringLiteral("\\r");
+        else if (u == '\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString ShelfItem::detail() const {
@@ -136,12 +185,34 @@ std::vector<ShelfItem> ShelfStore::scan(const QString& root, Date now) {
     return items;
 }
 
+int ShelfStore::sweepIncoming(const QString& root) {
+    // ".incoming.tmp-<pid>-<id>": the copying process's id. The queue runs
+    // one task at a time, so between tasks none of this process's own is
+    // still being written either.
+    const QString prefix = QString::fromLatin1(kIncomingPrefix);
+    const QStringList names =
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    const pid_t self = ::getpid();
+    int removed = 0;
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix)) continue;
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (!ok || pid <= 0) continue;
+        if (pid != self && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+        removeAll(root + QLatin1Char('/') + name);
+        ++removed;
+    }
+    return removed;
+}
+
 void ShelfStore::reload(std::optional<ShelfRetention> expiring) {
     const int generation = ++generation_;
     const QString root = root_;
     const Date now = Clock::shared().now();
     queue_->async(
         [root, now, expiring] {
+            sweepIncoming(root);
             auto list = scan(root, now);
             if (expiring) {
                 const auto expired = ShelfRetentionRules::expired(
@@ -164,53 +235,94 @@ void ShelfStore::publish(std::vector<ShelfItem> items) {
     Q_EMIT itemsChanged();
 }
 
+ShelfStore::Written ShelfStore::storeOne(const QString& root, const Writer& write, qint64& budget) {
+    const QString incoming = root + QLatin1Char('/') + QString::fromLatin1(kIncomingPrefix) +
+                             QString::number(::getpid()) + QLatin1Char('-') + newId();
+    Written result;
+    if (QDir().mkpath(incoming)) result = write(incoming, budget);
+    if (result.ok) {
+        // Only a complete copy ever takes an item's name.
+        const QString folder = itemFolder(root);
+        if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(folder).constData()) == 0)
+            return result;
+        result.ok = false;
+    }
+    removeAll(incoming);
+    return result;
+}
+
 void ShelfStore::store(std::vector<Writer> writers) {
     if (writers.empty()) return;
     QDir().mkpath(root_);
     const QString root = root_;
+    const qint64 limit = pasteLimit_;
     queue_->async(
-        [root, writers = std::move(writers)] {
+        [root, limit, writers = std::move(writers)] {
             int count = 0;
+            QString refusal;
+            qint64 budget = limit;
             for (const auto& write : writers) {
-                const QString folder = itemFolder(root);
-                if (QDir().mkpath(folder) && write(folder)) {
+                const Written w = storeOne(root, write, budget);
+                if (w.ok)
                     ++count;
-                    continue;
-                }
-                removeAll(folder);
+                else if (refusal.isEmpty())
+                    refusal = w.refusal;
             }
-            return count;
+            return std::make_pair(count, refusal);
         },
         this,
-        [this](int count) {
+        [this](std::pair<int, QString> outcome) {
+            const auto& [count, refusal] = outcome;
             reload(std::nullopt);
-            if (count == 1)
+            if (refusal == tooLarge())
+                live_.showFlash(tooLarge() + QStringLiteral(": one paste copies at most ") +
+                                sizeText(pasteLimit_));
+            else if (!refusal.isEmpty())
+                live_.showFlash(refusal);
+            else if (count == 1)
                 live_.showFlash(QStringLiteral("Added to Shelf"));
             else if (count > 1)
                 live_.showFlash(QString::number(count) + QStringLiteral(" files added"));
         });
 }
 
-bool ShelfStore::copyTree(const QString& source, const QString& target) {
+ShelfStore::Written ShelfStore::copyTree(const QString& source, const QString& target, const QString& root,
+                                         qint64& budget) {
     std::error_code ec;
-    const fs::path from(QFile::encodeName(source).toStdString());
-    const fs::path to(QFile::encodeName(target).toStdString());
+    const fs::path from = nativePath(source);
+    const fs::path to = nativePath(target);
     // What was dropped is followed once (a dropped link means its file);
     // links met inside a dropped folder are left out.
     const fs::file_status top = fs::status(from, ec);
-    if (ec) return false;
+    if (ec) return {};
+    // A folder holding the shelf would copy the shelf into itself, level
+    // after level; something already on the shelf is there.
+    const fs::path realFrom = fs::canonical(from, ec);
+    if (ec) return {};
+    const fs::path realRoot = fs::weakly_canonical(nativePath(root), ec);
+    if (ec) return {};
+    if (within(realRoot, realFrom)) return {false, QStringLiteral("Can't add a folder that holds the shelf")};
+    if (within(realFrom, realRoot)) return {false, QStringLiteral("Already on the shelf")};
+    auto take = [&budget](std::uintmax_t bytes) {
+        if (bytes > std::uintmax_t(std::max<qint64>(budget, 0))) return false;
+        budget -= qint64(bytes);
+        return true;
+    };
     if (fs::is_regular_file(top)) {
-        return fs::copy_file(from, to, fs::copy_options::none, ec) && !ec;
+        const std::uintmax_t bytes = fs::file_size(from, ec);
+        if (ec) return {};
+        if (!take(bytes)) return {false, tooLarge()};
+        return {fs::copy_file(from, to, fs::copy_options::none, ec) && !ec, {}};
     }
-    if (!fs::is_directory(top)) return false;
+    if (!fs::is_directory(top)) return {};
     fs::create_directory(to, ec);
-    if (ec) return false;
+    if (ec) return {};
     for (auto it = fs::recursive_directory_iterator(from, fs::directory_options::none, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::file_status st = it->symlink_status(ec);
-        if (ec) return false;
+        if (ec) return {};
         const fs::path rel = fs::relative(it->path(), from, ec);
-        if (ec) return false;
+        if (ec) return {};
         const fs::path dest = to / rel;
         if (fs::is_symlink(st)) {
             it.disable_recursion_pending();
@@ -219,11 +331,14 @@ bool ShelfStore::copyTree(const QString& source, const QString& target) {
         if (fs::is_directory(st)) {
             fs::create_directory(dest, ec);
         } else if (fs::is_regular_file(st)) {
+            const std::uintmax_t bytes = it->file_size(ec);
+            if (ec) return {};
+            if (!take(bytes)) return {false, tooLarge()};
             fs::copy_file(it->path(), dest, fs::copy_options::none, ec);
         }
-        if (ec) return false;
+        if (ec) return {};
     }
-    return !ec;
+    return {!ec, {}};
 }
 
 void ShelfStore::addFiles(const QStringList& paths) {
@@ -233,8 +348,9 @@ void ShelfStore::addFiles(const QStringList& paths) {
         while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
             clean.chop(1);
         const std::string name = ShelfPaste::safeName(QFileInfo(clean).fileName().toStdString(), "File");
-        writers.push_back([clean, name = QString::fromStdString(name)](const QString& folder) {
-            return copyTree(clean, folder + QLatin1Char('/') + name);
+        writers.push_back([clean, root = root_, name = QString::fromStdString(name)](const QString& folder,
+                                                                                     qint64& budget) {
+            return copyTree(clean, folder + QLatin1Char('/') + name, root, budget);
         });
     }
     store(std::move(writers));
@@ -244,12 +360,14 @@ void ShelfStore::addData(const std::vector<std::pair<QString, QByteArray>>& name
     std::vector<Writer> writers;
     for (const auto& [name, bytes] : named) {
         const QString safe = QString::fromStdString(ShelfPaste::safeName(name.toStdString()));
-        writers.push_back([safe, bytes](const QString& folder) {
+        writers.push_back([safe, bytes](const QString& folder, qint64& budget) -> Written {
+            if (bytes.size() > budget) return {false, tooLarge()};
+            budget -= bytes.size();
             QFile file(folder + QLatin1Char('/') + safe);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
             const bool ok = file.write(bytes) == bytes.size();
             file.close();
-            return ok && file.error() == QFileDevice::NoError;
+            return {ok && file.error() == QFileDevice::NoError, {}};
         });
     }
     store(std::move(writers));

@@ -35,6 +35,10 @@ struct ShelfItem {
     std::optional<qint64> bytes; // none for folders
 
     QString name() const;
+    // The name on one line: line breaks, tabs and other control characters
+    // written as escapes (a backslash and "n"), so no part of a name is cut off or
+    // hidden.
+    QString shownName() const;
     // "12 KB"; for folders the extension in capitals ("APP") or "Folder".
     QString detail() const;
     friend bool operator==(const ShelfItem&, const ShelfItem&) = default;
@@ -43,8 +47,21 @@ struct ShelfItem {
 class ShelfStore : public QObject {
     Q_OBJECT
 public:
-    // One kept copy to write into an empty item folder; returns success.
-    using Writer = std::function<bool(const QString& folder)>;
+    // What one writer did: wrote its copy, or failed; a refusal says why
+    // in words for the user ("… holds the shelf").
+    struct Written {
+        bool ok = false;
+        QString refusal;
+    };
+    // One kept copy to write into an empty item folder. `budget` is what
+    // the paste may still copy, in bytes; the writer takes what it uses.
+    using Writer = std::function<Written(const QString& folder, qint64& budget)>;
+    // The most one paste or drop copies.
+    static constexpr qint64 kDefaultPasteLimit = 4LL * 1000 * 1000 * 1000;
+    // Item folders are written under a hidden temporary name and renamed
+    // when complete: one left by a killed copy is never listed, and is
+    // removed at the next scan.
+    static constexpr const char* kIncomingPrefix = ".incoming.tmp-";
 
     ShelfStore(QString root, UserDefaults& defaults, LiveStatus& live, QObject* parent = nullptr);
     ~ShelfStore() override;
@@ -61,6 +78,13 @@ public:
     void addFiles(const QStringList& paths);
     void addData(const std::vector<std::pair<QString, QByteArray>>& named);
     void store(std::vector<Writer> writers);
+    // Writes one item: into a hidden folder, renamed to its final name when
+    // the writer succeeded, removed when it did not (any thread).
+    static Written storeOne(const QString& root, const Writer& write, qint64& budget);
+    // Removes item folders that copies of ended processes left half done.
+    static int sweepIncoming(const QString& root);
+    qint64 pasteLimit() const { return pasteLimit_; }
+    void setPasteLimit(qint64 bytes) { pasteLimit_ = bytes; }
     // Pastes what the clipboard holds: files, else a picture, else text.
     void paste(const QMimeData* data);
     // A drop: files in one batch, pictures, links and text in another.
@@ -74,7 +98,11 @@ public:
     static std::vector<ShelfItem> scan(const QString& root, QuorvelKit::Date now);
     // Copies a dropped file or folder to `target`. Links inside a dropped
     // folder are left out, so a copy never reaches outside what was dropped.
-    static bool copyTree(const QString& source, const QString& target);
+    // A source that holds the shelf `root`, or lies inside it, is refused,
+    // so the shelf never copies into itself; so is one larger than
+    // `budget`, which the copy then lowers by what it copied.
+    static Written copyTree(const QString& source, const QString& target, const QString& root,
+                            qint64& budget);
     // The text item for pasted text: a link file for one web link, else
     // the text as a .txt file.
     static std::pair<QString, QByteArray> textItem(const QString& text, QuorvelKit::Date at);
@@ -99,6 +127,7 @@ private:
     std::vector<ShelfItem> items_;
     QuorvelKit::ShelfRetention retention_;
     int generation_ = 0;
+    qint64 pasteLimit_ = kDefaultPasteLimit;
     std::unique_ptr<SerialQueue> queue_;
 };
 

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 
 #include <cmath>
@@ -188,8 +189,8 @@ ShelfTile::ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, Sh
                      QWidget* parent)
     : Component(parent), item_(item), accent_(accent), store_(store), thumbnails_(thumbnails) {
     setPressStyle(PressStyle::none());
-    setToolTip(item_.name());
-    setAccessibleName(item_.name() + QStringLiteral(", ") + item_.detail());
+    setToolTip(item_.shownName());
+    setAccessibleName(item_.shownName() + QStringLiteral(", ") + item_.detail());
     setAccessibleDescription(QStringLiteral("Double-click to open, drag to move it out"));
     if (auto cached = thumbnails_.cached(item_.path)) thumb_ = *cached;
     setFixedHeight(int(kHeight));
@@ -301,7 +302,7 @@ void ShelfTile::paint(QPainter& p) {
     p.setFont(nameFont);
     p.setPen(Palette::text());
     p.drawText(QRectF(8, textY, width() - 16, nm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-               nm.elidedText(item_.name(), Qt::ElideMiddle, width() - 16));
+               nm.elidedText(item_.shownName(), Qt::ElideMiddle, width() - 16));
     p.setFont(detailFont);
     p.setPen(Palette::tertiary());
     p.drawText(QRectF(8, textY + nm.height() + 1, width() - 16, dm.height()),
@@ -397,6 +398,7 @@ ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* pa
     scroll_ = makeQuietScroll(this, false);
     gridHost_ = new QWidget;
     scroll_->setWidget(gridHost_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { materialize(false); });
     dropMore_ = new DropMoreTile(
         accent_, [this] { store_.paste(QGuiApplication::clipboard()->mimeData()); }, gridHost_);
     overlay_ = new ShelfDropOverlay(accent_, this);
@@ -544,27 +546,7 @@ QString ShelfTool::summaryText() const {
 }
 
 void ShelfTool::refresh() {
-    // Tiles by folder: kept ones stay, new ones enter.
-    std::vector<ShelfTile*> next;
-    std::vector<ShelfTile*> old = tiles_;
     const auto& items = store_.items();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        ShelfTile* tile = nullptr;
-        for (auto& t : old)
-            if (t && t->item() == items[i]) {
-                tile = t;
-                t = nullptr;
-                break;
-            }
-        if (!tile) {
-            tile = new ShelfTile(items[i], accent_, store_, thumbnails_, gridHost_);
-            if (i < 12) tile->setStaggerIndex(int(i));
-        }
-        next.push_back(tile);
-    }
-    for (auto* t : old)
-        if (t) t->deleteLater();
-    tiles_ = std::move(next);
     const bool empty = items.empty();
     // The drop-more tile comes in after the tiles, as the next one in turn.
     if (!empty && !dropMoreEntered_) {
@@ -585,8 +567,7 @@ void ShelfTool::refresh() {
                                 : QString());
     summary_->setAccessibleName(summaryText());
     layoutParts();
-    for (auto* t : tiles_)
-        t->show();
+    materialize(true);
     if (empty && !AnimationDriver::shared().reduceMotion() && isVisible() && breathe_.target() != 1)
         breathe_.animateTo(1, kBreatheDuration, QuorvelKit::TimingCurve::easeOut());
 }
@@ -625,17 +606,60 @@ void ShelfTool::layoutGrid() {
     columns_ = cols;
     const double rowW = cols * tileW + (cols - 1) * kSpacing;
     const double left = inset + (available - rowW) / 2;
-    std::vector<QWidget*> cells(tiles_.begin(), tiles_.end());
-    cells.push_back(dropMore_);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int r = int(i) / cols, c = int(i) % cols;
-        cells[i]->setGeometry(int(left + c * (tileW + kSpacing)),
-                              int(inset + r * (ShelfTile::kHeight + kSpacing)), int(tileW),
-                              int(ShelfTile::kHeight));
-    }
-    const int rows = int((cells.size() + size_t(cols) - 1) / size_t(cols));
+    tileW_ = tileW;
+    left_ = left;
+    const std::size_t cells = store_.items().size() + 1; // and the drop-more tile
+    dropMore_->setGeometry(cellRect(cells - 1));
+    const int rows = int((cells + size_t(cols) - 1) / size_t(cols));
     gridHost_->setFixedSize(scroll_->viewport()->width(),
                             int(2 * inset + rows * ShelfTile::kHeight + (rows - 1) * kSpacing));
+    materialize(false);
+}
+
+QRect ShelfTool::cellRect(std::size_t index) const {
+    const double inset = 3;
+    const int r = int(index / size_t(columns_)), c = int(index % size_t(columns_));
+    return QRect(int(left_ + c * (tileW_ + kSpacing)), int(inset + r * (ShelfTile::kHeight + kSpacing)),
+                 int(tileW_), int(ShelfTile::kHeight));
+}
+
+void ShelfTool::materialize(bool entering) {
+    const auto& items = store_.items();
+    // The rows in view and a screen's worth above and below, so a scroll
+    // finds its tiles made; at least a screenful before the tool has a size.
+    const double rowH = ShelfTile::kHeight + kSpacing;
+    const double viewH = std::max(scroll_->viewport()->height(), 600);
+    const double top = scroll_->verticalScrollBar()->value() - viewH;
+    const double bottom = scroll_->verticalScrollBar()->value() + 2 * viewH;
+    const std::size_t firstRow = std::size_t(std::max(0.0, std::floor(top / rowH)));
+    const std::size_t lastRow = std::size_t(std::max(0.0, std::ceil(bottom / rowH)));
+    const std::size_t first = std::min(items.size(), firstRow * size_t(columns_));
+    const std::size_t last = std::min(items.size(), (lastRow + 1) * size_t(columns_));
+
+    QHash<QString, ShelfTile*> kept;
+    std::vector<ShelfTile*> next;
+    next.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        ShelfTile* tile = tileByFolder_.take(items[i].folder);
+        if (tile && !(tile->item() == items[i])) {
+            tile->deleteLater();
+            tile = nullptr;
+        }
+        if (!tile) {
+            tile = new ShelfTile(items[i], accent_, store_, thumbnails_, gridHost_);
+            // Tiles that come with a change enter in turn; those scrolled
+            // to are simply there.
+            if (entering && i < 12) tile->setStaggerIndex(int(i));
+        }
+        tile->setGeometry(cellRect(i));
+        tile->show();
+        kept.insert(items[i].folder, tile);
+        next.push_back(tile);
+    }
+    for (ShelfTile* gone : std::as_const(tileByFolder_))
+        gone->deleteLater();
+    tileByFolder_ = std::move(kept);
+    tiles_ = std::move(next);
 }
 
 void ShelfTool::paintEvent(QPaintEvent*) {}

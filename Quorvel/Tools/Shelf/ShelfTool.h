@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -111,7 +112,13 @@ public:
     double breath() const { return breathe_.value(); }
     QString emptyTitle() const;
     QString summaryText() const; // "2 items · 12 KB"
+    // The tiles made so far: those of the rows in view and a screen's
+    // worth either side, in shelf order. A long shelf never has a tile per
+    // item; tiles are made as their rows scroll in.
     std::vector<ShelfTile*> tiles() const { return tiles_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    // Where the tile of item `index` sits in the grid host.
+    QRect cellRect(std::size_t index) const;
     DropMoreTile* dropMoreTile() const { return dropMore_; }
     ChipPicker* retentionPicker() const { return bottomPicker_; }
     ChipButton* clearButton() const { return clear_; }
@@ -141,6 +148,8 @@ private:
     void refresh();
     void layoutParts();
     void layoutGrid();
+    // Makes the tiles of the rows in view (and around), drops the others.
+    void materialize(bool entering);
     QWidget* makeRetentionRow(QWidget* parent, ChipPicker** picker);
 
     ShelfStore& store_;
@@ -163,8 +172,11 @@ private:
     ChipButton* clear_ = nullptr;
     ChipButton* clearAll_ = nullptr;
     std::vector<ShelfTile*> tiles_;
+    QHash<QString, ShelfTile*> tileByFolder_;
     DropMoreTile* dropMore_ = nullptr;
     int columns_ = 1;
+    double tileW_ = kTileMin;
+    double left_ = 0;
     friend class ShelfEmptyZone;
     friend class ShelfDropOverlay;
 };

@@ -68,7 +68,10 @@ protected:
         s.readKey = [](SalesProvider p) {
             return p == SalesProvider::stripe ? std::optional<QString>("rk") : std::nullopt;
         };
-        s.stripeSales = [this](QString, Date, CancelFlag) { return fetched(stripe); };
+        s.stripeSales = [this](QString, Date, CancelFlag) {
+            ++fetches;
+            return fetched(stripe);
+        };
         s.subscriptions = [](SalesProvider, QString, CancelFlag) { return noSubscriptions(); };
         model = std::make_unique<SalesModel>(notchStores.defaults, permissions, std::move(s));
         ticker = std::make_unique<SalesTicker>(*model, notchStores.defaults);
@@ -130,6 +133,7 @@ protected:
     GoogleAPI::TokenCache tokens;
     GoogleSignIn signIn{tokens};
     int settingsOpened = 0;
+    int fetches = 0;
     std::unique_ptr<AgentAlerts> alerts;
     std::unique_ptr<HomeTool> home;
     std::vector<std::string> sounds;
@@ -162,6 +166,49 @@ TEST_F(RevenueWiringTest, ANewSaleReachesTheCardTheEarAndHome) {
     EXPECT_EQ(feeds.currentRevenue(), std::optional<QString>("$59"));
     EXPECT_EQ(card->shown().figure, RevenueCard::moneyText(5900, "USD", userCalendar().localeId()));
     EXPECT_EQ(card->shown().caption, "2 paid today");
+}
+
+// The closed figure reads what it shows, and the goal, from the settings:
+// a new choice shows at once, not at the next refresh.
+TEST_F(RevenueWiringTest, TheClosedFigureFollowsItsSettingsAtOnce) {
+    stripe->entries = {sale(3600, 1000, "first")};
+    tick();
+    ClosedEarFeeds& feeds = notchStores.ears;
+    ASSERT_EQ(feeds.currentRevenue(), std::optional<QString>("$10"));
+    QSignalSpy earChanged(&feeds, &ClosedEarFeeds::revenueChanged);
+    const int fetched = fetches;
+    notchStores.defaults.set(QStringLiteral("sales.closedShows"), QStringLiteral("goal"));
+    notchStores.defaults.set(QStringLiteral("sales.goal"), 40.0);
+    EXPECT_GE(earChanged.count(), 2);
+    EXPECT_EQ(feeds.currentRevenue(), std::optional<QString>("25%"));
+    notchStores.defaults.set(QStringLiteral("sales.goal"), 20.0);
+    EXPECT_GE(earChanged.count(), 3);
+    EXPECT_EQ(feeds.currentRevenue(), std::optional<QString>("50%"));
+    const int before = int(earChanged.count());
+    notchStores.defaults.set(QStringLiteral("sales.range"), QStringLiteral("week")); // not the figure's
+    EXPECT_EQ(earChanged.count(), before);
+    EXPECT_EQ(fetches, fetched); // no refetch for any of it
+}
+
+// Home opened and closed again and again (a hover each time) fetches at
+// most once a minute, the rule of the Revenue tool on screen.
+TEST_F(RevenueWiringTest, HomeOpenedOftenFetchesAtMostOnceAMinute) {
+    stripe->entries = {sale(3600, 1000, "first")};
+    showHome();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->lastRefreshed().has_value() && !model->loading(); }, 2000));
+    EXPECT_EQ(fetches, 1);
+    for (int i = 0; i < 5; ++i) {
+        clock->advance(10);
+        home.reset();
+        showHome();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(fetches, 1);
+    clock->advance(15); // now 65 s after the fetch
+    home.reset();
+    showHome();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetches == 2 && !model->loading(); }, 2000));
 }
 
 TEST_F(RevenueWiringTest, TheToolsConnectPathOpensSettingsThroughTheOpenerHandedIn) {

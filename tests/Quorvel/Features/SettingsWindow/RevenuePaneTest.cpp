@@ -295,7 +295,7 @@ TEST_F(RevenuePaneTest, GoalFieldStoresAGoalAndRefusesAnImpossibleOneWithItsOwnL
     field->setText("2500.4");
     field->commit();
     EXPECT_EQ(defaults->doubleValue("sales.goal"), std::optional<double>(2500.4));
-    EXPECT_EQ(field->text(), "2,500");
+    EXPECT_EQ(field->text(), "2500.4"); // kept as typed
     EXPECT_FALSE(pane.goalStatus()->text());
 
     for (const char* bad : {"-100", "1e400", "lots"}) {
@@ -309,6 +309,18 @@ TEST_F(RevenuePaneTest, GoalFieldStoresAGoalAndRefusesAnImpossibleOneWithItsOwnL
     field->setText("");
     field->commit();
     EXPECT_EQ(defaults->doubleValue("sales.goal"), std::optional<double>(0));
+    EXPECT_FALSE(pane.goalStatus()->text());
+}
+
+TEST_F(RevenuePaneTest, AFractionalGoalShownRoundedIsNotStoredRoundedWhenTheFieldIsLeft) {
+    defaults->set("sales.goal", 1500.7);
+    auto sales = model();
+    RevenuePane pane(revenueServices(*sales));
+    pane.show();
+    RevenueGoalField* field = pane.goalField();
+    EXPECT_EQ(field->text(), "1,501");
+    field->commit(); // Return, or focus leaving, with the shown text untouched
+    EXPECT_EQ(defaults->doubleValue("sales.goal"), std::optional<double>(1500.7));
     EXPECT_FALSE(pane.goalStatus()->text());
 }
 

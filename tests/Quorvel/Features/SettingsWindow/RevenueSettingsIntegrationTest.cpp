@@ -165,6 +165,21 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_EQ(stripe->status(), std::optional<QString>("Key was rejected"));
     EXPECT_FALSE(stripe->statusOK());
     EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+    // What the typed key was refused says nothing of the stored one: its
+    // next fetch still asks for the expanded charges, and no permission
+    // card shows.
+    EXPECT_FALSE(permissions.contains(SalesPermissions::Scope::stripeCharges));
+    (void)sales.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales.loading(); }, 10000));
+    const auto requests = server.requests();
+    const auto lastSales = std::find_if(requests.rbegin(), requests.rend(), [](const HttpRequest& r) {
+        return r.path == "/v1/balance_transactions";
+    });
+    ASSERT_NE(lastSales, requests.rend());
+    EXPECT_EQ(lastSales->header("authorization"), "Bearer rk_live_good");
+    EXPECT_TRUE(lastSales->target.contains("data.source")) << lastSales->target.toStdString();
+    EXPECT_TRUE(sales.refused().empty());
+    EXPECT_TRUE(pane.permissionTitles().isEmpty());
 
     // A slow answer that arrives after the key was removed shows nothing.
     stripe->keyField()->clear();

@@ -95,7 +95,12 @@ TEST_F(ClipboardStoreTest, ConcealedAndPasswordManagerCopiesAreNeverRecorded) {
     board.copyText("owned by a password manager");
     EXPECT_TRUE(store->items().empty());
 
-    make(ClipboardApps{[] { return WindowApp{QStringLiteral("Editor"), {QStringLiteral("editor")}}; }, {}});
+    make(ClipboardApps{[] {
+                           return WindowApp{QStringLiteral("Editor"), {QStringLiteral("editor")}};
+                       },
+                       [] {
+                           return WindowApp{QStringLiteral("Editor"), {QStringLiteral("editor")}};
+                       }});
     store->start();
     board.copyText("secret",
                    {QStringLiteral("text/plain"), QStringLiteral("org.nspasteboard.TransientType")});
@@ -182,6 +187,77 @@ TEST_F(ClipboardStoreTest, CopyBackMovesToTopSwallowsItsOwnChangeAndFlashes) {
     EXPECT_EQ(store->items()[0].date, clock->now());
     EXPECT_EQ(live.flash(), std::optional<QString>("Copied"));
     EXPECT_EQ(store->items().size(), 2u); // the clipboard's own report recorded nothing
+}
+
+// What the app's own tools copy (an emoji, a converted figure) is a copy
+// like any other; only the store putting an entry back is not.
+TEST_F(ClipboardStoreTest, TheAppsOwnCopiesAreRecordedOnlyItsCopyBackIsNot) {
+    store->start();
+    ClipboardAccess::Contents emoji;
+    emoji.text = QStringLiteral("\U0001F600");
+    emoji.formats = {QStringLiteral("text/plain")};
+    emoji.ours = true; // this process owns the clipboard now
+    board.copy(emoji);
+    ASSERT_EQ(texts(), (std::vector<std::string>{"\U0001F600"}));
+    board.copyText("from elsewhere");
+    clock->advance(5);
+    ASSERT_TRUE(store->copy(store->items()[1])); // the emoji, back on top
+    EXPECT_EQ(texts(), (std::vector<std::string>{"\U0001F600", "from elsewhere"}));
+    EXPECT_EQ(store->changeCount(), 3); // the copy-back was seen, not recorded
+    ClipboardAccess::Contents converted;
+    converted.text = QStringLiteral("12.5 km");
+    converted.ours = true;
+    board.copy(converted);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"12.5 km", "\U0001F600", "from elsewhere"}));
+}
+
+// A copy is credited to the program owning the selection: the active
+// window is often the notch, which did not make it. No owner, no name.
+TEST_F(ClipboardStoreTest, TheSourceIsTheSelectionOwnerNotTheActiveWindow) {
+    QString owner;
+    make(ClipboardApps{[] {
+                           return WindowApp{QStringLiteral("Quorvel"), {QStringLiteral("quorvel")}};
+                       },
+                       [&owner] {
+                           return WindowApp{owner, {owner.toLower()}};
+                       }});
+    store->start();
+    owner = QStringLiteral("Mousepad");
+    board.copyText("typed in an editor");
+    EXPECT_EQ(store->items()[0].app, std::optional<std::string>("Mousepad"));
+    owner.clear(); // xclip's window has no class
+    board.copyText("from a terminal");
+    EXPECT_EQ(store->items()[0].app, std::nullopt);
+}
+
+// A 1-bit palette PNG: its thumbnail is the picture made smaller, in its
+// own two colours, not noise.
+TEST_F(ClipboardStoreTest, APalettePictureOfOneBitMakesAFaithfulThumbnail) {
+    store->start();
+    QImage mono(400, 200, QImage::Format_Mono);
+    mono.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 255)});
+    mono.fill(0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 200; x < 400; ++x)
+            mono.setPixel(x, y, 1); // left half red, right half blue
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(mono.save(&buffer, "PNG"));
+    ClipboardAccess::Contents image;
+    image.image = bytes;
+    image.imageFormat = QStringLiteral("image/png");
+    image.formats = {QStringLiteral("image/png")};
+    board.copy(image);
+    ASSERT_EQ(store->items().size(), 1u);
+    const QImage thumb = store->thumbnail(store->items()[0]);
+    ASSERT_EQ(thumb.size(), QSize(128, 64));
+    for (int y = 2; y < 62; y += 6) {
+        for (int x = 2; x < 60; x += 6)
+            ASSERT_EQ(thumb.pixel(x, y) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF) << x << "," << y;
+        for (int x = 68; x < 126; x += 6)
+            ASSERT_EQ(thumb.pixel(x, y) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << x << "," << y;
+    }
 }
 
 TEST_F(ClipboardStoreTest, RefusedCopyBackChangesNothingAndShowsNoCopied) {

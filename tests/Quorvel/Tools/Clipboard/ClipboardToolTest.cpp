@@ -162,3 +162,33 @@ TEST_F(ClipboardToolTest, Tour) {
         EXPECT_TRUE(saveTour(filled, "clipboard", "filled-" + lookName(look)));
     }
 }
+
+// While the tool is shown its times follow the clock; hidden, nothing is
+// scheduled for them.
+TEST_F(ClipboardToolTest, RowTimesFollowTheClockWhileShownAndNothingRunsHidden) {
+    board.copyText("just now");
+    auto& t = show();
+    ASSERT_EQ(t.rows().size(), 1u);
+    ClipRow* row = t.rows()[0];
+    EXPECT_TRUE(row->accessibleDescription().endsWith("now")) << row->accessibleDescription().toStdString();
+    clock->advance(2);
+    EXPECT_TRUE(row->accessibleDescription().endsWith("2 seconds ago"))
+        << row->accessibleDescription().toStdString();
+    clock->advance(60);
+    EXPECT_TRUE(row->accessibleDescription().endsWith("1 minute ago"))
+        << row->accessibleDescription().toStdString();
+    clock->advance(3600);
+    EXPECT_TRUE(row->accessibleDescription().endsWith("1 hour ago"))
+        << row->accessibleDescription().toStdString();
+    // Past a minute, one wake a minute at most, not one a second.
+    const int before = clock->pendingCount();
+    EXPECT_GE(before, 1);
+    t.hide();
+    EXPECT_EQ(clock->pendingCount(), before - 1);
+    clock->advance(86400);
+    EXPECT_TRUE(row->accessibleDescription().endsWith("1 hour ago")); // hidden: not redrawn
+    t.show();
+    EXPECT_TRUE(row->accessibleDescription().endsWith("yesterday") ||
+                row->accessibleDescription().endsWith("1 day ago"))
+        << row->accessibleDescription().toStdString();
+}

@@ -6,6 +6,9 @@
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UserInput.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <utime.h>
 
 using namespace Quorvel;
+using namespace QuorvelTest;
 
 namespace {
 
@@ -211,12 +215,28 @@ TEST_F(QuickNoteTest, Tour) {
         LookGuard guard(look);
         QFile::remove(path("note.txt"));
         auto& empty = show();
+        empty.waitForCounts();
         settle();
         EXPECT_TRUE(saveTour(empty, "quick-note", "empty-" + lookName(look)));
         setDisk("Groceries\n- oat milk\n- lemons\n\nCall Sam about the trip on Friday.");
         auto& filled = show();
+        filled.waitForCounts();
         settle();
         EXPECT_TRUE(saveTour(filled, "quick-note", "filled-" + lookName(look)));
+        // A second picture of the focused card under the neon look comes
+        // out blank (its glow is drawn by the panel's transition, which
+        // the picture does not have): these are taken unfocused.
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(filled.editor(), &out);
+        filled.setText(filled.text() + QStringLiteral("!"));
+        filled.waitForCounts();
+        settle();
+        EXPECT_TRUE(saveTour(filled, "quick-note", "editing-" + lookName(look)));
+        clock->advance(0.6);
+        filled.copy();
+        settle();
+        EXPECT_TRUE(saveTour(filled, "quick-note", "saved-copied-" + lookName(look)));
+        clock->advance(2.0);
     }
 }
 
@@ -295,4 +315,85 @@ TEST_F(QuickNoteTest, NeonFocusGlowSurroundsTheCardWhileFocused) {
         driver().setReduceMotion(false);
         tool.reset();
     }
+}
+
+// The header follows the save: a dot and "Editing" while typing, a
+// checkmark and "Saved" on an accent capsule after the save, nothing once
+// it settles; the copy button turns into an accent checkmark for 1.2 s; the
+// font button shows the font it switches to.
+TEST_F(QuickNoteTest, HeaderShowsTheSaveCopyAndFontStates) {
+    using Shows = QuickNoteSaveIndicator::Shows;
+    auto& t = show();
+    settle();
+    QuickNoteSaveIndicator* indicator = t.saveIndicator();
+    EXPECT_FALSE(indicator->isVisible());
+    UserInput::click(t.editor());
+    UserInput::type(t.editor(), QStringLiteral("hello"));
+    EXPECT_EQ(indicator->shows(), Shows::editing);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->accessibleName(), "Editing");
+    const int editingWidth = indicator->sizeHint().width();
+    clock->advance(0.6);
+    settle(0.5);
+    EXPECT_EQ(indicator->shows(), Shows::saved);
+    EXPECT_EQ(indicator->accessibleName(), "Saved");
+    EXPECT_GT(indicator->sizeHint().width(), editingWidth - 8); // the capsule's padding
+    // The capsule: the accent at 14 % over the card, inside the indicator.
+    const QImage drawn = indicator->grab().toImage();
+    const QColor accent = Theme::accent(ToolID::quickNote);
+    const QColor corner = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2);
+    EXPECT_GT(corner.alpha(), 0) << "the capsule is drawn";
+    int accentPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.alpha() > 200 && std::abs(c.red() - accent.red()) < 40 &&
+                std::abs(c.green() - accent.green()) < 40 && std::abs(c.blue() - accent.blue()) < 40)
+                ++accentPixels;
+        }
+    EXPECT_GT(accentPixels, 10) << "the checkmark and the word in the accent";
+    clock->advance(1.8);
+    settle(1.0);
+    EXPECT_EQ(indicator->shows(), Shows::nothing);
+    EXPECT_FALSE(indicator->isVisible());
+
+    EXPECT_EQ(t.copyButton()->symbol(), Symbol("doc.on.doc"));
+    UserInput::click(t.copyButton());
+    EXPECT_EQ(t.copyButton()->symbol(), Symbol("checkmark"));
+    EXPECT_EQ(t.copyButton()->tint(), accent);
+    clock->advance(1.2);
+    EXPECT_EQ(t.copyButton()->symbol(), Symbol("doc.on.doc"));
+    EXPECT_EQ(t.copyButton()->tint(), Palette::secondary());
+
+    EXPECT_EQ(t.fontButton()->symbol(), Symbol("chevron.left.forwardslash.chevron.right"));
+    UserInput::click(t.fontButton());
+    EXPECT_TRUE(t.monospaced());
+    EXPECT_EQ(t.fontButton()->symbol(), Symbol("textformat"));
+    EXPECT_EQ(t.fontButton()->accessibleName(), "Use rounded font");
+}
+
+TEST_F(QuickNoteTest, TheCaretOpensAtTheEndAndTypingAddsThere) {
+    setDisk("Groceries\n- lemons");
+    auto& t = show();
+    settle();
+    EXPECT_EQ(t.editor()->textCursor().position(), int(QString("Groceries\n- lemons").size()));
+    UserInput::type(t.editor(), QStringLiteral("\n- oat milk"));
+    EXPECT_EQ(t.text(), "Groceries\n- lemons\n- oat milk");
+}
+
+// The footer is counted off the key path, once per change, and catches up
+// with the text.
+TEST_F(QuickNoteTest, TheFooterCountsCatchUpWithTheText) {
+    auto& t = show();
+    t.waitForCounts();
+    EXPECT_EQ(t.shownCounts(), (QStringList{"0 words", "0 characters", "0 lines"}));
+    UserInput::click(t.editor());
+    UserInput::type(t.editor(), QStringLiteral("a b"));
+    UserInput::key(t.editor(), Qt::Key_Return);
+    t.waitForCounts();
+    EXPECT_EQ(t.shownCounts(), (QStringList{"2 words", "4 characters", "2 lines"}));
+    EXPECT_EQ(t.shownCounts(), t.footerTexts());
+    t.setText(QStringLiteral("one\n\n"));
+    t.waitForCounts();
+    EXPECT_EQ(t.shownCounts(), (QStringList{"1 word", "5 characters", "3 lines"}));
 }

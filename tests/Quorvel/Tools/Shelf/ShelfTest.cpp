@@ -13,11 +13,17 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Quorvel;
 using QuorvelKit::ShelfRetention;
@@ -376,4 +382,209 @@ TEST_F(ShelfTest, TheCountRollsUpOnEveryChangeAndNotOnTheFirst) {
     drain();
     EXPECT_EQ(summary->count().text(), "3");
     EXPECT_FALSE(summary->count().isRolling());
+}
+
+// The shelf lives in the support folder, inside the home folder: pasting the
+// home folder must not copy the shelf into itself, nor anything else.
+TEST_F(ShelfTest, AFolderHoldingTheShelfOrInsideItIsRefusedAndNothingGrows) {
+    const QString home = path("home");
+    const QString root = home + "/.local/share/Quorvel/Shelf";
+    TestFiles::writeText((home + "/notes.txt").toStdString(), "n");
+    ShelfStore shelf(root, *defaults, live);
+    shelf.addFiles({home + "/notes.txt"});
+    shelf.waitUntilIdle();
+    QCoreApplication::processEvents();
+    shelf.reload(std::nullopt);
+    for (int i = 0; i < 5; ++i) {
+        shelf.waitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(shelf.items().size(), 1u);
+    const auto countEntries = [&] {
+        std::size_t n = 0;
+        for (auto it = std::filesystem::recursive_directory_iterator(root.toStdString());
+             it != std::filesystem::recursive_directory_iterator(); ++it)
+            ++n;
+        return n;
+    };
+    const std::size_t before = countEntries();
+    std::filesystem::create_symlink(home.toStdString(), path("link-to-home").toStdString());
+
+    const struct {
+        QString source;
+        const char* flash;
+    } cases[] = {
+        {home, "Can't add a folder that holds the shelf"},
+        {home + "/.local", "Can't add a folder that holds the shelf"},
+        {home + "/", "Can't add a folder that holds the shelf"},
+        {path("link-to-home"), "Can't add a folder that holds the shelf"}, // the link is followed once
+        {root, "Can't add a folder that holds the shelf"},
+        {shelf.items()[0].folder, "Already on the shelf"},
+        {shelf.items()[0].path, "Already on the shelf"},
+    };
+    for (const auto& c : cases) {
+        live.showFlash(QStringLiteral("-"));
+        shelf.addFiles({c.source});
+        for (int i = 0; i < 5; ++i) {
+            shelf.waitUntilIdle();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(live.flash(), std::optional<QString>(c.flash)) << c.source.toStdString();
+        EXPECT_EQ(shelf.items().size(), 1u) << c.source.toStdString();
+        EXPECT_EQ(countEntries(), before) << c.source.toStdString();
+    }
+}
+
+TEST_F(ShelfTest, APasteOverTheLimitIsRefusedWithAMessageAndLeavesNothing) {
+    store->setPasteLimit(10);
+    TestFiles::writeText(path("src/Big/a.txt").toStdString(), "123456");
+    TestFiles::writeText(path("src/Big/b.txt").toStdString(), "123456");
+    const struct {
+        std::function<void()> add;
+        const char* what;
+    } cases[] = {
+        {[&] { store->addFiles({source("big.txt", "12345678901")}); }, "one file"},
+        {[&] { store->addFiles({path("src/Big")}); }, "a folder adding up"},
+        {[&] {
+             store->addFiles({source("six.txt", "123456"), source("six2.txt", "123456")});
+         },
+         "two files of one paste"},
+        {[&] {
+             store->addData({{QStringLiteral("t.txt"), QByteArray(11, 'x')}});
+         },
+         "pasted data"},
+    };
+    for (const auto& c : cases) {
+        store->clear();
+        drain();
+        live.showFlash(QStringLiteral("-"));
+        c.add();
+        drain();
+        EXPECT_EQ(live.flash(),
+                  std::optional<QString>("Too large for the shelf: one paste copies at most 10 bytes"))
+            << c.what;
+        EXPECT_LE(store->items().size(), 1u) << c.what; // the first of two may fit
+        EXPECT_LE(store->totalBytes(), 10) << c.what;
+    }
+    store->addFiles({source("small.txt", "12345")});
+    drain();
+    EXPECT_EQ(live.flash(), std::optional<QString>("Added to Shelf"));
+}
+
+// A copy killed half way (here: its process ends in the middle of writing)
+// never shows as an item, and what it left is removed at the next start.
+TEST_F(ShelfTest, ACopyKilledHalfWayNeverShowsAndIsSweptAtTheNextStart) {
+    const QString root = path("Shelf");
+    QDir().mkpath(root);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        qint64 budget = 1 << 20;
+        (void)ShelfStore::storeOne(
+            root,
+            [](const QString& folder, qint64&) -> ShelfStore::Written {
+                QFile f(folder + "/movie.mkv");
+                if (f.open(QIODevice::WriteOnly)) {
+                    f.write(QByteArray(4096, 'm'));
+                    f.flush();
+                }
+                ::_exit(9); // killed before the copy completes
+            },
+            budget);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    const QStringList left = QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1) << "the half copy is on disk";
+    EXPECT_TRUE(left[0].startsWith(ShelfStore::kIncomingPrefix));
+    EXPECT_TRUE(ShelfStore::scan(root, clock->now()).empty()) << "and never listed";
+
+    ShelfStore next(root, *defaults, live); // the next start
+    next.reload(std::nullopt);
+    next.waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next.items().empty());
+    EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // A complete copy takes its item's name; a running process's copy is
+    // left alone by the sweep.
+    qint64 budget = 100;
+    const auto written = ShelfStore::storeOne(
+        root,
+        [](const QString& folder, qint64&) -> ShelfStore::Written {
+            TestFiles::writeText((folder + "/done.txt").toStdString(), "ok");
+            return {true, {}};
+        },
+        budget);
+    EXPECT_TRUE(written.ok);
+    QDir().mkpath(root + "/" + ShelfStore::kIncomingPrefix + "1-ABC"); // pid 1 runs
+    EXPECT_EQ(ShelfStore::sweepIncoming(root), 0);
+    const auto items = ShelfStore::scan(root, clock->now());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].name(), "done.txt");
+}
+
+TEST_F(ShelfTest, ANameWithLineBreaksShowsWholeOnOneLine) {
+    ShelfItem item;
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"two\nlines.txt", "two\\nlines.txt"},
+        {"cr\r\ntab\t.txt", "cr\\r\\ntab\\t.txt"},
+        {QString("bell") + QChar(7) + "x", "bell\\u0007x"},
+        {QString("para") + QChar(0x2029) + "x", "para\\u2029x"},
+        {"caf\u00e9 \u2603.txt", "caf\u00e9 \u2603.txt"},
+    };
+    for (const auto& c : cases) {
+        item.path = "/shelf/ID/" + c.name;
+        EXPECT_EQ(item.shownName(), c.shown) << c.name.toStdString();
+    }
+    store->addData({{QStringLiteral("first line\nsecond line.txt"), "x"}});
+    drain();
+    tool = std::make_unique<ShelfTool>(*store, thumbnails);
+    tool->resize(640, 300);
+    tool->show();
+    drain();
+    ASSERT_EQ(tool->tiles().size(), 1u);
+    EXPECT_EQ(tool->tiles()[0]->accessibleName(), "first line\\nsecond line.txt, 1 byte");
+    settle();
+    EXPECT_TRUE(saveTour(*tool, "shelf", "line-break-name"));
+}
+
+// A long shelf makes tiles only for the rows in view and around them;
+// scrolling brings the others in.
+TEST_F(ShelfTest, ALongShelfMakesTilesAsTheyScrollIn) {
+    const QString root = path("Shelf");
+    for (int i = 0; i < 600; ++i)
+        TestFiles::writeText(QString("%1/ITEM%2/f%2.txt").arg(root).arg(i, 4, 10, QChar('0')).toStdString(),
+                             "x");
+    store->reload(std::nullopt);
+    drain();
+    ASSERT_EQ(store->items().size(), 600u);
+    tool = std::make_unique<ShelfTool>(*store, thumbnails);
+    tool->resize(640, 300);
+    tool->show();
+    drain();
+    const auto made = tool->tiles().size();
+    EXPECT_GT(made, 0u);
+    EXPECT_LT(made, 100u);
+    EXPECT_EQ(tool->tiles().front()->item(), store->items().front());
+
+    auto* bar = tool->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(tool->tiles().empty());
+    EXPECT_EQ(tool->tiles().back()->item(), store->items().back());
+    EXPECT_LT(tool->tiles().size(), 100u);
+    EXPECT_EQ(tool->tiles().back()->geometry(), tool->cellRect(599));
+    // The drop-more tile stays last, after every item.
+    EXPECT_EQ(tool->dropMoreTile()->geometry(), tool->cellRect(600));
+    EXPECT_EQ(tool->summaryText(), "600 items \u00B7 600 bytes");
+    settle();
+    EXPECT_TRUE(saveTour(*tool, "shelf", "long-scrolled-to-the-end"));
 }

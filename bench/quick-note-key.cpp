@@ -1,0 +1,110 @@
+// One key typed into a 4 MB Quick Note, as the user sees it: the key event
+// through the editor, the view's own work for the change, and the repaint
+// that follows. The counts of the footer are made off the main thread; the
+// second figure is how long they take to catch up with a change.
+// Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/quick-note-key
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Notes/QuickNoteTool.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Quorvel;
+
+namespace {
+
+// About `bytes` of prose in lines of some sixty characters.
+QByteArray note(qsizetype bytes) {
+    static const char* kWords[] = {"the",    "quick", "brown", "fox",    "jumps", "over", "lazy",
+                                   "dog",    "call",  "Sam",   "about",  "the",   "trip", "on",
+                                   "Friday", "oat",   "milk",  "lemons", "and",   "notes"};
+    QByteArray text;
+    text.reserve(bytes + 64);
+    int i = 0, line = 0;
+    while (text.size() < bytes) {
+        const QByteArray w(kWords[i++ % 20]);
+        text += w;
+        line += int(w.size()) + 1;
+        if (line > 60) {
+            text += '\n';
+            line = 0;
+        } else {
+            text += ' ';
+        }
+    }
+    return text;
+}
+
+struct Note {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    LiveStatus live;
+    std::unique_ptr<QuickNoteFile> file;
+    std::unique_ptr<QuickNoteTool> tool;
+
+    explicit Note(qsizetype bytes) {
+        QFile f(dir.filePath(QStringLiteral("note.txt")));
+        f.open(QIODevice::WriteOnly);
+        f.write(note(bytes));
+        f.close();
+        file = std::make_unique<QuickNoteFile>(dir.filePath(QStringLiteral("note.txt")));
+        tool = std::make_unique<QuickNoteTool>(*file, defaults, live);
+        tool->resize(600, 260);
+        tool->show();
+        QApplication::processEvents();
+        tool->waitForCounts();
+        tool->editor()->setFocus();
+    }
+    void key(Qt::Key k, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(tool->editor(), &press);
+        QApplication::sendEvent(tool->editor(), &release);
+        QApplication::processEvents(); // the repaint
+    }
+};
+
+void keyIn4MBNote(benchmark::State& state) {
+    Note n(4 * 1024 * 1024);
+    int i = 0;
+    for (auto _ : state) {
+        if (++i % 2)
+            n.key(Qt::Key_A, QStringLiteral("a"));
+        else
+            n.key(Qt::Key_Backspace, QString());
+    }
+    state.counters["noteBytes"] = double(n.tool->text().size());
+}
+BENCHMARK(keyIn4MBNote)->Unit(benchmark::kMillisecond);
+
+void countsCatchUpIn4MBNote(benchmark::State& state) {
+    Note n(4 * 1024 * 1024);
+    for (auto _ : state) {
+        n.key(Qt::Key_A, QStringLiteral("a"));
+        n.tool->waitForCounts();
+        state.PauseTiming();
+        n.key(Qt::Key_Backspace, QString());
+        n.tool->waitForCounts();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(countsCatchUpIn4MBNote)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
