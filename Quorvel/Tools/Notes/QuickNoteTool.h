@@ -74,7 +74,6 @@ public:
     void setText(const QString& text); // as if typed
     SaveState state() const { return state_; }
     int savedTick() const { return savedTick_; }
-    bool copied() const { return copied_; }
     bool monospaced() const { return monospaced_; }
     QuorvelKit::QuickNoteText::Counts counts() const;
     QStringList footerTexts() const; // "0 words", "0 characters", "0 lines"

@@ -200,11 +200,6 @@ QSize ShelfTile::sizeHint() const {
     return QSize(int(ShelfTool::kTileMin), int(kHeight));
 }
 
-QStringList ShelfTile::menuTitles() {
-    return {QStringLiteral("Open"), QStringLiteral("Show in file manager"), QString(),
-            QStringLiteral("Remove")};
-}
-
 QRectF ShelfTile::revealRect() const {
     return QRectF(width() - 5 - 20 - 3 - 20, 5, 20, 20);
 }

@@ -33,8 +33,6 @@ public:
     QRectF removeRect() const;
     static constexpr double kHeight = 118;
     QSize sizeHint() const override;
-    // The actions of the context menu, in order ("" for the divider).
-    static QStringList menuTitles();
     void open();
     void reveal();
     void remove();

@@ -196,12 +196,13 @@ TEST_F(QuickNoteTest, TwoStepClearCopyAndFont) {
 
     t.setText(QStringLiteral("copy"));
     t.copy();
-    EXPECT_TRUE(t.copied());
+    EXPECT_EQ(t.copyButton()->symbol(), Symbol("checkmark"));
     EXPECT_EQ(live.flash(), std::optional<QString>("Note copied"));
     clock->advance(1.0);
     t.copy();
     clock->advance(0.2);
-    EXPECT_FALSE(t.copied()); // the first copy's reset is not postponed
+    // The first copy's reset is not postponed by the second.
+    EXPECT_EQ(t.copyButton()->symbol(), Symbol("doc.on.doc"));
 
     EXPECT_FALSE(t.monospaced());
     t.toggleFont();

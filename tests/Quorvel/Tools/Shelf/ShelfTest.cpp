@@ -6,15 +6,19 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -267,7 +271,21 @@ TEST_F(ShelfTest, ToolShowsZoneGridSummaryAndTwoStepClear) {
     EXPECT_EQ(tool->summaryText(), "1 item \u00B7 5 bytes");
     ASSERT_EQ(tool->tiles().size(), 1u);
     EXPECT_EQ(tool->tiles()[0]->accessibleName(), "a.txt, 5 bytes");
-    EXPECT_EQ(ShelfTile::menuTitles(), (QStringList{"Open", "Show in file manager", "", "Remove"}));
+    // A right click on the tile opens its menu: its actions, read off the
+    // menu on screen, then closed.
+    QStringList titles;
+    QTimer closer; // looks for the menu once it is up, reads it, closes it
+    QObject::connect(&closer, &QTimer::timeout, [&titles, &closer] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (const QAction* action : menu->actions())
+            titles << (action->isSeparator() ? QString() : action->text());
+        menu->close();
+        closer.stop();
+    });
+    closer.start(10);
+    QuorvelTest::UserInput::click(tool->tiles()[0], Qt::RightButton);
+    EXPECT_EQ(titles, (QStringList{"Open", "Show in file manager", "", "Remove"}));
 
     QDir().mkpath(path("src/Folder/x"));
     store->clear();
