@@ -121,7 +121,11 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
         box->setObjectName(QStringLiteral("ResetConfirmation"));
         box->setTextFormat(Qt::PlainText);
         auto* yes = box->addButton(QStringLiteral("Reset All Settings"), QMessageBox::DestructiveRole);
-        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        auto* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        // Return and Escape both keep the settings: only a deliberate press
+        // of the destructive button resets them.
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         connect(box, &QMessageBox::buttonClicked, this, [this, yes](QAbstractButton* b) {
