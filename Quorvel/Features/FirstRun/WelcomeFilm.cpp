@@ -5,6 +5,7 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -41,10 +42,19 @@ std::optional<QString> WelcomeFilm::filePath() {
     Lookup& state = lookup();
     if (!state.done) {
         state.done = true;
-        const QString found =
-            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(kRelativePath));
-        // Only a regular file is handed to the player.
-        if (!found.isEmpty() && QFileInfo(found).isFile()) state.path = found;
+        const QString name = QString::fromLatin1(kFileName);
+        const QString binaries = QCoreApplication::applicationDirPath();
+        const QStringList candidates{
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("quorvel/") + name),
+            binaries + QLatin1Char('/') + name,
+            binaries + QStringLiteral("/../share/quorvel/") + name,
+        };
+        for (const QString& found : candidates) {
+            // Only a regular file is handed to the player.
+            if (found.isEmpty() || !QFileInfo(found).isFile()) continue;
+            state.path = QFileInfo(found).absoluteFilePath();
+            break;
+        }
     }
     return state.path;
 }

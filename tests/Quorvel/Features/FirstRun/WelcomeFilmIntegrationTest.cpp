@@ -140,7 +140,7 @@ TEST_F(WelcomeFilmTourIntegration, WelcomeFilmPlayingAndEnded) {
     QDir().mkpath(folder);
     QDir().mkpath(dir.filePath("data/quorvel"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"),
-                            dir.filePath("data/quorvel/Welcome.mp4")));
+                            dir.filePath("data/quorvel/Welcome.webm")));
     WelcomeFilm::resetLookup();
     auto& onboarding = onboardingController;
     onboarding.show(0);
