@@ -93,7 +93,20 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent, int loadL
         const QImage image = frame.toImage();
         if (image.isNull()) return;
         picture_ = image;
+        pictureShown_ = true;
         Q_EMIT pictureChanged();
+        // Not from inside the frame's own delivery: a seek issued there
+        // stops the media pipeline with a stream error.
+        if (seekWhenLoaded_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (seekWhenLoaded_) seekToLastFrame();
+                },
+                Qt::QueuedConnection);
+    });
+    connect(player_, &QMediaPlayer::durationChanged, this, [this] {
+        if (seekWhenLoaded_) seekToLastFrame();
     });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         // Any word past loading, good or bad, ends the wait.
@@ -148,6 +161,7 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent, int loadL
 }
 
 void WelcomeFilm::load(const QUrl& source) {
+    pictureShown_ = false;
     player_->setSource(source);
     if (!failed_) loadLimit_->start();
 }
@@ -190,9 +204,16 @@ void WelcomeFilm::skipToEnd(bool muted) {
 
 void WelcomeFilm::seekToLastFrame() {
     const qint64 duration = player_->duration();
-    if (duration <= 0) {
-        // The length is not known before the film is loaded; seek then.
-        seekWhenLoaded_ = player_->mediaStatus() != QMediaPlayer::InvalidMedia;
+    if (duration <= 0 || !pictureShown_) {
+        // The length is not known before the film is loaded, and the media
+        // pipeline drops a seek issued before its first picture is out (the
+        // card would keep the opening frame): seek once both are there.
+        const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+        seekWhenLoaded_ = status != QMediaPlayer::InvalidMedia;
+        // A loaded film shows its first picture once paused; a stopped one
+        // shows nothing and would wait for ever.
+        if (!pictureShown_ && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia))
+            player_->pause();
         return;
     }
     seekWhenLoaded_ = false;

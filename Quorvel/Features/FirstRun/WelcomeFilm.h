@@ -87,7 +87,9 @@ private:
     bool ended_ = false;
     bool muted_ = false;
     bool failed_ = false;
+    // A seek to the last frame waits for the length and the first picture.
     bool seekWhenLoaded_ = false;
+    bool pictureShown_ = false;
     bool restarting_ = false;
     QImage picture_;
 };
