@@ -1,6 +1,7 @@
 #include "Quorvel/App/AppDelegate.h"
 
 #include "Quorvel/App/AgentAlertsBridge.h"
+#include "Quorvel/App/BuildId.h"
 #include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/RevenueWiring.h"
@@ -319,7 +320,7 @@ int runApplication(int& argc, char** argv) {
         .hasMicrophone = [] { return !QMediaDevices::audioInputs().isEmpty(); },
         .updater = &stores->updater(),
         .version = QStringLiteral(QUORVEL_VERSION),
-        .build = QString(),
+        .build = QString::fromLatin1(buildIdentifier()),
     });
     SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
     installFirstRun(*stores, *notch, *alertsLink, *onboarding, *whatsNew);

@@ -792,6 +792,7 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
                                         QStringLiteral(")"),
                                     12, 400, SettingsText::secondary);
     vline->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    vline->setAccessibleName(vline->text());
     texts->addWidget(vline);
     auto* tagline = new SettingsLabel(
         QStringLiteral("Twenty tools in your notch: revenue, AI usage, music, files, timers and more."), 12,
