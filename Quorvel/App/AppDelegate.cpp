@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/App/VoiceWiring.h"
+#include "Quorvel/Shell/AppIcon.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "Quorvel/Shell/AppHotkey.h"
@@ -209,12 +210,7 @@ int runApplication(int& argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     // The first-run windows and the desktop's task switcher show it.
-    {
-        QIcon icon;
-        for (int size : {32, 64, 128, 256})
-            icon.addPixmap(QPixmap::fromImage(applicationIconImage(size)));
-        QApplication::setWindowIcon(icon);
-    }
+    QApplication::setWindowIcon(AppIcon::icon());
     // A tray utility: closing a window (settings, onboarding) never quits;
     // only the tray menu's Quit does.
     app.setQuitOnLastWindowClosed(false);
