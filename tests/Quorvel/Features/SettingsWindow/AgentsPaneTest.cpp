@@ -2,6 +2,7 @@
 #include "SettingsFixture.h"
 #include "tests/support/StoredAgentAlerts.h"
 
+#include <QDir>
 #include <QImage>
 #include <QSlider>
 
@@ -141,4 +142,6 @@ TEST_F(AgentsPaneTest, ErrorLineCarriesItsWarningGlyph) {
             if (c.red() > 200 && c.green() < 140 && c.blue() < 120) ++red;
         }
     EXPECT_GT(red, 20) << "no warning glyph before the error text";
+    QDir().mkpath(QStringLiteral(QUORVEL_TOUR_DIR "/settings"));
+    picture.save(QStringLiteral(QUORVEL_TOUR_DIR "/settings/agents-error-line.png"));
 }
