@@ -38,23 +38,26 @@ constexpr qint64 kLastFrameBeforeEndMs = 17;
 
 } // namespace
 
+std::optional<QString> WelcomeFilm::locate(const QString& binaryDir) {
+    const QString name = QString::fromLatin1(kFileName);
+    const QStringList candidates{
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("quorvel/") + name),
+        binaryDir + QLatin1Char('/') + name,
+        binaryDir + QStringLiteral("/../share/quorvel/") + name,
+    };
+    for (const QString& found : candidates) {
+        // Only a regular file is handed to the player.
+        if (found.isEmpty() || !QFileInfo(found).isFile()) continue;
+        return QFileInfo(found).absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> WelcomeFilm::filePath() {
     Lookup& state = lookup();
     if (!state.done) {
         state.done = true;
-        const QString name = QString::fromLatin1(kFileName);
-        const QString binaries = QCoreApplication::applicationDirPath();
-        const QStringList candidates{
-            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("quorvel/") + name),
-            binaries + QLatin1Char('/') + name,
-            binaries + QStringLiteral("/../share/quorvel/") + name,
-        };
-        for (const QString& found : candidates) {
-            // Only a regular file is handed to the player.
-            if (found.isEmpty() || !QFileInfo(found).isFile()) continue;
-            state.path = QFileInfo(found).absoluteFilePath();
-            break;
-        }
+        state.path = locate(QCoreApplication::applicationDirPath());
     }
     return state.path;
 }

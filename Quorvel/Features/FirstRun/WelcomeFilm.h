@@ -37,6 +37,8 @@ public:
     // data folders (where a user may put another), else beside the binary
     // (a build tree), else in the installed share/quorvel beside its bin.
     static std::optional<QString> filePath();
+    // The same search for binaries in `binaryDir` (no caching).
+    static std::optional<QString> locate(const QString& binaryDir);
     // Forgets the looked-up answer (tests change the data folders).
     static void resetLookup();
 
