@@ -6,9 +6,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 
-#include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 
