@@ -1,12 +1,14 @@
 #include "Quorvel/App/AppDelegate.h"
 
 #include "Quorvel/App/AgentAlertsBridge.h"
+#include "Quorvel/App/BuildId.h"
 #include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/RevenueWiring.h"
 #include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/App/ToolList.h"
 #include "Quorvel/App/VoiceWiring.h"
+#include "Quorvel/Shell/AppIcon.h"
 #include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "Quorvel/Shell/AppHotkey.h"
@@ -215,12 +217,7 @@ int runApplication(int& argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     // The first-run windows and the desktop's task switcher show it.
-    {
-        QIcon icon;
-        for (int size : {32, 64, 128, 256})
-            icon.addPixmap(QPixmap::fromImage(applicationIconImage(size)));
-        QApplication::setWindowIcon(icon);
-    }
+    QApplication::setWindowIcon(AppIcon::icon());
     // A tray utility: closing a window (settings, onboarding) never quits;
     // only the tray menu's Quit does.
     app.setQuitOnLastWindowClosed(false);
@@ -326,7 +323,7 @@ int runApplication(int& argc, char** argv) {
         .hasMicrophone = [] { return !QMediaDevices::audioInputs().isEmpty(); },
         .updater = &stores->updater(),
         .version = QStringLiteral(QUORVEL_VERSION),
-        .build = QString(),
+        .build = QString::fromLatin1(buildIdentifier()),
     });
     SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
     installFirstRun(*stores, *notch, *alertsLink, *onboarding, *whatsNew);

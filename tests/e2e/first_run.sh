@@ -29,11 +29,10 @@ value_of() {
     "$defaults" "$1"
 }
 
-# The welcome film, where the application looks for it; the Claude Code
-# settings file starts out as something that is not JSON.
-fixtures="$(dirname "$0")/../fixtures/first-run"
+# The welcome film is the one the build made, beside the binaries; the
+# Claude Code settings file starts out as something that is not JSON.
+[ -s "$(dirname "$bin")/Welcome.webm" ] || fail "the build made no welcome film beside $bin"
 mkdir -p "$XDG_DATA_HOME/quorvel" "$HOME/.claude"
-cp "$fixtures/welcome.webm" "$XDG_DATA_HOME/quorvel/Welcome.mp4"
 printf 'not json {\n' >"$HOME/.claude/settings.json"
 cp "$HOME/.claude/settings.json" "$HOME/claude-before.json"
 mode_of() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get("openMode",{}).get("value",""))' "$defaults"; }
@@ -56,6 +55,7 @@ wait_until 5 bash -c "[ \"\$(xdotool getactivewindow getwindowname 2>/dev/null)\
 # the notch opens on Home and closes again 1.6 s later.
 wait_until 5 has_line $'^Skip setup\t' || fail "the first step is not the welcome"
 has_line $'^Get started\t' && fail "Get started showed while the film plays"
+shot && save_shot "$tour/firstrun/e2e-welcome-film-start.png"
 wait_until 30 has_line $'^Get started\t' || fail "Get started never came after the film"
 wait_until 3 panel_open || fail "the notch did not open when the film ended"
 opened=$(now)
@@ -79,6 +79,17 @@ read -r hx hy < <(centre_of $'^Hover: Move the pointer')
 click_at "$hx" "$hy"
 wait_until 5 bash -c "[ \"\$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get(\"openMode\",{}).get(\"value\",\"\"))' '$defaults')\" = hover ]" ||
   fail "Hover did not write openMode back ($(mode_of))"
+
+# Back to Welcome: the film stands on its last frame with "Get started"
+# at once, and no second demonstration.
+xdotool key ctrl+Left
+wait_until 3 has_line $'^Get started\t' || fail "Back to Welcome did not offer Get started at once"
+sleep 1.5
+shot && save_shot "$tour/firstrun/e2e-welcome-film-back.png"
+panel_closed || fail "Back to Welcome ran the demonstration again"
+xdotool key Return
+wait_until 5 has_line $'^How Quorvel opens\t' || fail "Return did not move on from Welcome again"
+sleep 0.5
 
 xdotool key Return
 wait_until 5 has_line $'^Pick a look\t' || fail "the step after Your computer is not the look"
@@ -191,9 +202,10 @@ wait_until 5 bash -c "! xdotool search --onlyvisible --name \"^What's New in Quo
   fail "Return did not close What's New"
 stop_app
 
-# A film that cannot be played: the drawn welcome takes its place, and
+# A film that cannot be played (one in the data folder comes first): the
+# drawn welcome takes its place, and
 # Return moves on within 3 s of the launch.
-head -c 4000 /dev/urandom >"$XDG_DATA_HOME/quorvel/Welcome.mp4"
+head -c 4000 /dev/urandom >"$XDG_DATA_HOME/quorvel/Welcome.webm"
 python3 - "$defaults" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))

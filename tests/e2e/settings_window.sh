@@ -2,7 +2,8 @@
 # The settings window end to end: the panel header's Settings button (the
 # same route as the tray menu's Settings) opens it on General; typing into
 # the sidebar's search narrows the page list; Ctrl+2 shows the Notch page;
-# a click on its open-mode control changes the defaults file.
+# a click on its open-mode control changes the defaults file; About names the
+# commit the binary was built from.
 # Usage: settings_window.sh QUORVEL_BINARY TOUR_DIR (inside the session harness)
 set -euo pipefail
 [ -n "${E2E_TRACE:-}" ] && set -x
@@ -61,6 +62,19 @@ wait_until 5 bash -c "grep -q '\"click\"' '$XDG_CONFIG_HOME/Quorvel/defaults.jso
   fail "a click on Click did not change the defaults file"
 [ "$(defaults_value openMode)" = "click" ] || fail "openMode is not click"
 shot && save_shot "$tour/settings/e2e-notch.png"
+
+# About names the build: the commit the binary was built from.
+read -r bx by < <(centre_of $'^About\t')
+click_at "$bx" "$by"
+wait_until 5 has_line $'^Version 1[.]0[.]2 [(]' || fail "About shows no version line: $(grep -e About -e Version "$texts" | tr "\t\n" "  ")"
+build=$(grep -o $'^Version 1[.]0[.]2 ([^)]*)' "$texts" | tail -1 | sed 's/.*(\(.*\))/\1/')
+src="$(dirname "$0")/../.."
+if git -C "$src" rev-parse --show-toplevel >/dev/null 2>&1; then
+  [[ "$build" =~ ^[0-9a-f]{12}(-dirty)?$ ]] || fail "About names the build [$build], not a commit"
+  [[ "$(git -C "$src" rev-parse HEAD)" == "${build%-dirty}"* ]] || fail "About names $build, not the checkout's commit"
+fi
+sleep 0.5
+shot && save_shot "$tour/settings/e2e-about.png"
 stop_app
 rm -rf "$hook"
 echo "settings window: ok"

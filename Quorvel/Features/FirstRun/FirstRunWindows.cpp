@@ -6,6 +6,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/AppIcon.h"
 #include "Quorvel/Shell/NotchShape.h"
 #include "Quorvel/Foundation/QtText.h"
 
@@ -261,17 +262,17 @@ protected:
         p.scale(scale, scale);
         p.translate(-c);
         const QRectF icon(c.x() - 36, c.y() - 36, 72, 72);
+        // The glow follows the icon's body, inside the icon's margin.
+        const QRectF body = icon.adjusted(72 * 0.09, 72 * 0.09, -72 * 0.09, -72 * 0.09);
         for (int i = 6; i >= 1; --i) {
             QColor g = kGreen;
             g.setAlphaF(float(0.35 * 0.2 * (1.0 - (i - 1) / 6.0)));
             const double grow = 18.0 * i / 6.0;
             QPainterPath halo;
-            halo.addRoundedRect(icon.adjusted(-grow, -grow, grow, grow), 16 + grow, 16 + grow);
+            halo.addRoundedRect(body.adjusted(-grow, -grow, grow, grow), 14 + grow, 14 + grow);
             p.fillPath(halo, g);
         }
-        const QIcon app = QGuiApplication::windowIcon();
-        const QImage image = app.isNull() ? applicationIconImage(144) : app.pixmap(144, 144).toImage();
-        p.drawImage(icon, image);
+        AppIcon::paint(p, icon);
     }
 };
 
@@ -329,38 +330,6 @@ protected:
 };
 
 } // namespace
-
-QImage applicationIconImage(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = size / 72.0;
-    p.scale(s, s);
-    const QRectF square(2, 2, 68, 68);
-    QPainterPath body;
-    body.addRoundedRect(square, 16, 16);
-    QLinearGradient g(square.topLeft(), square.bottomLeft());
-    g.setColorAt(0, QColor(28, 30, 40));
-    g.setColorAt(1, QColor(8, 9, 12));
-    p.fillPath(body, g);
-    p.setClipPath(body);
-    QRadialGradient glow(QPointF(36, 30), 34);
-    QColor green = kGreen;
-    green.setAlphaF(0.35f);
-    glow.setColorAt(0, green);
-    glow.setColorAt(1, Qt::transparent);
-    p.fillRect(square, glow);
-    const NotchShape notch{5, 10};
-    p.fillPath(notch.path(QRectF(14, 2, 44, 22)), Qt::black);
-    p.setPen(QPen(kGreen, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(27, 14), QPointF(45, 14));
-    p.setClipping(false);
-    p.setPen(QPen(OB::white(0.12), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(body);
-    return image;
-}
 
 WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString version,
                            std::function<void()> close, QWidget* parent)

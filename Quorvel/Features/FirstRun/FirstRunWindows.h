@@ -113,6 +113,8 @@ public:
                  QWidget* parent = nullptr);
     QAbstractButton* continueButton() const { return continue_; }
     QScrollArea* body() const { return body_; }
+    // The application's icon in the header.
+    QWidget* icon() const { return icon_; }
     double appear() const { return shown_.value(); }
     const std::vector<QuorvelKit::ReleaseNote>& notes() const { return notes_; }
 
@@ -156,9 +158,5 @@ private:
     FirstRunServices services_;
     QPointer<FirstRunWindow> window_;
 };
-
-// The application's icon: a black notch over a dark rounded square with a
-// green glow; window icons and What's New's header.
-QImage applicationIconImage(int size);
 
 } // namespace Quorvel

@@ -411,6 +411,45 @@ void NotchOpeningArt::paint(QPainter& p, QPointF topCentre) const {
     p.restore();
 }
 
+namespace {
+NotchOpeningArt welcomeNotch(const WelcomeScene& scene) {
+    NotchOpeningArt art;
+    art.palette = LookPalette{QuorvelKit::ThemeStyle::neon};
+    art.closed = QSizeF(104, 20);
+    art.panel = QSizeF(380, 150);
+    art.open = scene.open;
+    art.reveal = scene.reveal;
+    return art;
+}
+} // namespace
+
+QRectF WelcomeScene::notchRect() const {
+    return welcomeNotch(*this).notchRect(QPointF(kSize.width() / 2.0, 0));
+}
+
+void WelcomeScene::paint(QPainter& p) const {
+    const qreal ratio = p.device()->devicePixelRatioF();
+    QImage layer(kSize * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    const QRectF area(QPointF(0, 0), QSizeF(kSize));
+    {
+        QPainter l(&layer);
+        l.setRenderHint(QPainter::Antialiasing);
+        l.setRenderHint(QPainter::TextAntialiasing);
+        DesktopStrip{18, QColor::fromRgbF(0.2275f, 0.1804f, 0.5608f)}.paint(l, area);
+        welcomeNotch(*this).paint(l, QPointF(area.width() / 2.0, 0));
+        // The lower edge fades out.
+        l.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient fade(0, 0, 0, area.height());
+        fade.setColorAt(0, Qt::black);
+        fade.setColorAt(0.5, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        l.fillRect(area, fade);
+    }
+    p.drawImage(area, layer);
+}
+
 bool screenHasNotch(std::span<const double> topInsets) {
     return std::any_of(topInsets.begin(), topInsets.end(), [](double inset) { return inset > 0; });
 }

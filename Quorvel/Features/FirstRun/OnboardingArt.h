@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 
 #include <array>
@@ -98,6 +99,18 @@ struct NotchOpeningArt {
     void paint(QPainter& painter, QPointF topCentre) const;
     // The notch body's rectangle for a frame at `topCentre`.
     QRectF notchRect(QPointF topCentre) const;
+};
+
+// The Welcome step's illustration, which the welcome film is also made of:
+// the desktop strip with the notch opening into its miniature panel in the
+// neon look, its lower edge fading out.
+struct WelcomeScene {
+    static constexpr QSize kSize{520, 200};
+    double open = 0;
+    double reveal = 0;
+    // Into a kSize frame at the painter's origin.
+    void paint(QPainter& painter) const;
+    QRectF notchRect() const;
 };
 
 // Any screen reporting a top inset (a camera notch) counts. The window

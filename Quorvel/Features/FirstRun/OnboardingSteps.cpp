@@ -1,10 +1,11 @@
 #include "Quorvel/Features/FirstRun/OnboardingSteps.h"
 
+#include "Quorvel/Features/FirstRun/OnboardingArt.h"
+
 #include "QuorvelKit/FirstRun/OnboardingSteps.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
 #include "Quorvel/Settings/AppSettings.h"
-#include "Quorvel/Shell/NotchShape.h"
 #include "Quorvel/Foundation/QtText.h"
 
 #include <QEvent>
@@ -67,91 +68,20 @@ void LookPreview::setStyle(ThemeStyle style) {
 
 void LookPreview::paintArt(QPainter& p, ThemeStyle style, double opacity, double scale) {
     if (opacity <= 0.001) return;
-    const LookPalette palette{style};
+    NotchOpeningArt art;
+    art.palette = LookPalette{style};
+    art.closed = QSizeF(104, 20);
+    art.panel = QSizeF(400, 156);
+    art.open = 1;
+    art.reveal = 1;
+    const QPointF topCentre(width() / 2.0, 0);
     p.save();
     p.setOpacity(opacity);
-    const QRectF panel((width() - 400) / 2.0, 0, 400, 156);
     // Scaled about the top centre while it comes in.
-    p.translate(panel.center().x(), panel.top());
+    p.translate(topCentre);
     p.scale(scale, scale);
-    p.translate(-panel.center().x(), -panel.top());
-    const NotchShape shape{12, 22};
-    const QPainterPath outline = shape.path(panel);
-    for (int i = 5; i >= 1; --i) {
-        QColor s(0, 0, 0);
-        s.setAlphaF(float(0.6 * 0.25 * (1.0 - (i - 1) / 5.0)));
-        const double grow = 18.0 * i / 5.0;
-        p.fillPath(shape.path(panel.adjusted(-grow / 2, 0, grow / 2, grow).translated(0, 8)), s);
-    }
-    p.fillPath(outline, Qt::black);
-    p.setPen(QPen(OB::white(0.10), 0.75));
-    p.drawPath(outline);
-    p.setClipPath(outline);
-    // The miniature panel: a dock of tool glyphs, the takings, a bar chart
-    // of the plan usage and a playing song.
-    const QRectF inner = panel.adjusted(22 + 12, 10, -22 - 12, -10);
-    const std::array<ToolID, 8> dock{ToolID::home,       ToolID::sales, ToolID::aiUsage,  ToolID::system,
-                                     ToolID::nowPlaying, ToolID::shelf, ToolID::calendar, ToolID::weather};
-    const double cell = 22;
-    const double dockWidth = double(dock.size()) * cell + double(dock.size() - 1) * 6;
-    double x = inner.center().x() - dockWidth / 2;
-    for (std::size_t i = 0; i < dock.size(); ++i) {
-        const QRectF box(x, inner.top() + 2, cell, cell);
-        QPainterPath sq;
-        sq.addRoundedRect(box, 6, 6);
-        QColor fill = palette.accent(dock[i]);
-        fill.setAlphaF(i == 1 ? 0.28f : 0.12f);
-        p.fillPath(sq, fill);
-        if (auto symbol = Symbol::named(QuorvelKit::symbol(dock[i])))
-            drawSymbol(p, *symbol, box, 10, palette.accent(dock[i]));
-        x += cell + 6;
-    }
-    const double top = inner.top() + cell + 14;
-    const QRectF left(inner.left(), top, inner.width() * 0.48, inner.bottom() - top);
-    const QRectF right(left.right() + inner.width() * 0.04, top, inner.width() * 0.48, inner.bottom() - top);
-    for (const QRectF& card : {left, right}) {
-        QPainterPath c;
-        c.addRoundedRect(card, 10, 10);
-        p.fillPath(c, OB::white(0.06));
-    }
-    const QColor sales = palette.accent(ToolID::sales);
-    const bool neon = style == ThemeStyle::neon;
-    p.setFont(Fonts::system(8, Fonts::Weight::semibold));
-    p.setPen(OB::white(0.5));
-    p.drawText(left.adjusted(10, 8, -8, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("TODAY"));
-    p.setFont(Fonts::system(22, Fonts::Weight::bold));
-    if (neon) {
-        QColor g = sales;
-        g.setAlphaF(0.35f);
-        p.setPen(g);
-        for (double d : {-1.0, 1.0})
-            p.drawText(left.adjusted(10 + d, 20, -8 + d, 0), Qt::AlignLeft | Qt::AlignTop,
-                       QStringLiteral("$1,284"));
-    }
-    p.setPen(sales);
-    p.drawText(left.adjusted(10, 20, -8, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("$1,284"));
-    const QColor usage = palette.accent(ToolID::aiUsage);
-    const std::array<double, 9> bars{0.3, 0.55, 0.4, 0.8, 0.65, 0.9, 0.5, 0.7, 0.95};
-    const double bw = (right.width() - 20 - 8 * 4) / 9;
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double h = (right.height() - 22) * bars[i];
-        const QRectF bar(right.left() + 10 + double(i) * (bw + 4), right.bottom() - 10 - h, bw, h);
-        QPainterPath b;
-        b.addRoundedRect(bar, 2, 2);
-        QColor k = usage;
-        k.setAlphaF(i == bars.size() - 1 ? 1.0f : 0.55f);
-        p.fillPath(b, k);
-    }
-    const QColor music = palette.accent(ToolID::nowPlaying);
-    const QPointF dot(left.left() + 16, left.bottom() - 12);
-    if (neon) glowDot(p, dot, 4, music, 1, 6);
-    p.setBrush(music);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(dot, 4, 4);
-    p.setFont(Fonts::system(8, Fonts::Weight::medium));
-    p.setPen(OB::white(0.6));
-    p.drawText(QRectF(dot.x() + 8, dot.y() - 7, left.width() - 30, 14), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Night Drive"));
+    p.translate(-topCentre);
+    art.paint(p, topCentre);
     p.restore();
 }
 
@@ -167,20 +97,7 @@ void LookPreview::paintEvent(QPaintEvent*) {
         QPainter s(&strip);
         s.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
-        QPainterPath body;
-        body.addRoundedRect(r, 16, 16);
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, OB::rgb(0x4B2E83, 0.55));
-        g.setColorAt(0.5, QColor(16, 19, 30));
-        g.setColorAt(1, QColor(7, 8, 11));
-        s.fillPath(body, g);
-        s.setClipPath(body);
-        s.fillRect(QRectF(0, 0, r.width(), 14), OB::white(0.06));
-        s.setClipping(false);
-        QPainterPath edge;
-        edge.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 15.5, 15.5);
-        s.setPen(QPen(OB::white(0.08), 1));
-        s.drawPath(edge);
+        DesktopStrip{16, OB::rgb(0x4B2E83)}.paint(s, r);
         s.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         QLinearGradient mask(r.topLeft(), r.bottomLeft());
         mask.setColorAt(0, Qt::black);

@@ -5,6 +5,7 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -37,14 +38,26 @@ constexpr qint64 kLastFrameBeforeEndMs = 17;
 
 } // namespace
 
+std::optional<QString> WelcomeFilm::locate(const QString& binaryDir) {
+    const QString name = QString::fromLatin1(kFileName);
+    const QStringList candidates{
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("quorvel/") + name),
+        binaryDir + QLatin1Char('/') + name,
+        binaryDir + QStringLiteral("/../share/quorvel/") + name,
+    };
+    for (const QString& found : candidates) {
+        // Only a regular file is handed to the player.
+        if (found.isEmpty() || !QFileInfo(found).isFile()) continue;
+        return QFileInfo(found).absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> WelcomeFilm::filePath() {
     Lookup& state = lookup();
     if (!state.done) {
         state.done = true;
-        const QString found =
-            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(kRelativePath));
-        // Only a regular file is handed to the player.
-        if (!found.isEmpty() && QFileInfo(found).isFile()) state.path = found;
+        state.path = locate(QCoreApplication::applicationDirPath());
     }
     return state.path;
 }
@@ -83,7 +96,20 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent, int loadL
         const QImage image = frame.toImage();
         if (image.isNull()) return;
         picture_ = image;
+        pictureShown_ = true;
         Q_EMIT pictureChanged();
+        // Not from inside the frame's own delivery: a seek issued there
+        // stops the media pipeline with a stream error.
+        if (seekWhenLoaded_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (seekWhenLoaded_) seekToLastFrame();
+                },
+                Qt::QueuedConnection);
+    });
+    connect(player_, &QMediaPlayer::durationChanged, this, [this] {
+        if (seekWhenLoaded_) seekToLastFrame();
     });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         // Any word past loading, good or bad, ends the wait.
@@ -138,6 +164,7 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent, int loadL
 }
 
 void WelcomeFilm::load(const QUrl& source) {
+    pictureShown_ = false;
     player_->setSource(source);
     if (!failed_) loadLimit_->start();
 }
@@ -180,9 +207,16 @@ void WelcomeFilm::skipToEnd(bool muted) {
 
 void WelcomeFilm::seekToLastFrame() {
     const qint64 duration = player_->duration();
-    if (duration <= 0) {
-        // The length is not known before the film is loaded; seek then.
-        seekWhenLoaded_ = player_->mediaStatus() != QMediaPlayer::InvalidMedia;
+    if (duration <= 0 || !pictureShown_) {
+        // The length is not known before the film is loaded, and the media
+        // pipeline drops a seek issued before its first picture is out (the
+        // card would keep the opening frame): seek once both are there.
+        const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+        seekWhenLoaded_ = status != QMediaPlayer::InvalidMedia;
+        // A loaded film shows its first picture once paused; a stopped one
+        // shows nothing and would wait for ever.
+        if (!pictureShown_ && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia))
+            player_->pause();
         return;
     }
     seekWhenLoaded_ = false;

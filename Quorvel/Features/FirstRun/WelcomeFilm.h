@@ -1,6 +1,6 @@
 #pragma once
-// The short welcome film: one media player on the film found in the data
-// folders (quorvel/Welcome.mp4), whether it has ended, whether its sound is
+// The short welcome film: one media player on the film that ships with the
+// program (Welcome.webm, see filePath()), whether it has ended, whether its sound is
 // off, and its latest picture, which the card paints itself (rounded, with
 // its own buttons over it) and keeps after the end. The film never starts
 // by itself: its owner decides.
@@ -32,9 +32,13 @@ namespace Quorvel {
 class WelcomeFilm : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kRelativePath = "quorvel/Welcome.mp4";
-    // The film among the XDG data folders, looked up once per process.
+    static constexpr const char* kFileName = "Welcome.webm";
+    // The film, looked up once per process: quorvel/Welcome.webm in the XDG
+    // data folders (where a user may put another), else beside the binary
+    // (a build tree), else in the installed share/quorvel beside its bin.
     static std::optional<QString> filePath();
+    // The same search for binaries in `binaryDir` (no caching).
+    static std::optional<QString> locate(const QString& binaryDir);
     // Forgets the looked-up answer (tests change the data folders).
     static void resetLookup();
 
@@ -85,7 +89,9 @@ private:
     bool ended_ = false;
     bool muted_ = false;
     bool failed_ = false;
+    // A seek to the last frame waits for the length and the first picture.
     bool seekWhenLoaded_ = false;
+    bool pictureShown_ = false;
     bool restarting_ = false;
     QImage picture_;
 };

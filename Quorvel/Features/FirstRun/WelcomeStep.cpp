@@ -6,9 +6,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 
-#include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -22,7 +20,6 @@ bool gFilmPlayed = false;
 bool gDemoShown = false;
 
 constexpr QuorvelKit::Spring kNotchSpring{0.62, 0.8, 0};
-constexpr QSize kArtSize{520, 200};
 constexpr QSize kFilmSize{640, 360};
 
 QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
@@ -36,7 +33,7 @@ QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color
 // MARK: art
 
 WelcomeArt::WelcomeArt(QWidget* parent) : QWidget(parent) {
-    setFixedSize(kArtSize);
+    setFixedSize(WelcomeScene::kSize);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     open_.setOnChange([this] { update(); });
     reveal_.setOnChange([this] { update(); });
@@ -59,42 +56,14 @@ void WelcomeArt::play() {
         });
 }
 
-namespace {
-NotchOpeningArt welcomeNotch(double open, double reveal) {
-    NotchOpeningArt art;
-    art.palette = LookPalette{QuorvelKit::ThemeStyle::neon};
-    art.closed = QSizeF(104, 20);
-    art.panel = QSizeF(380, 150);
-    art.open = open;
-    art.reveal = reveal;
-    return art;
-}
-} // namespace
-
 QRectF WelcomeArt::notchRect() const {
-    return welcomeNotch(open_.value(), reveal_.value()).notchRect(QPointF(width() / 2.0, 0));
+    return WelcomeScene{open_.value(), reveal_.value()}.notchRect();
 }
 
 void WelcomeArt::paintEvent(QPaintEvent*) {
-    const qreal ratio = devicePixelRatioF();
-    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter l(&layer);
-        l.setRenderHint(QPainter::Antialiasing);
-        DesktopStrip{18, QColor::fromRgbF(0.2275f, 0.1804f, 0.5608f)}.paint(l, QRectF(rect()));
-        welcomeNotch(open_.value(), reveal_.value()).paint(l, QPointF(width() / 2.0, 0));
-        // The lower edge fades out.
-        l.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient fade(0, 0, 0, height());
-        fade.setColorAt(0, Qt::black);
-        fade.setColorAt(0.5, Qt::black);
-        fade.setColorAt(1, Qt::transparent);
-        l.fillRect(rect(), fade);
-    }
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), layer);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    WelcomeScene{open_.value(), reveal_.value()}.paint(p);
 }
 
 // MARK: step

@@ -37,6 +37,23 @@ QString relative(const QDateTime& date) {
 }
 } // namespace
 
+namespace {
+// The red line under the agent rows: a warning triangle, then the text.
+class WarningLine : public SettingsLabel {
+public:
+    WarningLine() : SettingsLabel(QString(), 12) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        SettingsLabel::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF firstLine(9, contentsMargins().top(), 14, fontMetrics().height());
+        Icons::draw(p, Symbol("exclamationmark.triangle.fill"), firstLine, 12, SettingsPalette::red());
+    }
+};
+} // namespace
+
 AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
     : SettingsPage(SettingsTab::agents, std::nullopt, parent), services_(services) {
     auto* alerts = services_.alerts;
@@ -67,7 +84,7 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
         v->addWidget(new SettingsDivider(44));
-        errorLabel_ = new SettingsLabel(QString(), 12);
+        errorLabel_ = new WarningLine;
         errorLabel_->setFixedColor(SettingsPalette::red());
         errorLabel_->setWordWrap(true);
         errorLabel_->setContentsMargins(9 + 18, 8, 9, 8);

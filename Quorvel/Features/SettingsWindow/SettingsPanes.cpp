@@ -2,6 +2,8 @@
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Features/SettingsWindow/RevenuePane.h"
 
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
+#include "Quorvel/Design/Motion/RowTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
@@ -121,7 +123,11 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
         box->setObjectName(QStringLiteral("ResetConfirmation"));
         box->setTextFormat(Qt::PlainText);
         auto* yes = box->addButton(QStringLiteral("Reset All Settings"), QMessageBox::DestructiveRole);
-        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        auto* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        // Return and Escape both keep the settings: only a deliberate press
+        // of the destructive button resets them.
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         connect(box, &QMessageBox::buttonClicked, this, [this, yes](QAbstractButton* b) {
@@ -470,7 +476,9 @@ void NotchSettingsPane::refresh() {
     auto* s = services_.settings;
     const bool click = s->openMode() == OpenMode::click;
     mode_->setCurrent(click ? 1 : 0);
-    hoverRow_->setVisible(!click);
+    // The Hover delay row and the agent rows slide in and out with the
+    // choice that shows them.
+    RowTransition::of(hoverRow_)->setShown(!click, SettingsMotion::kSnap);
     const auto ms = QuorvelKit::SettingsNotchRules::hoverDelayMilliseconds(s->hoverDelay());
     {
         const QSignalBlocker block(slider_);
@@ -486,7 +494,8 @@ void NotchSettingsPane::refresh() {
     size_->setCurrentIndex(index(s->panelSize()));
     display_->setCurrentIndex(index(s->display()));
     closed_->setCurrentIndex(index(s->closedStyle()));
-    agentRows_->setVisible(QuorvelKit::SettingsNotchRules::showsAgent(s->closedStyle()));
+    RowTransition::of(agentRows_)
+        ->setShown(QuorvelKit::SettingsNotchRules::showsAgent(s->closedStyle()), SettingsMotion::kSnap);
     const auto footer = QuorvelKit::SettingsNotchRules::closedFooter(s->closedStyle());
     closedSection_->setFooter(footer ? QString::fromStdString(*footer) : QString());
     for (auto* b : emoji_)
@@ -676,6 +685,10 @@ private:
 class BlurbRow : public QWidget {
 public:
     explicit BlurbRow(QWidget* parent = nullptr) : QWidget(parent) {}
+    // The blurb of the look before, fading out as it slides 4 points down.
+    QPixmap leaving;
+    QPoint leavingAt;
+    double leavingOpacity = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -684,6 +697,10 @@ protected:
         SettingsPaint::card(p, QRectF(rect()).adjusted(1, 0.5, -1, -2), 10,
                             SettingsAppearance::shared().dark());
         Icons::draw(p, "sparkles", QRectF(12, 0, 14, height() - 1.5), 12, SettingsPalette::accent());
+        if (!leaving.isNull() && leavingOpacity > 0) {
+            p.setOpacity(leavingOpacity);
+            p.drawPixmap(QPointF(leavingAt) + QPointF(0, 4 * (1 - leavingOpacity)), leaving);
+        }
     }
 };
 
@@ -709,6 +726,9 @@ AppearancePane::AppearancePane(const SettingsServices& services, QWidget* parent
     }
     theme->add(cards);
     auto* blurbRow = new BlurbRow;
+    blurbRow_ = blurbRow;
+    blurbChange_.setOnChange([this] { blurbMoved(); });
+    blurbChange_.setOnSettled([this] { blurbMoved(); });
     auto* bl = new QHBoxLayout(blurbRow);
     bl->setContentsMargins(12 + 14 + 8, 10, 12, 10 + 1);
     blurb_ = new SettingsLabel(QString(), 12);
@@ -742,8 +762,39 @@ void AppearancePane::refresh() {
         cards_[i]->update();
         ++i;
     }
-    blurb_->setText(qs(QuorvelKit::blurb(current)));
+    const QString blurb = qs(QuorvelKit::blurb(current));
+    if (blurb != blurb_->text()) {
+        // The old blurb fades out sliding 4 points down while the new one
+        // fades in rising from 4 points below, with the look's own spring.
+        auto* row = static_cast<BlurbRow*>(blurbRow_);
+        if (blurb_->isVisible() && !blurb_->text().isEmpty()) {
+            row->leaving = blurb_->grab();
+            row->leavingAt = blurb_->pos();
+        }
+        blurb_->setText(blurb);
+        blurbChange_.setValue(0);
+        if (isVisible())
+            blurbChange_.setTarget(1, SettingsMotion::kSnap);
+        else
+            blurbChange_.setValue(1);
+    }
     setChip(SettingsHeroChip{qs(QuorvelKit::label(current)) + QStringLiteral(" theme"), true});
+}
+
+QWidget* AppearancePane::blurb() const {
+    return blurb_;
+}
+
+void AppearancePane::blurbMoved() {
+    auto* row = static_cast<BlurbRow*>(blurbRow_);
+    const double v = std::clamp(blurbChange_.value(), 0.0, 1.0);
+    const bool moving = blurbChange_.isAnimating();
+    row->leavingOpacity = moving ? 1 - v : 0;
+    if (!moving) row->leaving = QPixmap();
+    if (GrabbedTransition* t = GrabbedTransition::of(blurb_))
+        t->setFrame(this, moving ? GrabbedTransition::Frame{v, QPointF(0, 4 * (1 - v)), 1}
+                                 : GrabbedTransition::Frame{});
+    row->update();
 }
 
 // ===================== About =====================
@@ -788,6 +839,7 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
                                         QStringLiteral(")"),
                                     12, 400, SettingsText::secondary);
     vline->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    vline->setAccessibleName(vline->text());
     texts->addWidget(vline);
     auto* tagline = new SettingsLabel(
         QStringLiteral("Twenty tools in your notch: revenue, AI usage, music, files, timers and more."), 12,

@@ -100,13 +100,20 @@ public:
     explicit AppearancePane(const SettingsServices& services, QWidget* parent = nullptr);
     QList<QAbstractButton*> cards() const { return cards_; }
     QPushButton* openNotchButton() const { return open_; }
+    QWidget* blurb() const;
+    // The blurb's change of look: 0 the old text leaving … 1 the new one in
+    // place.
+    double blurbChange() const { return blurbChange_.value(); }
 
 private:
     void refresh();
+    void blurbMoved();
     SettingsServices services_;
     QList<QAbstractButton*> cards_;
     class SettingsLabel* blurb_;
+    QWidget* blurbRow_;
     QPushButton* open_;
+    SpringValue blurbChange_{1, 0.002};
 };
 
 class AboutPane : public SettingsPage {

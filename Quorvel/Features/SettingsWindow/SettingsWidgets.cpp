@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Shell/AppIcon.h"
 #include "QuorvelKit/SettingsWindow/SettingsRules.h"
 #include "QuorvelKit/SettingsWindow/SettingsSearchText.h"
 
@@ -133,37 +134,10 @@ void card(QPainter& p, const QRectF& rect, double radius, bool dark) {
 }
 
 void mark(QPainter& p, QPointF centre, double size) {
-    // Our icon: a black rounded square with the notch hanging from its top
-    // edge and a soft violet glow under it, drawn 22 % larger than its box.
+    // The application's icon, drawn 22 % larger than the mark's box: its
+    // own margin brings the body back to the box.
     const double s = 1.22 * size;
-    const QRectF r(centre.x() - s / 2, centre.y() - s / 2, s, s);
-    const QRectF body = r.adjusted(s * 0.09, s * 0.09, -s * 0.09, -s * 0.09);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = rounded(body, body.width() * 0.225);
-    QLinearGradient g(body.topLeft(), body.bottomRight());
-    g.setColorAt(0, QColor(0x2A, 0x2A, 0x33));
-    g.setColorAt(1, QColor(0x0C, 0x0C, 0x10));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawPath(shape);
-    QRadialGradient glow(body.center() + QPointF(0, body.height() * 0.15), body.width() * 0.55);
-    glow.setColorAt(0, QColor(0x8B, 0x7C, 0xFF, 150));
-    glow.setColorAt(1, QColor(0x8B, 0x7C, 0xFF, 0));
-    p.setBrush(glow);
-    p.drawPath(shape);
-    const double nw = body.width() * 0.5, nh = body.height() * 0.2;
-    QPainterPath notch;
-    const QRectF nr(body.center().x() - nw / 2, body.top(), nw, nh);
-    notch.addRoundedRect(nr.adjusted(0, -nh, 0, 0), nh * 0.55, nh * 0.55);
-    p.setClipPath(shape);
-    p.setBrush(Qt::black);
-    p.drawPath(notch);
-    p.setClipping(false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, 40), 1));
-    p.drawPath(shape);
-    p.restore();
+    AppIcon::paint(p, QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s));
 }
 
 } // namespace SettingsPaint

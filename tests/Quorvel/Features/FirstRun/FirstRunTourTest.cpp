@@ -2,6 +2,8 @@
 // people to look at (build/tour/firstrun/).
 #include "FirstRunFixture.h"
 
+#include "Quorvel/Shell/AppIcon.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -53,7 +55,7 @@ TEST_F(FirstRunTourTest, EveryStepInEveryLookAndWhatsNew) {
     whatsNew.present(QuorvelKit::ReleaseNotes::all());
     settle(2);
     ASSERT_TRUE(whatsNew.window()->grab().save(folder + "/whats-new-two-notes.png"));
-    ASSERT_TRUE(applicationIconImage(256).save(folder + "/app-icon.png"));
+    ASSERT_TRUE(AppIcon::image(256).save(folder + "/app-icon.png"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Quorvel/Features/FirstRun/ComputerStep.h"
 #include "Quorvel/Features/FirstRun/OnboardingArt.h"
+#include "Quorvel/Features/FirstRun/OnboardingSteps.h"
 
 #include <QImage>
 #include <QPainter>
@@ -313,6 +314,45 @@ TEST_F(ArtTimeline, ReduceMotionShowsTheOpenNotchWithoutAPointer) {
     art.setMode(OpenMode::hover);
     EXPECT_EQ(art.openAmount(), 1);
     EXPECT_EQ(art.pointer(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The Look step's preview is the shared notch opened into the miniature
+// panel of the chosen look, not a picture of its own: inside the panel its
+// pixels are those the notch art paints.
+TEST(LookPreviewArt, IsTheSharedNotchWithTheMiniPanelOfEachLook) {
+    for (ThemeStyle style : {ThemeStyle::minimal, ThemeStyle::playful, ThemeStyle::neon}) {
+        SCOPED_TRACE(int(style));
+        LookPreview preview(style);
+        ASSERT_EQ(preview.size(), QSize(600, 176));
+        const QImage shown = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(preview.size(), QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            NotchOpeningArt art;
+            art.palette = LookPalette{style};
+            art.closed = QSizeF(104, 20);
+            art.panel = QSizeF(400, 156);
+            art.open = 1;
+            art.reveal = 1;
+            art.paint(p, QPointF(300, 0));
+        }
+        // The panel's inside, clear of its edge where the strip shows through.
+        int worst = 0;
+        for (int y = 30; y < 140; ++y)
+            for (int x = 130; x < 470; ++x) {
+                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 2);
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ protected:
     void placeFilm(const char* fixture) {
         QDir().mkpath(dir.filePath("data/quorvel"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/") + fixture,
-                                dir.filePath("data/quorvel/Welcome.mp4")));
+                                dir.filePath("data/quorvel/Welcome.webm")));
         WelcomeFilm::resetLookup();
     }
 

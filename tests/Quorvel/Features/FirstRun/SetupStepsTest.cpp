@@ -11,6 +11,9 @@
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 #include "tests/support/FakeCalendarService.h"
 
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -56,6 +59,33 @@ TEST_F(SetupStepsTest, WithoutAFilmTheDrawnWelcomeOpensOnItsTimeline) {
     EXPECT_EQ(skips, 1);
     // No demonstration without the film.
     EXPECT_TRUE(opens.empty());
+}
+
+// Where the film is found: one in the data folders first (a user's own),
+// then the build's beside the binaries, then an installed one in
+// share/quorvel beside bin/. Only a regular file counts.
+TEST_F(SetupStepsTest, TheFilmIsFoundInTheDataFoldersBesideTheBinaryOrInstalled) {
+    const QString bin = dir.filePath("prefix/bin");
+    const QString installed = dir.filePath("prefix/share/quorvel/Welcome.webm");
+    const QString beside = bin + "/Welcome.webm";
+    const QString own = dir.filePath("data/quorvel/Welcome.webm");
+    const auto put = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("film");
+    };
+    QDir().mkpath(bin);
+    EXPECT_EQ(WelcomeFilm::locate(bin), std::nullopt);
+    QDir().mkpath(beside); // a folder of that name is no film
+    EXPECT_EQ(WelcomeFilm::locate(bin), std::nullopt);
+    QDir().rmdir(beside);
+    put(installed);
+    EXPECT_EQ(WelcomeFilm::locate(bin), QFileInfo(installed).absoluteFilePath());
+    put(beside);
+    EXPECT_EQ(WelcomeFilm::locate(bin), QFileInfo(beside).absoluteFilePath());
+    put(own);
+    EXPECT_EQ(WelcomeFilm::locate(bin), QFileInfo(own).absoluteFilePath());
 }
 
 TEST_F(SetupStepsTest, ReduceMotionShowsTheOpenDrawnWelcomeAtOnce) {

@@ -7,7 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMediaPlayer>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Quorvel;
 using namespace Quorvel::Testing;
@@ -127,6 +132,70 @@ TEST_F(WelcomeFilmIntegration, FilmObjectEndsOnceSkipsAndMutes) {
     EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound off"));
 }
 
+// The film the build makes, beside the binaries.
+QString builtFilm() {
+    return QFileInfo(QStringLiteral(QUORVEL_BINARY)).dir().filePath(QStringLiteral("Welcome.webm"));
+}
+
+// How far apart two pictures are: the mean difference of their channels
+// (0 … 255) at a small size, so encoding noise stays far below a change
+// of scene.
+double pictureDistance(const QImage& a, const QImage& b) {
+    const QImage x = a.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// Skipping to the end (a revisited Welcome step, Reduce Motion) lands on the
+// last frame even though the film has only just been opened: the seek waits
+// for the first picture, or the media pipeline drops it and the card shows
+// the opening frame.
+TEST_F(WelcomeFilmIntegration, SkipToEndShowsTheFilmsOwnLastFrame) {
+    ASSERT_TRUE(QFileInfo(builtFilm()).isFile()) << qPrintable(builtFilm());
+    WelcomeFilm natural(builtFilm(), nullptr);
+    natural.setMuted(true);
+    natural.playFromStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !natural.picture().isNull(); }, 30000));
+    const QImage first = natural.picture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return natural.ended(); }, 30000));
+    const QImage last = natural.picture();
+    ASSERT_GT(pictureDistance(first, last), 8) << "the film's first and last frames look alike";
+
+    for (bool muted : {true, false}) {
+        SCOPED_TRACE(muted ? "muted" : "with sound");
+        WelcomeFilm skipped(builtFilm(), nullptr);
+        int ends = 0;
+        skipped.onEnd = [&] { ++ends; };
+        skipped.skipToEnd(muted);
+        EXPECT_TRUE(skipped.ended());
+        const qint64 duration = [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return skipped.player()->duration() > 0; }, 30000));
+            return skipped.player()->duration();
+        }();
+        // The picture settles on the end and the player stays there, paused.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !skipped.picture().isNull() && pictureDistance(skipped.picture(), last) < 4; },
+            30000))
+            << "distance to the last frame "
+            << (skipped.picture().isNull() ? -1 : pictureDistance(skipped.picture(), last));
+        QTest::qWait(300);
+        EXPECT_LT(pictureDistance(skipped.picture(), last), 4);
+        EXPECT_GE(skipped.player()->position(), duration - 100);
+        EXPECT_NE(skipped.player()->playbackState(), QMediaPlayer::PlayingState);
+        EXPECT_FALSE(skipped.failed()); // the seek did not stop the pipeline
+        EXPECT_EQ(ends, 0);
+    }
+}
+
 class WelcomeFilmTourIntegration : public SetupStepsTest {
 protected:
     void SetUp() override {
@@ -140,7 +209,7 @@ TEST_F(WelcomeFilmTourIntegration, WelcomeFilmPlayingAndEnded) {
     QDir().mkpath(folder);
     QDir().mkpath(dir.filePath("data/quorvel"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/fixtures/first-run/welcome.webm"),
-                            dir.filePath("data/quorvel/Welcome.mp4")));
+                            dir.filePath("data/quorvel/Welcome.webm")));
     WelcomeFilm::resetLookup();
     auto& onboarding = onboardingController;
     onboarding.show(0);

@@ -1,6 +1,11 @@
 #include "FirstRunFixture.h"
 
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
+#include "Quorvel/Shell/AppIcon.h"
+
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 
@@ -93,6 +98,41 @@ TEST_F(WhatsNewTest, AppearsWithAnAnimationOrAtOnceUnderReduceMotion) {
     driver().setReduceMotion(true);
     whatsNew().present(QuorvelKit::ReleaseNotes::all());
     EXPECT_EQ(whatsNew().view()->appear(), 1);
+}
+
+// One icon everywhere: What's New's header and the settings window's mark
+// draw the very picture the desktop gets as the window icon.
+TEST_F(WhatsNewTest, HeaderIconAndSettingsMarkAreTheApplicationsIcon) {
+    const auto largestDifference = [](const QImage& a, const QImage& b, const QRect& area) {
+        int worst = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+            }
+        return worst;
+    };
+    // The settings mark of box 100 is the icon at 122.
+    QImage mark(122, 122, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter p(&mark);
+        SettingsPaint::mark(p, QPointF(61, 61), 100);
+    }
+    EXPECT_LE(largestDifference(mark, AppIcon::image(122), mark.rect()), 2);
+
+    // What's New's header icon, 72 across at full size, inside its glow.
+    driver().setReduceMotion(true);
+    whatsNew().present(QuorvelKit::ReleaseNotes::all());
+    QWidget* header = whatsNew().view()->icon();
+    ASSERT_NE(header, nullptr);
+    const QImage shown = header->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QPoint corner((header->width() - 72) / 2, (header->height() - 72) / 2);
+    // Inside the icon's opaque body, away from the glow round it.
+    EXPECT_LE(largestDifference(shown.copy(QRect(corner, QSize(72, 72))), AppIcon::image(72),
+                                QRect(14, 14, 44, 44)),
+              3);
 }
 
 TEST_F(WhatsNewTest, NoVersionReadsAsOnePointZero) {

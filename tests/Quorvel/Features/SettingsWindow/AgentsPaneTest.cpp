@@ -2,6 +2,8 @@
 #include "SettingsFixture.h"
 #include "tests/support/StoredAgentAlerts.h"
 
+#include <QDir>
+#include <QImage>
 #include <QSlider>
 
 using namespace Quorvel;
@@ -115,4 +117,31 @@ TEST_F(AgentsPaneTest, WithoutEventsTheRecentSectionStaysAwayEvenInASearch) {
     pane.claudeSwitch()->click();
     EXPECT_FALSE(pane.claudeSwitch()->isChecked());
     EXPECT_FALSE(pane.errorText().isEmpty());
+}
+
+// The red line under the agent rows starts with its warning triangle, in
+// the margin kept for it before the text.
+TEST_F(AgentsPaneTest, ErrorLineCarriesItsWarningGlyph) {
+    FakeAlerts fake(*defaults);
+    auto s = services();
+    s.alerts = &fake;
+    AgentsPane pane(s);
+    pane.resize(760, 1400);
+    pane.show();
+    fake.setHooks(AgentAlertsLink::Agent::codex, true);
+    ASSERT_FALSE(pane.errorText().isEmpty());
+    QWidget* line = pane.errorLine();
+    ASSERT_TRUE(line->isVisible());
+    const QImage picture = line->grab().toImage();
+    // The divider takes the first pixel rows; the glyph sits left of the
+    // text, which begins 27 points in.
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < 26; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 140 && c.blue() < 120) ++red;
+        }
+    EXPECT_GT(red, 20) << "no warning glyph before the error text";
+    QDir().mkpath(QStringLiteral(QUORVEL_TOUR_DIR "/settings"));
+    picture.save(QStringLiteral(QUORVEL_TOUR_DIR "/settings/agents-error-line.png"));
 }

@@ -3,11 +3,14 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/AppUpdater.h"
 #include "SettingsFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
+#include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +87,45 @@ TEST_F(SettingsPanesTest, GeneralResetAsksFirstAndResetsCardSettingsToo) {
     EXPECT_TRUE(alerts->limitAlerts());
     EXPECT_EQ(defaults->stringListValue("limitAlertSteps"),
               (QStringList{"critical", "reached", "reset", "warning"}));
+}
+
+// Return and Escape in the confirmation keep every setting: a reset only
+// comes from pressing its own button.
+TEST_F(SettingsPanesTest, GeneralResetConfirmationKeepsEverythingOnReturnAndEscape) {
+    namespace Input = QuorvelTest::UserInput;
+    settings->setTheme(ThemeStyle::minimal);
+    settings->setHotkeyOn(false);
+    alerts->setSeconds(15);
+    const QByteArray before = [&] {
+        QFile f(defaultsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    GeneralPane pane(services());
+    pane.resize(760, 2000);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(QTest::toString(key));
+        pane.ensureWidgetVisible(pane.resetButton());
+        Input::click(pane.resetButton());
+        QPointer<QMessageBox> box = pane.confirmation();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        QAbstractButton* cancel = nullptr;
+        for (auto* b : box->buttons())
+            if (b->text() == "Cancel") cancel = b;
+        EXPECT_EQ(box->defaultButton(), cancel);
+        EXPECT_EQ(box->escapeButton(), cancel);
+        Input::key(box, key);
+        QTRY_VERIFY(!box || !box->isVisible());
+        EXPECT_EQ(settings->theme(), ThemeStyle::minimal);
+        EXPECT_FALSE(settings->hotkeyOn());
+        EXPECT_EQ(alerts->seconds(), 15);
+        QFile f(defaultsPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before) << "the defaults file changed";
+        QTRY_VERIFY(!pane.confirmation());
+    }
 }
 
 TEST_F(SettingsPanesTest, NotchControlsWriteTheStoreAndShowWhatTheyWrote) {
