@@ -720,6 +720,7 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
     focusRim_.setOnChange([this] { inputRow_->update(); });
 
     sync();
+    syncFace(false);
 }
 
 AskTool::~AskTool() {
@@ -795,9 +796,10 @@ void AskTool::send(AskAction action) {
     task_ = task;
     connect(task, &ModelAnswer::snapshot, this, [this, generation](const QString& whole) {
         if (generation != generation_) return;
+        // A model streams far more often than the screen shows frames: the
+        // state takes every snapshot, the view the newest once a frame.
         answer_ = whole;
-        sync();
-        scrollToEnd();
+        answerFrame_.request();
     });
     connect(task, &ModelAnswer::finished, this, [this, generation, task](const ModelOutcome& outcome) {
         task->deleteLater();
@@ -814,6 +816,8 @@ void AskTool::finished(int generation, const ModelOutcome& outcome) {
     running_ = false;
     task_ = nullptr;
     sync();
+    // The last words and Copy / Again under them come into view.
+    scrollToEnd();
 }
 
 void AskTool::sendOrStop() {
@@ -867,7 +871,14 @@ QString AskTool::shownError() const {
     return errorRow_->isHidden() ? QString() : errorLabel_->text();
 }
 
+void AskTool::answerArrived() {
+    sync();
+    scrollToEnd();
+}
+
 void AskTool::sync() {
+    // Whatever was waiting for the next frame is shown now.
+    answerFrame_.cancel();
     const bool exchangeShown = !exchange_->isHidden();
     const bool empty = !lastAction_ && !errorText_;
     if (empty != showingEmpty_) {
@@ -935,33 +946,42 @@ void AskTool::sync() {
 }
 
 void AskTool::syncFace(bool animated) {
-    const bool panel = availability_ && *availability_ != AskAvailability::available;
+    // Until the first check answers there is no model to name in a
+    // request: the probing face stands in for the request view.
     const bool request = availability_ == AskAvailability::available;
+    const bool panel = !request;
     QWidget* before =
         hero_ ? static_cast<QWidget*>(hero_) : (requestView_->isHidden() ? nullptr : requestView_);
     StateHero* oldHero = nullptr;
-    if (panel && faceShown_ != availability_) {
+    if (panel && (!hero_ || faceShown_ != availability_)) {
         oldHero = hero_;
-        const auto texts = AskTexts::panel(*availability_);
         StateHeroContent content;
         content.eyebrow = qs(AskTexts::kEyebrow);
-        content.title = qs(texts.title);
-        content.message = qs(texts.message);
         content.accent = accent_;
-        if (texts.buttonTitle) {
-            content.actionTitle = qs(*texts.buttonTitle);
-            content.actionSymbol = Symbol::namedOrFallback(*texts.buttonSymbol);
-            content.action = [this] { availabilityAction(); };
-        }
         content.footnote = qs(AskTexts::kFootnote);
         content.footnoteSymbol = Symbol("lock.fill");
-        hero_ =
-            new StateHero(content, new AskOrb(accent_, *availability_ != AskAvailability::notReady), this);
+        QWidget* art = nullptr;
+        if (!availability_) {
+            content.title = qs(AskTexts::kProbingTitle);
+            content.message = qs(AskTexts::kProbingMessage);
+            art = new HeroGlyph(Symbol("sparkles"), std::nullopt, accent_, true);
+        } else {
+            const auto texts = AskTexts::panel(*availability_);
+            content.title = qs(texts.title);
+            content.message = qs(texts.message);
+            if (texts.buttonTitle) {
+                content.actionTitle = qs(*texts.buttonTitle);
+                content.actionSymbol = Symbol::namedOrFallback(*texts.buttonSymbol);
+                content.action = [this] { availabilityAction(); };
+            }
+            art = new AskOrb(accent_, *availability_ != AskAvailability::notReady);
+        }
+        hero_ = new StateHero(content, art, this);
     } else if (!panel && hero_) {
         oldHero = hero_;
         hero_ = nullptr;
     }
-    faceShown_ = panel ? availability_ : std::nullopt;
+    faceShown_ = availability_;
     QWidget* after = hero_ ? static_cast<QWidget*>(hero_) : (request ? requestView_ : nullptr);
     layoutChildren();
     // "Check again" changes the face with the entrance spring: the old one

@@ -101,6 +101,8 @@ private:
     void syncFace(bool animated);
     void layoutChildren();
     void scrollToEnd();
+    // The newest snapshot of the answer, shown on the frame after it came.
+    void answerArrived();
     void buttonsMoved();
 
     LanguageModel& model_;
@@ -162,6 +164,7 @@ private:
     bool bubbleRunning_ = false;
     bool buttonsWanted_ = false;
     SpringValue buttonsIn_{0, 0.002};
+    NextFrame answerFrame_{[this] { answerArrived(); }};
 };
 
 } // namespace Quorvel
