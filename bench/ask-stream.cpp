@@ -45,10 +45,10 @@ public:
 
 // Prose in paragraphs of a few sentences, as a long answer reads.
 QString answerText(int characters) {
-    static const char* kWords[] = {"the",     "model",  "answers", "with",  "a",      "long",     "list",
-                                   "of",      "steps",  "that",    "cover", "every",  "detail",   "you",
-                                   "asked",   "about,", "and",     "then",  "some",   "examples", "follow.",
-                                   "Because", "it",     "streams", "each",  "word",   "arrives",  "quickly."};
+    static const char* kWords[] = {"the",     "model",  "answers", "with",  "a",     "long",     "list",
+                                   "of",      "steps",  "that",    "cover", "every", "detail",   "you",
+                                   "asked",   "about,", "and",     "then",  "some",  "examples", "follow.",
+                                   "Because", "it",     "streams", "each",  "word",  "arrives",  "quickly."};
     QString text;
     text.reserve(characters);
     int i = 0;
@@ -124,14 +124,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Figures never depend on the locale Qt has set: QString::number.
-    const QString line = QStringLiteral("{\"characters\": %1, \"snapshots\": %2, \"pieces_per_second_asked\": %3, "
-                                        "\"wall_seconds\": %4, \"main_thread_cpu_seconds\": %5, "
-                                        "\"cpu_percent_of_one_core\": %6}")
-                             .arg(characters)
-                             .arg(snapshots)
-                             .arg(rate)
-                             .arg(QString::number(seconds, 'f', 2), QString::number(cpu, 'f', 2),
-                                  QString::number(100.0 * cpu / seconds, 'f', 1));
+    const QString line =
+        QStringLiteral("{\"characters\": %1, \"snapshots\": %2, \"pieces_per_second_asked\": %3, "
+                       "\"wall_seconds\": %4, \"main_thread_cpu_seconds\": %5, "
+                       "\"cpu_percent_of_one_core\": %6}")
+            .arg(characters)
+            .arg(snapshots)
+            .arg(rate)
+            .arg(QString::number(seconds, 'f', 2), QString::number(cpu, 'f', 2),
+                 QString::number(100.0 * cpu / seconds, 'f', 1));
     std::puts(line.toUtf8().constData());
     return 0;
 }

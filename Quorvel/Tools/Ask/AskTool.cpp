@@ -27,7 +27,9 @@
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -92,6 +94,75 @@ QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent) {
     label->setPalette(pal);
     return label;
 }
+
+// The answer: plain text, wrapped, selectable. A streamed answer only
+// grows at its end, so each snapshot appends what is new and the document
+// lays out again only its last paragraph; a label would shape and wrap the
+// whole answer again for every frame, and twice more to paint it.
+class AnswerText : public QTextEdit {
+public:
+    explicit AnswerText(QWidget* parent) : QTextEdit(parent) {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setUndoRedoEnabled(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setFont(Fonts::system(13));
+        document()->setDocumentMargin(0);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, Palette::text());
+        setPalette(pal);
+        viewport()->setAutoFillBackground(false);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { updateGeometry(); });
+    }
+
+    QString text() const { return text_; }
+    void setText(const QString& text) {
+        if (text == text_) return;
+        if (!text_.isEmpty() && text.startsWith(text_)) {
+            QTextCursor end(document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(text.mid(text_.size()));
+        } else {
+            setPlainText(text);
+            // Two points between lines; new paragraphs take the format of
+            // the one before them.
+            QTextCursor all(document());
+            all.select(QTextCursor::Document);
+            QTextBlockFormat spaced;
+            spaced.setLineHeight(2, QTextBlockFormat::LineDistanceHeight);
+            all.mergeBlockFormat(spaced);
+        }
+        text_ = text;
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QTextDocument* doc = document();
+        if (doc->textWidth() != width) doc->setTextWidth(width);
+        return int(std::ceil(doc->size().height()));
+    }
+    // Before its first layout it has no width: a narrow guess, never 0,
+    // which would lay the whole text out a character a line.
+    QSize sizeHint() const override {
+        const int w = width() > 0 ? width() : 200;
+        return QSize(w, heightForWidth(w));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+private:
+    QString text_;
+};
 
 // The art of the availability panel.
 class AskOrb : public QWidget {
@@ -646,10 +717,7 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
             h->addWidget(errorLabel_, 1);
         }
         inner->addWidget(errorRow_);
-        answerLabel_ = plainLabel(Fonts::system(13), Palette::text(), bubble);
-        answerLabel_->setWordWrap(true);
-        answerLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        answerLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        answerLabel_ = new AnswerText(bubble);
         inner->addWidget(answerLabel_);
         shimmer_ = new ThinkingShimmer(accent, bubble);
         inner->addWidget(shimmer_);
@@ -865,14 +933,20 @@ bool AskTool::showsButtonRow() const {
     return !exchange_->isHidden() && buttonsWanted_;
 }
 QString AskTool::shownAnswer() const {
-    return answerLabel_->isHidden() ? QString() : answerLabel_->text();
+    return answerLabel_->isHidden() ? QString() : static_cast<AnswerText*>(answerLabel_)->text();
 }
 QString AskTool::shownError() const {
     return errorRow_->isHidden() ? QString() : errorLabel_->text();
 }
 
 void AskTool::answerArrived() {
-    sync();
+    // More words of an answer already on screen: only the text changes.
+    if (answerLabel_->isHidden() || errorText_) {
+        sync();
+    } else {
+        answerFrame_.cancel();
+        static_cast<AnswerText*>(answerLabel_)->setText(answer_);
+    }
     scrollToEnd();
 }
 
@@ -908,7 +982,7 @@ void AskTool::sync() {
     errorRow_->setVisible(errorText_.has_value());
     if (errorText_) errorLabel_->setText(*errorText_);
     answerLabel_->setVisible(showAnswer);
-    answerLabel_->setText(answer_);
+    static_cast<AnswerText*>(answerLabel_)->setText(answer_);
     shimmer_->setVisible(!errorText_ && !showAnswer);
     const bool buttons = !answer_.isEmpty() && !running_;
     if (buttons != buttonsWanted_) {
@@ -998,7 +1072,12 @@ void AskTool::syncFace(bool animated) {
 }
 
 void AskTool::scrollToEnd() {
-    exchange_->widget()->adjustSize();
+    // The page as wide as the view and as tall as its content is there.
+    QWidget* page = exchange_->widget();
+    const QSize view = exchange_->viewport()->size();
+    const int height =
+        page->hasHeightForWidth() ? page->heightForWidth(view.width()) : page->sizeHint().height();
+    page->resize(view.width(), std::max(view.height(), height));
     QScrollBar* bar = exchange_->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -383,7 +383,8 @@ TEST_F(Design, AGlowingButtonGoesWhileThePointerIsOverIt) {
     LookGuard neon(ThemeStyle::neon);
     QWidget window;
     window.resize(240, 120);
-    auto* button = new AccentButton("Try again", Symbol("arrow.clockwise"), Qt::cyan, [] {}, &window);
+    auto* button = new AccentButton(
+        "Try again", Symbol("arrow.clockwise"), Qt::cyan, [] {}, &window);
     button->setGeometry(QRect(QPoint(40, 30), button->sizeHint()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
