@@ -106,6 +106,8 @@ public:
         setAcceptRichText(false);
         setUndoRedoEnabled(false);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Selecting with the mouse leaves the keyboard with the question field.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
