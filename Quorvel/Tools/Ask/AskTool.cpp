@@ -16,6 +16,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QConicalGradient>
@@ -27,7 +28,6 @@
 #include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -719,8 +719,8 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
             h->addWidget(errorLabel_, 1);
         }
         inner->addWidget(errorRow_);
-        answerLabel_ = new AnswerText(bubble);
-        inner->addWidget(answerLabel_);
+        answerText_ = new AnswerText(bubble);
+        inner->addWidget(answerText_);
         shimmer_ = new ThinkingShimmer(accent, bubble);
         inner->addWidget(shimmer_);
         buttonRow_ = new QWidget(bubble);
@@ -742,7 +742,7 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         row->addWidget(bubble, 1);
         // Their pictures are taken on their own, over the bubble's surface:
         // no window colour behind them.
-        for (QWidget* w : {errorRow_, static_cast<QWidget*>(answerLabel_), shimmer_})
+        for (QWidget* w : {errorRow_, static_cast<QWidget*>(answerText_), shimmer_})
             w->setAttribute(Qt::WA_NoSystemBackground);
     }
     column->addWidget(answerRow_);
@@ -935,7 +935,7 @@ bool AskTool::showsButtonRow() const {
     return !exchange_->isHidden() && buttonsWanted_;
 }
 QString AskTool::shownAnswer() const {
-    return answerLabel_->isHidden() ? QString() : static_cast<AnswerText*>(answerLabel_)->text();
+    return answerText_->isHidden() ? QString() : static_cast<AnswerText*>(answerText_)->text();
 }
 QString AskTool::shownError() const {
     return errorRow_->isHidden() ? QString() : errorLabel_->text();
@@ -943,11 +943,11 @@ QString AskTool::shownError() const {
 
 void AskTool::answerArrived() {
     // More words of an answer already on screen: only the text changes.
-    if (answerLabel_->isHidden() || errorText_) {
+    if (answerText_->isHidden() || errorText_) {
         sync();
     } else {
         answerFrame_.cancel();
-        static_cast<AnswerText*>(answerLabel_)->setText(answer_);
+        static_cast<AnswerText*>(answerText_)->setText(answer_);
     }
     scrollToEnd();
 }
@@ -975,7 +975,7 @@ void AskTool::sync() {
     // does (thinking gives way to the answer, or to what went wrong, and an
     // old answer to thinking); a change while it runs (the first words)
     // simply shows. The exchange coming in as a whole brings its own fade.
-    QWidget* content = errorText_ ? errorRow_ : showAnswer ? static_cast<QWidget*>(answerLabel_) : shimmer_;
+    QWidget* content = errorText_ ? errorRow_ : showAnswer ? static_cast<QWidget*>(answerText_) : shimmer_;
     if (running_ != bubbleRunning_ && exchangeShown && !empty && content != bubbleContent_ &&
         bubbleContent_ && !bubbleContent_->isHidden())
         bubbleChange_.run(bubbleContent_, content, Motion::kAppear);
@@ -983,8 +983,8 @@ void AskTool::sync() {
     bubbleContent_ = content;
     errorRow_->setVisible(errorText_.has_value());
     if (errorText_) errorLabel_->setText(*errorText_);
-    answerLabel_->setVisible(showAnswer);
-    static_cast<AnswerText*>(answerLabel_)->setText(answer_);
+    answerText_->setVisible(showAnswer);
+    static_cast<AnswerText*>(answerText_)->setText(answer_);
     shimmer_->setVisible(!errorText_ && !showAnswer);
     const bool buttons = !answer_.isEmpty() && !running_;
     if (buttons != buttonsWanted_) {

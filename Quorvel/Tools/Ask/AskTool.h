@@ -135,7 +135,7 @@ private:
     QWidget* answerBubble_ = nullptr;
     QWidget* errorRow_;
     QLabel* errorLabel_;
-    QWidget* answerLabel_;
+    QWidget* answerText_;
     QWidget* shimmer_;
     QWidget* buttonRow_;
     ChipButton* copy_;

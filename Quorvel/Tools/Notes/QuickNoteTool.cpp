@@ -161,6 +161,10 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
 
 QuickNoteTool::~QuickNoteTool() {
     if (saveTask_) saveTask_->cancel();
+    // QWidget's destructor still hides and repaints this widget through its
+    // transition, after this class is gone: the backdrop, which reads the
+    // focus ring, must not outlive it.
+    if (auto* t = GrabbedTransition::find(this)) t->setBackdrop({}, {});
 }
 
 QString QuickNoteTool::text() const {
