@@ -5,7 +5,11 @@
 // timer); what counts is the main thread's processor time over the stream,
 // as a share of one core.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/ask-stream [characters] [pieces-per-second]
+//   QT_QPA_PLATFORM=offscreen build/bench/ask-stream [characters] [pieces-per-second] [limit-seconds]
+//
+// A view that cannot keep up stretches the stream: after limit-seconds
+// (300 by default) the stream is cut short and the figures say how far it
+// got.
 #include "Quorvel/Platform/LanguageModel.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Ask/AskTool.h"
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int characters = argc > 1 ? std::max(8, std::atoi(argv[1])) : 65000;
     const int rate = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int limit = argc > 3 ? std::max(1, std::atoi(argv[3])) : 300;
     constexpr int kPiece = 8;
 
     StreamingModel model;
@@ -101,17 +106,17 @@ int main(int argc, char** argv) {
     pieces.setTimerType(Qt::PreciseTimer);
     pieces.setInterval(1000 / rate);
     int sent = 0, snapshots = 0;
+    QElapsedTimer wall;
     QObject::connect(&pieces, &QTimer::timeout, [&] {
         sent = std::min(int(text.size()), sent + kPiece);
         answer->push(text.left(sent));
         ++snapshots;
-        if (sent >= text.size()) {
+        if (sent >= text.size() || wall.elapsed() > qint64(limit) * 1000) {
             pieces.stop();
             answer->end();
             loop.quit();
         }
     });
-    QElapsedTimer wall;
     const double cpuStart = threadSeconds();
     wall.start();
     pieces.start();
@@ -119,20 +124,20 @@ int main(int argc, char** argv) {
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = threadSeconds() - cpuStart;
 
-    if (tool.answer() != text) {
+    if (tool.answer() != text.left(sent)) {
         std::fprintf(stderr, "the answer shown is not the answer streamed\n");
         return 1;
     }
     // Figures never depend on the locale Qt has set: QString::number.
-    const QString line =
-        QStringLiteral("{\"characters\": %1, \"snapshots\": %2, \"pieces_per_second_asked\": %3, "
-                       "\"wall_seconds\": %4, \"main_thread_cpu_seconds\": %5, "
-                       "\"cpu_percent_of_one_core\": %6}")
-            .arg(characters)
-            .arg(snapshots)
-            .arg(rate)
-            .arg(QString::number(seconds, 'f', 2), QString::number(cpu, 'f', 2),
-                 QString::number(100.0 * cpu / seconds, 'f', 1));
+    const QString line = QStringLiteral("{\"characters\": %1, \"streamed\": %2, \"snapshots\": %3, "
+                                        "\"pieces_per_second_asked\": %4, \"wall_seconds\": %5, "
+                                        "\"main_thread_cpu_seconds\": %6, \"cpu_percent_of_one_core\": %7}")
+                             .arg(characters)
+                             .arg(sent)
+                             .arg(snapshots)
+                             .arg(rate)
+                             .arg(QString::number(seconds, 'f', 2), QString::number(cpu, 'f', 2),
+                                  QString::number(100.0 * cpu / seconds, 'f', 1));
     std::puts(line.toUtf8().constData());
     return 0;
 }
