@@ -8,7 +8,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 # worktree of the project reuses the same cache entries.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: run test build bootstrap fuzz
+.PHONY: run test build bootstrap fuzz test-asan
 
 bootstrap:
 	@./scripts/bootstrap
@@ -27,3 +27,9 @@ test: build
 # FUZZ_SECONDS (default 60); see tests/fuzz/README.md.
 fuzz: bootstrap
 	@./tests/fuzz/run.sh
+
+# Builds the view and tool test executables with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-debug/) and runs their unit tests; see
+# tests/sanitizers/run.sh.
+test-asan: bootstrap
+	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/sanitizers/run.sh

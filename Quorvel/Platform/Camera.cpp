@@ -52,6 +52,14 @@ public:
             if (d.id() != device.id) continue;
             auto camera = std::make_unique<QCamera>(d);
             if (camera->error() != QCamera::NoError) return false;
+            // Starting is asynchronous: a busy or unsupported camera says so
+            // only later, by an error or by never staying active.
+            connect(camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error error) {
+                if (error != QCamera::NoError) lost();
+            });
+            connect(camera.get(), &QCamera::activeChanged, this, [this](bool active) {
+                if (!active && running_) lost();
+            });
             session_.setCamera(camera.get());
             camera_ = std::move(camera);
             return true;
@@ -78,6 +86,17 @@ public:
     void setVideoSink(QVideoSink* sink) override { session_.setVideoSink(sink); }
 
 private:
+    // The camera failed while told to run: it is let go (from inside its
+    // own signal, so it goes once that returns) and the owner is told.
+    void lost() {
+        if (!camera_) return;
+        running_ = false;
+        session_.setCamera(nullptr);
+        camera_->disconnect(this);
+        camera_.release()->deleteLater();
+        Q_EMIT failed();
+    }
+
     QMediaDevices mediaDevices_;
     QMediaCaptureSession session_;
     std::unique_ptr<QCamera> camera_;

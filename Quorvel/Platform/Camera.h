@@ -54,6 +54,10 @@ public:
 Q_SIGNALS:
     // A camera was plugged in or removed.
     void devicesChanged();
+    // The camera told to run could not start, or stopped by itself (busy,
+    // taken by another application, unplugged, not supported). The backend
+    // has let go of it: it has no input and is not running.
+    void failed();
 };
 
 } // namespace Quorvel

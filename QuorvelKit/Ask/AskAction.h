@@ -46,6 +46,9 @@ struct AskTexts {
     static Panel panel(AskAvailability availability);
 
     static constexpr std::string_view kEyebrow = "Ask";
+    // While the first check of the model server has not answered.
+    static constexpr std::string_view kProbingTitle = "Looking for the model server…";
+    static constexpr std::string_view kProbingMessage = "Ask answers with a model server on this computer.";
     static constexpr std::string_view kFootnote = "Answers are made on this computer. Nothing leaves it.";
     static constexpr std::string_view kEmptyTitle = "What can I help with?";
     static constexpr std::string_view kEmptyMessage =

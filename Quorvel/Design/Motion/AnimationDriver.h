@@ -172,6 +172,25 @@ private:
     QuorvelKit::Spring pendingSpring_;
 };
 
+// Work done once on the next screen frame, however often it is asked for
+// before then: changes that arrive faster than the screen can show them
+// (a streamed text) cost one re-layout a frame, not one each.
+class NextFrame : public Animation {
+public:
+    explicit NextFrame(std::function<void()> work) { setOnSettled(std::move(work)); }
+    void request() { startTicking(); }
+    bool isPending() const { return isAnimating(); }
+    // Forgets the pending work (it was done some other way).
+    void cancel() { stopTicking(); }
+
+private:
+    bool step(double) override { return false; }
+    void finishNow() override {
+        stopTicking();
+        settled();
+    }
+};
+
 // A number moved along a timing curve over a fixed duration.
 class TimedValue : public Animation {
 public:

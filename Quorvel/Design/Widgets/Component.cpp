@@ -36,6 +36,11 @@ Component::Component(QWidget* parent)
 Component::~Component() {
     // The entrance lets go of the transition while this is still a whole widget.
     delete entrance_;
+    // QWidget's destructor still sends this widget a hover leave (when the
+    // pointer is over it) and repaints it through its transition, after the
+    // members here are gone: the transition's backdrop, which reads the
+    // glow, must not outlive them.
+    if (auto* t = GrabbedTransition::find(this)) t->setBackdrop({}, {});
 }
 
 void Component::setGlow(double radius, std::function<QColor()> color) {

@@ -16,6 +16,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QConicalGradient>
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -92,6 +94,77 @@ QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent) {
     label->setPalette(pal);
     return label;
 }
+
+// The answer: plain text, wrapped, selectable. A streamed answer only
+// grows at its end, so each snapshot appends what is new and the document
+// lays out again only its last paragraph; a label would shape and wrap the
+// whole answer again for every frame, and twice more to paint it.
+class AnswerText : public QTextEdit {
+public:
+    explicit AnswerText(QWidget* parent) : QTextEdit(parent) {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setUndoRedoEnabled(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Selecting with the mouse leaves the keyboard with the question field.
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setFont(Fonts::system(13));
+        document()->setDocumentMargin(0);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, Palette::text());
+        setPalette(pal);
+        viewport()->setAutoFillBackground(false);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { updateGeometry(); });
+    }
+
+    QString text() const { return text_; }
+    void setText(const QString& text) {
+        if (text == text_) return;
+        if (!text_.isEmpty() && text.startsWith(text_)) {
+            QTextCursor end(document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(text.mid(text_.size()));
+        } else {
+            setPlainText(text);
+            // Two points between lines; new paragraphs take the format of
+            // the one before them.
+            QTextCursor all(document());
+            all.select(QTextCursor::Document);
+            QTextBlockFormat spaced;
+            spaced.setLineHeight(2, QTextBlockFormat::LineDistanceHeight);
+            all.mergeBlockFormat(spaced);
+        }
+        text_ = text;
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QTextDocument* doc = document();
+        if (doc->textWidth() != width) doc->setTextWidth(width);
+        return int(std::ceil(doc->size().height()));
+    }
+    // Before its first layout it has no width: a narrow guess, never 0,
+    // which would lay the whole text out a character a line.
+    QSize sizeHint() const override {
+        const int w = width() > 0 ? width() : 200;
+        return QSize(w, heightForWidth(w));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+private:
+    QString text_;
+};
 
 // The art of the availability panel.
 class AskOrb : public QWidget {
@@ -646,11 +719,8 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
             h->addWidget(errorLabel_, 1);
         }
         inner->addWidget(errorRow_);
-        answerLabel_ = plainLabel(Fonts::system(13), Palette::text(), bubble);
-        answerLabel_->setWordWrap(true);
-        answerLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        answerLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        inner->addWidget(answerLabel_);
+        answerText_ = new AnswerText(bubble);
+        inner->addWidget(answerText_);
         shimmer_ = new ThinkingShimmer(accent, bubble);
         inner->addWidget(shimmer_);
         buttonRow_ = new QWidget(bubble);
@@ -672,7 +742,7 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
         row->addWidget(bubble, 1);
         // Their pictures are taken on their own, over the bubble's surface:
         // no window colour behind them.
-        for (QWidget* w : {errorRow_, static_cast<QWidget*>(answerLabel_), shimmer_})
+        for (QWidget* w : {errorRow_, static_cast<QWidget*>(answerText_), shimmer_})
             w->setAttribute(Qt::WA_NoSystemBackground);
     }
     column->addWidget(answerRow_);
@@ -720,6 +790,7 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
     focusRim_.setOnChange([this] { inputRow_->update(); });
 
     sync();
+    syncFace(false);
 }
 
 AskTool::~AskTool() {
@@ -795,9 +866,10 @@ void AskTool::send(AskAction action) {
     task_ = task;
     connect(task, &ModelAnswer::snapshot, this, [this, generation](const QString& whole) {
         if (generation != generation_) return;
+        // A model streams far more often than the screen shows frames: the
+        // state takes every snapshot, the view the newest once a frame.
         answer_ = whole;
-        sync();
-        scrollToEnd();
+        answerFrame_.request();
     });
     connect(task, &ModelAnswer::finished, this, [this, generation, task](const ModelOutcome& outcome) {
         task->deleteLater();
@@ -814,6 +886,8 @@ void AskTool::finished(int generation, const ModelOutcome& outcome) {
     running_ = false;
     task_ = nullptr;
     sync();
+    // The last words and Copy / Again under them come into view.
+    scrollToEnd();
 }
 
 void AskTool::sendOrStop() {
@@ -861,13 +935,26 @@ bool AskTool::showsButtonRow() const {
     return !exchange_->isHidden() && buttonsWanted_;
 }
 QString AskTool::shownAnswer() const {
-    return answerLabel_->isHidden() ? QString() : answerLabel_->text();
+    return answerText_->isHidden() ? QString() : static_cast<AnswerText*>(answerText_)->text();
 }
 QString AskTool::shownError() const {
     return errorRow_->isHidden() ? QString() : errorLabel_->text();
 }
 
+void AskTool::answerArrived() {
+    // More words of an answer already on screen: only the text changes.
+    if (answerText_->isHidden() || errorText_) {
+        sync();
+    } else {
+        answerFrame_.cancel();
+        static_cast<AnswerText*>(answerText_)->setText(answer_);
+    }
+    scrollToEnd();
+}
+
 void AskTool::sync() {
+    // Whatever was waiting for the next frame is shown now.
+    answerFrame_.cancel();
     const bool exchangeShown = !exchange_->isHidden();
     const bool empty = !lastAction_ && !errorText_;
     if (empty != showingEmpty_) {
@@ -888,7 +975,7 @@ void AskTool::sync() {
     // does (thinking gives way to the answer, or to what went wrong, and an
     // old answer to thinking); a change while it runs (the first words)
     // simply shows. The exchange coming in as a whole brings its own fade.
-    QWidget* content = errorText_ ? errorRow_ : showAnswer ? static_cast<QWidget*>(answerLabel_) : shimmer_;
+    QWidget* content = errorText_ ? errorRow_ : showAnswer ? static_cast<QWidget*>(answerText_) : shimmer_;
     if (running_ != bubbleRunning_ && exchangeShown && !empty && content != bubbleContent_ &&
         bubbleContent_ && !bubbleContent_->isHidden())
         bubbleChange_.run(bubbleContent_, content, Motion::kAppear);
@@ -896,8 +983,8 @@ void AskTool::sync() {
     bubbleContent_ = content;
     errorRow_->setVisible(errorText_.has_value());
     if (errorText_) errorLabel_->setText(*errorText_);
-    answerLabel_->setVisible(showAnswer);
-    answerLabel_->setText(answer_);
+    answerText_->setVisible(showAnswer);
+    static_cast<AnswerText*>(answerText_)->setText(answer_);
     shimmer_->setVisible(!errorText_ && !showAnswer);
     const bool buttons = !answer_.isEmpty() && !running_;
     if (buttons != buttonsWanted_) {
@@ -935,33 +1022,42 @@ void AskTool::sync() {
 }
 
 void AskTool::syncFace(bool animated) {
-    const bool panel = availability_ && *availability_ != AskAvailability::available;
+    // Until the first check answers there is no model to name in a
+    // request: the probing face stands in for the request view.
     const bool request = availability_ == AskAvailability::available;
+    const bool panel = !request;
     QWidget* before =
         hero_ ? static_cast<QWidget*>(hero_) : (requestView_->isHidden() ? nullptr : requestView_);
     StateHero* oldHero = nullptr;
-    if (panel && faceShown_ != availability_) {
+    if (panel && (!hero_ || faceShown_ != availability_)) {
         oldHero = hero_;
-        const auto texts = AskTexts::panel(*availability_);
         StateHeroContent content;
         content.eyebrow = qs(AskTexts::kEyebrow);
-        content.title = qs(texts.title);
-        content.message = qs(texts.message);
         content.accent = accent_;
-        if (texts.buttonTitle) {
-            content.actionTitle = qs(*texts.buttonTitle);
-            content.actionSymbol = Symbol::namedOrFallback(*texts.buttonSymbol);
-            content.action = [this] { availabilityAction(); };
-        }
         content.footnote = qs(AskTexts::kFootnote);
         content.footnoteSymbol = Symbol("lock.fill");
-        hero_ =
-            new StateHero(content, new AskOrb(accent_, *availability_ != AskAvailability::notReady), this);
+        QWidget* art = nullptr;
+        if (!availability_) {
+            content.title = qs(AskTexts::kProbingTitle);
+            content.message = qs(AskTexts::kProbingMessage);
+            art = new HeroGlyph(Symbol("sparkles"), std::nullopt, accent_, true);
+        } else {
+            const auto texts = AskTexts::panel(*availability_);
+            content.title = qs(texts.title);
+            content.message = qs(texts.message);
+            if (texts.buttonTitle) {
+                content.actionTitle = qs(*texts.buttonTitle);
+                content.actionSymbol = Symbol::namedOrFallback(*texts.buttonSymbol);
+                content.action = [this] { availabilityAction(); };
+            }
+            art = new AskOrb(accent_, *availability_ != AskAvailability::notReady);
+        }
+        hero_ = new StateHero(content, art, this);
     } else if (!panel && hero_) {
         oldHero = hero_;
         hero_ = nullptr;
     }
-    faceShown_ = panel ? availability_ : std::nullopt;
+    faceShown_ = availability_;
     QWidget* after = hero_ ? static_cast<QWidget*>(hero_) : (request ? requestView_ : nullptr);
     layoutChildren();
     // "Check again" changes the face with the entrance spring: the old one
@@ -978,7 +1074,12 @@ void AskTool::syncFace(bool animated) {
 }
 
 void AskTool::scrollToEnd() {
-    exchange_->widget()->adjustSize();
+    // The page as wide as the view and as tall as its content is there.
+    QWidget* page = exchange_->widget();
+    const QSize view = exchange_->viewport()->size();
+    const int height =
+        page->hasHeightForWidth() ? page->heightForWidth(view.width()) : page->sizeHint().height();
+    page->resize(view.width(), std::max(view.height(), height));
     QScrollBar* bar = exchange_->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

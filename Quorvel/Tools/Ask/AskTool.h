@@ -101,6 +101,8 @@ private:
     void syncFace(bool animated);
     void layoutChildren();
     void scrollToEnd();
+    // The newest snapshot of the answer, shown on the frame after it came.
+    void answerArrived();
     void buttonsMoved();
 
     LanguageModel& model_;
@@ -133,7 +135,7 @@ private:
     QWidget* answerBubble_ = nullptr;
     QWidget* errorRow_;
     QLabel* errorLabel_;
-    QLabel* answerLabel_;
+    QWidget* answerText_;
     QWidget* shimmer_;
     QWidget* buttonRow_;
     ChipButton* copy_;
@@ -162,6 +164,7 @@ private:
     bool bubbleRunning_ = false;
     bool buttonsWanted_ = false;
     SpringValue buttonsIn_{0, 0.002};
+    NextFrame answerFrame_{[this] { answerArrived(); }};
 };
 
 } // namespace Quorvel

@@ -5,7 +5,16 @@
 namespace Quorvel {
 
 MirrorCamera::MirrorCamera(std::unique_ptr<CameraBackend> backend, QObject* parent)
-    : QObject(parent), backend_(std::move(backend)) {}
+    : QObject(parent), backend_(std::move(backend)) {
+    // A camera that cannot start (busy, not supported) or stops by itself
+    // would leave a black picture: it fails instead, and "Try again"
+    // configures afresh, the camera choice included.
+    connect(backend_.get(), &CameraBackend::failed, this, [this] {
+        configured_ = false;
+        device_.reset();
+        setPhase(Phase::failed);
+    });
+}
 
 MirrorCamera::~MirrorCamera() {
     stopWatching();

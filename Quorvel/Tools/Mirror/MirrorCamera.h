@@ -28,7 +28,8 @@ public:
     // Towards running: called when the view comes on screen, by its
     // "Check again" and "Try again" buttons, and when a camera appears.
     void start();
-    // Stops watching and stops the session; the phase stays.
+    // Stops watching and stops the session; the phase stays. A camera that
+    // fails to start or stops by itself turns the phase to failed.
     void stop();
 
     // The camera to use: the first facing the user, else the desktop's

@@ -308,9 +308,14 @@ void MirrorTool::syncFace() {
     if (faceShown_ == phase) return;
     faceShown_ = phase;
     if (stage_) camera_.backend().setVideoSink(nullptr);
-    delete hero_;
+    // The old face may be what asked ("Try again" changes the phase from
+    // inside its own button's release): it goes once that has returned.
+    for (QWidget* old : {static_cast<QWidget*>(hero_), static_cast<QWidget*>(stage_)}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
     hero_ = nullptr;
-    delete stage_;
     stage_ = nullptr;
     using Phase = MirrorCamera::Phase;
     if (phase == Phase::running) {

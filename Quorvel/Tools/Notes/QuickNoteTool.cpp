@@ -171,6 +171,10 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
 QuickNoteTool::~QuickNoteTool() {
     if (saveTask_) saveTask_->cancel();
     counter_.reset(); // a count in flight ends before the view's parts go
+    // QWidget's destructor still hides and repaints this widget through its
+    // transition, after this class is gone: the backdrop, which reads the
+    // focus ring, must not outlive it.
+    if (auto* t = GrabbedTransition::find(this)) t->setBackdrop({}, {});
 }
 
 QString QuickNoteTool::text() const {

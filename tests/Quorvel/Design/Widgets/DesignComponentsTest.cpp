@@ -15,6 +15,7 @@
 #include "tests/support/HoverEvents.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -373,6 +374,26 @@ TEST_F(Design, GaugesCastNoShadowOutsideNeon) {
         else
             EXPECT_EQ(inside.rgb(), background.rgb()) << int(look);
     }
+}
+
+// A button that glows outside its rectangle, going while the pointer is
+// over it (a panel replaced by its own button): the hover leave its going
+// sends repaints it, and that must not reach the glow it already let go.
+TEST_F(Design, AGlowingButtonGoesWhileThePointerIsOverIt) {
+    LookGuard neon(ThemeStyle::neon);
+    QWidget window;
+    window.resize(240, 120);
+    auto* button = new AccentButton(
+        "Try again", Symbol("arrow.clockwise"), Qt::cyan, [] {}, &window);
+    button->setGeometry(QRect(QPoint(40, 30), button->sizeHint()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QuorvelTest::UserInput::hover(button);
+    ASSERT_TRUE(button->isHovered());
+    ASSERT_TRUE(button->underMouse());
+    delete button;
+    QApplication::processEvents();
+    EXPECT_TRUE(window.children().isEmpty());
 }
 
 TEST_F(Design, ButtonRules) {

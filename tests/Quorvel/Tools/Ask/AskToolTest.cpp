@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/Ask/AskTool.h"
 #include "tests/Quorvel/Tools/Ask/FakeLanguageModel.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -119,6 +120,7 @@ TEST_F(AskToolTest, StreamingReplacesTheAnswerAndStopKeepsWhatArrived) {
         EXPECT_FALSE(tool->actionChip(a)->isEnabled());
     model.last()->push(QStringLiteral("Once"));
     model.last()->push(QStringLiteral("Once upon"));
+    frames_->run(0.02); // the view shows the newest snapshot on the next frame
     EXPECT_EQ(tool->answer(), "Once upon");
     EXPECT_EQ(tool->shownAnswer(), "Once upon");
     EXPECT_FALSE(tool->showsShimmer());
@@ -398,6 +400,7 @@ TEST_F(AskToolTest, TheAnswerBubbleHandsOverOnTheEntranceSpringWhenRunningChange
     frames_->run(1);
     EXPECT_TRUE(tool->showsShimmer());
     model.last()->push(QStringLiteral("Some words"));
+    frames_->run(0.02);
     EXPECT_FALSE(bubble.isAnimating()) << "the first words simply show while it runs";
     EXPECT_EQ(tool->shownAnswer(), "Some words");
     model.last()->end(answered);
@@ -449,4 +452,97 @@ TEST_F(AskToolTest, TheAnswerBubbleHandsOverOnTheEntranceSpringWhenRunningChange
     frames_->run(1.5);
     EXPECT_FALSE(bubble.isAnimating());
     EXPECT_FALSE(driver().isTicking()) << "settled, nothing ticks (the hidden shimmer stopped)";
+}
+
+// Before the first check of the server answers there is no model to name:
+// the probing face stands in for the request view, so nothing can be sent
+// with an empty model name.
+TEST_F(AskToolTest, TheProbingFaceStandsUntilTheFirstCheckAnswers) {
+    model.holdProbes = true;
+    AskTool tool(model, status, QColor(Qt::cyan));
+    tool.resize(620, 240);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_EQ(model.probes, 1);
+    EXPECT_FALSE(tool.availability());
+    ASSERT_TRUE(tool.hero());
+    auto* glyph = dynamic_cast<HeroGlyph*>(tool.hero()->art());
+    ASSERT_TRUE(glyph) << "the probing face";
+    EXPECT_TRUE(glyph->showsSpinner());
+    EXPECT_FALSE(tool.hero()->actionButton());
+    EXPECT_FALSE(tool.input()->isVisible());
+    EXPECT_FALSE(QuorvelTest::UserInput::reachable(tool.input()));
+    QuorvelTest::UserInput::type(&tool, QStringLiteral("Hello?"));
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Return);
+    EXPECT_TRUE(model.requests.empty());
+
+    model.answerProbes();
+    EXPECT_EQ(tool.availability(), AskAvailability::available);
+    EXPECT_FALSE(tool.hero());
+    QuorvelTest::UserInput::click(tool.input());
+    QuorvelTest::UserInput::type(&tool, QStringLiteral("Hello?"));
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Return);
+    ASSERT_EQ(model.requests.size(), 1u);
+    EXPECT_EQ(model.requests[0].model, "tiny");
+    EXPECT_EQ(model.requests[0].text, "Hello?");
+
+    // A server that is not ready: the probing face gives way to its panel.
+    model.probeResult = {AskAvailability::notReady, {}};
+    AskTool slow(model, status, QColor(Qt::cyan));
+    slow.resize(620, 240);
+    slow.show();
+    ASSERT_TRUE(slow.hero());
+    QPointer<StateHero> probing = slow.hero();
+    model.answerProbes();
+    ASSERT_TRUE(slow.hero());
+    EXPECT_NE(slow.hero(), probing.data());
+    ASSERT_TRUE(slow.hero()->actionButton());
+    EXPECT_EQ(slow.hero()->actionButton()->title(), "Check again");
+}
+
+// A long answer fills more than the exchange shows; when it ends, Copy and
+// Again appear under it and come into view, where a click reaches them.
+TEST_F(AskToolTest, ALongAnswerBringsCopyAndAgainIntoView) {
+    auto tool = shown();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.get()));
+    QApplication::clipboard()->setText(QStringLiteral("Notes of a long meeting."));
+    tool->send(AskAction::actionItems);
+    QString answer;
+    for (int i = 1; i <= 30; ++i)
+        answer += QStringLiteral("- Item %1 of the meeting\n").arg(i);
+    answer = answer.trimmed();
+    model.last()->push(answer.left(answer.size() / 2));
+    frames_->run(0.5);
+    model.last()->push(answer);
+    frames_->run(0.5);
+    model.last()->end(answered);
+    frames_->run(1);
+    QuorvelTest::UserInput::click(tool->copyChip());
+    EXPECT_EQ(QApplication::clipboard()->text(), answer);
+    QuorvelTest::UserInput::click(tool->againChip());
+    EXPECT_EQ(model.requests.size(), 2u);
+    model.last()->end(answered);
+}
+
+// Snapshots arrive far more often than frames: the state takes each one,
+// the view shows the newest once, on the next frame.
+TEST_F(AskToolTest, SnapshotsBetweenTwoFramesAreShownOnce) {
+    auto tool = shown();
+    tool->setPrompt(QStringLiteral("Count"));
+    tool->send(AskAction::ask);
+    frames_->run(1);
+    QString whole;
+    for (int i = 0; i < 50; ++i) {
+        whole += QStringLiteral("word ");
+        model.last()->push(whole);
+    }
+    EXPECT_EQ(tool->answer(), whole);
+    EXPECT_TRUE(tool->showsShimmer()) << "nothing laid out between frames";
+    EXPECT_EQ(tool->shownAnswer(), "");
+    frames_->advance(1.0 / 60);
+    EXPECT_EQ(tool->shownAnswer(), whole);
+    // The end shows the last snapshot at once, without waiting for a frame.
+    model.last()->push(whole + QStringLiteral("done"));
+    model.last()->end(answered);
+    EXPECT_EQ(tool->shownAnswer(), whole + QStringLiteral("done"));
 }

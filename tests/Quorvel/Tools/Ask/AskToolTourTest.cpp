@@ -1,5 +1,5 @@
 // Pictures of Ask for people to look at, written to build/tour/ask/ under
-// each look: every availability face, the empty request view, an answer
+// each look: the probing face, every availability face, the empty request view, an answer
 // streaming, a finished exchange and a failure.
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Shell/LiveStatus.h"
@@ -38,6 +38,17 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         const QString suffix = QStringLiteral("-") + lookName(look);
+        {
+            // The first check of the server has not answered yet.
+            FakeLanguageModel model;
+            model.holdProbes = true;
+            LiveStatus status;
+            AskTool tool(model, status, Theme::accent(ToolID::ask, look));
+            tool.resize(640, 250);
+            tool.show();
+            frames_->run(1.5);
+            save(tool, QStringLiteral("probing") + suffix);
+        }
         for (auto [availability, name] : {std::pair{AskAvailability::notEnabled, "not-enabled"},
                                           std::pair{AskAvailability::notReady, "not-ready"}}) {
             FakeLanguageModel model;

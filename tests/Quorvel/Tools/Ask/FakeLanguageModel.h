@@ -32,10 +32,22 @@ public:
     int probes = 0;
     std::vector<Request> requests;
 
+    // While set, checks wait until answerProbes() (a slow server).
+    bool holdProbes = false;
     void probe(QObject* context, std::function<void(Quorvel::ModelProbe)> done) override {
         ++probes;
+        if (holdProbes) {
+            held_.push_back({context, std::move(done)});
+            return;
+        }
         const auto result = probeResult;
         QTimer::singleShot(0, context, [done, result] { done(result); });
+    }
+    void answerProbes() {
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto& [context, done] : held)
+            if (context) done(probeResult);
     }
     Quorvel::ModelAnswer* answer(const QString& model, const QString& instructions, const QString& text,
                                  QObject* parent) override {
@@ -44,4 +56,7 @@ public:
         return a;
     }
     FakeAnswer* last() const { return requests.empty() ? nullptr : requests.back().answer.data(); }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void(Quorvel::ModelProbe)>>> held_;
 };

@@ -8,9 +8,12 @@
 #include "Quorvel/Tools/Mirror/MirrorCamera.h"
 #include "Quorvel/Tools/Mirror/MirrorTool.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
@@ -57,6 +60,11 @@ public:
         running = false;
     }
     void setVideoSink(QVideoSink* s) override { sink = s; }
+    // The camera told to run fails to start (busy) or stops by itself.
+    void fail() {
+        input = running = false;
+        Q_EMIT failed();
+    }
     void plugIn(CameraDevice d) {
         list.push_back(std::move(d));
         Q_EMIT devicesChanged();
@@ -275,4 +283,81 @@ TEST_F(MirrorToolTest, TheRealBackendOnAMachineWithoutACameraStaysIdle) {
     EXPECT_FALSE(driver().isTicking()); // nothing keeps animating
     tool.hide();
     EXPECT_FALSE(tool.camera().watching());
+}
+
+// The state panel's own button changes the phase, and with it the face,
+// from inside its release handler. The old panel must outlive that handler
+// (it goes once the event loop is back), and a glowing button that goes
+// while the pointer is over it must not reach its glow after its members
+// are gone (a crash, or freed memory read under the sanitizers).
+TEST_F(MirrorToolTest, TheStatePanelsButtonReplacesItsOwnPanel) {
+    const struct {
+        const char* name;
+        std::vector<CameraDevice> devices;
+        bool refuseOpen;
+        Phase before;
+        const char* button;
+    } cases[] = {
+        {"failed", {builtIn}, true, Phase::failed, "Try again"},
+        {"no camera", {}, false, Phase::noCamera, "Check again"},
+    };
+    for (ThemeStyle look : {ThemeStyle::neon, ThemeStyle::minimal}) {
+        Testing::LookGuard guard(look);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " under " + Testing::lookName(look).toStdString());
+            auto fake = fakeWith(c.devices);
+            FakeCamera* backend = fake.get();
+            backend->refuseOpen = c.refuseOpen;
+            MirrorTool tool(std::move(fake), defaults, QColor(Qt::green));
+            tool.resize(640, 260);
+            tool.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+            ASSERT_EQ(tool.camera().phase(), c.before);
+            ASSERT_TRUE(tool.hero() && tool.hero()->actionButton());
+            EXPECT_EQ(tool.hero()->actionButton()->title(), c.button);
+            frames_->run(1.5);
+
+            // The camera is free (or plugged in) now: the press runs it.
+            backend->refuseOpen = false;
+            backend->list = {builtIn};
+            QPointer<StateHero> old = tool.hero();
+            QuorvelTest::UserInput::click(tool.hero()->actionButton());
+            EXPECT_EQ(tool.camera().phase(), Phase::running);
+            ASSERT_TRUE(tool.stage());
+            EXPECT_FALSE(tool.hero());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(old);
+            frames_->run(1.5);
+            EXPECT_TRUE(backend->running);
+        }
+    }
+}
+
+// Starting is asynchronous: a busy camera fails after the phase already
+// reads running. The picture would stay black; the failed face offers
+// "Try again", which configures afresh.
+TEST_F(MirrorToolTest, ACameraThatFailsAfterStartingShowsTheFailedFace) {
+    auto fake = fakeWith({webcam, builtIn});
+    FakeCamera* backend = fake.get();
+    MirrorTool tool(std::move(fake), defaults, QColor(Qt::green));
+    tool.resize(640, 260);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_TRUE(tool.stage());
+    backend->fail();
+    EXPECT_EQ(tool.camera().phase(), Phase::failed);
+    EXPECT_FALSE(tool.camera().configured());
+    ASSERT_TRUE(tool.hero());
+    EXPECT_FALSE(tool.stage());
+    EXPECT_EQ(backend->sink, nullptr) << "no picture goes to the stage that went";
+    ASSERT_TRUE(tool.hero()->actionButton());
+    EXPECT_EQ(tool.hero()->actionButton()->title(), "Try again");
+    frames_->run(1.5);
+
+    QuorvelTest::UserInput::click(tool.hero()->actionButton());
+    EXPECT_EQ(tool.camera().phase(), Phase::running);
+    EXPECT_EQ(backend->attached.size(), 2u) << "the camera is opened again";
+    EXPECT_TRUE(backend->running);
+    ASSERT_TRUE(tool.stage());
+    EXPECT_EQ(backend->sink, tool.stage()->videoSink());
 }
