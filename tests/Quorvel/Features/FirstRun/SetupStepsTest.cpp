@@ -11,6 +11,8 @@
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 #include "tests/support/FakeCalendarService.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 #include "QuorvelKit/Agents/AgentHooks.h"
 
 #include <QLabel>
@@ -118,6 +120,32 @@ TEST(AgentRowText, ExactLinesAreWhatTheInstallerWrites) {
                   QStringLiteral("  \"Notification\": [{ \u2026 \"--agent-event claude needs\" }]"));
         EXPECT_TRUE(written.contains(QStringLiteral("--agent-event claude needs\"")));
         EXPECT_EQ(lines[4], QStringLiteral("}"));
+    }
+}
+
+// The info button opens the popover with the installer's own lines.
+TEST_F(SetupStepsTest, TheInfoButtonShowsTheInstallersLines) {
+    AgentsStep step(hooks.get());
+    step.resize(760, 560);
+    step.show();
+    for (const AIProvider agent : {AIProvider::claude, AIProvider::codex}) {
+        AgentRow* row = step.row(agent);
+        QuorvelTest::UserInput::click(row->info());
+        QFrame* popover = row->popover();
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(popover->isVisible());
+        QStringList texts;
+        for (const QLabel* label : popover->findChildren<QLabel*>())
+            texts << label->text();
+        const QString executable = hooks->hookExecutable().isEmpty()
+                                       ? QString::fromLatin1(AgentsStep::kFallbackExecutable)
+                                       : hooks->hookExecutable();
+        EXPECT_TRUE(texts.contains(AgentRow::exact(agent, executable))) << texts.join('|').toStdString();
+        Quorvel::Testing::expectSavedPicture(
+            *popover, QStringLiteral("first-run"),
+            QStringLiteral("5-agent-alerts-written-") +
+                (agent == AIProvider::claude ? QStringLiteral("claude") : QStringLiteral("codex")));
+        popover->close();
     }
 }
 
