@@ -40,6 +40,7 @@ cases = [
     ("/bin/true", ["/bin/true"], b""),
     ("claude done (stdin + 2 MB transcript)", [binary, "--agent-event", "claude", "done"], hook_input),
     ("codex done --then /bin/true", [binary, "--agent-event", "codex", "done", "--then", "/bin/true", codex_json], b""),
+    ("codex done --then true (along PATH)", [binary, "--agent-event", "codex", "done", "--then", "true", codex_json], b""),
 ]
 
 def report(title):

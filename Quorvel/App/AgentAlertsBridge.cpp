@@ -2,6 +2,8 @@
 
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 
+#include "QuorvelKit/Base/JsonReader.h"
+
 namespace Quorvel {
 
 namespace {
@@ -108,7 +110,10 @@ std::vector<AgentAlertsLink::Event> AgentAlertsBridge::history() const {
         row.agent = linkAgent(event.agent);
         row.kind = linkKind(event.kind);
         if (event.project) row.project = QString::fromStdString(*event.project);
-        row.date = QDateTime::fromMSecsSinceEpoch(qint64(event.date.unixSeconds * 1000.0));
+        // The date came from outside (any finite number decodes): one past
+        // the 64-bit range of milliseconds gives no date, not a wrapped one.
+        if (const auto ms = QuorvelKit::JsonReader::truncatedInteger(event.date.unixSeconds * 1000.0))
+            row.date = QDateTime::fromMSecsSinceEpoch(*ms);
         events.push_back(std::move(row));
     }
     return events;

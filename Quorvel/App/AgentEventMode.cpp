@@ -36,13 +36,13 @@ AgentEventSystem AgentEventSystem::real() {
         return QuorvelKit::Date::fromUnix(duration<double>(system_clock::now().time_since_epoch()).count());
     };
     system.send = [](std::string_view json) { return sendAgentEventSignal(json); };
-    system.exec = [](const std::vector<std::string>& argv) {
+    system.exec = [](const std::string& path, const std::vector<std::string>& argv) {
         std::vector<char*> pointers;
         pointers.reserve(argv.size() + 1);
         for (const std::string& word : argv)
             pointers.push_back(const_cast<char*>(word.c_str()));
         pointers.push_back(nullptr);
-        execv(pointers[0], pointers.data());
+        execv(path.c_str(), pointers.data());
     };
     return system;
 }
@@ -105,17 +105,45 @@ AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArguments& words,
     return event;
 }
 
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::optional<std::string> findOnPath(const std::string& name, std::string_view path) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+    while (!path.empty()) {
+        const std::size_t colon = path.find(':');
+        const std::string_view entry = path.substr(0, colon);
+        path = colon == std::string_view::npos ? std::string_view() : path.substr(colon + 1);
+        // An empty or relative entry means the current folder: never there.
+        if (!entry.starts_with('/')) continue;
+        std::string candidate(entry);
+        if (candidate.back() != '/') candidate += '/';
+        candidate += name;
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
 void runChain(const std::vector<std::string>& chain, const std::optional<std::string>& json,
               const AgentEventSystem& system) {
     if (chain.empty()) return;
     const std::string& program = chain.front();
-    struct stat st;
-    if (program.find('/') == std::string::npos || stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        access(program.c_str(), X_OK) != 0)
-        return;
+    std::optional<std::string> path;
+    if (program.find('/') != std::string::npos) {
+        if (isExecutableFile(program)) path = program;
+    } else if (const auto searched = system.environment("PATH")) {
+        path = findOnPath(program, *searched);
+    }
+    if (!path) return;
     std::vector<std::string> argv = chain;
     if (json) argv.push_back(*json);
-    system.exec(argv);
+    system.exec(*path, argv);
 }
 
 void runAgentEvent(const std::vector<std::string>& words, const AgentEventSystem& system) {

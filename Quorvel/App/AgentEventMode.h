@@ -28,8 +28,9 @@ struct AgentEventSystem {
     std::string procRoot = "/proc";
     std::function<QuorvelKit::Date()> now;
     std::function<bool(std::string_view json)> send;
-    // Replaces the process with argv[0]; returns only when that failed.
-    std::function<void(const std::vector<std::string>& argv)> exec;
+    // Replaces the process with the program at `path`, started with
+    // `argv`; returns only when that failed.
+    std::function<void(const std::string& path, const std::vector<std::string>& argv)> exec;
 
     static AgentEventSystem real();
 };
@@ -45,10 +46,16 @@ QuorvelKit::AgentEvent buildAgentEvent(const QuorvelKit::AgentHooks::HookArgumen
 void runAgentEvent(const std::vector<std::string>& words,
                    const AgentEventSystem& system = AgentEventSystem::real());
 
-// Starts the chained program (a path to an executable file, never looked
-// up along PATH) with its words and the JSON word last; returns only when
-// nothing was started.
+// Starts the chained program with its words and the JSON word last;
+// returns only when nothing was started. A first word with a "/" is the
+// program's path; a bare name ("notify-send", "python3") is looked up along
+// the hook's PATH as Codex itself would have, skipping entries that are not
+// absolute, so the current folder never supplies the program.
 void runChain(const std::vector<std::string>& chain, const std::optional<std::string>& json,
               const AgentEventSystem& system);
+
+// The executable file a bare program name stands for along `path` (a
+// PATH value), none when no absolute entry holds one.
+std::optional<std::string> findOnPath(const std::string& name, std::string_view path);
 
 } // namespace Quorvel

@@ -178,6 +178,39 @@ AgentHooks::Result AgentHooks::uninstallClaude() const {
     return std::nullopt;
 }
 
+AgentHooks::Result AgentHooks::repairClaude() const {
+    const std::string path = claudeSettings();
+    const auto file = AgentSettingsFile::readBytes(path);
+    if (file.status != AgentSettingsFile::ReadStatus::ok) return std::nullopt;
+    auto settings = AgentSettingsFile::decode(file.bytes);
+    if (!settings) return std::nullopt;
+    const auto hooks = settings->find("hooks");
+    if (hooks == settings->end() || !hooks->is_object()) return std::nullopt;
+    const std::string start = shellQuoted(executable_) + " ";
+    bool changed = false;
+    for (auto& [event, groups] : hooks->items()) {
+        if (!groups.is_array()) continue;
+        for (json& group : groups) {
+            if (!isOurGroup(group)) continue;
+            for (json& hook : group["hooks"]) {
+                if (!hook.is_object()) continue;
+                const auto command = hook.find("command");
+                if (command == hook.end() || !command->is_string()) continue;
+                const std::string& text = command->get_ref<const std::string&>();
+                const auto flag = text.find(kAgentEventFlag);
+                if (flag == std::string::npos || text.starts_with(start + std::string(kAgentEventFlag)))
+                    continue;
+                *command = start + text.substr(flag);
+                changed = true;
+            }
+        }
+    }
+    if (!changed) return std::nullopt;
+    if (auto error = AgentSettingsFile::write(*settings, path))
+        return HookError{HookError::Kind::file, *error};
+    return std::nullopt;
+}
+
 AgentHooks::HookArguments AgentHooks::parseHookArguments(std::span<const std::string> words) {
     HookArguments result;
     if (!words.empty()) result.agent = words[0];

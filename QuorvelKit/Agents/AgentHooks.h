@@ -45,7 +45,16 @@ public:
     bool claudeNeedsRepair() const;
     [[nodiscard]] Result installClaude() const;
     [[nodiscard]] Result uninstallClaude() const;
+    // Points every hook of ours that is there at this executable, keeping
+    // its words; adds no hook the user removed and touches nothing else.
+    [[nodiscard]] Result repairClaude() const;
 
+    // The elements of a new notify line of ours, before any kept program.
+    std::vector<std::string> codexElements() const;
+
+    // Codex's notify array may be written on one line or spread over
+    // several; every operation reads, repairs and removes both shapes. One
+    // whose brackets never close cannot be removed safely and is reported.
     bool isCodexInstalled() const;
     bool codexNeedsRepair() const;
     [[nodiscard]] Result installCodex() const;

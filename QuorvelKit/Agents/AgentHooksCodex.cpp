@@ -83,16 +83,71 @@ int bracketBalance(std::string_view line) {
     return balance;
 }
 
-// A notify array written over several lines, joined into one text.
-std::string notifyValue(const std::vector<std::string>& lines, std::size_t first) {
-    std::string value = lines[first];
+// The line without its comment (a "#" outside strings).
+std::string_view withoutComment(std::string_view line) {
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == '\\' && quote == '"')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '#') {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+bool startsWithNotify(std::string_view line) {
+    return UnicodeText::trimmedSpaces(line).starts_with("notify");
+}
+
+// A top-level key that starts with "notify", on its line or spread over
+// the lines that follow while its brackets stay open (never past the top
+// level's end). A spread array is read as one line: each line's comment
+// dropped, the lines joined with spaces.
+struct NotifyEntry {
+    std::size_t first = 0, last = 0;
+    std::string value;
+    bool closed = true;
+};
+
+NotifyEntry entryAt(const std::vector<std::string>& lines, std::size_t first, std::size_t end) {
+    NotifyEntry entry{first, first, lines[first], true};
     int open = bracketBalance(lines[first]);
-    for (std::size_t i = first + 1; open > 0 && i < lines.size(); ++i) {
-        value += ' ';
-        value += lines[i];
+    if (open <= 0) return entry;
+    entry.value = std::string(withoutComment(lines[first]));
+    std::size_t i = first + 1;
+    // Another notify key is never inside the array: the one before it is
+    // not closed.
+    for (; open > 0 && i < end && !startsWithNotify(lines[i]); ++i) {
+        entry.value += ' ';
+        entry.value += withoutComment(lines[i]);
         open += bracketBalance(lines[i]);
     }
-    return value;
+    entry.last = i - 1;
+    entry.closed = open <= 0;
+    return entry;
+}
+
+bool isOurEntry(const NotifyEntry& entry) {
+    return isOurLine(entry.value);
+}
+
+// The top level's notify entries, in order.
+std::vector<NotifyEntry> notifyEntries(const std::vector<std::string>& lines) {
+    std::vector<NotifyEntry> entries;
+    const std::size_t end = topLevelEnd(lines);
+    for (std::size_t i = 0; i < end; ++i) {
+        if (!startsWithNotify(lines[i])) continue;
+        entries.push_back(entryAt(lines, i, end));
+        i = entries.back().last;
+    }
+    return entries;
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -270,28 +325,24 @@ std::string AgentHooks::writeNotifyLine(const std::vector<std::string>& elements
     return line + "]";
 }
 
+std::vector<std::string> AgentHooks::codexElements() const {
+    return {executable_, std::string(kAgentEventFlag), "codex", "done"};
+}
+
 bool AgentHooks::isCodexInstalled() const {
     const ConfigText config = readConfig(codexConfig());
     if (config.state != TextState::ok) return false;
-    const auto lines = splitLines(config.text);
-    const std::size_t end = topLevelEnd(lines);
-    for (std::size_t i = 0; i < end; ++i) {
-        if (isOurLine(lines[i])) return true;
-        // An array spread over several lines counts as well.
-        if (isNotifyKey(lines[i]) && notifyValue(lines, i).find(kAgentEventFlag) != std::string::npos)
-            return true;
-    }
+    for (const NotifyEntry& entry : notifyEntries(splitLines(config.text)))
+        if (isOurEntry(entry)) return true;
     return false;
 }
 
 bool AgentHooks::codexNeedsRepair() const {
     const ConfigText config = readConfig(codexConfig());
     if (config.state != TextState::ok) return false;
-    const auto lines = splitLines(config.text);
-    const std::size_t end = topLevelEnd(lines);
-    for (std::size_t i = 0; i < end; ++i) {
-        if (!isOurLine(lines[i])) continue;
-        const auto elements = readNotifyArray(lines[i]);
+    for (const NotifyEntry& entry : notifyEntries(splitLines(config.text))) {
+        if (!isOurEntry(entry)) continue;
+        const auto elements = readNotifyArray(entry.value);
         if (!elements || elements->empty()) return true;
         return elements->front() != executable_;
     }
@@ -310,13 +361,18 @@ AgentHooks::Result AgentHooks::installCodex() const {
     }
     std::vector<std::string> lines = splitLines(config.text);
     const std::size_t end = topLevelEnd(lines);
-    std::optional<std::size_t> notify;
-    for (std::size_t i = 0; i < end && !notify; ++i)
-        if (isNotifyKey(lines[i])) notify = i;
+    std::optional<NotifyEntry> notify;
+    for (const NotifyEntry& entry : notifyEntries(lines))
+        if (isNotifyKey(lines[entry.first])) {
+            notify = entry;
+            break;
+        }
 
-    std::vector<std::string> elements = {executable_, std::string(kAgentEventFlag), "codex", "done"};
+    std::vector<std::string> elements = codexElements();
     if (notify) {
-        const auto earlier = readNotifyArray(lines[*notify]);
+        // A user's own array spread over lines is not rewritten: only
+        // one on a single line is read (ours is read in every shape above).
+        const auto earlier = notify->last == notify->first ? readNotifyArray(notify->value) : std::nullopt;
         if (!earlier || earlier->empty()) return HookError{HookError::Kind::codexNotifyTaken, {}};
         elements.emplace_back(kChainFlag);
         elements.insert(elements.end(), earlier->begin(), earlier->end());
@@ -324,7 +380,10 @@ AgentHooks::Result AgentHooks::installCodex() const {
     const std::string line = writeNotifyLine(elements);
     std::string text;
     if (notify) {
-        lines[*notify] = line;
+        // The earlier array, on one line or several, becomes the one line.
+        lines[notify->first] = line;
+        lines.erase(lines.begin() + std::ptrdiff_t(notify->first + 1),
+                    lines.begin() + std::ptrdiff_t(notify->last + 1));
         text = joinLines(lines);
     } else if (end < lines.size()) {
         lines.insert(lines.begin() + std::ptrdiff_t(end), line);
@@ -346,20 +405,28 @@ AgentHooks::Result AgentHooks::uninstallCodex() const {
     const std::string path = codexConfig();
     const ConfigText config = readConfig(path);
     if (config.state != TextState::ok) return std::nullopt;
+    const std::vector<std::string> lines = splitLines(config.text);
+    const std::vector<NotifyEntry> entries = notifyEntries(lines);
+    // An array of ours whose end cannot be found: removing it could take
+    // the user's lines with it, so nothing is written and it is said.
+    // (An unclosed line that stands alone is simply unreadable: it goes.)
+    for (const NotifyEntry& entry : entries)
+        if (isOurEntry(entry) && !entry.closed && entry.last > entry.first)
+            return HookError{HookError::Kind::codexNotifyTaken, {}};
     std::vector<std::string> kept;
-    bool inTables = false;
-    for (const std::string& line : splitLines(config.text)) {
-        if (!inTables && isHeader(line)) inTables = true;
-        if (inTables || !isOurLine(line)) {
-            kept.push_back(line);
-            continue;
-        }
-        const auto elements = readNotifyArray(line);
+    std::size_t next = 0;
+    for (const NotifyEntry& entry : entries) {
+        if (!isOurEntry(entry)) continue;
+        kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next),
+                    lines.begin() + std::ptrdiff_t(entry.first));
+        next = entry.last + 1;
+        const auto elements = readNotifyArray(entry.value);
         if (!elements) continue;
         const auto flag = std::find(elements->begin(), elements->end(), kChainFlag);
         if (flag == elements->end() || flag + 1 == elements->end()) continue;
         kept.push_back(writeNotifyLine(std::vector<std::string>(flag + 1, elements->end())));
     }
+    kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next), lines.end());
     if (auto error = AgentSettingsFile::writeText(joinLines(kept), path))
         return HookError{HookError::Kind::file, *error};
     return std::nullopt;

@@ -32,11 +32,23 @@ struct AgentSettingsFile {
     // The same rules on the file's bytes.
     static std::optional<nlohmann::json> decode(std::string_view bytes);
 
-    // Pretty-printed with sorted keys and "/" unescaped. An error text when
-    // a step failed; the user's file is then unchanged (the write is
-    // atomic) unless only the final rename's aftermath failed.
+    // A new file is pretty-printed with sorted keys and "/" unescaped; an
+    // existing one is edited (see `render`), so what the caller did not
+    // change keeps its bytes. The first backup is kept: a later write never
+    // replaces it, so the user's own file survives any number of switches.
+    // An error text when a step failed; the user's file is then unchanged
+    // (the write is atomic) unless only the final rename's aftermath failed.
     [[nodiscard]] static std::optional<std::string> write(const nlohmann::json& settings,
                                                           const std::string& path);
+
+    // The text of `settings` written over `old`, the file's current text:
+    // every value equal to the one at the same place in `old` keeps its
+    // original bytes (a 23-digit integer stays as written, never a double's
+    // rounding), members keep their order and layout, and only what changed
+    // is written anew, pretty-printed at its place's indentation. Without a
+    // readable object in `old`, the plain pretty-printed text. Throws what
+    // the JSON writer throws for a value it cannot encode.
+    static std::string render(const nlohmann::json& settings, std::string_view old);
 
     // Whether a decoded document nests deeper than `limit` (an array or
     // object inside another counts one level each).

@@ -123,8 +123,11 @@ std::int64_t readInteger(std::string_view digits) {
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     for (const char c : digits) {
         if (c < '0' || c > '9') return 0;
+        // Checked before the step: past 2^64 the product would wrap and a
+        // huge figure would read as a small one.
+        if (value > (kMax - static_cast<std::uint64_t>(c - '0')) / 10)
+            return std::numeric_limits<std::int64_t>::max();
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > kMax) return std::numeric_limits<std::int64_t>::max();
     }
     return static_cast<std::int64_t>(value);
 }

@@ -34,5 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)hooks.isCodexInstalled();
     (void)hooks.codexNeedsRepair();
+    // Removing and installing handle every shape they read: no exception,
+    // and an install that succeeds leaves a current line of ours.
+    (void)hooks.uninstallCodex();
+    if (!hooks.installCodex()) {
+        FUZZ_CHECK(hooks.isCodexInstalled());
+        FUZZ_CHECK(!hooks.codexNeedsRepair());
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 // thread, so every member is guarded.
 #include "Quorvel/Platform/CalendarService.h"
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -17,7 +18,18 @@ public:
     std::vector<QuorvelKit::RawEvent> rawEvents;
     std::vector<QuorvelKit::RawReminder> tasks;
     bool failWrites = false;
+    // While set, a new task waits (on the store's worker) until release().
+    bool holdWrites = false;
+    std::condition_variable writesReleased;
     std::function<void()> changed;
+
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            holdWrites = false;
+        }
+        writesReleased.notify_all();
+    }
 
     bool events(QuorvelKit::Date from, QuorvelKit::Date to, std::vector<QuorvelKit::RawEvent>& out) override {
         std::lock_guard lock(mutex);
@@ -36,7 +48,8 @@ public:
     }
     std::optional<std::string> addTask(const std::string& title, std::optional<QuorvelKit::Date> due,
                                        bool) override {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        writesReleased.wait(lock, [this] { return !holdWrites; });
         if (failWrites) return std::nullopt;
         tasks.push_back({"new-" + title, title, due, "Personal", std::nullopt});
         return "new-" + title;

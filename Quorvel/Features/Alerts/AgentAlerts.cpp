@@ -65,9 +65,10 @@ void AgentAlerts::start() {
     refreshHookState();
     if (!actions_.hooks) return;
     // Hooks that start another copy of the program (it was moved) are
-    // pointed at this one; a failure is left for the next launch.
+    // pointed at this one; a failure is left for the next launch. Only the
+    // hooks that are there: one the user removed stays removed.
     const QuorvelKit::AgentHooks hooks = actions_.hooks();
-    if (claudeOn_ && hooks.claudeNeedsRepair()) (void)hooks.installClaude();
+    if (claudeOn_ && hooks.claudeNeedsRepair()) (void)hooks.repairClaude();
     if (codexOn_ && hooks.codexNeedsRepair()) (void)hooks.installCodex();
 }
 

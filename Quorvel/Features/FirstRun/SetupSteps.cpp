@@ -10,6 +10,10 @@
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Shell/NotchShape.h"
 
+#include "QuorvelKit/Agents/AgentHooks.h"
+
+#include <nlohmann/json.hpp>
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QFontMetricsF>
@@ -316,22 +320,32 @@ QString AgentRow::file(Agent agent) {
 }
 
 QString AgentRow::exact(Agent agent, const QString& executable) {
-    if (agent == Agent::claude)
+    // Built by the installer itself, so what is shown is what it writes.
+    const QuorvelKit::AgentHooks hooks(std::string(), executable.toStdString());
+    using QuorvelKit::AgentEventKind;
+    using QuorvelKit::AgentKind;
+    if (agent == Agent::claude) {
+        // A JSON string as the settings file holds it.
+        auto quoted = [](const std::string& text) {
+            return QString::fromStdString(nlohmann::json(text).dump());
+        };
+        const std::string needs = hooks.hookCommand(AgentKind::claude, AgentEventKind::needsYou);
+        const std::string needsTail = needs.substr(needs.rfind(QuorvelKit::kAgentEventFlag));
         return QStringLiteral(R"("hooks": {)"
                               "\n"
                               R"(  "Stop": [{ "hooks": [{ "type": "command",)"
                               "\n"
-                              R"(    "command": "\")") +
-               executable +
-               QStringLiteral(R"(\" --agent-event claude done" }] }],)"
+                              R"(    "command": )") +
+               quoted(hooks.hookCommand(AgentKind::claude, AgentEventKind::done)) +
+               QStringLiteral(R"( }] }],)"
                               "\n"
                               R"(  "Notification": [{ )") +
-               QChar(0x2026) +
-               QStringLiteral(R"( "--agent-event claude needs" }])"
+               QChar(0x2026) + QLatin1Char(' ') + quoted(needsTail) +
+               QStringLiteral(R"( }])"
                               "\n"
                               "}");
-    return QStringLiteral(R"(notify = [")") + executable +
-           QStringLiteral(R"(", "--agent-event", "codex", "done"])");
+    }
+    return QString::fromStdString(QuorvelKit::AgentHooks::writeNotifyLine(hooks.codexElements()));
 }
 
 void AgentRow::setOn(bool on) {

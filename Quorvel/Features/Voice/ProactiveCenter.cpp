@@ -332,12 +332,21 @@ std::optional<VoiceAnswer> ProactiveCenter::answer(const std::vector<ProactiveEv
     if (lead.detail) fields.detail = qs(*lead.detail);
     fields.seconds = kNoticeSeconds;
 
-    const bool briefing =
-        lead.moment == ProactiveMoment::morningBrief || lead.moment == ProactiveMoment::eveningWrap;
+    auto isBriefing = [](const ProactiveEvent& event) {
+        return event.moment == ProactiveMoment::morningBrief || event.moment == ProactiveMoment::eveningWrap;
+    };
+    // The summary belongs to the brief wherever it stands: a brief comes
+    // once a day, so one that loses the lead to another notice must still
+    // bring its summary, under its own row.
     std::vector<VoiceRow> rows;
-    if (briefing) {
+    auto addSummary = [&rows, &summary] {
         for (const auto& line : summary)
             rows.emplace_back(qs(line.symbol), qs(line.title), std::nullopt, qs(line.value));
+    };
+    bool summarised = false;
+    if (isBriefing(lead)) {
+        addSummary();
+        summarised = true;
     }
     for (const auto& other : merged->rest) {
         std::optional<QString> subtitle;
@@ -345,6 +354,10 @@ std::optional<VoiceAnswer> ProactiveCenter::answer(const std::vector<ProactiveEv
         rows.emplace_back(QString::fromUtf8(QuorvelKit::symbol(other.moment).data(),
                                             static_cast<qsizetype>(QuorvelKit::symbol(other.moment).size())),
                           qs(other.text), subtitle, std::nullopt, toolOf(other.moment));
+        if (!summarised && isBriefing(other)) {
+            addSummary();
+            summarised = true;
+        }
     }
     if (!rows.empty()) {
         fields.card = VoiceCardContent::rows(std::move(rows));

@@ -70,6 +70,9 @@ struct VoiceChip {
     QUrl url;                                           // link
 
     static VoiceChip open(QuorvelKit::ToolID tool) { return {Kind::open, tool, {}, {}}; }
+    // The tool an open chip shows: Home for a tool kept out of the dock. The
+    // label names this tool, so the chip never says one tool and opens another.
+    QuorvelKit::ToolID opens() const { return QuorvelKit::isRetired(tool) ? QuorvelKit::ToolID::home : tool; }
     static VoiceChip confirm(QString label) {
         return {Kind::confirm, QuorvelKit::ToolID::home, std::move(label), {}};
     }

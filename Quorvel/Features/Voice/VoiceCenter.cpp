@@ -285,9 +285,7 @@ void VoiceCenter::perform(const VoiceChip& chip) {
     switch (chip.kind) {
     case VoiceChip::Kind::open: {
         finish();
-        const QuorvelKit::ToolID tool =
-            QuorvelKit::isRetired(chip.tool) ? QuorvelKit::ToolID::home : chip.tool;
-        if (hooks_.showTool) hooks_.showTool(tool);
+        if (hooks_.showTool) hooks_.showTool(chip.opens());
         if (hooks_.setPanelOpen && !(hooks_.panelOpen && hooks_.panelOpen())) hooks_.setPanelOpen(true);
         return;
     }

@@ -121,7 +121,7 @@ QString chipSymbol(const VoiceChip& chip) {
 QString chipLabel(const VoiceChip& chip, bool busy, bool done) {
     switch (chip.kind) {
     case VoiceChip::Kind::open:
-        return QStringLiteral("Open ") + QString::fromUtf8(QuorvelKit::title(chip.tool));
+        return QStringLiteral("Open ") + QString::fromUtf8(QuorvelKit::title(chip.opens()));
     case VoiceChip::Kind::confirm:
         return busy ? QStringLiteral("Running\u2026") : chip.text;
     case VoiceChip::Kind::copy: {

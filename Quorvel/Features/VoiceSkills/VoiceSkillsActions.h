@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +56,22 @@ VoiceAnswer nextAnswer(const std::optional<std::vector<PortedEventStore::Upcomin
                        QuorvelKit::Date now, const QuorvelKit::Calendar& calendar);
 VoiceAnswer dayAnswer(const std::optional<std::vector<PortedEventStore::Upcoming>>& read, bool tomorrow,
                       QuorvelKit::Date now, const QuorvelKit::Calendar& calendar);
-VoiceAnswer reminderAnswer(QPointer<PortedEventStore> store, const QString& title,
+// A reminder whose addition is still under way when the answer is given:
+// the identifier lands here once the store answers, and an undo asked for
+// before that is carried out then.
+struct PendingReminder {
+    QPointer<PortedEventStore> store;
+    std::optional<QString> id;
+    bool finished = false;
+    bool undoWanted = false;
+    // The store's answer, early or late.
+    void arrived(const std::optional<QString>& added);
+    void undo();
+};
+// `added` is none when the store did not answer within the limit; the
+// reminder may still land, so the answer says it is being added and keeps
+// an undo that works once it has.
+VoiceAnswer reminderAnswer(const std::shared_ptr<PendingReminder>& pending, const QString& title,
                            const std::optional<QuorvelKit::VoiceWhen>& due,
                            const std::optional<std::optional<QString>>& added,
                            const QuorvelKit::Calendar& calendar);

@@ -86,56 +86,83 @@ QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text,
     if (auto access = VoiceSkillsActions::remindersAccessAnswer(events)) co_return std::move(*access);
 
     const QString title = qs(text);
-    QPointer<PortedEventStore> store(&events);
+    auto pending = std::make_shared<VoiceSkillsActions::PendingReminder>();
+    pending->store = &events;
     // Named, not a temporary of the co_await expression: nothing that lives
     // across the suspension may be a temporary.
     std::function<QCoro::Task<std::optional<QString>>()> operation =
-        [store, title, due]() -> QCoro::Task<std::optional<QString>> {
-        if (!store) {
+        [pending, title, due]() -> QCoro::Task<std::optional<QString>> {
+        // The lambda's captures die with the lambda, which may be before the
+        // store answers: what is used after the suspension is this frame's.
+        const std::shared_ptr<VoiceSkillsActions::PendingReminder> state = pending;
+        if (!state->store) {
+            state->arrived(std::nullopt);
             std::optional<QString> none;
             co_return none;
         }
         CallbackResult<std::optional<QString>> result;
-        store->addReminder(title, due ? std::optional(due->date) : std::nullopt, due && due->hasTime,
-                           result.deliver());
-        co_return co_await result;
+        state->store->addReminder(title, due ? std::optional(due->date) : std::nullopt, due && due->hasTime,
+                                  result.deliver());
+        std::optional<QString> id = co_await result;
+        // Also after the wait gave up: the reminder landed all the same.
+        state->arrived(id);
+        co_return id;
     };
     QCoro::Task<std::optional<std::optional<QString>>> waiting =
         VoiceWait::result<std::optional<QString>>(kReminderLimit, std::move(operation));
     const std::optional<std::optional<QString>> added = co_await std::move(waiting);
-    co_return VoiceSkillsActions::reminderAnswer(store, title, due, added, environment().calendar());
+    co_return VoiceSkillsActions::reminderAnswer(pending, title, due, added, environment().calendar());
 }
 
-VoiceAnswer VoiceSkillsActions::reminderAnswer(QPointer<PortedEventStore> store, const QString& title,
+void VoiceSkillsActions::PendingReminder::arrived(const std::optional<QString>& added) {
+    if (finished) return;
+    finished = true;
+    id = added;
+    if (undoWanted && id && store) store->removeReminder(*id);
+}
+
+void VoiceSkillsActions::PendingReminder::undo() {
+    if (undoWanted) return;
+    undoWanted = true;
+    if (finished && id && store) store->removeReminder(*id);
+}
+
+VoiceAnswer VoiceSkillsActions::reminderAnswer(const std::shared_ptr<PendingReminder>& pending,
+                                               const QString& title,
                                                const std::optional<QuorvelKit::VoiceWhen>& due,
                                                const std::optional<std::optional<QString>>& added,
                                                const QuorvelKit::Calendar& calendar) {
-    if (!added || !*added) {
+    if (added && !*added) {
         return VoiceAnswer(QStringLiteral("Couldn't add the reminder."),
                            {.tool = ToolID::reminders,
                             .detail = QStringLiteral("Reminders needs a default list."),
                             .chips = {VoiceChip::open(ToolID::reminders)},
                             .tone = VoiceTone::bad});
     }
-    const QString id = **added;
 
-    QString answerText = QStringLiteral("Added to Reminders.");
     std::optional<QString> subtitle;
+    QString answerText = QStringLiteral("Added to Reminders.");
     if (due) {
-        const QString day = qs(Math::dayText(due->date, due->hasTime, Clock::shared().now(), calendar));
-        answerText = QStringLiteral("Reminder set for ") + day + QLatin1Char('.');
-        subtitle = VoiceSkillsActions::capitalised(day);
+        const std::string words = Math::dayText(due->date, due->hasTime, Clock::shared().now(), calendar);
+        // The day words of a later day begin with "on " ("on Sunday at
+        // 9:00 AM"), which the sentence already has in "for".
+        std::string_view day = words;
+        if (day.starts_with("on ")) day.remove_prefix(3);
+        answerText = QStringLiteral("Reminder set for ") + qs(std::string(day)) + QLatin1Char('.');
+        subtitle = VoiceSkillsActions::capitalised(qs(words));
+    }
+    if (!added) {
+        // The store has not answered yet; it usually still adds the
+        // reminder, so claiming a failure would have the user add it twice.
+        answerText = QStringLiteral("Still adding the reminder.");
     }
     return VoiceAnswer(answerText,
                        {.tool = ToolID::reminders,
                         .card = VoiceCardContent::rows({VoiceRow(QStringLiteral("circle"), title, subtitle,
                                                                  std::nullopt, ToolID::reminders)}),
                         .chips = {VoiceChip::undo(), VoiceChip::open(ToolID::reminders)},
-                        .tone = VoiceTone::good,
-                        .undo =
-                            [store, id] {
-                                if (store) store->removeReminder(id);
-                            },
+                        .tone = added ? VoiceTone::good : VoiceTone::neutral,
+                        .undo = [pending] { pending->undo(); },
                         .undoneText = QStringLiteral("Reminder removed.")});
 }
 

@@ -90,5 +90,23 @@ TEST_F(AgentAlertsBridgeTest, RecentEventsAndSampleCards) {
     EXPECT_FALSE(centre.queue().empty());
 }
 
+// A forged event may carry any finite date; one past the range of
+// milliseconds must give no date rather than a wrapped one.
+TEST_F(AgentAlertsBridgeTest, AForgedDateOutOfRangeGivesNoDate) {
+    AgentAlerts& centre = make();
+    AgentAlertsBridge bridge(centre);
+    for (const double seconds : {-1e300, 1e300, 9.3e15}) {
+        QuorvelKit::AgentEvent forged = event(0, QuorvelKit::AgentEventKind::done);
+        forged.date = QuorvelKit::Date::fromUnix(seconds);
+        centre.receive(forged);
+        const auto rows = bridge.history();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_FALSE(rows[0].date.isValid()) << seconds << " gave " << rows[0].date.toMSecsSinceEpoch();
+    }
+    QuorvelKit::AgentEvent fine = event(0, QuorvelKit::AgentEventKind::done);
+    centre.receive(fine);
+    EXPECT_EQ(bridge.history()[0].date.toMSecsSinceEpoch(), qint64(fine.date.unixSeconds * 1000));
+}
+
 } // namespace
 } // namespace Quorvel::Testing

@@ -47,7 +47,8 @@ struct Fixture {
             order.push_back("send");
             return true;
         };
-        system.exec = [this](const Words& argv) {
+        system.exec = [this](const std::string& path, const Words& argv) {
+            execPaths.push_back(path);
             execs.push_back(argv);
             order.push_back("exec");
         };
@@ -76,6 +77,7 @@ struct Fixture {
     int inputReads = 0;
     std::vector<std::string> sent;
     std::vector<Words> execs;
+    std::vector<std::string> execPaths;
     std::vector<std::string> order;
     AgentEventSystem system;
 };
@@ -165,7 +167,74 @@ TEST(AgentEventMode, CodexChainsTheEarlierProgramAfterSending) {
     EXPECT_EQ(e.message, "All green");
     ASSERT_EQ(f.execs.size(), 1u);
     EXPECT_EQ(f.execs[0], (Words{program, "-u", json}));
+    EXPECT_EQ(f.execPaths, Words{program});
     EXPECT_EQ(f.order, (Words{"send", "exec"}));
+}
+
+// An earlier notify program named without a path is kept after "--then" by
+// the installer; it must still run, found along the hook's PATH as Codex
+// would have found it, with its name as given for argument zero.
+TEST(AgentEventMode, ABareProgramNameIsFoundAlongPath) {
+    Fixture f;
+    auto executable = [&](const std::string& path, fs::perms perms) {
+        TestFiles::writeText(path, "#!/bin/sh\n");
+        fs::permissions(path, perms);
+    };
+    executable(f.root + "/first/notify-send", fs::perms::owner_read | fs::perms::owner_write);
+    executable(f.root + "/second/notify-send", fs::perms::owner_all);
+    executable(f.root + "/second/python3", fs::perms::owner_all);
+    executable(f.root + "/third/python3", fs::perms::owner_all);
+    fs::create_directories(f.root + "/first/python3"); // a folder, not a program
+    const std::string json = R"({"type":"agent-turn-complete"})";
+    struct Case {
+        const char* name;
+        std::string path;
+        Words chain;
+        std::optional<std::string> runs; // the file started, none when nothing runs
+    };
+    const std::vector<Case> cases = {
+        {"the first executable file along PATH",
+         "/nonexistent:" + f.root + "/first:" + f.root + "/second",
+         {"notify-send", "Codex", "done"},
+         f.root + "/second/notify-send"},
+        {"an interpreter with its script",
+         f.root + "/first:" + f.root + "/second/:" + f.root + "/third",
+         {"python3", "/home/u/notify.py"},
+         f.root + "/second/python3"},
+        {"relative and empty entries are skipped", "second::.:first", {"notify-send"}, std::nullopt},
+        {"not on PATH", f.root + "/first", {"notify-send"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture g;
+        g.env["PATH"] = c.path;
+        // Relative entries would resolve against the current folder.
+        const fs::path before = fs::current_path();
+        fs::current_path(f.root);
+        runAgentEvent(
+            [&] {
+                Words words{"codex", "done", "--then"};
+                words.insert(words.end(), c.chain.begin(), c.chain.end());
+                words.push_back(json);
+                return words;
+            }(),
+            g.system);
+        fs::current_path(before);
+        EXPECT_EQ(g.sent.size(), 1u);
+        if (!c.runs) {
+            EXPECT_TRUE(g.execs.empty());
+            continue;
+        }
+        ASSERT_EQ(g.execs.size(), 1u);
+        EXPECT_EQ(g.execPaths[0], *c.runs);
+        Words argv = c.chain;
+        argv.push_back(json);
+        EXPECT_EQ(g.execs[0], argv);
+    }
+    // Without PATH a bare name does not run.
+    f.env.erase("PATH");
+    runChain({"notify-send"}, std::nullopt, f.system);
+    EXPECT_TRUE(f.execs.empty());
 }
 
 TEST(AgentEventMode, ChainsThatDoNotRun) {
@@ -198,4 +267,19 @@ TEST(AgentEventMode, RealChainReplacesTheProcess) {
     waitpid(child, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_EQ(TestFiles::readText(out), "a b|{\"x\":1}|");
+
+    // The same program by its bare name, found along PATH; $0 is the name.
+    fs::remove(out);
+    TestFiles::writeText(program, "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" + out + "'\nexit 4\n");
+    const pid_t bare = fork();
+    if (bare == 0) {
+        AgentEventSystem system = f.system;
+        system.exec = AgentEventSystem::real().exec;
+        f.env["PATH"] = "/nonexistent:" + f.root + "/bin";
+        runChain({"record", "a b"}, std::string("{\"x\":1}"), system);
+        _exit(0);
+    }
+    waitpid(bare, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_EQ(TestFiles::readText(out), program + "|a b|{\"x\":1}|");
 }

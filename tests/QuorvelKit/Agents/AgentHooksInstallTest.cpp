@@ -332,3 +332,182 @@ TEST(AgentHooksCodex, RepairKeepsTheChainedProgramAndTheLinkAndMode) {
     ASSERT_EQ(now.uninstallCodex(), std::nullopt);
     EXPECT_EQ(readText(real), "");
 }
+
+// A notify array of ours spread over several lines is read as installed,
+// so repair and removal must handle that shape too; one whose end cannot be
+// found is reported and the file left as it was.
+TEST(AgentHooksCodex, ASpreadArrayOfOursIsRepairedAndRemoved) {
+    const std::string spreadChained = "model = \"o3\"\n"
+                                      "notify = [\n"
+                                      "  \"/old/quorvel\", # moved since\n"
+                                      "  \"--agent-event\", \"codex\", \"done\",\n"
+                                      "  \"--then\", \"notify-send\", \"Codex\",\n"
+                                      "]\n"
+                                      "[tui]\n"
+                                      "notifications = true\n";
+    const std::string spreadAlone =
+        "notify = [\n  \"/old/quorvel\",\n  \"--agent-event\", \"codex\", \"done\"\n]\n"
+        "model = \"o3\"\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string removed;  // after switching off
+        std::string repaired; // after the launch repair
+    };
+    const std::string ours = R"(notify = ["/opt/Quorvel/quorvel", "--agent-event", "codex", "done")";
+    const std::vector<Case> cases = {
+        {"a kept program", spreadChained,
+         "model = \"o3\"\nnotify = [\"notify-send\", \"Codex\"]\n[tui]\nnotifications = true\n",
+         "model = \"o3\"\n" + ours + R"(, "--then", "notify-send", "Codex"])" +
+             "\n[tui]\nnotifications = true\n"},
+        {"ours alone", spreadAlone, "model = \"o3\"\n", "model = \"o3\"\n" + ours + "]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        AgentHooks hooks(home.path(), exe);
+        writeText(hooks.codexConfig(), c.before);
+        EXPECT_TRUE(hooks.isCodexInstalled());
+        EXPECT_TRUE(hooks.codexNeedsRepair());
+        ASSERT_EQ(hooks.uninstallCodex(), std::nullopt);
+        EXPECT_EQ(readText(hooks.codexConfig()), c.removed);
+        EXPECT_FALSE(hooks.isCodexInstalled());
+
+        writeText(hooks.codexConfig(), c.before);
+        ASSERT_EQ(hooks.installCodex(), std::nullopt);
+        EXPECT_EQ(readText(hooks.codexConfig()), c.repaired);
+        EXPECT_FALSE(hooks.codexNeedsRepair());
+    }
+
+    // Brackets that never close: nothing can be removed safely.
+    for (const std::string& text :
+         {std::string("notify = [\n  \"/old/q\", \"--agent-event\",\nmodel = \"o3\"\n"),
+          std::string("notify = [\n  \"--agent-event\",\n")}) {
+        SCOPED_TRACE(text);
+        Home home;
+        AgentHooks hooks(home.path(), exe);
+        writeText(hooks.codexConfig(), text);
+        EXPECT_TRUE(hooks.isCodexInstalled());
+        for (const auto& error : {hooks.uninstallCodex(), hooks.installCodex()}) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind, HookErrorKind::codexNotifyTaken);
+        }
+        EXPECT_EQ(readText(hooks.codexConfig()), text);
+    }
+}
+
+// MARK: - What a write keeps
+
+// Claude Code's settings hold the user's own values: whatever we do not own
+// keeps its bytes through install, repair and removal (a JSON number type
+// would turn a 23-digit integer into a rounded double).
+TEST(AgentHooksClaude, ValuesWeDoNotOwnKeepTheirBytes) {
+    const std::vector<std::pair<const char*, std::string>> shapes = {
+        {"a big integer", R"("id": 12345678901234567890123)"},
+        {"a negative big integer", R"("id": -98765432109876543210)"},
+        {"a float's own spelling", R"("ratio": 1.50E+3)"},
+        {"a long fraction", R"("pi": 3.14159265358979323846264338327950288)"},
+        {"escapes kept as written", R"("path": "C:\\x\/y\u00e9\ud83d\ude00")"},
+        {"a compact nested value", R"x("permissions": {"allow":["Bash(ls:*)",  "Read"],"n":[1,2.0,3e0]})x"},
+        {"a duplicate key", R"("env": {"A": "1"}, "env": {"A": "2"})"},
+    };
+    const std::string other =
+        R"({"hooks": [{"type": "command", "command": "notify-send done", "timeout": 12345678901234567890123}]})";
+    for (const auto& [name, member] : shapes) {
+        SCOPED_TRACE(name);
+        Home home;
+        AgentHooks old(home.path(), "/old/place/quorvel");
+        AgentHooks now(home.path(), exe);
+        const std::string path = now.claudeSettings();
+        const std::string original =
+            "{\n    " + member + ",\n    \"hooks\": {\n        \"Stop\": [" + other + "]\n    }\n}\n";
+        writeText(path, original);
+        ASSERT_EQ(old.installClaude(), std::nullopt);
+        auto keeps = [&](const std::string& text) {
+            EXPECT_NE(text.find(member), std::string::npos) << text;
+            EXPECT_NE(text.find(other), std::string::npos) << text;
+        };
+        keeps(readText(path));
+        ASSERT_EQ(now.repairClaude(), std::nullopt);
+        keeps(readText(path));
+        EXPECT_FALSE(now.claudeNeedsRepair());
+        ASSERT_EQ(now.installClaude(), std::nullopt);
+        keeps(readText(path));
+        ASSERT_EQ(now.uninstallClaude(), std::nullopt);
+        // Off again: the file is the user's own, byte for byte.
+        EXPECT_EQ(readText(path), original);
+        // And the backup is the user's first file, not one of our edits.
+        EXPECT_EQ(readText(AgentSettingsFile::backupPath(path)), original);
+    }
+}
+
+// The launch repair points the hooks that are there at this executable; a
+// hook the user removed stays removed and other words stay as they were.
+TEST(AgentHooksClaude, RepairTouchesOnlyOurHooksThatAreThere) {
+    Home home;
+    AgentHooks old(home.path(), "/old/place/quorvel");
+    AgentHooks now(home.path(), exe);
+    ASSERT_EQ(old.installClaude(), std::nullopt);
+    json settings = readJson(now.claudeSettings());
+    settings["hooks"].erase("Notification");
+    settings["hooks"]["SubagentStop"] = json::array(
+        {{{"hooks",
+           json::array({{{"type", "command"}, {"command", "/old/place/quorvel --agent-event claude done"}},
+                        {{"type", "command"}, {"command", "lint"}}})}}});
+    writeText(now.claudeSettings(), settings.dump(2));
+    EXPECT_TRUE(now.claudeNeedsRepair());
+
+    ASSERT_EQ(now.repairClaude(), std::nullopt);
+    EXPECT_FALSE(now.claudeNeedsRepair());
+    const json after = readJson(now.claudeSettings());
+    EXPECT_FALSE(after["hooks"].contains("Notification"));
+    EXPECT_EQ(after["hooks"]["Stop"], json::array({ourGroup(now, AgentEventKind::done)}));
+    EXPECT_EQ(after["hooks"]["SubagentStop"][0]["hooks"][0]["command"],
+              "'/opt/Quorvel/quorvel' --agent-event claude done");
+    EXPECT_EQ(after["hooks"]["SubagentStop"][0]["hooks"][1]["command"], "lint");
+
+    // Nothing of ours: nothing written, no file made.
+    Home empty;
+    AgentHooks none(empty.path(), exe);
+    ASSERT_EQ(none.repairClaude(), std::nullopt);
+    EXPECT_FALSE(fs::exists(none.claudeSettings()));
+}
+
+// What a write puts in place of a changed value is laid out at its place,
+// and the result is the same document the caller asked for.
+TEST(AgentSettingsFileRender, EditsReadBackAsTheSettingsAsked) {
+    struct Case {
+        const char* name;
+        std::string old;
+        json settings;
+        std::string rendered;
+    };
+    const std::vector<Case> cases = {
+        {"a member added to a compact object",
+         R"({"a":1})",
+         {{"a", 1}, {"b", true}},
+         R"({"a":1, "b": true})"},
+        {"a member added to an empty object",
+         "{\n}\n",
+         {{"b", json::array({1})}},
+         "{\n  \"b\": [\n    1\n  ]\n}\n"},
+        {"a member removed", "{\n  \"a\": 1,\n  \"b\": 2\n}", {{"b", 2}}, "{\n  \"b\": 2\n}"},
+        {"the last member removed", "{ \"a\": 1 }", json::object(), "{}"},
+        {"an element appended",
+         "{\"l\": [\n    \"x\"\n  ]}",
+         {{"l", {"x", "y"}}},
+         "{\"l\": [\n    \"x\",\n    \"y\"\n  ]}"},
+        {"a value changed type", R"({"hooks": 3})", {{"hooks", json::object()}}, R"({"hooks": {}})"},
+        {"a byte order mark and trailing text",
+         "\xEF\xBB\xBF {\"a\":1}  \n",
+         {{"a", 2}},
+         "\xEF\xBB\xBF {\"a\":2}  \n"},
+        {"not an object before", "[1]", {{"a", 1}}, "{\n  \"a\": 1\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rendered = AgentSettingsFile::render(c.settings, c.old);
+        EXPECT_EQ(rendered, c.rendered);
+        EXPECT_EQ(AgentSettingsFile::decode(rendered), c.settings);
+    }
+}

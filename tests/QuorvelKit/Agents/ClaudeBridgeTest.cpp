@@ -224,7 +224,7 @@ TEST(AgentSettingsFile, LinksModesAndBackups) {
     EXPECT_EQ(modeOf(shared), 0644u);
     EXPECT_EQ(modeOf(AgentSettingsFile::backupPath(shared)), 0644u);
     EXPECT_EQ(nlohmann::json::parse(readText(AgentSettingsFile::backupPath(shared)))["v"],
-              2); // from before the second write
+              1); // the user's own file: a later write keeps the first backup
 
     // A link stays a link; the backup lies beside the link.
     const std::string real = s / "dotfiles/settings.json";

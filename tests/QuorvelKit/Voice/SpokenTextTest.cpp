@@ -101,7 +101,15 @@ TEST(SpokenText, DigitsPastSixtyFourBitsSaturate) {
     const std::string max = SpokenText::words(std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(SpokenText::normalize("99999999999999999999999"), max);
     EXPECT_EQ(SpokenText::normalize("9223372036854775807"), max);
-    EXPECT_EQ(SpokenText::readInteger("9223372036854775808"), std::numeric_limits<std::int64_t>::max());
+    // Figures whose value wraps past 2^64 (to 4, to 0, to 2^63) must not
+    // read as the small number left after the wrap.
+    for (const std::string digits :
+         {"9223372036854775808", "18446744073709551615", "18446744073709551616", "18446744073709551620",
+          "27670116110564327424", "100000000000000000000"}) {
+        EXPECT_EQ(SpokenText::readInteger(digits), std::numeric_limits<std::int64_t>::max()) << digits;
+        EXPECT_EQ(SpokenText::normalize(digits), max) << digits;
+    }
+    EXPECT_EQ(SpokenText::readInteger("9223372036854775806"), std::numeric_limits<std::int64_t>::max() - 1);
 }
 
 TEST(SpokenText, Words) {

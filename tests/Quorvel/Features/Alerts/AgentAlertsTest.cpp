@@ -260,3 +260,23 @@ TEST_F(AgentAlertsTest, HookSwitchesReportFailures) {
     EXPECT_FALSE(a.claudeOn());
     EXPECT_EQ(a.lastError(), std::nullopt);
 }
+
+// The launch repair points our hooks at this copy of the program; a hook
+// the user removed (here the Notification one) stays removed.
+TEST_F(AgentAlertsTest, LaunchRepairAddsNoHookTheUserRemoved) {
+    const QString path = folder.path() + "/.claude/settings.json";
+    QDir().mkpath(folder.path() + "/.claude");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"hooks": {"Stop": [{"hooks": [{"type": "command", "command": "'/old/quorvel' --agent-event claude done"}]}]}})");
+    file.close();
+    auto& a = make();
+    a.start();
+    EXPECT_TRUE(a.claudeOn());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_TRUE(after.contains("'/opt/q/quorvel' --agent-event claude done")) << after.toStdString();
+    EXPECT_FALSE(after.contains("/old/quorvel"));
+    EXPECT_FALSE(after.contains("Notification")) << after.toStdString();
+}

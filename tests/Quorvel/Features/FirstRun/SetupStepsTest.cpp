@@ -10,6 +10,10 @@
 #include "Quorvel/Features/FirstRun/WelcomeFilm.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 #include "tests/support/FakeCalendarService.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
+#include "QuorvelKit/Agents/AgentHooks.h"
 
 #include <QFile>
 #include <QDir>
@@ -117,16 +121,62 @@ TEST_F(SetupStepsTest, ComputerStepShowsTheFloatingNotchAndWritesTheOpenMode) {
 
 // MARK: agents
 
-TEST(AgentRowText, ExactLinesWithTheExecutable) {
-    EXPECT_EQ(AgentRow::exact(AIProvider::codex, QStringLiteral("/usr/bin/quorvel")),
-              QStringLiteral(R"(notify = ["/usr/bin/quorvel", "--agent-event", "codex", "done"])"));
-    const QString claude = AgentRow::exact(AIProvider::claude, QStringLiteral("/opt/q"));
-    const QStringList lines = claude.split('\n');
-    ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], QStringLiteral(R"("hooks": {)"));
-    EXPECT_EQ(lines[2], QStringLiteral(R"(    "command": "\"/opt/q\" --agent-event claude done" }] }],)"));
-    EXPECT_EQ(lines[3], QStringLiteral("  \"Notification\": [{ \u2026 \"--agent-event claude needs\" }]"));
-    EXPECT_EQ(lines[4], QStringLiteral("}"));
+// "Show exactly what is written" shows what the installer writes: the
+// Stop command as it stands in the settings file, the notify line as it
+// stands in config.toml, for any path.
+TEST(AgentRowText, ExactLinesAreWhatTheInstallerWrites) {
+    for (const std::string& executable :
+         {std::string("/usr/bin/quorvel"), std::string("/opt/My \"Apps\"/it's q")}) {
+        SCOPED_TRACE(executable);
+        TestFiles::Scratch home;
+        const QuorvelKit::AgentHooks hooks(home.path(), executable);
+        ASSERT_EQ(hooks.installClaude(), std::nullopt);
+        ASSERT_EQ(hooks.installCodex(), std::nullopt);
+        const QString written = QString::fromStdString(TestFiles::readText(hooks.claudeSettings()));
+        const QString exe = QString::fromStdString(executable);
+
+        const QString codex = AgentRow::exact(AIProvider::codex, exe);
+        EXPECT_EQ(codex + QLatin1Char('\n'),
+                  QString::fromStdString(TestFiles::readText(hooks.codexConfig())));
+
+        const QStringList lines = AgentRow::exact(AIProvider::claude, exe).split('\n');
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[0], QStringLiteral(R"("hooks": {)"));
+        // The command's JSON text, as the file holds it.
+        const QString stop = lines[2].trimmed().chopped(QStringLiteral(" }] }],").size());
+        EXPECT_TRUE(stop.startsWith(QStringLiteral(R"("command": )"))) << stop.toStdString();
+        EXPECT_TRUE(written.contains(stop)) << stop.toStdString() << "\nnot in\n" << written.toStdString();
+        EXPECT_EQ(lines[3],
+                  QStringLiteral("  \"Notification\": [{ \u2026 \"--agent-event claude needs\" }]"));
+        EXPECT_TRUE(written.contains(QStringLiteral("--agent-event claude needs\"")));
+        EXPECT_EQ(lines[4], QStringLiteral("}"));
+    }
+}
+
+// The info button opens the popover with the installer's own lines.
+TEST_F(SetupStepsTest, TheInfoButtonShowsTheInstallersLines) {
+    AgentsStep step(hooks.get());
+    step.resize(760, 560);
+    step.show();
+    for (const AIProvider agent : {AIProvider::claude, AIProvider::codex}) {
+        AgentRow* row = step.row(agent);
+        QuorvelTest::UserInput::click(row->info());
+        QFrame* popover = row->popover();
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(popover->isVisible());
+        QStringList texts;
+        for (const QLabel* label : popover->findChildren<QLabel*>())
+            texts << label->text();
+        const QString executable = hooks->hookExecutable().isEmpty()
+                                       ? QString::fromLatin1(AgentsStep::kFallbackExecutable)
+                                       : hooks->hookExecutable();
+        EXPECT_TRUE(texts.contains(AgentRow::exact(agent, executable))) << texts.join('|').toStdString();
+        Quorvel::Testing::expectSavedPicture(
+            *popover, QStringLiteral("first-run"),
+            QStringLiteral("5-agent-alerts-written-") +
+                (agent == AIProvider::claude ? QStringLiteral("claude") : QStringLiteral("codex")));
+        popover->close();
+    }
 }
 
 TEST_F(SetupStepsTest, AgentsStepMirrorsTheHooksAndShowsTheCentresError) {

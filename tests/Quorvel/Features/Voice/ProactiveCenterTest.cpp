@@ -312,6 +312,28 @@ TEST(ProactiveCenter, MorningBriefComesWithItsSummaryWhenTheUserIsBack) {
     EXPECT_FALSE(rig.lastShown); // once a day
 }
 
+// The brief comes once a day: when a more pressing notice leads the same
+// check, the brief's summary must still come, under the brief's own row.
+TEST(ProactiveCenter, AMorningBriefThatLosesTheLeadKeepsItsSummary) {
+    CenterRig rig;
+    rig.clock->setNow(utcTime(2027, 1, 12, 8, 59)); // a Tuesday morning
+    rig.sources->morning = {{"calendar", "Meetings today", "3"}, {"cloud.sun.fill", "Weather", "12°"}};
+    rig.sources->batteryFacts = ProactiveBattery{5, false};
+    rig.only({ProactiveMoment::morningBrief, ProactiveMoment::battery});
+    rig.proactive->start();
+    rig.advance(60);
+    ASSERT_TRUE(rig.lastShown);
+    EXPECT_EQ(rig.lastShown->text, "Battery at 5%.");
+    ASSERT_TRUE(rig.lastShown->card.rowList());
+    const auto& rows = *rig.lastShown->card.rowList();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].title.left(13), "Good morning.");
+    EXPECT_EQ(rows[1],
+              VoiceRow(QStringLiteral("calendar"), "Meetings today", std::nullopt, QStringLiteral("3")));
+    EXPECT_EQ(rows[2],
+              VoiceRow(QStringLiteral("cloud.sun.fill"), "Weather", std::nullopt, QString::fromUtf8("12°")));
+}
+
 TEST(ProactiveCenter, EveningWrapFollowsTheChosenHour) {
     CenterRig rig;
     rig.only({ProactiveMoment::eveningWrap});

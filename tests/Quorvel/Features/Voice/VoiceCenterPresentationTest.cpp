@@ -1,5 +1,6 @@
 #include "tests/Quorvel/Features/Voice/VoiceTestRig.h"
 
+#include "Quorvel/Features/Voice/VoiceLayout.h"
 #include "Quorvel/Platform/HotkeyRegistrar.h"
 #include "Quorvel/Shell/AppHotkey.h"
 
@@ -180,6 +181,9 @@ TEST(VoiceCenterPresentation, OpenShowsTheToolHomeForARetiredOneAndOpensOnlyAClo
         Center c;
         c.panelOpen = row.panelWasOpen;
         c.center->present(user("Sunny"));
+        // The chip names the tool it shows.
+        EXPECT_EQ(VoiceLayout::chipLabel(VoiceChip::open(row.chip), false, false),
+                  QStringLiteral("Open ") + QString::fromUtf8(QuorvelKit::title(row.shown)));
         c.center->perform(VoiceChip::open(row.chip));
         EXPECT_EQ(c.center->phase(), VoicePhase::idle);
         EXPECT_EQ(c.shownTool, row.shown);

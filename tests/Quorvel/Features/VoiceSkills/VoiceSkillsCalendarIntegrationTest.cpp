@@ -459,6 +459,10 @@ TEST_F(VoiceSkillsCalendarIntegration, AddedReminderLandsInTheTaskListAndUndoTak
          "DUE;TZID=" + kNyTzid + ":20270116T090000", true},
         {"a day only", "new reminder pay rent tomorrow", "Reminder set for tomorrow.", "Tomorrow",
          "DUE;VALUE=DATE:20270116", false},
+        // The sentence names a later day once; the row keeps the day words.
+        {"a weekday two days ahead", "remind me to water the plants on sunday at 9 am",
+         "Reminder set for Sunday at 9:00\u202fAM.", "On Sunday at 9:00\u202fAM",
+         "DUE;TZID=" + kNyTzid + ":20270117T090000", true},
         {"no due", "remind me about the rent", "Added to Reminders.", std::nullopt, std::nullopt, false},
     };
     for (const Case& c : cases) {

@@ -191,6 +191,81 @@ TEST(VoiceSkillsReminders, AddingWithAndWithoutADueAndUndoRemovesIt) {
     EXPECT_EQ(rig.calendarService->tasks.front().title, "send the deck");
 }
 
+// The sentence names the day once: the day words of a later day start with
+// "on", which "Reminder set for" must not repeat. The row keeps them.
+TEST(VoiceSkillsReminders, ALaterDayIsNamedOnce) {
+    struct Case {
+        const char* name;
+        double fromStart;
+        bool hasTime;
+        QString text;
+        QString subtitle;
+    };
+    const std::vector<Case> cases = {
+        {"two days ahead", 2 * 24 * kHour + kHour, true, "Reminder set for Sunday at 9:00\u202fAM.",
+         "On Sunday at 9:00\u202fAM"},
+        {"six days ahead, a day only", 6 * 24 * kHour, false, "Reminder set for Thursday.", "On Thursday"},
+        {"a date further on", 10 * 24 * kHour + kHour, true, "Reminder set for Jan 25 at 9:00\u202fAM.",
+         "On Jan 25 at 9:00\u202fAM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkillsRig rig;
+        rig.grantCalendar();
+        const QuorvelKit::VoiceWhen when{Date::fromUnix(SkillsRig::kStart + c.fromStart), c.hasTime};
+        const VoiceAnswer answer = rig.ask(VoiceIntent::addReminder("water the plants", when));
+        EXPECT_EQ(answer.text, c.text);
+        ASSERT_EQ(rowTitles(answer).size(), 1u);
+        EXPECT_EQ(answer.card.rowList()->front().subtitle, c.subtitle);
+    }
+}
+
+// A store slower than the answer's limit still adds the reminder. The answer
+// must not call that a failure (the user would add it again), and its undo
+// must take the reminder back once it has landed, also when pressed before.
+TEST(VoiceSkillsReminders, ASlowAddIsStillBeingAddedAndUndoWaitsForIt) {
+    for (const bool undoBeforeItLands : {false, true}) {
+        SCOPED_TRACE(undoBeforeItLands ? "undo pressed before it lands" : "undo pressed after it lands");
+        SkillsRig rig;
+        rig.grantCalendar();
+        rig.calendarService->holdWrites = true;
+        // Never leave the store's worker held: the rig waits for it at the end.
+        const std::shared_ptr<void> release(nullptr, [&rig](void*) { rig.calendarService->release(); });
+        std::optional<VoiceAnswer> out;
+        auto drive = [](QCoro::Task<VoiceAnswer> t, std::optional<VoiceAnswer>& o) -> QCoro::Task<> {
+            o = co_await std::move(t);
+        };
+        drive(rig.skills->answer(VoiceIntent::addReminder("call the bank", std::nullopt), "heard"), out);
+        // The worker is held, so only the clock can end the wait.
+        for (int i = 0; i < 1000 && !out; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            rig.clock->advance(0.01);
+        }
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->text, "Still adding the reminder.");
+        EXPECT_NE(out->tone, VoiceTone::bad);
+        EXPECT_EQ(out->chips, (std::vector{VoiceChip::undo(), VoiceChip::open(ToolID::reminders)}));
+        ASSERT_TRUE(out->undo);
+        if (undoBeforeItLands) out->undo();
+
+        rig.calendarService->release();
+        rig.events->waitForIdle();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!undoBeforeItLands) {
+            {
+                std::lock_guard lock(rig.calendarService->mutex);
+                ASSERT_EQ(rig.calendarService->tasks.size(), 1u);
+                EXPECT_EQ(rig.calendarService->tasks.front().title, "call the bank");
+            }
+            out->undo();
+        }
+        rig.events->waitForIdle();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::lock_guard lock(rig.calendarService->mutex);
+        EXPECT_TRUE(rig.calendarService->tasks.empty());
+    }
+}
+
 TEST(VoiceSkillsReminders, AFailedWriteSaysSoWithoutUndo) {
     SkillsRig rig;
     rig.grantCalendar();
