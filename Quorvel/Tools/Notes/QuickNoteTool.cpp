@@ -149,6 +149,12 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     applyFont();
     loading_ = true;
     const QString note = file_.read();
+    if (const QString kept = file_.keptNotice(); !kept.isEmpty()) {
+        // A note whose file could not be read says where its bytes went, in
+        // the empty note's own place.
+        placeholder_->setText(kept);
+        placeholder_->setWordWrap(true);
+    }
     editor_->setPlainText(note);
     synced_ = note;
     syncedModified_ = file_.modified();
@@ -344,7 +350,7 @@ void QuickNoteTool::applyFont() {
     }
     editor_->setFont(f);
     placeholder_->setFont(f);
-    placeholder_->adjustSize();
+    fitPlaceholder();
     fontButton_->setToolTip(monospaced_ ? QStringLiteral("Rounded font") : QStringLiteral("Monospaced font"));
     fontButton_->setAccessibleName(monospaced_ ? QStringLiteral("Use rounded font")
                                                : QStringLiteral("Use monospaced font"));
@@ -398,7 +404,16 @@ void QuickNoteTool::hideEvent(QHideEvent* e) {
     flush();
 }
 
+void QuickNoteTool::fitPlaceholder() {
+    if (placeholder_->wordWrap() && editor_->width() > 40)
+        placeholder_->setGeometry(placeholder_->x(), placeholder_->y(), editor_->width() - 10,
+                                  placeholder_->heightForWidth(editor_->width() - 10));
+    else
+        placeholder_->adjustSize();
+}
+
 bool QuickNoteTool::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::Resize) fitPlaceholder();
     if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(editor_);
     if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool focused = event->type() == QEvent::FocusIn;

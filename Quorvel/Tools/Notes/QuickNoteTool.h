@@ -78,6 +78,7 @@ private:
     void markFailed();
     void refreshChrome();
     void applyFont();
+    void fitPlaceholder();
     void focusEditor();
 
     QuickNoteFile& file_;

@@ -166,7 +166,10 @@ TEST_F(QuickNoteTest, AnEditorElsewhereIsNeverSilentlyOverwritten) {
 }
 
 TEST_F(QuickNoteTest, FailedWriteShowsNotSavedNeverSaved) {
-    QDir().mkpath(path("note.txt/inside")); // a folder in the file's place
+    // A file in the folder's place: nothing can be written below it. (A
+    // folder in the note's own place is moved aside and written over.)
+    TestFiles::writeText(path("blocked").toStdString(), "a file");
+    file = std::make_unique<QuickNoteFile>(path("blocked/note.txt"));
     auto& t = show();
     type(QStringLiteral("x"));
     clock->advance(0.6);
