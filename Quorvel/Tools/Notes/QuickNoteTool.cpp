@@ -205,6 +205,10 @@ QString QuickNoteTool::indicatorText() const {
     return {};
 }
 
+QString QuickNoteTool::placeholderText() const {
+    return placeholder_->text();
+}
+
 void QuickNoteTool::textChanged() {
     if (loading_) {
         refreshChrome();
