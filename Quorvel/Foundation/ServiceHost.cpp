@@ -47,6 +47,15 @@ void resolve(const QUrl& url, QObject* context, std::function<void(std::optional
     case Reach::localhostName:
         break;
     }
+    resolveLocalhost(url, context, std::move(done));
+}
+
+void resolveLocalhost(const QUrl& url, QObject* context, std::function<void(std::optional<QUrl>)> done) {
+    const QString host = url.host().toLower();
+    if (host != QLatin1String("localhost") && host != QLatin1String("localhost.")) {
+        done(url);
+        return;
+    }
     QHostInfo::lookupHost(QStringLiteral("localhost"), context, [url, done](const QHostInfo& info) {
         const auto addresses = info.addresses();
         if (info.error() != QHostInfo::NoError || addresses.isEmpty()) return done(std::nullopt);

@@ -38,6 +38,12 @@ enum class Reach {
 // (then also at once). `done` never runs after `context` is gone.
 void resolve(const QUrl& url, QObject* context, std::function<void(std::optional<QUrl>)> done);
 
+// Resolves the name localhost in `url` whatever its scheme (the Ask server
+// may only ever be this computer, over https too): `done` gets the URL
+// with a loopback address in its place, or none when the name fails or
+// leads anywhere else. Any other host is handed on as it is.
+void resolveLocalhost(const QUrl& url, QObject* context, std::function<void(std::optional<QUrl>)> done);
+
 // The same, for a coroutine.
 QCoro::Task<std::optional<QUrl>> resolved(QUrl url);
 
