@@ -165,8 +165,11 @@ void ClipboardStore::poll() {
 }
 
 void ClipboardStore::insert(ClipEntry entry, std::optional<Picture> picture) {
-    // A copy too large to keep is left on the clipboard only.
-    if (!ClipboardHistory::fitsHistory(entry)) return;
+    // A new copy too large to keep is left on the clipboard only (an entry
+    // already kept, copied back, keeps its place in the history).
+    const bool kept =
+        std::any_of(items_.begin(), items_.end(), [&](const ClipEntry& e) { return e.id == entry.id; });
+    if (!kept && !ClipboardHistory::fitsHistory(entry)) return;
     std::optional<QImage> keptThumb;
     for (const auto& e : items_)
         if (e.signature == entry.signature) {
