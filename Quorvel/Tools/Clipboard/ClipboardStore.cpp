@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Quorvel {
 
@@ -88,9 +89,10 @@ void ClipboardStore::finishLoad() {
     pendingLoad_.reset();
     if (!loaded.movedAside.isEmpty()) movedAside_ = loaded.movedAside;
     const bool recordedMeanwhile = !items_.empty();
+    const bool saveNow = recordedMeanwhile || std::exchange(saveAfterLoad_, false);
     if (loaded.entries.empty()) {
         if (!movedAside_.isEmpty()) Q_EMIT itemsChanged(); // the empty state names the kept copy
-        if (recordedMeanwhile || saveAfterLoad_) save();
+        if (saveNow) save();
         return;
     }
     // The stored order stays; a copy recorded while loading replaces its
@@ -104,7 +106,7 @@ void ClipboardStore::finishLoad() {
         if (!twin) merged.push_back(std::move(e));
     }
     publish(std::move(merged));
-    if (recordedMeanwhile || saveAfterLoad_) save();
+    if (saveNow) save();
 }
 
 void ClipboardStore::waitUntilLoaded() {
