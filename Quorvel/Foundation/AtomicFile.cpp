@@ -2,16 +2,21 @@
 
 #include "Quorvel/Foundation/Clock.h"
 #include "QuorvelKit/IO/AtomicWrite.h"
+#include "QuorvelKit/IO/FileRead.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quorvel {
+
+Q_LOGGING_CATEGORY(lcStoreFiles, "quorvel.files")
 
 namespace {
 
@@ -51,6 +56,57 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, mode_t mode,
                                     std::string_view(data.constData(), std::size_t(data.size())), mode);
     if (failure) return fail(QString::fromStdString(*failure));
     return true;
+}
+
+bool AtomicFile::writeOwn(const QString& path, const QByteArray& data, mode_t mode, QString* error) {
+    const QFileInfo info(path);
+    if (!ensureFolder(info.absolutePath(), 0700)) {
+        if (error) *error = QStringLiteral("Couldn't create the folder");
+        return false;
+    }
+    const auto failure = QuorvelKit::writeAtomically(
+        QFile::encodeName(info.absoluteFilePath()).toStdString(),
+        std::string_view(data.constData(), std::size_t(data.size())), mode, QuorvelKit::Links::refuse);
+    if (failure && error) *error = QString::fromStdString(*failure);
+    return !failure;
+}
+
+AtomicFile::OwnRead AtomicFile::readOwn(const QString& path, qint64 cap, const char* what) {
+    OwnRead result;
+    removeStaleTemporaries(path);
+    const std::string native = QFile::encodeName(path).toStdString();
+    QuorvelKit::FileRead file =
+        QuorvelKit::readFile(native, std::size_t(std::max<qint64>(0, cap)), QuorvelKit::Links::refuse);
+    if (file.missing()) return result;
+    if (file.ok()) {
+        result.present = true;
+        result.bytes = QByteArray(file.bytes.data(), qsizetype(file.bytes.size()));
+        return result;
+    }
+    result.problem = QString::fromStdString(file.reason(native));
+    result.movedAside = setAside(path, result.problem, what);
+    return result;
+}
+
+QString AtomicFile::setAside(const QString& path, const QString& problem, const char* what) {
+    const QString moved = moveAside(path, QStringLiteral("unreadable"));
+    // Standard error is where a user who starts the program from a terminal
+    // looks; the tool says the same where it shows its state.
+    if (moved.isEmpty())
+        qCWarning(lcStoreFiles).noquote()
+            << "Couldn't read the" << what << "at" << path << "(" + problem + ")"
+            << "and couldn't move it aside.";
+    else
+        qCWarning(lcStoreFiles).noquote()
+            << "Couldn't read the" << what << "at" << path << "(" + problem + ");"
+            << "it was kept as" << moved;
+    return moved;
+}
+
+QString AtomicFile::keptNotice(const QString& movedAside, const char* what) {
+    if (movedAside.isEmpty()) return {};
+    return QStringLiteral("Couldn't read your %1. It was kept as %2.")
+        .arg(QString::fromUtf8(what), QFileInfo(movedAside).fileName());
 }
 
 QString AtomicFile::moveAside(const QString& path, const QString& tag) {

@@ -1,12 +1,12 @@
 #include "Quorvel/Platform/LanguageModel.h"
+
+#include "Quorvel/Foundation/ServiceHost.h"
 #include "Quorvel/Foundation/QtText.h"
 
 #include "QuorvelKit/Ask/AskEventStream.h"
 #include "QuorvelKit/Ask/AskReplies.h"
 #include "QuorvelKit/Ask/AskServerAddress.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -37,32 +37,16 @@ std::optional<AskServerAddress> address(const QString& text) {
 }
 
 // Hands `done` the URL to connect to: the address itself for a numeric
-// host; for "localhost", the name resolved now, refused unless every
-// address it resolves to is loopback, and connected to by number so that
-// a second lookup cannot lead elsewhere.
-void resolve(const AskServerAddress& a, const std::string& url, QObject* context,
+// host; for "localhost", the name resolved now and refused unless every
+// address it resolves to is loopback (the rule every configured host
+// follows), connected to by number so that a second lookup cannot lead
+// elsewhere.
+void resolve(const AskServerAddress&, const std::string& url, QObject* context,
              std::function<void(std::optional<QUrl>)> done) {
-    QUrl target(qs(url));
-    if (a.kind != AskServerAddress::HostKind::localhost) {
-        QTimer::singleShot(0, context, [done, target] { done(target); });
-        return;
-    }
-    QHostInfo::lookupHost(QStringLiteral("localhost"), context,
-                          [done, target](const QHostInfo& info) mutable {
-                              const auto addresses = info.addresses();
-                              if (info.error() != QHostInfo::NoError || addresses.isEmpty())
-                                  return done(std::nullopt);
-                              std::optional<QHostAddress> chosen;
-                              for (const QHostAddress& ip : addresses) {
-                                  if (!AskServerAddress::isLoopback(ip.toString().toStdString()))
-                                      return done(std::nullopt);
-                                  if (!chosen || (ip.protocol() == QAbstractSocket::IPv4Protocol &&
-                                                  chosen->protocol() != QAbstractSocket::IPv4Protocol))
-                                      chosen = ip;
-                              }
-                              target.setHost(chosen->toString());
-                              done(target);
-                          });
+    const QUrl target(qs(url));
+    // Answered on a later turn, as a lookup would be.
+    QTimer::singleShot(0, context,
+                       [target, context, done] { ServiceHost::resolveLocalhost(target, context, done); });
 }
 
 QNetworkRequest request(const QUrl& url, int timeoutMs) {

@@ -246,6 +246,13 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Temporaries left by a killed write of the file or its backup (each a full
+// copy of the user's settings) go before the file is read.
+void sweepTemporaries(const std::string& path) {
+    (void)removeStaleTemporaries(path);
+    (void)removeStaleTemporaries(AgentSettingsFile::backupPath(path));
+}
+
 } // namespace
 
 std::string AgentSettingsFile::backupPath(const std::string& path) {
@@ -268,6 +275,7 @@ bool AgentSettingsFile::nestsDeeperThan(const nlohmann::json& value, std::size_t
 }
 
 std::optional<nlohmann::json> AgentSettingsFile::read(const std::string& path) {
+    sweepTemporaries(path);
     const FileRead file = readFile(path, kSizeCap);
     if (file.missing()) return nlohmann::json::object();
     if (!file.ok()) return std::nullopt;
@@ -307,6 +315,7 @@ std::optional<std::string> AgentSettingsFile::writeText(std::string_view text, c
 
 AgentSettingsFile::ReadResult AgentSettingsFile::readBytes(const std::string& path, std::size_t cap) {
     ReadResult result;
+    sweepTemporaries(path);
     const FileRead file = readFile(path, cap);
     if (file.missing()) return result;
     if (!file.ok()) {

@@ -150,4 +150,16 @@ std::vector<ClipEntry> ClipSearchIndex::filter(const std::vector<ClipEntry>& ent
     return out;
 }
 
+bool ClipboardHistory::fitsHistory(const ClipEntry& entry) {
+    // The texts (a text's signature repeats it) can grow up to six times
+    // when escaped; only an entry that could overflow is written out to be
+    // measured.
+    const std::size_t texts =
+        entry.text.size() + entry.signature.size() + (entry.app ? entry.app->size() : 0);
+    if (texts > kMaxEntryBytes) return false;
+    if (texts * 6 + 512 <= kMaxEntryBytes) return true;
+    const std::string written = entry.toJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return written.size() <= kMaxEntryBytes;
+}
+
 } // namespace QuorvelKit

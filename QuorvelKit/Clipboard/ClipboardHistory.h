@@ -15,6 +15,14 @@ namespace QuorvelKit {
 
 struct ClipboardHistory {
     static constexpr std::size_t kLimit = 200;
+    // The most one entry may take in the history file, as written (its text
+    // appears twice there, once in its signature: about 128 KB of plain
+    // text fit). A copy larger than this (a whole log, a database dump)
+    // stays on the clipboard but is not recorded, so a full history file
+    // stays within kLimit entries of this size.
+    static constexpr std::size_t kMaxEntryBytes = std::size_t{256} * 1024;
+    // Whether the entry's stored form is within kMaxEntryBytes.
+    static bool fitsHistory(const ClipEntry& entry);
 
     // Clipboard formats by which password managers mark what they copy as
     // concealed or transient: a copy carrying one is never recorded. The

@@ -122,9 +122,10 @@ std::optional<std::string> resolveLinks(const std::string& path, std::string& er
     return std::nullopt;
 }
 
-std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                                           Links links) {
     std::string error;
-    const auto target = resolveLinks(path, error);
+    const auto target = links == Links::follow ? resolveLinks(path, error) : std::optional<std::string>(path);
     if (!target) return error;
     const std::string folder = folderOf(*target);
     const std::string prefix =

@@ -6,7 +6,11 @@
 // the target holds either its old or its new complete content.
 //
 // A target that is a symbolic link (dotfile set-ups) stays a link: the
-// write goes to the file it points to.
+// write goes to the file it points to. Stores that own their file refuse
+// links instead: the new file then replaces the link itself, and what it
+// pointed to is never touched.
+#include "QuorvelKit/IO/FileRead.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,7 +22,7 @@ namespace QuorvelKit {
 // None on success, else one short sentence; the target is then unchanged.
 // The folder must exist.
 [[nodiscard]] std::optional<std::string> writeAtomically(const std::string& path, std::string_view bytes,
-                                                         unsigned mode);
+                                                         unsigned mode, Links links = Links::follow);
 
 // The path that receives the content of `path`: links (chains and dangling
 // ones too) followed; `path` itself when it is no link or does not exist.

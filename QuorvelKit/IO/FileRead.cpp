@@ -24,12 +24,14 @@ FileRead failed(FileRead::Status status, int error = 0) {
 // Opens a regular file for reading, or says why not. O_NONBLOCK keeps the
 // open of a FIFO without a writer from waiting forever; it has no effect on
 // reads of regular files.
-FileRead openRegular(const std::string& path, UniqueFd& fd, struct stat& st) {
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+FileRead openRegular(const std::string& path, UniqueFd& fd, struct stat& st, Links links = Links::follow) {
+    const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | noFollow));
     if (!fd) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) return failed(FileRead::Status::missing, error);
-        if (error == EISDIR || error == ENXIO) return failed(FileRead::Status::notRegular, error);
+        if (error == EISDIR || error == ENXIO || (noFollow && error == ELOOP))
+            return failed(FileRead::Status::notRegular, error);
         return failed(FileRead::Status::unreadable, error);
     }
     if (::fstat(fd.get(), &st) != 0) return failed(FileRead::Status::unreadable, errno);
@@ -77,7 +79,7 @@ std::string FileRead::reason(const std::string& path) const {
     case Status::missing:
         return "There is no file at " + path + ".";
     case Status::notRegular:
-        return path + " is not a regular file.";
+        return error == ELOOP ? path + " is a symbolic link." : path + " is not a regular file.";
     case Status::tooLarge:
         return path + " is too large to read.";
     case Status::unreadable:
@@ -86,10 +88,10 @@ std::string FileRead::reason(const std::string& path) const {
     return {};
 }
 
-FileRead readFile(const std::string& path, std::size_t cap) {
+FileRead readFile(const std::string& path, std::size_t cap, Links links) {
     UniqueFd fd;
     struct stat st {};
-    if (FileRead opened = openRegular(path, fd, st); !opened.ok()) return opened;
+    if (FileRead opened = openRegular(path, fd, st, links); !opened.ok()) return opened;
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > cap) return failed(FileRead::Status::tooLarge);
     return readFrom(fd, 0, static_cast<std::size_t>(size), cap, false);

@@ -13,7 +13,7 @@ struct FileRead {
     enum class Status : std::uint8_t {
         ok,
         missing,    // no file at the path (or a dangling link)
-        notRegular, // a folder, FIFO, socket or device
+        notRegular, // a folder, FIFO, socket or device (or a link, when links are refused)
         tooLarge,   // more bytes than the cap allows
         unreadable, // any other failure; `error` holds the errno
     };
@@ -27,8 +27,13 @@ struct FileRead {
     std::string reason(const std::string& path) const;
 };
 
+// Whether a symbolic link at the path itself is followed. A store's own
+// file is never a link it made: `refuse` reports one as notRegular (with
+// `error` ELOOP) without opening what it points to.
+enum class Links : std::uint8_t { follow, refuse };
+
 // The whole file when it is a regular file of at most `cap` bytes.
-[[nodiscard]] FileRead readFile(const std::string& path, std::size_t cap);
+[[nodiscard]] FileRead readFile(const std::string& path, std::size_t cap, Links links = Links::follow);
 
 // The last `maxBytes` bytes of a regular file (all of it when smaller).
 [[nodiscard]] FileRead readTail(const std::string& path, std::size_t maxBytes);

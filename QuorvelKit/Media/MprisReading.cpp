@@ -168,6 +168,12 @@ ArtworkSource ArtworkSource::classify(std::string_view url, std::string_view all
         return out;
     }
     if (scheme == "https" && address->host && !address->host->empty() && !allowedHost.empty()) {
+        // A user name or password in the address has no place in a picture's
+        // address and would be sent along: refused.
+        const std::size_t start = url.find("//");
+        const std::string_view authority =
+            url.substr(start + 2, url.find_first_of("/?#", start + 2) - (start + 2));
+        if (authority.find('@') != std::string_view::npos) return out;
         const std::string host = asciiLower(*address->host);
         const std::string allowed = asciiLower(allowedHost);
         const bool exact = host == allowed;

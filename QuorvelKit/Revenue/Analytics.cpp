@@ -231,19 +231,19 @@ std::string authURL(std::string_view clientID, std::string_view verifier, std::s
 }
 
 std::optional<std::string> queryValue(std::string_view url, std::string_view name) {
+    // The query ends where the fragment begins: a "?" inside the fragment
+    // starts nothing.
+    if (const std::size_t hash = url.find('#'); hash != std::string_view::npos) url = url.substr(0, hash);
     const std::size_t q = url.find('?');
     if (q == std::string_view::npos) return std::nullopt;
     std::string_view query = url.substr(q + 1);
-    if (const std::size_t hash = query.find('#'); hash != std::string_view::npos)
-        query = query.substr(0, hash);
     while (!query.empty()) {
         const std::size_t amp = query.find('&');
         const std::string_view item = query.substr(0, amp);
         const std::size_t eq = item.find('=');
+        // A name without "=" is present with an empty value.
         if (percentDecode(item.substr(0, eq)) == name)
-            return eq == std::string_view::npos
-                       ? std::nullopt
-                       : std::optional<std::string>(percentDecode(item.substr(eq + 1)));
+            return eq == std::string_view::npos ? std::string() : percentDecode(item.substr(eq + 1));
         if (amp == std::string_view::npos) break;
         query = query.substr(amp + 1);
     }

@@ -85,8 +85,10 @@ struct CallbackError {
     friend bool operator==(const CallbackError&, const CallbackError&) = default;
 };
 
-// The first value of a query item of a URL text; an item without "=" has
-// no value. Values are percent-decoded; "+" stays a plus sign.
+// The first value of a query item of a URL text, read as QUrlQuery reads
+// it: the query runs from the first "?" to the fragment's "#", and an item
+// without "=" is present with an empty value. Values are percent-decoded;
+// "+" stays a plus sign.
 std::optional<std::string> queryValue(std::string_view url, std::string_view name);
 // The code of a sign-in redirect; throws CallbackError.
 std::string code(std::string_view callbackURL, std::string_view expectedState);

@@ -18,6 +18,7 @@ public:
                std::optional<QString> actionTitle, std::function<void()> action, QWidget* parent = nullptr);
 
     AccentButton* button() const { return button_; }
+    const std::optional<QString>& message() const { return message_; }
     // The badge's circle now (it rises 6 points into place on appearance).
     QRectF badgeRect() const;
     QRectF titleRect() const;

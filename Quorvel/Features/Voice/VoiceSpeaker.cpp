@@ -4,13 +4,13 @@
 #include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/SerialQueue.h"
+#include "Quorvel/Foundation/ServiceHost.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Foundation/WebGet.h"
 #include "QuorvelKit/Base/UnicodeText.h"
 #include "QuorvelKit/Voice/SpeechAudio.h"
 #include "QuorvelKit/Voice/SpokenText.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -156,12 +156,7 @@ QUrl VoiceSpeaker::host(UserDefaults& defaults) {
     QUrl url(QString::fromLatin1(kDefaultHost));
     if (const auto stored = defaults.stringValue(QString::fromLatin1(kHostKey))) {
         const QUrl candidate(stored->trimmed(), QUrl::StrictMode);
-        const QString scheme = candidate.scheme().toLower();
-        const bool local =
-            candidate.host() == QLatin1String("localhost") || QHostAddress(candidate.host()).isLoopback();
-        if (candidate.isValid() && !candidate.host().isEmpty() && candidate.query().isEmpty() &&
-            candidate.userInfo().isEmpty() &&
-            (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && local)))
+        if (candidate.query().isEmpty() && ServiceHost::classify(candidate) != ServiceHost::Reach::refused)
             url = candidate;
     }
     QString path = url.path();
@@ -193,7 +188,16 @@ QByteArray VoiceSpeaker::requestBody(const QString& spoken) {
 
 QCoro::Task<> VoiceSpeaker::fetch(QPointer<VoiceSpeaker> self, QString spoken, QString key, QString cacheKey,
                                   int generation) {
-    QNetworkRequest request(streamUrl(host(self->defaults_ ? *self->defaults_ : UserDefaults::standard())));
+    // The name localhost is resolved first, and refused unless it leads to
+    // this computer: the key and the text never go elsewhere in clear.
+    const std::optional<QUrl> target = co_await ServiceHost::resolved(
+        streamUrl(host(self->defaults_ ? *self->defaults_ : UserDefaults::standard())));
+    if (!self || self->generation_ != generation) co_return;
+    if (!target) {
+        self->ended(generation, StreamEnd::network, 0, {}, spoken, cacheKey, std::nullopt);
+        co_return;
+    }
+    QNetworkRequest request(*target);
     request.setRawHeader("xi-api-key", key.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(kTimeoutMs);

@@ -6,13 +6,13 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QScopeGuard>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Quorvel {
 
@@ -20,7 +20,10 @@ using namespace QuorvelKit;
 
 namespace {
 
-constexpr qint64 kMaxHistoryFileBytes = 512LL * 1024 * 1024;
+// What a full history can need: 200 entries of at most the entry cap.
+constexpr qint64 kMaxHistoryFileBytes =
+    qint64(ClipboardHistory::kLimit * ClipboardHistory::kMaxEntryBytes) + 4096;
+constexpr const char* kWhat = "clipboard history";
 
 std::string newId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
@@ -49,26 +52,72 @@ QString ClipboardStore::defaultHistoryPath() {
 void ClipboardStore::start() {
     if (started_) return;
     started_ = true;
-    QFile file(historyPath_);
-    if (file.exists() && !QFileInfo(historyPath_).isDir()) {
-        std::optional<std::vector<ClipEntry>> loaded;
-        if (file.size() <= kMaxHistoryFileBytes && file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            loaded = ClipHistoryFile::decode(std::string_view(bytes.constData(), size_t(bytes.size())));
-        }
-        file.close();
-        if (loaded) {
-            if (loaded->size() > ClipboardHistory::kLimit) loaded->resize(ClipboardHistory::kLimit);
-            publish(std::move(*loaded));
-        } else {
-            // Never replaced by an empty history: the user's file is kept.
-            movedAside_ = AtomicFile::moveAside(historyPath_, QStringLiteral("unreadable"));
-        }
-    }
+    // The history is read and decoded on the writer's thread: a large file
+    // never holds up the notch. Copies seen meanwhile are recorded as usual
+    // and stay in front of what the file held.
+    loading_ = true;
+    auto loaded = std::make_shared<LoadedHistory>();
+    pendingLoad_ = loaded;
+    const QString path = historyPath_;
+    writer_->async([path, loaded] { *loaded = loadHistory(path); }, this, [this] { finishLoad(); });
     connect(&access_, &ClipboardAccess::changed, this, [this] {
         ++changeCount_;
         poll();
     });
+}
+
+ClipboardStore::LoadedHistory ClipboardStore::loadHistory(const QString& path) {
+    LoadedHistory result;
+    const AtomicFile::OwnRead file = AtomicFile::readOwn(path, kMaxHistoryFileBytes, kWhat);
+    result.movedAside = file.movedAside;
+    if (!file.present) return result;
+    auto entries =
+        ClipHistoryFile::decode(std::string_view(file.bytes.constData(), size_t(file.bytes.size())));
+    if (!entries) {
+        // Never replaced by an empty history: the user's file is kept.
+        result.movedAside = AtomicFile::setAside(path, QStringLiteral("not a clipboard history"), kWhat);
+        return result;
+    }
+    if (entries->size() > ClipboardHistory::kLimit) entries->resize(ClipboardHistory::kLimit);
+    result.entries = std::move(*entries);
+    return result;
+}
+
+void ClipboardStore::finishLoad() {
+    if (!loading_) return;
+    loading_ = false;
+    LoadedHistory loaded = std::move(*pendingLoad_);
+    pendingLoad_.reset();
+    if (!loaded.movedAside.isEmpty()) movedAside_ = loaded.movedAside;
+    const bool recordedMeanwhile = !items_.empty();
+    const bool saveNow = recordedMeanwhile || std::exchange(saveAfterLoad_, false);
+    if (loaded.entries.empty()) {
+        if (!movedAside_.isEmpty()) Q_EMIT itemsChanged(); // the empty state names the kept copy
+        if (saveNow) save();
+        return;
+    }
+    // The stored order stays; a copy recorded while loading replaces its
+    // stored twin.
+    std::vector<ClipEntry> merged = items_;
+    for (auto& e : loaded.entries) {
+        if (merged.size() >= ClipboardHistory::kLimit) break;
+        const bool twin =
+            recordedMeanwhile && std::any_of(items_.begin(), items_.end(),
+                                             [&](const ClipEntry& n) { return n.signature == e.signature; });
+        if (!twin) merged.push_back(std::move(e));
+    }
+    publish(std::move(merged));
+    if (saveNow) save();
+}
+
+void ClipboardStore::waitUntilLoaded() {
+    if (!loading_) return;
+    writer_->waitUntilIdle();
+    finishLoad();
+}
+
+QString ClipboardStore::keptNotice() const {
+    return AtomicFile::keptNotice(movedAside_, kWhat);
 }
 
 void ClipboardStore::poll() {
@@ -122,6 +171,11 @@ void ClipboardStore::poll() {
 }
 
 void ClipboardStore::insert(ClipEntry entry, std::optional<Picture> picture) {
+    // A new copy too large to keep is left on the clipboard only (an entry
+    // already kept, copied back, keeps its place in the history).
+    const bool kept =
+        std::any_of(items_.begin(), items_.end(), [&](const ClipEntry& e) { return e.id == entry.id; });
+    if (!kept && !ClipboardHistory::fitsHistory(entry)) return;
     std::optional<QImage> keptThumb;
     for (const auto& e : items_)
         if (e.signature == entry.signature) {
@@ -172,9 +226,16 @@ void ClipboardStore::save() {
     auto snapshot = std::make_shared<std::vector<ClipEntry>>(ClipboardHistory::persistable(items_));
     const QString path = historyPath_;
     pendingSave_ = Clock::shared().after(kSaveDelay, [this, snapshot, path] {
+        if (loading_) {
+            // The file is still being read: what it holds is saved with the
+            // newer copies once it is in.
+            saveAfterLoad_ = true;
+            return;
+        }
         const std::string bytes = ClipHistoryFile::encode(*snapshot);
         writer_->async(
-            [path, bytes] { return AtomicFile::write(path, QByteArray::fromStdString(bytes), 0600); }, this,
+            [path, bytes] { return AtomicFile::writeOwn(path, QByteArray::fromStdString(bytes), 0600); },
+            this,
             [this](bool ok) {
                 if (ok) return;
                 live_.showFlash(QStringLiteral("Couldn't save the clipboard history"));
@@ -184,10 +245,11 @@ void ClipboardStore::save() {
 }
 
 void ClipboardStore::flushSave() {
+    waitUntilLoaded();
     if (pendingSave_ && pendingSave_->isPending()) {
         pendingSave_->cancel();
         const std::string bytes = ClipHistoryFile::encode(ClipboardHistory::persistable(items_));
-        if (!AtomicFile::write(historyPath_, QByteArray::fromStdString(bytes), 0600)) Q_EMIT saveFailed();
+        if (!AtomicFile::writeOwn(historyPath_, QByteArray::fromStdString(bytes), 0600)) Q_EMIT saveFailed();
     }
     writer_->waitUntilIdle();
 }

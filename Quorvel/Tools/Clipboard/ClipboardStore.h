@@ -37,8 +37,12 @@ public:
     static QString defaultHistoryPath();
 
     const std::vector<QuorvelKit::ClipEntry>& items() const { return items_; }
-    // Loads the history and starts listening; later calls do nothing.
+    // Starts reading the history (off the main thread) and listening;
+    // later calls do nothing. itemsChanged() follows when the file is in.
     void start();
+    // Blocks until the history file has been read and merged (tests, quitting).
+    void waitUntilLoaded();
+    bool loading() const { return loading_; }
     bool started() const { return started_; }
     // How many clipboard changes have been seen.
     int changeCount() const { return changeCount_; }
@@ -62,6 +66,9 @@ public:
     // Where the history lives, and what became of an unreadable one.
     const QString& historyPath() const { return historyPath_; }
     const QString& movedAsidePath() const { return movedAside_; }
+    // What the empty history shows after its file was moved aside ("Couldn't
+    // read your clipboard history. It was kept as …"); empty otherwise.
+    QString keptNotice() const;
     // Waits for a pending write (tests, quitting).
     void flushSave();
 
@@ -80,6 +87,12 @@ private:
         QByteArray bytes;
         QString format;
     };
+    struct LoadedHistory {
+        std::vector<QuorvelKit::ClipEntry> entries;
+        QString movedAside;
+    };
+    static LoadedHistory loadHistory(const QString& path);
+    void finishLoad();
     void insert(QuorvelKit::ClipEntry entry, std::optional<Picture> picture);
     void publish(std::vector<QuorvelKit::ClipEntry> items);
     void save();
@@ -101,6 +114,9 @@ private:
     // Set while copy() puts an entry back: that one change is not a new
     // copy. Copies made by the app's other tools are recorded like any.
     bool writingBack_ = false;
+    bool loading_ = false;
+    bool saveAfterLoad_ = false;
+    std::shared_ptr<LoadedHistory> pendingLoad_;
     WorkHandle pendingSave_;
     std::unique_ptr<SerialQueue> writer_;
 };

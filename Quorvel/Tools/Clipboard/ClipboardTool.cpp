@@ -388,8 +388,11 @@ void ClipboardTool::refresh() {
     if (body == Body::nothingCopied) {
         empty_ =
             new EmptyState("doc.on.clipboard", QStringLiteral("Nothing copied yet"),
-                           QStringLiteral("Copy text, links, images or files and they appear here. Passwords "
-                                          "marked as concealed are never kept."),
+                           // A history whose file could not be read says where its bytes went.
+                           store_.keptNotice().isEmpty()
+                               ? QStringLiteral("Copy text, links, images or files and they appear here. "
+                                                "Passwords marked as concealed are never kept.")
+                               : store_.keptNotice(),
                            accent_, std::nullopt, {}, this);
     } else if (body == Body::noMatches) {
         empty_ = new EmptyState("magnifyingglass", QStringLiteral("No matches"), noMatchMessage(query_),

@@ -9,6 +9,10 @@
 
 namespace Quorvel {
 
+namespace {
+constexpr const char* kWhat = "note";
+} // namespace
+
 QuickNoteFile::QuickNoteFile(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {}
 
 QString QuickNoteFile::defaultPath() {
@@ -16,28 +20,23 @@ QString QuickNoteFile::defaultPath() {
 }
 
 QString QuickNoteFile::read() {
-    QFile file(path_);
-    if (!file.exists()) return {};
-    // Something that is not a file stands in the note's place: it is not
-    // the user's note and is left alone (a save then fails and says so).
-    if (QFileInfo(path_).isDir()) return {};
-    QByteArray bytes;
-    bool ok = file.size() <= kMaxBytes && file.open(QIODevice::ReadOnly);
-    if (ok) {
-        bytes = file.read(kMaxBytes + 1);
-        ok = bytes.size() <= kMaxBytes && file.error() == QFileDevice::NoError;
-    }
-    file.close();
-    if (ok && QuorvelKit::Utf8Text::isValid(std::string_view(bytes.constData(), size_t(bytes.size()))))
-        return QString::fromUtf8(bytes);
-    // Unreadable or not text: shown as the empty note, and moved aside first
-    // so the next save does not replace the user's bytes.
-    movedAside_ = AtomicFile::moveAside(path_, QStringLiteral("unreadable"));
+    const AtomicFile::OwnRead file = AtomicFile::readOwn(path_, kMaxBytes, kWhat);
+    if (!file.movedAside.isEmpty()) movedAside_ = file.movedAside;
+    if (!file.present) return {};
+    if (QuorvelKit::Utf8Text::isValid(std::string_view(file.bytes.constData(), size_t(file.bytes.size()))))
+        return QString::fromUtf8(file.bytes);
+    // Not text: shown as the empty note, and moved aside first so the next
+    // save does not replace the user's bytes.
+    movedAside_ = AtomicFile::setAside(path_, QStringLiteral("not UTF-8 text"), kWhat);
     return {};
 }
 
+QString QuickNoteFile::keptNotice() const {
+    return AtomicFile::keptNotice(movedAside_, kWhat);
+}
+
 bool QuickNoteFile::save(const QString& text) {
-    return AtomicFile::write(path_, text.toUtf8(), 0600);
+    return AtomicFile::writeOwn(path_, text.toUtf8(), 0600);
 }
 
 QString QuickNoteFile::append(const QString& line) {
@@ -65,7 +64,7 @@ QString QuickNoteFile::keepAside(const QString& text, const QString& tag) {
     for (int n = 2; QFile::exists(target); ++n)
         target =
             path_ + QLatin1Char('.') + tag + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n);
-    return AtomicFile::write(target, text.toUtf8(), 0600) ? target : QString();
+    return AtomicFile::writeOwn(target, text.toUtf8(), 0600) ? target : QString();
 }
 
 } // namespace Quorvel

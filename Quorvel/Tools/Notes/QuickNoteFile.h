@@ -37,8 +37,10 @@ public:
     // Keeps `text` beside the note ("note.txt.kept-<UTC time>") so a version
     // that lost a race is never thrown away. Returns the path, or empty.
     QString keepAside(const QString& text, const QString& tag);
-    // The last file moved aside because it could not be read.
+    // The last file moved aside because it could not be read, and what the
+    // empty note says about it ("Couldn't read your note. It was kept as …").
     const QString& movedAsidePath() const { return movedAside_; }
+    QString keptNotice() const;
 
     static constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
 

@@ -154,6 +154,12 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     applyFont();
     loading_ = true;
     const QString note = file_.read();
+    if (const QString kept = file_.keptNotice(); !kept.isEmpty()) {
+        // A note whose file could not be read says where its bytes went, in
+        // the empty note's own place.
+        placeholder_->setText(kept);
+        placeholder_->setWordWrap(true);
+    }
     editor_->setPlainText(note);
     // The caret opens at the end, where a note is usually added to.
     editor_->moveCursor(QTextCursor::End);
@@ -211,6 +217,10 @@ QString QuickNoteTool::indicatorText() const {
         return QStringLiteral("Not saved");
     }
     return {};
+}
+
+QString QuickNoteTool::placeholderText() const {
+    return placeholder_->text();
 }
 
 void QuickNoteTool::textChanged() {
@@ -393,7 +403,7 @@ void QuickNoteTool::applyFont() {
     }
     editor_->setFont(f);
     placeholder_->setFont(f);
-    placeholder_->adjustSize();
+    fitPlaceholder();
     fontButton_->setToolTip(monospaced_ ? QStringLiteral("Rounded font") : QStringLiteral("Monospaced font"));
     fontButton_->setAccessibleName(monospaced_ ? QStringLiteral("Use rounded font")
                                                : QStringLiteral("Use monospaced font"));
@@ -460,7 +470,16 @@ void QuickNoteTool::hideEvent(QHideEvent* e) {
     flush();
 }
 
+void QuickNoteTool::fitPlaceholder() {
+    if (placeholder_->wordWrap() && editor_->width() > 40)
+        placeholder_->setGeometry(placeholder_->x(), placeholder_->y(), editor_->width() - 10,
+                                  placeholder_->heightForWidth(editor_->width() - 10));
+    else
+        placeholder_->adjustSize();
+}
+
 bool QuickNoteTool::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::Resize) fitPlaceholder();
     if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(editor_);
     if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const bool focused = event->type() == QEvent::FocusIn;

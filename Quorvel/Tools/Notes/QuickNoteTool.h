@@ -78,6 +78,8 @@ public:
     QuorvelKit::QuickNoteText::Counts counts() const;
     QStringList footerTexts() const; // "0 words", "0 characters", "0 lines"
     QString indicatorText() const;   // "", "Editing", "Saved", "Not saved"
+    // What the empty note says (its file's fate, when it could not be read).
+    QString placeholderText() const;
 
     void copy();
     void armClear();
@@ -119,6 +121,7 @@ private:
     void recount();
     void showCounts(const QuorvelKit::QuickNoteText::Counts& counts);
     void applyFont();
+    void fitPlaceholder();
     void focusEditor();
 
     QuickNoteFile& file_;

@@ -5,6 +5,7 @@
 #include "Quorvel/Foundation/AtomicFile.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Foundation/ServiceHost.h"
 #include "Quorvel/Foundation/WebGet.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 
@@ -159,12 +160,16 @@ void LyricsService::get(const QString& path, const std::string& query,
     QUrl url(baseUrl() + path);
     // The query is already percent-encoded: handed over as it stands.
     url.setQuery(QString::fromStdString(query), QUrl::StrictMode);
-    WebGet::Request request{url, userAgent().toUtf8(), timeoutMs_, qint64(LyricsLookup::kMaxBytes)};
-    request.network = &network_;
-    WebGet::get(request, this, [done = std::move(done)](WebReply reply) {
-        if (reply.status == 404) return done(Reply::notFound, {});
-        if (reply.status != 200) return done(Reply::failed, {});
-        done(Reply::body, std::move(reply.body));
+    // What is playing is personal: never in clear to another computer.
+    ServiceHost::resolve(url, this, [this, done = std::move(done)](std::optional<QUrl> target) mutable {
+        if (!target) return done(Reply::failed, {});
+        WebGet::Request request{*target, userAgent().toUtf8(), timeoutMs_, qint64(LyricsLookup::kMaxBytes)};
+        request.network = &network_;
+        WebGet::get(request, this, [done = std::move(done)](WebReply reply) {
+            if (reply.status == 404) return done(Reply::notFound, {});
+            if (reply.status != 200) return done(Reply::failed, {});
+            done(Reply::body, std::move(reply.body));
+        });
     });
 }
 

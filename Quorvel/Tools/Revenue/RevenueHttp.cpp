@@ -1,9 +1,9 @@
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
 
+#include "Quorvel/Foundation/ServiceHost.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Foundation/WebGet.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -28,6 +28,12 @@ void setTimeoutOverride(int ms) {
 
 QCoro::Task<HttpResult> send(QNetworkRequest request, QByteArray verb, QByteArray body, int timeoutMs,
                              CancelFlag cancel) {
+    throwIfCancelled(cancel);
+    // The name localhost is resolved here, and refused unless it leads to
+    // this computer; the request then goes to the address by number.
+    const std::optional<QUrl> target = co_await ServiceHost::resolved(request.url());
+    if (!target) throw TransportError(ServiceHost::refusal());
+    request.setUrl(*target);
     throwIfCancelled(cancel);
     const int override = timeoutOverride.load();
     request.setTransferTimeout(override > 0 ? override : timeoutMs);
@@ -68,11 +74,7 @@ QUrl host(UserDefaults& defaults, const QString& key, const char* fallback) {
     QUrl url(QString::fromUtf8(fallback));
     if (const auto stored = defaults.stringValue(key)) {
         const QUrl candidate(*stored, QUrl::StrictMode);
-        const QString scheme = candidate.scheme().toLower();
-        const QHostAddress address(candidate.host());
-        const bool local = candidate.host() == QLatin1String("localhost") || address.isLoopback();
-        if (candidate.isValid() && !candidate.host().isEmpty() && candidate.query().isEmpty() &&
-            (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && local)))
+        if (candidate.query().isEmpty() && ServiceHost::classify(candidate) != ServiceHost::Reach::refused)
             url = candidate;
     }
     QString path = url.path();

@@ -7,7 +7,6 @@
 #include "QuorvelKit/Base/JsonReader.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +18,10 @@
 namespace Quorvel {
 
 using namespace QuorvelKit;
+
+namespace {
+constexpr const char* kWhat = "payment-detail cache";
+} // namespace
 
 SalesDetailStore::SalesDetailStore(QString path, Fetchers fetchers, QObject* parent)
     : QObject(parent), path_(std::move(path)), fetchers_(std::move(fetchers)) {}
@@ -41,11 +44,9 @@ SalesDetailStore::Fetchers SalesDetailStore::apiFetchers() {
 void SalesDetailStore::load() {
     if (loaded_) return;
     loaded_ = true;
-    QFile file(path_);
-    if (!file.exists()) return;
-    const bool tooLarge = QFileInfo(path_).size() > kMaxFileSize;
-    QByteArray bytes;
-    if (!tooLarge && file.open(QIODevice::ReadOnly)) bytes = file.read(kMaxFileSize + 1);
+    const AtomicFile::OwnRead file = AtomicFile::readOwn(path_, kMaxFileSize, kWhat);
+    if (!file.present) return; // missing, or moved aside already
+    const QByteArray& bytes = file.bytes;
     std::map<std::string, SalesPaymentDetail> details;
     std::map<std::string, std::string> names;
     bool ok = false;
@@ -74,7 +75,7 @@ void SalesDetailStore::load() {
     if (!ok) {
         // A cache is rebuilt from the provider, but the bytes are kept aside
         // rather than overwritten by the next save.
-        (void)AtomicFile::moveAside(path_, QStringLiteral("unreadable"));
+        (void)AtomicFile::setAside(path_, QStringLiteral("not a payment-detail cache"), kWhat);
         return;
     }
     details_ = std::move(details);
@@ -101,7 +102,7 @@ void SalesDetailStore::save() {
     } catch (...) {
         return;
     }
-    (void)AtomicFile::write(path_, QByteArray::fromStdString(text));
+    (void)AtomicFile::writeOwn(path_, QByteArray::fromStdString(text));
 }
 
 void SalesDetailStore::clear() {

@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "Quorvel/Foundation/SerialQueue.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Foundation/ServiceHost.h"
 #include "Quorvel/Foundation/WebGet.h"
 
 #include <QUrl>
@@ -86,13 +87,22 @@ void StocksStore::fetch(const std::string& symbol, bool force) {
     // everything but unreserved characters, so no symbol can leave the
     // chart path.
     const QUrl url(base + QString::fromStdString(StockQuote::chartPath(symbol)), QUrl::StrictMode);
-    if (!StockQuote::isTicker(symbol) || !url.isValid() ||
-        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+    if (!StockQuote::isTicker(symbol) || ServiceHost::classify(url) == ServiceHost::Reach::refused) {
         failed_.insert(symbol);
         Q_EMIT changed();
         return;
     }
     if (!inFlight_.insert(symbol).second) return;
+    ServiceHost::resolve(url, this, [this, symbol](std::optional<QUrl> target) {
+        if (!target) {
+            finish(symbol, std::nullopt);
+            return;
+        }
+        fetchChart(symbol, *target);
+    });
+}
+
+void StocksStore::fetchChart(const std::string& symbol, const QUrl& url) {
     WebGet::get({url, userAgent, requestTimeoutMs, 2 * 1024 * 1024}, this, [this, symbol](WebReply reply) {
         if (!reply.ok()) {
             finish(symbol, std::nullopt);

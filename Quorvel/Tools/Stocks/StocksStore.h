@@ -9,6 +9,7 @@
 #include "Quorvel/Foundation/Clock.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QString>
 
 #include <map>
@@ -66,6 +67,7 @@ Q_SIGNALS:
 private:
     void save(std::vector<std::string> list);
     void fetch(const std::string& symbol, bool force);
+    void fetchChart(const std::string& symbol, const QUrl& url);
     void finish(const std::string& symbol, std::optional<QuorvelKit::StockQuote> quote);
 
     UserDefaults& defaults_;

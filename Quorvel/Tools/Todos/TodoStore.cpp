@@ -4,8 +4,6 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Shell/LiveStatus.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 namespace Quorvel {
@@ -14,7 +12,8 @@ using namespace QuorvelKit;
 
 namespace {
 constexpr qint64 kMaxFileBytes = 32LL * 1024 * 1024;
-}
+constexpr const char* kWhat = "to-do list";
+} // namespace
 
 TodoStore::TodoStore(QString path, LiveStatus* live, QObject* parent)
     : QObject(parent), path_(std::move(path)), live_(live) {
@@ -26,20 +25,18 @@ QString TodoStore::defaultPath() {
 }
 
 void TodoStore::load() {
-    QFile file(path_);
-    // Nothing to load, or something that is not a file stands in its place
-    // (left alone: saves then fail and say so).
-    if (!file.exists() || QFileInfo(path_).isDir()) return;
-    std::optional<std::vector<TodoItem>> loaded;
-    if (file.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        loaded = TodoList::decode(std::string_view(bytes.constData(), size_t(bytes.size())));
-    }
-    file.close();
+    const AtomicFile::OwnRead file = AtomicFile::readOwn(path_, kMaxFileBytes, kWhat);
+    movedAside_ = file.movedAside;
+    if (!file.present) return;
+    auto loaded = TodoList::decode(std::string_view(file.bytes.constData(), size_t(file.bytes.size())));
     if (loaded)
         items_ = std::move(*loaded);
     else
-        movedAside_ = AtomicFile::moveAside(path_, QStringLiteral("unreadable"));
+        movedAside_ = AtomicFile::setAside(path_, QStringLiteral("not a to-do list"), kWhat);
+}
+
+QString TodoStore::keptNotice() const {
+    return AtomicFile::keptNotice(movedAside_, kWhat);
 }
 
 int TodoStore::doneCount() const {
@@ -98,7 +95,7 @@ void TodoStore::publish() {
 
 void TodoStore::save() {
     const std::string bytes = TodoList::encode(items_);
-    lastSaveFailed_ = !AtomicFile::write(path_, QByteArray::fromStdString(bytes), 0600);
+    lastSaveFailed_ = !AtomicFile::writeOwn(path_, QByteArray::fromStdString(bytes), 0600);
     if (lastSaveFailed_) {
         if (live_) live_->showFlash(QStringLiteral("Couldn't save your to-dos"));
         Q_EMIT saveFailed();

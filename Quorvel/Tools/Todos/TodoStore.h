@@ -2,7 +2,7 @@
 // The to-do list: kept in memory in the order items were added and written
 // whole to "todos.json" (0600) in the support folder after every change.
 // A file that cannot be read is moved aside, never replaced by an empty
-// list. Main thread only.
+// list, and keptNotice() tells the user where it went. Main thread only.
 #include "QuorvelKit/Todos/TodoItem.h"
 
 #include <QObject>
@@ -31,6 +31,9 @@ public:
 
     const QString& path() const { return path_; }
     const QString& movedAsidePath() const { return movedAside_; }
+    // What the list shows while it is empty after its file was moved aside
+    // ("Couldn't read your to-do list. It was kept as …"); empty otherwise.
+    QString keptNotice() const;
     bool lastSaveFailed() const { return lastSaveFailed_; }
 
 Q_SIGNALS:

@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -77,7 +78,7 @@ TodoRow::TodoRow(const TodoItem& item, bool shownDone, QColor accent, std::funct
     setPressStyle(PressStyle::none());
     check_.setOnChange([this] { update(); });
     strike_.setOnChange([this] { update(); });
-    setFixedHeight(34);
+    setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(QString::fromStdString(item.title));
     setAccessibleName(QString::fromStdString(item.title));
@@ -99,7 +100,7 @@ void TodoRow::setState(const TodoItem& item, bool shownDone) {
 }
 
 QSize TodoRow::sizeHint() const {
-    return QSize(300, 34);
+    return QSize(300, kHeight);
 }
 
 QRectF TodoRow::checkRect() const {
@@ -268,6 +269,8 @@ TodosTool::TodosTool(TodoStore& store, QWidget* parent)
     scroll_ = makeQuietScroll(rightHost);
     list_ = addScrollColumn(scroll_, 4, &listHost_);
     right_->addWidget(scroll_, 1);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
+    scroll_->viewport()->installEventFilter(this);
     columns->addWidget(rightHost, 1);
 
     connect(&store_, &TodoStore::itemsChanged, this, [this] { refresh(); });
@@ -368,6 +371,23 @@ void TodosTool::resizeEvent(QResizeEvent* e) {
     placeTrailing();
 }
 
+void TodosTool::followScroll() {
+    // Rows are remade only when the shown part nears the edge of the rows
+    // made: most scrolling moves existing rows only.
+    const int top = scroll_->verticalScrollBar()->value();
+    const int shown = std::max(scroll_->viewport()->height(), kMinWindowHeight);
+    const bool nearTop = windowTop_ > 0 && top - kWindowMargin / 2 < windowTop_;
+    const bool nearBottom =
+        windowBottom_ < listHost_->height() && top + shown + kWindowMargin / 2 > windowBottom_;
+    if (nearTop || nearBottom) refresh();
+}
+
+bool TodosTool::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !scroll_->isHidden())
+        followScroll();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TodosTool::refresh() {
     refreshProgress();
     QHash<QString, TodoRow*> old = rowsByKey_;
@@ -388,9 +408,12 @@ void TodosTool::refresh() {
     }
     if (store_.items().empty()) {
         scroll_->hide();
-        empty_ = new EmptyState("checkmark.circle", QStringLiteral("Nothing to do"),
-                                QStringLiteral("Type a task above. Star the ones that matter most."), accent_,
-                                std::nullopt, {}, this);
+        // A list whose file could not be read says where its bytes went.
+        const QString kept = store_.keptNotice();
+        empty_ = new EmptyState(
+            "checkmark.circle", QStringLiteral("Nothing to do"),
+            kept.isEmpty() ? QStringLiteral("Type a task above. Star the ones that matter most.") : kept,
+            accent_, std::nullopt, {}, this);
         empty_->setAccessibleName(QStringLiteral("Nothing to do"));
         right_->addWidget(empty_, 1);
         empty_->show();
@@ -407,27 +430,52 @@ void TodosTool::refresh() {
         {QStringLiteral("Starred"), {}}, {QStringLiteral("To do"), {}}, {QStringLiteral("Done"), {}}};
     for (const auto& i : ordered)
         sections[i.done ? 2 : (i.starred ? 0 : 1)].items.push_back(i);
+
+    // Rows are made only near what the list shows; the rows beyond are held
+    // by spacers of their exact height, so the list scrolls as if they were
+    // there and a long list costs what a screenful costs.
+    const int spacing = list_->spacing();
+    const int shown = std::max(scroll_->viewport()->height(), kMinWindowHeight);
+    const int top = scroll_->verticalScrollBar()->value();
+    windowTop_ = top - kWindowMargin;
+    windowBottom_ = top + shown + kWindowMargin;
+    int y = list_->contentsMargins().top();
+    int skipped = 0; // rows held by the spacer being gathered
+    auto flushSkipped = [&] {
+        if (skipped == 0) return;
+        list_->addSpacing(skipped * TodoRow::kHeight + (skipped - 1) * spacing);
+        skipped = 0;
+    };
     int position = 0;
     for (const auto& s : sections) {
         if (s.items.empty()) continue;
+        flushSkipped();
         auto* label = new SectionLabel(s.title, qint64(s.items.size()), accent_, listHost_);
         label->setContentsMargins(4, position > 0 ? 6 : 0, 0, 1);
         list_->addWidget(label);
+        y += label->sizeHint().height() + spacing;
         sections_ << s.title;
         for (const auto& item : s.items) {
             ++position;
+            const int rowTop = y;
+            y += TodoRow::kHeight + spacing;
+            if (rowTop + TodoRow::kHeight < windowTop_ || rowTop > windowBottom_) {
+                ++skipped;
+                continue;
+            }
+            flushSkipped();
             const QString key = QString::fromStdString(item.id);
-            const bool shown = flipping_.contains(key) ? !item.done : item.done;
+            const bool shownDone = flipping_.contains(key) ? !item.done : item.done;
             const std::string id = item.id;
             // A row is known by its section and id: a to-do that changes
             // section is a new row.
             const QString rowKey = s.title + QLatin1Char('/') + key;
             TodoRow* row = old.take(rowKey);
             if (row) {
-                row->setState(item, shown);
+                row->setState(item, shownDone);
             } else {
                 row = new TodoRow(
-                    item, shown, accent_, [this, id] { tick(id); }, [this, id] { store_.toggleStar(id); },
+                    item, shownDone, accent_, [this, id] { tick(id); }, [this, id] { store_.toggleStar(id); },
                     [this, id] { store_.remove(id); }, listHost_);
                 if (position < 12) row->setStaggerIndex(position);
             }
@@ -437,6 +485,7 @@ void TodosTool::refresh() {
             rowsByKey_.insert(rowKey, row);
         }
     }
+    flushSkipped();
     list_->addStretch(1);
     dropOld();
 }

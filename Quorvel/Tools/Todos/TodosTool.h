@@ -29,6 +29,7 @@ class TodoStore;
 
 class TodoRow : public Component {
 public:
+    static constexpr int kHeight = 34;
     TodoRow(const QuorvelKit::TodoItem& item, bool shownDone, QColor accent, std::function<void()> onToggle,
             std::function<void()> onStar, std::function<void()> onDelete, QWidget* parent = nullptr);
     const QuorvelKit::TodoItem& item() const { return item_; }
@@ -84,6 +85,9 @@ private:
 class TodosTool : public QWidget {
 public:
     static constexpr double kFlipDelay = 0.42;
+    // Rows are made for the shown part of the list and this far around it.
+    static constexpr int kWindowMargin = 1200;
+    static constexpr int kMinWindowHeight = 600;
 
     TodosTool(TodoStore& store, QWidget* parent = nullptr);
     ~TodosTool() override;
@@ -104,7 +108,9 @@ public:
     QList<TodoCount*> countViews() const { return countLabels_; }
     bool clearDoneShown() const;
     QStringList sectionTitles() const;
+    // The rows made now: those of the shown part of the list and around it.
     std::vector<TodoRow*> rows() const { return rows_; }
+    QScrollArea* scrollArea() const { return scroll_; }
     EmptyState* emptyState() const { return empty_; }
     SearchField* field() const { return field_; }
     IconButton* addButton() const { return addButton_; }
@@ -112,9 +118,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    void followScroll();
     void refreshProgress();
     void placeTrailing();
 
@@ -138,6 +146,7 @@ private:
     QVBoxLayout* right_ = nullptr;
     std::vector<TodoRow*> rows_;
     QHash<QString, TodoRow*> rowsByKey_;
+    int windowTop_ = 0, windowBottom_ = 0; // the part of the list rows were made for
     QStringList sections_;
     QString trailing_;
     QLabel* trailingLabel_ = nullptr;

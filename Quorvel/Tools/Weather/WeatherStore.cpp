@@ -3,6 +3,7 @@
 #include "Quorvel/Foundation/SerialQueue.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Foundation/ServiceHost.h"
 #include "Quorvel/Foundation/WebGet.h"
 #include "Quorvel/Platform/CityLookup.h"
 
@@ -65,10 +66,18 @@ void WeatherStore::refresh(bool force) {
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QUrl url(base + QString::fromStdString(WeatherText::forecastPath(asked.lat, asked.lon)));
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-        applyReply(asked, std::nullopt);
-        return;
-    }
+    // The contact address travels with the request: never in clear to
+    // another computer.
+    ServiceHost::resolve(url, this, [this, asked](std::optional<QUrl> target) {
+        if (!target) {
+            applyReply(asked, std::nullopt);
+            return;
+        }
+        fetchForecast(asked, *target);
+    });
+}
+
+void WeatherStore::fetchForecast(const WeatherPlace& asked, const QUrl& url) {
     WebGet::get(
         {url, userAgent(defaults_.stringValue(contactKey)), requestTimeoutMs, 8 * 1024 * 1024}, this,
         [this, asked](WebReply reply) {

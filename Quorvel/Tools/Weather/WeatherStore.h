@@ -6,6 +6,7 @@
 #endif
 
 #include <QObject>
+#include <QUrl>
 #include <QString>
 
 #include <memory>
@@ -61,6 +62,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void fetchForecast(const QuorvelKit::WeatherPlace& asked, const QUrl& url);
     void applyReply(const QuorvelKit::WeatherPlace& asked, std::optional<QuorvelKit::WeatherReport> report);
 
     UserDefaults& defaults_;

@@ -187,6 +187,8 @@ TEST(ArtworkSource, FilesAndAllowedHostsOnly) {
         {"https://scdn.co.evil.example/image", K::refused, ""},
         {"http://i.scdn.co/image", K::refused, ""},
         {"https://user@evil.example/?x=.scdn.co", K::refused, ""},
+        {"https://user@i.scdn.co/image", K::refused, ""}, // credentials would travel with it
+        {"https://i.scdn.co@evil.example/image", K::refused, ""},
         {"data:image/png;base64,AAAA", K::refused, ""},
         {"not a url", K::refused, ""},
     };

@@ -4,6 +4,8 @@
 #include "QuorvelKit/Revenue/Analytics.h"
 #include "QuorvelKit/Revenue/SalesParsers.h"
 
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -107,6 +109,59 @@ TEST(AnalyticsSignIn, RedirectIsReadErrorFirstThenStateThenCode) {
             if (e.kind == K::other) {
                 EXPECT_EQ(e.code, "server_error");
             }
+        }
+    }
+}
+
+// The redirect is read the way Qt's own URL classes read it: the query ends
+// at the fragment, and an item without "=" is there with an empty value.
+TEST(AnalyticsSignIn, RedirectQueryIsReadAsQUrlQueryReadsIt) {
+    const char* urls[] = {
+        "s:/r?state=S&code=x",
+        "s:/r#?state=S&code=x",
+        "s:/r#frag?code=x&state=S",
+        "s:/r?code=a#code=b",
+        "s:/r?error&state=S&code=x",
+        "s:/r?code&state=S",
+        "s:/r?code=a%2Bb+c%20d",
+        "s:/r?&&code=x&&",
+        "s:/r?code=a=b",
+        "s:/r?code=1&code=2",
+        "s:/r?x=1#?code=2",
+        "s:/r?code=%zz&state=%4",
+        "s:/r?error=&code=x",
+        "s:/r?",
+        "s:/r?=v&code=",
+    };
+    for (const char* url : urls) {
+        const QUrlQuery query{QUrl(QString::fromUtf8(url))};
+        for (const char* name : {"code", "state", "error"}) {
+            SCOPED_TRACE(std::string(url) + " " + name);
+            std::optional<std::string> expected;
+            if (query.hasQueryItem(QString::fromUtf8(name)))
+                expected = query.queryItemValue(QString::fromUtf8(name), QUrl::FullyDecoded).toStdString();
+            EXPECT_EQ(queryValue(url, name), expected);
+        }
+    }
+
+    using K = CallbackError::Kind;
+    struct Case {
+        const char* url;
+        K failure;
+        std::string errorCode;
+    };
+    // A code in the fragment is no code; an "error" without a value is still an error.
+    for (const Case& c :
+         {Case{"s:/r#?state=S&code=x", K::stateMismatch, ""},
+          Case{"s:/r?state=S#&code=x", K::missingCode, ""}, Case{"s:/r?error&state=S&code=x", K::other, ""},
+          Case{"s:/r?error=&state=S&code=x", K::other, ""}}) {
+        SCOPED_TRACE(c.url);
+        try {
+            (void)code(c.url, "S");
+            ADD_FAILURE() << "read a code";
+        } catch (const CallbackError& e) {
+            EXPECT_EQ(e.kind, c.failure);
+            EXPECT_EQ(e.code, c.errorCode);
         }
     }
 }

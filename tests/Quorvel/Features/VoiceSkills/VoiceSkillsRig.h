@@ -71,6 +71,7 @@ struct SkillsRig {
         timers = std::make_unique<TimersStore>(live);
         clipboard = std::make_unique<ClipboardStore>(board, ClipboardApps{}, live, path("clipboard.json"));
         clipboard->start();
+        clipboard->waitUntilLoaded();
         defaults = std::make_unique<UserDefaults>(path("defaults.json"));
         calendarService = std::make_shared<Testing::FakeCalendarService>();
         events = std::make_unique<PortedEventStore>(calendarService, *defaults);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -141,12 +142,14 @@ TEST_F(ClipboardStoreTest, HistoryFileIsPrivateDebouncedAndLeavesImagesOut) {
     // After a restart the texts are back in order, the image is gone.
     make();
     store->start();
+    store->waitUntilLoaded();
     EXPECT_EQ(texts(), (std::vector<std::string>{"two", "one"}));
 }
 
 TEST_F(ClipboardStoreTest, UnreadableHistoryIsMovedAsideNotOverwritten) {
     TestFiles::writeText(path("clipboard.json").toStdString(), R"([{"id":"x","kind":"text"}])");
     store->start();
+    store->waitUntilLoaded();
     EXPECT_TRUE(store->items().empty());
     ASSERT_FALSE(store->movedAsidePath().isEmpty());
     EXPECT_EQ(TestFiles::readText(store->movedAsidePath().toStdString()), R"([{"id":"x","kind":"text"}])");
@@ -166,12 +169,56 @@ TEST_F(ClipboardStoreTest, LongHistoryLoadsItsFirst200) {
     }
     TestFiles::writeText(path("clipboard.json").toStdString(), QuorvelKit::ClipHistoryFile::encode(many));
     store->start();
+    store->waitUntilLoaded();
     ASSERT_EQ(store->items().size(), 200u);
     EXPECT_EQ(store->items().front().text, "t0");
     board.copyText("fresh");
     clock->advance(1.1);
     store->flushSave();
     EXPECT_EQ(QuorvelKit::ClipHistoryFile::decode(file())->size(), 200u);
+}
+
+// The history is read off the main thread: start() returns at once, copies
+// made meanwhile go in front of what the file held, and no save replaces
+// the file before its entries are in.
+TEST_F(ClipboardStoreTest, HistoryLoadsInTheBackgroundWithoutLosingEitherSide) {
+    std::vector<ClipEntry> stored;
+    for (const char* text : {"old one", "old two", "again"})
+        stored.push_back(
+            ClipEntry::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
+                            ClipKind::text, text, QuorvelKit::Date{}, std::nullopt));
+    const std::string original = QuorvelKit::ClipHistoryFile::encode(stored);
+    TestFiles::writeText(path("clipboard.json").toStdString(), original);
+    store->start();
+    EXPECT_TRUE(store->loading());
+    EXPECT_TRUE(store->items().empty());
+    board.copyText("new");
+    board.copyText("again");
+    clock->advance(1.1); // the save comes due while the file is still being read
+    if (store->loading()) {
+        EXPECT_EQ(file(), original);
+    }
+    store->waitUntilLoaded();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"again", "new", "old one", "old two"}));
+    clock->advance(1.1);
+    store->flushSave();
+    const auto saved = QuorvelKit::ClipHistoryFile::decode(file());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 4u);
+}
+
+// Each entry is capped, so a full history has a bound its reader can hold
+// to: a copy too large to keep stays on the clipboard only.
+TEST_F(ClipboardStoreTest, CopiesTooLargeForTheHistoryAreNotRecorded) {
+    store->start();
+    const std::size_t cap = QuorvelKit::ClipboardHistory::kMaxEntryBytes;
+    board.copyText(QString(int(cap / 4), QLatin1Char('a'))); // well within
+    board.copyText(QString(int(cap), QLatin1Char('b')));     // text and signature together are over
+    // Control characters grow sixfold when written: the written size counts.
+    board.copyText(QString(int(cap / 8), QChar(0x01)));
+    ASSERT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(store->items()[0].text.size(), cap / 4);
+    EXPECT_TRUE(QuorvelKit::ClipboardHistory::fitsHistory(store->items()[0]));
 }
 
 TEST_F(ClipboardStoreTest, CopyBackMovesToTopSwallowsItsOwnChangeAndFlashes) {

@@ -169,8 +169,23 @@ TEST_F(QuickNoteTest, AnEditorElsewhereIsNeverSilentlyOverwritten) {
     EXPECT_EQ(TestFiles::readText(path(kept[0]).toStdString()), "stale");
 }
 
+// A note that is no text (or no file) is moved aside, and the empty note
+// says where it went.
+TEST_F(QuickNoteTest, UnreadableNoteNamesItsKeptCopy) {
+    setDisk(std::string("\xff\xfe not text", 11));
+    auto& t = show();
+    EXPECT_EQ(t.text(), "");
+    const QString kept = QFileInfo(file->movedAsidePath()).fileName();
+    ASSERT_TRUE(kept.startsWith("note.txt.unreadable-"));
+    EXPECT_EQ(t.placeholderText(), "Couldn't read your note. It was kept as " + kept + ".");
+    EXPECT_TRUE(saveTour(t, "capture", "note-kept"));
+}
+
 TEST_F(QuickNoteTest, FailedWriteShowsNotSavedNeverSaved) {
-    QDir().mkpath(path("note.txt/inside")); // a folder in the file's place
+    // A file in the folder's place: nothing can be written below it. (A
+    // folder in the note's own place is moved aside and written over.)
+    TestFiles::writeText(path("blocked").toStdString(), "a file");
+    file = std::make_unique<QuickNoteFile>(path("blocked/note.txt"));
     auto& t = show();
     type(QStringLiteral("x"));
     clock->advance(0.6);

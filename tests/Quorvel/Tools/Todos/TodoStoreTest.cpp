@@ -95,8 +95,9 @@ TEST_F(TodoStoreTest, UnreadableFileIsMovedAsideBeforeTheFirstSave) {
 }
 
 TEST_F(TodoStoreTest, FailedWriteIsReported) {
-    // A folder where the file should be: the write cannot replace it.
-    QDir().mkpath(path("blocked/todos.json/inside"));
+    // A file where the folder should be: nothing can be written below it.
+    // (A folder in the list's own place is moved aside and written over.)
+    TestFiles::writeText(path("blocked").toStdString(), "a file");
     auto store = std::make_unique<TodoStore>(path("blocked/todos.json"), &live);
     store->add(QStringLiteral("x"));
     EXPECT_TRUE(store->lastSaveFailed());

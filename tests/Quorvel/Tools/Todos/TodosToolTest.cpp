@@ -6,8 +6,13 @@
 #include "Quorvel/Tools/Todos/TodosCard.h"
 #include "Quorvel/Tools/Todos/TodosTool.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UserInput.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +127,69 @@ TEST_F(TodosToolTest, HomeCardShowsOpenCountAndFirstOpen) {
     store->toggleDone(store->items()[0].id);
     store->toggleDone(store->items()[1].id);
     EXPECT_EQ(card.caption(), "All done");
+}
+
+// A long list makes rows only near what it shows; the rows beyond are held
+// by spacers of their height, so the list scrolls as if every row were
+// there, and a row made late is a real row under the pointer.
+TEST_F(TodosToolTest, LongListMakesRowsOnlyNearWhatIsShown) {
+    std::vector<QuorvelKit::TodoItem> many;
+    for (int i = 0; i < 5000; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-0000-0000-%012d", i);
+        many.push_back(
+            {id, "Task " + std::to_string(i), false, false, QuorvelKit::Date::fromUnix(1'700'000'000 + i)});
+    }
+    many[10].starred = true;
+    TestFiles::writeText(path("long.json").toStdString(), QuorvelKit::TodoList::encode(many));
+    store = std::make_unique<TodoStore>(path("long.json"), &live);
+    auto& t = show();
+    EXPECT_EQ(t.sectionTitles(), (QStringList{"Starred", "To do"}));
+    EXPECT_LT(t.rows().size(), 150u);
+    EXPECT_EQ(t.rows()[0]->item().title, "Task 10");
+
+    // The list is as tall as all its rows would make it.
+    QScrollArea* scroll = t.scrollArea();
+    QWidget* host = scroll->widget();
+    const int rowPitch = TodoRow::kHeight + 4;
+    EXPECT_NEAR(host->height(), 5000 * rowPitch, 80);
+
+    // At the bottom, the last to-do has a row at the very end of the list.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle(0.2);
+    EXPECT_LT(t.rows().size(), 150u);
+    TodoRow* last = t.rows().back();
+    EXPECT_EQ(last->item().title, "Task 4999");
+    EXPECT_EQ(last->geometry().bottom() + 1, host->height() - 1);
+    EXPECT_TRUE(QuorvelTest::UserInput::reachable(last));
+    QuorvelTest::UserInput::click(last, last->checkRect().center().toPoint());
+    clock->advance(TodosTool::kFlipDelay + 0.01);
+    EXPECT_TRUE(store->items()[4999].done);
+
+    // Half way, the rows there are made, at the place a full list has them.
+    scroll->verticalScrollBar()->setValue(2500 * rowPitch);
+    settle(0.2);
+    bool found = false;
+    for (TodoRow* r : t.rows())
+        if (r->item().title == "Task 2500") {
+            found = true;
+            EXPECT_NEAR(r->y(), 2500 * rowPitch, 60);
+        }
+    EXPECT_TRUE(found);
+}
+
+// A list whose file could not be read says where the file went, where the
+// empty list is shown.
+TEST_F(TodosToolTest, UnreadableListNamesItsKeptCopy) {
+    TestFiles::writeText(path("kept.json").toStdString(), "not a list");
+    store = std::make_unique<TodoStore>(path("kept.json"), &live);
+    auto& t = show();
+    ASSERT_NE(t.emptyState(), nullptr);
+    const QString kept = QFileInfo(store->movedAsidePath()).fileName();
+    ASSERT_TRUE(kept.startsWith("kept.json.unreadable-"));
+    EXPECT_EQ(t.emptyState()->message(),
+              std::optional<QString>("Couldn't read your to-do list. It was kept as " + kept + "."));
+    EXPECT_TRUE(saveTour(t, "todos", "kept-neon"));
 }
 
 TEST_F(TodosToolTest, Tour) {

@@ -1,0 +1,33 @@
+// The artwork address a media player announces: a web address is allowed
+// only over https to the allowed host (or its subdomains), a file address
+// only as the local path Qt reads from it.
+#include "QuorvelKit/Media/MprisReading.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+#include <QUrl>
+
+#include <cstdint>
+#include <string_view>
+
+using QuorvelKit::ArtworkSource;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ArtworkSource source = ArtworkSource::classify(text, "scdn.example");
+    if (source.kind == ArtworkSource::Kind::refused) return 0;
+    const QUrl url(QString::fromUtf8(text.data(), qsizetype(text.size())), QUrl::StrictMode);
+    if (source.kind == ArtworkSource::Kind::web) {
+        // What is fetched is what Qt reads: https, to the allowed host.
+        FUZZ_CHECK(url.isValid());
+        FUZZ_CHECK(url.scheme() == QStringLiteral("https"));
+        const QString host = url.host();
+        FUZZ_CHECK(host == QStringLiteral("scdn.example") || host.endsWith(QStringLiteral(".scdn.example")));
+        FUZZ_CHECK(url.userInfo().isEmpty());
+    } else {
+        FUZZ_CHECK(!source.path.empty() && source.path[0] == '/');
+        FUZZ_CHECK(source.path.find('\0') == std::string::npos);
+        if (url.isValid() && url.isLocalFile() && url.host().isEmpty())
+            FUZZ_CHECK(url.toLocalFile().toUtf8().toStdString() == source.path);
+    }
+    return 0;
+}
