@@ -140,6 +140,7 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     // A plain-text editor whose layout honours the lines' spacing: pasted
     // rich text arrives as its plain text.
     edit_->setAcceptRichText(false);
+    edit_->setAccessibleName(QStringLiteral("Script"));
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->setFont(Fonts::system(13.5));
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
