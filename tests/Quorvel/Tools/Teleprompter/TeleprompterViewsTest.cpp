@@ -7,6 +7,7 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterTool.h"
 #include "tests/Quorvel/Tools/Teleprompter/TeleprompterFixture.h"
 #include "tests/support/UserInput.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -115,13 +116,19 @@ TEST_F(TeleprompterViewsTest, ChipLimits) {
 // The editor's controls sit on its two cards; a user's clicks reach them
 // there: both steppers step, and a click into the text gives it the keys.
 TEST_F(TeleprompterViewsTest, EditorControlsOnTheCardsTakeRealClicks) {
+    // Showing the editor leaves the keyboard alone; a click on it asks.
+    int requests = 0;
+    KeyboardFocus::setHandler([&](bool take, QWidget*) { requests += take; });
     auto& t = show();
     auto* editor = t.editor();
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(requests, 0);
     EXPECT_TRUE(UserInput::unreachableControls(editor).isEmpty())
         << UserInput::unreachableControls(editor).join(QStringLiteral("; ")).toStdString();
     UserInput::click(editor->speedChip()->plusButton());
     EXPECT_DOUBLE_EQ(store->speed(), 1.25);
+    EXPECT_EQ(requests, 1);
+    KeyboardFocus::setHandler({});
     UserInput::click(editor->speedChip()->minusButton());
     UserInput::click(editor->speedChip()->minusButton());
     EXPECT_DOUBLE_EQ(store->speed(), 0.75);
