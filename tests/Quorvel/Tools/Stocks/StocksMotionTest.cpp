@@ -59,6 +59,9 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     const QString first = card->price().text();
     const QString firstPill = card->pill().text();
     EXPECT_EQ(firstPill, "2.84%");
+    // A screen reader (and the test hook) hears the symbol, price and change.
+    EXPECT_EQ(card->accessibleName(), "AAPL");
+    EXPECT_EQ(card->accessibleDescription(), first + ", 2.84%");
 
     *price = 17'455;
     store.refresh(true);
@@ -69,6 +72,7 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     EXPECT_EQ(card->price().previous(), first);
     EXPECT_TRUE(card->pill().isRolling());
     EXPECT_EQ(card->pill().text(), "3.03%");
+    EXPECT_EQ(card->accessibleDescription(), card->price().text() + ", 3.03%");
     frames_->run(0.06);
     tourShot(tool, "motion", "stocks-price-rolling");
     frames_->run(2);
