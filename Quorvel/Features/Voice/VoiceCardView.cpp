@@ -500,7 +500,8 @@ double VoiceAnswerCardView::bodyTop() const {
     if (answer_.detail) y += 18;
     // The card's height kept room for a second line when either text wraps.
     const double lineWidth = L::mainLineWidth(width());
-    if (L::mainLines(answer_.text, lineWidth).size() > 1 || L::mainLines(answer_.undoneText, lineWidth).size() > 1)
+    if (L::mainLines(answer_.text, lineWidth).size() > 1 ||
+        L::mainLines(answer_.undoneText, lineWidth).size() > 1)
         y += L::kMainLineStep;
     return y;
 }

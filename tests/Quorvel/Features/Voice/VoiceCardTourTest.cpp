@@ -192,10 +192,11 @@ TEST(VoiceAnswerCardView, AShortSentenceThatWrapsKeepsItsButtonsWhole) {
     const double lineWidth = VoiceLayout::mainLineWidth(500);
     ASSERT_LE(text.size(), 50);
     ASSERT_EQ(VoiceLayout::mainLines(text, lineWidth).size(), 2) << "the fixture wraps";
-    const VoiceAnswer answer(text, {.tool = ToolID::calendar,
-                                    .chips = {VoiceChip::link(QStringLiteral("Join"), QUrl("https://example.com/j")),
-                                              VoiceChip::open(ToolID::calendar)},
-                                    .seconds = 30});
+    const VoiceAnswer answer(
+        text, {.tool = ToolID::calendar,
+               .chips = {VoiceChip::link(QStringLiteral("Join"), QUrl("https://example.com/j")),
+                         VoiceChip::open(ToolID::calendar)},
+               .seconds = 30});
     VoiceAnswerCardView card(answer, kClosed);
     card.resize(VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {640, 420}).toSize());
     card.show();
@@ -206,8 +207,8 @@ TEST(VoiceAnswerCardView, AShortSentenceThatWrapsKeepsItsButtonsWhole) {
     for (const QRectF& r : rects)
         EXPECT_LE(r.bottom(), card.height() - 12) << "a button runs past the card's bottom padding";
     // Both lines drawn, the second under the first, above the buttons.
-    const QImage picture =
-        Quorvel::Testing::expectSavedPicture(card, QStringLiteral("voice"), QStringLiteral("answer-wrapped-short"));
+    const QImage picture = Quorvel::Testing::expectSavedPicture(card, QStringLiteral("voice"),
+                                                                QStringLiteral("answer-wrapped-short"));
     int secondLineInk = 0;
     for (int y = int(kClosed.height() + 10 + 20); y < int(rects.front().top()) - 2; ++y)
         for (int x = 52; x < 300; ++x)
