@@ -38,6 +38,15 @@ QWindow* windowFor(const QWidget* target, QPoint local, QPoint* inWindow) {
         ADD_FAILURE() << "the window of " << describe(target).toStdString() << " is not shown";
         return nullptr;
     }
+    // A user meets the window once it is on screen: a window shown a moment
+    // ago takes events only after it is exposed.
+    if (!window->isExposed() && !QTest::qWaitForWindowExposed(window, 2000)) {
+        ADD_FAILURE() << "the window of " << describe(target).toStdString() << " never came on screen";
+        return nullptr;
+    }
+    // What is on screen is laid out: layouts asked for are done before the
+    // window is drawn, so before a user can point at anything.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (inWindow) *inWindow = target->mapTo(top, local);
     return window;
 }

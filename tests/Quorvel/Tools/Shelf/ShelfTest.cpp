@@ -6,6 +6,7 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UserInput.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -274,13 +275,13 @@ TEST_F(ShelfTest, ToolShowsZoneGridSummaryAndTwoStepClear) {
     EXPECT_EQ(tool->dropMoreTile()->borderOpacity(), 0.8);
     tool->setTargeted(false);
 
-    tool->clearButton()->click();
+    QuorvelTest::UserInput::click(tool->clearButton());
     EXPECT_TRUE(tool->clearArm().armed());
     clock->advance(3.0);
     EXPECT_FALSE(tool->clearArm().armed());
     EXPECT_EQ(store->items().size(), 1u);
-    tool->clearButton()->click();
-    tool->clearAllChip()->click();
+    QuorvelTest::UserInput::click(tool->clearButton());
+    QuorvelTest::UserInput::click(tool->clearAllChip());
     EXPECT_TRUE(store->items().empty());
     EXPECT_TRUE(tool->showsEmptyZone());
 }

@@ -8,6 +8,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
@@ -82,7 +83,14 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     // Editing changes what the cards show; the cards stay, their latest
     // figures at rest.
     const QString latest = card->price().text();
-    store.setEditing(true);
+    // The pencil in the header, clicked as a user would.
+    QWidget* edit = nullptr;
+    for (QWidget* c : QuorvelTest::UserInput::controls(&tool))
+        if (c->accessibleName() == "Edit tickers") edit = c;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toolTip(), "Edit tickers");
+    QuorvelTest::UserInput::click(edit);
+    EXPECT_TRUE(store.editing());
     QApplication::processEvents();
     ASSERT_EQ(tool.cards().size(), 1u);
     EXPECT_FALSE(tool.cards().front()->price().isRolling());

@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/System/SystemTool.h"
 #include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/StatusTour.h"
 
 #include <QApplication>
@@ -146,6 +147,13 @@ TEST_F(SystemMotion, GaugeFiguresRollOnlyWhenTheWholePercentChanges) {
     EXPECT_TRUE(described("CPU").contains(" cores, ")) << described("CPU").toStdString();
     EXPECT_TRUE(described("Memory").contains(" used, of ")) << described("Memory").toStdString();
     EXPECT_TRUE(described("Disk").startsWith("60%, ")) << described("Disk").toStdString();
+    // The keep-awake pill, painted by its own widget, takes a click at its centre.
+    QWidget* keep = nullptr;
+    for (QWidget* w : t.findChildren<QWidget*>())
+        if (w->accessibleName() == "Keep awake") keep = w;
+    ASSERT_NE(keep, nullptr);
+    QString why;
+    EXPECT_TRUE(QuorvelTest::UserInput::reachable(keep, &why)) << why.toStdString();
     frames_->run(2.0);
 
     const struct {

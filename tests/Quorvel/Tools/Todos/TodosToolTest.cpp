@@ -6,6 +6,7 @@
 #include "Quorvel/Tools/Todos/TodosCard.h"
 #include "Quorvel/Tools/Todos/TodosTool.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/UserInput.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -105,7 +106,7 @@ TEST_F(TodosToolTest, StarsSectionsAndCounts) {
     EXPECT_EQ(t.sectionTitles(), (QStringList{"To do", "Done"}));
     t.rows()[0]->clickDelete();
     EXPECT_EQ(store->items().size(), 7u);
-    t.clearDoneButton()->click();
+    QuorvelTest::UserInput::click(t.clearDoneButton());
     EXPECT_EQ(store->doneCount(), 0);
     EXPECT_FALSE(t.clearDoneShown());
 }
