@@ -101,7 +101,7 @@ TEST_F(ToolListTest, TheAIUsageCardReadsTheApplicationsStore) {
 TEST_F(ToolListTest, ACardTapShowsItsToolInTheOpenPanel) {
     make({W::aiUsage});
     ASSERT_FALSE(controller->state().open());
-    home->cards()[0]->click();
+    QuorvelTest::UserInput::click(home->cards()[0]);
     EXPECT_EQ(controller->state().tool(), ToolID::aiUsage);
     EXPECT_TRUE(controller->state().open());
 }
