@@ -99,7 +99,7 @@ TEST_F(OpenPanelTest, DockFollowsTheVisibleToolsWithHomeAlwaysThere) {
 }
 
 TEST_F(OpenPanelTest, ClickingADockButtonShowsTheToolAndStoresIt) {
-    QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
+    QuorvelTest::UserInput::click(panel->dock()->iconFor(ToolID::timers));
     EXPECT_EQ(state().tool(), ToolID::timers);
     EXPECT_EQ(notchStores.settings.lastTool(), ToolID::timers);
     EXPECT_TRUE(state().open()) << "the panel stays open";
@@ -114,7 +114,7 @@ TEST_F(OpenPanelTest, ClickingADockButtonShowsTheToolAndStoresIt) {
 
     // The button of the tool on show stores it again.
     notchStores.settings.setLastTool(ToolID::home);
-    QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
+    QuorvelTest::UserInput::click(panel->dock()->iconFor(ToolID::timers));
     EXPECT_EQ(notchStores.settings.lastTool(), ToolID::timers);
 }
 
@@ -155,7 +155,7 @@ TEST_F(OpenPanelTest, SettingsButtonClosesTheNotchThenOpensGeneral) {
 }
 
 TEST_F(OpenPanelTest, PlusButtonOpensTheToolsPage) {
-    QTest::mouseClick(panel->dock()->plusButton(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(panel->dock()->plusButton());
     EXPECT_FALSE(state().open());
     EXPECT_EQ(settingsOpened, std::vector<SettingsTab>{SettingsTab::tools});
 }
