@@ -41,6 +41,10 @@ NotchPanelWindow::NotchPanelWindow(NotchController& controller)
     }
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // The window is active only while a field has the keyboard; tooltips
+    // (a provider's failure, a button's name) show whenever the pointer
+    // rests, as they would in any window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     root_ = new ThemedRoot(controller, this);
     connect(root_, &ThemedRoot::visibleRegionChanged, this, [this](const QRegion& region) {
         visible_ = region;

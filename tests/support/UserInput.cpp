@@ -10,6 +10,7 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
@@ -37,8 +38,34 @@ QWindow* windowFor(const QWidget* target, QPoint local, QPoint* inWindow) {
         ADD_FAILURE() << "the window of " << describe(target).toStdString() << " is not shown";
         return nullptr;
     }
+    // A user meets the window once it is on screen: a window shown a moment
+    // ago takes events only after it is exposed.
+    if (!window->isExposed() && !QTest::qWaitForWindowExposed(window, 2000)) {
+        ADD_FAILURE() << "the window of " << describe(target).toStdString() << " never came on screen";
+        return nullptr;
+    }
+    // What is on screen is laid out: layouts asked for are done before the
+    // window is drawn, so before a user can point at anything.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (inWindow) *inWindow = target->mapTo(top, local);
     return window;
+}
+
+// The window the pointer last left (leaveWindow). The window system tells
+// a window when the pointer comes back before it reports any motion in it,
+// so the next move there first brings the enter.
+QPointer<QWindow>& leftWindow() {
+    static QPointer<QWindow> window;
+    return window;
+}
+
+void moveTo(QWindow* window, QPoint at) {
+    if (leftWindow() == window) {
+        leftWindow() = nullptr;
+        QEnterEvent enter(at, at, window->mapToGlobal(at));
+        QApplication::sendEvent(window, &enter);
+    }
+    QTest::mouseMove(window, at);
 }
 
 bool isInside(const QWidget* hit, const QWidget* target) {
@@ -100,7 +127,7 @@ void hover(QWidget* target, QPoint local) {
     QPoint at;
     QWindow* window = windowFor(target, local, &at);
     if (!window) return;
-    QTest::mouseMove(window, at);
+    moveTo(window, at);
     QApplication::processEvents();
 }
 
@@ -112,6 +139,7 @@ void leaveWindow(QWidget* target) {
     // edge: the window hands the leave to the widgets it last entered.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(window, &leave);
+    leftWindow() = window;
     QApplication::processEvents();
 }
 
@@ -129,7 +157,7 @@ void click(QWidget* target, QPoint local, Qt::MouseButton button, Qt::KeyboardMo
                       << describe(hit).toStdString() << " instead";
         return;
     }
-    QTest::mouseMove(window, at);
+    moveTo(window, at);
     QTest::mouseClick(window, button, modifiers, at);
     QApplication::processEvents();
 }
@@ -138,7 +166,7 @@ void doubleClick(QWidget* target, QPoint local) {
     QPoint at;
     QWindow* window = windowFor(target, local, &at);
     if (!window) return;
-    QTest::mouseMove(window, at);
+    moveTo(window, at);
     QTest::mouseDClick(window, Qt::LeftButton, {}, at);
     QApplication::processEvents();
 }
@@ -147,7 +175,7 @@ void clickAt(QWidget* window, QPoint inWindow, Qt::MouseButton button) {
     QPoint at;
     QWindow* handle = windowFor(window->window(), window->mapTo(window->window(), inWindow), &at);
     if (!handle) return;
-    QTest::mouseMove(handle, at);
+    moveTo(handle, at);
     QTest::mouseClick(handle, button, {}, at);
     QApplication::processEvents();
 }
@@ -157,7 +185,7 @@ void drag(QWidget* target, QPoint fromLocal, QPoint toLocal, int steps) {
     QWindow* window = windowFor(target, fromLocal, &from);
     if (!window) return;
     const QPoint to = target->mapTo(target->window(), toLocal);
-    QTest::mouseMove(window, from);
+    moveTo(window, from);
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int i = 1; i <= steps; ++i)
         QTest::mouseMove(window, from + (to - from) * i / steps);

@@ -7,9 +7,7 @@
 namespace Quorvel {
 
 CardBackground::CardBackground(std::optional<QColor> tint, bool hover, QWidget* parent)
-    : QWidget(parent), tint_(tint), hover_(hover) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+    : QWidget(parent), tint_(tint), hover_(hover) {}
 
 void CardBackground::setTint(std::optional<QColor> tint) {
     tint_ = tint;

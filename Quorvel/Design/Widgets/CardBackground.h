@@ -3,6 +3,12 @@
 // under the neon look. A sample card (made-up figures) keeps the fill but
 // trades the border for a faint dashed outline, so it never passes for
 // the real thing.
+//
+// A card may hold its content as children. It takes the pointer like any
+// container (a press it does not use goes on to its parent), so the
+// controls on it are reachable: letting the mouse through would hide every
+// child from Qt's hit-testing, since that skips a mouse-transparent
+// widget's whole subtree. Views that paint a card themselves use paint().
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QWidget>

@@ -253,6 +253,14 @@ QString AgentAlerts::hookExecutable() const {
 
 // MARK: - Test cards
 
+std::string AgentAlerts::testTerminal() {
+    // The terminal this program was started from when it says (as a hook's
+    // TERM_PROGRAM would), else the desktop's common one: a name whose
+    // window can be found here, so the test card behaves like a real one.
+    const QByteArray own = qgetenv("TERM_PROGRAM");
+    return own.isEmpty() ? std::string("gnome-terminal") : own.toStdString();
+}
+
 void AgentAlerts::test(AgentEventKind kind) {
     AgentEvent event;
     event.agent = AgentKind::claude;
@@ -261,7 +269,7 @@ void AgentAlerts::test(AgentEventKind kind) {
     event.message = kind == AgentEventKind::done ? "Build is green. All 27 tests pass."
                                                  : "Claude needs your permission to use Bash";
     event.worked = 192;
-    event.terminal = "Apple_Terminal";
+    event.terminal = testTerminal();
     event.date = now();
     receive(event);
 }

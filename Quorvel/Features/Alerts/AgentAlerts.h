@@ -104,6 +104,8 @@ public:
 
     // Test cards.
     void test(AgentEventKind kind);
+    // The terminal the test card names.
+    static std::string testTerminal();
     void testIssue(SalesIssue::Kind kind);
     void testLimit(LimitAlertKind kind);
 

@@ -139,6 +139,17 @@ QRectF AlertCardView::openRect() const {
     return open_ ? QRectF(open_->geometry()) : QRectF();
 }
 
+QRectF AlertCardView::textRect() const {
+    const QRectF icon = iconRect();
+    const double left = icon.right() + kSpacing;
+    // A hidden button keeps whatever geometry it last had (x = 0 for one
+    // never shown): only the buttons on show bound the text.
+    double actionsLeft = width() - kSidePadding;
+    if (openShown()) actionsLeft = std::min(actionsLeft, openRect().left());
+    if (dismissShown()) actionsLeft = std::min(actionsLeft, double(dismiss_->x()));
+    return {left, icon.top(), std::max(0.0, actionsLeft - 4 - left), icon.height()};
+}
+
 bool AlertCardView::openShown() const {
     return open_ && !open_->isHidden();
 }
@@ -254,10 +265,9 @@ void AlertCardView::paintEvent(QPaintEvent*) {
     paintIcon(p, icon);
     p.restore();
 
-    const double textX = icon.right() + kSpacing;
-    const double actionsLeft =
-        open_ ? std::min(openRect().left(), double(dismiss_->x())) : width() - kSidePadding;
-    const double maxWidth = std::max(0.0, actionsLeft - 4 - textX);
+    const QRectF text = textRect();
+    const double textX = text.left();
+    const double maxWidth = text.width();
     const QFontMetricsF title(font(13.5, 2));
     const QFontMetricsF detail(font(12, 0));
     const double block = title.height() + 4 + detail.height();

@@ -49,6 +49,9 @@ public:
     QRectF iconRect() const;
     QRectF barRect() const;
     QRectF openRect() const;
+    // Where the title and detail lines may draw: from the icon to the
+    // action column that is showing, or to the card's padding when none is.
+    QRectF textRect() const;
     bool openShown() const;
     bool dismissShown() const;
     double progress() const { return progress_.value(); }

@@ -498,8 +498,11 @@ void VoiceAnswerCardView::setOffline(bool offline) {
 double VoiceAnswerCardView::bodyTop() const {
     double y = closed_.height() + 10 + 22;
     if (answer_.detail) y += 18;
-    const QFontMetricsF fm(Fonts::system(14, Weight::semibold));
-    if (fm.horizontalAdvance(L::mainLine(answer_, undone_)) > width() - 2 * kSide - 32 - 40) y += 19;
+    // The card's height kept room for a second line when either text wraps.
+    const double lineWidth = L::mainLineWidth(width());
+    if (L::mainLines(answer_.text, lineWidth).size() > 1 ||
+        L::mainLines(answer_.undoneText, lineWidth).size() > 1)
+        y += L::kMainLineStep;
     return y;
 }
 
@@ -591,22 +594,27 @@ void VoiceAnswerCardView::paintEvent(QPaintEvent*) {
         marksRight -= 20;
     }
     const double textLeft = kSide + 22 + 10;
-    const QRectF textRect(textLeft, top, marksRight - 6 - textLeft, 40);
+    // Broken where the card's size measured it, so both agree.
+    const double lineWidth = L::mainLineWidth(width());
+    const QRectF textRect(textLeft, top, lineWidth, 2 * L::kMainLineStep + 4);
+    const auto lines = [&](const QString& text) {
+        return L::mainLines(text, lineWidth).join(QLatin1Char('\n'));
+    };
     // The lines as they stand, over the lines they replace while an undo
     // cross-fades them; a detail line both share stays put.
     const double fade = lineFade();
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    p.setFont(Fonts::system(14, Weight::semibold));
+    const int flags = Qt::AlignLeft | Qt::AlignTop;
+    p.setFont(L::mainLineFont());
     p.setPen(Palette::text());
     QRectF usedBefore, usedNow;
     if (fade < 1) {
         p.setOpacity(1 - fade);
-        p.drawText(textRect, flags, previousLine_, &usedBefore);
+        p.drawText(textRect, flags, lines(previousLine_), &usedBefore);
     }
     p.setOpacity(fade);
-    p.setFont(Fonts::system(14, Weight::semibold));
+    p.setFont(L::mainLineFont());
     p.setPen(Palette::text());
-    p.drawText(textRect, flags, L::mainLine(answer_, undone_), &usedNow);
+    p.drawText(textRect, flags, lines(L::mainLine(answer_, undone_)), &usedNow);
     const auto drawDetail = [&](const QRectF& used, const QString& text, double opacity) {
         if (opacity <= 0.001) return;
         p.setOpacity(opacity);

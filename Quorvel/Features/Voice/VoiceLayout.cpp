@@ -4,7 +4,11 @@
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "QuorvelKit/Voice/ProactiveMoment.h"
 
+#include "Quorvel/Design/Tokens/Fonts.h"
+
 #include <QByteArray>
+#include <QFontMetricsF>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +38,13 @@ QSizeF size(VoicePhase phase, const VoiceAnswer* answer, QSizeF closed, QSizeF p
     // Under the camera: top padding, the main line and the bottom padding.
     double height = h + 10 + 22 + 12;
     if (answer->detail) height += 18;
-    // A second line for a long sentence; the undone text takes the same
-    // place once an undo runs, so either may need it.
-    if (characters(answer->text) > 50 || characters(answer->undoneText) > 50) height += 19;
+    // A second line for a sentence that wraps where the card draws it; the
+    // undone text takes the same place once an undo runs, so either may
+    // need it.
+    const double width = std::min(panel.width(), std::max(w + 216, 500.0));
+    const double lineWidth = mainLineWidth(width);
+    if (mainLines(answer->text, lineWidth).size() > 1 || mainLines(answer->undoneText, lineWidth).size() > 1)
+        height += kMainLineStep;
     if (const auto* rows = answer->card.rowList()) {
         const auto n = std::min<std::size_t>(rows->size(), kMaxRows);
         height += kRowHeight * double(n) + 10;
@@ -46,8 +54,43 @@ QSizeF size(VoicePhase phase, const VoiceAnswer* answer, QSizeF closed, QSizeF p
         height += 128;
     }
     if (!answer->chips.empty() || answer->undo || answer->confirm) height += 36;
-    const double width = std::max(w + 216, 500.0);
-    return {std::min(panel.width(), width), std::min(panel.height(), height)};
+    return {width, std::min(panel.height(), height)};
+}
+
+QFont mainLineFont() {
+    return Fonts::system(14, Fonts::Weight::semibold);
+}
+
+double mainLineWidth(double cardWidth) {
+    // 20 points of side padding, the 22-point orb and its 10-point gap, 6
+    // before the marks and three 20-point marks (source, offline, dismiss).
+    return std::max(0.0, cardWidth - 2 * 20 - 32 - 6 - 3 * 20);
+}
+
+QStringList mainLines(const QString& text, double width) {
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (flat.isEmpty()) return {};
+    const QFont font = mainLineFont();
+    QTextLayout layout(flat, font);
+    // A word longer than the line (a link, a code) breaks anywhere.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            // The rest goes on the second line, cut where it runs out.
+            lines << QFontMetricsF(font).elidedText(flat.mid(line.textStart()).trimmed(), Qt::ElideRight,
+                                                    width);
+            break;
+        }
+        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 std::optional<SourceMark> sourceMark(const VoiceAnswer& answer, ThemeStyle style) {

@@ -8,7 +8,9 @@
 
 #include <QColor>
 #include <QSizeF>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <span>
@@ -56,6 +58,16 @@ std::optional<SourceMark> sourceMark(const VoiceAnswer& answer, ThemeStyle style
 // offline window).
 bool showsOfflineMark(bool hasSpeaker, bool speakerOffline, bool speakOn);
 inline const QString kOfflineHelp = QStringLiteral("Voice offline: ElevenLabs can't be reached");
+
+// The main line as the card draws it, measured once for the card's size
+// and its drawing: the width it has on a card `cardWidth` wide (the orb's
+// column and the header marks kept, the dismiss button's place included, so
+// the text never moves when the pointer brings that button), and the text
+// broken into at most two lines there, the second cut with an ellipsis.
+double mainLineWidth(double cardWidth);
+QStringList mainLines(const QString& text, double width);
+QFont mainLineFont();
+inline constexpr double kMainLineStep = 19; // a second line's height
 
 // The main line: the undone text once undone, else the text; the detail
 // line hides after an undo.

@@ -456,7 +456,9 @@ void QuickNoteTool::showCounts(const QuickNoteText::Counts& c) {
 }
 
 void QuickNoteTool::focusEditor() {
-    KeyboardFocus::request(editor_);
+    // Typing lands in the note once the panel has the keyboard (the hot key,
+    // or a click into the note); the pointer opening the panel never takes
+    // it from the program the user types in.
     editor_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -304,6 +304,14 @@ void SalesProviderStatus::refresh() {
             w->deleteLater();
         }
     entries_ = entriesFor(model_);
+    caption_.clear();
+    captionIndex_ = -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].error) {
+            caption_ = entries_[i].tooltip;
+            captionIndex_ = int(i);
+            break;
+        }
     double x = 0;
     for (const Entry& e : entries_) {
         auto* mark = new BrandLogo(e.provider == SalesProvider::dodo ? Brand::dodo : Brand::stripe, kMark,
@@ -324,18 +332,45 @@ void SalesProviderStatus::refresh() {
     update();
 }
 
+namespace {
+QFont captionFont() {
+    return Fonts::system(10, Fonts::Weight::medium);
+}
+} // namespace
+
+double SalesProviderStatus::marksWidth() const {
+    return double(entries_.size()) * kMark + double(entries_.size() - 1) * kSpacing + 2;
+}
+
+QString SalesProviderStatus::shownCaption() const {
+    return QFontMetricsF(captionFont()).elidedText(caption_, Qt::ElideRight, kCaptionWidth);
+}
+
 QSize SalesProviderStatus::sizeHint() const {
     if (entries_.empty()) return QSize(0, 0);
-    const double w = double(entries_.size()) * kMark + double(entries_.size() - 1) * kSpacing + 2;
+    double w = marksWidth();
+    if (!caption_.isEmpty())
+        w += kCaptionGap + QFontMetricsF(captionFont()).horizontalAdvance(shownCaption()) + 1;
     return QSize(int(std::ceil(w)), int(kMark) + 4);
 }
 
-void SalesProviderStatus::paintEvent(QPaintEvent*) {}
+void SalesProviderStatus::paintEvent(QPaintEvent*) {
+    if (caption_.isEmpty() || entries_.empty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(captionFont());
+    p.setPen(Theme::fromHex(0xFF9F0A));
+    const double x = marksWidth() + kCaptionGap;
+    // Plain text: a provider's reply is never read as markup.
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               shownCaption());
+}
 
 bool SalesProviderStatus::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const int index = int(help->pos().x() / (kMark + kSpacing));
+        int index = int(help->pos().x() / (kMark + kSpacing));
+        if (help->pos().x() >= marksWidth()) index = captionIndex_;
         if (index >= 0 && index < int(entries_.size())) {
             // Escaped, so a provider's error text never reads as markup.
             QToolTip::showText(help->globalPos(), salesPlainTooltip(entries_[size_t(index)].tooltip), this);

@@ -144,6 +144,12 @@ public:
 
     static constexpr double kMark = 14;
     static constexpr double kSpacing = 3;
+    // A failure is also written beside the marks, so it reads without
+    // resting the pointer on them: the first failing provider's text, in
+    // orange, cut to this width (its tooltip has it whole).
+    static constexpr double kCaptionWidth = 170;
+    static constexpr double kCaptionGap = 5;
+    const QString& caption() const { return caption_; }
     QSize sizeHint() const override;
 
 protected:
@@ -151,8 +157,13 @@ protected:
     bool event(QEvent*) override;
 
 private:
+    double marksWidth() const;
+    QString shownCaption() const;
+
     const SalesModel& model_;
     std::vector<Entry> entries_;
+    QString caption_;
+    int captionIndex_ = -1;
 };
 
 } // namespace Quorvel

@@ -78,6 +78,8 @@ void StocksQuoteCard::sync() {
         const QString price =
             QString::fromStdString(StockQuote::priceText(it->second.price, it->second.currency));
         const QString pill = QString::fromStdString(StockQuote::pillText(it->second.changeFraction()));
+        // What a screen reader says for the card: the price and the day's change.
+        setAccessibleDescription(price + QStringLiteral(", ") + pill);
         if (hasQuote_) {
             price_.setText(price, Motion::kAppear);
             pill_.setText(pill, Motion::kAppear);

@@ -219,6 +219,8 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             },
             topRow_);
         card->setAccessibleName(QString::fromLatin1(g.title));
+        gaugeCards_[std::size_t(index)] = card;
+        gaugeLines_[std::size_t(index)] = g.lines;
         top->addWidget(card);
         Entrance::appear(card, index);
     }
@@ -419,6 +421,12 @@ void SystemTool::readingChanged() {
         else if (figure != gaugeFigures_[i].text())
             gaugeFigures_[i].jumpTo(figure);
         gaugeWhole_[i] = whole;
+        // What a screen reader says for the gauge: its figure and its lines.
+        if (gaugeCards_[i] && gaugeLines_[i]) {
+            const auto [first, second] = gaugeLines_[i]();
+            gaugeCards_[i]->setAccessibleDescription(figure + QStringLiteral(", ") + first +
+                                                     QStringLiteral(", ") + second);
+        }
         gaugeFractions_[i] = std::isfinite(fractions[i]) ? std::clamp(fractions[i], 0.0, 1.0) : 0.0;
         if (ringsAppeared_ && gaugeRings_[i].target() != gaugeFractions_[i])
             gaugeRings_[i].animateTo(gaugeFractions_[i], RingGauge::kChangeDuration);

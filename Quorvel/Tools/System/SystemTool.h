@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace Quorvel {
@@ -66,6 +68,8 @@ private:
     TimedValue dot_{0};
     std::array<RollingText, 3> gaugeFigures_;
     std::array<long long, 3> gaugeWhole_{};
+    std::array<QWidget*, 3> gaugeCards_{};
+    std::array<std::function<std::pair<QString, QString>()>, 3> gaugeLines_;
     std::array<double, 3> gaugeFractions_{};
     std::array<TimedValue, 3> gaugeRings_;
     bool ringsAppeared_ = false;

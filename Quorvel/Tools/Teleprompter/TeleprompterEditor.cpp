@@ -140,6 +140,7 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     // A plain-text editor whose layout honours the lines' spacing: pasted
     // rich text arrives as its plain text.
     edit_->setAcceptRichText(false);
+    edit_->setAccessibleName(QStringLiteral("Script"));
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->setFont(Fonts::system(13.5));
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -154,8 +155,10 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     edit_->setPalette(pal);
     edit_->setPlainText(store.script());
     spaceLines();
-    edit_->viewport()->installEventFilter(this);
-    edit_->installEventFilter(this);
+    // A click anywhere on the editor asks for the keyboard and puts it in
+    // the script.
+    setFocusProxy(edit_);
+    KeyboardFocus::followClicks(this);
     connect(edit_, &QTextEdit::textChanged, this, [this] { store_.setScript(edit_->toPlainText()); });
 
     // Spaced like the script it stands in for, so its lines sit where typed
@@ -287,15 +290,10 @@ void TeleprompterEditor::resizeEvent(QResizeEvent*) {
 }
 
 void TeleprompterEditor::showEvent(QShowEvent*) {
-    // The editor gets the keyboard as soon as it is shown.
-    KeyboardFocus::request(this);
+    // Typing goes to the script once the panel has the keyboard (opened by
+    // the hot key, or a click); the pointer opening the panel never takes it.
     edit_->setFocus(Qt::OtherFocusReason);
     readClipboard();
-}
-
-bool TeleprompterEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(this);
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Quorvel

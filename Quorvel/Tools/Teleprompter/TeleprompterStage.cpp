@@ -363,6 +363,9 @@ void TeleprompterScriptView::paintEvent(QPaintEvent*) {
 TeleprompterStage::TeleprompterStage(TeleprompterStore& store, QColor accent, QWidget* parent)
     : QWidget(parent), store_(store), accent_(accent) {
     setFocusPolicy(Qt::ClickFocus);
+    // Space plays and pauses: a click anywhere on the stage, its buttons
+    // included, gives it the keyboard.
+    KeyboardFocus::followClicks(this);
     script_ = new TeleprompterScriptView(store, accent, this);
     bar_ = new BarSurface(this);
     bar_->setAttribute(Qt::WA_Hover);

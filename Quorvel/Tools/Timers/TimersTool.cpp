@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Timers/TimersTool.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -240,6 +241,9 @@ TimersTool::TimersTool(TimersStore& store, QWidget* parent)
     : QWidget(parent), store_(store), accent_(Theme::accent(ToolID::timers)) {
     setObjectName(QStringLiteral("TimersTool"));
     setFocusPolicy(Qt::StrongFocus);
+    // Space starts and pauses: a click anywhere in the tool, its buttons
+    // included, gives it the keyboard.
+    KeyboardFocus::followClicks(this);
     dial_ = new TimersDial(accent_, this);
     modeChips_ = new ChipPicker(
         {{QStringLiteral("pomodoro"), QStringLiteral("Pomodoro")},

@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Design/Widgets/Spinner.h"
@@ -56,6 +57,20 @@ public:
         temperature_.setOnChange([this] { update(); });
         for (auto& g : grown_)
             g.setOnChange([this] { update(); });
+        // The header's place, unit and refresh are drawn with the card;
+        // these take their clicks, Tab and a screen reader's questions.
+        place_ = new HotSpot(
+            QStringLiteral("Change city"), QStringLiteral("Change city"),
+            [this] { store_.setEditingCity(true); }, this);
+        unit_ = new HotSpot(
+            QStringLiteral("Switch units"), QStringLiteral("Switch units"),
+            [this] { store_.setUseFahrenheit(!store_.useFahrenheit()); }, this);
+        unit_->setRingRadius(9);
+        refresh_ = new HotSpot(
+            QStringLiteral("Refresh"), QStringLiteral("Refresh"), [this] { store_.refresh(true); }, this);
+        refresh_->setRingRadius(9);
+        for (auto& day : days_)
+            day = new FigureSpot(this);
         syncFigures(false);
         connect(&store_, &WeatherStore::changed, this, [this] { syncFigures(true); });
     }
@@ -81,15 +96,7 @@ protected:
         }
     }
 
-    void mousePressEvent(QMouseEvent* e) override {
-        const QPointF at = e->position();
-        if (placeRect().contains(at))
-            store_.setEditingCity(true);
-        else if (unitRect().contains(at))
-            store_.setUseFahrenheit(!store_.useFahrenheit());
-        else if (refreshRect().contains(at))
-            store_.refresh(true);
-    }
+    void resizeEvent(QResizeEvent*) override { placeSpots(); }
 
     void paintEvent(QPaintEvent*) override {
         if (!store_.report()) return;
@@ -292,9 +299,46 @@ private:
         p.drawImage(fill.topLeft() - QPointF(kMargin, kMargin), todayShadow_);
     }
 
+    // Day `i`'s column of `count` in the days card.
+    QRectF dayColumn(std::size_t i, std::size_t count) const {
+        const QRectF now = nowRect();
+        const QRectF days(now.right() + 10, 0, width() - now.right() - 10, height());
+        const QRectF area = days.adjusted(10, 30, -10, -10);
+        const double colW = (area.width() - 4 * double(count - 1)) / double(count);
+        return QRectF(area.left() + double(i) * (colW + 4), area.top(), colW, area.height());
+    }
+
+    // The spots over the painted header and days, with what they say.
+    void placeSpots() {
+        const QString place = store_.place() ? QString::fromStdString(store_.place()->name) : QString();
+        const double placeW =
+            std::min(QFontMetricsF(Fonts::system(12, Fonts::Weight::semibold)).horizontalAdvance(place),
+                     placeRect().width() - 30);
+        place_->setGeometry(QRectF(8, 10, 26 + placeW + 4 + 10 + 4 - 8, 22).toAlignedRect());
+        place_->setAccessibleDescription(place);
+        unit_->setGeometry(unitRect().toAlignedRect());
+        unit_->setAccessibleDescription(store_.useFahrenheit() ? QStringLiteral("\u00B0F")
+                                                               : QStringLiteral("\u00B0C"));
+        refresh_->setGeometry(refreshRect().toAlignedRect());
+        const std::size_t count = store_.report() ? std::min(store_.report()->days.size(), days_.size()) : 0;
+        const Calendar calendar = currentCalendar();
+        for (std::size_t i = 0; i < days_.size(); ++i) {
+            days_[i]->setVisible(i < count);
+            if (i >= count) continue;
+            const auto& d = store_.report()->days[i];
+            days_[i]->setGeometry(dayColumn(i, count).toAlignedRect());
+            days_[i]->describe(i == 0 ? QStringLiteral("Today")
+                                      : QString::fromStdString(calendar.format(d.date, "EEEE")),
+                               QStringLiteral("High %1, low %2, %3")
+                                   .arg(store_.temperatureText(d.high), store_.temperatureText(d.low),
+                                        QString::fromStdString(WeatherReport::conditionName(d.symbol))));
+        }
+    }
+
     // The symbol's code and the temperature figure follow the store; a new
     // temperature (or unit) rolls in.
     void syncFigures(bool animated) {
+        placeSpots();
         if (!store_.report()) return;
         symbol_.setCode(store_.report()->symbol);
         const QString figure = store_.temperatureText(store_.report()->temperature);
@@ -307,6 +351,10 @@ private:
 
     WeatherStore& store_;
     QColor accent_;
+    HotSpot* place_ = nullptr;
+    HotSpot* unit_ = nullptr;
+    HotSpot* refresh_ = nullptr;
+    std::array<FigureSpot*, 10> days_{};
     static constexpr QuorvelKit::Spring kGrowSpring{0.6, 0.8, 0};
     WeatherSymbolMotion symbol_;
     RollingText temperature_;

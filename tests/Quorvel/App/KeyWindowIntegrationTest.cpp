@@ -11,6 +11,9 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "tests/support/SessionPromise.h"
+#include "Quorvel/Tools/Notes/NotesModule.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Notes/QuickNoteTool.h"
 #include "tests/support/OtherXClient.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/Xdotool.h"
@@ -18,7 +21,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -133,6 +138,78 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
     // just before the field took it.
     controller.setOpen(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.window(); }, 3000));
+}
+
+// The real Quick Note, opened by the pointer while another program has the
+// keyboard: the keys stay with that program (none land in the note), the
+// note's tooltips show though the notch window is not active, and a click
+// into the note takes the keyboard.
+TEST(KeyWindowIntegration, AHoverOpenedQuickNoteLeavesTheKeyboardWhereItIs) {
+    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    NotchTestStores notchStores;
+    AppSettings& settings = notchStores.settings;
+    settings.setOpenMode(QuorvelKit::OpenMode::hover);
+    settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+    settings.setPanelSize(QuorvelKit::PanelSize::small);
+    QuickNoteFile note(notchStores.dir.filePath(QStringLiteral("note.txt")));
+    notchStores.tools.add(notesModule(note, notchStores.defaults, notchStores.live));
+    OpenPanel::install();
+
+    X11::EventHub events;
+    auto owned = std::make_unique<X11NotchPlatform>(events);
+    X11NotchPlatform* platform = owned.get();
+    NotchController controller(std::move(owned), notchStores());
+    installKeyboardFocus(controller);
+    controller.state().setTool(QuorvelKit::ToolID::quickNote);
+    movePointerTo(250, 900);
+    controller.start();
+    QWidget* window = platform->window()->widget();
+    const auto xid = static_cast<std::uint32_t>(window->winId());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    Testing::OtherXClient other(100, 700, 300, 200);
+    ASSERT_TRUE(other.valid());
+    ASSERT_TRUE(other.activate());
+
+    movePointerTo(screen.center().x() + 1, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    QuickNoteTool* tool = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            tool = window->findChild<QuickNoteTool*>();
+            return tool && tool->isVisible();
+        },
+        3000));
+    QTest::qWait(700); // the panel's entrance settles
+    EXPECT_NE(X11::activeWindow(), xid) << "opening by the pointer activated the notch window";
+    EXPECT_TRUE(other.hasFocus());
+    other.takePresses();
+    xdotool({"type", "--delay", "30", "keep"});
+    EXPECT_EQ(other.waitForPresses(4).size(), 4u) << "the other program lost its keys";
+    auto* editor = tool->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), QString()) << "keys meant for another program landed in the note";
+
+    // A control's tooltip shows while the pointer rests on it.
+    QWidget* font = nullptr;
+    for (QWidget* w : tool->findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty() && w->isVisible()) font = w;
+    ASSERT_NE(font, nullptr);
+    const QPoint onFont = font->mapToGlobal(font->rect().center());
+    movePointerTo(onFont.x(), onFont.y());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 3000))
+        << "no tooltip over \"" << font->toolTip().toStdString() << "\" in the notch";
+    EXPECT_EQ(QToolTip::text(), font->toolTip());
+
+    // A click into the note takes the keyboard, and typing lands there.
+    clickAt(editor->mapToGlobal(editor->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
+    other.takePresses();
+    xdotool({"type", "--delay", "30", "hi"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->toPlainText() == "hi"; }, 3000))
+        << "the note holds \"" << editor->toPlainText().toStdString() << "\"";
+    EXPECT_TRUE(other.takePresses().empty());
+    controller.setOpen(false);
 }
 
 } // namespace

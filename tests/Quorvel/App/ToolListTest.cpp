@@ -15,7 +15,10 @@
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/TestAppSettings.h"
+#include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -99,7 +102,7 @@ TEST_F(ToolListTest, TheAIUsageCardReadsTheApplicationsStore) {
 TEST_F(ToolListTest, ACardTapShowsItsToolInTheOpenPanel) {
     make({W::aiUsage});
     ASSERT_FALSE(controller->state().open());
-    home->cards()[0]->click();
+    QuorvelTest::UserInput::click(home->cards()[0]);
     EXPECT_EQ(controller->state().tool(), ToolID::aiUsage);
     EXPECT_TRUE(controller->state().open());
 }
@@ -122,4 +125,30 @@ TEST_F(ToolListTest, HomeTourPictures) {
     save("home-grid.png", QStringLiteral("Now Playing\tNothing playing"));
     home->toggleEditing();
     save("home-picker.png", QStringLiteral("Weather\tchosen"));
+}
+
+TEST_F(ToolListTest, EveryControlOfEveryToolTakesTheClickAtItsCentre) {
+    // What a user meets in the panel: each tool's view at the size the tool
+    // area has on a 1920 × 1080 screen, in every look. Every control the
+    // view lists must be the widget a click at its centre reaches.
+    for (const ThemeStyle look : {ThemeStyle::playful, ThemeStyle::neon, ThemeStyle::minimal}) {
+        const Quorvel::Testing::LookGuard guard(look);
+        for (const ToolID tool : QuorvelKit::kAllTools) {
+            std::unique_ptr<QWidget> view(stores->tools().makeView(tool, nullptr));
+            ASSERT_NE(view, nullptr);
+            view->resize(754, 300);
+            view->show();
+            // Its store's first answers (a folder listed, a file read) come
+            // in; the layouts they ask for are done.
+            for (int i = 0; i < 3; ++i) {
+                frames_->run(0.5);
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            const QStringList unreachable = QuorvelTest::UserInput::unreachableControls(view.get());
+            EXPECT_TRUE(unreachable.isEmpty())
+                << QuorvelKit::raw(tool) << " under " << Quorvel::Testing::lookName(look).toStdString()
+                << ":\n  " << unreachable.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "Quorvel/Shell/NotchRootView.h"
 #include "Quorvel/Shell/ThemedRoot.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
+#include "tests/support/UserInput.h"
 
 #include <QImage>
 #include <QPainter>
@@ -134,7 +135,8 @@ TEST_F(NotchRootViewTest, CardsDropOutAndEachNewCardGetsItsOwnView) {
     EXPECT_EQ(view->content()->objectName(), "sale|2");
 
     // A tap while a card hangs does not open the panel.
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(375, 20));
+    view->show();
+    QuorvelTest::UserInput::click(view.get(), QPoint(375, 20));
     EXPECT_FALSE(controller->state().open());
 
     // Opening while the card shows: the panel wins, the card gave way.
@@ -146,7 +148,8 @@ TEST_F(NotchRootViewTest, CardsDropOutAndEachNewCardGetsItsOwnView) {
 }
 
 TEST_F(NotchRootViewTest, AClickOnTheNotchOpensItButALongPressDoesNothing) {
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(200, 10)); // beside the notch
+    view->show();
+    QuorvelTest::UserInput::click(view.get(), QPoint(200, 10)); // beside the notch
     EXPECT_FALSE(controller->state().open());
 
     QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(375, 10));
@@ -154,7 +157,7 @@ TEST_F(NotchRootViewTest, AClickOnTheNotchOpensItButALongPressDoesNothing) {
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(375, 10));
     EXPECT_FALSE(controller->state().open());
 
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(375, 10));
+    QuorvelTest::UserInput::click(view.get(), QPoint(375, 10));
     EXPECT_TRUE(controller->state().open());
 }
 

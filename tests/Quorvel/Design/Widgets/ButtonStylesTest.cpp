@@ -7,6 +7,7 @@
 #include "tests/support/HoverEvents.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,11 +96,11 @@ TEST_F(ButtonStyles, AHaloButtonDrawsItsCapsuleItsLightAndItsDisabledFace) {
         "Go", std::nullopt, Qt::white, [&] { ++clicks; }, nullptr, haloStyle());
     counted.resize(counted.sizeHint());
     counted.show();
-    QTest::mouseClick(&counted, Qt::LeftButton, {}, counted.rect().center());
+    QuorvelTest::UserInput::click(&counted, counted.rect().center());
     QTest::keyClick(&counted, Qt::Key_Space); // the keyboard's press, once focused by Tab
     EXPECT_EQ(clicks, 2);
     counted.setEnabled(false);
-    counted.click();
+    QuorvelTest::UserInput::click(&counted);
     QTest::keyClick(&counted, Qt::Key_Space);
     EXPECT_EQ(clicks, 2);
 }

@@ -154,7 +154,7 @@ TEST_F(Design, WidgetCardTitleHoverAndPress) {
     frames_->run(1);
     EXPECT_GT(plain.hoverAmount(), 0.99) << "the surface brightens";
     EXPECT_EQ(plain.cardScale(), 1) << "without an action the card does not grow";
-    QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(50, 50));
+    QuorvelTest::UserInput::click(&plain, QPoint(50, 50));
     frames_->run(1);
     EXPECT_EQ(plain.cardScale(), 1);
 
@@ -445,10 +445,12 @@ TEST_F(Design, ChipButtonStates) {
     auto* inside = new ChipButton(
         "Pin", std::nullopt, false, Qt::green, [&] { ++runs; }, &parent);
     inside->resize(inside->sizeHint());
+    parent.resize(inside->sizeHint());
+    parent.show();
     parent.setEnabled(false); // the enclosing view disables it
     EXPECT_EQ(inside->drawnOpacity(), 0.4);
-    QTest::mouseClick(inside, Qt::LeftButton, {}, QPoint(5, 5));
-    inside->click();
+    QuorvelTest::UserInput::click(inside, QPoint(5, 5));
+    QuorvelTest::UserInput::click(inside);
     EXPECT_EQ(runs, 0);
 }
 
@@ -476,7 +478,7 @@ TEST_F(Design, ChipPickerSelection) {
     EXPECT_FALSE(driver().isTicking());
 
     // Another chip: the highlight slides there with the press spring.
-    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.chipRect(2).center().toPoint());
+    QuorvelTest::UserInput::click(&picker, picker.chipRect(2).center().toPoint());
     EXPECT_EQ(picked.back(), "month");
     EXPECT_TRUE(driver().isTicking());
     frames_->advance(0.05);
@@ -505,7 +507,7 @@ TEST_F(Design, SearchFieldClearButtonAndFocus) {
     EXPECT_FALSE(field.clearButtonShown());
     EXPECT_EQ(field.height(), 28);
 
-    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(100, 14));
+    QuorvelTest::UserInput::click(&field, QPoint(100, 14));
     EXPECT_EQ(requests, 1) << "a click asks for the keyboard";
     EXPECT_EQ(asking, field.editor()) << "and says which field asks";
     QTest::keyClick(field.editor(), Qt::Key_A);
@@ -549,7 +551,7 @@ TEST_F(Design, GlassFieldSubmitsOnceAndAsksForTheKeyboard) {
         "Add a symbol", "", [&](const QString& t) { copy = t; }, [&] { ++submits; });
     field.resize(200, 30);
     field.show();
-    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(3, 3));
+    QuorvelTest::UserInput::click(&field, QPoint(3, 3));
     EXPECT_EQ(requests, 1);
     QTest::keyClicks(field.editor(), "TSLA");
     QTest::keyClick(field.editor(), Qt::Key_Return);
@@ -606,7 +608,7 @@ TEST_F(Design, EmptyStateButtonRulesAndSettle) {
     EXPECT_LT(lowest, -0.1) << "springs up past its place";
     frames_->run(2);
     EXPECT_EQ(full.badgeOffset(), 0);
-    full.button()->click();
+    QuorvelTest::UserInput::click(full.button());
     EXPECT_EQ(runs, 1);
     // Centred in its area.
     bare.resize(400, 300);
@@ -672,8 +674,8 @@ TEST_F(Design, StepChipLimitsAndLabels) {
     EXPECT_EQ(chip.valueView()->accessibleName(), "Duration");
     EXPECT_EQ(chip.valueView()->accessibleDescription(), "25m");
     EXPECT_GE(chip.valueView()->width(), 44);
-    QTest::mouseClick(chip.minusButton(), Qt::LeftButton, {}, QPoint(11, 11));
-    QTest::mouseClick(chip.plusButton(), Qt::LeftButton, {}, QPoint(11, 11));
+    QuorvelTest::UserInput::click(chip.minusButton(), QPoint(11, 11));
+    QuorvelTest::UserInput::click(chip.plusButton(), QPoint(11, 11));
     EXPECT_EQ(dec, 0);
     EXPECT_EQ(inc, 1);
     // Springy press: squashed to 0.85 while held.

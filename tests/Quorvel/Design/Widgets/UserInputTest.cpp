@@ -66,4 +66,7 @@ TEST(UserInputTest, HoverEntersAndLeaves) {
     EXPECT_TRUE(w.field->underMouse());
     QuorvelTest::UserInput::leaveWindow(&w.window);
     EXPECT_FALSE(w.field->underMouse());
+    // Coming back into the window enters the widget under the pointer.
+    QuorvelTest::UserInput::hover(w.free);
+    EXPECT_TRUE(w.free->underMouse());
 }

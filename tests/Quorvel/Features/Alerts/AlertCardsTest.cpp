@@ -9,6 +9,7 @@
 #include "Quorvel/Features/Alerts/SaleAlertCard.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Shell/NotchCardSource.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QCoreApplication>
@@ -111,6 +112,7 @@ TEST_F(AlertCardsTest, AgentCardTexts) {
 }
 
 TEST_F(AlertCardsTest, OpenOnlyWhenTheTerminalRunsAndDismissOnlyOnHover) {
+    namespace UserInput = QuorvelTest::UserInput;
     make();
     alerts->receive(agent(AgentEventKind::done));
     auto without = card(*alerts->current());
@@ -120,14 +122,57 @@ TEST_F(AlertCardsTest, OpenOnlyWhenTheTerminalRunsAndDismissOnlyOnHover) {
     EXPECT_TRUE(with->openShown());
     EXPECT_FALSE(with->dismissShown());
     with->show();
-    QEnterEvent enter(QPointF(10, 60), QPointF(10, 60), QPointF(10, 60));
-    QCoreApplication::sendEvent(with.get(), &enter);
+    UserInput::hover(with.get(), QPoint(10, 60));
     EXPECT_TRUE(with->dismissShown());
     EXPECT_TRUE(alerts->holding());
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(with.get(), &leave);
+    UserInput::leaveWindow(with.get());
     EXPECT_FALSE(with->dismissShown());
     EXPECT_FALSE(alerts->holding());
+    // The pointer's own path to the buttons: Open brings the terminal forward.
+    auto* open = with->findChild<QWidget*>(QStringLiteral("AlertCardOpen"));
+    ASSERT_NE(open, nullptr);
+    UserInput::click(open);
+    ASSERT_EQ(focused.size(), 1u);
+}
+
+// With no terminal window found (a Wayland terminal, an IDE, ssh) there is
+// no Open button; the title and detail lines still have the card's width.
+TEST_F(AlertCardsTest, TheTextDrawsWhateverActionsShow) {
+    namespace UserInput = QuorvelTest::UserInput;
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "terminal found" : "no terminal window");
+        appRunning = running;
+        make();
+        alerts->receive(agent(AgentEventKind::done));
+        auto view = card(*alerts->current());
+        view->show();
+        const QRectF text = view->textRect();
+        // At least 4 points short of the action column or the 22-point padding.
+        const double right = (running ? view->openRect().left() : view->width() - 22) - 4;
+        EXPECT_NEAR(text.right(), right, 0.5);
+        EXPECT_GT(text.width(), 200);
+        // The title's white ink is there, across the text column.
+        QImage content(view->size(), QImage::Format_ARGB32_Premultiplied);
+        content.fill(Qt::black);
+        view->render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+        int inked = 0, rightmost = 0;
+        for (int y = int(text.top()); y < int(text.bottom()); ++y)
+            for (int x = int(text.left()); x < int(text.right()); ++x)
+                if (qGray(content.pixel(x, y)) > 200) {
+                    ++inked;
+                    rightmost = std::max(rightmost, x);
+                }
+        EXPECT_GT(inked, 100) << "the title is painted";
+        EXPECT_GT(rightmost, text.left() + 120) << "the lines run across the column";
+        // The pointer on the card brings the dismiss button; the text then
+        // stops short of it.
+        UserInput::hover(view.get(), QPoint(10, 60));
+        ASSERT_TRUE(view->dismissShown());
+        EXPECT_GT(view->textRect().width(), 150);
+        EXPECT_LE(view->textRect().right(),
+                  view->findChild<QWidget*>(QStringLiteral("AlertCardDismiss"))->x());
+        UserInput::leaveWindow(view.get());
+    }
 }
 
 TEST_F(AlertCardsTest, TheBarRunsDownOverTheCardTimeReadAtTheStart) {

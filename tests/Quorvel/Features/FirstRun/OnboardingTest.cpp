@@ -1,5 +1,6 @@
 #include "FirstRunFixture.h"
 #include "Quorvel/Features/FirstRun/OnboardingKit.h"
+#include "tests/support/UserInput.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -70,7 +71,7 @@ TEST_F(OnboardingTest, ShowOpensTheWindowAtAClampedStep) {
 TEST_F(OnboardingTest, BackContinueDotsAndReturnDriveTheFlow) {
     controller().show(0);
     OnboardingView* view = controller().view();
-    view->continueButton()->click();
+    QuorvelTest::UserInput::click(view->continueButton());
     EXPECT_EQ(view->current(), OnboardingStep::tools);
     EXPECT_LT(view->transition(), 1) << "the step slides in";
     settle();
@@ -80,12 +81,12 @@ TEST_F(OnboardingTest, BackContinueDotsAndReturnDriveTheFlow) {
     QTest::keyClick(controller().window(), Qt::Key_Return);
     EXPECT_EQ(view->current(), OnboardingStep::done);
     EXPECT_FALSE(view->continueButton()->isVisible()) << "the last step has no Continue";
-    view->backButton()->click();
+    QuorvelTest::UserInput::click(view->backButton());
     EXPECT_EQ(view->current(), OnboardingStep::tools);
     EXPECT_FALSE(controller().model().forward());
     // A click on the first dot jumps back to it.
     const QRectF first = view->dots()->dotRect(0);
-    QTest::mouseClick(view->dots(), Qt::LeftButton, {}, first.center().toPoint());
+    QuorvelTest::UserInput::click(view->dots(), first.center().toPoint());
     EXPECT_EQ(view->current(), OnboardingStep::look);
     QTest::keyClick(controller().window(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(view->current(), OnboardingStep::look);
@@ -94,7 +95,7 @@ TEST_F(OnboardingTest, BackContinueDotsAndReturnDriveTheFlow) {
 TEST_F(OnboardingTest, ReduceMotionTurnsTheSlideIntoAFadeThatStillPlays) {
     controller().show(0);
     driver().setReduceMotion(true);
-    controller().view()->continueButton()->click();
+    QuorvelTest::UserInput::click(controller().view()->continueButton());
     EXPECT_LT(controller().view()->transition(), 1) << "the fade still animates";
     frames_->run(0.1);
     auto* t = GrabbedTransition::find(controller().view()->stepView());
@@ -187,7 +188,7 @@ TEST_F(OnboardingTest, LookCardsWriteTheThemeAtOnce) {
     auto* look = dynamic_cast<LookStep*>(controller().view()->stepView());
     ASSERT_TRUE(look);
     EXPECT_TRUE(look->card(ThemeStyle::neon)->selected()) << "neon is the default look";
-    look->card(ThemeStyle::minimal)->click();
+    QuorvelTest::UserInput::click(look->card(ThemeStyle::minimal));
     EXPECT_EQ(defaults->stringValue("theme"), "minimal");
     EXPECT_TRUE(look->card(ThemeStyle::minimal)->selected());
     EXPECT_FALSE(look->card(ThemeStyle::neon)->selected());
@@ -206,7 +207,7 @@ TEST_F(OnboardingTest, ToolsStepPresetsAndTilesEditTheHiddenTools) {
     ASSERT_TRUE(tools);
     EXPECT_EQ(tools->countLabel()->text(), "19 of 19 on");
     EXPECT_TRUE(tools->allOn()->selected());
-    tools->essentials()->click();
+    QuorvelTest::UserInput::click(tools->essentials());
     const auto stored = defaults->stringListValue("hiddenTools");
     ASSERT_TRUE(stored);
     QStringList expected;
@@ -219,11 +220,11 @@ TEST_F(OnboardingTest, ToolsStepPresetsAndTilesEditTheHiddenTools) {
     EXPECT_EQ(tools->countLabel()->text(), "9 of 19 on");
     EXPECT_TRUE(tools->essentials()->selected());
     EXPECT_FALSE(tools->tile(ToolID::emoji)->on());
-    tools->tile(ToolID::emoji)->click();
+    QuorvelTest::UserInput::click(tools->tile(ToolID::emoji));
     EXPECT_TRUE(tools->tile(ToolID::emoji)->on());
     EXPECT_FALSE(tools->essentials()->selected());
     EXPECT_FALSE(tools->allOn()->selected());
-    tools->tile(ToolID::home)->click();
+    QuorvelTest::UserInput::click(tools->tile(ToolID::home));
     EXPECT_TRUE(tools->tile(ToolID::home)->on());
     EXPECT_EQ(tools->tile(ToolID::home)->toolTip(), "Home is always on");
     EXPECT_EQ(tools->tile(ToolID::emoji)->toolTip(), "Hide Emoji");

@@ -58,7 +58,7 @@ TEST_F(SetupStepsTest, WithoutAFilmTheDrawnWelcomeOpensOnItsTimeline) {
     // Get started works at once, and so does Return; Skip goes to the end.
     EXPECT_TRUE(step.getStarted()->isEnabled());
     EXPECT_TRUE(step.pressDefault());
-    QTest::mouseClick(step.skipButton(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.skipButton());
     EXPECT_EQ(nexts, 1);
     EXPECT_EQ(skips, 1);
     // No demonstration without the film.
@@ -108,12 +108,12 @@ TEST_F(SetupStepsTest, ComputerStepShowsTheFloatingNotchAndWritesTheOpenMode) {
     EXPECT_EQ(step.badge()->text(), QStringLiteral("Detected: no notch, floating notch drawn"));
     EXPECT_TRUE(step.header()->subtitle()->text().contains(QStringLiteral("floating notch")));
     EXPECT_TRUE(step.card(OpenMode::hover)->selected());
-    QTest::mouseClick(step.card(OpenMode::click), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.card(OpenMode::click));
     EXPECT_EQ(defaults->stringValue(QStringLiteral("openMode")), QStringLiteral("click"));
     EXPECT_TRUE(step.card(OpenMode::click)->selected());
     EXPECT_FALSE(step.card(OpenMode::hover)->selected());
     EXPECT_EQ(step.art()->mode(), OpenMode::click);
-    QTest::mouseClick(step.card(OpenMode::hover), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.card(OpenMode::hover));
     EXPECT_EQ(defaults->stringValue(QStringLiteral("openMode")), QStringLiteral("hover"));
     EXPECT_EQ(OpenModeCard::title(OpenMode::click) + ": " + OpenModeCard::detail(OpenMode::click),
               step.card(OpenMode::click)->accessibleName());
@@ -190,7 +190,7 @@ TEST_F(SetupStepsTest, AgentsStepMirrorsTheHooksAndShowsTheCentresError) {
     EXPECT_EQ(step.row(AIProvider::claude)->toggle()->tint(), QColor(217, 119, 87));
     EXPECT_FALSE(step.showsError());
     // The stored centre refuses: the switch stays where the file is.
-    QTest::mouseClick(step.row(AIProvider::codex)->toggle(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.row(AIProvider::codex)->toggle());
     EXPECT_FALSE(step.row(AIProvider::codex)->on());
     EXPECT_TRUE(step.showsError());
     EXPECT_EQ(step.footerText()->text(), *hooks->lastError());
@@ -254,7 +254,7 @@ TEST_F(SetupStepsTest, OneAllowAsksForCalendarsThenRemindersAndReadsAllowed) {
     EXPECT_EQ(step.players()->status(), PermissionStatus::notNeeded);
     EXPECT_EQ(step.players()->button(), nullptr);
     ASSERT_NE(step.calendars()->button(), nullptr);
-    QTest::mouseClick(step.calendars()->button(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.calendars()->button());
     store.waitForIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(store.calendarAccess(), Access::granted);
@@ -262,7 +262,7 @@ TEST_F(SetupStepsTest, OneAllowAsksForCalendarsThenRemindersAndReadsAllowed) {
     EXPECT_FALSE(step.askRemindersNext());
     EXPECT_EQ(step.calendars()->status(), PermissionStatus::granted);
     EXPECT_EQ(step.calendars()->statusText(), QStringLiteral("Allowed"));
-    QTest::mouseClick(step.camera()->button(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.camera()->button());
     EXPECT_EQ(cam->requests, 1);
     EXPECT_EQ(step.camera()->status(), PermissionStatus::granted);
 }
@@ -273,7 +273,7 @@ TEST_F(SetupStepsTest, CalendarsReadUnavailableWithoutACalendarServiceAndNoCamer
     PortedEventStore store(service, *defaults);
     PermissionsStep step(&store, std::make_unique<FakeCamera>());
     step.show();
-    QTest::mouseClick(step.calendars()->button(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.calendars()->button());
     store.waitForIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(step.calendars()->status(), PermissionStatus::unavailable);
@@ -336,7 +336,7 @@ TEST_F(SetupStepsTest, HalvoPageTextsSpokenAnswersSwitchAndMicrophone) {
                                   QStringLiteral("\u201CStart a 25 minute focus\u201D")}));
     // Never set: spoken answers are on; the switch stores false at once.
     EXPECT_TRUE(step.speakSwitch()->isChecked());
-    QTest::mouseClick(step.speakSwitch(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step.speakSwitch());
     EXPECT_EQ(defaults->boolValue(QStringLiteral("voice.speak")), false);
     EXPECT_FALSE(step.speakSwitch()->isChecked());
     // No microphone: a plain state, nothing to press; one plugged in shows

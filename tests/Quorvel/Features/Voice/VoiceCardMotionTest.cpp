@@ -17,6 +17,7 @@
 
 #include "QuorvelKit/Base/Motion.h"
 #include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -411,7 +412,7 @@ TEST(VoiceWidgetCard, CountsAsAViewerOfTheStoreUntilDismissed) {
     EXPECT_EQ(store.viewers(), 2);
 
     // A tap on the Home card is a tap on the answer: it opens the tool.
-    QTest::mouseClick(card, Qt::LeftButton, {}, card->widgetRect().center().toPoint());
+    QuorvelTest::UserInput::click(card, card->widgetRect().center().toPoint());
     EXPECT_EQ(rig.shownTool, ToolID::stocks);
 
     // Dismissed: the card gives back its own viewer only.

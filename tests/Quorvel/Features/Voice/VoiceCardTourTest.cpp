@@ -13,11 +13,13 @@
 #include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 #include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -144,26 +146,25 @@ TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
     EXPECT_FALSE(view.strip());
     EXPECT_EQ(QSizeF(view.size()), VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {1e6, 1e6}));
     auto* card = view.card();
+    const QPointer<QWidget> firstCard(card);
     EXPECT_FALSE(card->isTicking());
     rig.center->setSpeaking(true);
     EXPECT_TRUE(card->isTicking());
     rig.center->setSpeaking(false);
     EXPECT_FALSE(card->isTicking());
 
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(card, &enter);
+    QuorvelTest::UserInput::hover(card, QPoint(5, 5));
     EXPECT_TRUE(rig.center->holding());
 
     // A button runs only the button; elsewhere the tap opens the tool.
     const QPoint chip = card->chipRects().front().center().toPoint();
-    QTest::mouseClick(card, Qt::LeftButton, {}, chip);
+    QuorvelTest::UserInput::click(card, chip);
     EXPECT_EQ(rig.copied, QStringLiteral("A1B2"));
     EXPECT_FALSE(rig.shownTool);
-    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, card->height() - 4));
+    QuorvelTest::UserInput::click(card, QPoint(100, card->height() - 4));
     EXPECT_EQ(rig.shownTool, ToolID::clipboard);
 
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(card, &leave);
+    QuorvelTest::UserInput::leaveWindow(&view);
     EXPECT_FALSE(rig.center->holding());
 
     // A new answer gets a new card; the dismiss button ends the exchange.
@@ -172,15 +173,47 @@ TEST(VoiceNotchView, FollowsTheCenterAndPassesThePointerOn) {
     ASSERT_EQ(rig.center->phase(), VoicePhase::answer);
     {
         ASSERT_TRUE(view.card());
-        EXPECT_NE(view.card(), card);
+        EXPECT_TRUE(firstCard.isNull() || view.card() != firstCard.data());
         card = view.card();
-        QApplication::sendEvent(card, &enter);
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->dismissRect().center().toPoint());
+        QuorvelTest::UserInput::hover(card, QPoint(8, 8));
+        EXPECT_TRUE(rig.center->holding()) << "the pointer on the card brings the dismiss button";
+        QuorvelTest::UserInput::click(card, card->dismissRect().center().toPoint());
         QApplication::processEvents();
         EXPECT_EQ(rig.center->phase(), VoicePhase::idle);
         EXPECT_FALSE(view.card());
         EXPECT_EQ(view.size(), QSize(200, 32));
     }
+}
+
+// A sentence of fewer than 50 characters that still wraps: the notch grows
+// for the second line, so the buttons under it sit whole inside the card.
+TEST(VoiceAnswerCardView, AShortSentenceThatWrapsKeepsItsButtonsWhole) {
+    const QString text = QStringLiteral("WWW MMM: Weekly Web Marketing with Max at 4 PM.");
+    const double lineWidth = VoiceLayout::mainLineWidth(500);
+    ASSERT_LE(text.size(), 50);
+    ASSERT_EQ(VoiceLayout::mainLines(text, lineWidth).size(), 2) << "the fixture wraps";
+    const VoiceAnswer answer(
+        text, {.tool = ToolID::calendar,
+               .chips = {VoiceChip::link(QStringLiteral("Join"), QUrl("https://example.com/j")),
+                         VoiceChip::open(ToolID::calendar)},
+               .seconds = 30});
+    VoiceAnswerCardView card(answer, kClosed);
+    card.resize(VoiceLayout::size(VoicePhase::answer, &answer, kClosed, {640, 420}).toSize());
+    card.show();
+    card.hide(); // off screen every value ends where it was going: the card stands in full
+    card.show();
+    const auto rects = card.chipRects();
+    ASSERT_EQ(rects.size(), 2u);
+    for (const QRectF& r : rects)
+        EXPECT_LE(r.bottom(), card.height() - 12) << "a button runs past the card's bottom padding";
+    // Both lines drawn, the second under the first, above the buttons.
+    const QImage picture = Quorvel::Testing::expectSavedPicture(card, QStringLiteral("voice"),
+                                                                QStringLiteral("answer-wrapped-short"));
+    int secondLineInk = 0;
+    for (int y = int(kClosed.height() + 10 + 20); y < int(rects.front().top()) - 2; ++y)
+        for (int x = 52; x < 300; ++x)
+            if (qGray(picture.pixel(x, y)) > 180) ++secondLineInk;
+    EXPECT_GT(secondLineInk, 40) << "the second line is drawn";
 }
 
 TEST(VoiceNotchSource, HangsTheStripAndOneCardPerAnswer) {

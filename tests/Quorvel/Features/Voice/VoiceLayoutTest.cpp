@@ -1,6 +1,7 @@
 #include "Quorvel/Features/Voice/VoiceLayout.h"
 #include "tests/Quorvel/Features/Voice/ClosedNotchSize.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,10 +43,12 @@ TEST(VoiceLayout, SizeFollowsPhaseAndAnswer) {
     const VoiceAnswer confirmOnly(QStringLiteral("Sure?"),
                                   {.confirm = [] { return QCoro::Task<VoiceAnswer>{}; }});
     const VoiceAnswer longUndone(QStringLiteral("Done."), {.undoneText = chars(51)});
-    const VoiceAnswer exactly50(chars(50));
-    const VoiceAnswer fiftyOne(chars(51));
-    // 50 user-perceived characters that are many more bytes and code units.
-    const VoiceAnswer emoji50(QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD").repeated(50));
+    // The second line comes from the measured width, not a count of
+    // characters: many narrow letters fit one line, fewer wide ones wrap.
+    const VoiceAnswer narrow60(QString(60, QLatin1Char('i')));
+    const VoiceAnswer wide47(QStringLiteral("MW ").repeated(15) + QStringLiteral("MW"));
+    // 30 emoji with modifiers: few characters, a wide line.
+    const VoiceAnswer emoji30(QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD").repeated(30));
 
     struct Case {
         const char* name;
@@ -67,9 +70,9 @@ TEST(VoiceLayout, SizeFollowsPhaseAndAnswer) {
         {"undo alone shows a button row", VoicePhase::answer, &undoOnly, kClosed, kPanel, {500, 112}},
         {"confirm alone shows a button row", VoicePhase::answer, &confirmOnly, kClosed, kPanel, {500, 112}},
         {"long undone text", VoicePhase::answer, &longUndone, kClosed, kPanel, {500, 95}},
-        {"exactly 50 characters", VoicePhase::answer, &exactly50, kClosed, kPanel, {500, 76}},
-        {"51 characters", VoicePhase::answer, &fiftyOne, kClosed, kPanel, {500, 95}},
-        {"50 emoji with modifiers", VoicePhase::answer, &emoji50, kClosed, kPanel, {500, 76}},
+        {"60 narrow letters on one line", VoicePhase::answer, &narrow60, kClosed, kPanel, {500, 76}},
+        {"47 wide characters wrap", VoicePhase::answer, &wide47, kClosed, kPanel, {500, 95}},
+        {"30 emoji with modifiers wrap", VoicePhase::answer, &emoji30, kClosed, kPanel, {500, 95}},
         {"wide notch", VoicePhase::answer, &shortText, {320, 32}, kPanel, {536, 76}},
         {"narrow panel", VoicePhase::answer, &shortText, {320, 32}, {520, 420}, {520, 76}},
         {"short panel", VoicePhase::answer, &everything, kClosed, {640, 250}, {500, 250}},
@@ -78,6 +81,19 @@ TEST(VoiceLayout, SizeFollowsPhaseAndAnswer) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(L::size(c.phase, c.answer, c.closed, c.panel), c.expected);
     }
+}
+
+TEST(VoiceLayout, MainLineBreaksIntoAtMostTwoLinesTheSecondCut) {
+    const double width = L::mainLineWidth(500);
+    EXPECT_EQ(width, 362);
+    EXPECT_EQ(L::mainLines(QStringLiteral("Done."), width), QStringList{QStringLiteral("Done.")});
+    EXPECT_TRUE(L::mainLines(QString(), width).isEmpty());
+    const QStringList three = L::mainLines(QStringLiteral("MW ").repeated(60), width);
+    ASSERT_EQ(three.size(), 2);
+    EXPECT_TRUE(three[1].endsWith(QChar(0x2026))) << "the rest is cut with an ellipsis";
+    const QFontMetricsF metrics(L::mainLineFont());
+    for (const QString& line : three)
+        EXPECT_LE(metrics.horizontalAdvance(line), width);
 }
 
 TEST(VoiceLayout, AccentAndToneColoursPerLook) {

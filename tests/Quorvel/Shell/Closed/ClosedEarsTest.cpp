@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/NotchTestStores.h"
+#include "tests/support/UserInput.h"
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
@@ -159,9 +160,9 @@ TEST_F(ClosedEarsTest, EarClicksReportTheirSideAndTheGapFallsThrough) {
     ClosedEars ears(ClosedStyle::agentRevenue, "🤖", {185, 32}, live, feeds);
     ears.show();
     QSignalSpy taps(&ears, &ClosedEars::earTapped);
-    QTest::mouseClick(&ears, Qt::LeftButton, {}, QPoint(20, 16));
-    QTest::mouseClick(&ears, Qt::LeftButton, {}, QPoint(78 + 185 + 40, 16));
-    QTest::mouseClick(&ears, Qt::LeftButton, {}, QPoint(78 + 90, 16)); // over the camera
+    QuorvelTest::UserInput::click(&ears, QPoint(20, 16));
+    QuorvelTest::UserInput::click(&ears, QPoint(78 + 185 + 40, 16));
+    QuorvelTest::UserInput::click(&ears, QPoint(78 + 90, 16)); // over the camera
     ASSERT_EQ(taps.size(), 2);
     EXPECT_EQ(taps[0][0].value<Ear>(), Ear::left);
     EXPECT_EQ(taps[1][0].value<Ear>(), Ear::right);

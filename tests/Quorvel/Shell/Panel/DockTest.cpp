@@ -1,6 +1,7 @@
 #include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/UserInput.h"
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,9 +68,9 @@ TEST_F(DockTest, ClickingAButtonAsksForItsTool) {
     place(dock);
     QSignalSpy tools(&dock, &Dock::toolClicked);
     QSignalSpy plus(&dock, &Dock::plusClicked);
-    QTest::mouseClick(dock.iconFor(ToolID::weather), Qt::LeftButton);
-    QTest::mouseClick(dock.iconFor(ToolID::home), Qt::LeftButton); // the selected one, too
-    QTest::mouseClick(dock.plusButton(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(dock.iconFor(ToolID::weather));
+    QuorvelTest::UserInput::click(dock.iconFor(ToolID::home)); // the selected one, too
+    QuorvelTest::UserInput::click(dock.plusButton());
     ASSERT_EQ(tools.size(), 2);
     EXPECT_EQ(tools[0][0].value<ToolID>(), ToolID::weather);
     EXPECT_EQ(tools[1][0].value<ToolID>(), ToolID::home);

@@ -14,6 +14,7 @@
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(OpenPanelTest, DockFollowsTheVisibleToolsWithHomeAlwaysThere) {
 }
 
 TEST_F(OpenPanelTest, ClickingADockButtonShowsTheToolAndStoresIt) {
-    QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
+    QuorvelTest::UserInput::click(panel->dock()->iconFor(ToolID::timers));
     EXPECT_EQ(state().tool(), ToolID::timers);
     EXPECT_EQ(notchStores.settings.lastTool(), ToolID::timers);
     EXPECT_TRUE(state().open()) << "the panel stays open";
@@ -113,7 +114,7 @@ TEST_F(OpenPanelTest, ClickingADockButtonShowsTheToolAndStoresIt) {
 
     // The button of the tool on show stores it again.
     notchStores.settings.setLastTool(ToolID::home);
-    QTest::mouseClick(panel->dock()->iconFor(ToolID::timers), Qt::LeftButton);
+    QuorvelTest::UserInput::click(panel->dock()->iconFor(ToolID::timers));
     EXPECT_EQ(notchStores.settings.lastTool(), ToolID::timers);
 }
 
@@ -129,32 +130,32 @@ TEST_F(OpenPanelTest, PinGlyphAndColourFollowThePin) {
     state().setTool(ToolID::timers);
     IconButton* pin = panel->header()->pinButton();
     EXPECT_EQ(pin->symbol(), Symbol("pin"));
-    pin->click();
+    QuorvelTest::UserInput::click(pin);
     EXPECT_TRUE(state().pinned());
     pin = panel->header()->pinButton();
     EXPECT_EQ(pin->symbol(), Symbol("pin.fill"));
     EXPECT_EQ(pin->toolTip(), "Keep open");
-    pin->click();
+    QuorvelTest::UserInput::click(pin);
     EXPECT_FALSE(state().pinned());
     EXPECT_EQ(panel->header()->pinButton()->symbol(), Symbol("pin"));
 }
 
 TEST_F(OpenPanelTest, CloseButtonClosesAndUnpins) {
     state().setPinned(true);
-    panel->header()->closeButton()->click();
+    QuorvelTest::UserInput::click(panel->header()->closeButton());
     EXPECT_FALSE(state().open());
     EXPECT_FALSE(state().pinned());
 }
 
 TEST_F(OpenPanelTest, SettingsButtonClosesTheNotchThenOpensGeneral) {
     state().setTool(ToolID::stocks);
-    panel->header()->settingsButton()->click();
+    QuorvelTest::UserInput::click(panel->header()->settingsButton());
     EXPECT_FALSE(state().open());
     EXPECT_EQ(settingsOpened, std::vector<SettingsTab>{SettingsTab::general});
 }
 
 TEST_F(OpenPanelTest, PlusButtonOpensTheToolsPage) {
-    QTest::mouseClick(panel->dock()->plusButton(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(panel->dock()->plusButton());
     EXPECT_FALSE(state().open());
     EXPECT_EQ(settingsOpened, std::vector<SettingsTab>{SettingsTab::tools});
 }

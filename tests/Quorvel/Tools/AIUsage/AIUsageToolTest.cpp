@@ -11,6 +11,7 @@
 #include "Quorvel/App/TestHook.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "tests/Quorvel/Tools/AIUsage/AIUsageToolFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QImage>
 #include <QPointer>
@@ -115,7 +116,7 @@ TEST_F(AIUsageToolTest, TappingAChipStoresTheChoiceAndReplacesTheBoard) {
     ASSERT_EQ(t.shown(), AIProvider::claude);
     QPointer<AIUsageBoardView> claudeBoard = t.board();
     const QRectF before = t.providerSwitch()->highlightRect();
-    t.providerSwitch()->chips()[1]->click();
+    QuorvelTest::UserInput::click(t.providerSwitch()->chips()[1]);
     QApplication::processEvents();
     EXPECT_EQ(defaults->stringValue(AIUsageTool::kProviderKey), "codex");
     EXPECT_EQ(t.shown(), AIProvider::codex);
@@ -140,7 +141,7 @@ TEST_F(AIUsageToolTest, ConfirmCardAsksBeforeConnectingAndCancelLeavesEverything
     auto& t = showTool();
     ASSERT_EQ(t.board()->limitsCard()->content(), Content::connect);
     const AIUsageBoardView* board = t.board();
-    t.board()->limitsCard()->connectButton()->click();
+    QuorvelTest::UserInput::click(t.board()->limitsCard()->connectButton());
     QApplication::processEvents();
     EXPECT_TRUE(store->confirmingBridge());
     EXPECT_EQ(t.mode(), Mode::confirming);
@@ -167,7 +168,7 @@ TEST_F(AIUsageToolTest, ConfirmCardAsksBeforeConnectingAndCancelLeavesEverything
     frames_->run(1.0);
     EXPECT_GT(brightest(), 120);
 
-    static_cast<QPushButton*>(t.cancelButton())->click();
+    QuorvelTest::UserInput::click(t.cancelButton());
     QApplication::processEvents();
     EXPECT_FALSE(store->confirmingBridge());
     EXPECT_EQ(t.mode(), Mode::board);
@@ -182,10 +183,10 @@ TEST_F(AIUsageToolTest, ConnectInstallsTheBridgeForReal) {
     writeText(home() + "/.claude/settings.json",
               R"({"theme":"dark","statusLine":{"type":"command","command":"~/bin/line"}})");
     auto& t = showTool();
-    t.board()->limitsCard()->connectButton()->click();
+    QuorvelTest::UserInput::click(t.board()->limitsCard()->connectButton());
     QApplication::processEvents();
     ASSERT_TRUE(t.confirmButton());
-    t.confirmButton()->click();
+    QuorvelTest::UserInput::click(t.confirmButton());
     QApplication::processEvents();
     EXPECT_FALSE(t.confirmCard());
     settle();
@@ -206,9 +207,9 @@ TEST_F(AIUsageToolTest, AFailedConnectionShowsItsTextInTheHeader) {
     installClaude();
     writeText(home() + "/.claude/settings.json", "{ this is not json");
     auto& t = showTool();
-    t.board()->limitsCard()->connectButton()->click();
+    QuorvelTest::UserInput::click(t.board()->limitsCard()->connectButton());
     QApplication::processEvents();
-    t.confirmButton()->click();
+    QuorvelTest::UserInput::click(t.confirmButton());
     settle();
     EXPECT_EQ(t.mode(), Mode::board);
     const QString failure = "~/.claude/settings.json is not valid JSON, so Quorvel left it untouched.";
@@ -220,9 +221,9 @@ TEST_F(AIUsageToolTest, AFailedConnectionShowsItsTextInTheHeader) {
 
     // A later success clears it.
     writeText(home() + "/.claude/settings.json", "{}");
-    t.board()->limitsCard()->connectButton()->click();
+    QuorvelTest::UserInput::click(t.board()->limitsCard()->connectButton());
     QApplication::processEvents();
-    t.confirmButton()->click();
+    QuorvelTest::UserInput::click(t.confirmButton());
     settle();
     EXPECT_EQ(t.statusItem()->error(), std::nullopt);
     EXPECT_EQ(t.statusItem()->text(), "Local files only");
@@ -276,7 +277,7 @@ TEST_F(AIUsageToolTest, RefreshReadsLimitsAndForcesAScan) {
     auto& t = showTool();
     EXPECT_EQ(t.board()->tokensCard()->number()->text(), "0");
     claudeLogLine("m1", 2500);
-    t.refreshButton()->click();
+    QuorvelTest::UserInput::click(t.refreshButton());
     settle();
     EXPECT_EQ(t.board()->tokensCard()->number()->text(), "2.5k");
     EXPECT_EQ(t.refreshButton()->toolTip(), "Refresh");

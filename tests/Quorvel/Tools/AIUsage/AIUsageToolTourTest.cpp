@@ -11,6 +11,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "tests/Quorvel/Tools/AIUsage/AIUsageToolFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QImage>
@@ -85,14 +86,14 @@ TEST_F(AIUsageTour, ConnectFailureAndNoAgent) {
     save(t, "neon-needs-connect");
 
     // The confirm card.
-    t.board()->limitsCard()->connectButton()->click();
+    QuorvelTest::UserInput::click(t.board()->limitsCard()->connectButton());
     settle();
     ASSERT_EQ(t.mode(), AIUsageTool::Mode::confirming);
     save(t, "neon-confirm");
 
     // Connect against a broken settings file: the failure in the header.
     writeText(home() + "/.claude/settings.json", "{ broken");
-    t.confirmButton()->click();
+    QuorvelTest::UserInput::click(t.confirmButton());
     settle();
     ASSERT_TRUE(t.statusItem()->error());
     save(t, "neon-bridge-failed");

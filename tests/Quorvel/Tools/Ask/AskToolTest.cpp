@@ -91,13 +91,13 @@ TEST_F(AskToolTest, TextActionsUseTheTypedTextElseTheClipboard) {
 
     // Again runs the same action on what the field holds now.
     tool->setPrompt(QStringLiteral("newer"));
-    tool->againChip()->click();
+    QuorvelTest::UserInput::click(tool->againChip());
     EXPECT_EQ(model.requests.back().text, "newer");
     EXPECT_TRUE(model.requests.back().instructions.startsWith("Summarize"));
     model.last()->end(answered);
 
     tool->setPrompt(QStringLiteral("A question?"));
-    tool->sendButton()->click();
+    QuorvelTest::UserInput::click(tool->sendButton());
     EXPECT_EQ(model.requests.back().text, "A question?");
     EXPECT_TRUE(model.requests.back().instructions.startsWith("You are a helpful, concise assistant"));
     EXPECT_EQ(tool->prompt(), ""); // a question empties the field
@@ -130,7 +130,7 @@ TEST_F(AskToolTest, StreamingReplacesTheAnswerAndStopKeepsWhatArrived) {
     EXPECT_EQ(tool->answer(), "Once upon");
     EXPECT_FALSE(tool->errorText());
     EXPECT_TRUE(tool->showsButtonRow());
-    tool->copyChip()->click();
+    QuorvelTest::UserInput::click(tool->copyChip());
     EXPECT_EQ(QApplication::clipboard()->text(), "Once upon");
     EXPECT_EQ(status.flash(), "Answer copied");
 
@@ -216,7 +216,7 @@ TEST_F(AskToolTest, ValidationWhileStreamingLetsTheRequestRunOn) {
     EXPECT_FALSE(tool->running());
     EXPECT_EQ(tool->shownError(), "Type a question first.");
     EXPECT_TRUE(tool->showsButtonRow());
-    tool->copyChip()->click();
+    QuorvelTest::UserInput::click(tool->copyChip());
     EXPECT_EQ(QApplication::clipboard()->text(), "Hi there");
 }
 
@@ -238,7 +238,7 @@ TEST_F(AskToolTest, AvailabilityFacesAndTheirButtons) {
     EXPECT_EQ(tool->hero()->eyebrowText(), "ASK");
     ASSERT_TRUE(tool->hero()->actionButton());
     EXPECT_EQ(tool->hero()->actionButton()->title(), "Open Settings");
-    tool->hero()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool->hero()->actionButton());
     EXPECT_EQ(opened, SettingsTab::tools);
     EXPECT_EQ(model.probes, 1);
 
@@ -251,7 +251,7 @@ TEST_F(AskToolTest, AvailabilityFacesAndTheirButtons) {
     model.probeResult = {AskAvailability::available, QStringLiteral("m")};
     QTest::qWait(10);
     EXPECT_TRUE(tool->hero());
-    tool->hero()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool->hero()->actionButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
     EXPECT_FALSE(tool->hero());
     EXPECT_TRUE(tool->showsEmptyState());
@@ -269,7 +269,7 @@ TEST_F(AskToolTest, CheckAgainHandsThePanelOverToTheRequestView) {
     EXPECT_FALSE(tool->faceChange().leaving().isShowing());
 
     model.probeResult = {AskAvailability::available, QStringLiteral("m")};
-    tool->hero()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool->hero()->actionButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
     const Handover& change = tool->faceChange();
     ASSERT_TRUE(change.leaving().isShowing()) << "the panel's picture stays while it fades";
@@ -291,7 +291,7 @@ TEST_F(AskToolTest, CheckAgainHandsThePanelOverToTheRequestView) {
     tool = shown();
     driver().setReduceMotion(true);
     model.probeResult = {AskAvailability::available, QStringLiteral("m")};
-    tool->hero()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool->hero()->actionButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
     EXPECT_FALSE(tool->faceChange().isAnimating());
     EXPECT_FALSE(tool->faceChange().leaving().isShowing());

@@ -8,6 +8,7 @@
 #include "tests/support/MotionFixture.h"
 #include "tests/support/TimeToolsTour.h"
 #include "tests/support/TestTimes.h"
+#include "tests/support/UserInput.h"
 
 #include <QLineF>
 #include <QScrollArea>
@@ -104,7 +105,7 @@ TEST_F(CalendarToolTest, AccessPanelsThenCardsWithoutReopening) {
     ASSERT_TRUE(tool.hero());
     EXPECT_EQ(tool.hero()->accessibleName(), QStringLiteral("Your month at a glance"));
     EXPECT_EQ(service->eventReads, 0);
-    tool.hero()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool.hero()->actionButton());
     settle();
     EXPECT_FALSE(tool.hero());
     ASSERT_TRUE(tool.monthCard());
@@ -173,15 +174,15 @@ TEST_F(CalendarToolTest, MonthDotsDayListAndNavigation) {
     const auto cells = tool.cells();
     const int last = int(cells.size()) - 1;
     ASSERT_FALSE(cells[size_t(last)].inMonth);
-    QTest::mouseClick(tool.monthCard(), Qt::LeftButton, {}, tool.cellRect(last).center().toPoint());
+    QuorvelTest::UserInput::click(tool.monthCard(), tool.cellRect(last).center().toPoint());
     EXPECT_EQ(tool.selected(), cells[size_t(last)].date);
     EXPECT_EQ(tool.monthTitle(), QStringLiteral("March 2026"));
 
-    tool.nextButton()->click();
+    QuorvelTest::UserInput::click(tool.nextButton());
     settle();
     EXPECT_EQ(tool.direction(), 1);
     EXPECT_EQ(tool.monthTitle(), QStringLiteral("April 2026"));
-    tool.todayButton()->click();
+    QuorvelTest::UserInput::click(tool.todayButton());
     settle();
     EXPECT_EQ(tool.direction(), -1);
     EXPECT_EQ(tool.monthTitle(), QStringLiteral("March 2026"));
@@ -337,7 +338,7 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
         const char* title;
     } steps[] = {{tool.nextButton(), 1, "April 2026"}, {tool.previousButton(), -1, "March 2026"}};
     for (const auto& step : steps) {
-        step.button->click();
+        QuorvelTest::UserInput::click(step.button);
         settle();
         EXPECT_EQ(tool.monthTitle(), step.title);
         EXPECT_TRUE(tool.isPushingMonth());
@@ -350,7 +351,7 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
         EXPECT_FALSE(driver().isTicking());
     }
     // Today while this month is shown keeps the grid: no push, today selected.
-    tool.todayButton()->click();
+    QuorvelTest::UserInput::click(tool.todayButton());
     settle();
     EXPECT_FALSE(tool.isPushingMonth());
     EXPECT_TRUE(tool.isShowingToday());
@@ -358,7 +359,7 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
 
     // Reduce Motion: months and selections jump.
     driver().setReduceMotion(true);
-    tool.nextButton()->click();
+    QuorvelTest::UserInput::click(tool.nextButton());
     settle();
     EXPECT_FALSE(tool.isPushingMonth());
     tool.select(utcTime(2026, 4, 8));

@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardTool.h"
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/UserInput.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -97,14 +98,14 @@ TEST_F(ClipboardToolTest, ClickCopiesAndMarksAltClickRemoves) {
     board.copyText("second");
     auto& t = show();
     ClipRow* firstRow = t.rows()[1];
-    QTest::mouseClick(firstRow, Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    QuorvelTest::UserInput::click(firstRow, QPoint(60, 20));
     EXPECT_EQ(titles(), (QStringList{"first", "second"}));
     ASSERT_TRUE(t.copiedId());
     EXPECT_TRUE(t.rows()[0]->copied());
     EXPECT_EQ(live.flash(), std::optional<QString>("Copied"));
     EXPECT_EQ(board.now.text, std::optional<QString>("first"));
     clock->advance(0.5);
-    QTest::mouseClick(t.rows()[1], Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+    QuorvelTest::UserInput::click(t.rows()[1], QPoint(60, 20));
     EXPECT_TRUE(t.rows()[0]->copied());
     EXPECT_EQ(t.rows()[0]->title(), "second");
     clock->advance(1.0);
@@ -112,7 +113,7 @@ TEST_F(ClipboardToolTest, ClickCopiesAndMarksAltClickRemoves) {
     clock->advance(0.2);
     EXPECT_FALSE(t.copiedId());
 
-    QTest::mouseClick(t.rows()[1], Qt::LeftButton, Qt::AltModifier, QPoint(60, 20));
+    QuorvelTest::UserInput::click(t.rows()[1], QPoint(60, 20), Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(titles(), QStringList{"second"});
     EXPECT_EQ(board.now.text, std::optional<QString>("second")); // nothing copied
 }
@@ -120,14 +121,14 @@ TEST_F(ClipboardToolTest, ClickCopiesAndMarksAltClickRemoves) {
 TEST_F(ClipboardToolTest, TwoStepClearAll) {
     board.copyText("x");
     auto& t = show();
-    t.trashButton()->click();
+    QuorvelTest::UserInput::click(t.trashButton());
     EXPECT_TRUE(t.clearArm().armed());
     EXPECT_TRUE(t.clearAllChip()->isVisibleTo(&t));
     clock->advance(3.0);
     EXPECT_FALSE(t.clearArm().armed());
     EXPECT_EQ(store->items().size(), 1u);
-    t.trashButton()->click();
-    t.clearAllChip()->click();
+    QuorvelTest::UserInput::click(t.trashButton());
+    QuorvelTest::UserInput::click(t.clearAllChip());
     EXPECT_TRUE(store->items().empty());
     EXPECT_EQ(t.body(), ClipboardTool::Body::nothingCopied);
 }
@@ -157,7 +158,7 @@ TEST_F(ClipboardToolTest, Tour) {
         board.copy(files);
         board.copyText("sam@example.com");
         auto& filled = show();
-        QTest::mouseClick(filled.rows()[2], Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
+        QuorvelTest::UserInput::click(filled.rows()[2], QPoint(60, 20));
         settle(0.5);
         EXPECT_TRUE(saveTour(filled, "clipboard", "filled-" + lookName(look)));
     }

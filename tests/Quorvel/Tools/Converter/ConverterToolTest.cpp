@@ -5,6 +5,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Converter/ConverterTool.h"
 #include "tests/support/ToolViewFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -99,10 +100,10 @@ TEST_F(ConverterToolTest, DamagedSettingsAreRepairedOnAppearance) {
 
 TEST_F(ConverterToolTest, SwapTwiceReturnsAndTurnsAFullCircle) {
     auto& t = make();
-    t.swapButton()->click();
+    QuorvelTest::UserInput::click(t.swapButton());
     EXPECT_EQ(t.fromID(), QStringLiteral("mi"));
     EXPECT_EQ(t.resultText(), QStringLiteral("1.609344"));
-    t.swapButton()->click();
+    QuorvelTest::UserInput::click(t.swapButton());
     EXPECT_EQ(t.fromID(), QStringLiteral("km"));
     EXPECT_EQ(t.swapTurns(), 360);
 }
@@ -135,7 +136,7 @@ TEST_F(ConverterToolTest, TypedValues) {
 
 TEST_F(ConverterToolTest, CopyPutsOnlyTheFigureAndShowsTheCheckForAMoment) {
     auto& t = make();
-    t.copyButton()->click();
+    QuorvelTest::UserInput::click(t.copyButton());
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0.6213712"));
     EXPECT_EQ(live.flash(), QStringLiteral("Copied 0.6213712 mi"));
     EXPECT_TRUE(t.copied());
@@ -179,7 +180,7 @@ TEST_F(ConverterToolTest, PresetChipsFitTheWidthAndFillInAConversion) {
     auto chips = t.visiblePresetChips();
     ASSERT_EQ(chips.size(), 4u);
     EXPECT_EQ(chips[2]->accessibleName(), QStringLiteral("100 °F = 37.78 °C"));
-    chips[1]->click();
+    QuorvelTest::UserInput::click(chips[1]);
     EXPECT_EQ(t.fromID(), QStringLiteral("C"));
     EXPECT_EQ(t.toID(), QStringLiteral("F"));
     EXPECT_EQ(t.input(), QStringLiteral("37"));

@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/Emoji/EmojiCell.h"
 #include "Quorvel/Tools/Emoji/EmojiTool.h"
 #include "tests/support/ToolViewFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -157,14 +158,14 @@ TEST_F(EmojiToolTest, PressPopsUnlessMotionIsReduced) {
     // The recents cell pops too; with reduced motion neither does.
     t.remember(e(0x1F600));
     EmojiCell* cell = t.recentCells()[0];
-    cell->click();
+    QuorvelTest::UserInput::click(cell);
     frames_->run(0.06);
     EXPECT_GT(cell->popScale(), 1.05);
     frames_->run(2);
     EXPECT_NEAR(cell->popScale(), 1, 1e-3);
     EXPECT_EQ(cell->pops(), 1);
     driver().setReduceMotion(true);
-    cell->click();
+    QuorvelTest::UserInput::click(cell);
     frames_->run(0.06);
     EXPECT_DOUBLE_EQ(cell->popScale(), 1);
     EXPECT_EQ(cell->pops(), 2);

@@ -5,6 +5,7 @@
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/TestAppSettings.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,8 +89,8 @@ TEST_F(HomeToolTest, CardsAreKnownByTheirPlaceSoRepeatsGetTwoCards) {
 
 TEST_F(HomeToolTest, ATapShowsTheCardsTool) {
     make({W::today, W::timer});
-    home->cards()[0]->click();
-    home->cards()[1]->click();
+    QuorvelTest::UserInput::click(home->cards()[0]);
+    QuorvelTest::UserInput::click(home->cards()[1]);
     EXPECT_EQ(shown, (std::vector<ToolID>{ToolID::calendar, ToolID::timers}));
 }
 
@@ -97,7 +98,7 @@ TEST_F(HomeToolTest, HeaderShowsTheDateAndTheEditButton) {
     make({W::revenue});
     EXPECT_FALSE(home->dateText().isEmpty());
     EXPECT_EQ(home->editButton()->text(), "Edit widgets");
-    home->editButton()->click();
+    QuorvelTest::UserInput::click(home->editButton());
     EXPECT_TRUE(home->isEditing());
     EXPECT_EQ(home->editButton()->text(), "Done");
 }
@@ -120,11 +121,11 @@ TEST_F(HomeToolTest, PickerListsAllTenAndStopsAtSix) {
         << " max " << picker->verticalScrollBar()->maximum() << " picker " << picker->height();
 
     // A seventh is refused silently; removing works; a new pick goes last.
-    picker->rows()[size_t(W::timer)]->click();
+    QuorvelTest::UserInput::click(picker->rows()[size_t(W::timer)]);
     EXPECT_FALSE(picker->rows()[size_t(W::timer)]->isOn());
     EXPECT_EQ(settings.homeWidgets().size(), 6u);
-    picker->rows()[size_t(W::revenue)]->click();
-    picker->rows()[size_t(W::timer)]->click();
+    QuorvelTest::UserInput::click(picker->rows()[size_t(W::revenue)]);
+    QuorvelTest::UserInput::click(picker->rows()[size_t(W::timer)]);
     EXPECT_EQ(settings.homeWidgets(),
               (std::vector<W>{W::aiUsage, W::system, W::nowPlaying, W::today, W::weather, W::timer}));
     EXPECT_TRUE(picker->rows()[size_t(W::timer)]->isOn());
@@ -145,7 +146,7 @@ TEST_F(HomeToolTest, PickerColumnsAndEmptyCaption) {
     EXPECT_EQ(WidgetPicker::columnsFor(248), 2);
     make({W::todos});
     home->toggleEditing();
-    home->picker()->rows()[size_t(W::todos)]->click();
+    QuorvelTest::UserInput::click(home->picker()->rows()[size_t(W::todos)]);
     EXPECT_EQ(home->picker()->caption(), "0 of 6 cards. They appear in the order you pick them.");
 }
 
@@ -155,8 +156,8 @@ TEST_F(HomeToolTest, ViewersAreReleasedExactlyAsCounted) {
     EXPECT_EQ(aiViewers, 0);
     // The picker swaps the system card for the AI card while Home shows.
     home->toggleEditing();
-    home->picker()->rows()[size_t(W::system)]->click();
-    home->picker()->rows()[size_t(W::aiUsage)]->click();
+    QuorvelTest::UserInput::click(home->picker()->rows()[size_t(W::system)]);
+    QuorvelTest::UserInput::click(home->picker()->rows()[size_t(W::aiUsage)]);
     home->hide();
     EXPECT_EQ(systemViewers, 0) << "the sampler would run forever";
     EXPECT_EQ(aiViewers, 0) << "never counted, never released";

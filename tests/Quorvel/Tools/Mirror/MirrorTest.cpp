@@ -230,7 +230,7 @@ TEST_F(MirrorToolTest, RingLightIsRememberedAndWidensTheFrame) {
         EXPECT_DOUBLE_EQ(tool.stage()->frameWidth(), 3);
         EXPECT_DOUBLE_EQ(tool.stage()->lit(), 1);
         EXPECT_EQ(tool.stage()->ringButton()->accessibleDescription(), "Off");
-        tool.stage()->ringButton()->click();
+        QuorvelTest::UserInput::click(tool.stage()->ringButton());
         frames_->run(1.5);
         EXPECT_DOUBLE_EQ(tool.stage()->frameWidth(), 9);
         EXPECT_DOUBLE_EQ(tool.stage()->lit(), 1); // the frame is not drawn again
@@ -277,7 +277,7 @@ TEST_F(MirrorToolTest, TheRealBackendOnAMachineWithoutACameraStaysIdle) {
     ASSERT_TRUE(tool.hero());
     EXPECT_FALSE(tool.camera().backend().hasInput());
     EXPECT_FALSE(tool.camera().backend().isRunning());
-    tool.hero()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool.hero()->actionButton());
     EXPECT_EQ(tool.camera().phase(), Phase::noCamera);
     frames_->run(2);
     EXPECT_FALSE(driver().isTicking()); // nothing keeps animating

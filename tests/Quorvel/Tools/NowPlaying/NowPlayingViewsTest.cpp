@@ -14,9 +14,11 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingTool.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TimeToolsTour.h"
+#include "tests/support/UserInput.h"
 
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -113,10 +115,12 @@ TEST(NowPlayingTool, NothingPlayingScreenFollowsWhetherAPlayerRuns) {
     ViewsRig rig;
     NowPlayingTool tool(*rig.np, *rig.lyrics, Qt::white);
     tool.resize(640, 250);
+    tool.show();
+    QApplication::processEvents();
     ASSERT_NE(tool.emptyScreen(), nullptr);
     EXPECT_EQ(tool.player(), nullptr);
     ASSERT_NE(tool.emptyScreen()->secondaryButton(), nullptr) << "Open Music without a player";
-    tool.emptyScreen()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool.emptyScreen()->actionButton());
     EXPECT_TRUE(rig.players.sent.isEmpty());
     EXPECT_EQ(rig.np->lastError(), "No music player is running");
 
@@ -129,7 +133,8 @@ TEST(NowPlayingTool, NothingPlayingScreenFollowsWhetherAPlayerRuns) {
     Q_EMIT rig.players.playersChanged();
     ASSERT_NE(tool.emptyScreen(), nullptr);
     EXPECT_EQ(tool.emptyScreen()->secondaryButton(), nullptr);
-    tool.emptyScreen()->actionButton()->click();
+    QApplication::processEvents();
+    QuorvelTest::UserInput::click(tool.emptyScreen()->actionButton());
     EXPECT_EQ(rig.players.sent.last(), "org.mpris.MediaPlayer2.vlc PlayPause");
 }
 
@@ -147,7 +152,8 @@ TEST(NowPlayingTool, PlayerShowsTheSongAndDrivesThePlayer) {
     EXPECT_TRUE(player->meter()->isTicking());
     EXPECT_TRUE(player->titleBlock()->showsAlbum());
 
-    player->playPause()->click();
+    QuorvelTest::UserInput::click(player->playPause());
+    ASSERT_FALSE(rig.players.sent.isEmpty()) << "the click did not reach Play / Pause";
     EXPECT_EQ(rig.players.sent.last(), "org.mpris.MediaPlayer2.spotify PlayPause");
     EXPECT_EQ(player->playPause()->taps(), 1);
 

@@ -7,6 +7,7 @@
 #include "tests/support/FakeCalendarService.h"
 #include "tests/support/TimeToolsTour.h"
 #include "tests/support/TestTimes.h"
+#include "tests/support/UserInput.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F(RemindersToolTest, PanelsFollowAccessAndAnEmptyList) {
     settle();
     ASSERT_TRUE(tool.panel());
     EXPECT_EQ(tool.panel()->accessibleName(), QStringLiteral("Your reminders, one tap from done"));
-    tool.panel()->actionButton()->click();
+    QuorvelTest::UserInput::click(tool.panel()->actionButton());
     settle();
     EXPECT_FALSE(tool.panel());
     EXPECT_EQ(tool.cards().size(), 6u);
@@ -80,7 +81,7 @@ TEST_F(RemindersToolTest, PanelsFollowAccessAndAnEmptyList) {
     EXPECT_EQ(tool.panel()->accessibleName(), QStringLiteral("All done"));
     ASSERT_TRUE(tool.panel()->secondaryButton());
     const int reads = service->taskReads;
-    tool.panel()->secondaryButton()->click();
+    QuorvelTest::UserInput::click(tool.panel()->secondaryButton());
     settle();
     EXPECT_EQ(service->taskReads, reads + 1);
     EXPECT_EQ(tool.refreshSpins(), 0);
@@ -122,7 +123,7 @@ TEST_F(RemindersToolTest, TickOffCompletesLaterAndAFailureComesBack) {
     tool.resize(640, 250);
     tool.show();
     settle();
-    card(tool, "rent")->click();
+    QuorvelTest::UserInput::click(card(tool, "rent"));
     EXPECT_TRUE(card(tool, "rent")->isDone());
     EXPECT_FALSE(card(tool, "rent")->isEnabled());
     EXPECT_EQ(tool.openCount(), 5);
@@ -140,7 +141,7 @@ TEST_F(RemindersToolTest, TickOffCompletesLaterAndAFailureComesBack) {
     QObject::connect(&live, &LiveStatus::flashChanged, [&] {
         if (live.flash()) flashes << *live.flash();
     });
-    card(tool, "milk")->click();
+    QuorvelTest::UserInput::click(card(tool, "milk"));
     clock->advance(0.75);
     settle();
     EXPECT_EQ(flashes, QStringList{QStringLiteral("Couldn't update the reminder")});
@@ -148,8 +149,8 @@ TEST_F(RemindersToolTest, TickOffCompletesLaterAndAFailureComesBack) {
     EXPECT_FALSE(card(tool, "milk")->isDone());
     EXPECT_EQ(tool.openCount(), 5);
 
-    tool.refreshButton()->click();
-    tool.refreshButton()->click();
+    QuorvelTest::UserInput::click(tool.refreshButton());
+    QuorvelTest::UserInput::click(tool.refreshButton());
     EXPECT_EQ(tool.refreshSpins(), 2);
 }
 
@@ -184,7 +185,7 @@ TEST_F(RemindersToolTest, Tour) {
             tool.resize(640, 250);
             tool.show();
             settle();
-            card(tool, "milk")->click();
+            QuorvelTest::UserInput::click(card(tool, "milk"));
             tool.repaint();
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("reminders"), QStringLiteral("filled-") + lookName(look)));

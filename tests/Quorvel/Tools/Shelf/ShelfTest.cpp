@@ -298,13 +298,13 @@ TEST_F(ShelfTest, ToolShowsZoneGridSummaryAndTwoStepClear) {
     EXPECT_EQ(tool->dropMoreTile()->borderOpacity(), 0.8);
     tool->setTargeted(false);
 
-    tool->clearButton()->click();
+    QuorvelTest::UserInput::click(tool->clearButton());
     EXPECT_TRUE(tool->clearArm().armed());
     clock->advance(3.0);
     EXPECT_FALSE(tool->clearArm().armed());
     EXPECT_EQ(store->items().size(), 1u);
-    tool->clearButton()->click();
-    tool->clearAllChip()->click();
+    QuorvelTest::UserInput::click(tool->clearButton());
+    QuorvelTest::UserInput::click(tool->clearAllChip());
     EXPECT_TRUE(store->items().empty());
     EXPECT_TRUE(tool->showsEmptyZone());
 }

@@ -6,6 +6,7 @@
 #include "Quorvel/Tools/Shortcuts/ShortcutsTool.h"
 #include "tests/Quorvel/Tools/Shortcuts/ShortcutsFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QImage>
@@ -136,7 +137,7 @@ TEST_F(ShortcutsToolTest, GridColumnsSearchAndPins) {
     EXPECT_GT(tool->othersHeader()->y(), tool->tiles()[1]->geometry().bottom());
 
     // The pin button of a tile unpins it; the last unpin removes both headers.
-    tool->tiles()[0]->pinButton()->click();
+    QuorvelTest::UserInput::click(tool->tiles()[0]->pinButton());
     EXPECT_EQ(m.pins(), (std::vector<std::string>{"Battery Stats"}));
     m.togglePin("Battery Stats");
     EXPECT_FALSE(tool->pinnedHeader());
@@ -153,7 +154,7 @@ TEST_F(ShortcutsToolTest, RunSweepOutcomeAndClearing) {
     EXPECT_EQ(tile->statusText(), QStringLiteral("Click to run"));
     EXPECT_EQ(tile->symbolName(), "circle.lefthalf.filled");
 
-    tile->click();
+    QuorvelTest::UserInput::click(tile);
     EXPECT_TRUE(tile->isRunning());
     EXPECT_EQ(tile->statusText(), QStringLiteral("Running…"));
     EXPECT_EQ(tile->accessory(), QStringLiteral("spinner"));
@@ -163,8 +164,10 @@ TEST_F(ShortcutsToolTest, RunSweepOutcomeAndClearing) {
     EXPECT_NE(tile->sweep()->phase(), before);
     EXPECT_GE(tile->sweep()->phase(), -0.6);
     EXPECT_LE(tile->sweep()->phase(), 1.05);
-    tile->click(); // a running tile ignores clicks
+    QuorvelTest::UserInput::click(tile); // a running tile ignores clicks
     EXPECT_EQ(held.size(), 1U);
+    // The pointer moves off (on the tile its pin would stand in the corner).
+    QuorvelTest::UserInput::leaveWindow(tile);
 
     releaseWork();
     EXPECT_FALSE(tile->isRunning());
@@ -183,7 +186,7 @@ TEST_F(ShortcutsToolTest, RunSweepOutcomeAndClearing) {
     // Reduced motion: the light stands still at a fifth of the width.
     driver().setReduceMotion(true);
     ShortcutTile* other = tool->tile(QStringLiteral("Focus Mode"));
-    other->click();
+    QuorvelTest::UserInput::click(other);
     EXPECT_DOUBLE_EQ(other->sweep()->phase(), 0.2);
     releaseWork();
 }
@@ -218,11 +221,11 @@ TEST_F(ShortcutsToolTest, TourEveryLook) {
         m.togglePin("Morning Routine");
         auto tool = makeTool(560, 300);
         releaseWork();
-        tool->tile(QStringLiteral("Dark Mode Toggle"))->click();
+        QuorvelTest::UserInput::click(tool->tile(QStringLiteral("Dark Mode Toggle")));
         releaseWork();
-        tool->tile(QStringLiteral("Resize Images"))->click();
+        QuorvelTest::UserInput::click(tool->tile(QStringLiteral("Resize Images")));
         releaseWork();
-        tool->tile(QStringLiteral("Battery Stats"))->click();
+        QuorvelTest::UserInput::click(tool->tile(QStringLiteral("Battery Stats")));
         frames_->run(0.5);
         save(*tool, QStringLiteral("grid-") + lookName(look));
         EXPECT_TRUE(Testing::shownTexts(*tool).contains(QStringLiteral("Morning Routine\tPinned")))
@@ -253,7 +256,8 @@ TEST_F(ShortcutsToolTest, TileMotionsFollowTheRunOnItsSpring) {
     EXPECT_DOUBLE_EQ(tile->spinnerPresence(), 0);
     EXPECT_FALSE(driver().isTicking());
 
-    tile->click();
+    QuorvelTest::UserInput::click(tile);
+    QuorvelTest::UserInput::leaveWindow(tile); // off the tile, its pin does not show
     EXPECT_DOUBLE_EQ(tile->statusChange(), 0) << "Click to run → Running… starts its cross-fade";
     EXPECT_TRUE(tile->spinner()->isVisible());
     frames_->run(0.08);
@@ -305,7 +309,7 @@ TEST_F(ShortcutsToolTest, TileMotionsFollowTheRunOnItsSpring) {
     // Reduce Motion: every state is simply there.
     driver().setReduceMotion(true);
     ShortcutTile* other = tool->tile(QStringLiteral("Focus Mode"));
-    other->click();
+    QuorvelTest::UserInput::click(other);
     EXPECT_DOUBLE_EQ(other->statusChange(), 1);
     EXPECT_DOUBLE_EQ(other->spinnerPresence(), 1);
     EXPECT_DOUBLE_EQ(other->sweep()->presence(), 1);
@@ -328,8 +332,8 @@ TEST_F(ShortcutsToolTest, MotionFramesInEveryLook) {
         ShortcutTile* failing = tool->tile(QStringLiteral("Dark Mode Toggle"));
         ShortcutTile* passing = tool->tile(QStringLiteral("Resize Images"));
         ASSERT_TRUE(failing && passing);
-        failing->click();
-        passing->click();
+        QuorvelTest::UserInput::click(failing);
+        QuorvelTest::UserInput::click(passing);
         frames_->run(0.08);
         QApplication::processEvents();
         bool saved = false;

@@ -8,6 +8,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
@@ -59,6 +60,9 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     const QString first = card->price().text();
     const QString firstPill = card->pill().text();
     EXPECT_EQ(firstPill, "2.84%");
+    // A screen reader (and the test hook) hears the symbol, price and change.
+    EXPECT_EQ(card->accessibleName(), "AAPL");
+    EXPECT_EQ(card->accessibleDescription(), first + ", 2.84%");
 
     *price = 17'455;
     store.refresh(true);
@@ -69,6 +73,7 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     EXPECT_EQ(card->price().previous(), first);
     EXPECT_TRUE(card->pill().isRolling());
     EXPECT_EQ(card->pill().text(), "3.03%");
+    EXPECT_EQ(card->accessibleDescription(), card->price().text() + ", 3.03%");
     frames_->run(0.06);
     tourShot(tool, "motion", "stocks-price-rolling");
     frames_->run(2);
@@ -78,7 +83,14 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     // Editing changes what the cards show; the cards stay, their latest
     // figures at rest.
     const QString latest = card->price().text();
-    store.setEditing(true);
+    // The pencil in the header, clicked as a user would.
+    QWidget* edit = nullptr;
+    for (QWidget* c : QuorvelTest::UserInput::controls(&tool))
+        if (c->accessibleName() == "Edit tickers") edit = c;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toolTip(), "Edit tickers");
+    QuorvelTest::UserInput::click(edit);
+    EXPECT_TRUE(store.editing());
     QApplication::processEvents();
     ASSERT_EQ(tool.cards().size(), 1u);
     EXPECT_FALSE(tool.cards().front()->price().isRolling());

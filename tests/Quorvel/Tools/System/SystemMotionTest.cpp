@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/System/SystemTool.h"
 #include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/StatusTour.h"
 
 #include <QApplication>
@@ -136,6 +137,23 @@ TEST_F(SystemMotion, GaugeFiguresRollOnlyWhenTheWholePercentChanges) {
     EXPECT_TRUE(t.gaugeFigure(0).isRolling());
     EXPECT_EQ(t.gaugeFigure(0).previous(), "0%");
     EXPECT_EQ(t.cpuFigure().text(), "42%");
+    // Each gauge card says its name and figures to a screen reader.
+    const auto described = [&](const QString& name) {
+        for (QWidget* w : t.findChildren<QWidget*>())
+            if (w->accessibleName() == name) return w->accessibleDescription();
+        return QStringLiteral("(no such card)");
+    };
+    EXPECT_TRUE(described("CPU").startsWith("42%, ")) << described("CPU").toStdString();
+    EXPECT_TRUE(described("CPU").contains(" cores, ")) << described("CPU").toStdString();
+    EXPECT_TRUE(described("Memory").contains(" used, of ")) << described("Memory").toStdString();
+    EXPECT_TRUE(described("Disk").startsWith("60%, ")) << described("Disk").toStdString();
+    // The keep-awake pill, painted by its own widget, takes a click at its centre.
+    QWidget* keep = nullptr;
+    for (QWidget* w : t.findChildren<QWidget*>())
+        if (w->accessibleName() == "Keep awake") keep = w;
+    ASSERT_NE(keep, nullptr);
+    QString why;
+    EXPECT_TRUE(QuorvelTest::UserInput::reachable(keep, &why)) << why.toStdString();
     frames_->run(2.0);
 
     const struct {
@@ -154,6 +172,7 @@ TEST_F(SystemMotion, GaugeFiguresRollOnlyWhenTheWholePercentChanges) {
         frames_->run(2.0);
         EXPECT_FALSE(t.gaugeFigure(0).isRolling());
     }
+    EXPECT_TRUE(described("CPU").startsWith("12%, ")) << "the description follows the reading";
     // The ring follows the reading over 0.6 s.
     EXPECT_NEAR(t.gaugeRing(0), 0.12, 1e-9);
     sample(820);

@@ -6,6 +6,8 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterStage.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterTool.h"
 #include "tests/Quorvel/Tools/Teleprompter/TeleprompterFixture.h"
+#include "tests/support/UserInput.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+namespace UserInput = QuorvelTest::UserInput;
 
 class TeleprompterViewsTest : public TeleprompterFixture {
 protected:
@@ -53,13 +56,13 @@ TEST_F(TeleprompterViewsTest, EmptyEditor) {
     EXPECT_TRUE(editor->clearChip()->isHidden());
     EXPECT_FALSE(editor->pasteChip()->isHidden());
     // Paste takes the clipboard's text; then Clear replaces Paste.
-    editor->pasteChip()->click();
+    UserInput::click(editor->pasteChip());
     EXPECT_EQ(store->script(), QStringLiteral("From the clipboard"));
     EXPECT_EQ(editor->textEdit()->toPlainText(), QStringLiteral("From the clipboard"));
     EXPECT_TRUE(editor->pasteChip()->isHidden());
     EXPECT_FALSE(editor->clearChip()->isHidden());
     EXPECT_TRUE(editor->placeholder()->isHidden());
-    editor->clearChip()->click();
+    UserInput::click(editor->clearChip());
     EXPECT_EQ(store->script(), QString());
     // No text on the clipboard: no Paste chip.
     QApplication::clipboard()->clear();
@@ -70,16 +73,18 @@ TEST_F(TeleprompterViewsTest, EmptyEditor) {
 TEST_F(TeleprompterViewsTest, TypingCountsWordsAndPresentShowsTheStage) {
     auto& t = show();
     auto* editor = t.editor();
-    QTest::keyClicks(editor->textEdit(), QStringLiteral("Hello"));
+    // A click into the script gives it the keyboard.
+    UserInput::click(editor->textEdit());
+    UserInput::type(editor, QStringLiteral("Hello"));
     EXPECT_EQ(store->script(), QStringLiteral("Hello"));
     EXPECT_EQ(editor->wordsLabel()->text(), QStringLiteral("word"));
     EXPECT_EQ(editor->estimateLabel()->text(), QStringLiteral("About 1 s on screen"));
-    QTest::keyClicks(editor->textEdit(), QStringLiteral(" world"));
+    UserInput::type(editor, QStringLiteral(" world"));
     EXPECT_EQ(editor->wordCount()->text(), QStringLiteral("2"));
     EXPECT_EQ(editor->wordsLabel()->text(), QStringLiteral("words"));
     ASSERT_TRUE(editor->presentButton()->isEnabled());
     EXPECT_EQ(editor->sizeChip()->valueView()->accessibleDescription(), QStringLiteral("26 pt"));
-    editor->presentButton()->click();
+    UserInput::click(editor->presentButton());
     QApplication::processEvents();
     EXPECT_TRUE(store->playing());
     ASSERT_NE(t.stage(), nullptr);
@@ -108,6 +113,37 @@ TEST_F(TeleprompterViewsTest, ChipLimits) {
     }
 }
 
+// The editor's controls sit on its two cards; a user's clicks reach them
+// there: both steppers step, and a click into the text gives it the keys.
+TEST_F(TeleprompterViewsTest, EditorControlsOnTheCardsTakeRealClicks) {
+    // Showing the editor leaves the keyboard alone; a click on it asks.
+    int requests = 0;
+    KeyboardFocus::setHandler([&](bool take, QWidget*) { requests += take; });
+    auto& t = show();
+    auto* editor = t.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(UserInput::unreachableControls(editor).isEmpty())
+        << UserInput::unreachableControls(editor).join(QStringLiteral("; ")).toStdString();
+    UserInput::click(editor->speedChip()->plusButton());
+    EXPECT_DOUBLE_EQ(store->speed(), 1.25);
+    EXPECT_EQ(requests, 1);
+    KeyboardFocus::setHandler({});
+    UserInput::click(editor->speedChip()->minusButton());
+    UserInput::click(editor->speedChip()->minusButton());
+    EXPECT_DOUBLE_EQ(store->speed(), 0.75);
+    UserInput::click(editor->sizeChip()->plusButton());
+    EXPECT_DOUBLE_EQ(store->fontSize(), 28);
+    UserInput::click(editor->sizeChip()->minusButton());
+    UserInput::click(editor->sizeChip()->minusButton());
+    EXPECT_DOUBLE_EQ(store->fontSize(), 24);
+    // A click on the placeholder lands in the text under it.
+    UserInput::clickAt(editor->placeholder(), editor->placeholder()->rect().center());
+    EXPECT_TRUE(editor->textEdit()->hasFocus());
+    UserInput::type(editor, QStringLiteral("Say it"));
+    EXPECT_EQ(store->script(), QStringLiteral("Say it"));
+}
+
 TEST_F(TeleprompterViewsTest, StageMeasuresTicksOnlyWhilePlayingAndDimsTheBar) {
     defaults->set(TeleprompterStore::kScriptKey, QString(QStringLiteral("word ")).repeated(400));
     makeStore();
@@ -124,20 +160,23 @@ TEST_F(TeleprompterViewsTest, StageMeasuresTicksOnlyWhilePlayingAndDimsTheBar) {
     EXPECT_DOUBLE_EQ(script->progressWidth(), 3); // never thinner than 3 points
     EXPECT_DOUBLE_EQ(script->markerY(), 0.3 * 180 + 0.55 * 26 - 4);
 
-    stage->playButton()->click();
+    UserInput::click(stage->playButton());
     EXPECT_TRUE(store->playing());
     EXPECT_TRUE(script->ticking());
     frames_->run(0.5);
+    EXPECT_DOUBLE_EQ(stage->barOpacity(), 1) << "the pointer is still over the bar";
+    UserInput::hover(script, QPoint(300, 40));
+    frames_->run(0.5);
     EXPECT_NEAR(stage->barOpacity(), 0.55, 1e-6);
     // Space toggles while the stage has the keyboard.
-    QTest::keyClick(stage, Qt::Key_Space);
+    UserInput::key(stage, Qt::Key_Space);
     EXPECT_FALSE(store->playing());
     EXPECT_FALSE(script->ticking());
     frames_->run(0.5);
     EXPECT_DOUBLE_EQ(stage->barOpacity(), 1);
     EXPECT_FALSE(driver().isTicking());
     // A click on the script toggles too.
-    QTest::mouseClick(script, Qt::LeftButton, {}, QPoint(300, 60));
+    UserInput::click(script, QPoint(300, 60));
     EXPECT_TRUE(store->playing());
     // Hidden: no more frames, though the run goes on.
     tool->hide();
@@ -155,12 +194,12 @@ TEST_F(TeleprompterViewsTest, SizeStepsRelayoutAndRescheduleTheEnd) {
     const double before = store->contentHeight();
     const int layouts = script->layouts();
     store->play();
-    t.stage()->sizeChip()->plusButton()->click();
+    UserInput::click(t.stage()->sizeChip()->plusButton());
     EXPECT_EQ(script->layouts(), layouts + 1);
     EXPECT_GT(store->contentHeight(), before);
     EXPECT_TRUE(store->endTimerPending());
     // The edit button leaves the stage.
-    t.stage()->editButton()->click();
+    UserInput::click(t.stage()->editButton());
     QApplication::processEvents();
     EXPECT_TRUE(store->editing());
     EXPECT_NE(t.editor(), nullptr);
@@ -183,12 +222,12 @@ TEST_F(TeleprompterViewsTest, RealClicksSwitchFacesFromTheirOwnButtons) {
     auto& t = show();
     // The button that starts the change belongs to the face that leaves.
     auto* present = t.editor()->presentButton();
-    QTest::mouseClick(present, Qt::LeftButton, {}, present->rect().center());
+    UserInput::click(present);
     QApplication::processEvents();
     ASSERT_NE(t.stage(), nullptr);
     EXPECT_TRUE(store->playing());
     auto* edit = t.stage()->editButton();
-    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    UserInput::click(edit);
     QApplication::processEvents();
     ASSERT_NE(t.editor(), nullptr);
     EXPECT_FALSE(store->playing());
@@ -244,7 +283,7 @@ TEST_F(TeleprompterViewsTest, TypedParagraphsKeepThreePointsBetweenLines) {
 TEST_F(TeleprompterViewsTest, FacesSwitchWithTheirEntrancesAndTheBarFollowsThePointerWithASpring) {
     defaults->set(TeleprompterStore::kScriptKey, QString(QStringLiteral("word ")).repeated(50));
     makeStore();
-    auto& t = show(600, 180);
+    auto& t = show(600, 260);
     EXPECT_FALSE(t.isSwitching()); // the first face is simply there
     if (!t.editor()) {
         store->editScript();
@@ -252,7 +291,7 @@ TEST_F(TeleprompterViewsTest, FacesSwitchWithTheirEntrancesAndTheBarFollowsThePo
         frames_->run(2);
     }
     ASSERT_TRUE(t.editor());
-    t.editor()->presentButton()->click();
+    UserInput::click(t.editor()->presentButton());
     QApplication::processEvents();
     ASSERT_TRUE(t.stage());
     auto* stageMotion = GrabbedTransition::find(t.stage());
@@ -268,16 +307,14 @@ TEST_F(TeleprompterViewsTest, FacesSwitchWithTheirEntrancesAndTheBarFollowsThePo
     // The pointer over the bar lights it with the press spring.
     auto* stage = t.stage();
     EXPECT_NEAR(stage->barOpacity(), 0.55, 1e-6);
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(stage->bar(), &enter);
+    UserInput::hover(stage->bar());
     EXPECT_TRUE(stage->barSpringing());
     frames_->run(0.05);
     EXPECT_GT(stage->barOpacity(), 0.55);
     EXPECT_LT(stage->barOpacity(), 1);
     frames_->run(1);
     EXPECT_NEAR(stage->barOpacity(), 1, 1e-3);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(stage->bar(), &leave);
+    UserInput::hover(stage->scriptView(), QPoint(300, 40));
     frames_->run(1);
     EXPECT_NEAR(stage->barOpacity(), 0.55, 1e-3);
     EXPECT_FALSE(stage->barSpringing());
@@ -299,7 +336,7 @@ TEST_F(TeleprompterViewsTest, FacesSwitchWithTheirEntrancesAndTheBarFollowsThePo
 
     // Reduce Motion: the faces swap at once.
     driver().setReduceMotion(true);
-    t.editor()->presentButton()->click();
+    UserInput::click(t.editor()->presentButton());
     QApplication::processEvents();
     EXPECT_FALSE(t.isSwitching());
     EXPECT_TRUE(GrabbedTransition::find(t.stage()) == nullptr ||
@@ -343,14 +380,14 @@ TEST_F(TeleprompterViewsTest, PlaceholderLinesAreSpacedLikeTheScript) {
 TEST_F(TeleprompterViewsTest, OutgoingFaceFadesOnTheIncomingFacesSpring) {
     defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("one two three four"));
     makeStore();
-    auto& t = show(600, 180);
+    auto& t = show(600, 260);
     if (!t.editor()) {
         store->editScript();
         QApplication::processEvents();
         frames_->run(2);
     }
     ASSERT_TRUE(t.editor());
-    t.editor()->presentButton()->click();
+    UserInput::click(t.editor()->presentButton());
     QApplication::processEvents();
     const LeavingPicture& leaving = t.leavingFace();
     ASSERT_TRUE(leaving.isShowing()) << "the editor's picture stays while it fades";

@@ -7,11 +7,14 @@
 
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+namespace UserInput = QuorvelTest::UserInput;
 using Mode = TimersStore::Mode;
 using QuorvelKit::Date;
 
@@ -120,15 +123,24 @@ TEST_F(TimersToolTest, ToolDrivesTheStoreAndTicksOnlyWhileRunningOnScreen) {
     EXPECT_TRUE(tool.skipButton()->isVisible());
     EXPECT_EQ(tool.skipTitle(), QStringLiteral("Skip to break"));
 
-    QTest::keyClick(&tool, Qt::Key_Space);
+    // A click anywhere in the tool (here on the dial) asks for the keyboard
+    // and gives the tool the focus, so Space reaches it through the window.
+    int requests = 0;
+    KeyboardFocus::setHandler([&](bool take, QWidget*) { requests += take; });
+    UserInput::clickAt(tool.dial(), tool.dial()->rect().center());
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(tool.hasFocus());
+    UserInput::key(&tool, Qt::Key_Space);
     EXPECT_TRUE(store->isRunning());
     EXPECT_EQ(tool.primaryTitle(), QStringLiteral("Pause"));
     EXPECT_TRUE(tool.isTicking());
     clock->advance(1.02);
     EXPECT_EQ(tool.dial()->state().text, QStringLiteral("24:59"));
 
-    tool.skipButton()->click();
+    UserInput::click(tool.skipButton());
     EXPECT_EQ(store->sessions(), 1);
+    EXPECT_EQ(requests, 2) << "a press on a button of the tool asks for the keyboard too";
+    KeyboardFocus::setHandler({});
     EXPECT_EQ(tool.dial()->state().text, QStringLiteral("05:00"));
     EXPECT_EQ(tool.dial()->state().caption, QStringLiteral("Break"));
     EXPECT_EQ(tool.skipTitle(), QStringLiteral("Skip to focus"));
@@ -143,10 +155,10 @@ TEST_F(TimersToolTest, ToolDrivesTheStoreAndTicksOnlyWhileRunningOnScreen) {
     tool.modeChips()->clickChip(1);
     tool.presetChips()->clickChip(3);
     EXPECT_EQ(store->countdownMinutes(), 25);
-    tool.resetButton()->click();
-    tool.resetButton()->click();
+    UserInput::click(tool.resetButton());
+    UserInput::click(tool.resetButton());
     EXPECT_EQ(tool.resetSpins(), 2);
-    tool.minutesStepper()->plusButton()->click();
+    UserInput::click(tool.minutesStepper()->plusButton());
     EXPECT_EQ(store->countdownMinutes(), 26);
     EXPECT_FALSE(tool.presetChips()->selectedIndex());
     store->setCountdownMinutes(1);

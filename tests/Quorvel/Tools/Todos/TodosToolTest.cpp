@@ -110,7 +110,7 @@ TEST_F(TodosToolTest, StarsSectionsAndCounts) {
     EXPECT_EQ(t.sectionTitles(), (QStringList{"To do", "Done"}));
     t.rows()[0]->clickDelete();
     EXPECT_EQ(store->items().size(), 7u);
-    t.clearDoneButton()->click();
+    QuorvelTest::UserInput::click(t.clearDoneButton());
     EXPECT_EQ(store->doneCount(), 0);
     EXPECT_FALSE(t.clearDoneShown());
 }

@@ -1,0 +1,91 @@
+// The forecast's header controls are real controls: a click reaches each,
+// Tab reaches each and Space presses it, and each has a name and a tooltip;
+// the day columns say their day and figures to a screen reader.
+#include "Quorvel/Design/Widgets/HotSpot.h"
+#include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/MotionFixture.h"
+#include "tests/support/NoCities.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WaitFor.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+namespace UI = QuorvelTest::UserInput;
+
+namespace {
+
+QWidget* control(QWidget& root, const QString& name) {
+    for (QWidget* c : UI::controls(&root))
+        if (c->accessibleName() == name) return c;
+    return nullptr;
+}
+
+} // namespace
+
+class WeatherToolInput : public MotionFixture {};
+
+TEST_F(WeatherToolInput, HeaderControlsTakeClicksTabAndSpaceAndDaysDescribeThemselves) {
+    LocalHttpServer server;
+    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
+                 HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
+    NoCities cities;
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
+    defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+    WeatherStore store(defaults, cities);
+    WeatherTool tool(store, Theme::accent(ToolID::weather));
+    tool.resize(640, 230);
+    tool.show();
+    ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
+    QApplication::processEvents();
+    frames_->run(1);
+
+    EXPECT_TRUE(UI::unreachableControls(&tool).isEmpty())
+        << UI::unreachableControls(&tool).join("; ").toStdString();
+    QWidget* place = control(tool, QStringLiteral("Change city"));
+    QWidget* unit = control(tool, QStringLiteral("Switch units"));
+    QWidget* refresh = control(tool, QStringLiteral("Refresh"));
+    ASSERT_TRUE(place && unit && refresh);
+    EXPECT_EQ(place->toolTip(), QStringLiteral("Change city"));
+    EXPECT_EQ(place->accessibleDescription(), QStringLiteral("Oslo"));
+    EXPECT_EQ(unit->toolTip(), QStringLiteral("Switch units"));
+    EXPECT_EQ(unit->accessibleDescription(), QStringLiteral("\u00B0C"));
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Refresh"));
+
+    // The days: one element each, named and valued.
+    QStringList days;
+    for (QWidget* w : tool.findChildren<QWidget*>())
+        if (dynamic_cast<FigureSpot*>(w) && w->isVisible())
+            days << w->accessibleName() + QStringLiteral(": ") + w->accessibleDescription();
+    ASSERT_GE(days.size(), 5) << days.join(" | ").toStdString();
+    EXPECT_TRUE(days.first().startsWith(QStringLiteral("Today: High "))) << days.first().toStdString();
+    EXPECT_TRUE(days.first().contains(QStringLiteral(", low "))) << days.first().toStdString();
+
+    // A click on the pill switches the unit, and every figure follows.
+    UI::click(unit);
+    EXPECT_TRUE(store.useFahrenheit());
+    EXPECT_EQ(unit->accessibleDescription(), QStringLiteral("\u00B0F"));
+
+    // Tab walks to the pill and Space presses it.
+    tool.setFocus();
+    for (int i = 0; i < 6 && QApplication::focusWidget() != unit; ++i)
+        UI::key(&tool, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), unit) << "Tab never reached the unit pill";
+    UI::key(&tool, Qt::Key_Space);
+    EXPECT_FALSE(store.useFahrenheit());
+
+    // The place opens the city prompt.
+    UI::click(place);
+    EXPECT_TRUE(store.editingCity());
+    QApplication::processEvents();
+    EXPECT_EQ(tool.state(), WeatherTool::State::cityPrompt);
+}
