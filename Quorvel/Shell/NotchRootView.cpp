@@ -1,6 +1,7 @@
 #include "Quorvel/Shell/NotchRootView.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/Closed/ClosedEars.h"
+#include "Quorvel/Foundation/FrameMarks.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
@@ -66,6 +67,7 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
     setObjectName("notchRootView");
     setAttribute(Qt::WA_TranslucentBackground);
     stats_.enabled = std::getenv("QUORVEL_FRAME_STATS") != nullptr;
+    FrameMarks::markFirstPaint(this, "notch-frame");
 
     appearance_ = NotchAppearance::of(appearanceInput());
     width_.setValue(appearance_.size.width);
