@@ -237,12 +237,11 @@ void Dock::paintEvent(QPaintEvent*) {
         // The glow is blurred over the disc's own square (and the glow's
         // margin), not the whole dock: it is blurred again on every frame
         // of the glide.
-        glow_.paint(p, disc, Theme::accent(selected_), 7, {},
-                    [disc](QPainter& q) {
-                        q.setBrush(Qt::white);
-                        q.setPen(Qt::NoPen);
-                        q.drawEllipse(disc);
-                    });
+        glow_.paint(p, disc, Theme::accent(selected_), 7, {}, [disc](QPainter& q) {
+            q.setBrush(Qt::white);
+            q.setPen(Qt::NoPen);
+            q.drawEllipse(disc);
+        });
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawEllipse(disc);
