@@ -303,6 +303,10 @@ void NotchRootView::resizeEvent(QResizeEvent*) {
 
 void NotchRootView::paintEvent(QPaintEvent*) {
     const double paintStart = stats_.enabled ? seconds() : 0;
+    if (!drawnOnce_) {
+        drawnOnce_ = true;
+        controller_.firstFrameDrawn();
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body = bodyRect();
