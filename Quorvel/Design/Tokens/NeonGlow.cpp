@@ -26,16 +26,24 @@ std::vector<float> blur(const std::vector<float>& src, int w, int h, double sigm
         k /= sum;
     const size_t width = size_t(w);
     std::vector<float> tmp(src.size(), 0.f), out(src.size(), 0.f);
-    // Across: each output pixel takes the pixels within reach on its row;
-    // the edges see only the pixels that exist.
+    // Across: each output pixel takes the pixels within reach on its row
+    // (the kernel is symmetric: one weight for the pixel `i` left and the
+    // one `i` right); the edges see only the pixels that exist.
     for (int y = 0; y < h; ++y) {
         const float* __restrict row = &src[size_t(y) * width];
         float* __restrict dst = &tmp[size_t(y) * width];
-        for (int i = -reach; i <= reach; ++i) {
-            const float k = kernel[size_t(i + reach)];
-            const int lo = std::max(0, -i), hi = std::min(w, w - i);
-            for (int x = lo; x < hi; ++x)
-                dst[x] += row[x + i] * k;
+        const float k0 = kernel[size_t(reach)];
+        for (int x = 0; x < w; ++x)
+            dst[x] = row[x] * k0;
+        for (int i = 1; i <= reach && i < w; ++i) {
+            const float k = kernel[size_t(reach + i)];
+            for (int x = i; x < w - i; ++x)
+                dst[x] += (row[x - i] + row[x + i]) * k;
+            // Near the edges one of the two lies outside.
+            for (int x = 0; x < std::min(i, w); ++x)
+                if (x + i < w) dst[x] += row[x + i] * k;
+            for (int x = std::max(w - i, i); x < w; ++x)
+                dst[x] += row[x - i] * k;
         }
     }
     // Down: each output row adds the rows within reach, weighted.
