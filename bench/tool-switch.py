@@ -10,7 +10,8 @@ for each click the script prints
   frame;
 - CPU 1 s: the process's CPU time from just before the click until one second
   after it (the switch, its animation and whatever the new tool starts),
-  read from /proc in clock ticks (10 ms).
+  read from /proc in clock ticks (10 ms). The pointer rests on the button
+  for REST seconds first, so its hover and tool tip are not counted.
 
 The first round is each tool's first show in the run, the second a later
 switch. Runs RUNS times (a new application each time) and prints the medians.
@@ -30,6 +31,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from appmarks import App, first_run_done  # noqa: E402
 
 SETTLE = 1.0  # seconds after the click whose CPU counts
+# The pointer rests on the button this long before the click, so the
+# button's hover and its tool tip (shown after 0.7 s) are over and are not
+# counted as the switch's work.
+REST = 1.2
 
 
 def xdotool(*args):
@@ -93,7 +98,7 @@ def one_run(binary, buttons):
         for round_ in ("first", "later"):
             for title, x, y in order:
                 xdotool("mousemove", str(x), str(y))
-                time.sleep(0.3)
+                time.sleep(REST)
                 count = app.mark_count()
                 cpu_before = app.cpu_seconds()
                 clicked = time.monotonic()
