@@ -11,9 +11,7 @@ Usage: tests/harness/with-session bench/app-startup.py BUILD_DIR [RUNS]
 """
 import os
 import statistics
-import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
