@@ -71,6 +71,7 @@ AppDelegate::LaunchSteps AppDelegate::defaultLaunchSteps(AppStores& stores, Notc
         keys.toggle = [&notch] { notch.toggle(); };
         keys.escape = [&notch] { notch.handleEscape(); };
     };
+    steps.whenNotchShown = [&notch](std::function<void()> then) { notch.whenShown(std::move(then)); };
     steps.registerHotkey = [&stores] {
         auto& settings = stores.settings;
         AppHotkey& hotkey = stores.hotkey();
@@ -139,6 +140,20 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (step) step();
     };
     run(steps_.startNotchController);
+    if (steps_.whenNotchShown) {
+        QPointer<AppDelegate> self(this);
+        steps_.whenNotchShown([self] {
+            if (self) self->afterNotchShown();
+        });
+    } else {
+        afterNotchShown();
+    }
+}
+
+void AppDelegate::afterNotchShown() {
+    auto run = [](const std::function<void()>& step) {
+        if (step) step();
+    };
     run(steps_.registerHotkey);
     run(steps_.startTools);
     run(steps_.startAgentAlerts);
@@ -331,7 +346,11 @@ int runApplication(int& argc, char** argv) {
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     VoiceWiring::startProbe(*stores, *notch);
     // This start's own URLs, once the launch sequence has run.
-    if (!urls.isEmpty()) QTimer::singleShot(0, &delegate, [&urlIntake, urls] { urlIntake.deliver(urls); });
+    // (The delegate asks the notch first, so its steps run before these.)
+    if (!urls.isEmpty())
+        QTimer::singleShot(0, &delegate, [notch, &urlIntake, urls] {
+            notch->whenShown([&urlIntake, urls] { urlIntake.deliver(urls); });
+        });
     return app.exec();
 }
 

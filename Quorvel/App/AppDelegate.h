@@ -33,9 +33,13 @@ public:
     // own and never stop the sequence.
     struct LaunchSteps {
         std::function<void()> startNotchController; // monitors, screen observer, first layout
-        std::function<void()> registerHotkey;       // Ctrl+Alt+Super+Space when the setting is on
-        std::function<void()> startTools;           // every tool's launch step, in tool-list order
-        std::function<void()> startAgentAlerts;     // relayed events, hook repair, limit watch
+        // Runs its argument once the closed notch is on screen; the steps
+        // below wait for it, so nothing the closed notch does not need
+        // delays its first frame. Empty: they follow at once.
+        std::function<void(std::function<void()> then)> whenNotchShown;
+        std::function<void()> registerHotkey;   // Ctrl+Alt+Super+Space when the setting is on
+        std::function<void()> startTools;       // every tool's launch step, in tool-list order
+        std::function<void()> startAgentAlerts; // relayed events, hook repair, limit watch
         std::function<void()> startUpdater;
         std::function<void()> buildStatusItem;
         std::function<void(int step)> showOnboarding; // when "didOnboard" is not true
@@ -53,13 +57,16 @@ public:
     AppDelegate(AppStores& stores, NotchController& notch, OnboardingWindowController& onboarding,
                 WhatsNewWindowController& whatsNew, QObject* parent = nullptr);
 
-    // The launch sequence; runs once, later calls do nothing.
+    // The launch sequence; runs once, later calls do nothing. The steps
+    // after the notch's start run when the notch is shown.
     void applicationDidFinishLaunching();
 
     // "didOnboard" holds true: absent or any other value means not yet.
     static bool didOnboard(const UserDefaults& defaults);
 
 private:
+    void afterNotchShown();
+
     LaunchSteps steps_;
     UserDefaults& defaults_;
     bool launched_ = false;

@@ -24,6 +24,38 @@ NotchController::NotchController(std::unique_ptr<NotchPlatform> platform, Stores
 NotchController::~NotchController() {
     cancelHover();
     cancelClose();
+    if (whenShownWork_) whenShownWork_->cancel();
+}
+
+void NotchController::whenShown(std::function<void()> then) {
+    if (!then) return;
+    whenShown_.push_back(std::move(then));
+    // Shown already, or nothing to show on: the next turn. Otherwise the
+    // first frame calls, or the wait runs out.
+    runWhenShownAfter(shown_ || !platform_->hasWindow() ? 0 : kFirstFrameWait);
+}
+
+void NotchController::firstFrameDrawn() {
+    if (shown_) return;
+    shown_ = true;
+    // The next turn: after this paint has been flushed to the display.
+    if (!whenShown_.empty()) runWhenShownAfter(0);
+}
+
+void NotchController::runWhenShownAfter(double seconds) {
+    if (whenShownWork_) {
+        if (seconds > 0) return; // already waiting
+        whenShownWork_->cancel();
+    }
+    QPointer<NotchController> self(this);
+    whenShownWork_ = MainQueue::after(seconds, [self] {
+        if (!self) return;
+        self->whenShownWork_.reset();
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(self->whenShown_);
+        for (auto& then : waiting)
+            then();
+    });
 }
 
 void NotchController::start() {

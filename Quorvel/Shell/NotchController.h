@@ -20,7 +20,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 class QWidget;
@@ -64,6 +66,16 @@ public:
     // Once at launch: first layout, then the pointer, Escape and screen
     // monitors.
     void start();
+    // Runs `then` once the closed notch is on screen: on the next turn of
+    // the event loop after its first frame was drawn, so that frame reaches
+    // the display first. Without a screen (no window to draw) it runs on
+    // the next turn; should the first frame never come, after
+    // kFirstFrameWait seconds.
+    void whenShown(std::function<void()> then);
+    static constexpr double kFirstFrameWait = 2.0;
+    // The notch's view drew its first frame (called by the view).
+    void firstFrameDrawn();
+    bool shown() const { return shown_; }
     // Picks the screen, recomputes the sizes and places the window; creates
     // the window the first time a screen is found. No screen: nothing.
     void layout();
@@ -161,6 +173,10 @@ private:
     std::optional<PressSaw> pressSaw_;
     QPointer<NotchCardSource> voice_;
     QPointer<NotchCardSource> alerts_;
+    bool shown_ = false;
+    std::vector<std::function<void()>> whenShown_;
+    WorkHandle whenShownWork_;
+    void runWhenShownAfter(double seconds);
     // Ask the geometry for a simulated camera notch on screens without one.
     static constexpr bool kSimulate = false;
 };

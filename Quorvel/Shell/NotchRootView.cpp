@@ -1,6 +1,7 @@
 #include "Quorvel/Shell/NotchRootView.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/Closed/ClosedEars.h"
+#include "Quorvel/Foundation/FrameMarks.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
@@ -66,6 +67,7 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
     setObjectName("notchRootView");
     setAttribute(Qt::WA_TranslucentBackground);
     stats_.enabled = std::getenv("QUORVEL_FRAME_STATS") != nullptr;
+    FrameMarks::markFirstPaint(this, "notch-frame");
 
     appearance_ = NotchAppearance::of(appearanceInput());
     width_.setValue(appearance_.size.width);
@@ -301,6 +303,10 @@ void NotchRootView::resizeEvent(QResizeEvent*) {
 
 void NotchRootView::paintEvent(QPaintEvent*) {
     const double paintStart = stats_.enabled ? seconds() : 0;
+    if (!drawnOnce_) {
+        drawnOnce_ = true;
+        controller_.firstFrameDrawn();
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body = bodyRect();

@@ -86,6 +86,7 @@ private:
     NotchController& controller_;
     NotchState& state_;
     NotchAppearance appearance_;
+    bool drawnOnce_ = false; // the controller hears of the first frame
 
     SpringValue width_;
     SpringValue height_;

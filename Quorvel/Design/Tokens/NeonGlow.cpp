@@ -10,7 +10,9 @@ namespace Quorvel {
 namespace {
 
 // A separable Gaussian blur of an alpha plane; a shadow's radius is about
-// two standard deviations.
+// two standard deviations. Both passes walk the plane row by row, so the
+// inner loops run over neighbouring floats (the compiler vectorises them):
+// a glide or a breathing outline blurs again on every frame.
 std::vector<float> blur(const std::vector<float>& src, int w, int h, double sigma) {
     if (sigma <= 0.05) return src;
     const int reach = std::max(1, int(std::ceil(sigma * 3)));
@@ -22,32 +24,45 @@ std::vector<float> blur(const std::vector<float>& src, int w, int h, double sigm
     }
     for (float& k : kernel)
         k /= sum;
+    const size_t width = size_t(w);
     std::vector<float> tmp(src.size(), 0.f), out(src.size(), 0.f);
+    // Across: each output pixel takes the pixels within reach on its row
+    // (the kernel is symmetric: one weight for the pixel `i` left and the
+    // one `i` right); the edges see only the pixels that exist.
     for (int y = 0; y < h; ++y) {
-        const float* row = &src[size_t(y) * size_t(w)];
-        float* dst = &tmp[size_t(y) * size_t(w)];
-        for (int x = 0; x < w; ++x) {
-            float acc = 0;
-            const int lo = std::max(0, x - reach), hi = std::min(w - 1, x + reach);
-            for (int i = lo; i <= hi; ++i)
-                acc += row[i] * kernel[size_t(i - x + reach)];
-            dst[x] = acc;
+        const float* __restrict row = &src[size_t(y) * width];
+        float* __restrict dst = &tmp[size_t(y) * width];
+        const float k0 = kernel[size_t(reach)];
+        for (int x = 0; x < w; ++x)
+            dst[x] = row[x] * k0;
+        for (int i = 1; i <= reach && i < w; ++i) {
+            const float k = kernel[size_t(reach + i)];
+            for (int x = i; x < w - i; ++x)
+                dst[x] += (row[x - i] + row[x + i]) * k;
+            // Near the edges one of the two lies outside.
+            for (int x = 0; x < std::min(i, w); ++x)
+                if (x + i < w) dst[x] += row[x + i] * k;
+            for (int x = std::max(w - i, i); x < w; ++x)
+                dst[x] += row[x - i] * k;
         }
     }
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) {
-            float acc = 0;
-            const int lo = std::max(0, y - reach), hi = std::min(h - 1, y + reach);
-            for (int i = lo; i <= hi; ++i)
-                acc += tmp[size_t(i) * size_t(w) + size_t(x)] * kernel[size_t(i - y + reach)];
-            out[size_t(y) * size_t(w) + size_t(x)] = acc;
+    // Down: each output row adds the rows within reach, weighted.
+    for (int y = 0; y < h; ++y) {
+        float* __restrict dst = &out[size_t(y) * width];
+        const int lo = std::max(0, y - reach), hi = std::min(h - 1, y + reach);
+        for (int r = lo; r <= hi; ++r) {
+            const float k = kernel[size_t(r - y + reach)];
+            const float* __restrict row = &tmp[size_t(r) * width];
+            for (size_t x = 0; x < width; ++x)
+                dst[x] += row[x] * k;
         }
     }
     return out;
 }
 
-// The two shadows of what `mask` covers, outer first and the inner one over it.
-QImage renderGlow(const QImage& mask, const std::vector<NeonGlow::Shadow>& list, double ratio) {
+// The coverage of `mask` blurred for both shadows: the outer one's plane
+// first, then the inner one's.
+NeonGlow::Planes blurPlanes(const QImage& mask, const std::vector<NeonGlow::Shadow>& list, double ratio) {
     const int w = mask.width(), h = mask.height();
     std::vector<float> alpha(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
@@ -55,30 +70,49 @@ QImage renderGlow(const QImage& mask, const std::vector<NeonGlow::Shadow>& list,
         for (int x = 0; x < w; ++x)
             alpha[size_t(y) * size_t(w) + size_t(x)] = float(qAlpha(line[x])) / 255.f;
     }
+    NeonGlow::Planes planes;
+    planes.width = w;
+    planes.height = h;
+    planes.outer = blur(alpha, w, h, list[1].radius / 2 * ratio);
+    planes.inner = blur(alpha, w, h, list[0].radius / 2 * ratio);
+    return planes;
+}
+
+// 0…1 (never below 0 here) to 0…255, rounded half up; the same as
+// std::lround for these values, without a call per channel.
+int byte(float v) {
+    return int(std::min(1.f, v) * 255 + 0.5f);
+}
+
+// The two shadows in their colours, outer first and the inner one over it
+// ("source over").
+QImage colourPlanes(const NeonGlow::Planes& planes, const std::vector<NeonGlow::Shadow>& list) {
+    const int w = planes.width, h = planes.height;
     QImage glow(w, h, QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
-    // Outer shadow first, then the inner one over it ("source over").
-    std::vector<float> planes[2];
-    for (int i = 0; i < 2; ++i)
-        planes[i] = blur(alpha, w, h, list[size_t(1 - i)].radius / 2 * ratio);
     const QColor outer = list[1].color, inner = list[0].color;
+    const float oa = float(outer.alphaF()), ia = float(inner.alphaF());
+    const float orr = float(outer.redF()), og = float(outer.greenF()), ob = float(outer.blueF());
+    const float ir = float(inner.redF()), ig = float(inner.greenF()), ib = float(inner.blueF());
     for (int y = 0; y < h; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(glow.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y) * size_t(w) + size_t(x);
-            const float ao = planes[0][i] * float(outer.alphaF());
-            const float ai = planes[1][i] * float(inner.alphaF());
+            const float ao = planes.outer[i] * oa;
+            const float ai = planes.inner[i] * ia;
             const float a = ai + ao * (1 - ai);
             if (a <= 0) continue;
-            const float r = float(inner.redF()) * ai + float(outer.redF()) * ao * (1 - ai);
-            const float g = float(inner.greenF()) * ai + float(outer.greenF()) * ao * (1 - ai);
-            const float b = float(inner.blueF()) * ai + float(outer.blueF()) * ao * (1 - ai);
-            line[x] =
-                qRgba(int(std::lround(std::min(1.f, r) * 255)), int(std::lround(std::min(1.f, g) * 255)),
-                      int(std::lround(std::min(1.f, b) * 255)), int(std::lround(std::min(1.f, a) * 255)));
+            const float r = ir * ai + orr * ao * (1 - ai);
+            const float g = ig * ai + og * ao * (1 - ai);
+            const float b = ib * ai + ob * ao * (1 - ai);
+            line[x] = qRgba(byte(r), byte(g), byte(b), byte(a));
         }
     }
     return glow;
+}
+
+QImage renderGlow(const QImage& mask, const std::vector<NeonGlow::Shadow>& list, double ratio) {
+    return colourPlanes(blurPlanes(mask, list, ratio), list);
 }
 
 } // namespace
@@ -100,11 +134,11 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
     const auto list = shadows(color, radius, Theme::current());
     if (list.empty() || radius <= 0 || bounds.isEmpty()) return;
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const bool fresh = !cached_.isNull() && cachedBounds_ == bounds && cachedColor_ == color &&
-                       cachedRadius_ == radius && cachedRatio_ == ratio && cachedKey_ == shapeKey;
+    const bool sameShape = !planes_.outer.empty() && cachedBounds_ == bounds && cachedRadius_ == radius &&
+                           cachedRatio_ == ratio && cachedKey_ == shapeKey;
     const double margin = std::ceil(radius * 1.6);
     const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
-    if (!fresh) {
+    if (!sameShape) {
         const int w = std::max(1, int(std::ceil(area.width() * ratio)));
         const int h = std::max(1, int(std::ceil(area.height() * ratio)));
         QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -116,15 +150,22 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
             mp.translate(-area.topLeft());
             paintShape(mp);
         }
-        QImage glow = renderGlow(mask, list, ratio);
-        glow.setDevicePixelRatio(ratio);
-        cached_ = std::move(glow);
+        planes_ = blurPlanes(mask, list, ratio);
         cachedBounds_ = bounds;
-        cachedColor_ = color;
         cachedRadius_ = radius;
         cachedRatio_ = ratio;
         cachedKey_ = std::move(shapeKey);
+        cached_ = QImage();
         ++renders_;
+    }
+    // A new colour alone (a fade, a colour glide) only colours the blurred
+    // planes again.
+    if (cached_.isNull() || cachedColor_ != color) {
+        QImage glow = colourPlanes(planes_, list);
+        glow.setDevicePixelRatio(ratio);
+        cached_ = std::move(glow);
+        cachedColor_ = color;
+        if (sameShape) ++renders_;
     }
     painter.drawImage(area.topLeft(), cached_);
 }

@@ -3,7 +3,8 @@
 // inner one at 0.75 opacity with half the radius, the outer one at 0.35
 // with the full radius. Under the other looks nothing at all is drawn.
 // The blurred image is cached per widget and rebuilt only when the shape,
-// colour, radius or pixel ratio change, never per frame at rest.
+// colour, radius or pixel ratio change, never per frame at rest; a new
+// colour alone reuses the blur and only colours it again.
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
@@ -34,8 +35,17 @@ public:
     void paint(QPainter& painter, const QRectF& bounds, const QColor& color, double radius,
                std::vector<double> shapeKey, const std::function<void(QPainter&)>& paintShape);
 
-    // How many times the blurred image was built (for tests).
+    // How many times the glow's image was built (for tests): a new shape
+    // blurs again, a new colour only colours the blurred planes again.
     int renders() const { return renders_; }
+
+    // The coverage blurred for each of the two shadows, one float a pixel.
+    struct Planes {
+        int width = 0;
+        int height = 0;
+        std::vector<float> outer;
+        std::vector<float> inner;
+    };
 
     // One soft shadow of `color` around what `mask` covers (its alpha
     // only), blurred to `radius` points at `ratio` pixels a point; the
@@ -43,6 +53,7 @@ public:
     static QImage softShadow(const QImage& mask, const QColor& color, double radius, double ratio);
 
 private:
+    Planes planes_;
     QImage cached_;
     QRectF cachedBounds_;
     QColor cachedColor_;

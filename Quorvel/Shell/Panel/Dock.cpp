@@ -234,12 +234,14 @@ void Dock::paintEvent(QPaintEvent*) {
         }
         const QRectF disc(centre->x() - DockIcon::kSide / 2, centre->y() - DockIcon::kSide / 2,
                           DockIcon::kSide, DockIcon::kSide);
-        glow_.paint(p, QRectF(rect()), Theme::accent(selected_), 7, {disc.x(), disc.y()},
-                    [disc](QPainter& q) {
-                        q.setBrush(Qt::white);
-                        q.setPen(Qt::NoPen);
-                        q.drawEllipse(disc);
-                    });
+        // The glow is blurred over the disc's own square (and the glow's
+        // margin), not the whole dock: it is blurred again on every frame
+        // of the glide.
+        glow_.paint(p, disc, Theme::accent(selected_), 7, {}, [disc](QPainter& q) {
+            q.setBrush(Qt::white);
+            q.setPen(Qt::NoPen);
+            q.drawEllipse(disc);
+        });
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawEllipse(disc);

@@ -1,4 +1,5 @@
 #include "Quorvel/Shell/Panel/ToolContent.h"
+#include "Quorvel/Foundation/FrameMarks.h"
 #include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 
@@ -11,6 +12,9 @@ ToolContentHost::ToolContentHost(NotchState& state, const ToolRegistry& tools, Q
 }
 
 void ToolContentHost::rebuild() {
+    const std::string_view raw = QuorvelKit::raw(state_.tool());
+    const QString tool = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+    FrameMarks::mark("tool-switch", tool);
     if (current_) {
         // Hidden first, so the old view leaves its viewer counts before the
         // new one enters.
@@ -18,6 +22,7 @@ void ToolContentHost::rebuild() {
         delete current_;
     }
     current_ = tools_.makeView(state_.tool(), this);
+    FrameMarks::markFirstPaint(current_, "tool-frame", tool);
     current_->setGeometry(rect());
     current_->show();
 }

@@ -88,7 +88,9 @@ protected:
         const QRectF outline(c.x() - 73, c.y() - 52, 146, 104);
         QPen dots(Theme::withOpacity(accent_, 0.22 + (0.5 - 0.22) * b), 3, Qt::CustomDashLine, Qt::RoundCap);
         dots.setDashPattern({2.0 / 3, 7.0 / 3});
-        glow_.paint(p, QRectF(rect()), Theme::withOpacity(accent_, 0.2 + 0.4 * b), 10, {b}, [&](QPainter& g) {
+        // Only the glow's colour breathes: the outline keeps its shape, so
+        // the blur is made once.
+        glow_.paint(p, QRectF(rect()), Theme::withOpacity(accent_, 0.2 + 0.4 * b), 10, {}, [&](QPainter& g) {
             QPen pen = dots;
             pen.setColor(Qt::white);
             g.setPen(pen);

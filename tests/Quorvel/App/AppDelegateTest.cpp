@@ -38,6 +38,29 @@ TEST(AppDelegate, LaunchRunsTheStepsInOrderOnceAndOnboardsNewUsers) {
                                              "statusItem", "onboarding 0", "whatsNew"}));
 }
 
+// Nothing the closed notch does not need runs before it is on screen: the
+// hot key, the tools' launch steps, the alerts, the updater, the tray item
+// and the first-run windows wait until the notch says it was shown.
+TEST(AppDelegate, TheStepsAfterTheNotchWaitUntilItIsShown) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.set(QStringLiteral("didOnboard"), true);
+    std::vector<std::string> log;
+    auto steps = recordingSteps(log);
+    std::function<void()> shown;
+    steps.whenNotchShown = [&](std::function<void()> then) {
+        log.emplace_back("asks to hear when shown");
+        shown = std::move(then);
+    };
+    AppDelegate delegate(steps, defaults);
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(log, (std::vector<std::string>{"notch", "asks to hear when shown"}));
+    ASSERT_TRUE(shown);
+    shown();
+    EXPECT_EQ(log, (std::vector<std::string>{"notch", "asks to hear when shown", "hotkey", "tools",
+                                             "agentAlerts", "updater", "statusItem", "whatsNew"}));
+}
+
 TEST(AppDelegate, OnboardingOnlyWhenDidOnboardIsNotTrue) {
     struct Case {
         const char* name;

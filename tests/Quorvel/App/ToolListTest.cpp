@@ -99,6 +99,22 @@ TEST_F(ToolListTest, TheAIUsageCardReadsTheApplicationsStore) {
     EXPECT_EQ(stores->aiUsage().visible(), counted - 1) << "Home counted itself as a viewer while shown";
 }
 
+// Putting the tools together and running their launch steps builds no
+// view: each tool's view is made the first time the panel shows it.
+TEST_F(ToolListTest, NoToolViewIsBuiltBeforeItIsFirstShown) {
+    const QWidgetList before = QApplication::allWidgets();
+    stores->tools().feedEars(stores->ears());
+    stores->tools().launchAll();
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::allWidgets())
+        EXPECT_TRUE(before.contains(w)) << "built at launch: " << w->metaObject()->className();
+    for (const ToolModule& module : stores->tools().modules()) {
+        SCOPED_TRACE(std::string(QuorvelKit::raw(module.id)));
+        std::unique_ptr<QWidget> view(stores->tools().makeView(module.id, nullptr));
+        EXPECT_FALSE(before.contains(view.get()));
+    }
+}
+
 TEST_F(ToolListTest, ACardTapShowsItsToolInTheOpenPanel) {
     make({W::aiUsage});
     ASSERT_FALSE(controller->state().open());

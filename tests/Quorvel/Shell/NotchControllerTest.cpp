@@ -102,6 +102,52 @@ TEST_F(NotchControllerTest, FirstLayoutSizesTheNotchAndPlacesOneWindowAtTheTopCe
     EXPECT_EQ(controller->hotZone(), (Rect{527, 864, 386, 36}));
 }
 
+// What waits for the notch runs on the turn after its first frame (so the
+// frame reaches the display first), once; later askers run on the next turn.
+TEST_F(NotchControllerTest, WhatWaitsForTheNotchRunsAfterItsFirstFrame) {
+    std::vector<std::string> log;
+    controller->whenShown([&] { log.emplace_back("first"); });
+    controller->whenShown([&] { log.emplace_back("second"); });
+    clock->advance(1.0);
+    EXPECT_TRUE(log.empty()) << "nothing before the first frame";
+    controller->firstFrameDrawn();
+    EXPECT_TRUE(log.empty()) << "not inside the paint";
+    clock->advance(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    controller->firstFrameDrawn(); // a later frame calls nothing again
+    clock->advance(5);
+    EXPECT_EQ(log.size(), 2u);
+
+    controller->whenShown([&] { log.emplace_back("later"); });
+    EXPECT_EQ(log.size(), 2u);
+    clock->advance(0);
+    EXPECT_EQ(log.back(), "later");
+}
+
+// A notch that never draws (a window the display never exposes) or has no
+// screen at all holds nothing back for long.
+TEST_F(NotchControllerTest, WhatWaitsForTheNotchIsNotHeldForeverWithoutAFrame) {
+    int ran = 0;
+    controller->whenShown([&] { ++ran; });
+    clock->advance(NotchController::kFirstFrameWait - 0.1);
+    EXPECT_EQ(ran, 0);
+    clock->advance(0.1);
+    EXPECT_EQ(ran, 1);
+    controller->firstFrameDrawn();
+    clock->advance(1);
+    EXPECT_EQ(ran, 1);
+
+    auto fake = std::make_unique<FakePlatform>();
+    fake->screenList.clear();
+    NotchTestStores headlessStores;
+    NotchController headless(std::move(fake), headlessStores());
+    headless.start();
+    int headlessRan = 0;
+    headless.whenShown([&] { ++headlessRan; });
+    clock->advance(0);
+    EXPECT_EQ(headlessRan, 1) << "no window to draw: the next turn";
+}
+
 TEST_F(NotchControllerTest, ScreenChoiceFollowsTheDisplaySetting) {
     ScreenDescription notched = external;
     notched.safeAreaTop = 32;

@@ -58,9 +58,11 @@ protected:
 };
 
 TEST_F(NotchRootViewTest, ClosedNotchIsABlackBodyAtTheTopCentre) {
+    EXPECT_FALSE(controller->shown());
     EXPECT_EQ(view->bodyRect(), QRectF(280, 0, 190, 30));
     EXPECT_EQ(view->shape(), (NotchShape{6, 12}));
     const QImage image = render();
+    EXPECT_TRUE(controller->shown()) << "the first frame tells the controller";
     EXPECT_EQ(image.pixelColor(375, 15), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(375, 40).alpha(), 0); // below the notch: nothing
     EXPECT_EQ(image.pixelColor(200, 5).alpha(), 0);  // beside it: nothing

@@ -136,3 +136,29 @@ TEST(NeonGlow, PaintsAroundTheShapeAndCachesIt) {
     render(glow, {14}, 14);
     EXPECT_EQ(glow.renders(), 2);
 }
+
+// A fade or a colour glide changes only the glow's colour: the cached blur
+// is coloured again, and the picture is the one a fresh glow of that colour
+// paints, never the old colour's.
+TEST(NeonGlow, ANewColourAloneGivesTheFreshGlowOfThatColour) {
+    Testing::LookGuard guard(Theme::current());
+    Theme::setCurrent(ThemeStyle::neon);
+    auto render = [](NeonGlow& glow, const QColor& colour) {
+        QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        glow.paint(p, QRectF(20, 20, 20, 20), colour, 8, {},
+                   [](QPainter& gp) { gp.fillRect(QRectF(24, 24, 12, 12), Qt::black); });
+        return img;
+    };
+    const QColor green(0x39, 0xFF, 0x88), pink(0xFF, 0x2D, 0x95);
+    NeonGlow reused;
+    render(reused, green);
+    const QImage recoloured = render(reused, pink);
+    EXPECT_EQ(reused.renders(), 2) << "a new picture for the new colour";
+    NeonGlow fresh;
+    EXPECT_EQ(recoloured, render(fresh, pink));
+    EXPECT_NE(recoloured, render(fresh, green));
+    // Back to the first colour.
+    EXPECT_EQ(render(reused, green), render(fresh, green));
+}
