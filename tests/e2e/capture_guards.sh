@@ -19,6 +19,8 @@ data="$XDG_DATA_HOME/Quorvel"
 name=capture_guards
 # shellcheck source=lib/hook_texts.bash
 source "$(dirname "$0")/lib/hook_texts.bash"
+# shellcheck source=lib/emoji_grid.bash
+source "$(dirname "$0")/lib/emoji_grid.bash"
 
 # Files and bytes under a folder (0 0 when it does not exist).
 measure() {
@@ -70,14 +72,7 @@ click_on "Search emoji"
 sleep 0.5
 xdotool type --delay 60 -- "rocket"
 wait_for 50 "RESULTS 1" || fail "searching rocket did not find one emoji"
-# The grid's first cell: columns at least 38 wide, 2 apart, centred, below
-# the results label.
-read -r _ ly _ lh <<<"$(place_of "RESULTS 1")"
-read -r gx _ gw _ <<<"$(place_of "Emoji	")"
-cell=$(awk -v w="$gw" 'BEGIN { n = int((w + 2) / 40); if (n < 1) n = 1; cw = (w - 2 * (n - 1)) / n;
-  if (cw > 46) cw = 46; if (cw < 38) cw = 38; total = n * cw + (n - 1) * 2; left = (w - total) / 2;
-  if (left < 0) left = 0; print int(left + cw / 2) }')
-click_at $((gx + cell)) $((ly + lh + 4 + 19))
+click_first_result "RESULTS 1"
 sleep 0.5
 clip=$(xclip -o -selection clipboard)
 [ "$clip" = "🚀" ] || fail "the clipboard holds '$clip'"
