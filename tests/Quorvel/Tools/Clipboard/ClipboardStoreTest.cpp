@@ -2,6 +2,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/PalettePicture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QBuffer>

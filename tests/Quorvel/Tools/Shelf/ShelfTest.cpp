@@ -5,6 +5,7 @@
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/PalettePicture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
 
