@@ -3,6 +3,7 @@
 // that follows. The counts of the footer are made off the main thread; the
 // second figure is how long they take to catch up with a change.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/quick-note-key
+#include "bench/QtBenchmarkMain.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
@@ -101,10 +102,5 @@ BENCHMARK(countsCatchUpIn4MBNote)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The File Shelf holding 10,000 items: how long the tool takes to show
 // them, how much memory that costs, and one scroll step through the grid.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/shelf-tiles
+#include "bench/QtBenchmarkMain.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
@@ -102,10 +103,5 @@ BENCHMARK(scrollStepThroughTenThousand)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // re-layout after a text-size step, and counts the timer wake-ups of a
 // paused stage over a second of idle event loop (there must be none).
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/teleprompter-stage
+#include "bench/QtBenchmarkMain.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -126,10 +127,5 @@ BENCHMARK(pausedWakeups)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

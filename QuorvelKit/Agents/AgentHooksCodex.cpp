@@ -58,33 +58,10 @@ bool isNotifyKey(std::string_view line) {
     return t.starts_with("notify") && UnicodeText::trimmedSpaces(t.substr(6)).starts_with('=');
 }
 
-// How many more brackets a line opens than it closes, outside strings and
-// comments.
-int bracketBalance(std::string_view line) {
-    int balance = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quote) {
-            if (c == '\\' && quote == '"')
-                ++i;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '#') break;
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '[')
-            ++balance;
-        else if (c == ']')
-            --balance;
-    }
-    return balance;
-}
-
-// The line without its comment (a "#" outside strings).
-std::string_view withoutComment(std::string_view line) {
+// Hands each character of the line outside strings to `visit`, up to its
+// comment (a "#" outside strings); returns where that comment starts, or
+// the line's length.
+template <typename Visit> std::size_t scanOutsideStrings(std::string_view line, Visit visit) {
     char quote = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
@@ -96,10 +73,30 @@ std::string_view withoutComment(std::string_view line) {
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '#') {
-            return line.substr(0, i);
+            return i;
+        } else {
+            visit(c);
         }
     }
-    return line;
+    return line.size();
+}
+
+// How many more brackets a line opens than it closes, outside strings and
+// comments.
+int bracketBalance(std::string_view line) {
+    int balance = 0;
+    scanOutsideStrings(line, [&](char c) {
+        if (c == '[')
+            ++balance;
+        else if (c == ']')
+            --balance;
+    });
+    return balance;
+}
+
+// The line without its comment (a "#" outside strings).
+std::string_view withoutComment(std::string_view line) {
+    return line.substr(0, scanOutsideStrings(line, [](char) {}));
 }
 
 bool startsWithNotify(std::string_view line) {

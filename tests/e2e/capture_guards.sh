@@ -14,98 +14,13 @@ out="$tour/capture-guards"
 mkdir -p "$out"
 
 : "${HOME:?}" "${XDG_CONFIG_HOME:?}" "${XDG_DATA_HOME:?}"
-defaults="$XDG_CONFIG_HOME/Quorvel/defaults.json"
 data="$XDG_DATA_HOME/Quorvel"
 
-read -r width _ < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
-cx=$((width / 2))
-# xdotool's absolute move is a warp no input device reports; the one-pixel
-# step after it is real motion, as a mouse would make.
-move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
-
-app=""
-hook=""
-texts=""
-clip_owner=""
-stop_app() {
-  if [ -n "$app" ]; then
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-  fi
-  app=""
-  [ -n "$hook" ] && rm -rf "$hook"
-  hook=""
-}
-cleanup() {
-  stop_app
-  if [ -n "$clip_owner" ]; then kill "$clip_owner" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "capture_guards: $*" >&2
-  [ -n "$texts" ] && [ -f "$texts" ] && cat "$texts" >&2
-  [ -f "$out/e2e.log" ] && sed 's/^/  app: /' "$out/e2e.log" >&2
-  import -window root "$out/e2e-failed.png" || true
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the hook file to hold a line
-# matching the fixed string $2.
-wait_for() {
-  for _ in $(seq 1 "$1"); do
-    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
-    kill -0 "$app" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# The place "x y w h" of the first visible widget whose line starts with $1.
-place_of() {
-  awk -v p="$1" 'index($0, p) == 1' "$texts" | head -1 | sed -n 's/.*	@\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p'
-}
-
-click_at() {
-  move_to "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-}
-
-click_on() {
-  local place
-  place=$(place_of "$1")
-  [ -n "$place" ] || fail "no '$1' on screen"
-  read -r x y w h <<<"$place"
-  click_at $((x + w / 2)) $((y + h / 2))
-}
-
-# Starts quorvel with the defaults file $1 and opens the panel, waiting for
-# the text $2.
-# shellcheck source=lib/first_run.bash
-source "$(dirname "$0")/lib/first_run.bash"
-start_app() {
-  mkdir -p "$(dirname "$defaults")"
-  printf '%s\n' "$1" >"$defaults"
-  first_run_done
-  hook=$(mktemp -d)
-  texts="$hook/visible-texts.txt"
-  QUORVEL_TEST_HOOK_DIR="$hook" "$bin" >>"$out/e2e.log" 2>&1 &
-  app=$!
-  move_to $((cx + 500)) 600
-  sleep 1.5
-  for _ in 1 2 3; do
-    move_to "$cx" 5
-    if wait_for 80 "$2"; then
-      move_to "$cx" 150
-      sleep 1
-      return 0
-    fi
-    move_to $((cx + 500)) 600
-    sleep 0.5
-  done
-  fail "the panel did not show '$2'"
-}
+name=capture_guards
+# shellcheck source=lib/hook_texts.bash
+source "$(dirname "$0")/lib/hook_texts.bash"
+# shellcheck source=lib/emoji_grid.bash
+source "$(dirname "$0")/lib/emoji_grid.bash"
 
 # Files and bytes under a folder (0 0 when it does not exist).
 measure() {
@@ -124,6 +39,7 @@ before=$(measure "$data/Shelf")
 # The folder the shelf lives in, as a file manager copies it.
 printf 'file://%s\r\n' "$XDG_DATA_HOME" | xclip -selection clipboard -t text/uri-list &
 clip_owner=$!
+pids+=("$clip_owner")
 sleep 0.5
 click_on "Paste	"
 wait_for 30 "Can't add a folder that holds the shelf" || fail "no message for a folder that holds the shelf"
@@ -134,7 +50,6 @@ after=$(measure "$data/Shelf")
 wait_for 5 "Drop files here" || fail "the shelf is no longer empty"
 echo "capture_guards: pasting the folder that holds the shelf was refused; the shelf stayed at '$after'"
 kill "$clip_owner" 2>/dev/null || true
-clip_owner=""
 stop_app
 
 # ---- Quick Note: typing shows "Saved" ---------------------------------------
@@ -157,14 +72,7 @@ click_on "Search emoji"
 sleep 0.5
 xdotool type --delay 60 -- "rocket"
 wait_for 50 "RESULTS 1" || fail "searching rocket did not find one emoji"
-# The grid's first cell: columns at least 38 wide, 2 apart, centred, below
-# the results label.
-read -r _ ly _ lh <<<"$(place_of "RESULTS 1")"
-read -r gx _ gw _ <<<"$(place_of "Emoji	")"
-cell=$(awk -v w="$gw" 'BEGIN { n = int((w + 2) / 40); if (n < 1) n = 1; cw = (w - 2 * (n - 1)) / n;
-  if (cw > 46) cw = 46; if (cw < 38) cw = 38; total = n * cw + (n - 1) * 2; left = (w - total) / 2;
-  if (left < 0) left = 0; print int(left + cw / 2) }')
-click_at $((gx + cell)) $((ly + lh + 4 + 19))
+click_first_result "RESULTS 1"
 sleep 0.5
 clip=$(xclip -o -selection clipboard)
 [ "$clip" = "🚀" ] || fail "the clipboard holds '$clip'"

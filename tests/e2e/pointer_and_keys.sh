@@ -13,26 +13,11 @@ tour=$2
 out="$tour/pointer-and-keys"
 mkdir -p "$out"
 : "${HOME:?}" "${XDG_CONFIG_HOME:?}" "${XDG_DATA_HOME:?}"
-defaults="$XDG_CONFIG_HOME/Quorvel/defaults.json"
 
 name=pointer_and_keys
 # shellcheck source=lib/hook_texts.bash
 source "$(dirname "$0")/lib/hook_texts.bash"
 
-# The place "x y w h" of the first visible widget whose line starts with $1.
-place_of() {
-  awk -v p="$1" 'index($0, p) == 1' "$texts" | head -1 | sed -n 's/.*	@\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p'
-}
-click_on() {
-  local place
-  place=$(place_of "$1")
-  [ -n "$place" ] || fail "no '$1' on screen"
-  read -r x y w h <<<"$place"
-  click_at $((x + w / 2)) $((y + h / 2))
-}
-stored() { # the stored value of key $1, as JSON
-  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(d.get(sys.argv[2],{}).get("value"), ensure_ascii=False))' "$defaults" "$1"
-}
 # Waits up to $1 tenths of a second for the command "$2..." to succeed.
 wait_until() {
   local tenths=$1
@@ -44,11 +29,6 @@ wait_until() {
   return 1
 }
 active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null || true)" = "$1" ]; }
-stop_app() {
-  kill "$app" 2>/dev/null || true
-  wait "$app" 2>/dev/null || true
-  rm -f "$texts"
-}
 
 # ---- The teleprompter's editor -----------------------------------------------
 mkdir -p "$(dirname "$defaults")"

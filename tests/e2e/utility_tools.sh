@@ -17,64 +17,12 @@ out="$tour/utility-tools"
 mkdir -p "$out"
 
 : "${HOME:?}" "${XDG_CONFIG_HOME:?}"
-defaults="$XDG_CONFIG_HOME/Quorvel/defaults.json"
 
-read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2]; exit }')
-cx=$((width / 2))
-# xdotool's absolute move is a warp no input device reports; the one-pixel
-# step after it is real motion, as a mouse would make.
-move_to() { xdotool mousemove $(($1 - 1)) "$2" mousemove_relative 1 0; }
-
-app=""
-hook=""
-texts=""
-stop_app() {
-  if [ -n "$app" ]; then
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-  fi
-  app=""
-  [ -n "$hook" ] && rm -rf "$hook"
-  hook=""
-}
-trap stop_app EXIT
-
-fail() {
-  echo "utility_tools: $*" >&2
-  [ -n "$texts" ] && [ -f "$texts" ] && cat "$texts" >&2
-  import -window root "$out/e2e-failed.png" || true
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the hook file to hold a line
-# matching the fixed string $2.
-wait_for() {
-  for _ in $(seq 1 "$1"); do
-    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
-    kill -0 "$app" 2>/dev/null || { cat "$out/e2e.log" >&2 || true; return 1; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# The place "x y w h" of the first visible widget whose line starts with $1.
-place_of() {
-  grep -F -- "$1" "$texts" | head -1 | sed -n 's/.*	@\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p'
-}
-
-click_at() {
-  move_to "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-}
-
-click_on() {
-  local place
-  place=$(place_of "$1")
-  [ -n "$place" ] || fail "no '$1' on screen"
-  read -r x y w h <<<"$place"
-  click_at $((x + w / 2)) $((y + h / 2))
-}
+name=utility_tools
+# shellcheck source=lib/hook_texts.bash
+source "$(dirname "$0")/lib/hook_texts.bash"
+# shellcheck source=lib/emoji_grid.bash
+source "$(dirname "$0")/lib/emoji_grid.bash"
 
 # Typing reaches the notch window once it has the keyboard: the clicked
 # field asks for it, as it does for a user (no focusing by the test).
@@ -82,37 +30,6 @@ type_text() {
   sleep 0.5
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 60 -- "$1"
-}
-
-# Starts quorvel with the defaults file $1 and opens the panel, waiting for
-# the text $2.
-# shellcheck source=lib/first_run.bash
-source "$(dirname "$0")/lib/first_run.bash"
-start_app() {
-  mkdir -p "$(dirname "$defaults")"
-  printf '%s\n' "$1" >"$defaults"
-  first_run_done
-  hook=$(mktemp -d)
-  texts="$hook/visible-texts.txt"
-  QUORVEL_TEST_HOOK_DIR="$hook" "$bin" >>"$out/e2e.log" 2>&1 &
-  app=$!
-  move_to $((cx + 500)) 600
-  sleep 1.5
-  for _ in 1 2 3; do
-    move_to "$cx" 5
-    if wait_for 80 "$2"; then
-      move_to "$cx" 150
-      sleep 1
-      return 0
-    fi
-    move_to $((cx + 500)) 600
-    sleep 0.5
-  done
-  fail "the panel did not show '$2'"
-}
-
-stored() { # the stored value of key $1, as JSON
-  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(d.get(sys.argv[2],{}).get("value"), ensure_ascii=False))' "$defaults" "$1"
 }
 
 # ---- Converter -------------------------------------------------------------
@@ -141,14 +58,7 @@ start_app '{"lastTool": {"type": "string", "value": "emoji"}}' "Search emoji"
 click_on "Search emoji"
 type_text "rocket"
 wait_for 50 "RESULTS 1" || fail "searching rocket did not find one emoji"
-# The grid's first cell: columns at least 38 wide, 2 apart, centred, below
-# the results label.
-read -r lx ly lw lh <<<"$(place_of "RESULTS 1")"
-read -r gx gy gw gh <<<"$(place_of "Emoji	")"
-cell=$(awk -v w="$gw" 'BEGIN { n = int((w + 2) / 40); if (n < 1) n = 1; cw = (w - 2 * (n - 1)) / n;
-  if (cw > 46) cw = 46; if (cw < 38) cw = 38; total = n * cw + (n - 1) * 2; left = (w - total) / 2;
-  if (left < 0) left = 0; print int(left + cw / 2) }')
-click_at $((gx + cell)) $((ly + lh + 4 + 19))
+click_first_result "RESULTS 1"
 sleep 0.8
 clip=$(xclip -o -selection clipboard)
 [ "$clip" = "🚀" ] || fail "the clipboard holds '$clip'"
@@ -203,13 +113,13 @@ click_on "Script	"
 wait_for 30 "Script	Scrolling" || fail "a click did not start the run"
 sleep 1
 t0=$(date +%s.%N)
-shots "$hook/run"
+shots "$work/run"
 t1=$(date +%s.%N)
-convert "$hook/run-1.miff" "$out/e2e-teleprompter-1.png"
-convert "$hook/run-2.miff" "$out/e2e-teleprompter-2.png"
-profile "$hook/run-1.miff" >"$hook/a.txt"
-profile "$hook/run-2.miff" >"$hook/b.txt"
-moved=$(shift_between "$hook/a.txt" "$hook/b.txt")
+convert "$work/run-1.miff" "$out/e2e-teleprompter-1.png"
+convert "$work/run-2.miff" "$out/e2e-teleprompter-2.png"
+profile "$work/run-1.miff" >"$work/a.txt"
+profile "$work/run-2.miff" >"$work/b.txt"
+moved=$(shift_between "$work/a.txt" "$work/b.txt")
 # The captures lie at least the pause (1 s) and at most the whole capture
 # process apart: at 13 points a second the shift must fall between the two.
 span=$(python3 -c "print(round($t1 - $t0, 2))")
@@ -226,9 +136,9 @@ if ! wait_for 20 "Script	Paused"; then
   wait_for 30 "Script	Paused" || fail "the run did not pause"
 fi
 sleep 0.6
-shots "$hook/still"
-profile "$hook/still-1.miff" >"$hook/c.txt"
-profile "$hook/still-2.miff" >"$hook/d.txt"
+shots "$work/still"
+profile "$work/still-1.miff" >"$work/c.txt"
+profile "$work/still-2.miff" >"$work/d.txt"
 import -window root "$out/e2e-teleprompter-paused.png" || true
-cmp -s "$hook/c.txt" "$hook/d.txt" || fail "the paused script moved"
+cmp -s "$work/c.txt" "$work/d.txt" || fail "the paused script moved"
 echo "utility_tools: the paused script stands still"

@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Foundation/AppSupport.h"
 #include "Quorvel/Foundation/AtomicFile.h"
+#include "Quorvel/Foundation/PictureReader.h"
 #include "Quorvel/Foundation/SerialQueue.h"
 #include "Quorvel/Shell/LiveStatus.h"
 
@@ -324,19 +325,8 @@ QImage ClipboardStore::thumbnail(const ClipEntry& entry) {
     QBuffer buffer(&p->bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = thumbnailSize(reader.size());
-    // Decoded in full, then scaled: decoding at a scaled size garbles
-    // palette pictures of few bits. A JPEG scales well while it decodes,
-    // and is the kind that comes large.
-    const bool jpeg = reader.format() == "jpeg";
-    if (jpeg && size.isValid()) reader.setScaledSize(size);
-    QImage image = reader.read();
+    const QImage image = readPictureAt(reader, thumbnailSize(reader.size()));
     if (image.isNull()) return {};
-    if (!jpeg && size.isValid() && image.size() != size)
-        image = image
-                    .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32)
-                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     thumbnails_.insert(entry.id, image);
     return image;
 }

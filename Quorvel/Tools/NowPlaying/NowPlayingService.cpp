@@ -2,6 +2,7 @@
 
 #include "QuorvelKit/IO/FileRead.h"
 #include "QuorvelKit/Media/ArtworkTint.h"
+#include "Quorvel/Foundation/PictureReader.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Foundation/WebGet.h"
 #include "Quorvel/Shell/LiveStatus.h"
@@ -32,11 +33,12 @@ Decoded decode(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kArtworkSide || size.height() > kArtworkSide))
-        reader.setScaledSize(size.scaled(kArtworkSide, kArtworkSide, Qt::KeepAspectRatio));
     // A picture claiming absurd dimensions is refused before it is decoded.
     if (size.isValid() && qint64(size.width()) * size.height() > 100'000'000) return out;
-    QImage image = reader.read();
+    QSize smaller;
+    if (size.isValid() && (size.width() > kArtworkSide || size.height() > kArtworkSide))
+        smaller = size.scaled(kArtworkSide, kArtworkSide, Qt::KeepAspectRatio);
+    QImage image = readPictureAt(reader, smaller);
     if (image.isNull()) return out;
     out.image = image;
     QImage small(QuorvelKit::ArtworkTint::kSide, QuorvelKit::ArtworkTint::kSide,

@@ -265,8 +265,6 @@ SalesTool::SalesTool(SalesModel& model, VisitorsModel& visitors, UserDefaults& d
     auto* leftLayout = new QVBoxLayout(left_);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     card_widget_ = new CardBackground(Theme::accent(ToolID::sales), false, left_);
-    // The surface holds the card's content, so it takes the pointer for it.
-    card_widget_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     card_widget_->setAccessibleName(QStringLiteral("Revenue"));
     auto* cardLayout = new QVBoxLayout(card_widget_);
     cardLayout->setContentsMargins(12, 12, 12, 12);
@@ -703,7 +701,6 @@ void SalesTool::rebuildSide() {
         // The top card: the sample notice, or visitors against sales.
         if (b.sample) {
             auto* notice = new CardBackground(b.accent, false);
-            notice->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             auto* v = new QVBoxLayout(notice);
             v->setContentsMargins(12, 12, 12, 12);
             v->setSpacing(7);

@@ -2,6 +2,7 @@
 #include "QuorvelKit/Base/UnicodeText.h"
 #include "Quorvel/Foundation/AppSupport.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/PictureReader.h"
 #include "Quorvel/Foundation/SerialQueue.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -523,9 +524,8 @@ QImage ShelfThumbnails::make(const QString& path, int pixels) {
     if (size.isValid()) {
         size.scale(QSize(pixels, pixels), Qt::KeepAspectRatio);
         if (size.width() > reader.size().width()) size = reader.size();
-        reader.setScaledSize(size);
     }
-    return reader.read();
+    return readPictureAt(reader, size);
 }
 
 void ShelfThumbnails::request(const QString& path, int pixels, QObject* context,

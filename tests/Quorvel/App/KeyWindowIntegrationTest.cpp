@@ -47,42 +47,73 @@ void addFieldTool(ToolRegistry& tools) {
     tools.add(tool);
 }
 
+// A notch on the harness's X display that opens on hover, a small plain
+// panel on Quick Note, started with the pointer well below it, and another
+// program beside it. Add the tools, then start().
+struct HoverNotch {
+    NotchTestStores stores;
+    X11::EventHub events;
+    X11NotchPlatform* platform = nullptr;
+    std::unique_ptr<NotchController> controller;
+    QWidget* window = nullptr;
+    std::uint32_t xid = 0;
+    std::unique_ptr<Testing::OtherXClient> other;
+
+    HoverNotch() {
+        stores.settings.setOpenMode(QuorvelKit::OpenMode::hover);
+        stores.settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+        stores.settings.setPanelSize(QuorvelKit::PanelSize::small);
+        OpenPanel::install();
+    }
+
+    void start() {
+        auto owned = std::make_unique<X11NotchPlatform>(events);
+        platform = owned.get();
+        controller = std::make_unique<NotchController>(std::move(owned), stores());
+        installKeyboardFocus(*controller);
+        controller->state().setTool(QuorvelKit::ToolID::quickNote);
+        movePointerTo(250, 900);
+        controller->start();
+        window = platform->window()->widget();
+        xid = static_cast<std::uint32_t>(window->winId());
+        other = std::make_unique<Testing::OtherXClient>(100, 700, 300, 200);
+    }
+
+    // The pointer rests on the closed notch; true once the panel is open.
+    [[nodiscard]] bool openByPointer() {
+        movePointerTo(QGuiApplication::primaryScreen()->geometry().center().x() + 1, 3);
+        return QTest::qWaitFor([&] { return controller->state().open(); }, 3000);
+    }
+
+    // The panel's widget of type W (named `name` when given) once it shows,
+    // or null.
+    template <typename W> W* shown(const char* name = nullptr) {
+        W* found = nullptr;
+        const bool showed = QTest::qWaitFor(
+            [&] {
+                found = name ? window->findChild<W*>(name) : window->findChild<W*>();
+                return found && found->isVisible();
+            },
+            3000);
+        return showed ? found : nullptr;
+    }
+};
+
 TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) {
     QUORVEL_NEEDS(X11::available(), "display");
-    NotchTestStores notchStores;
-    AppSettings& settings = notchStores.settings;
-    settings.setOpenMode(QuorvelKit::OpenMode::hover);
-    settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
-    settings.setPanelSize(QuorvelKit::PanelSize::small);
-    addFieldTool(notchStores.tools);
-    OpenPanel::install();
-
-    X11::EventHub events;
-    auto owned = std::make_unique<X11NotchPlatform>(events);
-    X11NotchPlatform* platform = owned.get();
-    NotchController controller(std::move(owned), notchStores());
-    installKeyboardFocus(controller);
-    controller.state().setTool(QuorvelKit::ToolID::quickNote);
-    movePointerTo(250, 900);
-    controller.start();
-    QWidget* window = platform->window()->widget();
-    const auto xid = static_cast<std::uint32_t>(window->winId());
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-
-    Testing::OtherXClient editor(100, 700, 300, 200);
+    HoverNotch notch;
+    addFieldTool(notch.stores.tools);
+    notch.start();
+    NotchController& controller = *notch.controller;
+    const std::uint32_t xid = notch.xid;
+    Testing::OtherXClient& editor = *notch.other;
     ASSERT_TRUE(editor.valid());
     ASSERT_TRUE(editor.activate());
 
     // Opened by the pointer: the program below keeps the keyboard.
-    movePointerTo(screen.center().x() + 1, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
-    GlassField* field = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            field = window->findChild<GlassField*>("testField");
-            return field && field->isVisible();
-        },
-        3000));
+    ASSERT_TRUE(notch.openByPointer());
+    GlassField* field = notch.shown<GlassField>("testField");
+    ASSERT_NE(field, nullptr);
     QTest::qWait(700); // the panel's entrance settles
     EXPECT_TRUE(editor.hasFocus());
 
@@ -109,15 +140,10 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
 
     // Opened again, pinned, left for the other program by a click on it,
     // and a field clicked once more: the notch asks for the keyboard again.
-    movePointerTo(screen.center().x() + 1, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
+    ASSERT_TRUE(notch.openByPointer());
     controller.state().setPinned(true);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            field = window->findChild<GlassField*>("testField");
-            return field && field->isVisible();
-        },
-        3000));
+    field = notch.shown<GlassField>("testField");
+    ASSERT_NE(field, nullptr);
     QTest::qWait(700);
     clickAt(field->mapToGlobal(field->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
@@ -146,40 +172,19 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
 // into the note takes the keyboard.
 TEST(KeyWindowIntegration, AHoverOpenedQuickNoteLeavesTheKeyboardWhereItIs) {
     QUORVEL_NEEDS(X11::available(), "display");
-    NotchTestStores notchStores;
-    AppSettings& settings = notchStores.settings;
-    settings.setOpenMode(QuorvelKit::OpenMode::hover);
-    settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
-    settings.setPanelSize(QuorvelKit::PanelSize::small);
-    QuickNoteFile note(notchStores.dir.filePath(QStringLiteral("note.txt")));
-    notchStores.tools.add(notesModule(note, notchStores.defaults, notchStores.live));
-    OpenPanel::install();
-
-    X11::EventHub events;
-    auto owned = std::make_unique<X11NotchPlatform>(events);
-    X11NotchPlatform* platform = owned.get();
-    NotchController controller(std::move(owned), notchStores());
-    installKeyboardFocus(controller);
-    controller.state().setTool(QuorvelKit::ToolID::quickNote);
-    movePointerTo(250, 900);
-    controller.start();
-    QWidget* window = platform->window()->widget();
-    const auto xid = static_cast<std::uint32_t>(window->winId());
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-
-    Testing::OtherXClient other(100, 700, 300, 200);
+    HoverNotch notch;
+    QuickNoteFile note(notch.stores.dir.filePath(QStringLiteral("note.txt")));
+    notch.stores.tools.add(notesModule(note, notch.stores.defaults, notch.stores.live));
+    notch.start();
+    NotchController& controller = *notch.controller;
+    const std::uint32_t xid = notch.xid;
+    Testing::OtherXClient& other = *notch.other;
     ASSERT_TRUE(other.valid());
     ASSERT_TRUE(other.activate());
 
-    movePointerTo(screen.center().x() + 1, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().open(); }, 3000));
-    QuickNoteTool* tool = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            tool = window->findChild<QuickNoteTool*>();
-            return tool && tool->isVisible();
-        },
-        3000));
+    ASSERT_TRUE(notch.openByPointer());
+    auto* tool = notch.shown<QuickNoteTool>();
+    ASSERT_NE(tool, nullptr);
     QTest::qWait(700); // the panel's entrance settles
     EXPECT_NE(X11::activeWindow(), xid) << "opening by the pointer activated the notch window";
     EXPECT_TRUE(other.hasFocus());

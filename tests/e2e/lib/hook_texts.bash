@@ -4,7 +4,7 @@
 # Source it after setting `bin`, `name` (the script's name in messages) and
 # `out` (the folder of its pictures and of the app's log). It makes `hook`
 # and `work`, and on exit stops every process in `pids` (the app is one)
-# and removes both folders.
+# and removes both folders. `defaults` names the app's defaults file.
 # shellcheck source=visible_texts.bash
 source "$(dirname "${BASH_SOURCE[0]}")/visible_texts.bash"
 work=$(mktemp -d)
@@ -20,12 +20,23 @@ trap cleanup EXIT
 # shellcheck source=first_run.bash
 source "$(dirname "${BASH_SOURCE[0]}")/first_run.bash"
 
-# Starts the app as a returning user, its output in $out/e2e.log.
+defaults="$XDG_CONFIG_HOME/Quorvel/defaults.json"
+
+# Starts the app as a returning user, its output added to $out/e2e.log
+# (which holds every run of this script's latest pass).
+: >"$out/e2e.log"
 launch_app() {
   first_run_done
-  "$bin" >"$out/e2e.log" 2>&1 &
+  "$bin" >>"$out/e2e.log" 2>&1 &
   app=$!
   pids+=("$app")
+}
+
+# Ends the app's run; what it showed goes with it.
+stop_app() {
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  rm -f "$texts"
 }
 
 # Waits up to $1 tenths of a second for a line holding the fixed string $2;
@@ -39,10 +50,12 @@ wait_for() {
   return 1
 }
 
-# Says what went wrong with what was on screen, then ends the script.
+# Says what went wrong with what was on screen and the app's log, then
+# ends the script.
 fail() {
   echo "$name: $*" >&2
   [ -f "$texts" ] && cat "$texts" >&2
+  [ -f "$out/e2e.log" ] && sed 's/^/  app: /' "$out/e2e.log" >&2
   import -window root "$out/e2e-failed.png" || true
   exit 1
 }
@@ -75,4 +88,33 @@ open_panel_showing() {
   done
   move_to "$cx" 200
   [ -n "$opened" ] || fail "$3"
+}
+
+# Starts the app with the defaults file $1 and opens the panel, waiting for
+# a line holding $2; the pointer then rests inside the panel while its
+# entrance settles.
+start_app() {
+  mkdir -p "$(dirname "$defaults")"
+  printf '%s\n' "$1" >"$defaults"
+  launch_app
+  open_panel_showing 1.5 "$2" "the panel did not show '$2'"
+  sleep 1
+}
+
+# The place "x y w h" of the first visible widget whose line starts with $1.
+place_of() {
+  awk -v p="$1" 'index($0, p) == 1' "$texts" | head -1 | sed -n 's/.*	@\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p'
+}
+
+# Clicks the centre of the first visible widget whose line starts with $1.
+click_on() {
+  local place
+  place=$(place_of "$1")
+  [ -n "$place" ] || fail "no '$1' on screen"
+  read -r x y w h <<<"$place"
+  click_at $((x + w / 2)) $((y + h / 2))
+}
+
+stored() { # the stored value of key $1, as JSON
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(d.get(sys.argv[2],{}).get("value"), ensure_ascii=False))' "$defaults" "$1"
 }

@@ -27,14 +27,10 @@ using QuorvelKit::SalesProvider;
 
 namespace {
 
-class RevenueMotionTest : public SettingsFixture {
+class RevenueMotionTest : public SettingsMotionFixture {
 protected:
     void SetUp() override {
-        SettingsFixture::SetUp();
-        auto frames = std::make_unique<ManualFrameSource>();
-        frames_ = frames.get();
-        AnimationDriver::shared().installFrameSource(std::move(frames));
-        AnimationDriver::shared().setReduceMotion(false);
+        SettingsMotionFixture::SetUp();
         keyring = std::make_shared<QuorvelTest::FakeKeyring>();
         Keyring::install(keyring);
         SalesModel::Services s;
@@ -53,9 +49,7 @@ protected:
     void TearDown() override {
         sales.reset();
         Keyring::install(nullptr);
-        AnimationDriver::shared().installFrameSource(std::make_unique<ManualFrameSource>());
-        frames_ = nullptr;
-        SettingsFixture::TearDown();
+        SettingsMotionFixture::TearDown();
     }
     std::unique_ptr<RevenueKeySection> section() {
         auto s = std::make_unique<RevenueKeySection>(SalesProvider::stripe, *sales, QStringList(), [] {});
@@ -64,7 +58,6 @@ protected:
         return s;
     }
 
-    ManualFrameSource* frames_ = nullptr;
     std::shared_ptr<QuorvelTest::FakeKeyring> keyring;
     std::unique_ptr<SalesModel> sales;
 };

@@ -79,4 +79,23 @@ protected:
     std::unique_ptr<VisitorsModel> visitors;
 };
 
+// The same stores with motion on and a hand-stepped frame source in the
+// animation driver for the length of the test.
+class SettingsMotionFixture : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        auto frames = std::make_unique<ManualFrameSource>();
+        frames_ = frames.get();
+        AnimationDriver::shared().installFrameSource(std::move(frames));
+        AnimationDriver::shared().setReduceMotion(false);
+    }
+    void TearDown() override {
+        AnimationDriver::shared().installFrameSource(std::make_unique<ManualFrameSource>());
+        frames_ = nullptr;
+        SettingsFixture::TearDown();
+    }
+    ManualFrameSource* frames_ = nullptr;
+};
+
 } // namespace Quorvel::Testing

@@ -22,25 +22,12 @@ using QuorvelKit::ThemeStyle;
 
 namespace {
 
-class SettingsMotionTest : public SettingsFixture {
+class SettingsMotionTest : public SettingsMotionFixture {
 protected:
-    void SetUp() override {
-        SettingsFixture::SetUp();
-        auto frames = std::make_unique<ManualFrameSource>();
-        frames_ = frames.get();
-        AnimationDriver::shared().installFrameSource(std::move(frames));
-        AnimationDriver::shared().setReduceMotion(false);
-    }
-    void TearDown() override {
-        AnimationDriver::shared().installFrameSource(std::make_unique<ManualFrameSource>());
-        frames_ = nullptr;
-        SettingsFixture::TearDown();
-    }
     static GrabbedTransition::Frame frameOf(QWidget* w) {
         GrabbedTransition* t = GrabbedTransition::find(w);
         return t ? t->frame() : GrabbedTransition::Frame{};
     }
-    ManualFrameSource* frames_ = nullptr;
 };
 
 struct RowCase {

@@ -2,6 +2,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/PalettePicture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QBuffer>
@@ -281,30 +282,15 @@ TEST_F(ClipboardStoreTest, TheSourceIsTheSelectionOwnerNotTheActiveWindow) {
 // own two colours, not noise.
 TEST_F(ClipboardStoreTest, APalettePictureOfOneBitMakesAFaithfulThumbnail) {
     store->start();
-    QImage mono(400, 200, QImage::Format_Mono);
-    mono.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 255)});
-    mono.fill(0);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 200; x < 400; ++x)
-            mono.setPixel(x, y, 1); // left half red, right half blue
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(mono.save(&buffer, "PNG"));
     ClipboardAccess::Contents image;
-    image.image = bytes;
+    image.image = twoColourPalettePng();
     image.imageFormat = QStringLiteral("image/png");
     image.formats = {QStringLiteral("image/png")};
     board.copy(image);
     ASSERT_EQ(store->items().size(), 1u);
     const QImage thumb = store->thumbnail(store->items()[0]);
     ASSERT_EQ(thumb.size(), QSize(128, 64));
-    for (int y = 2; y < 62; y += 6) {
-        for (int x = 2; x < 60; x += 6)
-            ASSERT_EQ(thumb.pixel(x, y) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF) << x << "," << y;
-        for (int x = 68; x < 126; x += 6)
-            ASSERT_EQ(thumb.pixel(x, y) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << x << "," << y;
-    }
+    EXPECT_TRUE(showsTheTwoHalves(thumb));
 }
 
 TEST_F(ClipboardStoreTest, RefusedCopyBackChangesNothingAndShowsNoCopied) {

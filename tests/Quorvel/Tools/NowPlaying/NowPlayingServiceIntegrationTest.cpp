@@ -5,6 +5,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "tests/support/PalettePicture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMprisPlayer.h"
 #include "tests/support/WaitFor.h"
@@ -195,4 +196,21 @@ TEST(NowPlayingServiceIntegration, PollsOnlyWhileWatchedAndReadsFileArtwork) {
     ASSERT_TRUE(waitFor([&] { return rig.title() == "Web Song"; }));
     ASSERT_TRUE(waitFor([&] { return rig.service.artwork().isNull(); }));
     EXPECT_TRUE(rig.live.musicArtwork().isNull());
+}
+
+// A large cover of one bit a pixel with a two-colour palette is made
+// smaller in its own colours, not decoded into noise.
+TEST(NowPlayingServiceIntegration, APaletteCoverOfOneBitIsMadeSmallerFaithfully) {
+    TestFiles::Scratch art;
+    const std::string artPath = art / "two colours.png";
+    TestFiles::writeText(artPath, twoColourPalettePng(QSize(2000, 1000)).toStdString());
+    TestMprisPlayer player("quorveltest", "player-palette");
+    player.setTracks(twoTracks("file://" + QString::fromStdString(artPath).replace(" ", "%20")));
+    player.setStatus("Playing");
+
+    ServiceRig rig;
+    rig.service.start();
+    ASSERT_TRUE(waitFor([&] { return !rig.service.artwork().isNull(); }));
+    EXPECT_EQ(rig.service.artwork().size(), QSize(600, 300));
+    EXPECT_TRUE(showsTheTwoHalves(rig.service.artwork()));
 }

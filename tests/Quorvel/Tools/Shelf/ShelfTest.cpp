@@ -5,6 +5,7 @@
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/PalettePicture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
 
@@ -340,6 +341,26 @@ TEST_F(ShelfTest, Tour) {
         settle();
         EXPECT_TRUE(saveTour(*tool, "shelf", "filled-" + lookName(look)));
     }
+}
+
+// A 1-bit palette PNG on the shelf: its tile's preview is the picture made
+// smaller, in its own two colours, not noise.
+TEST_F(ShelfTest, APalettePictureOfOneBitMakesAFaithfulPreview) {
+    const QString picture = path("src/Two colours.png");
+    TestFiles::writeText(picture.toStdString(), twoColourPalettePng(QSize(1000, 500)).toStdString());
+    store->addFiles({picture});
+    drain();
+    ASSERT_EQ(store->items().size(), 1u);
+    QImage preview;
+    QObject context;
+    // The size a tile asks for at a device pixel ratio of 1.
+    thumbnails.request(store->items()[0].path, 240, &context, [&](QImage image) { preview = image; });
+    for (int i = 0; i < 5 && preview.isNull(); ++i) {
+        thumbnails.waitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(preview.size(), QSize(240, 120));
+    EXPECT_TRUE(showsTheTwoHalves(preview));
 }
 
 TEST_F(ShelfTest, EmptyZoneBreathesOnceWithAnEaseOutAndStops) {

@@ -6,15 +6,13 @@
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherSymbolMotion.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
-#include "tests/support/NoCities.h"
-#include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
 #include "tests/support/WaitFor.h"
+#include "tests/Quorvel/Tools/Weather/WeatherSetup.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +20,6 @@
 
 using namespace Quorvel;
 using namespace QuorvelTest;
-using QuorvelTest::NoCities;
 using QuorvelTest::waitFor;
 
 namespace {
@@ -97,15 +94,10 @@ TEST_F(WeatherMotion, WetSymbolsSweepTwiceAtSixtyPercentAndEverySymbolBouncesOnc
 }
 
 TEST_F(WeatherMotion, TheToolPlaysItsSymbolsOnEachAppearanceAndRollsTheTemperature) {
-    LocalHttpServer server;
-    server.route("GET", "/weatherapi/locationforecast/2.0/compact", HttpReply::json(osloWith("lightrain")));
-    NoCities cities;
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
+    WeatherSetup setup(HttpReply::json(osloWith("lightrain")));
     {
         // The city prompt's symbol bounces once as it comes on screen.
-        WeatherStore empty(defaults, cities);
+        WeatherStore empty(setup.defaults, setup.cities);
         WeatherTool tool(empty, Theme::accent(ToolID::weather));
         tool.resize(640, 230);
         tool.show();
@@ -116,8 +108,8 @@ TEST_F(WeatherMotion, TheToolPlaysItsSymbolsOnEachAppearanceAndRollsTheTemperatu
         frames_->run(1);
         EXPECT_FALSE(tool.promptSymbol()->isPlaying());
     }
-    defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
-    WeatherStore store(defaults, cities);
+    setup.placeInOslo();
+    WeatherStore store(setup.defaults, setup.cities);
     WeatherTool tool(store, Theme::accent(ToolID::weather));
     tool.resize(640, 230);
     tool.show();
@@ -163,19 +155,13 @@ TEST_F(WeatherMotion, TheToolPlaysItsSymbolsOnEachAppearanceAndRollsTheTemperatu
 }
 
 TEST_F(WeatherMotion, OnlyTodaysBarCastsTheAccentShadowAndOnlyUnderNeon) {
-    LocalHttpServer server;
-    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
-                 HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
-    NoCities cities;
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
-    defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+    WeatherSetup setup;
+    setup.placeInOslo();
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         SCOPED_TRACE(lookName(look).toStdString());
         LookGuard guard(look);
         const QColor accent = Theme::accent(ToolID::weather, look);
-        WeatherStore store(defaults, cities);
+        WeatherStore store(setup.defaults, setup.cities);
         WeatherTool tool(store, accent);
         tool.resize(640, 230);
         tool.show();

@@ -2,18 +2,14 @@
 // Tab reaches each and Space presses it, and each has a name and a tooltip;
 // the day columns say their day and figures to a screen reader.
 #include "Quorvel/Design/Widgets/HotSpot.h"
-#include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
-#include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
-#include "tests/support/NoCities.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
+#include "tests/Quorvel/Tools/Weather/WeatherSetup.h"
 
 #include <QApplication>
-#include <QJsonObject>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -33,15 +29,9 @@ QWidget* control(QWidget& root, const QString& name) {
 class WeatherToolInput : public MotionFixture {};
 
 TEST_F(WeatherToolInput, HeaderControlsTakeClicksTabAndSpaceAndDaysDescribeThemselves) {
-    LocalHttpServer server;
-    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
-                 HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
-    NoCities cities;
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
-    defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
-    WeatherStore store(defaults, cities);
+    WeatherSetup setup;
+    setup.placeInOslo();
+    WeatherStore store(setup.defaults, setup.cities);
     WeatherTool tool(store, Theme::accent(ToolID::weather));
     tool.resize(640, 230);
     tool.show();

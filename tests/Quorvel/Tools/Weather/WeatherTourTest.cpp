@@ -5,36 +5,28 @@
 #include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
-#include "tests/support/NoCities.h"
-#include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/StatusTour.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
+#include "tests/Quorvel/Tools/Weather/WeatherSetup.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
-using QuorvelTest::NoCities;
 using QuorvelTest::waitFor;
 
 class WeatherTour : public MotionFixture {};
 
 TEST_F(WeatherTour, EveryLook) {
-    LocalHttpServer server;
-    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
-                 HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
-    NoCities cities;
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-        defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
+        WeatherSetup setup;
+        UserDefaults& defaults = setup.defaults;
         {
-            WeatherStore empty(defaults, cities);
+            WeatherStore empty(defaults, setup.cities);
             WeatherTool tool(empty, Theme::accent(ToolID::weather, look));
             tool.resize(640, 230);
             tool.show();
@@ -51,11 +43,11 @@ TEST_F(WeatherTour, EveryLook) {
             card.show();
             tourShot(card, "weather", "card-empty");
         }
-        defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+        setup.placeInOslo();
         {
             // A first fetch that fails: the error state.
-            defaults.set(WeatherStore::baseUrlKey, server.baseUrl() + QStringLiteral("/nothing"));
-            WeatherStore failing(defaults, cities);
+            defaults.set(WeatherStore::baseUrlKey, setup.server.baseUrl() + QStringLiteral("/nothing"));
+            WeatherStore failing(defaults, setup.cities);
             WeatherTool tool(failing, Theme::accent(ToolID::weather, look));
             tool.resize(640, 230);
             tool.show();
@@ -67,8 +59,8 @@ TEST_F(WeatherTour, EveryLook) {
             EXPECT_EQ(tool.state(), WeatherTool::State::error);
             tourShot(tool, "weather", "error");
         }
-        defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
-        WeatherStore store(defaults, cities);
+        defaults.set(WeatherStore::baseUrlKey, setup.server.baseUrl());
+        WeatherStore store(defaults, setup.cities);
         WeatherTool tool(store, Theme::accent(ToolID::weather, look));
         tool.resize(640, 230);
         tool.show();
@@ -102,17 +94,11 @@ TEST(WeatherTool, RangeBarOnTheSharedScale) {
 TEST_F(WeatherTour, ASlowForecastStillLetsThePlaceBeChanged) {
     // The forecast server drips a byte now and then and never finishes in
     // time: the tool shows it is loading, and the place can be changed.
-    LocalHttpServer server;
-    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
-                 HttpReply::drip(QByteArray(200, ' '), 100));
-    NoCities cities;
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-        defaults.set(WeatherStore::baseUrlKey, server.baseUrl());
-        defaults.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
-        WeatherStore store(defaults, cities);
+        WeatherSetup setup(HttpReply::drip(QByteArray(200, ' '), 100));
+        setup.placeInOslo();
+        WeatherStore store(setup.defaults, setup.cities);
         WeatherTool tool(store, Theme::accent(ToolID::weather, look));
         tool.resize(640, 230);
         tool.show();
