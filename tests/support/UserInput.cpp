@@ -44,9 +44,11 @@ QWindow* windowFor(const QWidget* target, QPoint local, QPoint* inWindow) {
         ADD_FAILURE() << "the window of " << describe(target).toStdString() << " never came on screen";
         return nullptr;
     }
-    // What is on screen is laid out: layouts asked for are done before the
-    // window is drawn, so before a user can point at anything.
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A user acts on what the window shows once the event loop has run:
+    // what was posted is handled and the layouts asked for are done before
+    // the window is drawn, so before a user can point at anything.
+    QApplication::processEvents();
+    settleLayouts();
     if (inWindow) *inWindow = target->mapTo(top, local);
     return window;
 }
@@ -95,6 +97,13 @@ void collectControls(const QWidget* w, QList<QWidget*>& out) {
 }
 
 } // namespace
+
+void settleLayouts() {
+    // A layout done can ask its parent's layout again; each pass sends only
+    // the requests posted before it, so a deep tree takes a few passes.
+    for (int pass = 0; pass < 12; ++pass)
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 QWidget* widgetUnder(const QWidget* target, QPoint local) {
     QWidget* top = target->window();

@@ -14,6 +14,10 @@ class QWidget;
 
 namespace QuorvelTest::UserInput {
 
+// Finishes every layout asked for, as the event loop does before the
+// window is next drawn (a change can ask for layouts several levels deep).
+void settleLayouts();
+
 // The widget a real click at `local` (in `target`'s coordinates; its centre
 // when omitted) reaches: the deepest visible widget under that point that
 // does not let the mouse through, as QApplication::widgetAt finds it.

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -313,9 +314,13 @@ TEST_F(SetupStepsTest, HalvoStepIsBuiltOverTheGivenSettingsAndNotWithoutThem) {
     auto* step = dynamic_cast<HalvoStep*>(
         OnboardingStepViews::make(QuorvelKit::OnboardingStep::halvo, context, &parent));
     ASSERT_NE(step, nullptr);
+    auto* layout = new QVBoxLayout(&parent);
+    layout->addWidget(step);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     // The page shows and switches the settings it was handed.
     EXPECT_FALSE(step->speakSwitch()->isChecked());
-    QTest::mouseClick(step->speakSwitch(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(step->speakSwitch());
     EXPECT_TRUE(voice.speak());
 }
 

@@ -4,6 +4,7 @@
 
 #include "Quorvel/Features/FirstRun/WelcomeFilm.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,8 +127,11 @@ TEST_F(WelcomeFilmIntegration, FilmObjectEndsOnceSkipsAndMutes) {
     // Sound button: label and symbol follow the muted flag.
     WelcomeFilmCard card(
         film, [] {}, 18);
+    card.resize(640, 360); // as the welcome page shows it
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound on"));
-    QTest::mouseClick(card.soundButton(), Qt::LeftButton);
+    QuorvelTest::UserInput::click(card.soundButton());
     EXPECT_FALSE(film.muted());
     EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound off"));
 }

@@ -55,20 +55,21 @@ TEST_F(AgentsPaneTest, HookSwitchesShowWhatTheFilesHold) {
     auto s = services();
     s.alerts = &fake;
     AgentsPane pane(s);
+    showOnScreen(pane);
     EXPECT_EQ(fake.refreshes, 1);
     EXPECT_TRUE(pane.codexSwitch()->isChecked());
     EXPECT_EQ(pane.hero()->chip()->text, "Codex on");
     EXPECT_TRUE(pane.hero()->chip()->live);
 
-    pane.claudeSwitch()->click();
+    press(pane.claudeSwitch());
     EXPECT_TRUE(pane.claudeSwitch()->isChecked());
     EXPECT_EQ(pane.hero()->chip()->text, "Claude Code and Codex");
     EXPECT_TRUE(pane.errorText().isEmpty());
 
-    pane.codexSwitch()->click(); // the change fails: the switch shows the file
+    press(pane.codexSwitch()); // the change fails: the switch shows the file
     EXPECT_TRUE(pane.codexSwitch()->isChecked());
     EXPECT_TRUE(pane.errorText().startsWith("Codex's notify line"));
-    pane.claudeSwitch()->click();
+    press(pane.claudeSwitch());
     EXPECT_TRUE(pane.errorText().isEmpty()) << "a later success clears the line";
     EXPECT_EQ(pane.hero()->chip()->text, "Codex on");
 }
@@ -82,25 +83,26 @@ TEST_F(AgentsPaneTest, LimitStepsCardSettingsAndRecentEvents) {
     auto s = services();
     s.alerts = &fake;
     AgentsPane pane(s);
+    showOnScreen(pane);
     EXPECT_EQ(pane.recentCount(), 8);
     EXPECT_FALSE(pane.recentSection()->isHidden());
 
     for (auto* box : pane.stepBoxes()) {
         EXPECT_TRUE(box->isChecked());
-        box->click();
+        press(box);
     }
     EXPECT_EQ(defaults->stringListValue("limitAlertSteps"), QStringList{});
 
-    pane.limitSwitch()->click();
+    press(pane.limitSwitch());
     EXPECT_TRUE(pane.limitRows()->isHidden());
-    pane.limitSwitch()->click();
+    press(pane.limitSwitch());
     EXPECT_FALSE(pane.limitRows()->isHidden());
 
     pane.secondsSlider()->setValue(20);
     EXPECT_EQ(pane.secondsText(), "20 s");
     pane.secondsSlider()->setValue(1);
     EXPECT_EQ(pane.secondsText(), "3 s");
-    pane.soundSwitch()->click();
+    press(pane.soundSwitch());
 
     open(); // a restart of the stored card settings
     EXPECT_FALSE(alerts->sound());
@@ -110,11 +112,14 @@ TEST_F(AgentsPaneTest, LimitStepsCardSettingsAndRecentEvents) {
 
 TEST_F(AgentsPaneTest, WithoutEventsTheRecentSectionStaysAwayEvenInASearch) {
     AgentsPane pane(services());
+    showOnScreen(pane);
     EXPECT_TRUE(pane.recentSection()->isHidden());
     pane.applySearch({"history", false});
     EXPECT_TRUE(pane.recentSection()->isHidden());
-    // Without an installer the switch says so and stays off.
-    pane.claudeSwitch()->click();
+    // Without an installer the switch says so and stays off (the search
+    // above hid its row: cleared, as a user would, to reach it).
+    pane.applySearch({"", false});
+    press(pane.claudeSwitch());
     EXPECT_FALSE(pane.claudeSwitch()->isChecked());
     EXPECT_FALSE(pane.errorText().isEmpty());
 }

@@ -53,8 +53,7 @@ protected:
     }
     std::unique_ptr<RevenueKeySection> section() {
         auto s = std::make_unique<RevenueKeySection>(SalesProvider::stripe, *sales, QStringList(), [] {});
-        s->resize(700, 200);
-        s->show();
+        showOnScreen(*s, {700, 200});
         return s;
     }
 
@@ -72,7 +71,7 @@ TEST_F(RevenueMotionTest, BadgeSpringsOnSaveAndRemoveButShowsTheFirstReadingAtOn
     EXPECT_EQ(badge->progress(), 1) << "what the keyring holds shows without a spring";
     EXPECT_FALSE(AnimationDriver::shared().isTicking());
 
-    s->removeButton()->click();
+    press(s->removeButton());
     EXPECT_EQ(badge->text(), "Not connected");
     EXPECT_FALSE(badge->on());
     EXPECT_EQ(badge->progress(), 0);
@@ -88,7 +87,7 @@ TEST_F(RevenueMotionTest, BadgeSpringsOnSaveAndRemoveButShowsTheFirstReadingAtOn
     EXPECT_GT(badge->width(), wideBefore) << "\"Not connected\" is the wider badge";
 
     s->keyField()->setText("rk_live_new");
-    s->saveButton()->click();
+    press(s->saveButton());
     EXPECT_TRUE(badge->on());
     EXPECT_LT(badge->progress(), 0.05);
     frames_->run(2);
@@ -97,7 +96,7 @@ TEST_F(RevenueMotionTest, BadgeSpringsOnSaveAndRemoveButShowsTheFirstReadingAtOn
 
     // Reduce Motion: the badge changes at once.
     AnimationDriver::shared().setReduceMotion(true);
-    s->removeButton()->click();
+    press(s->removeButton());
     EXPECT_FALSE(badge->on());
     EXPECT_EQ(badge->progress(), 1);
 }
@@ -169,8 +168,9 @@ TEST_F(RevenueMotionTest, TourOfTheBadgeMidSpring) {
         s->setPalette(SettingsPalette::widgetPalette(dark));
         s->setAutoFillBackground(true);
         s->keyField()->setText("rk_live_tour");
-        s->saveButton()->click();
-        QCoreApplication::processEvents(); // lays the status line out
+        press(s->saveButton());
+        QuorvelTest::UserInput::leaveWindow(s.get()); // the picture shows the section at rest
+        QCoreApplication::processEvents();            // lays the status line out
         frames_->run(0.08);
         const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QColor window = SettingsPalette::widgetPalette(dark).color(QPalette::Window);

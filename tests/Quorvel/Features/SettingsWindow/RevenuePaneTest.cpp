@@ -124,8 +124,7 @@ TEST_F(RevenuePaneTest, PageReadsTheKeyringWhenShownAndSectionsShowTheirRestStat
     RevenuePane pane(revenueServices(*sales));
     EXPECT_EQ(pane.hero()->chip()->text, "Not connected"); // nothing read before the page shows
     storeKey(SalesProvider::dodo, "dodo_key");
-    pane.resize(760, 900);
-    pane.show();
+    showOnScreen(pane, {760, 900});
     QCoreApplication::processEvents();
     EXPECT_EQ(pane.hero()->chip()->text, "Dodo Payments connected");
     EXPECT_TRUE(pane.hero()->chip()->live);
@@ -154,7 +153,8 @@ TEST_F(RevenuePaneTest, PageReadsTheKeyringWhenShownAndSectionsShowTheirRestStat
     stripe->keyField()->setText("  \n\t ");
     EXPECT_FALSE(stripe->saveButton()->isEnabled());
     EXPECT_FALSE(stripe->testButton()->isEnabled());
-    QTest::keyClick(stripe->keyField(), Qt::Key_Return);
+    press(stripe->keyField());
+    QuorvelTest::UserInput::key(&pane, Qt::Key_Return);
     EXPECT_EQ(keyring->adds, 0);
     EXPECT_FALSE(stripe->status());
 }
@@ -162,11 +162,12 @@ TEST_F(RevenuePaneTest, PageReadsTheKeyringWhenShownAndSectionsShowTheirRestStat
 TEST_F(RevenuePaneTest, SaveTrimsStoresAndTellsThePageAndAFailedSaveKeepsTheDraft) {
     auto sales = model();
     RevenuePane pane(revenueServices(*sales));
-    pane.show();
+    showOnScreen(pane);
     RevenueKeySection* stripe = pane.keySections()[0];
     stripe->keyField()->setText("  rk_live_abc \n");
     EXPECT_TRUE(stripe->saveButton()->isEnabled());
-    QTest::keyClick(stripe->keyField(), Qt::Key_Return);
+    press(stripe->keyField());
+    QuorvelTest::UserInput::key(&pane, Qt::Key_Return);
     EXPECT_EQ(keyring->items.at({"app.quorvel.sales", "stripe"}).secret, "rk_live_abc");
     EXPECT_EQ(stripe->status(), std::optional<QString>("Saved to keyring"));
     EXPECT_TRUE(stripe->statusOK());
@@ -177,7 +178,7 @@ TEST_F(RevenuePaneTest, SaveTrimsStoresAndTellsThePageAndAFailedSaveKeepsTheDraf
 
     keyring->available = false;
     stripe->keyField()->setText("rk_live_new");
-    stripe->saveButton()->click();
+    press(stripe->saveButton());
     EXPECT_EQ(stripe->status(), std::optional<QString>("Couldn't save to the keyring"));
     EXPECT_FALSE(stripe->statusOK());
     EXPECT_EQ(stripe->keyField()->text(), "rk_live_new");
@@ -188,7 +189,7 @@ TEST_F(RevenuePaneTest, RemovalTheKeyringRefusesIsReportedAndTheKeyStaysConnecte
     storeKey(SalesProvider::dodo, "dodo_key");
     auto sales = model();
     RevenuePane pane(revenueServices(*sales));
-    pane.show();
+    showOnScreen(pane);
     RevenueKeySection* dodo = pane.keySections()[1];
     ASSERT_TRUE(dodo->saved());
 
@@ -200,7 +201,7 @@ TEST_F(RevenuePaneTest, RemovalTheKeyringRefusesIsReportedAndTheKeyStaysConnecte
     auto stubborn = std::make_shared<Stubborn>();
     stubborn->items = keyring->items;
     Keyring::install(stubborn);
-    dodo->removeButton()->click();
+    press(dodo->removeButton());
     EXPECT_EQ(dodo->status(), std::optional<QString>("Couldn't remove the key from the keyring"));
     EXPECT_FALSE(dodo->statusOK());
     EXPECT_EQ(dodo->badgeText(), "Connected");
@@ -208,7 +209,7 @@ TEST_F(RevenuePaneTest, RemovalTheKeyringRefusesIsReportedAndTheKeyStaysConnecte
     EXPECT_EQ(pane.hero()->chip()->text, "Dodo Payments connected");
 
     Keyring::install(keyring);
-    dodo->removeButton()->click();
+    press(dodo->removeButton());
     EXPECT_EQ(dodo->status(), std::optional<QString>("Key removed"));
     EXPECT_TRUE(dodo->statusOK());
     EXPECT_EQ(dodo->badgeText(), "Not connected");
@@ -360,14 +361,15 @@ TEST_F(RevenuePaneTest, GoogleSectionComesAndGoesWithTheHiddenSwitch) {
 TEST_F(RevenuePaneTest, CardSwitchesFollowTheAlertCentreAndTryItPlaysSamples) {
     auto sales = model();
     RevenuePane pane(revenueServices(*sales));
+    showOnScreen(pane);
     EXPECT_TRUE(pane.saleSwitch()->isChecked());
     EXPECT_FALSE(pane.issueSwitch()->isChecked());
-    pane.issueSwitch()->click();
+    press(pane.issueSwitch());
     EXPECT_TRUE(alerts.issue);
     alerts.setSaleAlerts(false); // changed elsewhere
     EXPECT_FALSE(pane.saleSwitch()->isChecked());
-    pane.sampleSaleButton()->click();
-    pane.sampleRefundButton()->click();
+    press(pane.sampleSaleButton());
+    press(pane.sampleRefundButton());
     EXPECT_EQ(alerts.sampleSales, 1);
     EXPECT_EQ(alerts.sampleRefunds, 1);
 }

@@ -16,6 +16,7 @@
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
+#include "SettingsInput.h"
 #include "tests/support/SessionPromise.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SessionKeyring.h"
@@ -30,6 +31,8 @@
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
+using Quorvel::Testing::press;
+using Quorvel::Testing::showOnScreen;
 using QuorvelKit::SalesProvider;
 using QuorvelTest::HttpReply;
 using QuorvelTest::HttpRequest;
@@ -120,7 +123,7 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
         return reply;
     });
     RevenuePane pane(services(sales));
-    pane.show();
+    showOnScreen(pane);
     RevenueKeySection* stripe = pane.keySections()[0];
 
     // Empty.
@@ -131,7 +134,7 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     stripe->keyField()->setText("  rk_live_good\n");
     EXPECT_TRUE(stripe->saveButton()->isEnabled());
     ASSERT_TRUE(stripe->testButton()->isEnabled());
-    stripe->testButton()->click();
+    press(stripe->testButton());
     EXPECT_TRUE(stripe->testing());
     EXPECT_EQ(stripe->testButton()->accessibleName(), "Testing…");
     EXPECT_FALSE(stripe->testButton()->isEnabled());
@@ -143,7 +146,7 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_FALSE(Keyring::shared().read("app.quorvel.sales", "stripe")); // a test never stores
 
     // Saved: in the keyring, trimmed; the store connects and fetches.
-    stripe->saveButton()->click();
+    press(stripe->saveButton());
     EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
     EXPECT_EQ(stripe->badgeText(), "Connected");
     EXPECT_EQ(stripe->status(), std::optional<QString>("Saved to keyring"));
@@ -154,13 +157,13 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_FALSE(sales.results().at(SalesProvider::stripe).error);
 
     // The stored key is what Test uses with an empty field.
-    stripe->testButton()->click();
+    press(stripe->testButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
     EXPECT_EQ(stripe->status(), std::optional<QString>("Works. Today: $2.00"));
 
     // Refused: the provider turns the typed key away.
     stripe->keyField()->setText("rk_live_wrong");
-    stripe->testButton()->click();
+    press(stripe->testButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
     EXPECT_EQ(stripe->status(), std::optional<QString>("Key was rejected"));
     EXPECT_FALSE(stripe->statusOK());
@@ -183,9 +186,9 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
 
     // A slow answer that arrives after the key was removed shows nothing.
     stripe->keyField()->clear();
-    stripe->testButton()->click();
+    press(stripe->testButton());
     ASSERT_TRUE(stripe->testing());
-    stripe->removeButton()->click();
+    press(stripe->removeButton());
     EXPECT_EQ(stripe->status(), std::optional<QString>("Key removed"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
     EXPECT_EQ(stripe->status(), std::optional<QString>("Key removed"));
@@ -198,7 +201,7 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     ASSERT_TRUE(SalesKeys::save("rk_live_good", SalesProvider::stripe));
     stripe->loadSaved();
     Keyring::install(std::make_shared<RefusingRemoval>());
-    stripe->removeButton()->click();
+    press(stripe->removeButton());
     EXPECT_EQ(stripe->status(), std::optional<QString>("Couldn't remove the key from the keyring"));
     EXPECT_FALSE(stripe->statusOK());
     EXPECT_EQ(stripe->badgeText(), "Connected");
@@ -221,7 +224,7 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
     {
         // No client id: nothing can start, whatever is stored.
         RevenuePane pane(s);
-        pane.show();
+        showOnScreen(pane);
         ASSERT_NE(pane.visitorsSection(), nullptr);
         EXPECT_EQ(pane.visitorsSection()->state(), RevenueVisitorsSection::State::notSetUp);
     }
@@ -230,17 +233,17 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
     {
         // Signed out; Connect waits for the browser; Cancel returns without a line.
         RevenuePane pane(s);
-        pane.show();
+        showOnScreen(pane);
         RevenueVisitorsSection* google = pane.visitorsSection();
         EXPECT_EQ(google->state(), RevenueVisitorsSection::State::signedOut);
         EXPECT_EQ(google->footerLabel()->text(), RevenueVisitorsSection::footerText(false));
-        google->connectButton()->click();
+        press(google->connectButton());
         EXPECT_EQ(google->state(), RevenueVisitorsSection::State::waiting);
         EXPECT_FALSE(google->connectButton()->isEnabled());
         EXPECT_EQ(google->connectButton()->accessibleName(), "Waiting for Google…");
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0].path(), "/o/oauth2/v2/auth");
-        google->cancelButton()->click();
+        press(google->cancelButton());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !google->connecting(); }, 5000));
         EXPECT_EQ(google->state(), RevenueVisitorsSection::State::signedOut);
         EXPECT_FALSE(google->status());
@@ -268,7 +271,7 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
                  HttpReply::json(R"({"rows":[{"clicks":56,"impressions":900,"position":3.5}]})"));
     {
         RevenuePane pane(s);
-        pane.show();
+        showOnScreen(pane);
         RevenueVisitorsSection* google = pane.visitorsSection();
         EXPECT_EQ(google->state(), RevenueVisitorsSection::State::connected);
         EXPECT_EQ(google->footerLabel()->text(), RevenueVisitorsSection::footerText(true));
@@ -315,7 +318,7 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
     server.route("GET", "/webmasters/v3/sites", HttpReply::json(R"({"siteEntry":[]})"));
     {
         RevenuePane pane(s);
-        pane.show();
+        showOnScreen(pane);
         RevenueVisitorsSection* google = pane.visitorsSection();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !google->loadingLists(); }, 10000));
         EXPECT_EQ(google->status(),
@@ -328,7 +331,7 @@ TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAnd
         HttpReply::json(R"({"error":{"code":403,"message":"The caller does not have permission"}})", 403));
     {
         RevenuePane pane(s);
-        pane.show();
+        showOnScreen(pane);
         RevenueVisitorsSection* google = pane.visitorsSection();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !google->loadingLists(); }, 10000));
         ASSERT_TRUE(google->status());

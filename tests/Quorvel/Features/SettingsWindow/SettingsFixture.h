@@ -13,6 +13,7 @@
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
+#include "SettingsInput.h"
 #include "tests/support/StoredAgentAlerts.h"
 
 #include <QDir>

@@ -29,26 +29,27 @@ using SettingsPanesTest = SettingsFixture;
 
 TEST_F(SettingsPanesTest, GeneralSwitchesWriteTheStoreAndSurviveARestart) {
     GeneralPane pane(services());
+    showOnScreen(pane);
     EXPECT_EQ(pane.hero()->chip()->text, "Opens when you start it");
     EXPECT_FALSE(pane.hero()->chip()->live);
 
-    pane.hotkeySwitch()->click();
+    press(pane.hotkeySwitch());
     EXPECT_FALSE(settings->hotkeyOn());
     EXPECT_FALSE(reread()->hotkeyOn());
 
-    pane.loginSwitch()->click();
+    press(pane.loginSwitch());
     EXPECT_TRUE(autostart->isEnabled());
     EXPECT_TRUE(pane.loginSwitch()->isChecked());
     EXPECT_EQ(pane.hero()->chip()->text, "Opens at login");
     EXPECT_TRUE(pane.hero()->chip()->live);
 
     // A login item that cannot be written: the switch shows the real state.
-    pane.loginSwitch()->click();
+    press(pane.loginSwitch());
     QDir(dir.filePath("autostart")).removeRecursively();
     QFile blocker(dir.filePath("autostart"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
-    pane.loginSwitch()->click();
+    press(pane.loginSwitch());
     EXPECT_FALSE(pane.loginSwitch()->isChecked());
     EXPECT_EQ(pane.hero()->chip()->text, "Opens when you start it");
 }
@@ -62,22 +63,26 @@ TEST_F(SettingsPanesTest, GeneralResetAsksFirstAndResetsCardSettingsToo) {
     alerts->setLimitSteps({});
     alerts->saveLimitSteps();
     GeneralPane pane(services());
+    showOnScreen(pane);
 
-    pane.resetButton()->click();
+    press(pane.resetButton());
     ASSERT_TRUE(pane.confirmation());
     EXPECT_EQ(pane.confirmation()->text(), "Your tools, theme and notch settings go back to their defaults.");
     QAbstractButton* cancel = nullptr;
     for (auto* b : pane.confirmation()->buttons())
         if (b->text() == "Cancel") cancel = b;
     ASSERT_TRUE(cancel);
-    cancel->click();
+    press(cancel);
     EXPECT_EQ(settings->theme(), ThemeStyle::minimal);
     EXPECT_EQ(alerts->seconds(), 15);
 
-    pane.resetButton()->click();
+    press(pane.resetButton());
     ASSERT_TRUE(pane.confirmation());
+    QAbstractButton* reset = nullptr;
     for (auto* b : pane.confirmation()->buttons())
-        if (b->text() == "Reset All Settings") b->click();
+        if (b->text() == "Reset All Settings") reset = b;
+    ASSERT_TRUE(reset);
+    press(reset);
     EXPECT_EQ(settings->theme(), ThemeStyle::neon);
     EXPECT_TRUE(settings->hotkeyOn());
     EXPECT_TRUE(pane.hotkeySwitch()->isChecked());
@@ -130,15 +135,16 @@ TEST_F(SettingsPanesTest, GeneralResetConfirmationKeepsEverythingOnReturnAndEsca
 
 TEST_F(SettingsPanesTest, NotchControlsWriteTheStoreAndShowWhatTheyWrote) {
     NotchSettingsPane pane(services());
+    showOnScreen(pane);
     EXPECT_EQ(pane.hero()->chip()->text, QString::fromUtf8("Hover \u00B7 150 ms"));
     EXPECT_EQ(pane.hoverText(), "150 ms");
     EXPECT_FALSE(pane.hoverRow()->isHidden());
 
-    QTest::mouseClick(pane.openMode(), Qt::LeftButton, {}, QPoint(120, 10));
+    press(pane.openMode(), QPoint(120, 10));
     EXPECT_EQ(settings->openMode(), OpenMode::click);
     EXPECT_TRUE(pane.hoverRow()->isHidden());
     EXPECT_EQ(pane.hero()->chip()->text, "Click to open");
-    QTest::mouseClick(pane.openMode(), Qt::LeftButton, {}, QPoint(20, 10));
+    press(pane.openMode(), QPoint(20, 10));
     EXPECT_FALSE(pane.hoverRow()->isHidden());
 
     pane.hoverSlider()->setValue(800);
@@ -161,7 +167,7 @@ TEST_F(SettingsPanesTest, NotchControlsWriteTheStoreAndShowWhatTheyWrote) {
     EXPECT_FALSE(pane.agentRows()->isHidden());
 
     // The emoji with a variation selector is stored whole.
-    pane.emojiButtons()[4]->click();
+    press(pane.emojiButtons()[4]);
     EXPECT_EQ(settings->agentEmoji(), QString::fromUtf8("🕵️"));
     EXPECT_TRUE(pane.emojiButtons()[4]->isChecked());
 
@@ -187,21 +193,23 @@ TEST_F(SettingsPanesTest, AppearanceCardsChooseTheLook) {
     auto s = services();
     s.openNotch = [&] { opened = true; };
     AppearancePane pane(s);
+    showOnScreen(pane);
     ASSERT_EQ(pane.cards().size(), 3);
     EXPECT_TRUE(pane.cards()[2]->isChecked());
     EXPECT_EQ(pane.hero()->chip()->text, "Neon theme");
-    pane.cards()[0]->click();
+    press(pane.cards()[0]);
     EXPECT_EQ(settings->theme(), ThemeStyle::minimal);
     EXPECT_TRUE(pane.cards()[0]->isChecked());
     EXPECT_FALSE(pane.cards()[2]->isChecked());
     EXPECT_EQ(pane.hero()->chip()->text, "Minimal theme");
     EXPECT_EQ(reread()->theme(), ThemeStyle::minimal);
-    pane.openNotchButton()->click();
+    press(pane.openNotchButton());
     EXPECT_TRUE(opened);
 }
 
 TEST_F(SettingsPanesTest, ToolsHomeCardsKeepTheSixCardLimitAndTheLastCard) {
     ToolsPane pane(services());
+    showOnScreen(pane);
     auto chip = [&](HomeWidget w) {
         for (auto* c : pane.chips())
             if (c->widget() == w) return c;
@@ -210,28 +218,29 @@ TEST_F(SettingsPanesTest, ToolsHomeCardsKeepTheSixCardLimitAndTheLastCard) {
     EXPECT_TRUE(chip(HomeWidget::stocks)->blocked());
     EXPECT_EQ(chip(HomeWidget::stocks)->toolTip(), "Home holds 6 cards. Remove one first.");
     EXPECT_FALSE(pane.useDefaultsButton()->isEnabled());
-    chip(HomeWidget::stocks)->click();
+    press(chip(HomeWidget::stocks));
     EXPECT_EQ(settings->homeWidgets().size(), 6u);
     EXPECT_EQ(chip(HomeWidget::stocks)->refusals(), 1);
 
-    chip(HomeWidget::aiUsage)->click(); // second of six
+    press(chip(HomeWidget::aiUsage)); // second of six
     EXPECT_EQ(chip(HomeWidget::system)->position(), 2);
     EXPECT_FALSE(chip(HomeWidget::stocks)->blocked());
-    chip(HomeWidget::stocks)->click();
+    press(chip(HomeWidget::stocks));
     EXPECT_EQ(chip(HomeWidget::stocks)->position(), 6);
     EXPECT_TRUE(pane.useDefaultsButton()->isEnabled());
     EXPECT_EQ(reread()->homeWidgets().back(), HomeWidget::stocks);
 
-    pane.useDefaultsButton()->click();
+    press(pane.useDefaultsButton());
     EXPECT_EQ(settings->homeWidgets(), AppSettings::defaultHomeWidgets());
 
     settings->setHomeWidgets({HomeWidget::weather});
-    chip(HomeWidget::weather)->click();
+    press(chip(HomeWidget::weather));
     EXPECT_EQ(settings->homeWidgets(), std::vector<HomeWidget>{HomeWidget::weather});
 }
 
 TEST_F(SettingsPanesTest, ToolsDockOrderHidingAndReset) {
     ToolsPane pane(services());
+    showOnScreen(pane);
     EXPECT_EQ(pane.hero()->chip()->text, "19 of 19 on");
     EXPECT_FALSE(pane.resetOrderButton()->isEnabled());
     const auto order = settings->order();
@@ -258,12 +267,12 @@ TEST_F(SettingsPanesTest, ToolsDockOrderHidingAndReset) {
         if (row->tool() == ToolID::home) {
             EXPECT_FALSE(row->showSwitch()->isEnabled());
         }
-        if (row->tool() == ToolID::mirror || row->tool() == ToolID::stocks) row->showSwitch()->click();
+        if (row->tool() == ToolID::mirror || row->tool() == ToolID::stocks) press(row->showSwitch());
     }
     EXPECT_EQ(settings->hidden(), (std::set<ToolID>{ToolID::mirror, ToolID::stocks}));
     EXPECT_EQ(pane.hero()->chip()->text, "17 of 19 on");
 
-    pane.resetOrderButton()->click();
+    press(pane.resetOrderButton());
     EXPECT_EQ(settings->order(), AppSettings::defaultOrder());
     EXPECT_TRUE(settings->hidden().empty());
     EXPECT_FALSE(pane.resetOrderButton()->isEnabled());
@@ -289,15 +298,16 @@ TEST_F(SettingsPanesTest, AboutSaysThisBuildDoesNotUpdateItself) {
         QUrl opened;
         s.openUrl = [&](const QUrl& u) { opened = u; };
         AboutPane pane(s);
+        showOnScreen(pane);
         EXPECT_EQ(pane.hero()->chip()->text, QString::fromUtf8("Version \u2013"));
         EXPECT_FALSE(pane.checkButton()->isEnabled());
         EXPECT_EQ(pane.checkButton()->text(), QString::fromUtf8("Check Now\u2026"));
         pane.automaticSwitch()->setEnabled(true);
-        pane.automaticSwitch()->click();
+        press(pane.automaticSwitch());
         EXPECT_FALSE(pane.automaticSwitch()->isChecked());
         EXPECT_FALSE(updater.automaticallyChecks());
         for (auto* b : pane.findChildren<QPushButton*>())
-            if (b->text() == "Open") b->click();
+            if (b->text() == "Open") press(b);
         EXPECT_EQ(opened, QUrl("https://quorvel.app"));
     }
 }

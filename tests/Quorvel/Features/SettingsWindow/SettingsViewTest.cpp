@@ -62,11 +62,13 @@ TEST_F(SettingsViewTest, RouterDirectionFollowsThePageOrderAndHalvoIsNeverShown)
 
 TEST_F(SettingsViewTest, SidebarSearchNarrowsTheListAndMovesOffAHiddenPage) {
     SettingsView view(router, services());
+    showOnScreen(view, {860, 640});
     auto* sidebar = view.sidebar();
     EXPECT_EQ(listed(sidebar).size(), 7u);
     EXPECT_FALSE(sidebar->identityRow()->isHidden());
 
-    QTest::keyClicks(sidebar->searchField(), "Dock");
+    press(sidebar->searchField());
+    QuorvelTest::UserInput::type(&view, "Dock");
     EXPECT_EQ(router.search(), "Dock");
     EXPECT_EQ(listed(sidebar), std::vector<SettingsTab>{SettingsTab::tools});
     EXPECT_EQ(router.tab(), SettingsTab::tools) << "General was hidden by the search";
@@ -83,7 +85,7 @@ TEST_F(SettingsViewTest, SidebarSearchNarrowsTheListAndMovesOffAHiddenPage) {
     EXPECT_EQ(listed(sidebar).size(), 7u);
     EXPECT_FALSE(sidebar->identityRow()->isHidden());
     EXPECT_FALSE(sidebar->clearButton()->isHidden());
-    sidebar->clearButton()->click();
+    press(sidebar->clearButton());
     EXPECT_EQ(router.search(), "");
     EXPECT_TRUE(sidebar->clearButton()->isHidden());
 
@@ -91,13 +93,15 @@ TEST_F(SettingsViewTest, SidebarSearchNarrowsTheListAndMovesOffAHiddenPage) {
     router.setSearch("revenue");
     EXPECT_EQ(listed(sidebar),
               (std::vector<SettingsTab>{SettingsTab::notch, SettingsTab::tools, SettingsTab::revenue}));
-    QTest::keyClick(sidebar->searchField(), Qt::Key_Escape);
+    ASSERT_TRUE(sidebar->searchField()->hasFocus());
+    QuorvelTest::UserInput::key(&view, Qt::Key_Escape);
     EXPECT_EQ(router.search(), "");
     EXPECT_EQ(router.tab(), SettingsTab::tools);
 }
 
 TEST_F(SettingsViewTest, DigitsSelectOnlyListedPages) {
     SettingsView view(router, services());
+    showOnScreen(view, {860, 640});
     auto* sidebar = view.sidebar();
     sidebar->selectByDigit(7);
     EXPECT_EQ(router.tab(), SettingsTab::revenue);
@@ -111,7 +115,7 @@ TEST_F(SettingsViewTest, DigitsSelectOnlyListedPages) {
     // Clicking the selected row changes nothing.
     int changes = 0;
     QObject::connect(&router, &SettingsRouter::tabChanged, [&] { ++changes; });
-    sidebar->visibleItems().front()->click();
+    press(sidebar->visibleItems().front());
     EXPECT_EQ(changes, 0);
 }
 

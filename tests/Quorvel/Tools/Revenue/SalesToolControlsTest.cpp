@@ -4,8 +4,11 @@
 #include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
+#include "tests/support/UserInput.h"
 
+#include <QHBoxLayout>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,12 +20,18 @@ class SalesToolControlsTest : public MotionFixture {};
 
 TEST_F(SalesToolControlsTest, RefreshButtonSpinsTintedAndIgnoresClicksWhileLoading) {
     int clicks = 0;
-    SalesRefreshButton button(true, Qt::red, [&] { ++clicks; });
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* refresh = new SalesRefreshButton(true, Qt::red, [&] { ++clicks; });
+    layout->addWidget(refresh);
+    SalesRefreshButton& button = *refresh;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.accessibleName(), "Refreshing");
     EXPECT_EQ(button.toolTip(), "Refresh");
     EXPECT_EQ(button.arrowColor(), QColor(Qt::red));
-    button.click();
+    QuorvelTest::UserInput::click(&button);
     EXPECT_EQ(clicks, 0);
     frames_->run(SalesRefreshButton::kSpinSeconds * 1.5);
     EXPECT_GT(button.turn(), 0); // still turning after the first turn
@@ -35,7 +44,7 @@ TEST_F(SalesToolControlsTest, RefreshButtonSpinsTintedAndIgnoresClicksWhileLoadi
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.accessibleName(), "Refresh");
     EXPECT_EQ(button.arrowColor(), Palette::secondary());
-    button.click();
+    QuorvelTest::UserInput::click(&button);
     EXPECT_EQ(clicks, 1);
 }
 

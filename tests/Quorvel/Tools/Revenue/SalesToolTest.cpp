@@ -7,6 +7,7 @@
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QTest>
 
@@ -159,6 +160,8 @@ TEST_F(SalesToolTest, GoalControlsFollowTheStoredGoal) {
     connectStripe();
     setRange("month");
     auto& t = makeTool();
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
     EXPECT_EQ(t.goalRing(), nullptr);
     EXPECT_TRUE(t.mainTexts().contains("Set a monthly goal"));
     EXPECT_TRUE(t.mainTexts().contains("ON PACE FOR"));
@@ -167,7 +170,7 @@ TEST_F(SalesToolTest, GoalControlsFollowTheStoredGoal) {
     ASSERT_NE(t.goalRing(), nullptr);
     EXPECT_TRUE(t.mainTexts().contains("Goal reached"));
     EXPECT_EQ(SalesGoalRing::caption(*t.goalRing()), "OF $1");
-    t.goalRing()->click();
+    QuorvelTest::UserInput::click(t.goalRing());
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_TRUE(t.goalRing()->toolTip().startsWith("Monthly goal: $1.00"));
 
@@ -205,7 +208,7 @@ TEST_F(SalesToolTest, OnScreenItRefreshesSalesUnlessFreshThenVisitorsAndAgainEve
     // The refresh button forces both.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->loading() && !visitors->loading(); }, 3000));
     const int reads = visitorReads;
-    t.refreshButton()->click();
+    QuorvelTest::UserInput::click(t.refreshButton());
     EXPECT_EQ(fetches, before + 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return visitorReads == reads + 1; }, 3000));
 }
