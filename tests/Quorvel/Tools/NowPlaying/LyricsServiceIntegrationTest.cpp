@@ -181,8 +181,12 @@ TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
     late.chunks = {{kLyrics, 300}};
     rig.server.route("GET", "/api/get", late);
     const int dueBefore = rig.server.chunkedRepliesDue();
+    const int readBefore = int(rig.server.requests().size());
     rig.playing = song("Late");
     rig.lyrics->update(rig.playing);
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
+    // The request is on the server, its reply under way.
+    ASSERT_TRUE(rig.server.waitForRequests(readBefore + 1));
     EXPECT_EQ(rig.lyrics->state(), State::loading);
     rig.lyrics->setEnabled(false);
     EXPECT_EQ(rig.lyrics->state(), State::off);
