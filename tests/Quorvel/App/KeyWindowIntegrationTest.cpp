@@ -145,7 +145,7 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
 // note's tooltips show though the notch window is not active, and a click
 // into the note takes the keyboard.
 TEST(KeyWindowIntegration, AHoverOpenedQuickNoteLeavesTheKeyboardWhereItIs) {
-    if (!X11::available()) GTEST_SKIP() << "needs an X display";
+    QUORVEL_NEEDS(X11::available(), "display");
     NotchTestStores notchStores;
     AppSettings& settings = notchStores.settings;
     settings.setOpenMode(QuorvelKit::OpenMode::hover);
