@@ -40,11 +40,17 @@ before=$(measure "$data/Shelf")
 printf 'file://%s\r\n' "$XDG_DATA_HOME" | xclip -selection clipboard -t text/uri-list &
 clip_owner=$!
 pids+=("$clip_owner")
-sleep 0.5
+for _ in $(seq 1 50); do
+  xclip -o -selection clipboard -t text/uri-list >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xclip -o -selection clipboard -t text/uri-list >/dev/null 2>&1 || fail "xclip never offered the folder"
 click_on "Paste	"
 wait_for 30 "Can't add a folder that holds the shelf" || fail "no message for a folder that holds the shelf"
 import -window root "$out/e2e-shelf-refused.png" || true
-sleep 2
+# The message comes when the paste's own copy task has ended (its half-made
+# folder already removed), so the shelf is measured after the copy had its
+# whole chance.
 after=$(measure "$data/Shelf")
 [ "$before" = "$after" ] || fail "the shelf grew from '$before' to '$after' (files bytes)"
 wait_for 5 "Drop files here" || fail "the shelf is no longer empty"
@@ -73,8 +79,12 @@ sleep 0.5
 xdotool type --delay 60 -- "rocket"
 wait_for 50 "RESULTS 1" || fail "searching rocket did not find one emoji"
 click_first_result "RESULTS 1"
-sleep 0.5
-clip=$(xclip -o -selection clipboard)
+clip=""
+for _ in $(seq 1 40); do
+  clip=$(xclip -o -selection clipboard 2>/dev/null || true)
+  [ "$clip" = "🚀" ] && break
+  sleep 0.1
+done
 [ "$clip" = "🚀" ] || fail "the clipboard holds '$clip'"
 newest=""
 for _ in $(seq 1 40); do

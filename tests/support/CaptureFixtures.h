@@ -39,6 +39,7 @@ protected:
     std::shared_ptr<Quorvel::VirtualClock> clock;
 };
 
+using Quorvel::Testing::expectShows;
 using Quorvel::Testing::LookGuard;
 using Quorvel::Testing::lookName;
 

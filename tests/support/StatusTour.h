@@ -10,6 +10,7 @@
 
 namespace QuorvelTest {
 
+using Quorvel::Testing::expectShows;
 using Quorvel::Testing::LookGuard;
 using Quorvel::Testing::lookName;
 

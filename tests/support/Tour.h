@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -87,6 +88,16 @@ inline QImage expectSavedPicture(QWidget& widget, const QString& folder, const Q
 // screen that lost its content fails instead of saving a picture of it.
 inline QString shownTexts(const QWidget& widget) {
     return Quorvel::TestHook::visibleTexts(&widget).join(QLatin1Char('\n'));
+}
+
+// A test failure for each of `texts` that `widget` does not tell its user
+// (see shownTexts), naming the picture it goes with.
+inline void expectShows(const QWidget& widget, const QStringList& texts, const QString& picture) {
+    const QString shown = shownTexts(widget);
+    for (const QString& text : texts)
+        EXPECT_TRUE(shown.contains(text))
+            << picture.toStdString() << " does not show \"" << text.toStdString() << "\"; it shows:\n"
+            << shown.toStdString();
 }
 
 } // namespace Quorvel::Testing

@@ -191,6 +191,9 @@ TEST(KeyWindowIntegration, AHoverOpenedQuickNoteLeavesTheKeyboardWhereItIs) {
     other.takePresses();
     xdotool({"type", "--delay", "30", "keep"});
     EXPECT_EQ(other.waitForPresses(4).size(), 4u) << "the other program lost its keys";
+    // Keys typed after the entrance reached the other program: the open had
+    // its chance to take the keyboard, and did not.
+    EXPECT_NE(X11::activeWindow(), xid) << "opening by the pointer activated the notch window";
     auto* editor = tool->findChild<QPlainTextEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->toPlainText(), QString()) << "keys meant for another program landed in the note";

@@ -234,6 +234,8 @@ TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
         home->render(&image, {}, {}, QWidget::DrawChildren);
         EXPECT_TRUE(
             image.save(QString(QUORVEL_TOUR_DIR "/revenue/home-card-") + Testing::lookName(look) + ".png"));
+        // Today's two sales on the card.
+        Testing::expectShows(*home, {"Revenue", "177.40"}, "home-card-" + Testing::lookName(look));
     }
     EXPECT_EQ(RevenueCard::moneyText(178'40, "USD", "en_US"), "$178.40");
     EXPECT_EQ(RevenueCard::moneyText(1500, "JPY", "en_US"), "¥1,500");

@@ -201,7 +201,10 @@ TEST(SystemClock, AfterAndEveryRunOnTheMainThreadThroughTheEventLoop) {
     bool cancelledRan = false;
     clock.after(0.01, [&] { cancelledRan = true; })->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return repeating->isCancelled(); }, 2000));
-    QTest::qWait(50);
+    // A later timer firing shows the cancelled ones had their chance to run.
+    bool later = false;
+    auto laterWork = clock.after(0.05, [&] { later = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 2000));
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(cancelledRan);
     // Nothing is left scheduled: every timer was torn down.

@@ -80,7 +80,11 @@ TEST(SerialQueue, ResultComesBackOnTheMainThreadUnlessTheContextIsGone) {
                 [&](std::unique_ptr<int>) { delivered = true; });
     queue.waitUntilIdle();
     doomed.reset();
-    QTest::qWait(30);
+    // Results come back in order: the next one's arrival shows the doomed
+    // one had its chance to be delivered.
+    bool next = false;
+    queue.async([] { return 0; }, &context, [&](int) { next = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next; }, 2000));
     EXPECT_FALSE(delivered);
 }
 

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -20,11 +21,15 @@ TEST(ColorSchemePreferenceIntegration, FollowsThePortalsColorScheme) {
     ASSERT_TRUE(bus.registerVirtualObject(kPortalPath, &portal));
     ASSERT_TRUE(bus.registerService(kPortalService));
     std::optional<bool> dark;
+    std::vector<bool> seen; // every value the preference reported, in order
     ColorSchemePreference* preference = ColorSchemePreference::start();
     ASSERT_NE(preference, nullptr);
     // The connection ends with the test: the reader outlives it.
     QObject receiver;
-    QObject::connect(preference, &ColorSchemePreference::darkChanged, &receiver, [&](bool d) { dark = d; });
+    QObject::connect(preference, &ColorSchemePreference::darkChanged, &receiver, [&](bool d) {
+        dark = d;
+        seen.push_back(d);
+    });
     EXPECT_TRUE(waitFor([&] { return dark == true; })) << "the desktop prefers dark";
 
     const QDBusMessage light =
@@ -32,13 +37,15 @@ TEST(ColorSchemePreferenceIntegration, FollowsThePortalsColorScheme) {
     ASSERT_TRUE(bus.send(light));
     EXPECT_TRUE(waitFor([&] { return dark == false; }));
 
-    // Other settings change nothing.
-    dark.reset();
+    // Other settings change nothing: the scheme sent after one is the only
+    // value reported, and its arrival shows the other one was handled first.
+    seen.clear();
     const QDBusMessage other =
         portalSettingChanged("org.gnome.desktop.interface", "enable-animations", QVariant(true));
-    bus.send(other);
-    waitFor([] { return false; }, 200);
-    EXPECT_FALSE(dark.has_value());
+    ASSERT_TRUE(bus.send(other));
+    ASSERT_TRUE(bus.send(portalSettingChanged("org.freedesktop.appearance", "color-scheme", QVariant(1u))));
+    ASSERT_TRUE(waitFor([&] { return !seen.empty() && seen.back(); }));
+    EXPECT_EQ(seen, std::vector<bool>{true});
 
     bus.unregisterService(kPortalService);
     bus.unregisterObject(kPortalPath);

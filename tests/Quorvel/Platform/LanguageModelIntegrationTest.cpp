@@ -232,7 +232,9 @@ TEST_F(LanguageModelIntegration, AbortEndsOnceAsCancelled) {
     answer->abort();
     ASSERT_TRUE(r.outcome.has_value());
     EXPECT_EQ(r.outcome->kind, ModelOutcome::Kind::cancelled);
-    QTest::qWait(100);
+    // The stream's second piece had its moment: it never shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.chunkedRepliesDue() == 1; }, 5000));
+    QTest::qWait(100); // bytes already written cross the socket
     EXPECT_EQ(r.snapshots, QStringList{"one"});
 }
 

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -20,9 +21,13 @@ TEST(MotionPreferenceIntegration, FollowsThePortalsAnimationSetting) {
     ASSERT_TRUE(bus.registerVirtualObject(kPortalPath, &portal));
     ASSERT_TRUE(bus.registerService(kPortalService));
     std::optional<bool> reduce;
+    std::vector<bool> seen; // every value the preference reported, in order
     MotionPreference* preference = MotionPreference::start();
     ASSERT_NE(preference, nullptr);
-    QObject::connect(preference, &MotionPreference::reduceMotionChanged, [&](bool r) { reduce = r; });
+    QObject::connect(preference, &MotionPreference::reduceMotionChanged, [&](bool r) {
+        reduce = r;
+        seen.push_back(r);
+    });
     EXPECT_TRUE(waitFor([&] { return reduce == true; })) << "animations off on the desktop";
     EXPECT_GE(portal.reads, 2);
 
@@ -32,13 +37,17 @@ TEST(MotionPreferenceIntegration, FollowsThePortalsAnimationSetting) {
     ASSERT_TRUE(bus.send(changed));
     EXPECT_TRUE(waitFor([&] { return reduce == false; }));
 
-    // Unrelated settings change nothing.
+    // Unrelated settings change nothing: the animation setting sent after
+    // one is the only value reported, and its arrival shows the other one
+    // was handled first.
+    seen.clear();
     const QDBusMessage other =
         portalSettingChanged("org.freedesktop.appearance", "color-scheme", QVariant(1u));
-    bus.send(other);
-    reduce.reset();
-    waitFor([] { return false; }, 200);
-    EXPECT_FALSE(reduce.has_value());
+    ASSERT_TRUE(bus.send(other));
+    ASSERT_TRUE(
+        bus.send(portalSettingChanged("org.gnome.desktop.interface", "enable-animations", QVariant(false))));
+    ASSERT_TRUE(waitFor([&] { return !seen.empty() && seen.back(); }));
+    EXPECT_EQ(seen, std::vector<bool>{true});
 
     bus.unregisterService(kPortalService);
     bus.unregisterObject(kPortalPath);

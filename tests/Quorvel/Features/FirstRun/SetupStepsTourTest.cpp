@@ -8,6 +8,8 @@
 #include "Quorvel/Features/FirstRun/WelcomeFilm.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 
+#include "tests/support/Tour.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -65,6 +67,16 @@ TEST_F(SetupStepsTour, EveryStepInEveryLook) {
                     .replace(' ', '-') +
                 "-" + QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png";
             ASSERT_TRUE(shot.save(name)) << name.toStdString();
+            // The welcome has no step line; every later step names itself.
+            Testing::expectShows(
+                *onboarding.window(),
+                {i == 0 ? QStringLiteral("Welcome to Quorvel\t\nTwenty tools, right in your notch.")
+                        : QStringLiteral("Step %1 of %2: %3")
+                              .arg(i + 1)
+                              .arg(steps.size())
+                              .arg(QString::fromUtf8(
+                                  QuorvelKit::OnboardingSteps::title(steps[std::size_t(i)]).data()))},
+                name);
         }
     }
     // The assistant's page is not offered by the flow; it is shown here on
@@ -85,12 +97,15 @@ TEST_F(SetupStepsTour, EveryStepInEveryLook) {
         run(2.5);
         ASSERT_TRUE(canvas.grab().save(folder + "/8-halvo-" +
                                        QString::fromUtf8(QuorvelKit::raw(style).data()) + ".png"));
+        Testing::expectShows(canvas, {"Meet Halvo", "Microphone", "Speak answers"}, "8-halvo");
     }
     // Your computer in click mode, caught mid-sequence with the ripple.
     settings->setOpenMode(QuorvelKit::OpenMode::click);
     onboarding.show(1);
     run(1.2);
     ASSERT_TRUE(onboarding.window()->grab().save(folder + "/your-computer-click-ripple.png"));
+    Testing::expectShows(*onboarding.window(), {"Step 2 of 7: Your computer", "Click: Click the notch."},
+                         "your-computer-click-ripple");
 }
 
 } // namespace

@@ -77,8 +77,12 @@ TEST(VoiceSkillsMediaIntegration, CommandsReachThePlayerAndUndoSendsTheOpposite)
     const VoiceAnswer nothing = rig.ask(VoiceIntent::media(VoiceMediaCommand::pause));
     EXPECT_EQ(nothing.text, "Nothing is playing.");
     EXPECT_FALSE(nothing.undo);
-    waitFor([] { return false; }, 300);
-    EXPECT_EQ(int(player.calls().size()), calls);
+    // A play sent after it reaches the player alone: calls arrive in order,
+    // so the pause had its chance first.
+    const VoiceAnswer resumed = rig.ask(VoiceIntent::media(VoiceMediaCommand::play));
+    EXPECT_TRUE(resumed.text.startsWith("Playing")) << resumed.text.toStdString();
+    ASSERT_TRUE(waitFor([&] { return player.status() == "Playing"; }));
+    EXPECT_EQ(int(player.calls().size()), calls + 1) << player.calls().join(' ').toStdString();
 }
 
 TEST(VoiceSkillsMediaIntegration, NoPlayerAndNoTrackSendsNothing) {

@@ -117,11 +117,13 @@ TEST_F(X11LayersIntegration, PointerMovesAreCoalescedAndLeftButtonIsReported) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return buttons.size() == 2; }));
     EXPECT_EQ(buttons, (std::vector<bool>{true, false}));
 
-    // Other buttons are not reported.
+    // Other buttons are not reported: the left click after the right one is
+    // the next thing seen.
     xdotool({"click", "3"});
-    QTest::qWait(100);
     xdotool({"key", "Escape"}); // closes a root menu the window manager may have opened
-    EXPECT_EQ(buttons.size(), 2u);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttons.size() >= 4; }));
+    EXPECT_EQ(buttons, (std::vector<bool>{true, false, true, false}));
 
     monitor.reset();
     moves = 0;

@@ -38,8 +38,11 @@ TEST_F(AIUsageTour, HistoriesInEveryLook) {
     struct History {
         const char* name;
         int days;
+        const char* says; // the consistency card's words
     };
-    const History histories[] = {{"empty", 0}, {"month", 30}, {"year", 400}};
+    const History histories[] = {{"empty", 0, "0 active days, 0 tokens this week"},
+                                 {"month", 30, "23 active days, 385k tokens this week"},
+                                 {"year", 400, "304 active days, 385k tokens this week"}};
     claudeReport(42, 67);
     codexReport();
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
@@ -72,6 +75,10 @@ TEST_F(AIUsageTour, HistoriesInEveryLook) {
                 EXPECT_EQ(card->hover(), index);
             }
             save(t, lookName(look) + "-" + history.name);
+            Testing::expectShows(t,
+                                 {"Claude Code", "5-hour limit\t42 percent used",
+                                  "Weekly limit\t67 percent used", QString::fromUtf8(history.says)},
+                                 lookName(look) + "-" + history.name);
         }
     }
 }
@@ -84,12 +91,17 @@ TEST_F(AIUsageTour, ConnectFailureAndNoAgent) {
     auto& t = showTool(660, 300);
     ASSERT_EQ(t.board()->limitsCard()->content(), QuorvelKit::AIUsageLimits::Content::connect);
     save(t, "neon-needs-connect");
+    Testing::expectShows(t, {"Plan limits\tConnect once to see session and weekly limits.", "Connect"},
+                         "neon-needs-connect");
 
     // The confirm card.
     QuorvelTest::UserInput::click(t.board()->limitsCard()->connectButton());
     settle();
     ASSERT_EQ(t.mode(), AIUsageTool::Mode::confirming);
     save(t, "neon-confirm");
+    Testing::expectShows(t,
+                         {"Claude Code shares its plan limits only with its status-line command.", "Cancel"},
+                         "neon-confirm");
 
     // Connect against a broken settings file: the failure in the header.
     writeText(home() + "/.claude/settings.json", "{ broken");
@@ -97,6 +109,8 @@ TEST_F(AIUsageTour, ConnectFailureAndNoAgent) {
     settle();
     ASSERT_TRUE(t.statusItem()->error());
     save(t, "neon-bridge-failed");
+    Testing::expectShows(t, {"~/.claude/settings.json is not valid JSON, so Quorvel left it untouched."},
+                         "neon-bridge-failed");
 
     // Nothing installed at all.
     tool.reset();
@@ -105,4 +119,5 @@ TEST_F(AIUsageTour, ConnectFailureAndNoAgent) {
     auto& empty = showTool(660, 300);
     ASSERT_EQ(empty.mode(), AIUsageTool::Mode::empty);
     save(empty, "neon-no-agents");
+    Testing::expectShows(empty, {"No AI coding tools found"}, "neon-no-agents");
 }

@@ -50,7 +50,7 @@ TEST_F(AskToolIntegration, AnswerShowsWhileStreamingAndStopKeepsIt) {
     reply.chunks = {{piece("The "), 0},
                     {piece("sky "), 80},
                     {piece("is"), 80},
-                    {piece(" blue."), 3000},
+                    {piece(" blue."), 600},
                     {"data: [DONE]\n\n", 10}};
     server.route("POST", "/v1/chat/completions", reply);
     auto tool = shown();
@@ -65,7 +65,9 @@ TEST_F(AskToolIntegration, AnswerShowsWhileStreamingAndStopKeepsIt) {
     EXPECT_TRUE(body.endsWith(R"({"role":"user","content":"Why is the sky blue?"}],"stream":true})"));
     tool->sendOrStop();
     EXPECT_FALSE(tool->running());
-    QTest::qWait(100);
+    // The rest of the stream had its moment: the stopped answer keeps what it had.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.chunkedRepliesDue() == 1; }, 5000));
+    QTest::qWait(100); // bytes already written cross the socket
     EXPECT_EQ(tool->shownAnswer(), "The sky is");
     EXPECT_FALSE(tool->errorText());
     EXPECT_TRUE(tool->showsButtonRow());

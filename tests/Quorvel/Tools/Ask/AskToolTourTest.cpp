@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Quorvel;
 using Quorvel::Testing::LookGuard;
@@ -48,9 +49,12 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
             tool.show();
             frames_->run(1.5);
             save(tool, QStringLiteral("probing") + suffix);
+            Testing::expectShows(tool, {"Looking for the model server…"}, "probing" + suffix);
         }
-        for (auto [availability, name] : {std::pair{AskAvailability::notEnabled, "not-enabled"},
-                                          std::pair{AskAvailability::notReady, "not-ready"}}) {
+        for (auto [availability, name, says] :
+             {std::tuple{AskAvailability::notEnabled, "not-enabled", "Ask is off\t\nOpen Settings"},
+              std::tuple{AskAvailability::notReady, "not-ready",
+                         "The model server is getting ready\t\nCheck again"}}) {
             FakeLanguageModel model;
             model.probeResult = {availability, {}};
             LiveStatus status;
@@ -60,6 +64,7 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability().has_value(); }, 2000));
             frames_->run(1.5);
             save(tool, QString::fromLatin1(name) + suffix);
+            Testing::expectShows(tool, {QString::fromLatin1(says)}, QString::fromLatin1(name) + suffix);
         }
 
         FakeLanguageModel model;
@@ -70,18 +75,25 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability().has_value(); }, 2000));
         frames_->run(1.5);
         save(tool, QStringLiteral("empty") + suffix);
+        Testing::expectShows(tool, {"Rewrite", "Summarize", "Extract action items", "Send"},
+                             "empty" + suffix);
 
         tool.setPrompt(QStringLiteral("Meeting notes: Ana sends the draft by Friday; Ben books the room."));
         tool.send(AskAction::actionItems);
         frames_->run(0.5);
         save(tool, QStringLiteral("thinking") + suffix);
+        Testing::expectShows(tool, {"Thinking", "Stop"}, "thinking" + suffix);
         model.last()->push(QStringLiteral("- Ana: send the draft"));
         frames_->run(0.3);
         save(tool, QStringLiteral("streaming") + suffix);
+        EXPECT_EQ(tool.shownAnswer(), "- Ana: send the draft");
+        Testing::expectShows(tool, {"Stop"}, "streaming" + suffix);
         model.last()->push(QStringLiteral("- Ana: send the draft (Friday)\n- Ben: book the room"));
         model.last()->end({});
         frames_->run(1.0);
         save(tool, QStringLiteral("answered") + suffix);
+        EXPECT_EQ(tool.shownAnswer(), "- Ana: send the draft (Friday)\n- Ben: book the room");
+        Testing::expectShows(tool, {"Copy", "Again", "Send"}, "answered" + suffix);
 
         tool.setPrompt(QStringLiteral("How far is the moon?"));
         tool.send(AskAction::ask);
@@ -90,6 +102,8 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
                            QStringLiteral("the model server stopped answering.")});
         frames_->run(1.0);
         save(tool, QStringLiteral("failed") + suffix);
+        EXPECT_TRUE(tool.errorText());
+        Testing::expectShows(tool, {"Copy", "Send"}, "failed" + suffix);
     }
 }
 

@@ -226,6 +226,8 @@ TEST_F(CalendarToolTest, TodayCardTellsNoServiceFromNoAccess) {
         LookGuard guard(look);
         ASSERT_TRUE(saveTour(card, QStringLiteral("calendar"),
                              QStringLiteral("today-card-no-service-") + lookName(look)));
+        expectShows(card, {"Today\tNo calendar service. Check Evolution Data Server."},
+                    "today-card-no-service");
     }
     // The service comes back: the card shows the day.
     service->up = true;
@@ -256,6 +258,7 @@ TEST_F(CalendarToolTest, Tour) {
             ASSERT_TRUE(tool.hero());
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("calendar"), QStringLiteral("access-") + lookName(look)));
+            expectShows(tool, {"Your month at a glance", "Allow access"}, "access-" + lookName(look));
         }
         store->denyCalendarAccess();
         {
@@ -264,6 +267,7 @@ TEST_F(CalendarToolTest, Tour) {
             tool.show();
             settle();
             ASSERT_TRUE(saveTour(tool, QStringLiteral("calendar"), QStringLiteral("off-") + lookName(look)));
+            expectShows(tool, {"Calendar access is off", "Turn on"}, "off-" + lookName(look));
         }
         store->requestCalendarAccess();
         settle();
@@ -275,10 +279,16 @@ TEST_F(CalendarToolTest, Tour) {
             ASSERT_EQ(tool.rows().size(), 4u);
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("calendar"), QStringLiteral("filled-") + lookName(look)));
+            expectShows(tool,
+                        {"Team standup, In 4 min · Meet", "Join on Meet", "Lunch with Sam, 12:30",
+                         "Join on Zoom", "Late call, 5:00"},
+                        "filled-" + lookName(look));
             tool.select(utcTime(2026, 3, 10));
             tool.repaint();
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("calendar"), QStringLiteral("empty-day-") + lookName(look)));
+            expectShows(tool, {"Previous month", "\n0\t"}, "empty-day-" + lookName(look));
+            EXPECT_FALSE(shownTexts(tool).contains("Team standup")) << "another day's events";
         }
         {
             TodayCard card(*store);
@@ -286,6 +296,8 @@ TEST_F(CalendarToolTest, Tour) {
             card.show();
             ASSERT_TRUE(
                 saveTour(card, QStringLiteral("calendar"), QStringLiteral("today-card-") + lookName(look)));
+            expectShows(card, {"Today\tTeam standup, Lunch with Sam", "Join on Meet"},
+                        "today-card-" + lookName(look));
         }
         defaults->remove(QString::fromLatin1(PortedEventStore::kCalendarConsentKey));
         store->refreshAccess();

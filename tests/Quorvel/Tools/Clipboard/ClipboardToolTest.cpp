@@ -148,6 +148,7 @@ TEST_F(ClipboardToolTest, Tour) {
         store->clear();
         auto& empty = show();
         EXPECT_TRUE(saveTour(empty, "clipboard", "empty-" + lookName(look)));
+        expectShows(empty, {"Search clipboard", "Nothing copied yet"}, "empty-" + lookName(look));
         board.copyText(
             "Meeting moved to Thursday at 10, room 4B. Bring the printed agenda and the budget sheet "
             "so we can go through the numbers together before the review.");
@@ -161,6 +162,10 @@ TEST_F(ClipboardToolTest, Tour) {
         QuorvelTest::UserInput::click(filled.rows()[2], QPoint(60, 20));
         settle(0.5);
         EXPECT_TRUE(saveTour(filled, "clipboard", "filled-" + lookName(look)));
+        expectShows(filled,
+                    {"sam@example.com\tnow", "Invoice 2026-11.pdf + 1 more", "example.com · now",
+                     "Image 1280×800", "Meeting moved to Thursday at 10"},
+                    "filled-" + lookName(look));
     }
 }
 

@@ -41,6 +41,8 @@ TEST_F(ConverterTour, EveryLook) {
         QApplication::processEvents();
         frames_->run(1.5);
         const QImage first = save(tool, QStringLiteral("length-") + lookName(look));
+        Testing::expectShows(tool, {"1 km = 0.6213712 mi", "Result: 0.6213712 Miles", "1 in = 2.54 cm"},
+                             "length-" + lookName(look));
         // The swap button's centre is filled with the accent.
         const QPoint swap = tool.swapButton()->geometry().center();
         EXPECT_EQ(first.pixelColor(swap.x(), swap.y() + 12).rgb(),
@@ -50,8 +52,12 @@ TEST_F(ConverterTour, EveryLook) {
         tool.copyResult();
         frames_->run(1.5);
         save(tool, QStringLiteral("temperature-copied-") + lookName(look));
+        EXPECT_TRUE(tool.copied());
+        Testing::expectShows(tool, {"37 °C = 98.6 °F", "Result: 98.6 Fahrenheit", "0 K = -273.2 °C"},
+                             "temperature-copied-" + lookName(look));
         tool.resize(420, 230);
         frames_->run(0.5);
         save(tool, QStringLiteral("narrow-") + lookName(look));
+        Testing::expectShows(tool, {"Result: 98.6 Fahrenheit", "Swap units"}, "narrow-" + lookName(look));
     }
 }

@@ -54,12 +54,17 @@ TEST_F(EmojiTour, EveryLook) {
         QApplication::processEvents();
         frames_->run(1.5);
         const QImage grid = save(tool, QStringLiteral("smileys-") + lookName(look));
+        Testing::expectShows(tool, {"RECENT", "rocket\tCopies the emoji", "party popper"},
+                             "smileys-" + lookName(look));
         EXPECT_GT(colourfulPixels(grid, QRect(0, 80, 640, 160)), 500);
         tool.setQuery(QStringLiteral("cat"));
         frames_->run(1);
-        save(tool, QStringLiteral("search-cat-") + lookName(look));
+        const QImage cats = save(tool, QStringLiteral("search-cat-") + lookName(look));
+        Testing::expectShows(tool, {"RESULTS 12", "Emoji\t12 emoji"}, "search-cat-" + lookName(look));
+        EXPECT_GT(colourfulPixels(cats, QRect(0, 50, 640, 60)), 150) << "the cats are drawn in colour";
         tool.setQuery(QStringLiteral("xyzzy"));
         frames_->run(1.5);
         save(tool, QStringLiteral("no-results-") + lookName(look));
+        Testing::expectShows(tool, {"No emoji found"}, "no-results-" + lookName(look));
     }
 }

@@ -17,7 +17,9 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Quorvel;
 using Quorvel::Testing::LookGuard;
@@ -25,9 +27,23 @@ using Quorvel::Testing::lookName;
 
 namespace {
 
-void save(QWidget& tool, const QString& name) {
+QImage save(QWidget& tool, const QString& name) {
     QApplication::processEvents(); // pending layouts
-    Testing::expectSavedPicture(tool, QStringLiteral("mirror"), name);
+    return Testing::expectSavedPicture(tool, QStringLiteral("mirror"), name);
+}
+
+// Pixels of the stand-in scene's light block (see scene()): the camera's
+// picture is on screen.
+int scenePixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - 230) < 16 && std::abs(c.green() - 200) < 16 &&
+                std::abs(c.blue() - 170) < 16)
+                ++count;
+        }
+    return count;
 }
 
 // A camera that behaves as the test says, standing in for real hardware.
@@ -89,9 +105,10 @@ TEST_F(MirrorTour, EveryStateInEveryLook) {
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         LookGuard guard(look);
         const QString suffix = QStringLiteral("-") + lookName(look);
-        for (auto [phase, name] :
-             {std::pair{Phase::checking, "checking"}, std::pair{Phase::denied, "denied"},
-              std::pair{Phase::noCamera, "no-camera"}, std::pair{Phase::failed, "failed"}}) {
+        for (auto [phase, name, says] : {std::tuple{Phase::checking, "checking", "Starting the camera…"},
+                                         std::tuple{Phase::denied, "denied", "Camera access is off"},
+                                         std::tuple{Phase::noCamera, "no-camera", "No camera connected"},
+                                         std::tuple{Phase::failed, "failed", "Couldn't start the camera"}}) {
             QTemporaryDir dir;
             UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
             MirrorTool tool(std::make_unique<TourCamera>(phase), defaults,
@@ -101,6 +118,7 @@ TEST_F(MirrorTour, EveryStateInEveryLook) {
             frames_->run(1.5);
             EXPECT_EQ(tool.camera().phase(), phase);
             save(tool, QString::fromLatin1(name) + suffix);
+            Testing::expectShows(tool, {QString::fromUtf8(says)}, QString::fromLatin1(name) + suffix);
         }
         QTemporaryDir dir;
         UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
@@ -114,9 +132,13 @@ TEST_F(MirrorTour, EveryStateInEveryLook) {
         frames_->run(0.45);
         save(tool, QStringLiteral("running-drawing") + suffix);
         frames_->run(1.5);
-        save(tool, QStringLiteral("running") + suffix);
+        const QImage running = save(tool, QStringLiteral("running") + suffix);
+        Testing::expectShows(tool, {"Camera preview, mirrored", "Ring light\tOff"}, "running" + suffix);
+        EXPECT_GT(scenePixels(running), 1000) << "the camera's picture is not on screen";
         tool.toggleRingLight();
         frames_->run(1.5);
-        save(tool, QStringLiteral("running-ring-light") + suffix);
+        const QImage lit = save(tool, QStringLiteral("running-ring-light") + suffix);
+        Testing::expectShows(tool, {"Ring light\tOn"}, "running-ring-light" + suffix);
+        EXPECT_GT(scenePixels(lit), 1000) << "the camera's picture is not on screen";
     }
 }

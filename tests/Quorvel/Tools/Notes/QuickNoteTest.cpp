@@ -179,6 +179,7 @@ TEST_F(QuickNoteTest, UnreadableNoteNamesItsKeptCopy) {
     ASSERT_TRUE(kept.startsWith("note.txt.unreadable-"));
     EXPECT_EQ(t.placeholderText(), "Couldn't read your note. It was kept as " + kept + ".");
     EXPECT_TRUE(saveTour(t, "capture", "note-kept"));
+    expectShows(t, {"Note", "Copy note", "Clear note"}, "note-kept");
 }
 
 TEST_F(QuickNoteTest, FailedWriteShowsNotSavedNeverSaved) {
@@ -234,11 +235,13 @@ TEST_F(QuickNoteTest, Tour) {
         empty.waitForCounts();
         settle();
         EXPECT_TRUE(saveTour(empty, "quick-note", "empty-" + lookName(look)));
+        expectShows(empty, {"Copy note", "0 words", "0 characters", "0 lines"}, "empty-" + lookName(look));
         setDisk("Groceries\n- oat milk\n- lemons\n\nCall Sam about the trip on Friday.");
         auto& filled = show();
         filled.waitForCounts();
         settle();
         EXPECT_TRUE(saveTour(filled, "quick-note", "filled-" + lookName(look)));
+        expectShows(filled, {"13 words", "65 characters", "5 lines"}, "filled-" + lookName(look));
         // A second picture of the focused card under the neon look comes
         // out blank (its glow is drawn by the panel's transition, which
         // the picture does not have): these are taken unfocused.
@@ -248,10 +251,12 @@ TEST_F(QuickNoteTest, Tour) {
         filled.waitForCounts();
         settle();
         EXPECT_TRUE(saveTour(filled, "quick-note", "editing-" + lookName(look)));
+        expectShows(filled, {"Editing", "66 characters"}, "editing-" + lookName(look));
         clock->advance(0.6);
         filled.copy();
         settle();
         EXPECT_TRUE(saveTour(filled, "quick-note", "saved-copied-" + lookName(look)));
+        expectShows(filled, {"Saved", "66 characters"}, "saved-copied-" + lookName(look));
         clock->advance(2.0);
     }
 }

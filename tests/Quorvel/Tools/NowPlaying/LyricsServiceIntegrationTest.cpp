@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
@@ -175,15 +176,23 @@ TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
     ASSERT_TRUE(waitFor([&] { return rig.lyrics->state() == State::found; }));
 
     // Switched off while a lookup runs: off, and the late answer changes nothing.
-    HttpReply late = HttpReply::json(kLyrics);
-    late.delayMs = 300;
+    // The head comes at once, the lyrics 300 ms later.
+    HttpReply late = HttpReply::json({});
+    late.chunks = {{kLyrics, 300}};
     rig.server.route("GET", "/api/get", late);
+    const int dueBefore = rig.server.chunkedRepliesDue();
+    const int readBefore = int(rig.server.requests().size());
     rig.playing = song("Late");
     rig.lyrics->update(rig.playing);
     EXPECT_EQ(rig.lyrics->state(), State::loading);
+    // The request is on the server, its reply under way.
+    ASSERT_TRUE(rig.server.waitForRequests(readBefore + 1));
+    EXPECT_EQ(rig.lyrics->state(), State::loading);
     rig.lyrics->setEnabled(false);
     EXPECT_EQ(rig.lyrics->state(), State::off);
-    waitFor([] { return false; }, 600);
+    // The late lyrics had their moment: they change nothing.
+    ASSERT_TRUE(waitFor([&] { return rig.server.chunkedRepliesDue() == dueBefore + 1; }));
+    QTest::qWait(100); // bytes already written cross the socket
     EXPECT_EQ(rig.lyrics->state(), State::off);
     EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("Late"))));
     EXPECT_EQ(rig.defaults.boolValue(LyricsService::kEnabledKey), false);
@@ -197,8 +206,7 @@ TEST(LyricsServiceIntegration, DamagedCacheFileIsAMissAndTheSwitchCancels) {
     rig.server.route("GET", "/api/get", HttpReply::withStatus(404));
     rig.server.route("GET", "/api/search", HttpReply::withStatus(404));
     rig.lyrics->update(song("Second"));
-    waitFor([] { return false; }, 800);
-    EXPECT_EQ(rig.lyrics->state(), State::none);
+    EXPECT_TRUE(waitFor([&] { return rig.lyrics->state() == State::none; }));
     rig.lyrics->waitForCacheWrites();
     EXPECT_FALSE(std::filesystem::exists(rig.cacheFile(song("First"))));
 }

@@ -229,10 +229,12 @@ TEST(NowPlayingTour, ToolAndCardEmptyAndFilledInEveryLook) {
             tool.resize(640, 250);
             tool.show();
             ASSERT_TRUE(saveTour(tool, "nowplaying", "tool-empty" + suffix));
+            expectShows(tool, {"Nothing playing", "Open Music"}, "tool-empty" + suffix);
             NowPlayingCard card(*rig.np);
             card.resize(160, 70);
             card.show();
             ASSERT_TRUE(saveTour(card, "nowplaying", "card-empty" + suffix));
+            expectShows(card, {"Now Playing\tNothing playing"}, "card-empty" + suffix);
         }
         // A playing song with artwork.
         const QString art = QString::fromStdString(rig.scratch / "cover.png");
@@ -246,10 +248,13 @@ TEST(NowPlayingTour, ToolAndCardEmptyAndFilledInEveryLook) {
         tool.resize(640, 250);
         tool.show();
         ASSERT_TRUE(saveTour(tool, "nowplaying", "tool-playing" + suffix));
+        expectShows(tool, {"Another Night Drive\tThe Examples", "Playback position\t1:05 of 3:30", "Pause"},
+                    "tool-playing" + suffix);
         NowPlayingCard card(*rig.np);
         card.resize(160, 70);
         card.show();
         ASSERT_TRUE(saveTour(card, "nowplaying", "card-playing" + suffix));
+        expectShows(card, {"Now Playing\tAnother Night Drive, The Examples"}, "card-playing" + suffix);
     }
 }
 

@@ -157,6 +157,15 @@ TEST(SalesToolIntegration, TourOfEveryRangeInEveryLook) {
                     Testing::saveWidgetPicture(*s.tool, QStringLiteral("revenue"), name, &saved);
                 EXPECT_TRUE(saved) << name.toStdString();
                 EXPECT_FALSE(picture.isNull());
+                // What each range is about, in words on screen.
+                const std::string_view shownRange(range);
+                QStringList says = {shownRange == "subscriptions" ? QStringLiteral("MRR\t")
+                                    : shownRange == "month"       ? QStringLiteral("Monthly goal\t")
+                                                                  : QStringLiteral(" paid · net $")};
+                if (shownRange == "today" || shownRange == "week") says << QStringLiteral("\tToday $");
+                if (sample)
+                    says << QStringLiteral("Sample data, not your revenue") << QStringLiteral("SAMPLE DATA");
+                Testing::expectShows(*s.tool, says, name);
                 // The read-out of the day under the pointer.
                 if (std::string_view(range) == "week" && s.tool->barChart()) {
                     SalesBarChart* chart = s.tool->barChart();

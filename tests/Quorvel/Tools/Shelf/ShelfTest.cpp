@@ -321,9 +321,11 @@ TEST_F(ShelfTest, Tour) {
         drain();
         settle();
         EXPECT_TRUE(saveTour(*tool, "shelf", "empty-" + lookName(look)));
+        expectShows(*tool, {"Drop files here to add them to the shelf", "Paste"}, "empty-" + lookName(look));
         tool->setTargeted(true);
         settle();
         EXPECT_TRUE(saveTour(*tool, "shelf", "empty-targeted-" + lookName(look)));
+        expectShows(*tool, {"Drop files here to add them to the shelf"}, "empty-targeted-" + lookName(look));
         tool->setTargeted(false);
         QFile picture(path("src/Sunset.png"));
         QDir().mkpath(path("src"));
@@ -340,6 +342,10 @@ TEST_F(ShelfTest, Tour) {
         }
         settle();
         EXPECT_TRUE(saveTour(*tool, "shelf", "filled-" + lookName(look)));
+        expectShows(*tool,
+                    {"notes.txt, 5 bytes", "Holiday photos, Folder", "Sunset.png, 129 bytes",
+                     "Quarterly report.pdf, 48 KB", "4 items · 48 KB"},
+                    "filled-" + lookName(look));
     }
 }
 
@@ -593,6 +599,7 @@ TEST_F(ShelfTest, ANameWithLineBreaksShowsWholeOnOneLine) {
     EXPECT_EQ(tool->tiles()[0]->accessibleName(), "first line\\nsecond line.txt, 1 byte");
     settle();
     EXPECT_TRUE(saveTour(*tool, "shelf", "line-break-name"));
+    expectShows(*tool, {"first line\\nsecond line.txt, 1 byte"}, "line-break-name");
 }
 
 // A long shelf makes tiles only for the rows in view and around them;
@@ -626,4 +633,5 @@ TEST_F(ShelfTest, ALongShelfMakesTilesAsTheyScrollIn) {
     EXPECT_EQ(tool->summaryText(), "600 items \u00B7 600 bytes");
     settle();
     EXPECT_TRUE(saveTour(*tool, "shelf", "long-scrolled-to-the-end"));
+    expectShows(*tool, {"f0000.txt, 1 byte", "600 items · 600 bytes"}, "long-scrolled-to-the-end");
 }

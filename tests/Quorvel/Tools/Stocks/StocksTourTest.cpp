@@ -48,10 +48,11 @@ TEST_F(StocksTour, EveryLook) {
             QApplication::processEvents();
             frames_->run(1);
             tourShot(tool, "stocks", "empty");
+            expectShows(tool, {"No tickers", "Add ticker"}, "empty");
             StocksCard card(empty);
             card.resize(180, 90);
             card.show();
-            tourShot(card, "stocks", "card-empty");
+            EXPECT_TRUE(drewSomething(tourShot(card, "stocks", "card-empty")));
         }
         defaults.set(StocksStore::symbolsKey, QStringLiteral("AAPL,BTC-USD,NVDA,ZZZZ"));
         StocksStore store(defaults);
@@ -62,12 +63,15 @@ TEST_F(StocksTour, EveryLook) {
         QApplication::processEvents();
         frames_->run(0.5);
         tourShot(tool, "stocks", "loading"); // no reply has been read yet
+        expectShows(tool, {"AAPL", "BTC-USD", "NVDA", "ZZZZ"}, "loading");
         ASSERT_TRUE(waitFor([&] { return store.quotes().size() == 2 && store.failed().size() == 2; }));
         frames_->run(1);
         EXPECT_TRUE(drewSomething(tourShot(tool, "stocks", "filled")));
+        expectShows(tool, {"AAPL\t$227.48, 1.23%", "BTC-USD\t$63,882.50, 0.96%"}, "filled");
         store.setEditing(true);
         frames_->run(1);
         tourShot(tool, "stocks", "editing");
+        expectShows(tool, {"Add ticker, e.g. TSLA", "Done"}, "editing");
         store.setEditing(false);
         store.add(QStringLiteral("eurusd=x MSFT GOOG"));
         ASSERT_TRUE(waitFor([&] { return store.quotes().count("EURUSD=X") == 1; })) << [&] {
@@ -80,10 +84,11 @@ TEST_F(StocksTour, EveryLook) {
         }();
         frames_->run(1);
         tourShot(tool, "stocks", "seven-scrolling");
+        expectShows(tool, {"EURUSD=X\t€0.9876, 0.24%", "MSFT", "GOOG"}, "seven-scrolling");
         StocksCard card(store);
         card.resize(180, 90);
         card.show();
-        tourShot(card, "stocks", "card");
+        EXPECT_TRUE(drewSomething(tourShot(card, "stocks", "card")));
     }
 }
 

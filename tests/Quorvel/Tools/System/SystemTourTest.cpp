@@ -39,6 +39,7 @@ TEST_F(SystemTour, EveryLook) {
                     frames_->run(1.5); // the cards' entrance
                     EXPECT_TRUE(monitor.cpuHistory().empty());
                     tourShot(tool, "system", "tool-empty");
+                    expectShows(tool, {"CPU\t0%, 8 cores, Idle", "Memory\t0%"}, "tool-empty");
                 }
                 for (int i = 0; i < 30; ++i) {
                     clock->advance(SystemMonitor::kInterval);
@@ -49,18 +50,23 @@ TEST_F(SystemTour, EveryLook) {
                 frames_->run(1.5);
                 const QImage shot = tourShot(tool, "system", battery ? "tool-battery-awake" : "tool-filled");
                 EXPECT_TRUE(drewSomething(shot));
+                expectShows(tool,
+                            {"CPU\t53%, 8 cores, Busy", "Memory\t61%, 9.43 GB used",
+                             battery ? "Keep awake on" : "Keep awake"},
+                            battery ? "tool-battery-awake" : "tool-filled");
                 EXPECT_GE(monitor.cpuHistory().size(), 20u);
             }
             SystemCard card(monitor);
             card.resize(200, 96);
             card.show();
             QApplication::processEvents();
-            tourShot(card, "system", battery ? "card-battery" : "card");
+            EXPECT_TRUE(drewSomething(tourShot(card, "system", battery ? "card-battery" : "card")));
             KeepAwakeControl control(keep, Theme::accent(ToolID::system, look));
             control.resize(150, 26);
             control.show();
             EXPECT_EQ(control.ticking(), keep.active());
             tourShot(control, "system", keep.active() ? "keep-awake-on" : "keep-awake-off");
+            expectShows(control, {keep.active() ? "Keep awake on" : "Keep awake"}, "keep-awake");
             keep.stop(false);
         }
     }

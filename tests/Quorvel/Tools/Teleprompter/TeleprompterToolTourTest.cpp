@@ -45,9 +45,14 @@ TEST_F(TeleprompterTour, EveryLook) {
             QApplication::processEvents();
             frames_->run(1.5);
             save(tool, QStringLiteral("editor-empty-") + lookName(look));
+            Testing::expectShows(tool, {"Type or paste what you want to say.", "Speed\t1×", "Present"},
+                                 "editor-empty-" + lookName(look));
             s.setScript(QString::fromUtf8(kScript));
             frames_->run(1);
             save(tool, QStringLiteral("editor-script-") + lookName(look));
+            Testing::expectShows(tool, {"Clear", "Script", "Present"}, "editor-script-" + lookName(look));
+            EXPECT_FALSE(Testing::shownTexts(tool).contains("Type or paste what you want to say."))
+                << "the placeholder shows over the script";
             s.play();
             frames_->run(1.5);
             clock->advance(4);
@@ -63,6 +68,8 @@ TEST_F(TeleprompterTour, EveryLook) {
             s.play();
             frames_->run(1);
             save(tool, QStringLiteral("stage-playing-") + lookName(look));
+            Testing::expectShows(tool, {"Script\tScrolling", "Pause", "Edit script"},
+                                 "stage-playing-" + lookName(look));
             s.pause();
         }
     }

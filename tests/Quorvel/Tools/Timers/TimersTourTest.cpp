@@ -26,27 +26,33 @@ TEST(TimersTour, EveryModeInEveryLook) {
             tool.resize(640, 250);
             tool.show();
             ASSERT_TRUE(saveTour(tool, QStringLiteral("timers"), QStringLiteral("idle") + suffix));
+            expectShows(tool, {"Focus\t25:00, Ready", "Start", "Skip to break"}, "idle" + suffix);
             store.advancePhase(false);
             store.advancePhase(false);
             store.toggle();
             clock->advance(400.5);
             ASSERT_TRUE(saveTour(tool, QStringLiteral("timers"), QStringLiteral("focus-running") + suffix));
+            expectShows(tool, {"Focus\t18:20, Ends ", "Pause"}, "focus-running" + suffix);
             store.setMode(Mode::countdown);
             store.toggle();
             clock->advance(95.3);
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("timers"), QStringLiteral("countdown-running") + suffix));
+            expectShows(tool, {"Countdown\t08:25, Ends ", "Minutes\t10 min", "Pause"},
+                        "countdown-running" + suffix);
             store.setMode(Mode::stopwatch);
             store.toggle();
             clock->advance(83);
             store.toggle();
             ASSERT_TRUE(
                 saveTour(tool, QStringLiteral("timers"), QStringLiteral("stopwatch-paused") + suffix));
+            expectShows(tool, {"Stopwatch\t01:23, Paused", "Start"}, "stopwatch-paused" + suffix);
         }
         TimerCard card(live);
         card.resize(150, 70);
         card.show();
         ASSERT_TRUE(saveTour(card, QStringLiteral("timers"), QStringLiteral("home-card") + suffix));
+        expectShows(card, {"Timer\t07:01, Running"}, "home-card" + suffix);
         store.reset(Mode::pomodoro);
         store.reset(Mode::countdown);
     }

@@ -190,6 +190,7 @@ TEST_F(TodosToolTest, UnreadableListNamesItsKeptCopy) {
     EXPECT_EQ(t.emptyState()->message(),
               std::optional<QString>("Couldn't read your to-do list. It was kept as " + kept + "."));
     EXPECT_TRUE(saveTour(t, "todos", "kept-neon"));
+    expectShows(t, {"Add a to-do", "Nothing to do"}, "kept-neon");
 }
 
 TEST_F(TodosToolTest, Tour) {
@@ -198,6 +199,7 @@ TEST_F(TodosToolTest, Tour) {
         store = std::make_unique<TodoStore>(path(lookName(look) + "-todos.json"), &live);
         auto& empty = show();
         EXPECT_TRUE(saveTour(empty, "todos", "empty-" + lookName(look)));
+        expectShows(empty, {"0%", "Add a to-do", "Nothing to do"}, "empty-" + lookName(look));
         for (const char* title : {"Reply to the landlord", "Book the dentist", "Water the plants",
                                   "Pick up the parcel", "Renew the passport"})
             store->add(QString::fromLatin1(title));
@@ -209,6 +211,10 @@ TEST_F(TodosToolTest, Tour) {
             << filled.progressGeometry().x() << "," << filled.progressGeometry().y() << " "
             << filled.progressGeometry().width();
         EXPECT_TRUE(saveTour(filled, "todos", "filled-" + lookName(look)));
+        expectShows(filled,
+                    {"40%", "STARRED 1", "Book the dentist\tOpen", "TO DO 2", "Reply to the landlord\tOpen",
+                     "DONE 2", "Water the plants\tDone", "Clear done"},
+                    "filled-" + lookName(look));
     }
 }
 

@@ -34,14 +34,16 @@ TEST_F(WeatherTour, EveryLook) {
             EXPECT_EQ(tool.state(), WeatherTool::State::cityPrompt);
             frames_->run(1);
             tourShot(tool, "weather", "prompt");
+            expectShows(tool, {"e.g. Istanbul", "Set"}, "prompt");
             empty.search(QStringLiteral("Atlantis"));
             ASSERT_TRUE(waitFor([&] { return !empty.loading(); }));
             frames_->run(1);
             tourShot(tool, "weather", "prompt-no-city");
+            expectShows(tool, {"e.g. Istanbul", "Set"}, "prompt-no-city");
             WeatherCard card(empty);
             card.resize(180, 80);
             card.show();
-            tourShot(card, "weather", "card-empty");
+            EXPECT_TRUE(drewSomething(tourShot(card, "weather", "card-empty")));
         }
         setup.placeInOslo();
         {
@@ -54,10 +56,12 @@ TEST_F(WeatherTour, EveryLook) {
             QApplication::processEvents();
             EXPECT_EQ(tool.state(), WeatherTool::State::loading);
             tourShot(tool, "weather", "loading");
+            expectShows(tool, {"Loading"}, "loading");
             ASSERT_TRUE(waitFor([&] { return !failing.loading(); }));
             frames_->run(1);
             EXPECT_EQ(tool.state(), WeatherTool::State::error);
             tourShot(tool, "weather", "error");
+            expectShows(tool, {"Couldn't load the forecast.", "Try again"}, "error");
         }
         defaults.set(WeatherStore::baseUrlKey, setup.server.baseUrl());
         WeatherStore store(defaults, setup.cities);
@@ -69,14 +73,16 @@ TEST_F(WeatherTour, EveryLook) {
         frames_->run(2); // the day bars have grown in, column after column
         EXPECT_EQ(tool.state(), WeatherTool::State::report);
         EXPECT_TRUE(drewSomething(tourShot(tool, "weather", "report")));
+        expectShows(tool, {"Change city\tOslo", "Today\tHigh 17°, low 14°, Showers", "Saturday\t"}, "report");
         store.setUseFahrenheit(true);
         frames_->run(1); // the new figure has rolled in
         tourShot(tool, "weather", "report-fahrenheit");
+        expectShows(tool, {"Switch units\t°F", "Today\tHigh 62°, low 56°, Showers"}, "report-fahrenheit");
         store.setUseFahrenheit(false);
         WeatherCard card(store);
         card.resize(180, 80);
         card.show();
-        tourShot(card, "weather", "card");
+        EXPECT_TRUE(drewSomething(tourShot(card, "weather", "card")));
     }
 }
 
