@@ -3,6 +3,7 @@
 #include "QuorvelKit/Base/WebAddress.h"
 #include "QuorvelKit/Base/AsciiText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -175,6 +176,13 @@ ArtworkSource ArtworkSource::classify(std::string_view url, std::string_view all
             url.substr(start + 2, url.find_first_of("/?#", start + 2) - (start + 2));
         if (authority.find('@') != std::string_view::npos) return out;
         const std::string host = asciiLower(*address->host);
+        // Only a plain host name is fetched as written: any other character
+        // makes the address unusable to the fetcher or is rewritten by it
+        // (international names) into a host that was never checked.
+        const auto plain = [](char c) {
+            return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_';
+        };
+        if (!std::all_of(host.begin(), host.end(), plain)) return out;
         const std::string allowed = asciiLower(allowedHost);
         const bool exact = host == allowed;
         const bool below = host.size() > allowed.size() + 1 &&

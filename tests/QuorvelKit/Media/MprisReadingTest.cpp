@@ -189,6 +189,9 @@ TEST(ArtworkSource, FilesAndAllowedHostsOnly) {
         {"https://user@evil.example/?x=.scdn.co", K::refused, ""},
         {"https://user@i.scdn.co/image", K::refused, ""}, // credentials would travel with it
         {"https://i.scdn.co@evil.example/image", K::refused, ""},
+        {"https://i_1.scdn.co/image", K::web, ""},
+        {"https://i&x.scdn.co/image", K::refused, ""},          // no host to the fetcher
+        {"https://\xef\xbd\x89.scdn.co/image", K::refused, ""}, // fullwidth "i", rewritten when fetched
         {"data:image/png;base64,AAAA", K::refused, ""},
         {"not a url", K::refused, ""},
     };
