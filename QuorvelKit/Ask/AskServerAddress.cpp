@@ -1,5 +1,6 @@
 #include "QuorvelKit/Ask/AskServerAddress.h"
 #include "QuorvelKit/Base/AsciiText.h"
+#include "QuorvelKit/Base/Utf8Text.h"
 
 #include <algorithm>
 #include <array>
@@ -95,6 +96,19 @@ std::optional<std::array<std::uint8_t, 16>> ipv6(std::string_view s) {
     return out;
 }
 
+// Whether a path can be sent as written: no character that a URL must
+// escape ("<", "{", a quote...), every "%" starting an escape, and UTF-8.
+// Anything else would be requested in an escaped spelling the user never
+// wrote, so it is refused rather than rewritten.
+bool sendablePath(std::string_view path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (std::string_view("<>\"{}|^`").find(c) != std::string_view::npos) return false;
+        if (c == '%' && (i + 2 >= path.size() || !isHex(path[i + 1]) || !isHex(path[i + 2]))) return false;
+    }
+    return Utf8Text::isValid(path);
+}
+
 bool loopback6(const std::array<std::uint8_t, 16>& a) {
     bool zeros = std::all_of(a.begin(), a.begin() + 15, [](std::uint8_t b) { return b == 0; });
     if (zeros && a[15] == 1) return true; // ::1
@@ -165,7 +179,7 @@ std::variant<AskServerAddress, AskServerAddress::Problem> AskServerAddress::pars
     const std::string_view authority = rest.substr(0, authorityEnd);
     std::string_view path =
         authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
-    if (path.find_first_of("?#") != std::string_view::npos) return Problem::malformed;
+    if (path.find_first_of("?#") != std::string_view::npos || !sendablePath(path)) return Problem::malformed;
     if (authority.find('@') != std::string_view::npos) return Problem::credentials;
     if (authority.empty()) return Problem::malformed;
 

@@ -61,6 +61,11 @@ std::string MeetingLink::host(std::string_view url) {
     std::string_view rest = url.substr(sep + 3);
     rest = rest.substr(0, std::min(rest.size(), rest.find_first_of("/?#")));
     if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        // An IPv6 address: the host is what the brackets hold.
+        const auto close = rest.find(']');
+        return close == std::string_view::npos ? std::string() : asciiLower(rest.substr(1, close - 1));
+    }
     if (const auto colon = rest.find(':'); colon != std::string_view::npos) rest = rest.substr(0, colon);
     return asciiLower(rest);
 }

@@ -3,6 +3,7 @@
 #include "QuorvelKit/Base/WebAddress.h"
 #include "QuorvelKit/Base/AsciiText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -132,6 +133,28 @@ std::optional<std::int64_t> MprisReading::micros(double seconds) {
     return std::int64_t(m);
 }
 
+namespace {
+
+// Whether a lower-case host is a plain host name: dot-separated labels of 1
+// to 63 letters, digits, "-" and "_", none starting or ending with "-". Only
+// such a name is fetched as written: any other makes the address unusable
+// to the fetcher or is rewritten by it (international names) into a host
+// that was never checked.
+bool plainHostName(std::string_view host) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = std::min(host.find('.', start), host.size());
+        const std::string_view label = host.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        for (char c : label)
+            if (!(isAsciiDigit(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_')) return false;
+        if (dot == host.size()) return true;
+        start = dot + 1;
+    }
+}
+
+} // namespace
+
 ArtworkSource ArtworkSource::classify(std::string_view url, std::string_view allowedHost) {
     ArtworkSource out;
     const auto address = WebAddress::parse(url);
@@ -175,6 +198,7 @@ ArtworkSource ArtworkSource::classify(std::string_view url, std::string_view all
             url.substr(start + 2, url.find_first_of("/?#", start + 2) - (start + 2));
         if (authority.find('@') != std::string_view::npos) return out;
         const std::string host = asciiLower(*address->host);
+        if (!plainHostName(host)) return out;
         const std::string allowed = asciiLower(allowedHost);
         const bool exact = host == allowed;
         const bool below = host.size() > allowed.size() + 1 &&

@@ -49,6 +49,13 @@ TEST(AskServerAddress, AcceptsOnlyLoopbackAddresses) {
         {"http://127.0.0.1 .evil", nullptr, Problem::malformed},
         {"http://127.0.0.1:8080/v1?x=1", nullptr, Problem::malformed},
         {"http://127.0.0.1\\@evil.com", nullptr, Problem::malformed},
+        // A path a URL would have to escape is not the path that would be asked for.
+        {"http://localhost:8080/a%7Eb/v1", "http://localhost:8080/a%7Eb/v1"},
+        {"localhost/:1143z</v1", nullptr, Problem::malformed},
+        {"http://localhost:8080/a{b}", nullptr, Problem::malformed},
+        {"http://localhost:8080/a%zz/v1", nullptr, Problem::malformed},
+        {"http://localhost:8080/50%", nullptr, Problem::malformed},
+        {"http://localhost:8080/\xff/v1", nullptr, Problem::malformed},
         {"http://", nullptr, Problem::malformed},
         {"http://127.0.0.1:", nullptr, Problem::port},
         {"http://127.0.0.1:0", nullptr, Problem::port},

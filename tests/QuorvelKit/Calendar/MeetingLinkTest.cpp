@@ -1,6 +1,8 @@
 #include "QuorvelKit/Calendar/MeetingLink.h"
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace QuorvelKit;
 
 TEST(MeetingLink, FindsLinksInInvitationTexts) {
@@ -79,6 +81,20 @@ TEST(MeetingLink, NamesServicesByExactHostOrSubdomain) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(MeetingLink::service(c.url), c.name) << c.url;
+}
+
+TEST(MeetingLink, ReadsTheHostOfWebAddressesOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://US02web.Zoom.us/j/1?pwd=x", "us02web.zoom.us"},
+        {"http://user:pw@zoom.us:8443/j/1", "zoom.us"},
+        {"https://[::1]:8080/j/1", "::1"},
+        {"https://[FE80::1]/x", "fe80::1"},
+        {"https://[::1/x", ""},
+        {"ftp://zoom.us/j/1", ""},
+        {"zoom.us/j/1", ""},
+    };
+    for (const auto& [url, host] : cases)
+        EXPECT_EQ(MeetingLink::host(url), host) << url;
 }
 
 TEST(MeetingLink, JoinTimeRunsFromTenMinutesBeforeUntilTheEnd) {

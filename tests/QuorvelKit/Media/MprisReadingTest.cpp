@@ -189,6 +189,11 @@ TEST(ArtworkSource, FilesAndAllowedHostsOnly) {
         {"https://user@evil.example/?x=.scdn.co", K::refused, ""},
         {"https://user@i.scdn.co/image", K::refused, ""}, // credentials would travel with it
         {"https://i.scdn.co@evil.example/image", K::refused, ""},
+        {"https://i_1.scdn.co/image", K::web, ""},
+        {"https://i&x.scdn.co/image", K::refused, ""},          // no host to the fetcher
+        {"https://\xef\xbd\x89.scdn.co/image", K::refused, ""}, // fullwidth "i", rewritten when fetched
+        {"https://..scdn.co/image", K::refused, ""},            // empty labels: no host to the fetcher
+        {"https://-i.scdn.co/image", K::refused, ""},
         {"data:image/png;base64,AAAA", K::refused, ""},
         {"not a url", K::refused, ""},
     };
