@@ -70,8 +70,13 @@ wait_for 200 "New sale · \$49.00" || fail "no sale card"
 sleep 0.6
 shoot_top 700 160 "$out/e2e-sale-card.png"
 
-# When the card has gone, the revenue ear shows today's total.
-wait_for 300 '$59' || fail "the revenue ear shows no figure"
+# When the card has gone, the revenue ear shows today's total. The card's
+# own second line names that total too ("Today $59.00"), so the ear is read
+# only once the card has gone; the pointer must not rest on the card either,
+# since a card the pointer rests on stays, and the notch under it cannot be
+# hovered.
+wait_gone 300 "New sale" || fail "the sale card did not leave"
+wait_for_line 100 '^\$59' || fail "the revenue ear shows no figure"
 sleep 0.5
 shoot_top 700 140 "$out/e2e-revenue-ear.png"
 

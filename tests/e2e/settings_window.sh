@@ -63,7 +63,12 @@ wait_until 5 bash -c "grep -q '\"click\"' '$XDG_CONFIG_HOME/Quorvel/defaults.jso
 [ "$(defaults_value openMode)" = "click" ] || fail "openMode is not click"
 shot && save_shot "$tour/settings/e2e-notch.png"
 
-# About names the build: the commit the binary was built from.
+# About names the build: the commit the binary was built from, with
+# "-dirty" when tracked files had changes then. The checkout may have moved
+# on since (a commit or a merge after the build): then HEAD's log says which
+# commit it had when the build took its name (QUORVEL_BUILD_ID_FILE, the
+# file the build writes the name into, dates that) or when the binary was
+# linked.
 read -r bx by < <(centre_of $'^About\t')
 click_at "$bx" "$by"
 wait_until 5 has_line $'^Version 1[.]0[.]2 [(]' || fail "About shows no version line: $(grep -e About -e Version "$texts" | tr "\t\n" "  ")"
@@ -71,7 +76,14 @@ build=$(grep -o $'^Version 1[.]0[.]2 ([^)]*)' "$texts" | tail -1 | sed 's/.*(\(.
 src="$(dirname "$0")/../.."
 if git -C "$src" rev-parse --show-toplevel >/dev/null 2>&1; then
   [[ "$build" =~ ^[0-9a-f]{12}(-dirty)?$ ]] || fail "About names the build [$build], not a commit"
-  [[ "$(git -C "$src" rev-parse HEAD)" == "${build%-dirty}"* ]] || fail "About names $build, not the checkout's commit"
+  built=${build%-dirty}
+  had() { [[ "$(git -C "$src" rev-parse -q --verify "$1^{commit}" 2>/dev/null)" == "$built"* ]]; }
+  named=""
+  had HEAD && named=1
+  for file in "${QUORVEL_BUILD_ID_FILE:-}" "$bin"; do
+    [ -z "$named" ] && [ -n "$file" ] && [ -e "$file" ] && had "HEAD@{@$(stat -L -c %Y "$file")}" && named=1
+  done
+  [ -n "$named" ] || fail "About names $build, neither the checkout's commit $(git -C "$src" rev-parse --short=12 HEAD) nor the one it had at build time"
 fi
 sleep 0.5
 shot && save_shot "$tour/settings/e2e-about.png"

@@ -72,8 +72,10 @@ public:
         // It complains that this window has no desktop number: nothing to see.
         xdotool.setStandardErrorFile(QProcess::nullDevice());
         xdotool.start("xdotool", {"windowactivate", QString::number(window_)});
-        (void)xdotool.waitForFinished(3000);
-        return QTest::qWaitFor([&] { return hasFocus(); }, 3000);
+        // The window manager is another process: on a busy machine it can
+        // be slow to get its turn.
+        (void)xdotool.waitForFinished(15000);
+        return QTest::qWaitFor([&] { return hasFocus(); }, 15000);
     }
     bool hasFocus() {
         xcb_get_input_focus_reply_t* r =

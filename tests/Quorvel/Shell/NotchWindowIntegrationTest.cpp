@@ -28,6 +28,11 @@ using QuorvelTest::xdotool;
 
 namespace {
 
+// How long the window manager may take to map or activate a window. It is
+// another process: on a busy two-core machine it can be slow to get its
+// turn, and only whether it does the thing is in question here.
+constexpr int kWindowManagerMs = 15000;
+
 bool hasState(std::uint32_t xid, const std::string& name) {
     const auto states = X11::netWmState(xid);
     return std::find(states.begin(), states.end(), name) != states.end();
@@ -126,14 +131,14 @@ TEST(NotchWindowIntegration, WindowSitsAtTheTopCentreAndTakesThePointerOnlyWhenA
     // Until the toolkit has seen the editor mapped, it still owes the
     // window manager the editor's activation, which would take the focus
     // back from the notch later.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, kWindowManagerMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, kWindowManagerMs));
     movePointerTo(100, 900);
     controller.toggle();
     EXPECT_TRUE(controller.heldUntilEntered());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, kWindowManagerMs));
     controller.toggle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == editor.winId(); }, kWindowManagerMs));
 
     hotkey.actions().escape = {};
 }
@@ -269,10 +274,10 @@ TEST(NotchWindowIntegration, FollowingTheNotchWindowKeepsTheHoverZoneAndTakesLea
     editor.setWindowTitle("editor");
     editor.setGeometry(100, 500, 300, 200);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, 3000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, kWindowManagerMs));
     controller.toggle(); // the hot key: the notch takes the keyboard
-    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, kWindowManagerMs));
     EXPECT_TRUE(controller.state().open());
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.state().open(); }, kWindowManagerMs));
 }

@@ -39,16 +39,26 @@ stop_app() {
   rm -f "$texts"
 }
 
-# Waits up to $1 tenths of a second for a line holding the fixed string $2;
-# gives up at once, with the app's log, when the app has gone.
-wait_for() {
-  for _ in $(seq 1 "$1"); do
-    if [ -f "$texts" ] && grep -qF -- "$2" "$texts"; then return 0; fi
+# Waits up to $1 tenths of a second until the command $2... succeeds; gives
+# up at once, with the app's log, when the app has gone.
+wait_tenths() {
+  local tenths=$1
+  shift
+  for _ in $(seq 1 "$tenths"); do
+    if "$@"; then return 0; fi
     kill -0 "$app" 2>/dev/null || { echo "$name: quorvel exited early" >&2; cat "$out/e2e.log" >&2; return 1; }
     sleep 0.1
   done
   return 1
 }
+# A line holding the fixed string $2 within $1 tenths of a second.
+wait_for() { wait_tenths "$1" has_text "$2"; }
+# A line matching the regular expression $2 within $1 tenths of a second.
+wait_for_line() { wait_tenths "$1" has_line "$2"; }
+# No line holds the fixed string $2 any more, within $1 tenths of a second.
+wait_gone() { wait_tenths "$1" lacks_text_yet "$2"; }
+# Written, and without $1 (before the first write nothing is known).
+lacks_text_yet() { [ -f "$texts" ] && ! grep -qF -- "$1" "$texts"; }
 
 # Says what went wrong with what was on screen and the app's log, then
 # ends the script.
