@@ -1,6 +1,7 @@
 // A text field in the open notch on the harness's X display: a click on it
 // takes the keyboard from the program the user typed in, typed keys arrive
 // in the field, and closing the panel hands the keyboard back.
+#include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/App/AppDelegate.h"
 #include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Platform/X11/X11EventHub.h"
@@ -114,7 +115,9 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
     ASSERT_TRUE(notch.openByPointer());
     GlassField* field = notch.shown<GlassField>("testField");
     ASSERT_NE(field, nullptr);
-    QTest::qWait(700); // the panel's entrance settles
+    // The panel's entrance has settled: the frame driver stops ticking.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AnimationDriver::shared().isTicking(); }, 10000))
+        << "the panel's entrance never settled";
     EXPECT_TRUE(editor.hasFocus());
 
     // A click on the field: the notch window becomes active and typing
@@ -144,7 +147,8 @@ TEST(KeyWindowIntegration, AFieldInTheNotchTakesTheKeyboardUntilThePanelCloses) 
     controller.state().setPinned(true);
     field = notch.shown<GlassField>("testField");
     ASSERT_NE(field, nullptr);
-    QTest::qWait(700);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AnimationDriver::shared().isTicking(); }, 10000))
+        << "the panel's entrance never settled";
     clickAt(field->mapToGlobal(field->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return X11::activeWindow() == xid; }, 3000));
     clickAt(editor.centre());
@@ -185,7 +189,9 @@ TEST(KeyWindowIntegration, AHoverOpenedQuickNoteLeavesTheKeyboardWhereItIs) {
     ASSERT_TRUE(notch.openByPointer());
     auto* tool = notch.shown<QuickNoteTool>();
     ASSERT_NE(tool, nullptr);
-    QTest::qWait(700); // the panel's entrance settles
+    // The panel's entrance has settled: the frame driver stops ticking.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AnimationDriver::shared().isTicking(); }, 10000))
+        << "the panel's entrance never settled";
     EXPECT_NE(X11::activeWindow(), xid) << "opening by the pointer activated the notch window";
     EXPECT_TRUE(other.hasFocus());
     other.takePresses();
