@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from appmarks import App, first_run_done  # noqa: E402
+from appmarks import App, prepare  # noqa: E402
 
 WINDOW = 5.0  # seconds of start-up whose CPU time is counted
 
@@ -35,14 +35,7 @@ def one_run(binary):
 
 
 def main():
-    if len(sys.argv) < 2:
-        raise SystemExit(__doc__)
-    build = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    binary = os.path.join(build, "quorvel")
-    if not os.access(binary, os.X_OK):
-        raise SystemExit(f"no {binary}")
-    first_run_done()
+    binary, runs = prepare(__doc__, 7)
     one_run(binary)  # the first start makes the support folder and its files
     rows = []
     print(f"{'run':>4} {'wall to notch s':>16} {'CPU at notch s':>15} {'CPU first 5 s':>14}")

@@ -18,6 +18,21 @@ class Mark:
         self.what, self.detail, self.mono, self.cpu = what, detail, mono, cpu
 
 
+def prepare(doc, default_runs):
+    """The built binary and the number of runs from the command line
+    (BUILD_DIR [RUNS]), with the first run marked done for the app."""
+    import sys
+    if len(sys.argv) < 2:
+        raise SystemExit(doc)
+    build = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else default_runs
+    binary = os.path.join(build, "quorvel")
+    if not os.access(binary, os.X_OK):
+        raise SystemExit(f"no {binary}")
+    first_run_done()
+    return binary, runs
+
+
 def first_run_done():
     """The onboarding and this version's release notes count as seen."""
     config = os.environ.get("XDG_CONFIG_HOME")

@@ -28,7 +28,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from appmarks import App, first_run_done  # noqa: E402
+from appmarks import App, prepare  # noqa: E402
 
 SETTLE = 1.0  # seconds after the click whose CPU counts
 # The pointer rests on the button this long before the click, so the
@@ -119,14 +119,7 @@ def one_run(binary, buttons):
 
 
 def main():
-    if len(sys.argv) < 2:
-        raise SystemExit(__doc__)
-    build = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    binary = os.path.join(build, "quorvel")
-    if not os.access(binary, os.X_OK):
-        raise SystemExit(f"no {binary}")
-    first_run_done()
+    binary, runs = prepare(__doc__, 3)
     buttons = dock_buttons(binary)
     table = {}
     order = []
