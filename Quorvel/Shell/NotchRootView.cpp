@@ -10,6 +10,7 @@
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
@@ -210,18 +211,27 @@ const QImage& NotchRootView::glowImage(const QColor& color) {
     const QuorvelKit::Size panel = state_.panel();
     const QSize size(std::max(1, int(std::ceil(panel.width))), std::max(1, int(std::ceil(panel.height))));
     const qreal ratio = devicePixelRatioF();
-    if (glowImage_.size() != size * ratio || glowImageColor_ != color) {
-        glowImage_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        glowImage_.setDevicePixelRatio(ratio);
-        glowImage_.fill(Qt::transparent);
-        QPainter p(&glowImage_);
-        // From the bottom middle: the colour at 4 points, gone at 0.55 of
-        // the panel's width.
+    if (glowProfile_.size() != size * ratio) {
+        glowProfile_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        glowProfile_.setDevicePixelRatio(ratio);
+        glowProfile_.fill(Qt::transparent);
+        QPainter p(&glowProfile_);
+        // From the bottom middle: full at 4 points, gone at 0.55 of the
+        // panel's width.
         const QPointF centre(size.width() / 2.0, size.height());
         QRadialGradient gradient(centre, std::max(panel.width * 0.55, 5.0), centre, 4);
-        gradient.setColorAt(0, color);
-        gradient.setColorAt(1, QColor(color.red(), color.green(), color.blue(), 0));
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, QColor(255, 255, 255, 0));
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), gradient);
+        glowImageColor_ = QColor();
+    }
+    if (glowImage_.size() != glowProfile_.size() || glowImageColor_ != color) {
+        glowImage_ = QImage(glowProfile_.size(), QImage::Format_ARGB32_Premultiplied);
+        glowImage_.setDevicePixelRatio(ratio);
+        glowImage_.fill(color);
+        QPainter p(&glowImage_);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(QPointF(0, 0), glowProfile_);
         glowImageColor_ = color;
     }
     return glowImage_;
@@ -301,7 +311,61 @@ void NotchRootView::resizeEvent(QResizeEvent*) {
     framed();
 }
 
-void NotchRootView::paintEvent(QPaintEvent*) {
+QRegion NotchRootView::bodyInterior() const {
+    // Whole pixels at least a pixel away from the outline: the sides between
+    // the top corners, down to the bottom corners, and the strip between
+    // the bottom corners down to the bottom edge.
+    const QRectF body = bodyRect();
+    const NotchShape s = shape();
+    const double b = std::min(s.bottomRadius, body.height() * 0.5);
+    auto inside = [](double l, double t, double r, double bt) {
+        const int x = int(std::ceil(l)), y = int(std::ceil(t));
+        const int w = int(std::floor(r)) - x, h = int(std::floor(bt)) - y;
+        return w > 0 && h > 0 ? QRect(x, y, w, h) : QRect();
+    };
+    QRegion interior(inside(body.left() + s.topRadius + 1, body.top() + 1, body.right() - s.topRadius - 1,
+                            body.bottom() - b));
+    interior += inside(body.left() + s.topRadius + b, body.top() + 1, body.right() - s.topRadius - b,
+                       body.bottom() - 1);
+    return interior;
+}
+
+void NotchRootView::paintBody(QPainter& p, const QRectF& body, const QPainterPath& path,
+                              std::optional<QRect> interior) {
+    if (interior)
+        p.fillRect(*interior, Qt::black);
+    else
+        p.fillPath(path, Qt::black);
+
+    const double open = std::clamp(openness_.value(), 0.0, 1.0);
+    if (open <= 0.001) return;
+    const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
+    // The gradient is drawn once per colour and panel size; each frame
+    // only places it at the body's bottom middle.
+    // Drawn into the body between its sides (inset by the top radius);
+    // only the rounded bottom corners' few pixels take a trace of it,
+    // where it has faded to nearly nothing.
+    const QImage& image = glowImage(glow);
+    const double ratio = image.devicePixelRatio();
+    const QRectF imageRect(body.center().x() - image.width() / ratio / 2,
+                           body.bottom() - image.height() / ratio, image.width() / ratio,
+                           image.height() / ratio);
+    const double inset = shape().topRadius;
+    const QRectF target = imageRect.intersected(body.adjusted(inset, 0, -inset, 0));
+    if (!target.isEmpty()) {
+        p.setOpacity(open);
+        p.drawImage(target, image,
+                    QRectF((target.topLeft() - imageRect.topLeft()) * ratio, target.size() * ratio));
+        p.setOpacity(1);
+    }
+    if (!interior) {
+        p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+}
+
+void NotchRootView::paintEvent(QPaintEvent* event) {
     const double paintStart = stats_.enabled ? seconds() : 0;
     if (!drawnOnce_) {
         drawnOnce_ = true;
@@ -311,31 +375,35 @@ void NotchRootView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body = bodyRect();
     const QPainterPath path = shape().path(body);
-    p.fillPath(path, Qt::black);
-
-    const double open = std::clamp(openness_.value(), 0.0, 1.0);
-    if (open > 0.001) {
-        const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
-        // The gradient is drawn once per colour and panel size; each frame
-        // only places it at the body's bottom middle.
-        // Drawn into the body between its sides (inset by the top radius);
-        // only the rounded bottom corners' few pixels take a trace of it,
-        // where it has faded to nearly nothing.
-        const QImage& image = glowImage(glow);
-        const double ratio = image.devicePixelRatio();
-        const QRectF imageRect(body.center().x() - image.width() / ratio / 2,
-                               body.bottom() - image.height() / ratio, image.width() / ratio,
-                               image.height() / ratio);
-        const double inset = shape().topRadius;
-        const QRectF target = imageRect.intersected(body.adjusted(inset, 0, -inset, 0));
-        if (!target.isEmpty()) {
-            p.setOpacity(open);
-            p.drawImage(target, image,
-                        QRectF((target.topLeft() - imageRect.topLeft()) * ratio, target.size() * ratio));
-            p.setOpacity(1);
+    // Most frames of the open panel repaint something inside it (a tool's
+    // entrance, a gauge): there the body is plain black and its outline
+    // is out of reach, so the antialiased outline is not traced again.
+    const bool interiorOnly = event->region().subtracted(bodyInterior()).isEmpty();
+    const bool bodyMoving = width_.isAnimating() || height_.isAnimating() || topRadius_.isAnimating() ||
+                            bottomRadius_.isAnimating() || openness_.isAnimating() ||
+                            glowBlend_.isAnimating();
+    if (interiorOnly || bodyMoving) {
+        paintBody(p, body, path,
+                  interiorOnly ? std::optional<QRect>(event->region().boundingRect()) : std::nullopt);
+    } else {
+        // A body at rest is drawn once and kept: frames that reach its edge
+        // (the header's title, a card) then cost one copy, not a new outline.
+        const QRect area = body.adjusted(-1, -1, 1, 1).toAlignedRect();
+        const qreal ratio = devicePixelRatioF();
+        const BodyKey key{body, shape(), Theme::mix(glowFrom_, glowTo_, glowBlend_.value()),
+                          std::clamp(openness_.value(), 0.0, 1.0), ratio};
+        if (!bodyPicture_ || !(bodyPicture_->first == key)) {
+            QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter q(&picture);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.translate(-QPointF(area.topLeft()));
+            paintBody(q, body, path, std::nullopt);
+            q.end();
+            bodyPicture_.emplace(key, std::move(picture));
         }
-        p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.drawPath(path);
+        p.drawImage(area.topLeft(), bodyPicture_->second);
     }
 
     if (leaving_.isShowing()) {

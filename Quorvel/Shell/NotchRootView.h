@@ -82,6 +82,11 @@ private:
     void settledCheck();
     QColor glowColor() const;
     const QImage& glowImage(const QColor& color);
+    // The pixels of the body that its antialiased outline cannot touch.
+    QRegion bodyInterior() const;
+    // The black body, the glow and the outline; only black and the glow
+    // inside `interior` when the paint stays there.
+    void paintBody(QPainter& p, const QRectF& body, const QPainterPath& path, std::optional<QRect> interior);
 
     NotchController& controller_;
     NotchState& state_;
@@ -99,6 +104,19 @@ private:
     QColor glowFrom_;
     QColor glowTo_;
     QString pillText_;
+    // The glow's shape, opaque white fading out, drawn once per panel size;
+    // each colour only tints it (the colour glides on every tool switch).
+    QImage glowProfile_;
+    // The body at rest as last drawn, and what it was drawn from.
+    struct BodyKey {
+        QRectF body;
+        NotchShape shape;
+        QColor glow;
+        double open = 0;
+        qreal ratio = 1;
+        bool operator==(const BodyKey&) const = default;
+    };
+    std::optional<std::pair<BodyKey, QImage>> bodyPicture_;
     QImage glowImage_;
     QColor glowImageColor_;
 

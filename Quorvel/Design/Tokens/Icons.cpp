@@ -5,6 +5,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRawFont>
+#include <QTextLayout>
+
+#include <limits>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace Quorvel {
 
@@ -36,11 +42,48 @@ QFont font(double pointSize) {
     return f;
 }
 
+namespace {
+// A glyph laid out once: icons are drawn on every frame of every animation
+// around them, and laying out text afresh each time (itemising, shaping)
+// cost more than drawing it.
+struct LaidOutGlyph {
+    std::unique_ptr<QTextLayout> layout;
+    QSizeF size; // the line's natural width and height
+};
+
+const LaidOutGlyph& laidOut(Symbol symbol, double pointSize, QPaintDevice* device) {
+    using Key = std::tuple<QString, double, int>;
+    static thread_local std::map<Key, LaidOutGlyph> cache;
+    const int dpi = device ? device->logicalDpiY() : 0;
+    Key key{symbol.glyph(), pointSize, dpi};
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 512) cache.clear(); // a handful of sizes are in use; never grows without end
+    LaidOutGlyph entry;
+    entry.layout = std::make_unique<QTextLayout>(std::get<0>(key), font(pointSize), device);
+    entry.layout->beginLayout();
+    QTextLine line = entry.layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(std::numeric_limits<int>::max() / 256);
+        line.setPosition(QPointF(0, 0));
+        entry.size = QSizeF(line.naturalTextWidth(), line.height());
+    }
+    entry.layout->endLayout();
+    return cache.emplace(std::move(key), std::move(entry)).first->second;
+}
+} // namespace
+
 void draw(QPainter& painter, Symbol symbol, const QRectF& rect, double pointSize, const QColor& color) {
+    const LaidOutGlyph& glyph = laidOut(symbol, pointSize, painter.device());
     painter.save();
-    painter.setFont(font(pointSize));
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, symbol.glyph());
+    // Centred as QPainter::drawText centres a single line in a rectangle,
+    // and like it kept inside the rectangle when the line is larger.
+    const QRectF bounds(rect.x() + (rect.width() - glyph.size.width()) / 2,
+                        rect.y() + (rect.height() - glyph.size.height()) / 2, glyph.size.width(),
+                        glyph.size.height());
+    if (!rect.contains(bounds)) painter.setClipRect(rect, Qt::IntersectClip);
+    glyph.layout->draw(&painter, bounds.topLeft());
     painter.restore();
 }
 

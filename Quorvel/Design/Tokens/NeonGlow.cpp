@@ -124,6 +124,10 @@ std::vector<NeonGlow::Shadow> NeonGlow::shadows(const QColor& color, double radi
             Shadow{Theme::withOpacity(color, 0.35), radius}};
 }
 
+double NeonGlow::reach(double radius) {
+    return std::ceil(radius * 1.6);
+}
+
 QImage NeonGlow::softShadow(const QImage& mask, const QColor& color, double radius, double ratio) {
     // The pair's inner shadow is left clear, so only the one shadow shows.
     return renderGlow(mask, {Shadow{QColor(Qt::transparent), radius}, Shadow{color, radius}}, ratio);
@@ -134,9 +138,12 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
     const auto list = shadows(color, radius, Theme::current());
     if (list.empty() || radius <= 0 || bounds.isEmpty()) return;
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const bool sameShape = !planes_.outer.empty() && cachedBounds_ == bounds && cachedRadius_ == radius &&
-                           cachedRatio_ == ratio && cachedKey_ == shapeKey;
-    const double margin = std::ceil(radius * 1.6);
+    // The shape is drawn relative to its bounds, so a shape that only moved
+    // (a badge settling, a selection gliding) keeps its blur and is placed
+    // anew; only a new size, radius, ratio or key blurs again.
+    const bool sameShape = !planes_.outer.empty() && cachedBounds_.size() == bounds.size() &&
+                           cachedRadius_ == radius && cachedRatio_ == ratio && cachedKey_ == shapeKey;
+    const double margin = reach(radius);
     const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
     if (!sameShape) {
         const int w = std::max(1, int(std::ceil(area.width() * ratio)));
@@ -171,7 +178,7 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
 }
 
 double NeonPictureGlow::margin() const {
-    return Theme::isNeon() ? std::ceil(radius_ * 1.6) : 0;
+    return Theme::isNeon() ? NeonGlow::reach(radius_) : 0;
 }
 
 void NeonPictureGlow::paint(QPainter& painter, const QPixmap& picture, const QPointF& at,

@@ -26,12 +26,15 @@ public:
     };
     // The shadows a glow of `color` and `radius` casts under `style`.
     static std::vector<Shadow> shadows(const QColor& color, double radius, QuorvelKit::ThemeStyle style);
+    // How far a glow of `radius` reaches past its shape, in points.
+    static double reach(double radius);
 
     // Paints the glow under the current look behind what `paintShape`
     // draws inside `bounds` (widget coordinates); only the coverage of what
     // it paints counts, not its colours. `shapeKey` holds the numbers the
-    // shape depends on: while it, the bounds, colour, radius and pixel
-    // ratio stay the same, the cached image is reused.
+    // shape's look depends on besides its place: while it, the size of the
+    // bounds, colour, radius and pixel ratio stay the same, the cached
+    // image is reused, wherever the bounds have moved to.
     void paint(QPainter& painter, const QRectF& bounds, const QColor& color, double radius,
                std::vector<double> shapeKey, const std::function<void(QPainter&)>& paintShape);
 

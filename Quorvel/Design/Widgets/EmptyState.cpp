@@ -41,6 +41,7 @@ void EmptyState::showEvent(QShowEvent*) {
 }
 
 EmptyState::Layout EmptyState::layout(double w, double h) const {
+    if (laidOut_ && laidOut_->first == QSizeF(w, h)) return laidOut_->second;
     Layout l;
     const double titleH = QFontMetricsF(titleFont()).height();
     double total = kBadge + kSpacing + titleH;
@@ -70,6 +71,7 @@ EmptyState::Layout EmptyState::layout(double w, double h) const {
         y += bs.height();
     }
     l.height = total;
+    laidOut_.emplace(QSizeF(w, h), l);
     return l;
 }
 

@@ -51,6 +51,9 @@ private:
     bool floated_ = false;
     SpringValue float_;
     NeonGlow glow_;
+    // The last layout, wrapped message included, and the size it is for:
+    // the badge settles over many frames while the text stays put.
+    mutable std::optional<std::pair<QSizeF, Layout>> laidOut_;
 };
 
 } // namespace Quorvel

@@ -103,11 +103,24 @@ Dock::Dock(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     plus_ = new DockPlusButton(this);
     connect(plus_, &QAbstractButton::clicked, this, &Dock::plusClicked);
-    circleX_.setOnChange([this] { update(); });
+    circleX_.setOnChange([this] { circleMoved(); });
     circleX_.setOnSettled([this] {
         circleFrom_.reset();
-        update();
+        circleMoved();
     });
+}
+
+QRect Dock::discArea() const {
+    const auto centre = selectionCentre();
+    if (!centre) return {};
+    const double reach = DockIcon::kSide / 2 + NeonGlow::reach(kDiscGlow) + 1;
+    return QRectF(centre->x() - reach, centre->y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+}
+
+void Dock::circleMoved() {
+    const QRect now = discArea();
+    update(drawnDisc_.united(now));
+    drawnDisc_ = now;
 }
 
 QSizeF Dock::capsuleSize(int toolCount) {
@@ -232,12 +245,12 @@ void Dock::paintEvent(QPaintEvent*) {
             const double progress = std::abs(span) < 0.01 ? 1 : (circleX_.value() - circleFromX_) / span;
             colour = Theme::mix(circleColour(*circleFrom_), colour, progress);
         }
+        drawnDisc_ = discArea();
         const QRectF disc(centre->x() - DockIcon::kSide / 2, centre->y() - DockIcon::kSide / 2,
                           DockIcon::kSide, DockIcon::kSide);
         // The glow is blurred over the disc's own square (and the glow's
-        // margin), not the whole dock: it is blurred again on every frame
-        // of the glide.
-        glow_.paint(p, disc, Theme::accent(selected_), 7, {}, [disc](QPainter& q) {
+        // margin), once: the glide only moves it.
+        glow_.paint(p, disc, Theme::accent(selected_), kDiscGlow, {}, [disc](QPainter& q) {
             q.setBrush(Qt::white);
             q.setPen(Qt::NoPen);
             q.drawEllipse(disc);

@@ -103,6 +103,10 @@ protected:
 private:
     void placeChildren();
     std::optional<double> buttonCentreX(QuorvelKit::ToolID tool) const;
+    // What the circle and its glow cover now (widget coordinates).
+    QRect discArea() const;
+    // The circle moved: repaints where it was and where it is, not the row.
+    void circleMoved();
 
     std::vector<QuorvelKit::ToolID> tools_;
     std::vector<DockIcon*> icons_;
@@ -111,8 +115,11 @@ private:
     // The circle's centre x relative to the capsule's left edge, and the
     // tool it comes from while it glides.
     SpringValue circleX_{0, 0.05};
+    // The radius of the circle's neon glow.
+    static constexpr double kDiscGlow = 7;
     std::optional<QuorvelKit::ToolID> circleFrom_;
     double circleFromX_ = 0;
+    QRect drawnDisc_;
     NeonGlow glow_;
 };
 

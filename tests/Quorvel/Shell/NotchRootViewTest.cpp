@@ -109,6 +109,43 @@ TEST_F(NotchRootViewTest, OpeningGrowsTheBodyWithItsSpringAndFadesThePanelIn) {
     EXPECT_EQ(view->content(), nullptr);
 }
 
+// Frames of the open panel mostly repaint a part inside the body (a tool's
+// entrance, a gauge). Such a part is painted without the outline and comes
+// out exactly as in a whole repaint; a part that reaches the edge keeps it.
+TEST_F(NotchRootViewTest, APartOfThePanelRepaintsAsTheWholePanelDoes) {
+    controller->setOpen(true);
+    settle();
+    render(); // the tool's entrances start with its first frame
+    settle();
+    const QImage whole = render();
+    auto repaint = [&](const QRegion& part) {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, part.boundingRect().topLeft(), part, QWidget::DrawChildren);
+        return image;
+    };
+    const struct {
+        const char* what;
+        QRegion part;
+    } cases[] = {
+        {"inside", QRegion(100, 60, 300, 200)},
+        {"inside, two pieces", QRegion(100, 60, 50, 50) + QRegion(500, 300, 80, 60)},
+        // Inside the body's bounds, across its outline (the sides stand in
+        // by the top radius, the bottom corners are rounded).
+        {"across the left side", QRegion(31, 100, 30, 40)},
+        {"across a bottom corner", QRegion(45, 340, 40, 35)},
+        {"along the bottom edge", QRegion(200, 360, 200, 15)},
+    };
+    for (const auto& c : cases) {
+        const QImage part = repaint(c.part);
+        for (const QRect& r : c.part) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << c.what << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(NotchRootViewTest, HoverGrowsTheNotchOnlyInClickMode) {
     controller->state().setHovering(true);
     settle();

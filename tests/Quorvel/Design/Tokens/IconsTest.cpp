@@ -62,6 +62,43 @@ TEST(Icons, EverySymbolDrawsInk) {
     }
 }
 
+// Icons are laid out once and drawn from that layout on every later frame;
+// each comes out exactly as QPainter::drawText centres the glyph, at whole
+// and fractional places, in a box larger or smaller than the glyph.
+TEST(Icons, ALaidOutIconDrawsAsDrawTextDoes) {
+    ASSERT_TRUE(Icons::fontAvailable());
+    const struct {
+        const char* symbol;
+        QRectF rect;
+        double size;
+    } cases[] = {
+        {"plus", QRectF(4, 4, 26, 26), 11},
+        {"gearshape", QRectF(3.3, 5.7, 22, 22), 12},
+        {"doc.on.clipboard", QRectF(10.5, 2.25, 54, 54), 24},
+        {"clock", QRectF(6, 6, 8, 8), 20}, // smaller than the glyph: kept inside its box
+    };
+    for (const auto& c : cases) {
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            QImage drawn(80, 64, QImage::Format_ARGB32_Premultiplied), expected = drawn;
+            drawn.fill(Qt::transparent);
+            expected.fill(Qt::transparent);
+            {
+                QPainter p(&drawn);
+                p.setRenderHint(QPainter::Antialiasing);
+                Icons::draw(p, Symbol::namedOrFallback(c.symbol), c.rect, c.size, QColor(0x30, 0xD1, 0x58));
+            }
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setFont(Icons::font(c.size));
+                p.setPen(QColor(0x30, 0xD1, 0x58));
+                p.drawText(c.rect, Qt::AlignCenter, Symbol::namedOrFallback(c.symbol).glyph());
+            }
+            EXPECT_EQ(drawn, expected) << c.symbol << (repeat ? " (again, from the kept layout)" : "");
+        }
+    }
+}
+
 TEST(Icons, RunTimeNamesAndTheToolsSymbols) {
     for (QuorvelKit::ToolID tool : QuorvelKit::kAllTools) {
         EXPECT_TRUE(Symbol::named(QuorvelKit::symbol(tool)).has_value()) << QuorvelKit::symbol(tool);

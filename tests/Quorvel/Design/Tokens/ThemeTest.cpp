@@ -137,6 +137,32 @@ TEST(NeonGlow, PaintsAroundTheShapeAndCachesIt) {
     EXPECT_EQ(glow.renders(), 2);
 }
 
+// A glowing shape that only moves (a badge settling, a selection gliding)
+// keeps its blur: the glow is placed anew, pixel for pixel the glow a fresh
+// blur would give there.
+TEST(NeonGlow, AMovedShapeKeepsItsBlur) {
+    Testing::LookGuard guard(Theme::current());
+    Theme::setCurrent(ThemeStyle::neon);
+    const QColor green(0x39, 0xFF, 0x88);
+    auto render = [&](NeonGlow& glow, QPointF at) {
+        QImage img(90, 90, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        const QRectF bounds(at, QSizeF(20, 20));
+        glow.paint(p, bounds, green, 8, {},
+                   [&](QPainter& gp) { gp.fillRect(bounds.adjusted(4, 4, -4, -4), Qt::black); });
+        return img;
+    };
+    NeonGlow moving;
+    render(moving, {20, 20});
+    const QImage moved = render(moving, {37, 29});
+    EXPECT_EQ(moving.renders(), 1) << "moved, not blurred again";
+    NeonGlow fresh;
+    EXPECT_EQ(moved, render(fresh, {37, 29}));
+    render(moving, {37, 29.5});
+    EXPECT_EQ(moving.renders(), 1);
+}
+
 // A fade or a colour glide changes only the glow's colour: the cached blur
 // is coloured again, and the picture is the one a fresh glow of that colour
 // paints, never the old colour's.

@@ -1,6 +1,7 @@
 #include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/PaintWatch.h"
 #include "tests/support/UserInput.h"
 #include <QImage>
 #include <QSignalSpy>
@@ -101,6 +102,32 @@ TEST_F(DockTest, TheCircleGlidesToTheNewButtonAndJumpsWhenNotAnimated) {
     dock.setSelected(ToolID::sales, false);
     EXPECT_NEAR(dock.selectionCentre()->x(), centreOf(ToolID::sales).x(), 0.1);
     EXPECT_FALSE(driver().isTicking());
+}
+
+// Each frame of the glide repaints where the circle was and where it is,
+// not the whole row: the buttons far from the way are left alone.
+TEST_F(DockTest, TheGlideRepaintsOnlyAroundTheCircle) {
+    Dock dock;
+    dock.setTools(allOffered());
+    place(dock);
+    QuorvelTest::PaintWatch watch(&dock);
+    watch.reset();
+    dock.setSelected(allOffered()[2], true);
+    watch.reset(); // the selection itself repaints the row once
+    for (int i = 0; i < 20; ++i) {
+        frames_->advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    const QRegion painted = watch.painted();
+    EXPECT_GT(watch.paints(), 5) << "the glide is drawn";
+    const QRect way =
+        dock.iconFor(allOffered()[0])->geometry().united(dock.iconFor(allOffered()[2])->geometry());
+    EXPECT_TRUE(painted.boundingRect().intersects(way));
+    EXPECT_FALSE(painted.intersects(dock.iconFor(allOffered()[8])->geometry()));
+    EXPECT_FALSE(painted.intersects(dock.plusButton()->geometry()));
+    frames_->run(2);
+    EXPECT_NEAR(dock.selectionCentre()->x(), QRectF(dock.iconFor(allOffered()[2])->geometry()).center().x(),
+                0.1);
 }
 
 TEST_F(DockTest, AToolWithoutAButtonShowsNoCircle) {
