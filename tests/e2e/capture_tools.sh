@@ -113,7 +113,13 @@ for _ in $(seq 1 50); do
   [ "${#copies[@]}" -gt 0 ] && break
   sleep 0.1
 done
-[ "${#copies[@]}" -eq 1 ] || { sed 's/^/  drag: /' "$work/drag.log" >&2; grep -F "Keep files" "$texts" >&2 || true; fail "the shelf did not keep the dropped file"; }
+[ "${#copies[@]}" -eq 1 ] || {
+  sed 's/^/  drag: /' "$work/drag.log" >&2
+  grep -F "Keep files" "$texts" >&2 || true
+  find "$XDG_DATA_HOME/Quorvel/Shelf" -printf '  shelf: %P %s\n' >&2 2>/dev/null || echo "  shelf: no folder" >&2
+  tail -20 "$work/app.log" | sed 's/^/  app: /' >&2
+  fail "the shelf did not keep the dropped file (${#copies[@]} copies)"
+}
 cmp -s "${copies[0]}" "$drop_file" || fail "the kept copy differs"
 wait_until 5 has_text "e2e-dropped.txt, " || fail "the shelf does not show the dropped file"
 sleep 0.8

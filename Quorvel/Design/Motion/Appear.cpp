@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace Quorvel {
 
@@ -32,7 +33,12 @@ Entrance::~Entrance() {
 }
 
 void Entrance::moved() {
-    const GrabbedTransition::Frame frame{opacity(), QPointF(0, offsetY()), 1};
+    GrabbedTransition::Frame frame{opacity(), QPointF(0, offsetY()), 1};
+    // The spring's last stretch (and its slight overshoot) no longer shows:
+    // the opacity rounds to full and the rise to no pixel. From there the
+    // view paints itself at rest instead of being redrawn as a picture on
+    // every frame until the spring stops.
+    if (frame.opacity >= 0.998 && std::abs(frame.offset.y()) < 0.25) frame = {};
     GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(widget_) : GrabbedTransition::of(widget_);
     transition_ = t;
     if (t) t->setFrame(this, frame);

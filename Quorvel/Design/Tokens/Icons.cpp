@@ -61,6 +61,9 @@ const LaidOutGlyph& laidOut(Symbol symbol, double pointSize, QPaintDevice* devic
     if (cache.size() > 512) cache.clear(); // a handful of sizes are in use; never grows without end
     LaidOutGlyph entry;
     entry.layout = std::make_unique<QTextLayout>(std::get<0>(key), font(pointSize), device);
+    // Kept whole: by default a layout lets go of its shaped glyphs once laid
+    // out and shapes them again on every draw.
+    entry.layout->setCacheEnabled(true);
     entry.layout->beginLayout();
     QTextLine line = entry.layout->createLine();
     if (line.isValid()) {

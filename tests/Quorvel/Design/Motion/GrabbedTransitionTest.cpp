@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/PaintWatch.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -102,6 +103,36 @@ TEST_F(GrabbedTransitionTest, EntranceFadesAndRaisesTheChildrenWithTheirParent) 
     EXPECT_EQ(grey(settled, 60, 50), 255);
     EXPECT_EQ(grey(settled, 60, 30), 255);
     EXPECT_EQ(grey(settled, 60, 70), 0);
+}
+
+// Once an entrance looks settled (its last stretch and slight overshoot no
+// longer show) nothing is redrawn for it, though its spring runs on a little.
+TEST_F(GrabbedTransitionTest, AnEntranceThatLooksSettledIsNotRedrawn) {
+    Stage stage;
+    auto* holder = new Holder(&stage);
+    holder->setGeometry(20, 20, 100, 60);
+    (new Swatch(holder))->setGeometry(10, 10, 80, 40);
+    stage.show();
+    frames_->run(2);
+    const QImage rest = stage.frame();
+    holder->hide();
+    holder->setAppearIndex(0);
+    QuorvelTest::PaintWatch watch(&stage);
+    holder->show();
+    int frames = 0, redrawnAtRest = 0;
+    bool looksSettled = false;
+    while (driver().isTicking() && frames < 120) {
+        watch.reset();
+        frames_->advance(1.0 / 60);
+        ++frames;
+        if (looksSettled && !watch.painted().isEmpty()) ++redrawnAtRest;
+        if (!looksSettled && stage.frame() == rest) looksSettled = true;
+    }
+    ASSERT_FALSE(driver().isTicking());
+    EXPECT_TRUE(looksSettled);
+    EXPECT_GT(frames, 10) << "the entrance is seen";
+    EXPECT_EQ(redrawnAtRest, 0) << "of " << frames << " frames";
+    EXPECT_EQ(stage.frame(), rest);
 }
 
 TEST_F(GrabbedTransitionTest, PictureIsDrawnAgainOnlyWhenSomethingInsideChanges) {
