@@ -5,6 +5,10 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
 namespace Quorvel {
 
 namespace {
@@ -59,6 +63,42 @@ QSize EmojiCell::sizeHint() const {
     return QSize(int(size_), int(size_));
 }
 
+namespace {
+// The glyph drawn scaled about `centre`, as a cell shows it.
+void drawGlyph(QPainter& p, QPointF centre, double size, double scale, const QString& emoji) {
+    p.save();
+    p.translate(centre);
+    p.scale(scale, scale);
+    p.setFont(emojiFont(EmojiCell::glyphPointSize(size)));
+    p.setPen(Palette::text());
+    const double big = size * EmojiCell::kZoom * 1.3;
+    p.drawText(QRectF(-big / 2, -big / 2, big, big), Qt::AlignCenter, emoji);
+    p.restore();
+}
+
+// A cell at rest as a picture. A colour emoji drawn scaled is decoded from
+// the font's compressed bitmap on every draw; a grid of them is drawn on
+// every frame of the tool's entrance, so each glyph is drawn once per size
+// and place within a pixel, and copied after that.
+const QImage& restPicture(const QString& emoji, double size, QPointF fraction, double scale) {
+    using Key = std::tuple<QString, double, int, int>;
+    static std::map<Key, QImage> cache;
+    Key key{emoji, size, int(std::lround(fraction.x() * 64)), int(std::lround(fraction.y() * 64))};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() > 2048) cache.clear(); // a category or two at a time, never without end
+    const int side = int(std::ceil(size * EmojiCell::kZoom * 1.3)) + 4;
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter q(&picture);
+        q.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                         QPainter::TextAntialiasing);
+        drawGlyph(q, QPointF(side / 2, side / 2) + fraction, size, scale, emoji);
+    }
+    return cache.emplace(std::move(key), std::move(picture)).first->second;
+}
+} // namespace
+
 void EmojiCell::paintCell(QPainter& p, const QRectF& rect, const QString& emoji, double hover, double pop,
                           const QColor& accent) {
     const double size = std::min(rect.width(), rect.height());
@@ -66,14 +106,19 @@ void EmojiCell::paintCell(QPainter& p, const QRectF& rect, const QString& emoji,
         p.fillPath(Shapes::roundedRect(rect, 0.26 * size),
                    Theme::withOpacity(accent, 0.2 * std::clamp(hover, 0.0, 1.0)));
     const double scale = (1 / kZoom + (1 - 1 / kZoom) * hover) * pop;
-    p.save();
-    p.translate(rect.center());
-    p.scale(scale, scale);
-    p.setFont(emojiFont(glyphPointSize(size)));
-    p.setPen(Palette::text());
-    const double big = size * kZoom * 1.3;
-    p.drawText(QRectF(-big / 2, -big / 2, big, big), Qt::AlignCenter, emoji);
-    p.restore();
+    const QTransform& device = p.deviceTransform();
+    if (hover <= 0.001 && pop == 1 && device.type() <= QTransform::TxTranslate && p.opacity() == 1) {
+        const QPointF at = device.map(rect.center());
+        const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+        const QImage& picture = restPicture(emoji, size, at - whole, scale);
+        const QPointF topLeft = whole - QPointF(picture.width() / 2, picture.height() / 2);
+        p.save();
+        p.resetTransform();
+        p.drawImage(topLeft, picture);
+        p.restore();
+        return;
+    }
+    drawGlyph(p, rect.center(), size, scale, emoji);
 }
 
 void EmojiCell::paint(QPainter& p) {

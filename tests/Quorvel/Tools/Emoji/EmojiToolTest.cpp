@@ -1,3 +1,4 @@
+#include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/Fields.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,5 +183,52 @@ TEST(EmojiGridColumns, AdaptToTheWidth) {
     for (const Case& c : cases) {
         EXPECT_EQ(EmojiGridView::columnCount(c.width), c.columns) << c.width;
         EXPECT_DOUBLE_EQ(EmojiGridView::columnWidth(c.width), c.column) << c.width;
+    }
+}
+
+// A cell at rest is drawn from a kept picture of its glyph (decoding a
+// colour emoji on every frame was the grid's whole cost). It looks as the
+// glyph drawn directly does, at whole and fractional places, each time.
+TEST(EmojiCellPicture, ACellAtRestLooksAsItsGlyphDrawnDirectly) {
+    const struct {
+        const char* emoji;
+        QRectF cell;
+    } cases[] = {
+        {"😀", QRectF(4, 4, 34, 34)}, {"🚀", QRectF(40.5, 6.25, 34, 34)}, {"👍🏽", QRectF(3, 44, 28, 28)}};
+    for (const auto& c : cases) {
+        const QString emoji = QString::fromUtf8(c.emoji);
+        QImage direct(90, 90, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        {
+            QPainter p(&direct);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            p.translate(c.cell.center());
+            p.scale(1 / EmojiCell::kZoom, 1 / EmojiCell::kZoom);
+            QFont font(QString::fromLatin1(Fonts::kEmoji));
+            font.setPointSizeF(EmojiCell::glyphPointSize(c.cell.width()) * 72.0 / 96.0);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            const double big = c.cell.width() * EmojiCell::kZoom * 1.3;
+            p.drawText(QRectF(-big / 2, -big / 2, big, big), Qt::AlignCenter, emoji);
+        }
+        for (int again = 0; again < 2; ++again) {
+            QImage cached(90, 90, QImage::Format_ARGB32_Premultiplied);
+            cached.fill(Qt::black);
+            {
+                QPainter p(&cached);
+                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                EmojiCell::paintCell(p, c.cell, emoji, 0, 1, Qt::red);
+            }
+            int worst = 0, ink = 0;
+            for (int y = 0; y < 90; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    const QRgb a = direct.pixel(x, y), b = cached.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                    if (b != qRgb(0, 0, 0)) ++ink;
+                }
+            EXPECT_GT(ink, 100) << c.emoji << ": the glyph shows";
+            EXPECT_LE(worst, 2) << c.emoji << (again ? " (from the kept picture)" : "");
+        }
     }
 }
