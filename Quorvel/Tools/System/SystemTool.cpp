@@ -39,34 +39,44 @@ QFont caps(double size) {
     return Fonts::system(size, Fonts::Weight::bold, Fonts::Design::standard, 0.7);
 }
 
+// The arc a gauge ring draws for `value`, in the painter's 1/16 degrees:
+// two values with the same span draw the same pixels.
+int ringSpan(double value) {
+    const double f = std::clamp(std::isnan(value) ? 0.0 : value, 0.0, 1.0);
+    return f > 0 ? int(std::round(f * 360 * 16)) : -1;
+}
+
 void ring(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
     const QRectF inner = r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Palette::track(), lineWidth, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(inner);
-    const double f = std::clamp(std::isnan(value) ? 0.0 : value, 0.0, 1.0);
-    if (f > 0) {
+    if (const int span = ringSpan(value); span >= 0) {
         p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(inner, 90 * 16, -int(std::round(f * 360 * 16)));
+        p.drawArc(inner, 90 * 16, -span);
     }
 }
 
 // A card of the tool: background and padding, content painted by `body`.
+// The body is told which part of the card is being repainted, so a frame
+// of one figure's motion lays out nothing else.
 class Card : public QWidget {
 public:
-    using Body = std::function<void(QPainter&, const QRectF&)>;
+    using Body = std::function<void(QPainter&, const QRectF&, const QRectF&)>;
     Card(std::function<QColor()> tint, Body body, QWidget* parent)
         : QWidget(parent), tint_(std::move(tint)), body_(std::move(body)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
+    // Where the body paints.
+    QRectF content() const { return QRectF(rect()).adjusted(12, 12, -12, -12); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         CardBackground::paint(p, QRectF(rect()), tint_(), 0);
-        body_(p, QRectF(rect()).adjusted(12, 12, -12, -12));
+        body_(p, content(), QRectF(event->rect()));
     }
 
 private:
@@ -119,6 +129,57 @@ void lineChart(QPainter& p, const QRectF& r, const Series& series, double ceilin
         key.insert(key.end(), values.begin(), values.end());
     glow.paint(p, r, glowColor, 4, std::move(key), draw);
     draw(p);
+}
+
+// Where a gauge card (content `r`) draws its ring, its text column and its
+// rolling figure; painting and the repaints of one gauge's motion share them.
+QRectF gaugeRingRect(const QRectF& r) {
+    const double side = std::max(10.0, r.height() - 4);
+    return QRectF(r.left(), r.top() + (r.height() - side) / 2, side, side);
+}
+QRectF gaugeColumn(const QRectF& r) {
+    const double x = gaugeRingRect(r).right() + 12;
+    return QRectF(x, r.top(), r.right() - x, r.height());
+}
+constexpr double kGaugeBlock = 12 + 3 + 24 + 3 + 13 + 3 + 13;
+QRectF gaugeFigureRect(const QRectF& r) {
+    const QRectF col = gaugeColumn(r);
+    return QRectF(col.left(), col.top() + (col.height() - kGaugeBlock) / 2 + 15, col.width(), 24);
+}
+QFont gaugeFigureFont() {
+    return Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+QFont historyFigureFont() {
+    return Fonts::system(24, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+QFont batteryFigureFont() {
+    return Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded);
+}
+// The strip a rolling figure in `rect` may draw in: its characters travel
+// up to half the roll's distance above and below it, and the figure may run
+// past a column that elides the other lines.
+QRect rollBand(const QRectF& rect, const QFont& font, double right) {
+    const double spill = QFontMetricsF(font).height() * 0.45 / 2 + 2;
+    return QRectF(rect.left() - 2, rect.top() - spill, right - rect.left() + 4, rect.height() + 2 * spill)
+        .toAlignedRect();
+}
+QRectF historyFigureRect(const QRectF& r) {
+    return QRectF(r.left(), r.top() + 18, r.width(), 28);
+}
+QRectF batteryFigureRect(const QRectF& r) {
+    return QRectF(r.left(), r.top() + 16, r.width(), 24);
+}
+// The centre of the live dot after the "CPU HISTORY" caption.
+QPointF liveDotCentre(const QRectF& r) {
+    const double textW = QFontMetricsF(caps(10)).horizontalAdvance(QStringLiteral("CPU HISTORY"));
+    return QPointF(r.left() + 18 + textW + 6 + 2.5, r.top() + 6);
+}
+// The chart of the history and network cards: from `top` to the bottom.
+QRectF chartRect(const QRectF& r, double top) {
+    return QRectF(r.left(), top, r.width(), r.bottom() - top);
+}
+QRectF contentOf(const QWidget* card) {
+    return QRectF(card->rect()).adjusted(12, 12, -12, -12);
 }
 
 std::vector<double> orFallback(const std::vector<double>& history, double last) {
@@ -194,28 +255,35 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         auto colorOf = [g] { return g.fraction() > 0.9 ? red : g.color(); };
         auto* card = new Card(
             colorOf,
-            [this, index, g, colorOf](QPainter& p, const QRectF& r) {
+            [this, index, g, colorOf](QPainter& p, const QRectF& r, const QRectF& exposed) {
+                const auto shows = [&](const QRectF& part) {
+                    return exposed.intersects(part.adjusted(-2, -2, 2, 2));
+                };
                 const QColor c = colorOf();
-                const double side = std::max(10.0, r.height() - 4);
-                const QRectF ringRect(r.left(), r.top() + (r.height() - side) / 2, side, side);
-                ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
-                Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
-                const double x = ringRect.right() + 12;
-                const QRectF col(x, r.top(), r.right() - x, r.height());
-                const auto [first, second] = g.lines();
-                const double blockH = 12 + 3 + 24 + 3 + 13 + 3 + 13;
-                double y = col.top() + (col.height() - blockH) / 2;
-                text(p, QRectF(x, y, col.width(), 12), QString::fromLatin1(g.title).toUpper(), caps(10),
-                     Palette::secondary());
-                y += 15;
-                p.setPen(Palette::text());
-                gaugeFigures_[std::size_t(index)].paint(
-                    p, QRectF(x, y, col.width(), 24), Qt::AlignLeft,
-                    Fonts::system(20, Fonts::Weight::bold, Fonts::Design::rounded));
-                y += 27;
-                text(p, QRectF(x, y, col.width(), 13), first, Fonts::system(10.5), Palette::tertiary());
-                y += 16;
-                text(p, QRectF(x, y, col.width(), 13), second, Fonts::system(10.5), Palette::tertiary());
+                const QRectF ringRect = gaugeRingRect(r);
+                if (shows(ringRect)) {
+                    ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
+                    Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
+                }
+                const QRectF col = gaugeColumn(r);
+                const double x = col.left();
+                double y = col.top() + (col.height() - kGaugeBlock) / 2;
+                const QRectF title(x, y, col.width(), 12);
+                if (shows(title))
+                    text(p, title, QString::fromLatin1(g.title).toUpper(), caps(10), Palette::secondary());
+                const QRectF figure = gaugeFigureRect(r);
+                if (exposed.intersects(rollBand(figure, gaugeFigureFont(), r.right() + 12))) {
+                    p.setPen(Palette::text());
+                    gaugeFigures_[std::size_t(index)].paint(p, figure, Qt::AlignLeft, gaugeFigureFont());
+                }
+                y += 15 + 27;
+                const QRectF lines(x, y, col.width(), 13 + 3 + 13);
+                if (shows(lines)) {
+                    const auto [first, second] = g.lines();
+                    text(p, QRectF(x, y, col.width(), 13), first, Fonts::system(10.5), Palette::tertiary());
+                    y += 16;
+                    text(p, QRectF(x, y, col.width(), 13), second, Fonts::system(10.5), Palette::tertiary());
+                }
             },
             topRow_);
         card->setAccessibleName(QString::fromLatin1(g.title));
@@ -227,16 +295,15 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
 
     auto* history = new Card(
         [accent] { return accent; },
-        [this, m, accent](QPainter& p, const QRectF& r) {
+        [this, m, accent](QPainter& p, const QRectF& r, const QRectF& exposed) {
             double y = r.top();
-            Icons::draw(p, "waveform.path.ecg", QRectF(r.left(), y, 12, 12), 10, accent);
-            text(p, QRectF(r.left() + 18, y, 120, 12), QStringLiteral("CPU HISTORY"), caps(10),
-                 Palette::secondary());
-            const double textW = QFontMetricsF(caps(10)).horizontalAdvance(QStringLiteral("CPU HISTORY"));
-            // The live dot grows and brightens once as the tool appears.
-            {
+            if (exposed.intersects(QRectF(r.left() - 2, y - 10, r.width() + 4, 12 + 20))) {
+                Icons::draw(p, "waveform.path.ecg", QRectF(r.left(), y, 12, 12), 10, accent);
+                text(p, QRectF(r.left() + 18, y, 120, 12), QStringLiteral("CPU HISTORY"), caps(10),
+                     Palette::secondary());
+                // The live dot grows and brightens once as the tool appears.
                 const double on = std::clamp(dot_.value(), 0.0, 1.0);
-                const QPointF centre(r.left() + 18 + textW + 6 + 2.5, y + 6);
+                const QPointF centre = liveDotCentre(r);
                 const double d = 5 * dotScale(on);
                 const QRectF dot(centre.x() - d / 2, centre.y() - d / 2, d, d);
                 const auto drawDot = [&](QPainter& painter) {
@@ -250,25 +317,30 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                 dotGlow_.paint(p, dot.adjusted(-1, -1, 1, 1), accent, 4, {on, centre.x(), centre.y()},
                                drawDot);
                 drawDot(p);
+                text(p, QRectF(r.left(), y, r.width(), 12), QStringLiteral("last 80 s"), Fonts::system(10),
+                     Palette::tertiary(), Qt::AlignRight | Qt::AlignVCenter);
             }
-            text(p, QRectF(r.left(), y, r.width(), 12), QStringLiteral("last 80 s"), Fonts::system(10),
-                 Palette::tertiary(), Qt::AlignRight | Qt::AlignVCenter);
             y += 18;
             const auto& reading = m->reading();
-            const QFont big = Fonts::system(24, Fonts::Weight::bold, Fonts::Design::rounded);
-            p.setPen(Theme::isMinimal() ? Palette::text() : accent);
-            const double fw = Fonts::tabularWidth(big, cpuFigure_.text()) + 8;
-            cpuFigure_.paint(p, QRectF(r.left(), y, std::max(fw - 8, 1.0), 28), Qt::AlignLeft, big);
-            const QString summary =
-                QStringLiteral("RAM ") + SystemTexts::gigabytes(reading.memoryUsed) + QStringLiteral(" of ") +
-                SystemTexts::gigabytes(reading.memoryTotal) + QStringLiteral(" \u00B7 Disk ") +
-                QString::fromStdString(formatBytes(double(reading.diskFree))) + QStringLiteral(" free");
-            text(p, QRectF(r.left() + fw, y + 8, r.width() - fw, 16), summary, Fonts::system(10.5),
-                 Palette::tertiary());
+            const QFont big = historyFigureFont();
+            if (exposed.intersects(rollBand(historyFigureRect(r), big, r.right()))) {
+                p.setPen(Theme::isMinimal() ? Palette::text() : accent);
+                const double fw = Fonts::tabularWidth(big, cpuFigure_.text()) + 8;
+                cpuFigure_.paint(p, QRectF(r.left(), y, std::max(fw - 8, 1.0), 28), Qt::AlignLeft, big);
+                const QString summary = QStringLiteral("RAM ") + SystemTexts::gigabytes(reading.memoryUsed) +
+                                        QStringLiteral(" of ") + SystemTexts::gigabytes(reading.memoryTotal) +
+                                        QStringLiteral(" \u00B7 Disk ") +
+                                        QString::fromStdString(formatBytes(double(reading.diskFree))) +
+                                        QStringLiteral(" free");
+                text(p, QRectF(r.left() + fw, y + 8, r.width() - fw, 16), summary, Fonts::system(10.5),
+                     Palette::tertiary());
+            }
             y += 34;
-            lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y),
-                      {{orFallback(m->cpuHistory(), reading.cpu), accent}}, 1.0, true, drawn_.value(),
-                      cpuChartGlow_);
+            const QRectF chart = chartRect(r, y);
+            const double reach = NeonGlow::reach(4) + 2;
+            if (exposed.intersects(chart.adjusted(-reach, -reach, reach, reach)))
+                lineChart(p, chart, {{orFallback(m->cpuHistory(), reading.cpu), accent}}, 1.0, true,
+                          drawn_.value(), cpuChartGlow_);
         },
         this);
     history->setAccessibleName(QStringLiteral("CPU history"));
@@ -277,7 +349,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
 
     auto* network = new Card(
         [accent] { return accent; },
-        [this, m, accent](QPainter& p, const QRectF& r) {
+        [this, m, accent](QPainter& p, const QRectF& r, const QRectF&) {
             double y = r.top();
             Icons::draw(p, "network", QRectF(r.left(), y, 12, 12), 10, accent);
             text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("NETWORK"), caps(10),
@@ -329,7 +401,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
 
     auto* power = new Card(
         [accent] { return accent; },
-        [this, m, accent](QPainter& p, const QRectF& r) {
+        [this, m, accent](QPainter& p, const QRectF& r, const QRectF&) {
             double y = r.top();
             Icons::draw(p, "bolt.fill", QRectF(r.left(), y, 12, 12), 10, accent);
             text(p, QRectF(r.left() + 17, y, r.width() - 17, 12), QStringLiteral("POWER"), caps(10),
@@ -350,7 +422,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             } else {
                 const auto& b = *reading.battery;
                 const bool low = b.percent < 21 && !b.charging;
-                const QFont big = Fonts::system(22, Fonts::Weight::bold, Fonts::Design::rounded);
+                const QFont big = batteryFigureFont();
                 p.setPen(low ? red : (Theme::isMinimal() ? Palette::text() : Theme::accent(ToolID::system)));
                 batteryFigure_.paint(p, QRectF(r.left(), y, r.width(), 24), Qt::AlignLeft, big);
                 const double fw = Fonts::tabularWidth(big, batteryFigure_.text()) + 6;
@@ -385,23 +457,68 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     bottom->addWidget(power);
     Entrance::appear(power, 5);
 
-    const auto repaint = [this] {
-        for (auto* child : findChildren<QWidget*>())
-            child->update();
-    };
-    drawn_.setOnChange(repaint);
-    dot_.setOnChange(repaint);
-    for (auto& figure : gaugeFigures_)
-        figure.setOnChange(repaint);
-    for (auto& r : gaugeRings_)
-        r.setOnChange(repaint);
-    cpuFigure_.setOnChange(repaint);
-    batteryFigure_.setOnChange(repaint);
-    readingChanged();
-    connect(&monitor_, &SystemMonitor::changed, this, [this, repaint] {
-        readingChanged();
-        repaint();
+    historyCard_ = history;
+    networkCard_ = network;
+    powerCard_ = power;
+    // Each motion repaints only what it moves: a frame of one gauge's ring
+    // or figure redraws that ring or figure, not the whole tool.
+    drawn_.setOnChange([this] {
+        historyCard_->update();
+        networkCard_->update();
     });
+    dot_.setOnChange([this] {
+        const QPointF c = liveDotCentre(contentOf(historyCard_));
+        const double reach = 5.0 / 2 + 1 + NeonGlow::reach(4) + 2;
+        historyCard_->update(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
+    });
+    for (std::size_t i = 0; i < 3; ++i) {
+        gaugeFigures_[i].setOnChange([this, i] {
+            const QRectF r = contentOf(gaugeCards_[i]);
+            gaugeCards_[i]->update(rollBand(gaugeFigureRect(r), gaugeFigureFont(), r.right() + 12));
+        });
+        // The ring's motion only repaints when the arc it draws changes: a
+        // reading that moved by a hair animates without a frame to show.
+        gaugeRings_[i].setOnChange([this, i] {
+            const int span = ringSpan(gaugeRings_[i].value());
+            if (span == ringSpans_[i]) return;
+            ringSpans_[i] = span;
+            gaugeCards_[i]->update(
+                gaugeRingRect(contentOf(gaugeCards_[i])).toAlignedRect().adjusted(-2, -2, 2, 2));
+        });
+    }
+    cpuFigure_.setOnChange([this] {
+        const QRectF r = contentOf(historyCard_);
+        historyCard_->update(rollBand(historyFigureRect(r), historyFigureFont(), r.right()));
+    });
+    batteryFigure_.setOnChange([this] {
+        const QRectF r = contentOf(powerCard_);
+        powerCard_->update(rollBand(batteryFigureRect(r), batteryFigureFont(), r.right()));
+    });
+    readingChanged();
+    connect(&monitor_, &SystemMonitor::changed, this, [this] {
+        readingChanged();
+        // A new reading moves the charts and the lines under the figures;
+        // the keep-awake control inside the power card is left alone
+        // unless the card's own lines changed.
+        for (QWidget* card : {gaugeCards_[0], gaugeCards_[1], gaugeCards_[2], historyCard_, networkCard_})
+            card->update();
+        const QString power = powerLines();
+        if (power != powerShown_) {
+            powerShown_ = power;
+            powerCard_->update();
+        }
+    });
+}
+
+QString SystemTool::powerLines() const {
+    const auto& reading = monitor_.reading();
+    QString lines = QString::fromStdString(AILimitText::duration(reading.uptime));
+    if (reading.battery)
+        lines += QStringLiteral("|%1|%2|%3")
+                     .arg(reading.battery->percent)
+                     .arg(reading.battery->charging)
+                     .arg(reading.battery->onAC);
+    return lines;
 }
 
 void SystemTool::readingChanged() {

@@ -59,6 +59,9 @@ private:
     // Takes the monitor's reading into the figures: a change rolls once
     // the tool has shown a reading.
     void readingChanged();
+    // What the power card's lines say, besides its rolling figure: a new
+    // reading repaints the card only when this changed.
+    QString powerLines() const;
 
     SystemMonitor& monitor_;
     bool shown_ = false;
@@ -72,6 +75,12 @@ private:
     std::array<std::function<std::pair<QString, QString>()>, 3> gaugeLines_;
     std::array<double, 3> gaugeFractions_{};
     std::array<TimedValue, 3> gaugeRings_;
+    // The arc each ring last asked to be drawn with (1/16 degrees).
+    std::array<int, 3> ringSpans_{-1, -1, -1};
+    QWidget* historyCard_ = nullptr;
+    QWidget* networkCard_ = nullptr;
+    QWidget* powerCard_ = nullptr;
+    QString powerShown_;
     bool ringsAppeared_ = false;
     RollingText cpuFigure_;
     RollingText batteryFigure_;

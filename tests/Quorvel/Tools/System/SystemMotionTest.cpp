@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/System/SystemTool.h"
 #include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/PaintWatch.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/StatusTour.h"
 
@@ -24,8 +25,9 @@ using QuorvelTest::HeldInhibitor;
 namespace {
 
 // A machine whose load over each interval is whatever `load` says (in
-// thousandths), on mains power.
-QuorvelKit::SystemSampler::Probes machine(std::shared_ptr<std::atomic<int>> load) {
+// thousandths) and whose available memory is `available` kB, on mains power.
+QuorvelKit::SystemSampler::Probes machine(std::shared_ptr<std::atomic<int>> load,
+                                          std::shared_ptr<std::atomic<long long>> available) {
     auto busy = std::make_shared<std::uint64_t>(0), idle = std::make_shared<std::uint64_t>(0);
     auto ticks = std::make_shared<std::atomic<int>>(0);
     QuorvelKit::SystemSampler::Probes p;
@@ -35,8 +37,9 @@ QuorvelKit::SystemSampler::Probes machine(std::shared_ptr<std::atomic<int>> load
         return std::optional<std::string>("cpu " + std::to_string(*busy) + " 0 0 " + std::to_string(*idle) +
                                           "\n");
     };
-    p.meminfo = [] {
-        return std::optional<std::string>("MemTotal: 16303772 kB\nMemAvailable: 6420348 kB\n");
+    p.meminfo = [available] {
+        return std::optional<std::string>(
+            "MemTotal: 16303772 kB\nMemAvailable: " + std::to_string(available->load()) + " kB\n");
     };
     p.netDev = [ticks] {
         const auto i = std::uint64_t(++*ticks);
@@ -60,7 +63,7 @@ protected:
     void SetUp() override {
         MotionFixture::SetUp();
         Clock::install(clock);
-        monitor = std::make_unique<SystemMonitor>(machine(load));
+        monitor = std::make_unique<SystemMonitor>(machine(load, available));
         keep = std::make_unique<KeepAwake>(inhibitor, [](const QString&) {});
     }
     void TearDown() override {
@@ -87,6 +90,7 @@ protected:
 
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     std::shared_ptr<std::atomic<int>> load = std::make_shared<std::atomic<int>>(420);
+    std::shared_ptr<std::atomic<long long>> available = std::make_shared<std::atomic<long long>>(6420348);
     HeldInhibitor inhibitor;
     std::unique_ptr<SystemMonitor> monitor;
     std::unique_ptr<KeepAwake> keep;
@@ -214,6 +218,70 @@ TEST_F(SystemMotion, MidMotionTour) {
         const QImage shot = tourShot(t, "motion", "system-draw-in");
         EXPECT_TRUE(drewSomething(shot));
         frames_->run(2.0);
+        tool.reset();
+    }
+}
+
+// At rest the tool only moves what a new reading changed: the frames of a
+// gauge's ring and figure repaint that gauge's ring and figure, not the
+// other cards, the charts or the keep-awake control, and a ring whose arc
+// would not move by a drawn step asks for no frame at all.
+TEST_F(SystemMotion, AReadingsMotionRepaintsOnlyWhatMoves) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        auto& t = showTool();
+        for (int i = 0; i < 5; ++i)
+            sample(300 + 40 * i);
+        frames_->run(2.0);
+        const auto named = [&](const QString& name) -> QWidget* {
+            for (QWidget* w : t.findChildren<QWidget*>())
+                if (w->accessibleName() == name) return w;
+            return nullptr;
+        };
+        QWidget* cpu = named("CPU");
+        QWidget* memory = named("Memory");
+        QWidget* disk = named("Disk");
+        QWidget* history = named("CPU history");
+        QWidget* network = named("Network");
+        QWidget* keepAwake = named("Keep awake");
+        ASSERT_TRUE(cpu && memory && disk && history && network && keepAwake);
+        QWidget* power = keepAwake->parentWidget();
+        std::vector<std::pair<QWidget*, std::unique_ptr<PaintWatch>>> watches;
+        for (QWidget* w : {cpu, memory, disk, history, network, power, keepAwake})
+            watches.emplace_back(w, std::make_unique<PaintWatch>(w));
+        const auto watch = [&](QWidget* w) -> PaintWatch& {
+            for (auto& [widget, pw] : watches)
+                if (widget == w) return *pw;
+            throw std::logic_error("not watched");
+        };
+
+        // The load rises to a new whole percent; the memory moves by one
+        // kilobyte, far less than a drawn step of its ring.
+        *available = *available - 1;
+        sample(720);
+        for (auto& [w, pw] : watches)
+            pw->reset(); // the reading itself repaints the cards once
+        int frames = 0;
+        for (; frames < 60 && driver().isTicking(); ++frames) {
+            frames_->advance(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GT(frames, 20) << "the ring and the figures move";
+        EXPECT_GT(watch(cpu).paints(), 10) << "the CPU ring and figure are drawn as they move";
+        const QRegion cpuPainted = watch(cpu).painted();
+        EXPECT_LT(cpuPainted.boundingRect().height(), cpu->height())
+            << "a CPU frame redraws its ring and figure, not the lines under them";
+        for (QWidget* still : {memory, disk, network, power, keepAwake})
+            EXPECT_EQ(watch(still).paints(), 0)
+                << lookName(look).toStdString() << ": " << still->accessibleName().toStdString()
+                << " did not change but was painted " << watch(still).paints() << " times";
+        // The history card's figure rolls; its chart stays as drawn.
+        EXPECT_GT(watch(history).paints(), 0);
+        const QRect chartLow(0, history->height() * 2 / 3, history->width(), history->height() / 3 - 14);
+        EXPECT_FALSE(watch(history).painted().intersects(chartLow))
+            << lookName(look).toStdString() << ": the CPU chart was redrawn for the figure's roll";
+        EXPECT_NEAR(t.gaugeRing(0), 0.72, 1e-9);
+        watches.clear(); // before the widgets they watch go
         tool.reset();
     }
 }
