@@ -188,6 +188,12 @@ void NeonPictureGlow::paint(QPainter& painter, const QPixmap& picture, const QPo
     const double ratio = picture.devicePixelRatio();
     const double m = margin();
     const int pad = int(std::ceil(m * ratio));
+    // The same picture (a component at rest, repainted because something
+    // around it moved) has the same glow: no mask, no fingerprint.
+    if (!cached_.isNull() && picture.cacheKey() == cachedPicture_ && color == cachedColor_) {
+        painter.drawImage(at - QPointF(pad / ratio, pad / ratio), cached_);
+        return;
+    }
     // The picture's coverage with room around it for the blur to spread.
     QImage mask(picture.width() + 2 * pad, picture.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
@@ -198,6 +204,7 @@ void NeonPictureGlow::paint(QPainter& painter, const QPixmap& picture, const QPo
         mp.drawPixmap(pad, pad, raw);
     }
     // A cheap fingerprint of the drawn pixels decides whether to blur again.
+    ++fingerprints_;
     size_t hash = std::hash<double>{}(radius_) ^ (size_t(color.rgba()) << 1);
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* line = mask.constScanLine(y);
@@ -211,6 +218,8 @@ void NeonPictureGlow::paint(QPainter& painter, const QPixmap& picture, const QPo
         cachedHash_ = hash;
         ++renders_;
     }
+    cachedPicture_ = picture.cacheKey();
+    cachedColor_ = color;
     painter.drawImage(at - QPointF(pad / ratio, pad / ratio), cached_);
 }
 

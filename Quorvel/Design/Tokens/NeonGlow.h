@@ -81,12 +81,17 @@ public:
     // Paints the glow of `picture` (drawn at `at`) in `color`.
     void paint(QPainter& painter, const QPixmap& picture, const QPointF& at, const QColor& color);
     int renders() const { return renders_; }
+    // How often the drawn pixels were read to tell whether to blur again.
+    int fingerprints() const { return fingerprints_; }
 
 private:
     double radius_;
     QImage cached_;
     size_t cachedHash_ = 0;
+    qint64 cachedPicture_ = 0;
+    QColor cachedColor_;
     int renders_ = 0;
+    int fingerprints_ = 0;
 };
 
 } // namespace Quorvel

@@ -163,6 +163,40 @@ TEST(NeonGlow, AMovedShapeKeepsItsBlur) {
     EXPECT_EQ(moving.renders(), 1);
 }
 
+// A component at rest is drawn from the same picture however often what is
+// around it repaints: its glow is drawn as kept, without reading the
+// picture's pixels again. A new picture is read (and blurred only if its
+// pixels changed).
+TEST(NeonPictureGlow, TheSamePictureIsNotReadAgain) {
+    Testing::LookGuard guard(Theme::current());
+    Theme::setCurrent(ThemeStyle::neon);
+    QPixmap picture(40, 20);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.fillRect(QRect(5, 5, 30, 10), Qt::white);
+    }
+    NeonPictureGlow glow(8);
+    const QColor green(0x39, 0xFF, 0x88);
+    auto draw = [&](const QPixmap& pm, const QColor& colour) {
+        QImage img(80, 60, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        glow.paint(p, pm, QPointF(20, 20), colour);
+        return img;
+    };
+    const QImage first = draw(picture, green);
+    EXPECT_EQ(draw(picture, green), first);
+    EXPECT_EQ(draw(picture, green), first);
+    EXPECT_EQ(glow.fingerprints(), 1);
+    EXPECT_EQ(glow.renders(), 1);
+    QPixmap same = picture.copy(); // new picture, same pixels: read, not blurred
+    EXPECT_EQ(draw(same, green), first);
+    EXPECT_EQ(glow.fingerprints(), 2);
+    EXPECT_EQ(glow.renders(), 1);
+    EXPECT_NE(draw(same, QColor(0xFF, 0x2D, 0x95)), first) << "a new colour is a new glow";
+}
+
 // A fade or a colour glide changes only the glow's colour: the cached blur
 // is coloured again, and the picture is the one a fresh glow of that colour
 // paints, never the old colour's.
