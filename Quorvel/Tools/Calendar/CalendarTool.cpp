@@ -226,12 +226,11 @@ protected:
             if (isToday) {
                 const QRectF disc(c.x() - 11, c.y() - 11, 22, 22);
                 if (Theme::isNeon()) {
-                    glow_.paint(p, disc.adjusted(-10, -10, 10, 10), accent, 8, {disc.x(), disc.y()},
-                                [&](QPainter& g) {
-                                    g.setPen(Qt::NoPen);
-                                    g.setBrush(accent);
-                                    g.drawEllipse(disc);
-                                });
+                    glow_.paint(p, disc.adjusted(-10, -10, 10, 10), accent, 8, {}, [&](QPainter& g) {
+                        g.setPen(Qt::NoPen);
+                        g.setBrush(accent);
+                        g.drawEllipse(disc);
+                    });
                 }
                 p.setPen(Qt::NoPen);
                 p.setBrush(accent);

@@ -74,12 +74,24 @@ public:
     ConverterCard(bool isTarget, QColor accent, const TimedValue& focus, QWidget* parent)
         : QWidget(parent), target_(isTarget), accent_(accent), focus_(focus) {}
 
+    // What the focus glide shows now: the ring's strength under the other
+    // looks, only whether it tints under neon.
+    double shownFocus() const {
+        const double focus = target_ ? 0 : focus_.value();
+        if (Theme::isNeon()) return focus > 0.5 ? 1 : 0;
+        return focus;
+    }
+    void focusMoved() {
+        if (shownFocus() != paintedFocus_) update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
         const double focus = target_ ? 0 : focus_.value();
+        paintedFocus_ = shownFocus();
         std::optional<QColor> tint;
         if (target_ || focus > 0.5) tint = accent_;
         CardBackground::paint(p, r, tint, 0);
@@ -100,6 +112,7 @@ private:
     bool target_;
     QColor accent_;
     const TimedValue& focus_;
+    double paintedFocus_ = -1;
 };
 
 // The face of a unit menu: the unit's symbol and an up-down chevron on a
@@ -283,7 +296,11 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     swap_ = new SwapButton(
         accent, swapAngle_, [this] { swapUnits(); }, this);
     swapAngle_.setOnChange([this] { swap_->update(); });
-    focusAmount_.setOnChange([this] { fromCard_->update(); });
+    // The card repaints only when what it draws changes: under the neon
+    // look the focus only tints it past half way, so the glide between
+    // costs no frames (a repaint inside the panel's entrance redraws the
+    // whole tool).
+    focusAmount_.setOnChange([this] { static_cast<ConverterCard*>(fromCard_)->focusMoved(); });
 
     commonLabel_ = new SectionLabel(QStringLiteral("Common"), std::nullopt, Palette::tertiary(), this);
     sync();

@@ -13,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,6 +124,18 @@ void SalesMonthChart::setData(SalesMonthSummary summary, std::int64_t goal) {
     update();
 }
 
+// Naming a month builds a formatter: done once a day, not on every frame of
+// the draw-in.
+const QString& SalesMonthChart::lastMonthLabel() {
+    const Date now = Clock::shared().now();
+    const Calendar& calendar = userCalendar();
+    if (lastMonthLabel_.isEmpty() || !calendar.isSameDay(now, lastMonthDay_)) {
+        lastMonthLabel_ = lastMonthName(now, calendar);
+        lastMonthDay_ = now;
+    }
+    return lastMonthLabel_;
+}
+
 void SalesMonthChart::showEvent(QShowEvent*) {
     if (appeared_) return;
     appeared_ = true;
@@ -166,6 +179,51 @@ QString SalesMonthChart::lastMonthName(Date now, const Calendar& calendar) {
     return qs(english.format(english.addingMonths(now, -1), "MMM"));
 }
 
+// The line's glow is blurred once, for the whole line, and shown up to the
+// tip while the line draws in: the part past the tip fades out the way the
+// glow of the drawn part alone fades around its end (the blur's own soft
+// edge), so the draw-in looks the same without a blur on every frame.
+void SalesMonthChart::paintLineGlow(
+    QPainter& p, const std::vector<QPointF>& points, double tipX,
+    const std::function<std::function<void(QPainter&)>(const QPainterPath&)>& stroke) {
+    if (!Theme::isNeon()) return;
+    const QPainterPath whole = trimmed(points, 1);
+    // The whole line's shape: every point of it.
+    std::vector<double> key;
+    key.reserve(2 * points.size());
+    for (const QPointF& point : points) {
+        key.push_back(point.x());
+        key.push_back(point.y());
+    }
+    if (drawn() >= 1) {
+        glow_.paint(p, QRectF(rect()), color_, kGlowRadius, key, stroke(whole));
+        return;
+    }
+    if (drawn() <= 0) return;
+    const double ratio = devicePixelRatioF();
+    QImage layer(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter lp(&layer);
+    glow_.paint(lp, QRectF(rect()), color_, kGlowRadius, key, stroke(whole));
+    // A blurred line's end fades like the blur's cumulative curve: to half
+    // at the tip, almost nothing left two and a half deviations past it.
+    const double sigma = kGlowRadius / 2;
+    QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
+    edge.setColorAt(0.0, QColor(0, 0, 0, 255));
+    edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
+    edge.setColorAt(0.3, QColor(0, 0, 0, int(std::lround(255 * 0.841))));
+    edge.setColorAt(0.5, QColor(0, 0, 0, 128));
+    edge.setColorAt(0.7, QColor(0, 0, 0, int(std::lround(255 * 0.159))));
+    edge.setColorAt(0.9, QColor(0, 0, 0, int(std::lround(255 * 0.023))));
+    edge.setColorAt(1.0, QColor(0, 0, 0, 0));
+    lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    lp.fillRect(QRectF(rect()), edge);
+    lp.end();
+    p.drawImage(QPointF(0, 0), layer);
+}
+
 void SalesMonthChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -191,8 +249,7 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
         p.setPen(dash);
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(points.data(), int(points.size()));
-        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))),
-                    lastMonthName(Clock::shared().now(), userCalendar()),
+        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))), lastMonthLabel(),
                     Fonts::system(8.5, Fonts::Weight::semibold), Palette::tertiary());
     }
 
@@ -221,14 +278,16 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
         p.drawPath(area);
 
         const QPainterPath line = trimmed(points, drawn());
-        auto stroke = [&](QPainter& q) {
-            QPen pen(color_, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-            q.setPen(pen);
-            q.setBrush(Qt::NoBrush);
-            q.drawPath(line);
+        auto stroke = [&](const QPainterPath& path) {
+            return [&color = color_, &path](QPainter& q) {
+                QPen pen(color, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+                q.setPen(pen);
+                q.setBrush(Qt::NoBrush);
+                q.drawPath(path);
+            };
         };
-        glow_.paint(p, QRectF(rect()), color_, 5, {drawn(), W, H, double(points.size()), c}, stroke);
-        stroke(p);
+        paintLineGlow(p, points, line.currentPosition().x(), stroke);
+        stroke(line)(p);
 
         p.setPen(QPen(color_, 2));
         p.setBrush(Qt::white);
@@ -429,6 +488,52 @@ void SalesBarChart::leaveEvent(QEvent*) {
     setHover(std::nullopt);
 }
 
+// The lit bar's glow. The blur is made for the grown bar, on whole
+// pixels around it; a bar still growing shows the grown bar's glow in two
+// pieces: the top one moved down to the bar's top, the bottom one where it
+// is. Far enough from both ends the glow of an upright bar is the same on
+// every row, so a bar that is tall enough for the two ends' glows not to
+// meet glows as if blurred on its own; a shorter one is blurred on its own.
+void SalesBarChart::paintBarGlow(QPainter& p, const Plot& pl, int index, const QRectF& bar) {
+    if (!Theme::isNeon()) return;
+    const QColor color = Theme::withOpacity(color_, 0.7);
+    const double corner = std::min(pl.bar / 2, 5.0);
+    auto glowOf = [&](const QRectF& shape, const QRectF& bounds) {
+        glow_.paint(p, bounds, color, kGlowRadius,
+                    {shape.x() - bounds.x(), shape.y() - bounds.y(), shape.width(), shape.height(), corner},
+                    [shape, corner, fill = color_](QPainter& q) {
+                        q.setPen(Qt::NoPen);
+                        q.setBrush(fill);
+                        q.drawPath(Shapes::roundedRect(shape, corner));
+                    });
+    };
+    const QRectF grown = pl.barRect(index, 1);
+    const QRectF grownBounds(grown.toAlignedRect());
+    const double flatFrom = NeonGlow::reach(kGlowRadius) + corner + 1;
+    if (std::min(bar.height(), grown.height()) < 2 * flatFrom) {
+        glowOf(bar, QRectF(bar.toAlignedRect()));
+        return;
+    }
+    // Whole pixels: the pieces are the blurred image moved, never resampled.
+    const double drop = std::round(bar.top() - grown.top());
+    if (drop == 0) {
+        glowOf(grown, grownBounds);
+        return;
+    }
+    const double margin = NeonGlow::reach(kGlowRadius);
+    const QRectF reach =
+        grownBounds.united(grownBounds.translated(0, drop)).adjusted(-margin, -margin, margin, margin);
+    const double split = std::round(bar.center().y());
+    p.save();
+    p.setClipRect(QRectF(reach.left(), reach.top(), reach.width(), split - reach.top()), Qt::IntersectClip);
+    glowOf(grown.translated(0, drop), grownBounds.translated(0, drop));
+    p.restore();
+    p.save();
+    p.setClipRect(QRectF(reach.left(), split, reach.width(), reach.bottom() - split), Qt::IntersectClip);
+    glowOf(grown, grownBounds);
+    p.restore();
+}
+
 void SalesBarChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -458,16 +563,7 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
         if (lit <= 0) continue;
         p.save();
         p.setOpacity(lit);
-        if (i == highlighted) {
-            if (!sample_) {
-                glow_.paint(p, area, Theme::withOpacity(color_, 0.7), 6,
-                            {bar.x(), bar.y(), bar.width(), bar.height()}, [&](QPainter& q) {
-                                q.setPen(Qt::NoPen);
-                                q.setBrush(color_);
-                                q.drawPath(shape);
-                            });
-            }
-        }
+        if (i == highlighted && !sample_) paintBarGlow(p, pl, i, bar);
         QLinearGradient g(bar.topLeft(), bar.bottomLeft());
         g.setColorAt(0, color_);
         g.setColorAt(1, Theme::withOpacity(color_, 0.55));
