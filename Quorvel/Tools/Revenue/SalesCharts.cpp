@@ -121,6 +121,7 @@ void SalesMonthChart::setData(SalesMonthSummary summary, std::int64_t goal) {
     if (summary == summary_ && goal == goal_) return;
     summary_ = std::move(summary);
     goal_ = goal;
+    layersValid_ = false;
     update();
 }
 
@@ -224,6 +225,49 @@ void SalesMonthChart::paintLineGlow(
     p.drawImage(QPointF(0, 0), layer);
 }
 
+void SalesMonthChart::paintGoalLine(QPainter& p, const Scale& sc) const {
+    if (goal_ <= 0) return;
+    const double gy = sc.y(double(goal_));
+    QPen dash(Theme::withOpacity(goalYellow(), 0.8), 1, Qt::CustomDashLine, Qt::FlatCap);
+    dash.setDashPattern({5, 4});
+    p.setPen(dash);
+    p.drawLine(QPointF(2, gy), QPointF(sc.width - 46, gy));
+}
+
+void SalesMonthChart::paintStillLines(QPainter& p, const Scale& sc) const {
+    if (!summary_.lastMonthCumulative.empty()) {
+        const auto points = series(summary_.lastMonthCumulative, sc);
+        QPen dash(Theme::white(0.3), 1.4, Qt::CustomDashLine, Qt::FlatCap);
+        dash.setDashPattern({3 / 1.4, 3 / 1.4});
+        p.setPen(dash);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(points.data(), int(points.size()));
+    }
+    if (summary_.cumulative.empty()) return;
+    const double c = double(summary_.cumulative.back());
+    const QPointF today(sc.x(summary_.day), sc.y(c));
+    // The pace from today to the month's end.
+    QPen pace(color_, 1.5, Qt::CustomDashLine, Qt::RoundCap);
+    pace.setDashPattern({1.5 / 1.5, 4 / 1.5});
+    p.setPen(pace);
+    p.drawLine(today, QPointF(sc.x(summary_.daysInMonth), sc.y(double(summary_.pace))));
+
+    const auto points = series(summary_.cumulative, sc);
+    QPainterPath area;
+    area.moveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        area.lineTo(points[i]);
+    area.lineTo(sc.x(summary_.day), sc.y(0));
+    area.lineTo(2, sc.y(0));
+    area.closeSubpath();
+    QLinearGradient fill(0, 0, 0, sc.height);
+    fill.setColorAt(0, Theme::withOpacity(color_, 0.28));
+    fill.setColorAt(1, Theme::withOpacity(color_, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(area);
+}
+
 void SalesMonthChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -233,50 +277,39 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
     const double H = sc.height;
     const QFont small = Fonts::system(8.5, Fonts::Weight::bold);
 
-    if (goal_ > 0) {
-        const double gy = sc.y(double(goal_));
-        QPen dash(Theme::withOpacity(goalYellow(), 0.8), 1, Qt::CustomDashLine, Qt::FlatCap);
-        dash.setDashPattern({5, 4});
-        p.setPen(dash);
-        p.drawLine(QPointF(2, gy), QPointF(W - 46, gy));
-        drawCentred(p, QPointF(16, gy - 7), QStringLiteral("Goal"), small, goalYellow());
+    // The dashed lines and the area under the line stay still while the
+    // line draws in: they are drawn once into two layers (one under the
+    // goal's word, one over it) and placed on every frame.
+    const double ratio = devicePixelRatioF();
+    if (!layersValid_ || layersSize_ != size() || layersRatio_ != ratio) {
+        auto layer = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(QSize(int(std::ceil(W * ratio)), int(std::ceil(H * ratio))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter q(&image);
+            q.setRenderHint(QPainter::Antialiasing);
+            draw(q);
+            return image;
+        };
+        layerUnder_ = layer([&](QPainter& q) { paintGoalLine(q, sc); });
+        layerOver_ = layer([&](QPainter& q) { paintStillLines(q, sc); });
+        layersValid_ = true;
+        layersSize_ = size();
+        layersRatio_ = ratio;
     }
-
-    if (!summary_.lastMonthCumulative.empty()) {
-        const auto points = series(summary_.lastMonthCumulative, sc);
-        QPen dash(Theme::white(0.3), 1.4, Qt::CustomDashLine, Qt::FlatCap);
-        dash.setDashPattern({3 / 1.4, 3 / 1.4});
-        p.setPen(dash);
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(points.data(), int(points.size()));
+    p.drawImage(QPointF(0, 0), layerUnder_);
+    if (goal_ > 0)
+        drawCentred(p, QPointF(16, sc.y(double(goal_)) - 7), QStringLiteral("Goal"), small, goalYellow());
+    p.drawImage(QPointF(0, 0), layerOver_);
+    if (!summary_.lastMonthCumulative.empty())
         drawCentred(p, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))), lastMonthLabel(),
                     Fonts::system(8.5, Fonts::Weight::semibold), Palette::tertiary());
-    }
 
     if (!summary_.cumulative.empty()) {
         const double c = double(summary_.cumulative.back());
         const QPointF today(sc.x(summary_.day), sc.y(c));
-        // The pace from today to the month's end.
-        QPen pace(color_, 1.5, Qt::CustomDashLine, Qt::RoundCap);
-        pace.setDashPattern({1.5 / 1.5, 4 / 1.5});
-        p.setPen(pace);
-        p.drawLine(today, QPointF(sc.x(summary_.daysInMonth), sc.y(double(summary_.pace))));
-
         const auto points = series(summary_.cumulative, sc);
-        QPainterPath area;
-        area.moveTo(points.front());
-        for (size_t i = 1; i < points.size(); ++i)
-            area.lineTo(points[i]);
-        area.lineTo(sc.x(summary_.day), sc.y(0));
-        area.lineTo(2, sc.y(0));
-        area.closeSubpath();
-        QLinearGradient fill(0, 0, 0, H);
-        fill.setColorAt(0, Theme::withOpacity(color_, 0.28));
-        fill.setColorAt(1, Theme::withOpacity(color_, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(area);
-
         const QPainterPath line = trimmed(points, drawn());
         auto stroke = [&](const QPainterPath& path) {
             return [&color = color_, &path](QPainter& q) {

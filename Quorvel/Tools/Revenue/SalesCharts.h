@@ -13,6 +13,7 @@
 #include "QuorvelKit/Revenue/SalesMonth.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -87,9 +88,17 @@ private:
     void paintLineGlow(QPainter& p, const std::vector<QPointF>& points, double tipX,
                        const std::function<std::function<void(QPainter&)>(const QPainterPath&)>& stroke);
     const QString& lastMonthLabel();
+    void paintGoalLine(QPainter& p, const Scale& sc) const;
+    void paintStillLines(QPainter& p, const Scale& sc) const;
     QuorvelKit::SalesMonthSummary summary_;
     std::int64_t goal_;
     QString lastMonthLabel_;
+    // The still parts, drawn once for the figures, size and pixel ratio.
+    QImage layerUnder_;
+    QImage layerOver_;
+    bool layersValid_ = false;
+    QSize layersSize_;
+    double layersRatio_ = 0;
     QuorvelKit::Date lastMonthDay_{};
     QColor color_;
     bool appeared_ = false;
