@@ -207,15 +207,18 @@ TEST_F(ConverterToolTest, FocusGlideRepaintsTheCardOnlyWhenItsLookChanges) {
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(t.valueField(), &out);
         clock->run(0.5);
-        QuorvelTest::PaintWatch watch(t.fromCard());
-        watch.reset();
-        QFocusEvent in(QEvent::FocusIn);
-        QApplication::sendEvent(t.valueField(), &in);
-        for (int i = 0; i < 20; ++i) {
-            clock->advance(1.0 / 60);
-            QApplication::processEvents();
+        int paints = 0;
+        {
+            QuorvelTest::PaintWatch watch(t.fromCard());
+            watch.reset();
+            QFocusEvent in(QEvent::FocusIn);
+            QApplication::sendEvent(t.valueField(), &in);
+            for (int i = 0; i < 20; ++i) {
+                clock->advance(1.0 / 60);
+                QApplication::processEvents();
+            }
+            paints = watch.paints();
         }
-        const int paints = watch.paints();
         // Under neon: the tint, and the field's own focus change showing
         // through it.
         if (look == ThemeStyle::neon)
