@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -86,12 +87,34 @@ public:
     }
 
 protected:
+    // The card stays still while the tool's entrance redraws it on every
+    // frame: it is drawn once into a picture for its size, look and focus.
     void paintEvent(QPaintEvent*) override {
+        const double ratio = devicePixelRatioF();
+        const ThemeStyle look = Theme::current();
+        paintedFocus_ = shownFocus();
+        if (picture_.isNull() || pictureSize_ != size() || pictureRatio_ != ratio || pictureLook_ != look ||
+            pictureFocus_ != paintedFocus_) {
+            picture_ = QImage(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                              QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            QPainter q(&picture_);
+            paintCard(q);
+            pictureSize_ = size();
+            pictureRatio_ = ratio;
+            pictureLook_ = look;
+            pictureFocus_ = paintedFocus_;
+        }
         QPainter p(this);
+        p.drawImage(QPointF(0, 0), picture_);
+    }
+
+private:
+    void paintCard(QPainter& p) const {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
         const double focus = target_ ? 0 : focus_.value();
-        paintedFocus_ = shownFocus();
         std::optional<QColor> tint;
         if (target_ || focus > 0.5) tint = accent_;
         CardBackground::paint(p, r, tint, 0);
@@ -113,6 +136,11 @@ private:
     QColor accent_;
     const TimedValue& focus_;
     double paintedFocus_ = -1;
+    QImage picture_;
+    QSize pictureSize_;
+    double pictureRatio_ = 0;
+    ThemeStyle pictureLook_ = ThemeStyle::minimal;
+    double pictureFocus_ = -1;
 };
 
 // The face of a unit menu: the unit's symbol and an up-down chevron on a
