@@ -130,9 +130,12 @@ void SalesMonthChart::setData(SalesMonthSummary summary, std::int64_t goal) {
 const QString& SalesMonthChart::lastMonthLabel() {
     const Date now = Clock::shared().now();
     const Calendar& calendar = userCalendar();
-    if (lastMonthLabel_.isEmpty() || !calendar.isSameDay(now, lastMonthDay_)) {
+    // A plain comparison of times on each frame; the calendar only when the
+    // day is over (or the clock went back).
+    if (lastMonthLabel_.isEmpty() || now < lastMonthDay_ || now >= lastMonthDayEnd_) {
         lastMonthLabel_ = lastMonthName(now, calendar);
-        lastMonthDay_ = now;
+        lastMonthDay_ = calendar.startOfDay(now);
+        lastMonthDayEnd_ = calendar.startOfDay(calendar.addingDays(lastMonthDay_, 1));
     }
     return lastMonthLabel_;
 }

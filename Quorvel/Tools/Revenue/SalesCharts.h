@@ -100,6 +100,7 @@ private:
     QSize layersSize_;
     double layersRatio_ = 0;
     QuorvelKit::Date lastMonthDay_{};
+    QuorvelKit::Date lastMonthDayEnd_{};
     QColor color_;
     bool appeared_ = false;
     TimedValue drawn_;
