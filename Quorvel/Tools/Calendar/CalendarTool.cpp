@@ -117,6 +117,7 @@ public:
     }
 
     bool isPushing() const { return push_.isAnimating(); }
+    int glowRenders() const { return glow_.renders(); }
     bool isSliding() const { return slide_.isAnimating(); }
     double pushProgress() const { return push_.value(); }
     int pushDirection() const { return pushDirection_; }
@@ -518,6 +519,10 @@ void CalendarTool::select(Date day) {
     if (!month_ || calendar_.isSameDay(previous, day)) return;
     static_cast<CalendarMonthCard*>(month_)->selectionMoved(previous);
     static_cast<CalendarDayCard*>(day_)->dayChanged();
+}
+
+int CalendarTool::todayGlowRenders() const {
+    return month_ ? static_cast<CalendarMonthCard*>(month_)->glowRenders() : 0;
 }
 
 bool CalendarTool::isPushingMonth() const {
