@@ -117,6 +117,7 @@ public:
     }
 
     bool isPushing() const { return push_.isAnimating(); }
+    int glowRenders() const { return glow_.renders(); }
     bool isSliding() const { return slide_.isAnimating(); }
     double pushProgress() const { return push_.value(); }
     int pushDirection() const { return pushDirection_; }
@@ -226,12 +227,11 @@ protected:
             if (isToday) {
                 const QRectF disc(c.x() - 11, c.y() - 11, 22, 22);
                 if (Theme::isNeon()) {
-                    glow_.paint(p, disc.adjusted(-10, -10, 10, 10), accent, 8, {disc.x(), disc.y()},
-                                [&](QPainter& g) {
-                                    g.setPen(Qt::NoPen);
-                                    g.setBrush(accent);
-                                    g.drawEllipse(disc);
-                                });
+                    glow_.paint(p, disc.adjusted(-10, -10, 10, 10), accent, 8, {}, [&](QPainter& g) {
+                        g.setPen(Qt::NoPen);
+                        g.setBrush(accent);
+                        g.drawEllipse(disc);
+                    });
                 }
                 p.setPen(Qt::NoPen);
                 p.setBrush(accent);
@@ -519,6 +519,10 @@ void CalendarTool::select(Date day) {
     if (!month_ || calendar_.isSameDay(previous, day)) return;
     static_cast<CalendarMonthCard*>(month_)->selectionMoved(previous);
     static_cast<CalendarDayCard*>(day_)->dayChanged();
+}
+
+int CalendarTool::todayGlowRenders() const {
+    return month_ ? static_cast<CalendarMonthCard*>(month_)->glowRenders() : 0;
 }
 
 bool CalendarTool::isPushingMonth() const {

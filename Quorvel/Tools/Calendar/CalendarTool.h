@@ -64,6 +64,8 @@ public:
     // Motion as drawn now: the month grid's push, the selection ring and
     // the day card's body.
     bool isPushingMonth() const;
+    // How many times today's neon glow in the month was blurred (for tests).
+    int todayGlowRenders() const;
     int pushDirection() const; // 1 from the trailing edge, -1 from the leading edge
     double pushProgress() const;
     std::optional<QPointF> drawnRing() const; // in the month card

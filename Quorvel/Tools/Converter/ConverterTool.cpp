@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -74,9 +75,43 @@ public:
     ConverterCard(bool isTarget, QColor accent, const TimedValue& focus, QWidget* parent)
         : QWidget(parent), target_(isTarget), accent_(accent), focus_(focus) {}
 
+    // What the focus glide shows now: the ring's strength under the other
+    // looks, only whether it tints under neon.
+    double shownFocus() const {
+        const double focus = target_ ? 0 : focus_.value();
+        if (Theme::isNeon()) return focus > 0.5 ? 1 : 0;
+        return focus;
+    }
+    void focusMoved() {
+        if (shownFocus() != paintedFocus_) update();
+    }
+
 protected:
+    // The card stays still while the tool's entrance redraws it on every
+    // frame: it is drawn once into a picture for its size, look and focus.
     void paintEvent(QPaintEvent*) override {
+        const double ratio = devicePixelRatioF();
+        const ThemeStyle look = Theme::current();
+        paintedFocus_ = shownFocus();
+        if (picture_.isNull() || pictureSize_ != size() || pictureRatio_ != ratio || pictureLook_ != look ||
+            pictureFocus_ != paintedFocus_) {
+            picture_ = QImage(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                              QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::transparent);
+            QPainter q(&picture_);
+            paintCard(q);
+            pictureSize_ = size();
+            pictureRatio_ = ratio;
+            pictureLook_ = look;
+            pictureFocus_ = paintedFocus_;
+        }
         QPainter p(this);
+        p.drawImage(QPointF(0, 0), picture_);
+    }
+
+private:
+    void paintCard(QPainter& p) const {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
         const double focus = target_ ? 0 : focus_.value();
@@ -100,6 +135,12 @@ private:
     bool target_;
     QColor accent_;
     const TimedValue& focus_;
+    double paintedFocus_ = -1;
+    QImage picture_;
+    QSize pictureSize_;
+    double pictureRatio_ = 0;
+    ThemeStyle pictureLook_ = ThemeStyle::minimal;
+    double pictureFocus_ = -1;
 };
 
 // The face of a unit menu: the unit's symbol and an up-down chevron on a
@@ -283,7 +324,11 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     swap_ = new SwapButton(
         accent, swapAngle_, [this] { swapUnits(); }, this);
     swapAngle_.setOnChange([this] { swap_->update(); });
-    focusAmount_.setOnChange([this] { fromCard_->update(); });
+    // The card repaints only when what it draws changes: under the neon
+    // look the focus only tints it past half way, so the glide between
+    // costs no frames (a repaint inside the panel's entrance redraws the
+    // whole tool).
+    focusAmount_.setOnChange([this] { static_cast<ConverterCard*>(fromCard_)->focusMoved(); });
 
     commonLabel_ = new SectionLabel(QStringLiteral("Common"), std::nullopt, Palette::tertiary(), this);
     sync();

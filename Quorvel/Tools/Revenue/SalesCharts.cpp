@@ -13,6 +13,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -120,7 +121,23 @@ void SalesMonthChart::setData(SalesMonthSummary summary, std::int64_t goal) {
     if (summary == summary_ && goal == goal_) return;
     summary_ = std::move(summary);
     goal_ = goal;
+    layersValid_ = false;
     update();
+}
+
+// Naming a month builds a formatter: done once a day, not on every frame of
+// the draw-in.
+const QString& SalesMonthChart::lastMonthLabel() {
+    const Date now = Clock::shared().now();
+    const Calendar& calendar = userCalendar();
+    // A plain comparison of times on each frame; the calendar only when the
+    // day is over (or the clock went back).
+    if (lastMonthLabel_.isEmpty() || now < lastMonthDay_ || now >= lastMonthDayEnd_) {
+        lastMonthLabel_ = lastMonthName(now, calendar);
+        lastMonthDay_ = calendar.startOfDay(now);
+        lastMonthDayEnd_ = calendar.startOfDay(calendar.addingDays(lastMonthDay_, 1));
+    }
+    return lastMonthLabel_;
 }
 
 void SalesMonthChart::showEvent(QShowEvent*) {
@@ -166,6 +183,94 @@ QString SalesMonthChart::lastMonthName(Date now, const Calendar& calendar) {
     return qs(english.format(english.addingMonths(now, -1), "MMM"));
 }
 
+// The line's glow is blurred once, for the whole line, and shown up to the
+// tip while the line draws in: the part past the tip fades out the way the
+// glow of the drawn part alone fades around its end (the blur's own soft
+// edge), so the draw-in looks the same without a blur on every frame.
+void SalesMonthChart::paintLineGlow(
+    QPainter& p, const std::vector<QPointF>& points, double tipX,
+    const std::function<std::function<void(QPainter&)>(const QPainterPath&)>& stroke) {
+    if (!Theme::isNeon()) return;
+    const QPainterPath whole = trimmed(points, 1);
+    // The whole line's shape: every point of it.
+    std::vector<double> key;
+    key.reserve(2 * points.size());
+    for (const QPointF& point : points) {
+        key.push_back(point.x());
+        key.push_back(point.y());
+    }
+    if (drawn() >= 1) {
+        glow_.paint(p, QRectF(rect()), color_, kGlowRadius, key, stroke(whole));
+        return;
+    }
+    if (drawn() <= 0) return;
+    const double ratio = devicePixelRatioF();
+    QImage layer(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter lp(&layer);
+    glow_.paint(lp, QRectF(rect()), color_, kGlowRadius, key, stroke(whole));
+    // A blurred line's end fades like the blur's cumulative curve: to half
+    // at the tip, almost nothing left two and a half deviations past it.
+    const double sigma = kGlowRadius / 2;
+    QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
+    edge.setColorAt(0.0, QColor(0, 0, 0, 255));
+    edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
+    edge.setColorAt(0.3, QColor(0, 0, 0, int(std::lround(255 * 0.841))));
+    edge.setColorAt(0.5, QColor(0, 0, 0, 128));
+    edge.setColorAt(0.7, QColor(0, 0, 0, int(std::lround(255 * 0.159))));
+    edge.setColorAt(0.9, QColor(0, 0, 0, int(std::lround(255 * 0.023))));
+    edge.setColorAt(1.0, QColor(0, 0, 0, 0));
+    lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    lp.fillRect(QRectF(rect()), edge);
+    lp.end();
+    p.drawImage(QPointF(0, 0), layer);
+}
+
+void SalesMonthChart::paintGoalLine(QPainter& p, const Scale& sc) const {
+    if (goal_ <= 0) return;
+    const double gy = sc.y(double(goal_));
+    QPen dash(Theme::withOpacity(goalYellow(), 0.8), 1, Qt::CustomDashLine, Qt::FlatCap);
+    dash.setDashPattern({5, 4});
+    p.setPen(dash);
+    p.drawLine(QPointF(2, gy), QPointF(sc.width - 46, gy));
+}
+
+void SalesMonthChart::paintStillLines(QPainter& p, const Scale& sc) const {
+    if (!summary_.lastMonthCumulative.empty()) {
+        const auto points = series(summary_.lastMonthCumulative, sc);
+        QPen dash(Theme::white(0.3), 1.4, Qt::CustomDashLine, Qt::FlatCap);
+        dash.setDashPattern({3 / 1.4, 3 / 1.4});
+        p.setPen(dash);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(points.data(), int(points.size()));
+    }
+    if (summary_.cumulative.empty()) return;
+    const double c = double(summary_.cumulative.back());
+    const QPointF today(sc.x(summary_.day), sc.y(c));
+    // The pace from today to the month's end.
+    QPen pace(color_, 1.5, Qt::CustomDashLine, Qt::RoundCap);
+    pace.setDashPattern({1.5 / 1.5, 4 / 1.5});
+    p.setPen(pace);
+    p.drawLine(today, QPointF(sc.x(summary_.daysInMonth), sc.y(double(summary_.pace))));
+
+    const auto points = series(summary_.cumulative, sc);
+    QPainterPath area;
+    area.moveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        area.lineTo(points[i]);
+    area.lineTo(sc.x(summary_.day), sc.y(0));
+    area.lineTo(2, sc.y(0));
+    area.closeSubpath();
+    QLinearGradient fill(0, 0, 0, sc.height);
+    fill.setColorAt(0, Theme::withOpacity(color_, 0.28));
+    fill.setColorAt(1, Theme::withOpacity(color_, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(area);
+}
+
 void SalesMonthChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -175,60 +280,50 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
     const double H = sc.height;
     const QFont small = Fonts::system(8.5, Fonts::Weight::bold);
 
-    if (goal_ > 0) {
-        const double gy = sc.y(double(goal_));
-        QPen dash(Theme::withOpacity(goalYellow(), 0.8), 1, Qt::CustomDashLine, Qt::FlatCap);
-        dash.setDashPattern({5, 4});
-        p.setPen(dash);
-        p.drawLine(QPointF(2, gy), QPointF(W - 46, gy));
-        drawCentred(p, QPointF(16, gy - 7), QStringLiteral("Goal"), small, goalYellow());
+    // The dashed lines and the area under the line stay still while the
+    // line draws in: they are drawn once into two layers (one under the
+    // goal's word, one over it) and placed on every frame.
+    const double ratio = devicePixelRatioF();
+    if (!layersValid_ || layersSize_ != size() || layersRatio_ != ratio) {
+        auto layer = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(QSize(int(std::ceil(W * ratio)), int(std::ceil(H * ratio))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter q(&image);
+            q.setRenderHint(QPainter::Antialiasing);
+            draw(q);
+            return image;
+        };
+        layerUnder_ = layer([&](QPainter& q) { paintGoalLine(q, sc); });
+        layerOver_ = layer([&](QPainter& q) { paintStillLines(q, sc); });
+        layersValid_ = true;
+        layersSize_ = size();
+        layersRatio_ = ratio;
     }
-
-    if (!summary_.lastMonthCumulative.empty()) {
-        const auto points = series(summary_.lastMonthCumulative, sc);
-        QPen dash(Theme::white(0.3), 1.4, Qt::CustomDashLine, Qt::FlatCap);
-        dash.setDashPattern({3 / 1.4, 3 / 1.4});
-        p.setPen(dash);
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(points.data(), int(points.size()));
-        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))),
-                    lastMonthName(Clock::shared().now(), userCalendar()),
+    p.drawImage(QPointF(0, 0), layerUnder_);
+    if (goal_ > 0)
+        drawCentred(p, QPointF(16, sc.y(double(goal_)) - 7), QStringLiteral("Goal"), small, goalYellow());
+    p.drawImage(QPointF(0, 0), layerOver_);
+    if (!summary_.lastMonthCumulative.empty())
+        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))), lastMonthLabel(),
                     Fonts::system(8.5, Fonts::Weight::semibold), Palette::tertiary());
-    }
 
     if (!summary_.cumulative.empty()) {
         const double c = double(summary_.cumulative.back());
         const QPointF today(sc.x(summary_.day), sc.y(c));
-        // The pace from today to the month's end.
-        QPen pace(color_, 1.5, Qt::CustomDashLine, Qt::RoundCap);
-        pace.setDashPattern({1.5 / 1.5, 4 / 1.5});
-        p.setPen(pace);
-        p.drawLine(today, QPointF(sc.x(summary_.daysInMonth), sc.y(double(summary_.pace))));
-
         const auto points = series(summary_.cumulative, sc);
-        QPainterPath area;
-        area.moveTo(points.front());
-        for (size_t i = 1; i < points.size(); ++i)
-            area.lineTo(points[i]);
-        area.lineTo(sc.x(summary_.day), sc.y(0));
-        area.lineTo(2, sc.y(0));
-        area.closeSubpath();
-        QLinearGradient fill(0, 0, 0, H);
-        fill.setColorAt(0, Theme::withOpacity(color_, 0.28));
-        fill.setColorAt(1, Theme::withOpacity(color_, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(area);
-
         const QPainterPath line = trimmed(points, drawn());
-        auto stroke = [&](QPainter& q) {
-            QPen pen(color_, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
-            q.setPen(pen);
-            q.setBrush(Qt::NoBrush);
-            q.drawPath(line);
+        auto stroke = [&](const QPainterPath& path) {
+            return [&color = color_, &path](QPainter& q) {
+                QPen pen(color, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+                q.setPen(pen);
+                q.setBrush(Qt::NoBrush);
+                q.drawPath(path);
+            };
         };
-        glow_.paint(p, QRectF(rect()), color_, 5, {drawn(), W, H, double(points.size()), c}, stroke);
-        stroke(p);
+        paintLineGlow(p, points, line.currentPosition().x(), stroke);
+        stroke(line)(p);
 
         p.setPen(QPen(color_, 2));
         p.setBrush(Qt::white);
@@ -429,6 +524,52 @@ void SalesBarChart::leaveEvent(QEvent*) {
     setHover(std::nullopt);
 }
 
+// The lit bar's glow. The blur is made for the grown bar, on whole
+// pixels around it; a bar still growing shows the grown bar's glow in two
+// pieces: the top one moved down to the bar's top, the bottom one where it
+// is. Far enough from both ends the glow of an upright bar is the same on
+// every row, so a bar that is tall enough for the two ends' glows not to
+// meet glows as if blurred on its own; a shorter one is blurred on its own.
+void SalesBarChart::paintBarGlow(QPainter& p, const Plot& pl, int index, const QRectF& bar) {
+    if (!Theme::isNeon()) return;
+    const QColor color = Theme::withOpacity(color_, 0.7);
+    const double corner = std::min(pl.bar / 2, 5.0);
+    auto glowOf = [&](const QRectF& shape, const QRectF& bounds) {
+        glow_.paint(p, bounds, color, kGlowRadius,
+                    {shape.x() - bounds.x(), shape.y() - bounds.y(), shape.width(), shape.height(), corner},
+                    [shape, corner, fill = color_](QPainter& q) {
+                        q.setPen(Qt::NoPen);
+                        q.setBrush(fill);
+                        q.drawPath(Shapes::roundedRect(shape, corner));
+                    });
+    };
+    const QRectF grown = pl.barRect(index, 1);
+    const QRectF grownBounds(grown.toAlignedRect());
+    const double flatFrom = NeonGlow::reach(kGlowRadius) + corner + 1;
+    if (std::min(bar.height(), grown.height()) < 2 * flatFrom) {
+        glowOf(bar, QRectF(bar.toAlignedRect()));
+        return;
+    }
+    // Whole pixels: the pieces are the blurred image moved, never resampled.
+    const double drop = std::round(bar.top() - grown.top());
+    if (drop == 0) {
+        glowOf(grown, grownBounds);
+        return;
+    }
+    const double margin = NeonGlow::reach(kGlowRadius);
+    const QRectF reach =
+        grownBounds.united(grownBounds.translated(0, drop)).adjusted(-margin, -margin, margin, margin);
+    const double split = std::round(bar.center().y());
+    p.save();
+    p.setClipRect(QRectF(reach.left(), reach.top(), reach.width(), split - reach.top()), Qt::IntersectClip);
+    glowOf(grown.translated(0, drop), grownBounds.translated(0, drop));
+    p.restore();
+    p.save();
+    p.setClipRect(QRectF(reach.left(), split, reach.width(), reach.bottom() - split), Qt::IntersectClip);
+    glowOf(grown, grownBounds);
+    p.restore();
+}
+
 void SalesBarChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -458,16 +599,7 @@ void SalesBarChart::paintEvent(QPaintEvent*) {
         if (lit <= 0) continue;
         p.save();
         p.setOpacity(lit);
-        if (i == highlighted) {
-            if (!sample_) {
-                glow_.paint(p, area, Theme::withOpacity(color_, 0.7), 6,
-                            {bar.x(), bar.y(), bar.width(), bar.height()}, [&](QPainter& q) {
-                                q.setPen(Qt::NoPen);
-                                q.setBrush(color_);
-                                q.drawPath(shape);
-                            });
-            }
-        }
+        if (i == highlighted && !sample_) paintBarGlow(p, pl, i, bar);
         QLinearGradient g(bar.topLeft(), bar.bottomLeft());
         g.setColorAt(0, color_);
         g.setColorAt(1, Theme::withOpacity(color_, 0.55));

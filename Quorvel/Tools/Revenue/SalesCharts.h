@@ -13,11 +13,14 @@
 #include "QuorvelKit/Revenue/SalesMonth.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QPainterPath>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,16 +74,33 @@ public:
 
     static constexpr double kEntranceSeconds = 0.9;
     static constexpr double kEntranceDelay = 0.1;
+    static constexpr double kGlowRadius = 5;
 
     QSize sizeHint() const override { return QSize(300, 90); }
+    // How many times the line's neon glow was blurred (for tests).
+    int glowRenders() const { return glow_.renders(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:
+    void paintLineGlow(QPainter& p, const std::vector<QPointF>& points, double tipX,
+                       const std::function<std::function<void(QPainter&)>(const QPainterPath&)>& stroke);
+    const QString& lastMonthLabel();
+    void paintGoalLine(QPainter& p, const Scale& sc) const;
+    void paintStillLines(QPainter& p, const Scale& sc) const;
     QuorvelKit::SalesMonthSummary summary_;
     std::int64_t goal_;
+    QString lastMonthLabel_;
+    // The still parts, drawn once for the figures, size and pixel ratio.
+    QImage layerUnder_;
+    QImage layerOver_;
+    bool layersValid_ = false;
+    QSize layersSize_;
+    double layersRatio_ = 0;
+    QuorvelKit::Date lastMonthDay_{};
+    QuorvelKit::Date lastMonthDayEnd_{};
     QColor color_;
     bool appeared_ = false;
     TimedValue drawn_;
@@ -133,6 +153,9 @@ public:
     static constexpr double kLabelHeight = 12;
     static constexpr double kGap = 5;
     static constexpr QuorvelKit::Spring kGrowSpring{0.6, 0.78, 0};
+    static constexpr double kGlowRadius = 6;
+    // How many times the lit bar's neon glow was blurred (for tests).
+    int glowRenders() const { return glow_.renders(); }
 
     QRectF plotRect() const;
     QSize sizeHint() const override { return QSize(300, 100); }
@@ -145,6 +168,7 @@ protected:
 
 private:
     void makeBars();
+    void paintBarGlow(QPainter& p, const Plot& plot, int index, const QRectF& bar);
     void setHover(std::optional<int> index);
     std::vector<QuorvelKit::SalesDay> days_;
     std::string currency_;

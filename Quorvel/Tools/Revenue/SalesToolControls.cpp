@@ -115,6 +115,18 @@ int SalesLabel::heightForWidth(int width) const {
     return int(std::ceil(std::min(h, lineHeight * wrapLines_)));
 }
 
+// Fitting measures the text at several sizes: done once per text, width
+// and setting, not on every frame a transition redraws the label.
+const TextFit::Line& SalesLabel::fittedLine() {
+    const Fit fit{text_, width(), minScale_, tabular_};
+    if (!fitted_ || !(fit_ == fit)) {
+        fitted_ = TextFit::line(font_, text_, width(), minScale_, tabular_);
+        fit_ = fit;
+        ++fits_;
+    }
+    return *fitted_;
+}
+
 void SalesLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,7 +136,7 @@ void SalesLabel::paintEvent(QPaintEvent*) {
         TextFit::drawWrapped(p, QRectF(rect()), font_, color_, text_);
         return;
     }
-    const TextFit::Line line = TextFit::line(font_, text_, width(), minScale_, tabular_);
+    const TextFit::Line& line = fittedLine();
     // While digits roll the figure is drawn without its glow (a blur per
     // frame would cost more than it shows); it glows again once settled.
     if (rollingOn_ && rolling_.isRolling()) {

@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
+#include "Quorvel/Design/Tokens/TextFit.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "QuorvelKit/Revenue/RevenueProvider.h"
@@ -71,10 +72,24 @@ public:
     bool hasHeightForWidth() const override { return wrapLines_ > 0; }
     int heightForWidth(int width) const override;
 
+    // How many times the one-line text was fitted to the width (for tests).
+    int fits() const { return fits_; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    const TextFit::Line& fittedLine();
+    struct Fit {
+        QString text;
+        int width = -1;
+        double minScale = 1;
+        bool tabular = false;
+        bool operator==(const Fit&) const = default;
+    };
+    Fit fit_;
+    std::optional<TextFit::Line> fitted_;
+    int fits_ = 0;
     QString text_;
     QFont font_;
     QColor color_;

@@ -380,6 +380,30 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
     EXPECT_FALSE(driver().isTicking());
 }
 
+// Today's disc glows under the neon look; while the months push, the disc
+// moves with its grid and keeps its blur.
+TEST_F(CalendarMotionTest, TodaysGlowIsBlurredOnceWhileTheMonthsPush) {
+    Testing::LookGuard guard(ThemeStyle::neon);
+    store->requestCalendarAccess();
+    settle();
+    CalendarTool tool(*store);
+    tool.resize(640, 250);
+    tool.show();
+    settle();
+    rest();
+    for (Component* button : {tool.nextButton(), tool.previousButton()}) {
+        QuorvelTest::UserInput::click(button);
+        settle();
+        ASSERT_TRUE(tool.isPushingMonth());
+        for (int frame = 0; frame < 40 && tool.isPushingMonth(); ++frame) {
+            frames->advance(1.0 / 60);
+            Testing::renderWidget(*tool.monthCard());
+        }
+    }
+    Testing::renderWidget(*tool.monthCard());
+    EXPECT_EQ(tool.todayGlowRenders(), 1);
+}
+
 TEST_F(CalendarMotionTest, ABusyDayScrollsInsideItsCard) {
     std::vector<QuorvelKit::RawEvent> busy;
     static const char* ids[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};

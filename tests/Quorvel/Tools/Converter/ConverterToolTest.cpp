@@ -4,11 +4,15 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Converter/ConverterTool.h"
+#include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "tests/support/PaintWatch.h"
 #include "tests/support/ToolViewFixture.h"
+#include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,4 +190,43 @@ TEST_F(ConverterToolTest, PresetChipsFitTheWidthAndFillInAConversion) {
     EXPECT_EQ(t.input(), QStringLiteral("37"));
     EXPECT_EQ(t.valueField()->text(), QStringLiteral("37"));
     EXPECT_EQ(t.resultText(), QStringLiteral("98.6"));
+}
+
+// The field takes the keyboard as the tool appears, and its card glides to
+// focused. Under the neon look the card only takes its tint half way, so it
+// is repainted for the tint alone, not on each frame of the glide (a repaint inside the
+// panel's entrance redraws the whole tool); under the other looks its
+// outline fades in frame by frame.
+TEST_F(ConverterToolTest, FocusGlideRepaintsTheCardOnlyWhenItsLookChanges) {
+    for (ThemeStyle look : {ThemeStyle::neon, ThemeStyle::minimal}) {
+        Testing::LookGuard guard(look);
+        auto frames = std::make_unique<ManualFrameSource>();
+        ManualFrameSource* clock = frames.get();
+        AnimationDriver::shared().installFrameSource(std::move(frames));
+        auto& t = make();
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(t.valueField(), &out);
+        clock->run(0.5);
+        int paints = 0;
+        {
+            QuorvelTest::PaintWatch watch(t.fromCard());
+            watch.reset();
+            QFocusEvent in(QEvent::FocusIn);
+            QApplication::sendEvent(t.valueField(), &in);
+            for (int i = 0; i < 20; ++i) {
+                clock->advance(1.0 / 60);
+                QApplication::processEvents();
+            }
+            paints = watch.paints();
+        }
+        // Under neon: the tint, and the field's own focus change showing
+        // through it.
+        if (look == ThemeStyle::neon)
+            EXPECT_LE(paints, 2);
+        else
+            EXPECT_GE(paints, 5);
+        EXPECT_GE(paints, 1) << Testing::lookName(look).toStdString();
+        tool.reset();
+        AnimationDriver::shared().installFrameSource(std::make_unique<ManualFrameSource>());
+    }
 }

@@ -264,3 +264,62 @@ TEST_F(SalesChartsTest, PointerHoversADayAndLeavingRestoresToday) {
     EXPECT_EQ(sample.accessibleName(), "Sample revenue chart");
     EXPECT_EQ(sample.accessibleDescription(), "");
 }
+
+// Under the neon look the month line's glow is blurred once while the line
+// draws in, not again on every frame; the pictures of the draw-in are
+// written for people to compare in every look.
+TEST_F(SalesChartsTest, MonthChartBlursItsGlowOnceWhileTheLineDrawsIn) {
+    for (ThemeStyle look : kThemeStyles) {
+        Testing::LookGuard guard(look);
+        SalesMonthSummary s = month(12, 31);
+        s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
+        s.lastMonthCumulative = {200, 400, 500, 900, 1200, 1300, 1600, 2000, 2200, 2500, 2600, 2900, 3300};
+        s.monthToDate = 3100;
+        s.pace = 8000;
+        SalesMonthChart chart(s, 6000, Qt::green);
+        chart.resize(348, 126);
+        chart.show();
+        int frame = 0;
+        while (frame < 70) {
+            frames_->advance(1.0 / 60);
+            const QImage picture = Testing::renderWidget(chart);
+            if (frame % 15 == 5)
+                Testing::savePicture(picture, QStringLiteral("sales-month-draw-in"),
+                                     Testing::lookName(look) + QStringLiteral("-") + QString::number(frame));
+            ++frame;
+        }
+        EXPECT_GT(chart.drawn(), 0.9);
+        EXPECT_LT(chart.drawn(), 1.0001);
+        EXPECT_EQ(chart.glowRenders(), look == ThemeStyle::neon ? 1 : 0)
+            << Testing::lookName(look).toStdString();
+    }
+}
+
+// The lit bar's glow is blurred a few times while it is short, then once
+// for its grown height however many frames it still grows.
+TEST_F(SalesChartsTest, BarChartBlursTheLitBarsGlowOnlyWhileItIsShort) {
+    for (ThemeStyle look : kThemeStyles) {
+        Testing::LookGuard guard(look);
+        SalesBarChart chart(days({1000, 0, 500, 3000, 2000, 1200, 2500}), "USD", Qt::green, false);
+        chart.resize(300, 120);
+        chart.show();
+        int frames = 0, grown = -1;
+        for (; frames < 150; ++frames) {
+            frames_->advance(1.0 / 60);
+            const QImage picture = Testing::renderWidget(chart);
+            if (frames % 10 == 4)
+                Testing::savePicture(picture, QStringLiteral("sales-bars-grow"),
+                                     Testing::lookName(look) + QStringLiteral("-") + QString::number(frames));
+            if (grown < 0 && chart.grownShare(6) > 0.5) grown = chart.glowRenders();
+        }
+        EXPECT_NEAR(chart.grownShare(6), 1, 0.01);
+        if (look != ThemeStyle::neon) {
+            EXPECT_EQ(chart.glowRenders(), 0);
+            continue;
+        }
+        // From half its height on, the bar shows the grown bar's glow (one
+        // more blur), and the bounce past its height and back costs nothing.
+        EXPECT_LE(chart.glowRenders(), grown + 1);
+        EXPECT_LT(chart.glowRenders(), 20);
+    }
+}

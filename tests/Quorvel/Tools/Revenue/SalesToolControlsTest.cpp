@@ -52,3 +52,27 @@ TEST_F(SalesToolControlsTest, SamplePillFollowsTheLook) {
     EXPECT_EQ(SalesSampleBadge::fillColor(ThemeStyle::minimal), QColor(Qt::white));
     EXPECT_EQ(SalesSampleBadge::fillColor(ThemeStyle::neon), Theme::fromHex(0xFFD60A));
 }
+
+// A one-line label fits its text to its width once per text and width, not
+// on every repaint (a transition redraws it on each of its frames); what it
+// draws stays the same.
+TEST_F(SalesToolControlsTest, LabelFitsItsTextOncePerTextAndWidth) {
+    Testing::LookGuard guard(ThemeStyle::neon);
+    SalesLabel label(QStringLiteral("$12,345.67"), Fonts::system(20, Fonts::Weight::bold), Qt::white);
+    label.setMinimumScale(0.6);
+    label.setGlowRadius(6);
+    label.resize(80, 26);
+    const QImage first = Testing::renderWidget(label);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Testing::renderWidget(label), first);
+    EXPECT_EQ(label.fits(), 1);
+    EXPECT_EQ(label.glow().renders(), 1);
+    label.resize(60, 26);
+    const QImage narrower = Testing::renderWidget(label);
+    EXPECT_NE(narrower, first);
+    EXPECT_EQ(label.fits(), 2);
+    label.setText(QStringLiteral("$9.00"));
+    Testing::renderWidget(label);
+    Testing::renderWidget(label);
+    EXPECT_EQ(label.fits(), 3);
+}
