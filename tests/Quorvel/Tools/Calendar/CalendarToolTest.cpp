@@ -93,6 +93,17 @@ struct CalendarMotionTest : CalendarToolTest {
         clock->advance(0.5);
         frames->run(3);
     }
+    // The tool with calendar access given, shown and at rest.
+    std::unique_ptr<CalendarTool> shownTool() {
+        store->requestCalendarAccess();
+        settle();
+        auto tool = std::make_unique<CalendarTool>(*store);
+        tool->resize(640, 250);
+        tool->show();
+        settle();
+        rest();
+        return tool;
+    }
 };
 
 } // namespace
@@ -305,13 +316,8 @@ TEST_F(CalendarToolTest, Tour) {
 }
 
 TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
-    store->requestCalendarAccess();
-    settle();
-    CalendarTool tool(*store);
-    tool.resize(640, 250);
-    tool.show();
-    settle();
-    rest();
+    const auto shown = shownTool();
+    CalendarTool& tool = *shown;
     ASSERT_FALSE(driver().isTicking());
 
     // The ring leaves today and glides to the 10th; the day card's body
@@ -384,13 +390,8 @@ TEST_F(CalendarMotionTest, MonthsPushFromTheirSideAndTheRingGlides) {
 // moves with its grid and keeps its blur.
 TEST_F(CalendarMotionTest, TodaysGlowIsBlurredOnceWhileTheMonthsPush) {
     Testing::LookGuard guard(ThemeStyle::neon);
-    store->requestCalendarAccess();
-    settle();
-    CalendarTool tool(*store);
-    tool.resize(640, 250);
-    tool.show();
-    settle();
-    rest();
+    const auto shown = shownTool();
+    CalendarTool& tool = *shown;
     for (Component* button : {tool.nextButton(), tool.previousButton()}) {
         QuorvelTest::UserInput::click(button);
         settle();
