@@ -4,6 +4,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
 namespace Quorvel {
 
 CardBackground::CardBackground(std::optional<QColor> tint, bool hover, QWidget* parent)
@@ -52,6 +56,50 @@ void CardBackground::paint(QPainter& p, const QRectF& rect, std::optional<QColor
     }
     const double base = fillOpacity(look, false);
     const double fill = base + (fillOpacity(look, true) - base) * std::clamp(hoverAmount, 0.0, 1.5);
+    // Cards are drawn again on every frame of the entrances around them:
+    // a card of a size, tint and fill seen before is copied from the picture
+    // of its first drawing (antialiased outlines are the dear part).
+    const QTransform& device = p.deviceTransform();
+    if (device.type() <= QTransform::TxTranslate && p.opacity() == 1 && rect.width() > 0 &&
+        rect.height() > 0 && rect.width() * rect.height() <= 1024 * 1024) {
+        const QPointF at = device.map(rect.topLeft());
+        const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+        const QPointF fraction = at - whole;
+        using Key = std::tuple<double, double, int, int, int, QRgb, bool, int, bool>;
+        static std::map<Key, QImage> cache;
+        Key key{rect.width(),
+                rect.height(),
+                int(std::lround(fraction.x() * 64)),
+                int(std::lround(fraction.y() * 64)),
+                int(std::lround(fill * 4096)),
+                tint ? tint->rgba() : 0,
+                tint.has_value(),
+                int(look),
+                p.testRenderHint(QPainter::Antialiasing)};
+        auto it = cache.find(key);
+        if (it == cache.end()) {
+            if (cache.size() > 256) cache.clear(); // the sizes on screen; never without end
+            QImage picture(int(std::ceil(fraction.x() + rect.width())) + 1,
+                           int(std::ceil(fraction.y() + rect.height())) + 1,
+                           QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter q(&picture);
+            q.setRenderHints(p.renderHints());
+            drawCard(q, QRectF(fraction, rect.size()), tint, fill, look);
+            q.end();
+            it = cache.emplace(key, std::move(picture)).first;
+        }
+        p.save();
+        p.resetTransform();
+        p.drawImage(whole, it->second);
+        p.restore();
+        return;
+    }
+    drawCard(p, rect, tint, fill, look);
+}
+
+void CardBackground::drawCard(QPainter& p, const QRectF& rect, std::optional<QColor> tint, double fill,
+                              ThemeStyle look) {
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::white(fill));

@@ -46,6 +46,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The surface with its fill opacity worked out, drawn with the painter.
+    static void drawCard(QPainter& painter, const QRectF& rect, std::optional<QColor> tint, double fill,
+                         ThemeStyle look);
     std::optional<QColor> tint_;
     bool hover_;
     bool sample_ = false;

@@ -113,6 +113,48 @@ TEST_F(Design, CardBackgroundByLook) {
     EXPECT_DOUBLE_EQ(CardBackground::borderOpacity(ThemeStyle::minimal), 0.07);
 }
 
+// Cards are copied from the picture of their first drawing; each looks as
+// the card drawn directly does (an opacity that rounds to full draws it
+// directly), at whole and fractional places, tinted, hovered, in each look.
+TEST_F(Design, AKeptCardLooksAsACardDrawnDirectly) {
+    const struct {
+        QRectF rect;
+        std::optional<QColor> tint;
+        double hover;
+    } cases[] = {
+        {QRectF(4, 4, 120, 60), std::nullopt, 0},
+        {QRectF(10.5, 3.25, 90.5, 47), QColor(0x30, 0xD1, 0x58), 0},
+        {QRectF(2, 8, 140, 50), QColor(0xFF, 0x2D, 0x95), 0.6},
+    };
+    for (ThemeStyle look : {ThemeStyle::minimal, ThemeStyle::playful, ThemeStyle::neon}) {
+        LookGuard guard(look);
+        for (const auto& c : cases) {
+            auto draw = [&](double opacity) {
+                QImage image(160, 70, QImage::Format_ARGB32_Premultiplied);
+                image.fill(QColor(0x12, 0x12, 0x14));
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setOpacity(opacity);
+                CardBackground::paint(p, c.rect, c.tint, c.hover);
+                return image;
+            };
+            const QImage direct = draw(0.9999);
+            const QImage kept = draw(1), again = draw(1);
+            EXPECT_EQ(kept, again);
+            int worst = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y), b = kept.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 2) << int(look) << " " << c.rect.x() << "," << c.rect.y();
+            EXPECT_NE(kept.pixel(int(c.rect.center().x()), int(c.rect.center().y())), qRgb(0x12, 0x12, 0x14))
+                << "the card shows";
+        }
+    }
+}
+
 TEST_F(Design, SampleCardKeepsTheFillAndDashesItsOutline) {
     EXPECT_DOUBLE_EQ(CardBackground::sampleFillOpacity(ThemeStyle::neon), 0.045);
     EXPECT_DOUBLE_EQ(CardBackground::sampleFillOpacity(ThemeStyle::playful), 0.065);
