@@ -103,16 +103,20 @@ for step in $(seq 1 10); do xdotool mousemove_relative 0 12; sleep 0.04; done
 sleep 0.4
 shot && save_shot "$tour/shelf-dragging.png"
 xdotool mouseup 1
-# The source hands the file over after the drop: let it finish first.
+# The source stays up until the shelf holds the copy, as a file manager
+# does: its drag returns as soon as it has sent the drop, and the target
+# asks it for the dropped data only when it handles the drop (later, on a
+# loaded machine). Killed at once, it left nothing to read.
 for _ in $(seq 1 50); do grep -q "drop:" "$work/drag.log" 2>/dev/null && break; sleep 0.1; done
-kill "$drag_pid" 2>/dev/null || true
 [ -n "$opened" ] || fail "dragging onto the closed notch did not open the File Shelf"
 copies=()
-for _ in $(seq 1 50); do
-  mapfile -t copies < <(find "$XDG_DATA_HOME/Quorvel/Shelf" -name e2e-dropped.txt 2>/dev/null)
+for _ in $(seq 1 100); do
+  # Complete items only, not a copy still being written.
+  mapfile -t copies < <(find "$XDG_DATA_HOME/Quorvel/Shelf" -path '*/.incoming*' -prune -o -name e2e-dropped.txt -print 2>/dev/null)
   [ "${#copies[@]}" -gt 0 ] && break
   sleep 0.1
 done
+kill "$drag_pid" 2>/dev/null || true
 [ "${#copies[@]}" -eq 1 ] || {
   sed 's/^/  drag: /' "$work/drag.log" >&2
   grep -F "Keep files" "$texts" >&2 || true
