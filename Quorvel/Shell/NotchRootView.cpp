@@ -340,8 +340,8 @@ void NotchRootView::paintBody(QPainter& p, const QRectF& body, const QPainterPat
     const double open = std::clamp(openness_.value(), 0.0, 1.0);
     if (open <= 0.001) return;
     const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
-    // The gradient is drawn once per colour and panel size; each frame
-    // only places it at the body's bottom middle.
+    // The gradient is drawn once per panel size and tinted once per
+    // colour; each frame only places it at the body's bottom middle.
     // Drawn into the body between its sides (inset by the top radius);
     // only the rounded bottom corners' few pixels take a trace of it,
     // where it has faded to nearly nothing.
