@@ -47,6 +47,7 @@
 #include <QPixmap>
 #include <QMediaDevices>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -227,6 +228,13 @@ int runApplication(int& argc, char** argv) {
     // missing, where the GL path stops the film with a stream error.
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
+    // Qt's software painter splits every fill taller than about a hundred
+    // rows into slices for the global thread pool and waits for them all.
+    // On a many-core machine each panel frame then wakes a thread per slice,
+    // and the waking costs more than the slices save: one helper thread cut
+    // a tool switch from 270 to 220 ms of CPU. Nothing of ours uses that
+    // pool, so no slow job can hold the painter's slices up.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));

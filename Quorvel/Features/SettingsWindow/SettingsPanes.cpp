@@ -25,11 +25,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <array>
 #include <cmath>
+#include <thread>
 
 namespace Quorvel {
 
@@ -952,11 +952,13 @@ HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
         tile("waveform", SettingsPalette::cyan()), nullptr));
     addSection(section);
     refreshPermissions();
-    // The keyring is read away from the main thread.
+    // The keyring is read away from the main thread, on a thread of its
+    // own: a locked keyring can hold the call for as long as its prompt is
+    // open, and the global pool's one thread slices the painter's fills.
     if (services_.loadVoiceKey) {
         QPointer<HalvoPane> self(this);
         auto load = services_.loadVoiceKey;
-        QThreadPool::globalInstance()->start([self, load] {
+        std::thread([self, load] {
             const bool has = load().has_value();
             QMetaObject::invokeMethod(
                 qApp,
@@ -966,7 +968,7 @@ HalvoPane::HalvoPane(const SettingsServices& services, QWidget* parent)
                     Q_EMIT self->keyChecked(has);
                 },
                 Qt::QueuedConnection);
-        });
+        }).detach();
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) refreshPermissions();
