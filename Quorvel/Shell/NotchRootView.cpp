@@ -86,8 +86,14 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
     }
 
     for (Animation* a : std::initializer_list<Animation*>{&width_, &height_, &topRadius_, &bottomRadius_,
-                                                          &openness_, &pill_, &contentOpacity_, &glowBlend_})
+                                                          &openness_, &pill_, &contentOpacity_}) {
         a->setOnChange([this] { framed(); });
+        // A value's last change comes while it still counts as moving; the
+        // content steps out of its picture only once the body has settled.
+        a->setOnSettled([this] { framed(); });
+    }
+    // The glow's colour moves neither the body nor its content.
+    glowBlend_.setOnChange([this] { update(); });
 
     connect(&state_, &NotchState::openChanged, this, [this] { refresh(Trigger::open); });
     connect(&state_, &NotchState::hoveringChanged, this, [this] { refresh(Trigger::appear); });
@@ -225,9 +231,13 @@ const QImage& NotchRootView::glowImage(const QColor& color) {
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), gradient);
         glowImageColor_ = QColor();
     }
-    if (glowImage_.size() != glowProfile_.size() || glowImageColor_ != color) {
+    if (glowImage_.size() != glowProfile_.size()) {
         glowImage_ = QImage(glowProfile_.size(), QImage::Format_ARGB32_Premultiplied);
         glowImage_.setDevicePixelRatio(ratio);
+        glowImageColor_ = QColor();
+    }
+    if (glowImageColor_ != color) {
+        // Tinted in place: a glide tints it once a frame.
         glowImage_.fill(color);
         QPainter p(&glowImage_);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -337,6 +347,17 @@ void NotchRootView::paintBody(QPainter& p, const QRectF& body, const QPainterPat
     else
         p.fillPath(path, Qt::black);
 
+    paintGlow(p, body);
+    if (!interior) {
+        const double open = std::clamp(openness_.value(), 0.0, 1.0);
+        p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        ++outlineTraces_;
+    }
+}
+
+void NotchRootView::paintGlow(QPainter& p, const QRectF& body) {
     const double open = std::clamp(openness_.value(), 0.0, 1.0);
     if (open <= 0.001) return;
     const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
@@ -358,11 +379,39 @@ void NotchRootView::paintBody(QPainter& p, const QRectF& body, const QPainterPat
                     QRectF((target.topLeft() - imageRect.topLeft()) * ratio, target.size() * ratio));
         p.setOpacity(1);
     }
-    if (!interior) {
-        p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+}
+
+void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path) {
+    // Every frame of the glide repaints the whole panel. Tracing the
+    // antialiased outline each time cost more than the glow itself, so the
+    // edge comes from a picture of the body without its glow, and the glow
+    // is laid over it (over the hairline rather than under it: a few
+    // levels on the bottom edge for a third of a second).
+    const QRect area = body.adjusted(-1, -1, 1, 1).toAlignedRect();
+    const qreal ratio = devicePixelRatioF();
+    const BodyKey key{body, shape(), QColor(), std::clamp(openness_.value(), 0.0, 1.0), ratio};
+    if (!barePicture_ || !(barePicture_->first == key)) {
+        QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.translate(-QPointF(area.topLeft()));
+        q.fillPath(path, Qt::black);
+        q.setPen(QPen(Theme::white(0.08 * key.open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        q.drawPath(path);
+        ++outlineTraces_;
+        q.end();
+        barePicture_.emplace(key, std::move(picture));
     }
+    const QRegion interior = bodyInterior();
+    p.save();
+    p.setClipRegion(QRegion(area).subtracted(interior));
+    p.drawImage(area.topLeft(), barePicture_->second);
+    p.restore();
+    for (const QRect& r : interior)
+        p.fillRect(r, Qt::black);
+    paintGlow(p, body);
 }
 
 void NotchRootView::paintEvent(QPaintEvent* event) {
@@ -380,9 +429,10 @@ void NotchRootView::paintEvent(QPaintEvent* event) {
     // is out of reach, so the antialiased outline is not traced again.
     const bool interiorOnly = event->region().subtracted(bodyInterior()).isEmpty();
     const bool bodyMoving = width_.isAnimating() || height_.isAnimating() || topRadius_.isAnimating() ||
-                            bottomRadius_.isAnimating() || openness_.isAnimating() ||
-                            glowBlend_.isAnimating();
-    if (interiorOnly || bodyMoving) {
+                            bottomRadius_.isAnimating() || openness_.isAnimating();
+    if (!interiorOnly && !bodyMoving && glowBlend_.isAnimating()) {
+        paintGliding(p, body, path);
+    } else if (interiorOnly || bodyMoving) {
         paintBody(p, body, path,
                   interiorOnly ? std::optional<QRect>(event->region().boundingRect()) : std::nullopt);
     } else {

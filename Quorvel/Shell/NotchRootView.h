@@ -56,6 +56,8 @@ public:
     // The flash pill's frame while it shows.
     std::optional<QRectF> pillRect() const;
     QWidget* content() const { return content_; }
+    // How often the body's antialiased outline was traced (tests).
+    int outlineTraces() const { return outlineTraces_; }
     // The picture of the content that went, while it fades out.
     const LeavingPicture& leavingContent() const { return leaving_; }
     // Every pixel drawn: the body and the pill. The window follows it with
@@ -87,6 +89,11 @@ private:
     // The black body, the glow and the outline; only black and the glow
     // inside `interior` when the paint stays there.
     void paintBody(QPainter& p, const QRectF& body, const QPainterPath& path, std::optional<QRect> interior);
+    // The glow alone, at the body's bottom middle.
+    void paintGlow(QPainter& p, const QRectF& body);
+    // A frame of the glow's colour glide, the body otherwise at rest: the
+    // edge comes from a kept picture of the body without its glow.
+    void paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path);
 
     NotchController& controller_;
     NotchState& state_;
@@ -117,6 +124,10 @@ private:
         bool operator==(const BodyKey&) const = default;
     };
     std::optional<std::pair<BodyKey, QImage>> bodyPicture_;
+    // The body without its glow (black and the outline), for the frames of
+    // the glow's colour glide.
+    std::optional<std::pair<BodyKey, QImage>> barePicture_;
+    int outlineTraces_ = 0;
     QImage glowImage_;
     QColor glowImageColor_;
 

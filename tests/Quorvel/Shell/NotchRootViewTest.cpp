@@ -8,6 +8,9 @@
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/NotchRootView.h"
 #include "Quorvel/Shell/ThemedRoot.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "tests/support/UserInput.h"
 
@@ -93,6 +96,10 @@ TEST_F(NotchRootViewTest, OpeningGrowsTheBodyWithItsSpringAndFadesThePanelIn) {
     EXPECT_EQ(view->shape(), (NotchShape{14, 28}));
     EXPECT_EQ(view->content()->geometry(), QRect(30, 0, 690, 375));
     EXPECT_FALSE(driver().isTicking());
+    // Grown, the panel paints itself again: no picture of it is kept and
+    // drawn anew for every change inside it.
+    const GrabbedTransition* picture = GrabbedTransition::find(view->content());
+    EXPECT_TRUE(!picture || !picture->isMoving());
     const QImage image = render();
     // The glow rises from the bottom middle; the top stays black.
     const QColor bottom = image.pixelColor(375, 370);
@@ -144,6 +151,57 @@ TEST_F(NotchRootViewTest, APartOfThePanelRepaintsAsTheWholePanelDoes) {
                     ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << c.what << " at " << x << "," << y;
         }
     }
+}
+
+// A tool switch glides the glow to the new tool's colour over a third of a
+// second, repainting the whole panel each frame; the body's antialiased
+// outline is not traced again for each of those frames, and the glide still
+// passes through the colours between with the edge in place.
+TEST_F(NotchRootViewTest, TheGlowGlidesToTheNewToolWithoutTracingTheOutlineEachFrame) {
+    controller->setOpen(true);
+    settle();
+    render();
+    settle();
+    const QImage before = render();
+    const QPoint glow(375, 370), edge(45, 200);
+    const QuorvelKit::ToolID from = controller->state().tool();
+    const QuorvelKit::ToolID to =
+        from == QuorvelKit::ToolID::weather ? QuorvelKit::ToolID::clipboard : QuorvelKit::ToolID::weather;
+    ASSERT_NE(Theme::accent(from), Theme::accent(to));
+    controller->state().setTool(to);
+
+    const int traces = view->outlineTraces();
+    std::vector<QImage> glide;
+    for (int i = 0; i < 12; ++i) {
+        frames_->run(1.0 / 60);
+        glide.push_back(render());
+    }
+    EXPECT_LE(view->outlineTraces() - traces, 1) << "12 frames of the glide";
+    settle();
+    const QImage after = render();
+    ASSERT_NE(before.pixel(glow), after.pixel(glow));
+
+    // Some frame of the glide shows a colour strictly between the two.
+    auto between = [](int a, int x, int b) { return (a < x && x < b) || (b < x && x < a); };
+    bool passedBetween = false;
+    for (const QImage& frame : glide) {
+        const QColor a = before.pixelColor(glow), x = frame.pixelColor(glow), b = after.pixelColor(glow);
+        passedBetween |= between(a.red(), x.red(), b.red()) || between(a.green(), x.green(), b.green()) ||
+                         between(a.blue(), x.blue(), b.blue());
+        // Where the glow does not reach, the colours stay to a level or two
+        // (the hairline edge, the top); the body's rounded rim keeps its
+        // coverage.
+        for (const QPoint at : {edge, QPoint(375, 3)}) {
+            const QColor f = frame.pixelColor(at), r = after.pixelColor(at);
+            EXPECT_LE(std::abs(f.red() - r.red()) + std::abs(f.green() - r.green()) +
+                          std::abs(f.blue() - r.blue()),
+                      3)
+                << at.x() << "," << at.y();
+        }
+        for (const QPoint at : {QPoint(700, 372), QPoint(30, 200), QPoint(719, 100)})
+            EXPECT_EQ(qAlpha(frame.pixel(at)), qAlpha(after.pixel(at))) << at.x() << "," << at.y();
+    }
+    EXPECT_TRUE(passedBetween);
 }
 
 TEST_F(NotchRootViewTest, HoverGrowsTheNotchOnlyInClickMode) {
