@@ -22,6 +22,19 @@
 
 namespace Quorvel {
 
+namespace {
+
+// x × a / 255 on each byte of a premultiplied pixel, rounded as Qt's
+// compositing rounds it.
+inline QRgb byteMul(QRgb x, uint a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return QRgb(t) | QRgb(t >> 24);
+}
+
+} // namespace
+
 using QuorvelKit::OpenMode;
 
 namespace {
@@ -234,14 +247,28 @@ const QImage& NotchRootView::glowImage(const QColor& color) {
     if (glowImage_.size() != glowProfile_.size()) {
         glowImage_ = QImage(glowProfile_.size(), QImage::Format_ARGB32_Premultiplied);
         glowImage_.setDevicePixelRatio(ratio);
+        glowOverBlack_ = QImage(glowProfile_.size(), QImage::Format_RGB32);
+        glowOverBlack_.setDevicePixelRatio(ratio);
         glowImageColor_ = QColor();
     }
     if (glowImageColor_ != color) {
-        // Tinted in place: a glide tints it once a frame.
-        glowImage_.fill(color);
-        QPainter p(&glowImage_);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(QPointF(0, 0), glowProfile_);
+        // Tinted in place, once a frame while the colour glides: each
+        // pixel is the colour scaled by the profile's coverage, looked up
+        // from a table of the 256 coverages.
+        const QRgb base = qPremultiply(color.rgba());
+        std::array<QRgb, 256> tint;
+        for (uint a = 0; a < 256; ++a)
+            tint[a] = byteMul(base, a);
+        for (int y = 0; y < glowProfile_.height(); ++y) {
+            const auto* profile = reinterpret_cast<const QRgb*>(glowProfile_.constScanLine(y));
+            auto* tinted = reinterpret_cast<QRgb*>(glowImage_.scanLine(y));
+            auto* overBlack = reinterpret_cast<QRgb*>(glowOverBlack_.scanLine(y));
+            for (int x = 0; x < glowProfile_.width(); ++x) {
+                const QRgb t = tint[qAlpha(profile[x])];
+                tinted[x] = t;
+                overBlack[x] = t | 0xFF000000u;
+            }
+        }
         glowImageColor_ = color;
     }
     return glowImage_;
@@ -368,17 +395,22 @@ void NotchRootView::paintGlow(QPainter& p, const QRectF& body) {
     // where it has faded to nearly nothing.
     const QImage& image = glowImage(glow);
     const double ratio = image.devicePixelRatio();
-    const QRectF imageRect(body.center().x() - image.width() / ratio / 2,
-                           body.bottom() - image.height() / ratio, image.width() / ratio,
-                           image.height() / ratio);
-    const double inset = shape().topRadius;
-    const QRectF target = imageRect.intersected(body.adjusted(inset, 0, -inset, 0));
+    const auto [imageRect, target] = glowPlace(body, image);
     if (!target.isEmpty()) {
         p.setOpacity(open);
         p.drawImage(target, image,
                     QRectF((target.topLeft() - imageRect.topLeft()) * ratio, target.size() * ratio));
         p.setOpacity(1);
     }
+}
+
+std::pair<QRectF, QRectF> NotchRootView::glowPlace(const QRectF& body, const QImage& image) const {
+    const double ratio = image.devicePixelRatio();
+    const QRectF imageRect(body.center().x() - image.width() / ratio / 2,
+                           body.bottom() - image.height() / ratio, image.width() / ratio,
+                           image.height() / ratio);
+    const double inset = shape().topRadius;
+    return {imageRect, imageRect.intersected(body.adjusted(inset, 0, -inset, 0))};
 }
 
 void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path) {
@@ -408,10 +440,31 @@ void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainter
     p.save();
     p.setClipRegion(QRegion(area).subtracted(interior));
     p.drawImage(area.topLeft(), barePicture_->second);
-    p.restore();
-    for (const QRect& r : interior)
-        p.fillRect(r, Qt::black);
     paintGlow(p, body);
+    p.restore();
+
+    // Inside, the glow over black is opaque: its pixels are copied, where
+    // blending them over a black fill cost a pass more over the whole body.
+    const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
+    const QImage& tinted = glowImage(glow);
+    const auto [imageRect, target] = glowPlace(body, tinted);
+    const QPointF origin = imageRect.topLeft() * ratio;
+    const bool onPixels = key.open >= 1 &&
+                          origin == QPointF(std::round(origin.x()), std::round(origin.y())) &&
+                          ratio == std::round(ratio);
+    // The whole pixels the glow covers.
+    const QPoint from(int(std::ceil(target.left())), int(std::ceil(target.top())));
+    const QPoint to(int(std::floor(target.right())), int(std::floor(target.bottom())));
+    const QRect glowArea = onPixels ? QRect(from, QSize(to.x() - from.x(), to.y() - from.y())) : QRect();
+    for (const QRect& r : interior) {
+        const QRect copied = r & glowArea;
+        for (const QRect& black : QRegion(r).subtracted(copied))
+            p.fillRect(black, Qt::black);
+        if (copied.isEmpty()) continue;
+        p.drawImage(
+            QRectF(copied), glowOverBlack_,
+            QRectF((QPointF(copied.topLeft()) - imageRect.topLeft()) * ratio, QSizeF(copied.size()) * ratio));
+    }
 }
 
 void NotchRootView::paintEvent(QPaintEvent* event) {

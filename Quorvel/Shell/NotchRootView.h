@@ -91,6 +91,8 @@ private:
     void paintBody(QPainter& p, const QRectF& body, const QPainterPath& path, std::optional<QRect> interior);
     // The glow alone, at the body's bottom middle.
     void paintGlow(QPainter& p, const QRectF& body);
+    // Where the glow's picture lies, and the part of it that is drawn.
+    std::pair<QRectF, QRectF> glowPlace(const QRectF& body, const QImage& image) const;
     // A frame of the glow's colour glide, the body otherwise at rest: the
     // edge comes from a kept picture of the body without its glow.
     void paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path);
@@ -129,6 +131,9 @@ private:
     std::optional<std::pair<BodyKey, QImage>> barePicture_;
     int outlineTraces_ = 0;
     QImage glowImage_;
+    // The same glow laid over black, opaque: the body's interior copies it
+    // instead of blending it over a black fill.
+    QImage glowOverBlack_;
     QColor glowImageColor_;
 
     QPointer<QWidget> content_;

@@ -177,6 +177,19 @@ TEST_F(NotchRootViewTest, TheGlowGlidesToTheNewToolWithoutTracingTheOutlineEachF
         glide.push_back(render());
     }
     EXPECT_LE(view->outlineTraces() - traces, 1) << "12 frames of the glide";
+    {
+        // Mid-glide, a part inside the body repaints (black, then the glow
+        // blended over it) exactly as the whole frame drew it (the glow over
+        // black copied).
+        const QImage whole = render();
+        const QRect part(100, 60, 300, 300);
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                ASSERT_EQ(image.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    }
     settle();
     const QImage after = render();
     ASSERT_NE(before.pixel(glow), after.pixel(glow));
