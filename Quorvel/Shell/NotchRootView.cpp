@@ -220,6 +220,14 @@ void NotchRootView::toolChanged() {
     glowBlend_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut());
 }
 
+QColor NotchRootView::glowNow() const {
+    return Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
+}
+
+QRgb NotchRootView::glowBase(const QColor& color) {
+    return qPremultiply(color.rgba());
+}
+
 QColor NotchRootView::glowColor() const {
     QColor c = Theme::accent(state_.tool());
     c.setAlphaF(Theme::isNeon() ? 0.2 : 0.1);
@@ -242,34 +250,45 @@ const QImage& NotchRootView::glowImage(const QColor& color) {
         gradient.setColorAt(0, Qt::white);
         gradient.setColorAt(1, QColor(255, 255, 255, 0));
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), gradient);
-        glowImageColor_ = QColor();
+        p.end();
+        // Its coverage alone, a byte a pixel, is what each tint reads.
+        glowCoverage_.resize(size_t(glowProfile_.width()) * size_t(glowProfile_.height()));
+        for (int y = 0; y < glowProfile_.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(glowProfile_.constScanLine(y));
+            for (int x = 0; x < glowProfile_.width(); ++x)
+                glowCoverage_[size_t(y) * size_t(glowProfile_.width()) + size_t(x)] = uchar(qAlpha(line[x]));
+        }
+        glowImageBase_.reset();
     }
     if (glowImage_.size() != glowProfile_.size()) {
         glowImage_ = QImage(glowProfile_.size(), QImage::Format_ARGB32_Premultiplied);
         glowImage_.setDevicePixelRatio(ratio);
         glowOverBlack_ = QImage(glowProfile_.size(), QImage::Format_RGB32);
         glowOverBlack_.setDevicePixelRatio(ratio);
-        glowImageColor_ = QColor();
+        glowImageBase_.reset();
     }
-    if (glowImageColor_ != color) {
+    // The colour as it is stored: frames of the glide whose colour rounds
+    // to the same premultiplied pixel keep the tint they have.
+    const QRgb base = glowBase(color);
+    if (!glowImageBase_ || *glowImageBase_ != base) {
         // Tinted in place, once a frame while the colour glides: each
         // pixel is the colour scaled by the profile's coverage, looked up
         // from a table of the 256 coverages.
-        const QRgb base = qPremultiply(color.rgba());
         std::array<QRgb, 256> tint;
         for (uint a = 0; a < 256; ++a)
             tint[a] = byteMul(base, a);
-        for (int y = 0; y < glowProfile_.height(); ++y) {
-            const auto* profile = reinterpret_cast<const QRgb*>(glowProfile_.constScanLine(y));
+        const int w = glowProfile_.width(), h = glowProfile_.height();
+        for (int y = 0; y < h; ++y) {
+            const uchar* coverage = glowCoverage_.data() + size_t(y) * size_t(w);
             auto* tinted = reinterpret_cast<QRgb*>(glowImage_.scanLine(y));
             auto* overBlack = reinterpret_cast<QRgb*>(glowOverBlack_.scanLine(y));
-            for (int x = 0; x < glowProfile_.width(); ++x) {
-                const QRgb t = tint[qAlpha(profile[x])];
+            for (int x = 0; x < w; ++x) {
+                const QRgb t = tint[coverage[x]];
                 tinted[x] = t;
                 overBlack[x] = t | 0xFF000000u;
             }
         }
-        glowImageColor_ = color;
+        glowImageBase_ = base;
     }
     return glowImage_;
 }
@@ -387,7 +406,7 @@ void NotchRootView::paintBody(QPainter& p, const QRectF& body, const QPainterPat
 void NotchRootView::paintGlow(QPainter& p, const QRectF& body) {
     const double open = std::clamp(openness_.value(), 0.0, 1.0);
     if (open <= 0.001) return;
-    const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
+    const QColor glow = glowNow();
     // The gradient is drawn once per panel size and tinted once per
     // colour; each frame only places it at the body's bottom middle.
     // Drawn into the body between its sides (inset by the top radius);
@@ -437,17 +456,25 @@ void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainter
         barePicture_.emplace(key, std::move(picture));
     }
     const QRegion interior = bodyInterior();
-    p.save();
-    p.setClipRegion(QRegion(area).subtracted(interior));
-    p.drawImage(area.topLeft(), barePicture_->second);
-    paintGlow(p, body);
-    p.restore();
+    const QImage& tinted = glowImage(glowNow());
+    const auto [imageRect, target] = glowPlace(body, tinted);
+    // The edge, a few rectangles around the interior, each copied from the
+    // picture and its part of the glow laid over it. (Clipped to the
+    // region instead, the painter walked the whole body's rows.)
+    const QImage& bare = barePicture_->second;
+    for (const QRect& r : QRegion(area).subtracted(interior)) {
+        p.setOpacity(1);
+        p.drawImage(QRectF(r), bare,
+                    QRectF(QPointF(r.topLeft() - area.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        const QRectF lit = QRectF(r).intersected(target);
+        if (lit.isEmpty() || key.open <= 0.001) continue;
+        p.setOpacity(key.open);
+        p.drawImage(lit, tinted, QRectF((lit.topLeft() - imageRect.topLeft()) * ratio, lit.size() * ratio));
+    }
+    p.setOpacity(1);
 
     // Inside, the glow over black is opaque: its pixels are copied, where
     // blending them over a black fill cost a pass more over the whole body.
-    const QColor glow = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
-    const QImage& tinted = glowImage(glow);
-    const auto [imageRect, target] = glowPlace(body, tinted);
     const QPointF origin = imageRect.topLeft() * ratio;
     const bool onPixels = key.open >= 1 &&
                           origin == QPointF(std::round(origin.x()), std::round(origin.y())) &&
@@ -493,8 +520,7 @@ void NotchRootView::paintEvent(QPaintEvent* event) {
         // (the header's title, a card) then cost one copy, not a new outline.
         const QRect area = body.adjusted(-1, -1, 1, 1).toAlignedRect();
         const qreal ratio = devicePixelRatioF();
-        const BodyKey key{body, shape(), Theme::mix(glowFrom_, glowTo_, glowBlend_.value()),
-                          std::clamp(openness_.value(), 0.0, 1.0), ratio};
+        const BodyKey key{body, shape(), glowNow(), std::clamp(openness_.value(), 0.0, 1.0), ratio};
         if (!bodyPicture_ || !(bodyPicture_->first == key)) {
             QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(ratio);

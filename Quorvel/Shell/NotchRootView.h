@@ -17,6 +17,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace Quorvel {
 
@@ -83,6 +84,10 @@ private:
     void framed();
     void settledCheck();
     QColor glowColor() const;
+    // The glow's colour now, in its glide from one tool's to the next.
+    QColor glowNow() const;
+    // The colour as a premultiplied pixel.
+    static QRgb glowBase(const QColor& color);
     const QImage& glowImage(const QColor& color);
     // The pixels of the body that its antialiased outline cannot touch.
     QRegion bodyInterior() const;
@@ -116,6 +121,7 @@ private:
     // The glow's shape, opaque white fading out, drawn once per panel size;
     // each colour only tints it (the colour glides on every tool switch).
     QImage glowProfile_;
+    std::vector<uchar> glowCoverage_;
     // The body at rest as last drawn, and what it was drawn from.
     struct BodyKey {
         QRectF body;
@@ -134,7 +140,7 @@ private:
     // The same glow laid over black, opaque: the body's interior copies it
     // instead of blending it over a black fill.
     QImage glowOverBlack_;
-    QColor glowImageColor_;
+    std::optional<QRgb> glowImageBase_;
 
     QPointer<QWidget> content_;
     Content contentKind_ = Content::bare;
