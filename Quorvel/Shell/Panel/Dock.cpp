@@ -66,7 +66,28 @@ void DockIcon::paintEvent(QPaintEvent*) {
     const double h = selected_ ? 0 : hover_.value();
     const double scale = 1 + (kHoverScale - 1) * h;
     const QRectF box(0, -kHoverLift * h, kSide, kSide);
-    Icons::draw(p, Symbol::namedOrFallback(QuorvelKit::symbol(tool_)), box, kGlyphSize * scale, iconColor());
+    const Symbol symbol = Symbol::namedOrFallback(QuorvelKit::symbol(tool_));
+    const QColor color = iconColor();
+    // Kept only where the painter lands on whole device pixels (no scale,
+    // no sub-pixel offset), so the copy is the glyph as drawn.
+    const QTransform& device = p.deviceTransform();
+    const bool onPixels = device.type() <= QTransform::TxTranslate &&
+                          device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
+    if (h > 0 || !onPixels) {
+        ++glyphDraws_;
+        Icons::draw(p, symbol, box, kGlyphSize * scale, color);
+        return;
+    }
+    if (rest_.isNull() || restColor_ != color || rest_.size() != size()) {
+        rest_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        rest_.fill(Qt::transparent);
+        QPainter q(&rest_);
+        q.setRenderHint(QPainter::Antialiasing);
+        ++glyphDraws_;
+        Icons::draw(q, symbol, box, kGlyphSize, color);
+        restColor_ = color;
+    }
+    p.drawImage(QPointF(0, 0), rest_);
 }
 
 // MARK: DockPlusButton

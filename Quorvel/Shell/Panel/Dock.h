@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     // The glyph's colour for the current state and look.
     QColor iconColor() const;
     QSize sizeHint() const override;
+    // How often the glyph was laid down afresh (tests).
+    int glyphDraws() const { return glyphDraws_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -39,6 +42,11 @@ private:
     QuorvelKit::ToolID tool_;
     bool selected_ = false;
     SpringValue hover_{0};
+    // The glyph at rest as last drawn, in its colour; copied while the
+    // panel around it repaints (the glow's glide, the circle's glide).
+    QImage rest_;
+    QColor restColor_;
+    int glyphDraws_ = 0;
 };
 
 // The plus button after the separator: opens the Tools page of the settings.

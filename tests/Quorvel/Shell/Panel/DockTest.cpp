@@ -1,5 +1,6 @@
 #include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/PaintWatch.h"
 #include "tests/support/UserInput.h"
@@ -192,4 +193,52 @@ TEST_F(DockTest, SelectionCircleColourByLook) {
     EXPECT_EQ(sample(), QColor(Qt::white));
     Theme::setCurrent(QuorvelKit::ThemeStyle::playful);
     EXPECT_EQ(sample().rgb(), Theme::accent(ToolID::timers).rgb());
+}
+
+// The panel around the dock repaints whole while the glow glides; a glyph at
+// rest is then copied from its kept picture, not laid down again, and looks
+// as the glyph drawn directly does, in every look and state.
+TEST_F(DockTest, AGlyphAtRestIsKeptAndLooksAsTheGlyphDrawnDirectly) {
+    Dock dock;
+    dock.setTools({ToolID::home, ToolID::timers});
+    dock.setSelected(ToolID::home, false);
+    place(dock);
+    for (const auto look :
+         {QuorvelKit::ThemeStyle::neon, QuorvelKit::ThemeStyle::playful, QuorvelKit::ThemeStyle::minimal}) {
+        Theme::setCurrent(look);
+        for (DockIcon* icon : {dock.iconFor(ToolID::home), dock.iconFor(ToolID::timers)}) {
+            for (const qreal ratio : {1.0, 2.0}) {
+                auto draw = [&](bool direct) {
+                    QImage image(icon->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(20, 30, 40));
+                    if (direct) {
+                        QPainter p(&image);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        Icons::draw(p, Symbol::namedOrFallback(QuorvelKit::symbol(icon->tool())),
+                                    QRectF(0, 0, DockIcon::kSide, DockIcon::kSide), DockIcon::kGlyphSize,
+                                    icon->iconColor());
+                    } else {
+                        icon->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                    }
+                    return image;
+                };
+                const QImage direct = draw(true);
+                const int before = icon->glyphDraws();
+                const QImage first = draw(false), second = draw(false);
+                if (ratio == 1) {
+                    EXPECT_LE(icon->glyphDraws() - before, 1) << "the second paint copies the kept glyph";
+                }
+                int worst = 0;
+                for (int y = 0; y < direct.height(); ++y)
+                    for (int x = 0; x < direct.width(); ++x) {
+                        const QRgb a = direct.pixel(x, y), b = second.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                    }
+                EXPECT_LE(worst, 2) << int(look) << " " << ratio;
+                EXPECT_EQ(first, second);
+            }
+        }
+    }
 }
