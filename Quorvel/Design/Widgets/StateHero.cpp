@@ -71,8 +71,47 @@ void HeroGlyph::paint(QPainter& p) {
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(Shapes::inset(circle(148), 0.5));
     p.restore();
+
+    // The rest stands still while the ring breathes (0.9 s, through the
+    // view's entrance): drawn once and copied while the painter lands on
+    // whole pixels at full opacity, the way it would be drawn directly.
+    const QTransform& device = p.deviceTransform();
+    const bool onPixels = device.type() <= QTransform::TxTranslate &&
+                          device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy()) &&
+                          p.opacity() == 1 && keepsStill_;
+    if (onPixels) {
+        const auto key = std::make_tuple(size(), accent_.rgba(), int(Theme::current()), showsBadge(), busy_);
+        if (still_.isNull() || stillKey_ != key) {
+            still_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            still_.fill(Qt::transparent);
+            QPainter q(&still_);
+            q.setRenderHints(p.renderHints());
+            paintStill(q);
+            q.end();
+            stillKey_ = key;
+        }
+        p.drawImage(QPointF(0, 0), still_);
+    } else {
+        paintStill(p);
+    }
+
+    if (busy_) {
+        const QRectF b(c.x() + 30 - 14, c.y() + 30 - 14, 28, 28);
+        const QRectF s = Shapes::inset(b, 8);
+        p.setPen(QPen(Palette::text(), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        const int start = int(std::lround(-spinner_.value() * 360 * 16));
+        p.drawArc(s, 90 * 16 + start, -270 * 16);
+    }
+}
+
+void HeroGlyph::paintStill(QPainter& p) {
+    ++stillDraws_;
+    const QPointF c = QRectF(rect()).center();
+    auto circle = [&](double d) { return QRectF(c.x() - d / 2, c.y() - d / 2, d, d); };
     // Inner ring.
     p.setPen(QPen(Theme::withOpacity(accent_, 0.16), 1));
+    p.setBrush(Qt::NoBrush);
     p.drawEllipse(Shapes::inset(circle(116), 0.5));
     // Disc with its radial fill and a gradient edge.
     QRadialGradient fill(c, 46);
@@ -92,7 +131,7 @@ void HeroGlyph::paint(QPainter& p) {
     glow_.paint(p, glyph, accent_, 10, {},
                 [&](QPainter& gp) { Icons::draw(gp, symbol_, glyph, 32, Qt::black); });
     Icons::draw(p, symbol_, glyph, 32, accent_);
-    // Badge or spinner.
+    // The badge's disc, and its symbol unless the spinner turns there.
     if (!showsBadge()) return;
     const QRectF b(c.x() + 30 - 14, c.y() + 30 - 14, 28, 28);
     p.setPen(Qt::NoPen);
@@ -100,15 +139,7 @@ void HeroGlyph::paint(QPainter& p) {
     p.drawEllipse(b);
     p.setBrush(Theme::white(0.12));
     p.drawEllipse(b);
-    if (busy_) {
-        const QRectF s = Shapes::inset(b, 8);
-        p.setPen(QPen(Palette::text(), 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        const int start = int(std::lround(-spinner_.value() * 360 * 16));
-        p.drawArc(s, 90 * 16 + start, -270 * 16);
-    } else {
-        Icons::draw(p, *badge_, b, 11, Palette::text());
-    }
+    if (!busy_) Icons::draw(p, *badge_, b, 11, Palette::text());
 }
 
 // MARK: StateHero

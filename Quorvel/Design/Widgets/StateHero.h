@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <tuple>
 
 namespace Quorvel {
 
@@ -29,6 +30,14 @@ public:
 
     static constexpr double kSide = 148;
     QSize sizeHint() const override { return QSize(int(kSide), int(kSide)); }
+    // How often the still parts (inner ring, disc, symbol and its glow, the
+    // badge) were drawn afresh (tests).
+    int stillDraws() const { return stillDraws_; }
+    // Draws every part directly on each paint (tests compare the two).
+    void setKeepsStill(bool keep) {
+        keepsStill_ = keep;
+        update();
+    }
 
 protected:
     void paint(QPainter& painter) override;
@@ -37,6 +46,13 @@ protected:
 
 private:
     void spin();
+    // Everything but the breathing outer ring and the spinner's arc.
+    void paintStill(QPainter& p);
+    // The still parts as last drawn, and what they were drawn for.
+    QImage still_;
+    std::tuple<QSize, QRgb, int, bool, bool> stillKey_;
+    int stillDraws_ = 0;
+    bool keepsStill_ = true;
     Symbol symbol_;
     std::optional<Symbol> badge_;
     QColor accent_;

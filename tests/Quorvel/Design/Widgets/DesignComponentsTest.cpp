@@ -705,6 +705,49 @@ TEST_F(Design, HeroGlyphBadgeSpinnerAndBreath) {
     EXPECT_FALSE(driver().isTicking());
 }
 
+// The hero's ring breathes for most of a second while the rest of it stands
+// still: the still parts are drawn once and copied after, and the glyph
+// looks as one drawn directly in every look, with and without its badge.
+TEST_F(Design, AHeroGlyphKeepsItsStillPartsAndLooksAsDrawnDirectly) {
+    for (const auto look :
+         {QuorvelKit::ThemeStyle::neon, QuorvelKit::ThemeStyle::playful, QuorvelKit::ThemeStyle::minimal}) {
+        Theme::setCurrent(look);
+        for (const bool badge : {false, true}) {
+            HeroGlyph glyph("calendar", badge ? std::optional<Symbol>(Symbol("lock.fill")) : std::nullopt,
+                            QColor(255, 90, 60), false);
+            glyph.resize(glyph.sizeHint());
+            glyph.show();
+            frames_->run(0.3); // mid-breath
+            auto draw = [&] {
+                QImage image(glyph.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(QColor(12, 14, 18));
+                glyph.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                return image;
+            };
+            const QImage first = draw();
+            const int draws = glyph.stillDraws();
+            glyph.update(); // as each frame of the breath asks
+            const QImage second = draw();
+            EXPECT_EQ(glyph.stillDraws(), draws) << "copied, not drawn again";
+            EXPECT_EQ(first, second);
+            // Drawn directly, every part on each paint.
+            glyph.setKeepsStill(false);
+            const QImage direct = draw();
+            glyph.setKeepsStill(true);
+            EXPECT_GT(glyph.stillDraws(), draws) << "drawn directly";
+            int worst = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y), b = second.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 2) << int(look) << " badge " << badge;
+        }
+    }
+    Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
+}
+
 TEST_F(Design, StepChipLimitsAndLabels) {
     int dec = 0, inc = 0;
     StepChip chip(
