@@ -394,13 +394,30 @@ void NotchRootView::paintBody(QPainter& p, const QRectF& body, const QPainterPat
         p.fillPath(path, Qt::black);
 
     paintGlow(p, body);
-    if (!interior) {
-        const double open = std::clamp(openness_.value(), 0.0, 1.0);
-        p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-        ++outlineTraces_;
+    if (!interior) paintOutline(p, path, std::clamp(openness_.value(), 0.0, 1.0));
+}
+
+void NotchRootView::paintOutline(QPainter& p, const QPainterPath& path, double open) {
+    p.setPen(QPen(Theme::white(0.08 * open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    ++outlineTraces_;
+}
+
+const QImage& NotchRootView::keptPicture(std::optional<std::pair<BodyKey, QImage>>& kept, const BodyKey& key,
+                                         const QRect& area, const std::function<void(QPainter&)>& draw) {
+    if (!kept || !(kept->first == key)) {
+        QImage picture(area.size() * key.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(key.ratio);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.translate(-QPointF(area.topLeft()));
+        draw(q);
+        q.end();
+        kept.emplace(key, std::move(picture));
     }
+    return kept->second;
 }
 
 void NotchRootView::paintGlow(QPainter& p, const QRectF& body) {
@@ -441,27 +458,16 @@ void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainter
     const QRect area = body.adjusted(-1, -1, 1, 1).toAlignedRect();
     const qreal ratio = devicePixelRatioF();
     const BodyKey key{body, shape(), QColor(), std::clamp(openness_.value(), 0.0, 1.0), ratio};
-    if (!barePicture_ || !(barePicture_->first == key)) {
-        QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.translate(-QPointF(area.topLeft()));
+    const QImage& bare = keptPicture(barePicture_, key, area, [&](QPainter& q) {
         q.fillPath(path, Qt::black);
-        q.setPen(QPen(Theme::white(0.08 * key.open), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        q.drawPath(path);
-        ++outlineTraces_;
-        q.end();
-        barePicture_.emplace(key, std::move(picture));
-    }
+        paintOutline(q, path, key.open);
+    });
     const QRegion interior = bodyInterior();
     const QImage& tinted = glowImage(glowNow());
     const auto [imageRect, target] = glowPlace(body, tinted);
     // The edge, a few rectangles around the interior, each copied from the
     // picture and its part of the glow laid over it. (Clipped to the
     // region instead, the painter walked the whole body's rows.)
-    const QImage& bare = barePicture_->second;
     for (const QRect& r : QRegion(area).subtracted(interior)) {
         p.setOpacity(1);
         p.drawImage(QRectF(r), bare,
@@ -521,18 +527,9 @@ void NotchRootView::paintEvent(QPaintEvent* event) {
         const QRect area = body.adjusted(-1, -1, 1, 1).toAlignedRect();
         const qreal ratio = devicePixelRatioF();
         const BodyKey key{body, shape(), glowNow(), std::clamp(openness_.value(), 0.0, 1.0), ratio};
-        if (!bodyPicture_ || !(bodyPicture_->first == key)) {
-            QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QPainter q(&picture);
-            q.setRenderHint(QPainter::Antialiasing);
-            q.translate(-QPointF(area.topLeft()));
-            paintBody(q, body, path, std::nullopt);
-            q.end();
-            bodyPicture_.emplace(key, std::move(picture));
-        }
-        p.drawImage(area.topLeft(), bodyPicture_->second);
+        p.drawImage(area.topLeft(), keptPicture(bodyPicture_, key, area, [&](QPainter& q) {
+                        paintBody(q, body, path, std::nullopt);
+                    }));
     }
 
     if (leaving_.isShowing()) {

@@ -94,6 +94,13 @@ private:
     // The black body, the glow and the outline; only black and the glow
     // inside `interior` when the paint stays there.
     void paintBody(QPainter& p, const QRectF& body, const QPainterPath& path, std::optional<QRect> interior);
+    // The hairline edge of the open body.
+    void paintOutline(QPainter& p, const QPainterPath& path, double open);
+    struct BodyKey;
+    // The picture of the body's `area` kept in `kept` for `key`, drawn
+    // afresh by `draw` when the key changed.
+    const QImage& keptPicture(std::optional<std::pair<BodyKey, QImage>>& kept, const BodyKey& key,
+                              const QRect& area, const std::function<void(QPainter&)>& draw);
     // The glow alone, at the body's bottom middle.
     void paintGlow(QPainter& p, const QRectF& body);
     // Where the glow's picture lies, and the part of it that is drawn.

@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/HoverEvents.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
@@ -141,14 +142,8 @@ TEST_F(Design, AKeptCardLooksAsACardDrawnDirectly) {
             const QImage direct = draw(0.9999);
             const QImage kept = draw(1), again = draw(1);
             EXPECT_EQ(kept, again);
-            int worst = 0;
-            for (int y = 0; y < direct.height(); ++y)
-                for (int x = 0; x < direct.width(); ++x) {
-                    const QRgb a = direct.pixel(x, y), b = kept.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
-                }
-            EXPECT_LE(worst, 2) << int(look) << " " << c.rect.x() << "," << c.rect.y();
+            EXPECT_LE(QuorvelTest::largestChannelDifference(direct, kept), 2)
+                << int(look) << " " << c.rect.x() << "," << c.rect.y();
             EXPECT_NE(kept.pixel(int(c.rect.center().x()), int(c.rect.center().y())), qRgb(0x12, 0x12, 0x14))
                 << "the card shows";
         }
@@ -735,14 +730,8 @@ TEST_F(Design, AHeroGlyphKeepsItsStillPartsAndLooksAsDrawnDirectly) {
             const QImage direct = draw();
             glyph.setKeepsStill(true);
             EXPECT_GT(glyph.stillDraws(), draws) << "drawn directly";
-            int worst = 0;
-            for (int y = 0; y < direct.height(); ++y)
-                for (int x = 0; x < direct.width(); ++x) {
-                    const QRgb a = direct.pixel(x, y), b = second.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
-                }
-            EXPECT_LE(worst, 2) << int(look) << " badge " << badge;
+            EXPECT_LE(QuorvelTest::largestChannelDifference(direct, second), 2)
+                << int(look) << " badge " << badge;
         }
     }
     Theme::setCurrent(QuorvelKit::ThemeStyle::neon);

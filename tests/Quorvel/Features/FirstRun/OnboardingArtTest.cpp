@@ -2,6 +2,7 @@
 // notch opening, the desktop strip, and the timed sequences that drive
 // them, all on virtual time and checked by sampled pixels.
 #include "FirstRunFixture.h"
+#include "tests/support/PixelDifference.h"
 
 #include "Quorvel/Features/FirstRun/ComputerStep.h"
 #include "Quorvel/Features/FirstRun/OnboardingArt.h"
@@ -344,14 +345,9 @@ TEST(LookPreviewArt, IsTheSharedNotchWithTheMiniPanelOfEachLook) {
             art.paint(p, QPointF(300, 0));
         }
         // The panel's inside, clear of its edge where the strip shows through.
-        int worst = 0;
-        for (int y = 30; y < 140; ++y)
-            for (int x = 130; x < 470; ++x) {
-                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-            }
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(
+            QuorvelTest::largestChannelDifference(shown, expected, QRect(QPoint(130, 30), QPoint(469, 139))),
+            2);
     }
 }
 

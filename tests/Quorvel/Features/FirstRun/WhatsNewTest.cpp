@@ -1,4 +1,5 @@
 #include "FirstRunFixture.h"
+#include "tests/support/PixelDifference.h"
 
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "Quorvel/Shell/AppIcon.h"
@@ -103,16 +104,6 @@ TEST_F(WhatsNewTest, AppearsWithAnAnimationOrAtOnceUnderReduceMotion) {
 // One icon everywhere: What's New's header and the settings window's mark
 // draw the very picture the desktop gets as the window icon.
 TEST_F(WhatsNewTest, HeaderIconAndSettingsMarkAreTheApplicationsIcon) {
-    const auto largestDifference = [](const QImage& a, const QImage& b, const QRect& area) {
-        int worst = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                  std::abs(qBlue(p) - qBlue(q))});
-            }
-        return worst;
-    };
     // The settings mark of box 100 is the icon at 122.
     QImage mark(122, 122, QImage::Format_ARGB32_Premultiplied);
     mark.fill(Qt::transparent);
@@ -120,7 +111,7 @@ TEST_F(WhatsNewTest, HeaderIconAndSettingsMarkAreTheApplicationsIcon) {
         QPainter p(&mark);
         SettingsPaint::mark(p, QPointF(61, 61), 100);
     }
-    EXPECT_LE(largestDifference(mark, AppIcon::image(122), mark.rect()), 2);
+    EXPECT_LE(QuorvelTest::largestChannelDifference(mark, AppIcon::image(122), mark.rect()), 2);
 
     // What's New's header icon, 72 across at full size, inside its glow.
     driver().setReduceMotion(true);
@@ -130,8 +121,8 @@ TEST_F(WhatsNewTest, HeaderIconAndSettingsMarkAreTheApplicationsIcon) {
     const QImage shown = header->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QPoint corner((header->width() - 72) / 2, (header->height() - 72) / 2);
     // Inside the icon's opaque body, away from the glow round it.
-    EXPECT_LE(largestDifference(shown.copy(QRect(corner, QSize(72, 72))), AppIcon::image(72),
-                                QRect(14, 14, 44, 44)),
+    EXPECT_LE(QuorvelTest::largestChannelDifference(shown.copy(QRect(corner, QSize(72, 72))),
+                                                    AppIcon::image(72), QRect(14, 14, 44, 44)),
               3);
 }
 

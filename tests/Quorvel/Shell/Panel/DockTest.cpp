@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/PaintWatch.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/UserInput.h"
 #include <QImage>
 #include <QSignalSpy>
@@ -229,14 +230,8 @@ TEST_F(DockTest, AGlyphAtRestIsKeptAndLooksAsTheGlyphDrawnDirectly) {
                 if (ratio == 1) {
                     EXPECT_LE(icon->glyphDraws() - before, 1) << "the second paint copies the kept glyph";
                 }
-                int worst = 0;
-                for (int y = 0; y < direct.height(); ++y)
-                    for (int x = 0; x < direct.width(); ++x) {
-                        const QRgb a = direct.pixel(x, y), b = second.pixel(x, y);
-                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                          std::abs(qBlue(a) - qBlue(b))});
-                    }
-                EXPECT_LE(worst, 2) << int(look) << " " << ratio;
+                EXPECT_LE(QuorvelTest::largestChannelDifference(direct, second), 2)
+                    << int(look) << " " << ratio;
                 EXPECT_EQ(first, second);
             }
         }
