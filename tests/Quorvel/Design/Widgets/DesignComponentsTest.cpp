@@ -707,14 +707,16 @@ TEST_F(Design, AHeroGlyphKeepsItsStillPartsAndLooksAsDrawnDirectly) {
     for (const auto look :
          {QuorvelKit::ThemeStyle::neon, QuorvelKit::ThemeStyle::playful, QuorvelKit::ThemeStyle::minimal}) {
         Theme::setCurrent(look);
-        for (const bool badge : {false, true}) {
+        for (const auto& [badge, format] :
+             {std::pair{false, QImage::Format_ARGB32_Premultiplied},
+              std::pair{true, QImage::Format_ARGB32_Premultiplied}, std::pair{true, QImage::Format_RGB32}}) {
             HeroGlyph glyph("calendar", badge ? std::optional<Symbol>(Symbol("lock.fill")) : std::nullopt,
                             QColor(255, 90, 60), false);
             glyph.resize(glyph.sizeHint());
             glyph.show();
             frames_->run(0.3); // mid-breath
             auto draw = [&] {
-                QImage image(glyph.size(), QImage::Format_ARGB32_Premultiplied);
+                QImage image(glyph.size(), format);
                 image.fill(QColor(12, 14, 18));
                 glyph.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
                 return image;

@@ -208,9 +208,11 @@ TEST_F(DockTest, AGlyphAtRestIsKeptAndLooksAsTheGlyphDrawnDirectly) {
          {QuorvelKit::ThemeStyle::neon, QuorvelKit::ThemeStyle::playful, QuorvelKit::ThemeStyle::minimal}) {
         Theme::setCurrent(look);
         for (DockIcon* icon : {dock.iconFor(ToolID::home), dock.iconFor(ToolID::timers)}) {
-            for (const qreal ratio : {1.0, 2.0}) {
+            for (const auto& [ratio, format] : {std::pair{1.0, QImage::Format_ARGB32_Premultiplied},
+                                                std::pair{2.0, QImage::Format_ARGB32_Premultiplied},
+                                                std::pair{1.0, QImage::Format_RGB32}}) {
                 auto draw = [&](bool direct) {
-                    QImage image(icon->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                    QImage image(icon->size() * ratio, format);
                     image.setDevicePixelRatio(ratio);
                     image.fill(QColor(20, 30, 40));
                     if (direct) {
