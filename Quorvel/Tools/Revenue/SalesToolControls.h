@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -74,6 +75,8 @@ public:
 
     // How many times the one-line text was fitted to the width (for tests).
     int fits() const { return fits_; }
+    // How many times the one-line text was shaped and placed (for tests).
+    int shapings() const { return shapings_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -90,6 +93,19 @@ private:
     Fit fit_;
     std::optional<TextFit::Line> fitted_;
     int fits_ = 0;
+    // The fitted line shaped once, in pieces at their top-left corners (one
+    // piece, or a digit a cell and the runs between for a tabular figure).
+    struct Piece {
+        QPointF at;
+        QStaticText text;
+    };
+    const std::vector<Piece>& shaped(const TextFit::Line& line);
+    std::vector<Piece> pieces_;
+    Fit shapedFit_;
+    QSize shapedSize_;
+    Qt::Alignment shapedAlign_{};
+    bool shapedValid_ = false;
+    int shapings_ = 0;
     QString text_;
     QFont font_;
     QColor color_;
