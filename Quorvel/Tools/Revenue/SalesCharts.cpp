@@ -115,10 +115,10 @@ void SalesMonthChart::setData(SalesMonthSummary summary, std::int64_t goal) {
 // the draw-in.
 const QString& SalesMonthChart::lastMonthLabel() {
     const Date now = Clock::shared().now();
-    const Calendar& calendar = userCalendar();
     // A plain comparison of times on each frame; the calendar only when the
     // day is over (or the clock went back).
     if (lastMonthLabel_.isEmpty() || now < lastMonthDay_ || now >= lastMonthDayEnd_) {
+        const Calendar& calendar = userCalendar();
         lastMonthLabel_ = lastMonthName(now, calendar);
         lastMonthDay_ = calendar.startOfDay(now);
         lastMonthDayEnd_ = calendar.startOfDay(calendar.addingDays(lastMonthDay_, 1));
@@ -277,14 +277,12 @@ void SalesMonthChart::placeWords(const Scale& sc) {
     words_ = {};
     const double W = sc.width;
     const double H = sc.height;
-    auto centred = [](Word& word, const QPointF& centre, QString text, QFont font, QColor color,
+    auto centred = [](Word& word, const QPointF& centre, const QString& text, const QFont& font, QColor color,
                       bool tabular) {
         const QFontMetricsF m(font);
         const double w = tabular ? Fonts::tabularWidth(font, text) : m.horizontalAdvance(text);
-        word = {
-            std::move(text), QRectF(centre.x() - w / 2 - 1, centre.y() - m.height() / 2, w + 2, m.height()),
-            std::move(font), color,
-            tabular,         Qt::AlignCenter | Qt::TextSingleLine};
+        const QRectF r(centre.x() - w / 2 - 1, centre.y() - m.height() / 2, w + 2, m.height());
+        word = {ShapedText(font, r, tabular ? Qt::AlignHCenter : Qt::AlignCenter, text, tabular), color};
     };
     if (goal_ > 0)
         centred(words_.goal, QPointF(16, sc.y(double(goal_)) - 7), QStringLiteral("Goal"),
@@ -301,30 +299,20 @@ void SalesMonthChart::placeWords(const Scale& sc) {
     const QFont labels = Fonts::system(9, Fonts::Weight::semibold);
     const QFontMetricsF m(labels);
     const QRectF row(2, H - 5 - m.height() / 2, W - 48, m.height());
-    words_.days[0] = {QStringLiteral("1"),
-                      QRectF(row.left(), row.top(), 30, row.height()),
-                      labels,
-                      Palette::tertiary(),
-                      false,
-                      Qt::AlignLeft | Qt::AlignVCenter};
-    words_.days[1] = {QString::number(summary_.daysInMonth),
-                      QRectF(row.right() - 30, row.top(), 30, row.height()),
-                      labels,
-                      Palette::tertiary(),
-                      false,
-                      Qt::AlignRight | Qt::AlignVCenter};
-    words_.days[2] = {QStringLiteral("Today"), row,   labels,
-                      Palette::secondary(),    false, Qt::AlignHCenter | Qt::AlignVCenter};
+    words_.days[0] = {ShapedText(labels, QRectF(row.left(), row.top(), 30, row.height()), Qt::AlignLeft,
+                                 QStringLiteral("1"), false),
+                      Palette::tertiary()};
+    words_.days[1] = {ShapedText(labels, QRectF(row.right() - 30, row.top(), 30, row.height()),
+                                 Qt::AlignRight, QString::number(summary_.daysInMonth), false),
+                      Palette::tertiary()};
+    words_.days[2] = {ShapedText(labels, row, Qt::AlignHCenter, QStringLiteral("Today"), false),
+                      Palette::secondary()};
 }
 
 void SalesMonthChart::Word::paint(QPainter& p) const {
     if (text.isEmpty()) return;
-    p.setFont(font);
     p.setPen(color);
-    if (tabular)
-        Fonts::drawTabular(p, rect, Qt::AlignHCenter, text);
-    else
-        p.drawText(rect, flags, text);
+    text.paint(p);
 }
 
 void SalesMonthChart::paintEvent(QPaintEvent*) {

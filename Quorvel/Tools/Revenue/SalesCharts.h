@@ -9,6 +9,7 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Widgets/Gauges.h"
+#include "Quorvel/Tools/Revenue/ShapedText.h"
 #include "QuorvelKit/Revenue/SalesDaily.h"
 #include "QuorvelKit/Revenue/SalesMonth.h"
 
@@ -99,12 +100,8 @@ private:
     void paintStillLines(QPainter& p, const Scale& sc) const;
     void placeWords(const Scale& sc);
     struct Word {
-        QString text;
-        QRectF rect;
-        QFont font;
+        ShapedText text;
         QColor color;
-        bool tabular = false;
-        int flags = 0;
         void paint(QPainter& p) const;
     };
     struct Words {

@@ -127,57 +127,17 @@ const TextFit::Line& SalesLabel::fittedLine() {
     return *fitted_;
 }
 
-// Shaping a line is most of what drawing it costs, and a label is drawn
-// again on every frame the panel moves around it: its pieces are shaped
-// once and placed where Fonts::drawTabular or QPainter::drawText would put
-// them.
-const std::vector<SalesLabel::Piece>& SalesLabel::shaped(const TextFit::Line& line) {
-    if (shapedValid_ && shapedFit_ == fit_ && shapedSize_ == size() && shapedAlign_ == align_) return pieces_;
-    pieces_.clear();
-    const QFontMetricsF fm(line.font);
-    const auto piece = [&](const QPointF& at, const QString& text) {
-        QStaticText shapedText(text);
-        shapedText.setTextFormat(Qt::PlainText);
-        shapedText.prepare(QTransform(), line.font);
-        pieces_.push_back({at, std::move(shapedText)});
-    };
-    const QRectF r(rect());
-    if (tabular_) {
-        const double width = Fonts::tabularWidth(line.font, line.text);
-        double x = r.left();
-        if (align_ & Qt::AlignHCenter)
-            x = r.center().x() - width / 2;
-        else if (align_ & Qt::AlignRight)
-            x = r.right() - width;
-        const double top = r.center().y() + fm.capHeight() / 2 - fm.ascent();
-        const double cell = Fonts::tabularWidth(line.font, QStringLiteral("0")); // the widest digit
-        const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-        int i = 0;
-        while (i < line.text.size()) {
-            if (isDigit(line.text[i])) {
-                piece(QPointF(x + (cell - fm.horizontalAdvance(line.text[i])) / 2, top), line.text.mid(i, 1));
-                x += cell;
-                ++i;
-                continue;
-            }
-            int j = i;
-            while (j < line.text.size() && !isDigit(line.text[j]))
-                ++j;
-            const QString run = line.text.mid(i, j - i);
-            piece(QPointF(x, top), run);
-            x += fm.horizontalAdvance(run);
-            i = j;
-        }
-    } else if (!line.text.isEmpty()) {
-        const QRectF box = fm.boundingRect(r, int(align_ | Qt::AlignVCenter) | Qt::TextSingleLine, line.text);
-        piece(box.topLeft(), line.text);
+// The line is shaped once, not on every frame the panel repaints it.
+const ShapedText& SalesLabel::shaped(const TextFit::Line& line) {
+    if (!shapedValid_ || !(shapedFit_ == fit_) || shapedSize_ != size() || shapedAlign_ != align_) {
+        shaped_ = ShapedText(line.font, QRectF(rect()), align_, line.text, tabular_);
+        shapedFit_ = fit_;
+        shapedSize_ = size();
+        shapedAlign_ = align_;
+        shapedValid_ = true;
+        ++shapings_;
     }
-    shapedFit_ = fit_;
-    shapedSize_ = size();
-    shapedAlign_ = align_;
-    shapedValid_ = true;
-    ++shapings_;
-    return pieces_;
+    return shaped_;
 }
 
 void SalesLabel::paintEvent(QPaintEvent*) {
@@ -210,8 +170,7 @@ void SalesLabel::paintEvent(QPaintEvent*) {
                     {line.font.pointSizeF(), double(width()), double(qHash(line.text))}, draw);
     p.setFont(line.font);
     p.setPen(color_);
-    for (const Piece& piece : shaped(line))
-        p.drawStaticText(piece.at, piece.text);
+    shaped(line).paint(p);
 }
 
 // MARK: SalesSampleBadge

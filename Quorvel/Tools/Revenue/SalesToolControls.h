@@ -9,12 +9,12 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/TextFit.h"
 #include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Tools/Revenue/ShapedText.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "QuorvelKit/Revenue/RevenueProvider.h"
 
 #include <QColor>
 #include <QFont>
-#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -93,14 +93,9 @@ private:
     Fit fit_;
     std::optional<TextFit::Line> fitted_;
     int fits_ = 0;
-    // The fitted line shaped once, in pieces at their top-left corners (one
-    // piece, or a digit a cell and the runs between for a tabular figure).
-    struct Piece {
-        QPointF at;
-        QStaticText text;
-    };
-    const std::vector<Piece>& shaped(const TextFit::Line& line);
-    std::vector<Piece> pieces_;
+    // The fitted line shaped once.
+    const ShapedText& shaped(const TextFit::Line& line);
+    ShapedText shaped_;
     Fit shapedFit_;
     QSize shapedSize_;
     Qt::Alignment shapedAlign_{};
