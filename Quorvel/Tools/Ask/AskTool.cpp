@@ -166,6 +166,36 @@ private:
     QString text_;
 };
 
+// The orb's circles, ring and their glows, drawn once for a size, pixel
+// ratio, look, accent and dimming and shared by every orb: the view is
+// made again on each visit, and a switch to it repaints it on every frame
+// of the panel's glide and of its entrance. Its symbols are drawn on the
+// screen each time: text drawn into a clear picture blends without the
+// screen's gamma and looks thinner.
+struct OrbPicture {
+    QSize size;
+    double ratio = 0;
+    ThemeStyle look{};
+    QRgb accent = 0;
+    bool dimmed = false;
+    QImage under; // the circles, ring and glows under the sparkles
+    QImage badge; // the badge's discs, under its symbol
+    int renders = 0;
+};
+
+OrbPicture& orbPicture() {
+    static OrbPicture picture;
+    return picture;
+}
+
+QImage clearImage(QSizeF size, double ratio) {
+    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 // The art of the availability panel.
 class AskOrb : public QWidget {
 public:
@@ -176,11 +206,20 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c = QRectF(rect()).center();
-        auto circle = [&](double side) { return QRectF(c.x() - side / 2, c.y() - side / 2, side, side); };
+    QPointF centre() const { return QRectF(rect()).center(); }
+    QRectF circle(double side) const {
+        const QPointF c = centre();
+        return QRectF(c.x() - side / 2, c.y() - side / 2, side, side);
+    }
+    QRectF badgeRect() const {
+        const QPointF c = centre();
+        return QRectF(c.x() + 34 - 14, c.y() + 34 - 14, 28, 28);
+    }
+    // The badge's picture reaches a point past its discs for their edges.
+    QRectF badgeBounds() const { return badgeRect().adjusted(-1, -1, 1, 1); }
+
+    void paintUnder(QPainter& p) const {
+        const QPointF c = centre();
         p.setPen(QPen(Theme::withOpacity(accent_, 0.1), 1));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle(148).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -188,7 +227,8 @@ protected:
         const QRectF ring = circle(96).adjusted(2.5, 2.5, -2.5, -2.5);
         p.save();
         p.setOpacity(dimmed_ ? 0.55 : 1);
-        ringGlow_.paint(p, QRectF(rect()), accent_, 12, {ring.x()}, [&](QPainter& g) {
+        NeonGlow ringGlow;
+        ringGlow.paint(p, QRectF(rect()), accent_, 12, {ring.x()}, [&](QPainter& g) {
             g.setPen(QPen(Qt::white, 5));
             g.drawEllipse(ring);
         });
@@ -204,24 +244,59 @@ protected:
         p.drawEllipse(circle(86));
 
         const QRectF glyph = circle(48);
-        symbolGlow_.paint(p, QRectF(rect()), accent_, 8, {glyph.x()},
-                          [&](QPainter& g) { Icons::draw(g, Symbol("sparkles"), glyph, 32, Qt::white); });
-        Icons::draw(p, Symbol("sparkles"), glyph, 32, accent_);
+        NeonGlow symbolGlow;
+        symbolGlow.paint(p, QRectF(rect()), accent_, 8, {glyph.x()},
+                         [&](QPainter& g) { Icons::draw(g, Symbol("sparkles"), glyph, 32, Qt::white); });
+    }
 
+    void paintBadge(QPainter& p) const {
+        const QRectF badge = badgeRect();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(badge);
+        p.setBrush(Theme::white(0.12));
+        p.drawEllipse(badge);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double ratio = devicePixelRatioF();
+        OrbPicture& kept = orbPicture();
+        if (kept.renders == 0 || kept.size != size() || kept.ratio != ratio ||
+            kept.look != Theme::current() || kept.accent != accent_.rgba() || kept.dimmed != dimmed_) {
+            kept.under = clearImage(size(), ratio);
+            {
+                QPainter q(&kept.under);
+                q.setRenderHint(QPainter::Antialiasing);
+                paintUnder(q);
+            }
+            kept.badge = QImage();
+            if (dimmed_) {
+                kept.badge = clearImage(badgeBounds().size(), ratio);
+                QPainter q(&kept.badge);
+                q.setRenderHint(QPainter::Antialiasing);
+                q.translate(-badgeBounds().topLeft());
+                paintBadge(q);
+            }
+            kept.size = size();
+            kept.ratio = ratio;
+            kept.look = Theme::current();
+            kept.accent = accent_.rgba();
+            kept.dimmed = dimmed_;
+            ++kept.renders;
+        }
+        p.drawImage(QPointF(0, 0), kept.under);
+        Icons::draw(p, Symbol("sparkles"), circle(48), 32, accent_);
         if (dimmed_) {
-            const QRectF badge(c.x() + 34 - 14, c.y() + 34 - 14, 28, 28);
-            p.setBrush(Qt::black);
-            p.drawEllipse(badge);
-            p.setBrush(Theme::white(0.12));
-            p.drawEllipse(badge);
-            Icons::draw(p, Symbol("power"), badge, 11, Qt::white);
+            p.drawImage(badgeBounds().topLeft(), kept.badge);
+            Icons::draw(p, Symbol("power"), badgeRect(), 11, Qt::white);
         }
     }
 
 private:
     QColor accent_;
     bool dimmed_;
-    NeonGlow ringGlow_, symbolGlow_;
 };
 
 // The empty state's round badge.
@@ -614,6 +689,10 @@ protected:
 };
 
 } // namespace
+
+int AskTool::orbPictures() {
+    return orbPicture().renders;
+}
 
 AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidget* parent)
     : QWidget(parent), model_(model), status_(status), accent_(accent) {

@@ -87,6 +87,9 @@ public:
     QWidget* questionRow() const { return questionRow_; }
     QWidget* answerRow() const { return answerRow_; }
     QWidget* buttonRow() const { return buttonRow_; }
+    // How many times the availability art's still picture was drawn, for
+    // every Ask view together (for tests).
+    static int orbPictures();
 
 protected:
     void resizeEvent(QResizeEvent*) override;

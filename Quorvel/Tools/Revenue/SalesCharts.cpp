@@ -31,20 +31,6 @@ QColor goalYellow() {
     return Theme::fromHex(0xFFD60A);
 }
 
-// Text centred on a point.
-void drawCentred(QPainter& p, const QPointF& centre, const QString& text, const QFont& font,
-                 const QColor& color, bool tabular = false) {
-    p.setFont(font);
-    p.setPen(color);
-    const QFontMetricsF m(font);
-    const double w = tabular ? Fonts::tabularWidth(font, text) : m.horizontalAdvance(text);
-    const QRectF r(centre.x() - w / 2 - 1, centre.y() - m.height() / 2, w + 2, m.height());
-    if (tabular)
-        Fonts::drawTabular(p, r, Qt::AlignHCenter, text);
-    else
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
-}
-
 // The first `share` of a polyline's length.
 QPainterPath trimmed(const std::vector<QPointF>& points, double share) {
     QPainterPath path;
@@ -129,10 +115,10 @@ void SalesMonthChart::setData(SalesMonthSummary summary, std::int64_t goal) {
 // the draw-in.
 const QString& SalesMonthChart::lastMonthLabel() {
     const Date now = Clock::shared().now();
-    const Calendar& calendar = userCalendar();
     // A plain comparison of times on each frame; the calendar only when the
     // day is over (or the clock went back).
     if (lastMonthLabel_.isEmpty() || now < lastMonthDay_ || now >= lastMonthDayEnd_) {
+        const Calendar& calendar = userCalendar();
         lastMonthLabel_ = lastMonthName(now, calendar);
         lastMonthDay_ = calendar.startOfDay(now);
         lastMonthDayEnd_ = calendar.startOfDay(calendar.addingDays(lastMonthDay_, 1));
@@ -204,16 +190,29 @@ void SalesMonthChart::paintLineGlow(
         return;
     }
     if (drawn() <= 0) return;
+    // A blurred line's end fades like the blur's cumulative curve: to half
+    // at the tip, almost nothing left two and a half deviations past it.
+    // Left of that band the glow is shown whole, right of it not at all:
+    // only the band goes through a layer to fade.
+    const double sigma = kGlowRadius / 2;
+    const int from = std::clamp(int(std::floor(tipX - 2.5 * sigma)), 0, width());
+    const int to = std::clamp(int(std::ceil(tipX + 2.5 * sigma)), from, width());
+    if (from > 0) {
+        p.save();
+        p.setClipRect(QRect(0, 0, from, height()), Qt::IntersectClip);
+        glow_.paint(p, QRectF(rect()), color_, kGlowRadius, key, stroke(whole));
+        p.restore();
+    }
+    glowFadeWidth_ = to - from;
+    if (to <= from) return;
     const double ratio = devicePixelRatioF();
-    QImage layer(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+    QImage layer(QSize(int(std::ceil((to - from) * ratio)), int(std::ceil(height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     QPainter lp(&layer);
+    lp.translate(-from, 0);
     glow_.paint(lp, QRectF(rect()), color_, kGlowRadius, key, stroke(whole));
-    // A blurred line's end fades like the blur's cumulative curve: to half
-    // at the tip, almost nothing left two and a half deviations past it.
-    const double sigma = kGlowRadius / 2;
     QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
     edge.setColorAt(0.0, QColor(0, 0, 0, 255));
     edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
@@ -223,9 +222,9 @@ void SalesMonthChart::paintLineGlow(
     edge.setColorAt(0.9, QColor(0, 0, 0, int(std::lround(255 * 0.023))));
     edge.setColorAt(1.0, QColor(0, 0, 0, 0));
     lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    lp.fillRect(QRectF(rect()), edge);
+    lp.fillRect(QRectF(from, 0, to - from, height()), edge);
     lp.end();
-    p.drawImage(QPointF(0, 0), layer);
+    p.drawImage(QPointF(from, 0), layer);
 }
 
 void SalesMonthChart::paintGoalLine(QPainter& p, const Scale& sc) const {
@@ -271,22 +270,69 @@ void SalesMonthChart::paintStillLines(QPainter& p, const Scale& sc) const {
     p.drawPath(area);
 }
 
+// The words, measured and placed once with the layers: the goal's word,
+// last month's name, the pace's figure and the day labels (the 1st,
+// "Today" in the middle of the row, the last day).
+void SalesMonthChart::placeWords(const Scale& sc) {
+    words_ = {};
+    const double W = sc.width;
+    const double H = sc.height;
+    auto centred = [](Word& word, const QPointF& centre, const QString& text, const QFont& font, QColor color,
+                      bool tabular) {
+        const QFontMetricsF m(font);
+        const double w = tabular ? Fonts::tabularWidth(font, text) : m.horizontalAdvance(text);
+        const QRectF r(centre.x() - w / 2 - 1, centre.y() - m.height() / 2, w + 2, m.height());
+        word = {ShapedText(font, r, tabular ? Qt::AlignHCenter : Qt::AlignCenter, text, tabular), color};
+    };
+    if (goal_ > 0)
+        centred(words_.goal, QPointF(16, sc.y(double(goal_)) - 7), QStringLiteral("Goal"),
+                Fonts::system(8.5, Fonts::Weight::bold), goalYellow(), false);
+    if (!summary_.lastMonthCumulative.empty())
+        centred(words_.lastMonth, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))),
+                lastMonthLabel(), Fonts::system(8.5, Fonts::Weight::semibold), Palette::tertiary(), false);
+    if (!summary_.cumulative.empty()) {
+        const std::string& cur = summary_.currency;
+        centred(words_.pace, QPointF(W - 22, sc.y(double(summary_.pace))),
+                qs(RevenueText::compact(summary_.pace, cur, SalesTotals::minorDigits(cur))),
+                Fonts::system(9, Fonts::Weight::bold), color_, true);
+    }
+    const QFont labels = Fonts::system(9, Fonts::Weight::semibold);
+    const QFontMetricsF m(labels);
+    const QRectF row(2, H - 5 - m.height() / 2, W - 48, m.height());
+    words_.days[0] = {ShapedText(labels, QRectF(row.left(), row.top(), 30, row.height()), Qt::AlignLeft,
+                                 QStringLiteral("1"), false),
+                      Palette::tertiary()};
+    words_.days[1] = {ShapedText(labels, QRectF(row.right() - 30, row.top(), 30, row.height()),
+                                 Qt::AlignRight, QString::number(summary_.daysInMonth), false),
+                      Palette::tertiary()};
+    words_.days[2] = {ShapedText(labels, row, Qt::AlignHCenter, QStringLiteral("Today"), false),
+                      Palette::secondary()};
+}
+
+void SalesMonthChart::Word::paint(QPainter& p) const {
+    if (text.isEmpty()) return;
+    p.setPen(color);
+    text.paint(p);
+}
+
 void SalesMonthChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const Scale sc = scale(summary_, goal_, QSizeF(size()));
-    const double W = sc.width;
-    const double H = sc.height;
-    const QFont small = Fonts::system(8.5, Fonts::Weight::bold);
 
     // The dashed lines and the area under the line stay still while the
     // line draws in: they are drawn once into two layers (one under the
-    // goal's word, one over it) and placed on every frame.
+    // goal's word, one over it) and placed on every frame, and the words
+    // are measured once. The words themselves are drawn on every frame:
+    // text drawn into a clear layer is blended without the screen's gamma
+    // and would look thinner.
     const double ratio = devicePixelRatioF();
-    if (!layersValid_ || layersSize_ != size() || layersRatio_ != ratio) {
+    const QString month = summary_.lastMonthCumulative.empty() ? QString() : lastMonthLabel();
+    if (!layersValid_ || layersSize_ != size() || layersRatio_ != ratio || layersLook_ != Theme::current() ||
+        layersMonth_ != month) {
         auto layer = [&](const std::function<void(QPainter&)>& draw) {
-            QImage image(QSize(int(std::ceil(W * ratio)), int(std::ceil(H * ratio))),
+            QImage image(QSize(int(std::ceil(sc.width * ratio)), int(std::ceil(sc.height * ratio))),
                          QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
@@ -297,21 +343,21 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
         };
         layerUnder_ = layer([&](QPainter& q) { paintGoalLine(q, sc); });
         layerOver_ = layer([&](QPainter& q) { paintStillLines(q, sc); });
+        placeWords(sc);
         layersValid_ = true;
         layersSize_ = size();
         layersRatio_ = ratio;
+        layersLook_ = Theme::current();
+        layersMonth_ = month;
+        ++stillRenders_;
     }
     p.drawImage(QPointF(0, 0), layerUnder_);
-    if (goal_ > 0)
-        drawCentred(p, QPointF(16, sc.y(double(goal_)) - 7), QStringLiteral("Goal"), small, goalYellow());
+    words_.goal.paint(p);
     p.drawImage(QPointF(0, 0), layerOver_);
-    if (!summary_.lastMonthCumulative.empty())
-        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))), lastMonthLabel(),
-                    Fonts::system(8.5, Fonts::Weight::semibold), Palette::tertiary());
+    words_.lastMonth.paint(p);
 
     if (!summary_.cumulative.empty()) {
-        const double c = double(summary_.cumulative.back());
-        const QPointF today(sc.x(summary_.day), sc.y(c));
+        const QPointF today(sc.x(summary_.day), sc.y(double(summary_.cumulative.back())));
         const auto points = series(summary_.cumulative, sc);
         const QPainterPath line = trimmed(points, drawn());
         auto stroke = [&](const QPainterPath& path) {
@@ -328,25 +374,10 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
         p.setPen(QPen(color_, 2));
         p.setBrush(Qt::white);
         p.drawEllipse(today, 3.5, 3.5);
-
-        const std::string& cur = summary_.currency;
-        drawCentred(p, QPointF(W - 22, sc.y(double(summary_.pace))),
-                    qs(RevenueText::compact(summary_.pace, cur, SalesTotals::minorDigits(cur))),
-                    Fonts::system(9, Fonts::Weight::bold), color_, true);
+        words_.pace.paint(p);
     }
-
-    // Day labels: the 1st, "Today" in the middle of the row, the last day.
-    const QFont labels = Fonts::system(9, Fonts::Weight::semibold);
-    p.setFont(labels);
-    const QFontMetricsF m(labels);
-    const QRectF row(2, H - 5 - m.height() / 2, W - 48, m.height());
-    p.setPen(Palette::tertiary());
-    p.drawText(QRectF(row.left(), row.top(), 30, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("1"));
-    p.drawText(QRectF(row.right() - 30, row.top(), 30, row.height()), Qt::AlignRight | Qt::AlignVCenter,
-               QString::number(summary_.daysInMonth));
-    p.setPen(Palette::secondary());
-    p.drawText(row, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Today"));
+    for (const Word& word : words_.days)
+        word.paint(p);
 }
 
 // MARK: SalesBarChart

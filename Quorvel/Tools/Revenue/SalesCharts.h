@@ -9,10 +9,12 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Widgets/Gauges.h"
+#include "Quorvel/Tools/Revenue/ShapedText.h"
 #include "QuorvelKit/Revenue/SalesDaily.h"
 #include "QuorvelKit/Revenue/SalesMonth.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -79,6 +81,12 @@ public:
     QSize sizeHint() const override { return QSize(300, 90); }
     // How many times the line's neon glow was blurred (for tests).
     int glowRenders() const { return glow_.renders(); }
+    // How many times the still parts were drawn into their layers and the
+    // words measured and placed (for tests).
+    int stillRenders() const { return stillRenders_; }
+    // The width of the part of the glow that went through a layer to fade
+    // its end on the last frame of the draw-in (for tests).
+    int glowFadeWidth() const { return glowFadeWidth_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -90,15 +98,31 @@ private:
     const QString& lastMonthLabel();
     void paintGoalLine(QPainter& p, const Scale& sc) const;
     void paintStillLines(QPainter& p, const Scale& sc) const;
+    void placeWords(const Scale& sc);
+    struct Word {
+        ShapedText text;
+        QColor color;
+        void paint(QPainter& p) const;
+    };
+    struct Words {
+        Word goal, lastMonth, pace;
+        Word days[3];
+    };
+    Words words_;
     QuorvelKit::SalesMonthSummary summary_;
     std::int64_t goal_;
     QString lastMonthLabel_;
-    // The still parts, drawn once for the figures, size and pixel ratio.
+    // The still parts, drawn once for the figures, size, pixel ratio, look
+    // and month name.
     QImage layerUnder_;
     QImage layerOver_;
     bool layersValid_ = false;
     QSize layersSize_;
     double layersRatio_ = 0;
+    QuorvelKit::ThemeStyle layersLook_{};
+    QString layersMonth_;
+    int stillRenders_ = 0;
+    int glowFadeWidth_ = 0;
     QuorvelKit::Date lastMonthDay_{};
     QuorvelKit::Date lastMonthDayEnd_{};
     QColor color_;

@@ -127,6 +127,19 @@ const TextFit::Line& SalesLabel::fittedLine() {
     return *fitted_;
 }
 
+// The line is shaped once, not on every frame the panel repaints it.
+const ShapedText& SalesLabel::shaped(const TextFit::Line& line) {
+    if (!shapedValid_ || !(shapedFit_ == fit_) || shapedSize_ != size() || shapedAlign_ != align_) {
+        shaped_ = ShapedText(line.font, QRectF(rect()), align_, line.text, tabular_);
+        shapedFit_ = fit_;
+        shapedSize_ = size();
+        shapedAlign_ = align_;
+        shapedValid_ = true;
+        ++shapings_;
+    }
+    return shaped_;
+}
+
 void SalesLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -157,11 +170,7 @@ void SalesLabel::paintEvent(QPaintEvent*) {
                     {line.font.pointSizeF(), double(width()), double(qHash(line.text))}, draw);
     p.setFont(line.font);
     p.setPen(color_);
-    if (tabular_) {
-        Fonts::drawTabular(p, QRectF(rect()), align_, line.text);
-        return;
-    }
-    p.drawText(QRectF(rect()), int(align_ | Qt::AlignVCenter) | Qt::TextSingleLine, line.text);
+    shaped(line).paint(p);
 }
 
 // MARK: SalesSampleBadge

@@ -9,6 +9,7 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/TextFit.h"
 #include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Tools/Revenue/ShapedText.h"
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 #include "QuorvelKit/Revenue/RevenueProvider.h"
 
@@ -74,6 +75,8 @@ public:
 
     // How many times the one-line text was fitted to the width (for tests).
     int fits() const { return fits_; }
+    // How many times the one-line text was shaped and placed (for tests).
+    int shapings() const { return shapings_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -90,6 +93,14 @@ private:
     Fit fit_;
     std::optional<TextFit::Line> fitted_;
     int fits_ = 0;
+    // The fitted line shaped once.
+    const ShapedText& shaped(const TextFit::Line& line);
+    ShapedText shaped_;
+    Fit shapedFit_;
+    QSize shapedSize_;
+    Qt::Alignment shapedAlign_{};
+    bool shapedValid_ = false;
+    int shapings_ = 0;
     QString text_;
     QFont font_;
     QColor color_;

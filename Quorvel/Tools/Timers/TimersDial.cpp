@@ -59,6 +59,33 @@ void TimerRing::paint(QPainter& painter, const QRectF& rect, double progress, co
     painter.restore();
 }
 
+namespace {
+
+// The still ring's picture, shared by every dial: the Timers view is made
+// again on each visit, and a switch to it repaints the dial on every frame
+// of the panel's glide and of its entrance while the ring stands still.
+struct RingPicture {
+    QSize size;
+    double ratio = 0;
+    ThemeStyle look{};
+    QRgb accent = 0;
+    QRectF rect;
+    double progress = -1;
+    QImage image;
+    int renders = 0;
+};
+
+RingPicture& ringPicture() {
+    static RingPicture picture;
+    return picture;
+}
+
+} // namespace
+
+int TimersDial::ringPictures() {
+    return ringPicture().renders;
+}
+
 TimersDial::TimersDial(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
     setObjectName(QStringLiteral("TimersDial"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -113,7 +140,37 @@ void TimersDial::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF sq = square();
     const double inset = TimerRing::kLineWidth / 2 + 4;
-    TimerRing::paint(p, sq.adjusted(inset, inset, -inset, -inset), drawnProgress(), accent_, ringGlow_);
+    const QRectF ring = sq.adjusted(inset, inset, -inset, -inset);
+    const double progress = drawnProgress();
+    if (ringIsMoving()) {
+        TimerRing::paint(p, ring, progress, accent_, ringGlow_);
+    } else {
+        // A ring at rest is drawn once (its wide antialiased strokes are
+        // costly) and placed on each frame that repaints the dial.
+        RingPicture& kept = ringPicture();
+        const double ratio = devicePixelRatioF();
+        if (kept.renders == 0 || kept.size != size() || kept.ratio != ratio ||
+            kept.look != Theme::current() || kept.accent != accent_.rgba() || kept.rect != ring ||
+            kept.progress != progress) {
+            kept.image = QImage(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                                QImage::Format_ARGB32_Premultiplied);
+            kept.image.setDevicePixelRatio(ratio);
+            kept.image.fill(Qt::transparent);
+            {
+                QPainter q(&kept.image);
+                q.setRenderHint(QPainter::Antialiasing);
+                TimerRing::paint(q, ring, progress, accent_, ringGlow_);
+            }
+            kept.size = size();
+            kept.ratio = ratio;
+            kept.look = Theme::current();
+            kept.accent = accent_.rgba();
+            kept.rect = ring;
+            kept.progress = progress;
+            ++kept.renders;
+        }
+        p.drawImage(QPointF(0, 0), kept.image);
+    }
 
     const double textWidth = sq.width() - 60;
     const QFont captionFont = Fonts::system(10.5, Fonts::Weight::bold, Fonts::Design::standard, 1.2);

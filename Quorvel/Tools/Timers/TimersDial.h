@@ -53,6 +53,9 @@ public:
     bool isRolling() const { return digits_.isRolling(); }
     QString rollingFrom() const { return digits_.previous(); }
     QRectF square() const;
+    // How many times a still ring was drawn into the picture every dial
+    // shares (for tests).
+    static int ringPictures();
 
     QSize sizeHint() const override { return QSize(260, 260); }
     bool hasHeightForWidth() const override { return true; }

@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/Ask/AskTool.h"
 #include "tests/Quorvel/Tools/Ask/FakeLanguageModel.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
@@ -545,4 +546,34 @@ TEST_F(AskToolTest, SnapshotsBetweenTwoFramesAreShownOnce) {
     model.last()->push(whole + QStringLiteral("done"));
     model.last()->end(answered);
     EXPECT_EQ(tool->shownAnswer(), whole + QStringLiteral("done"));
+}
+
+// The availability art's circles, ring and glows are drawn once for a look,
+// accent and dimming, not on each frame that repaints them and not again
+// for the next visit to the tool (a new view); a new look or accent draws
+// them again.
+TEST_F(AskToolTest, TheAvailabilityArtIsDrawnOnceAcrossFramesAndVisits) {
+    Testing::LookGuard guard(ThemeStyle::neon);
+    model.probeResult = {AskAvailability::notReady, {}};
+    auto tool = shown();
+    ASSERT_TRUE(tool->hero());
+    frames_->run(1.0);
+    const int first = AskTool::orbPictures();
+    for (int frame = 0; frame < 20; ++frame)
+        Testing::renderWidget(*tool);
+    tool.reset();
+    tool = shown(); // the next visit makes a new view
+    for (int frame = 0; frame < 20; ++frame)
+        Testing::renderWidget(*tool);
+    EXPECT_EQ(AskTool::orbPictures(), first);
+
+    Theme::setCurrent(ThemeStyle::minimal);
+    Testing::renderWidget(*tool);
+    Testing::renderWidget(*tool);
+    EXPECT_EQ(AskTool::orbPictures(), first + 1);
+    model.probeResult = {AskAvailability::notEnabled, {}};
+    tool.reset();
+    tool = shown();
+    Testing::renderWidget(*tool);
+    EXPECT_EQ(AskTool::orbPictures(), first + 2); // dimmed, with its badge
 }

@@ -323,3 +323,37 @@ TEST_F(SalesChartsTest, BarChartBlursTheLitBarsGlowOnlyWhileItIsShort) {
         EXPECT_LT(chart.glowRenders(), 20);
     }
 }
+
+// While the line draws in, the still parts are drawn and the words measured
+// once (again for new figures or a new look, not for a frame), and only the
+// narrow band at the tip of the neon glow goes through a layer to fade.
+TEST_F(SalesChartsTest, MonthChartDrawsItsStillPartsOnceAndFadesOnlyTheGlowsTip) {
+    SalesMonthSummary s = month(12, 31);
+    s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
+    s.lastMonthCumulative = {200, 400, 500, 900, 1200, 1300, 1600, 2000, 2200, 2500, 2600, 2900, 3300};
+    s.monthToDate = 3100;
+    s.pace = 8000;
+    Testing::LookGuard guard(ThemeStyle::neon);
+    SalesMonthChart chart(s, 6000, Qt::green);
+    chart.resize(348, 126);
+    chart.show();
+    int widest = 0;
+    for (int frame = 0; frame < 70; ++frame) {
+        frames_->advance(1.0 / 60);
+        Testing::renderWidget(chart);
+        if (chart.drawn() > 0 && chart.drawn() < 1) widest = std::max(widest, chart.glowFadeWidth());
+    }
+    EXPECT_EQ(chart.stillRenders(), 1);
+    EXPECT_GT(widest, 0);
+    EXPECT_LE(widest, int(std::ceil(5 * SalesMonthChart::kGlowRadius / 2)) + 1);
+
+    s.pace = 9000;
+    chart.setData(s, 6000);
+    Testing::renderWidget(chart);
+    Testing::renderWidget(chart);
+    EXPECT_EQ(chart.stillRenders(), 2);
+    Theme::setCurrent(ThemeStyle::minimal);
+    Testing::renderWidget(chart);
+    Testing::renderWidget(chart);
+    EXPECT_EQ(chart.stillRenders(), 3);
+}

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,4 +76,49 @@ TEST_F(SalesToolControlsTest, LabelFitsItsTextOncePerTextAndWidth) {
     Testing::renderWidget(label);
     Testing::renderWidget(label);
     EXPECT_EQ(label.fits(), 3);
+}
+
+// A one-line label shapes its text once per text, width and alignment, not
+// on every repaint, and its shaped pieces land exactly where drawing the
+// text on the spot puts them: a tabular figure's digits in their cells, a
+// plain text in its alignment.
+TEST_F(SalesToolControlsTest, LabelShapesItsTextOnceAndDrawsItWhereTheTextGoes) {
+    struct Case {
+        const char* text;
+        bool tabular;
+        Qt::Alignment align;
+    };
+    for (const Case& c : {Case{"$12,345.67", true, Qt::AlignLeft}, Case{"+4.1% · 710", true, Qt::AlignRight},
+                          Case{"-$3.05", true, Qt::AlignHCenter}, Case{"Pro plan", false, Qt::AlignLeft},
+                          Case{"Team", false, Qt::AlignRight}, Case{"Avg/day", false, Qt::AlignHCenter}}) {
+        const QFont font = Fonts::system(15, Fonts::Weight::bold);
+        SalesLabel label(QString::fromUtf8(c.text), font, QColor(0x30, 0xD1, 0x58));
+        label.setTabular(c.tabular);
+        label.setAlignment(c.align);
+        label.resize(133, 23);
+        const QImage shown = Testing::renderWidget(label);
+        QImage direct(label.size(), QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        {
+            QPainter p(&direct);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(font);
+            p.setPen(QColor(0x30, 0xD1, 0x58));
+            if (c.tabular)
+                Fonts::drawTabular(p, QRectF(label.rect()), c.align, label.text());
+            else
+                p.drawText(QRectF(label.rect()), int(c.align | Qt::AlignVCenter) | Qt::TextSingleLine,
+                           label.text());
+        }
+        EXPECT_TRUE(shown == direct) << c.text << " is not drawn where the text goes";
+        for (int i = 0; i < 10; ++i)
+            Testing::renderWidget(label);
+        EXPECT_EQ(label.shapings(), 1) << c.text;
+        label.setText(QStringLiteral("$9.00"));
+        Testing::renderWidget(label);
+        label.setAlignment(c.align == Qt::AlignRight ? Qt::AlignHCenter : Qt::AlignRight);
+        Testing::renderWidget(label);
+        EXPECT_EQ(label.shapings(), 3) << c.text;
+    }
 }

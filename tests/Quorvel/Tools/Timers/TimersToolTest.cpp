@@ -11,6 +11,7 @@
 #include "Quorvel/Foundation/KeyboardFocus.h"
 
 #include <QTest>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -293,4 +294,36 @@ TEST_F(TimersMotionTest, AFinishedSessionsDotPopsIn) {
     }
     ThemeSound::install({});
     Clock::install(nullptr);
+}
+
+// A ring at rest is drawn once and placed on each frame that repaints the
+// dial, and a new dial (the next visit to the tool) showing the same ring
+// reuses it; a moving ring is drawn as it moves, and once it settles its
+// new place is drawn once more.
+TEST_F(TimersMotionTest, AStillRingIsDrawnOnceAcrossFramesAndVisits) {
+    Testing::LookGuard guard(ThemeStyle::neon);
+    const TimersDialState ready{QStringLiteral("25:00"), 1, QStringLiteral("Focus")};
+    auto dial = std::make_unique<TimersDial>(accent);
+    dial->resize(260, 260);
+    dial->setState(ready, false, QStringLiteral("Ready"));
+    Testing::renderWidget(*dial);
+    const int first = TimersDial::ringPictures();
+    for (int frame = 0; frame < 20; ++frame)
+        Testing::renderWidget(*dial);
+    dial = std::make_unique<TimersDial>(accent);
+    dial->resize(260, 260);
+    dial->setState(ready, false, QStringLiteral("Ready"));
+    for (int frame = 0; frame < 20; ++frame)
+        Testing::renderWidget(*dial);
+    EXPECT_EQ(TimersDial::ringPictures(), first);
+
+    dial->setState({QStringLiteral("25:00"), 0.4, QStringLiteral("Focus")}, false, QStringLiteral("Ready"));
+    int moving = 0;
+    for (frames_->advance(1.0 / 60); dial->ringIsMoving(); frames_->advance(1.0 / 60), ++moving)
+        Testing::renderWidget(*dial);
+    EXPECT_GT(moving, 10);
+    EXPECT_EQ(TimersDial::ringPictures(), first);
+    for (int frame = 0; frame < 5; ++frame)
+        Testing::renderWidget(*dial);
+    EXPECT_EQ(TimersDial::ringPictures(), first + 1);
 }
