@@ -41,7 +41,7 @@ namespace {
 // that change; past it the table starts again rather than grow.
 constexpr size_t kMaxKept = 384;
 
-enum class Kind { box, baseline, spaced };
+enum class Kind { box, baseline, spaced, advance, elided };
 
 struct Key {
     Kind kind;
@@ -71,7 +71,8 @@ struct Line {
 struct Entry {
     std::unique_ptr<QTextLayout> layout;
     std::vector<Line> lines; // box
-    double extent = 0;       // baseline: the advance; spaced: the height
+    double extent = 0;       // advance: the advance; spaced: the height
+    QString text;            // elided: the text as cut
     bool direct = false;     // text the kept layout would not draw as QPainter does
 };
 
@@ -205,11 +206,21 @@ void draw(QPainter& painter, const QRectF& r, int flags, const QString& text) {
     if (clip) painter.restore();
 }
 
+double boxHeight(const QFont& font, double width, int flags, const QString& text) {
+    if (text.isEmpty() || (flags & kDirectFlags)) {
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+    }
+    const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    const Entry& e = kept(
+        Key{Kind::box, text, font, 0, flags & kLayoutFlags, wraps ? std::max(0.0, width) : 0.0, 0}, buildBox);
+    if (e.direct) return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+    return e.lines.empty() ? 0 : e.lines.back().bottom;
+}
+
 namespace {
 const Entry& baselineEntry(QPainter& painter, const QString& text) {
     return kept(Key{Kind::baseline, text, painter.font(), deviceDpi(painter), 0, 0, 0},
                 [](const Key& key, Entry& entry) {
-                    entry.extent = QFontMetricsF(key.font).horizontalAdvance(key.text);
                     for (QChar c : key.text) {
                         // Breaks, tabs and length variants are drawn by
                         // QPainter's own rules, not a layout's.
@@ -251,9 +262,34 @@ void draw(QPainter& painter, const QPointF& baseline, const QString& text) {
     line.draw(&painter, QPointF(baseline.x(), baseline.y() - line.ascent()));
 }
 
+namespace {
+double advanceFor(const QFont& font, int dpi, const QString& text) {
+    return kept(Key{Kind::advance, text, font, dpi, 0, 0, 0},
+                [](const Key& key, Entry& entry) {
+                    entry.extent = QFontMetricsF(key.font).horizontalAdvance(key.text);
+                })
+        .extent;
+}
+} // namespace
+
 double advance(QPainter& painter, const QString& text) {
     if (text.isEmpty()) return 0;
-    return baselineEntry(painter, text).extent;
+    return advanceFor(painter.font(), deviceDpi(painter), text);
+}
+
+double advance(const QFont& font, const QString& text) {
+    if (text.isEmpty()) return 0;
+    return advanceFor(font, 0, text);
+}
+
+QString elided(QPainter& painter, const QString& text, Qt::TextElideMode mode, double width) {
+    if (text.isEmpty()) return text;
+    return kept(Key{Kind::elided, text, painter.font(), deviceDpi(painter), int(mode), width, 0},
+                [](const Key& key, Entry& entry) {
+                    entry.text =
+                        QFontMetricsF(key.font).elidedText(key.text, Qt::TextElideMode(key.flags), key.width);
+                })
+        .text;
 }
 
 namespace {

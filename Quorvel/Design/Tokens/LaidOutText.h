@@ -36,11 +36,23 @@ namespace Quorvel::LaidOutText {
 // painters and fonts with lines through or under them go to drawText.
 void draw(QPainter& painter, const QRectF& rect, int flags, const QString& text);
 
+// The height `text` takes in `font` (a font as made, not one bound to a paint
+// device) laid out with `flags` in a box `width` wide, as
+// QFontMetricsF(font).boundingRect(QRectF(0, 0, width, tall), flags, text)
+// measures it.
+double boxHeight(const QFont& font, double width, int flags, const QString& text);
+
 // As QPainter::drawText(baseline, text): the baseline's left end at `baseline`.
 void draw(QPainter& painter, const QPointF& baseline, const QString& text);
 // The advance of `text` in the painter's font, as
 // QFontMetricsF(painter.font()).horizontalAdvance(text) gives it.
 double advance(QPainter& painter, const QString& text);
+// The advance of `text` in `font` (a font as made, not one bound to a
+// paint device), as QFontMetricsF(font).horizontalAdvance(text) gives it.
+double advance(const QFont& font, const QString& text);
+// `text` cut to `width` in the painter's font, as
+// QFontMetricsF(painter.font()).elidedText(text, mode, width) cuts it.
+QString elided(QPainter& painter, const QString& text, Qt::TextElideMode mode, double width);
 
 // `text` in `font` wrapped in lines `width` points wide (`wrap` says where
 // lines may break), each `spacing` below the one before: its height, and

@@ -34,7 +34,7 @@ QFont pillFont() {
 }
 
 double textWidth(const QFont& font, const QString& text) {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return LaidOutText::advance(font, text);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "Quorvel/Design/Tokens/LaidOutText.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/ShapingCount.h"
 
@@ -218,6 +220,39 @@ TEST(LaidOutText, SpacedTextDrawsAsAFreshLayoutDoes) {
     }
 }
 
+// Widths, cut texts and wrapped heights kept for the next paint are the
+// ones QFontMetricsF gives, for every text and font asked in turn.
+TEST(LaidOutText, MeasuresAsFontMetricsDo) {
+    const QString long_ = QStringLiteral("Claude Code weekly limit · resets Thursday at 09:00");
+    const QFont fonts[] = {Fonts::system(11, Fonts::Weight::semibold), Fonts::system(12),
+                           Fonts::system(10, Fonts::Weight::bold, Fonts::Design::standard, 0.8)};
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        for (const QFont& font : fonts) {
+            const QFontMetricsF fm(font);
+            for (const QString& text : {QStringLiteral("Edit"), QStringLiteral("To-Dos"), long_, QString()}) {
+                EXPECT_EQ(LaidOutText::advance(font, text), fm.horizontalAdvance(text)) << text.toStdString();
+                for (const double width : {40.0, 120.5, 600.0}) {
+                    EXPECT_EQ(
+                        LaidOutText::boxHeight(font, width, Qt::TextWordWrap | Qt::AlignLeft, text),
+                        fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text)
+                            .height())
+                        << text.toStdString() << " at " << width;
+                }
+            }
+            for (const double ratio : {1.0, 2.0}) {
+                QImage image(QSize(8, 8) * int(ratio), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                QPainter p(&image);
+                p.setFont(font);
+                for (const double width : {30.0, 90.0, 400.0}) {
+                    EXPECT_EQ(LaidOutText::elided(p, long_, Qt::ElideRight, width),
+                              QFontMetricsF(p.font()).elidedText(long_, Qt::ElideRight, width));
+                }
+            }
+        }
+    }
+}
+
 namespace LaidOutTextTest {
 class LaidOutTextRepaints : public MotionFixture {};
 } // namespace LaidOutTextTest
@@ -243,8 +278,17 @@ TEST_F(LaidOutTextRepaints, UnchangedViewsShapeTheirTextOnce) {
                       Fonts::system(13.5), Qt::white, 6);
     spaced.resize(200, 80);
 
-    const std::pair<const char*, QWidget*> views[] = {
-        {"EmptyState", &empty}, {"StateHero", &hero}, {"SpacedText", &spaced}};
+    WidgetCard card(QuorvelKit::ToolID::todos, QStringLiteral("This test's card with a long title"),
+                    QStringLiteral("3 left"), {}, nullptr);
+    card.resize(150, 90);
+    ChipPicker picker({{"a", "This test"}, {"b", "Week"}, {"c", "Month"}}, "b", Qt::green, {});
+    picker.resize(picker.sizeHint());
+    ChipButton chip(QStringLiteral("This test's chip, cut short"), Symbol("plus"), false, Qt::white, {});
+    chip.resize(90, 24);
+
+    const std::pair<const char*, QWidget*> views[] = {{"EmptyState", &empty},  {"StateHero", &hero},
+                                                      {"SpacedText", &spaced}, {"WidgetCard", &card},
+                                                      {"ChipPicker", &picker}, {"ChipButton", &chip}};
     for (const auto& [name, w] : views) {
         // Shown and settled (entrances done), as in the open panel.
         const std::uint64_t before = QuorvelTest::shapingCalls();
@@ -257,6 +301,14 @@ TEST_F(LaidOutTextRepaints, UnchangedViewsShapeTheirTextOnce) {
         EXPECT_GT(inked(paintedAt(1, w->size(), [&](QPainter& p) { w->render(&p); })), 200)
             << name << " paints its text";
     }
+    // Sizes asked for on every paint of what holds the button.
+    AccentButton accent(QStringLiteral("Grant this test access"), std::nullopt, Qt::cyan, [] {});
+    const QSize size = accent.sizeHint();
+    const std::uint64_t before = QuorvelTest::shapingCalls();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(accent.sizeHint(), size);
+    EXPECT_EQ(QuorvelTest::shapingCalls() - before, 0u) << "the button's title measured again";
+
     // A new width is a new layout, then kept again.
     spaced.resize(140, 120);
     const auto calls = shapingPerPaint(spaced, 3);
