@@ -1,4 +1,5 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -84,12 +85,13 @@ void drawTabular(QPainter& painter, const QPointF& origin, const QString& text) 
     const double cell = digitCell(fm);
     double x = origin.x();
     // Runs of non-digits are drawn whole so that their kerning and any
-    // emoji or combining marks survive.
+    // emoji or combining marks survive. Digits and runs come from kept
+    // layouts: figures are redrawn on every frame while they count.
     int i = 0;
     while (i < text.size()) {
         if (isDigit(text[i])) {
             const double w = fm.horizontalAdvance(text[i]);
-            painter.drawText(QPointF(x + (cell - w) / 2, origin.y()), QString(text[i]));
+            LaidOutText::draw(painter, QPointF(x + (cell - w) / 2, origin.y()), QString(text[i]));
             x += cell;
             ++i;
             continue;
@@ -98,8 +100,8 @@ void drawTabular(QPainter& painter, const QPointF& origin, const QString& text) 
         while (j < text.size() && !isDigit(text[j]))
             ++j;
         const QString run = text.mid(i, j - i);
-        painter.drawText(QPointF(x, origin.y()), run);
-        x += fm.horizontalAdvance(run);
+        LaidOutText::draw(painter, QPointF(x, origin.y()), run);
+        x += LaidOutText::advance(painter, run);
         i = j;
     }
 }

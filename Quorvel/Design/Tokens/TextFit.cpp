@@ -1,6 +1,7 @@
 #include "Quorvel/Design/Tokens/TextFit.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,7 +14,9 @@ Line line(QFont font, const QString& text, double width, double minScale, bool t
     auto measure = [&](const QFont& f, const QString& t) {
         return tabular ? Fonts::tabularWidth(f, t) : QFontMetricsF(f).horizontalAdvance(t);
     };
-    const double natural = measure(font, text);
+    // Most lines fit as they are, and are fitted again on every paint: their
+    // natural width is kept.
+    const double natural = tabular ? Fonts::tabularWidth(font, text) : LaidOutText::advance(font, text);
     if (natural <= width || natural <= 0) return {font, text};
     const double size = font.pointSizeF();
     const double smallest = size * std::clamp(minScale, 0.1, 1.0);
@@ -33,9 +36,8 @@ Line line(QFont font, const QString& text, double width, double minScale, bool t
 
 double wrappedHeight(const QFont& font, double width, const QString& text) {
     if (text.isEmpty()) return 0;
-    return QFontMetricsF(font)
-        .boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text)
-        .height();
+    // Kept per text, font and width: asked for on every paint.
+    return LaidOutText::boxHeight(font, std::max(width, 1.0), Qt::TextWordWrap | Qt::AlignLeft, text);
 }
 
 double drawWrapped(QPainter& p, const QRectF& rect, const QFont& font, const QColor& color,
@@ -44,7 +46,8 @@ double drawWrapped(QPainter& p, const QRectF& rect, const QFont& font, const QCo
     p.save();
     p.setFont(font);
     p.setPen(color);
-    p.drawText(QRectF(rect.left(), rect.top(), rect.width(), h + 1), Qt::TextWordWrap | Qt::AlignLeft, text);
+    LaidOutText::draw(p, QRectF(rect.left(), rect.top(), rect.width(), h + 1),
+                      Qt::TextWordWrap | Qt::AlignLeft, text);
     p.restore();
     return h;
 }

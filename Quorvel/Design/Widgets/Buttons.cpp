@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
@@ -12,8 +13,9 @@
 namespace Quorvel {
 
 namespace {
+// Kept per text: sizes and chip places are asked for on every paint.
 double textWidth(const QFont& f, const QString& s) {
-    return QFontMetricsF(f).horizontalAdvance(s);
+    return LaidOutText::advance(f, s);
 }
 double textHeight(const QFont& f) {
     return QFontMetricsF(f).height();
@@ -105,7 +107,7 @@ void AccentButton::paint(QPainter& p) {
     p.setPen(style_.label);
     QRectF title = titleRect();
     title.setWidth(title.width() + 1);
-    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, title_);
+    LaidOutText::draw(p, title, Qt::AlignLeft | Qt::AlignVCenter, title_);
 }
 
 // MARK: IconButton
@@ -201,9 +203,8 @@ void ChipButton::paint(QPainter& p) {
     }
     p.setFont(chipTitleFont());
     p.setPen(fg);
-    const QFontMetricsF fm(p.font());
-    p.drawText(QRectF(x, 0, width() - x - 9 + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(title_, Qt::ElideRight, width() - x - 9 + 1));
+    LaidOutText::draw(p, QRectF(x, 0, width() - x - 9 + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      LaidOutText::elided(p, title_, Qt::ElideRight, width() - x - 9 + 1));
 }
 
 // MARK: ChipPicker
@@ -310,7 +311,7 @@ void ChipPicker::paint(QPainter& p) {
     p.setFont(pickerFont());
     for (int i = 0; i < int(options_.size()); ++i) {
         p.setPen(textColor(i));
-        p.drawText(chipRect(i), Qt::AlignCenter, options_[size_t(i)].text);
+        LaidOutText::draw(p, chipRect(i), Qt::AlignCenter, options_[size_t(i)].text);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QFontMetricsF>
@@ -106,11 +107,11 @@ void EmptyState::paint(QPainter& p) {
 
     p.setFont(titleFont());
     p.setPen(Palette::text());
-    p.drawText(l.title, Qt::AlignHCenter | Qt::AlignVCenter, title_);
+    LaidOutText::draw(p, l.title, Qt::AlignHCenter | Qt::AlignVCenter, title_);
     if (l.message) {
         p.setFont(messageFont());
         p.setPen(Palette::secondary());
-        p.drawText(*l.message, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, *message_);
+        LaidOutText::draw(p, *l.message, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, *message_);
     }
 }
 

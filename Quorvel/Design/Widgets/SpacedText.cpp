@@ -9,30 +9,13 @@
 
 namespace Quorvel {
 
-double layOutSpaced(QTextLayout& layout, double width, double spacing, QTextOption::WrapMode wrap,
-                    std::vector<double>* tops) {
-    QTextOption option;
-    option.setWrapMode(wrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(0.0, width));
-        line.setPosition(QPointF(0, y));
-        if (tops) tops->push_back(y);
-        y += line.height() + spacing;
-        ++lines;
-    }
-    layout.endLayout();
-    return lines ? y - spacing : 0;
-}
-
 namespace {
 
 // The text breaks between words, or inside one too long for a line.
+constexpr QTextOption::WrapMode kWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
 double layOut(QTextLayout& layout, double width, double spacing, std::vector<double>* tops = nullptr) {
-    return layOutSpaced(layout, width, spacing, QTextOption::WrapAtWordBoundaryOrAnywhere, tops);
+    return layOutSpaced(layout, width, spacing, kWrap, tops);
 }
 
 } // namespace
@@ -63,8 +46,7 @@ std::vector<double> SpacedText::lineTops(double width) const {
 }
 
 int SpacedText::heightForWidth(int width) const {
-    QTextLayout layout(text_, font_);
-    return int(std::ceil(layOut(layout, width, lineSpacing_)));
+    return int(std::ceil(LaidOutText::spacedHeight(font_, text_, width, lineSpacing_, kWrap)));
 }
 
 QSize SpacedText::sizeHint() const {
@@ -75,9 +57,9 @@ QSize SpacedText::sizeHint() const {
 void SpacedText::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(color_);
-    QTextLayout layout(text_, font_);
-    layOut(layout, width(), lineSpacing_);
-    layout.draw(&p, QPointF(0, 0));
+    // Laid out once for a text and width: the placeholder is painted on
+    // every frame of the editor's animations.
+    LaidOutText::drawSpaced(p, QPointF(0, 0), font_, text_, width(), lineSpacing_, kWrap);
 }
 
 } // namespace Quorvel

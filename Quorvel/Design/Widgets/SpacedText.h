@@ -2,6 +2,8 @@
 // Plain text wrapped at the widget's width with extra points between its
 // lines, which a label cannot do. Never rich text; takes no clicks, so
 // what lies under it (a text editor under its placeholder) gets them.
+#include "Quorvel/Design/Tokens/LaidOutText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -10,15 +12,7 @@
 
 #include <vector>
 
-class QTextLayout;
-
 namespace Quorvel {
-
-// Lays `layout`'s text out in lines `width` points wide (none narrower than
-// zero), each `spacing` below the one before, noting each line's top in
-// `tops` when given; returns the height taken.
-double layOutSpaced(QTextLayout& layout, double width, double spacing, QTextOption::WrapMode wrap,
-                    std::vector<double>* tops = nullptr);
 
 class SpacedText : public QWidget {
 public:

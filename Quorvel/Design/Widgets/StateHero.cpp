@@ -2,6 +2,7 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
@@ -163,20 +164,14 @@ constexpr double kColumnMax = 340;
 constexpr double kRowSpacing = 7;
 constexpr double kMessageLineSpacing = 2;
 
-// Breaks only between words.
-double layOutWrapped(QTextLayout& layout, double width, double lineSpacing) {
-    return layOutSpaced(layout, width, lineSpacing, QTextOption::WordWrap);
-}
-
+// Breaks only between words. Laid out once for a text and width: the
+// layout is asked for on every paint, and the rows rise into place over many.
 double wrappedHeight(const QFont& font, const QString& text, double width, double lineSpacing) {
-    QTextLayout layout(text, font);
-    return layOutWrapped(layout, width, lineSpacing);
+    return LaidOutText::spacedHeight(font, text, width, lineSpacing, QTextOption::WordWrap);
 }
 
 void drawWrapped(QPainter& p, const QFont& font, const QString& text, const QRectF& r, double lineSpacing) {
-    QTextLayout layout(text, font);
-    layOutWrapped(layout, r.width(), lineSpacing);
-    layout.draw(&p, r.topLeft());
+    LaidOutText::drawSpaced(p, r.topLeft(), font, text, r.width(), lineSpacing, QTextOption::WordWrap);
 }
 } // namespace
 
@@ -305,7 +300,7 @@ void StateHero::paint(QPainter& p) {
         stage(1, [&] {
             p.setFont(eyebrowFont());
             p.setPen(c_.accent);
-            p.drawText(*l.eyebrow, Qt::AlignLeft | Qt::AlignVCenter, *eyebrowText());
+            LaidOutText::draw(p, *l.eyebrow, Qt::AlignLeft | Qt::AlignVCenter, *eyebrowText());
         });
     }
     stage(1, [&] {
@@ -326,7 +321,8 @@ void StateHero::paint(QPainter& p) {
                         Palette::tertiary());
             p.setFont(footnoteFont());
             p.setPen(Palette::tertiary());
-            p.drawText(l.footnote->adjusted(s + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, *c_.footnote);
+            LaidOutText::draw(p, l.footnote->adjusted(s + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              *c_.footnote);
         });
     }
 }

@@ -2,6 +2,7 @@
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -77,20 +78,20 @@ void WidgetCard::paint(QPainter& p) {
 
     const QFont tf = trailingFont();
     double trailingWidth = 0;
-    if (trailing_) trailingWidth = QFontMetricsF(tf).horizontalAdvance(*trailing_);
+    if (trailing_) trailingWidth = LaidOutText::advance(tf, *trailing_);
     const double titleRight = header.right() - (trailing_ ? trailingWidth + 4 : 0);
 
     p.setFont(titleFont());
     p.setPen(Palette::secondary());
-    const QFontMetricsF fm(p.font());
-    const QString title = fm.elidedText(headerTitle(), Qt::ElideRight, std::max(0.0, titleRight - x));
-    p.drawText(QRectF(x, header.top(), titleRight - x, h), Qt::AlignLeft | Qt::AlignVCenter, title);
+    const QString title =
+        LaidOutText::elided(p, headerTitle(), Qt::ElideRight, std::max(0.0, titleRight - x));
+    LaidOutText::draw(p, QRectF(x, header.top(), titleRight - x, h), Qt::AlignLeft | Qt::AlignVCenter, title);
 
     if (trailing_) {
         p.setFont(tf);
         p.setPen(Palette::tertiary());
-        p.drawText(QRectF(header.right() - trailingWidth, header.top(), trailingWidth, h),
-                   Qt::AlignRight | Qt::AlignVCenter, *trailing_);
+        LaidOutText::draw(p, QRectF(header.right() - trailingWidth, header.top(), trailingWidth, h),
+                          Qt::AlignRight | Qt::AlignVCenter, *trailing_);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Shell/Panel/StatusReadout.h"
@@ -33,7 +34,7 @@ QFont pillFont() {
 }
 
 double textWidth(const QFont& font, const QString& text) {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return LaidOutText::advance(font, text);
 }
 
 } // namespace
@@ -103,8 +104,8 @@ void HeaderTitle::paintEvent(QPaintEvent*) {
         Icons::draw(p, symbol, glyphBox, kGlyphSize, accent);
         p.setFont(titleFont());
         p.setPen(Palette::text());
-        p.drawText(QRectF(titleX, 0, width() - titleX, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleOf(tool));
+        LaidOutText::draw(p, QRectF(titleX, 0, width() - titleX, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          titleOf(tool));
     };
     if (previous_) drawTool(*previous_, 1 - t);
     drawTool(tool_, previous_ ? t : 1);
@@ -127,7 +128,7 @@ void HeaderTitle::paintEvent(QPaintEvent*) {
         p.fillPath(path, Theme::accent(tool_));
         p.setFont(pillFont());
         p.setPen(QColor::fromRgbF(0, 0, 0, 0.88f));
-        p.drawText(capsule, Qt::AlignCenter, pillText_);
+        LaidOutText::draw(p, capsule, Qt::AlignCenter, pillText_);
         p.restore();
     }
 }

@@ -4,6 +4,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -74,7 +75,8 @@ QString HomeEditButton::text() const {
 
 QSize HomeEditButton::sizeHint() const {
     const QFontMetricsF m(editFont());
-    const double w = 8 + kEditGlyph * 1.3 + 4 + m.horizontalAdvance(text()) + 8;
+    // Asked for on every paint of Home (its date line is placed by it).
+    const double w = 8 + kEditGlyph * 1.3 + 4 + LaidOutText::advance(editFont(), text()) + 8;
     return {int(std::ceil(w)), int(std::ceil(m.height() + 8))};
 }
 
@@ -88,8 +90,8 @@ void HomeEditButton::paint(QPainter& p) {
     Icons::draw(p, editing_ ? Symbol("checkmark") : Symbol("slider.horizontal.3"), glyph, kEditGlyph, label);
     p.setFont(editFont());
     p.setPen(label);
-    p.drawText(QRectF(glyph.right() + 4, 0, r.width() - glyph.right() - 4, r.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, text());
+    LaidOutText::draw(p, QRectF(glyph.right() + 4, 0, r.width() - glyph.right() - 4, r.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // MARK: WidgetPickerRow
@@ -361,7 +363,7 @@ void HomeTool::paintEvent(QPaintEvent*) {
     p.setFont(Fonts::system(11, Fonts::Weight::medium));
     p.setPen(Theme::white(0.6));
     const QRectF header(0, 0, edit_->x() - 8, edit_->sizeHint().height());
-    p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, date_);
+    LaidOutText::draw(p, header, Qt::AlignLeft | Qt::AlignVCenter, date_);
 }
 
 } // namespace Quorvel
