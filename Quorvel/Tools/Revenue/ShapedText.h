@@ -1,17 +1,13 @@
 #pragma once
-// One line of text shaped once and drawn many times: shaping is most of
-// what drawing a short text costs, and Revenue's words are drawn again on
-// every frame the panel or a chart moves around them. The shaped pieces
-// are placed exactly where QPainter::drawText (one line in a rectangle,
-// left or right) or Fonts::drawTabular (digits in equal cells) would draw
-// the text.
+// One line of Revenue's words, placed once and drawn many times: as
+// QPainter::drawText draws one line in a rectangle, or Fonts::drawTabular
+// draws figures in equal cells, from layouts kept since the first paint
+// (the words are drawn again on every frame the panel or a chart moves
+// around them).
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
-#include <QStaticText>
 #include <QString>
-
-#include <vector>
 
 class QPainter;
 
@@ -23,19 +19,14 @@ public:
     ShapedText(const QFont& font, const QRectF& rect, Qt::Alignment align, const QString& text, bool tabular);
     // Draws the text in the painter's pen (the painter takes the font).
     void paint(QPainter& painter) const;
-    bool isEmpty() const { return pieces_.empty() && text_.isEmpty(); }
+    bool isEmpty() const { return text_.isEmpty(); }
 
 private:
-    struct Piece {
-        QPointF at; // top-left corner
-        QStaticText text;
-    };
     QFont font_;
-    std::vector<Piece> pieces_;
-    // A plain line centred across the rectangle is drawn as it is.
     QRectF rect_;
-    int flags_ = 0;
+    Qt::Alignment align_;
     QString text_;
+    bool tabular_ = false;
 };
 
 } // namespace Quorvel
