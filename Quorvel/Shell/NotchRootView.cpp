@@ -234,63 +234,79 @@ QColor NotchRootView::glowColor() const {
     return c;
 }
 
-const QImage& NotchRootView::glowImage(const QColor& color) {
+void NotchRootView::prepareGlow() {
     const QuorvelKit::Size panel = state_.panel();
     const QSize size(std::max(1, int(std::ceil(panel.width))), std::max(1, int(std::ceil(panel.height))));
     const qreal ratio = devicePixelRatioF();
-    if (glowProfile_.size() != size * ratio) {
-        glowProfile_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        glowProfile_.setDevicePixelRatio(ratio);
-        glowProfile_.fill(Qt::transparent);
-        QPainter p(&glowProfile_);
-        // From the bottom middle: full at 4 points, gone at 0.55 of the
-        // panel's width.
-        const QPointF centre(size.width() / 2.0, size.height());
-        QRadialGradient gradient(centre, std::max(panel.width * 0.55, 5.0), centre, 4);
-        gradient.setColorAt(0, Qt::white);
-        gradient.setColorAt(1, QColor(255, 255, 255, 0));
-        p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), gradient);
-        p.end();
-        // Its coverage alone, a byte a pixel, is what each tint reads.
-        glowCoverage_.resize(size_t(glowProfile_.width()) * size_t(glowProfile_.height()));
-        for (int y = 0; y < glowProfile_.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(glowProfile_.constScanLine(y));
-            for (int x = 0; x < glowProfile_.width(); ++x)
-                glowCoverage_[size_t(y) * size_t(glowProfile_.width()) + size_t(x)] = uchar(qAlpha(line[x]));
+    if (glowProfile_.size() == size * ratio && glowImage_.size() == glowProfile_.size()) return;
+    glowProfile_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    glowProfile_.setDevicePixelRatio(ratio);
+    glowProfile_.fill(Qt::transparent);
+    QPainter p(&glowProfile_);
+    // From the bottom middle: full at 4 points, gone at 0.55 of the
+    // panel's width.
+    const QPointF centre(size.width() / 2.0, size.height());
+    QRadialGradient gradient(centre, std::max(panel.width * 0.55, 5.0), centre, 4);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), gradient);
+    p.end();
+    // Its coverage alone, a byte a pixel, is what each tint reads.
+    const int w = glowProfile_.width(), h = glowProfile_.height();
+    glowCoverage_.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(glowProfile_.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            glowCoverage_[size_t(y) * size_t(w) + size_t(x)] = uchar(qAlpha(line[x]));
+    }
+    glowImage_ = QImage(glowProfile_.size(), QImage::Format_ARGB32_Premultiplied);
+    glowImage_.setDevicePixelRatio(ratio);
+    glowOverBlack_ = QImage(glowProfile_.size(), QImage::Format_RGB32);
+    glowOverBlack_.setDevicePixelRatio(ratio);
+    glowImageBase_.reset();
+    glowOverBlackBase_.reset();
+}
+
+void NotchRootView::tintGlow(QRgb base, const QRect& area, bool tinted, bool overBlack) {
+    // Each pixel is the colour scaled by the profile's coverage, looked up
+    // from a table of the 256 coverages.
+    std::array<QRgb, 256> tint;
+    for (uint a = 0; a < 256; ++a)
+        tint[a] = byteMul(base, a);
+    const QRect r = area & glowProfile_.rect();
+    const size_t w = size_t(glowProfile_.width());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* coverage = glowCoverage_.data() + size_t(y) * w;
+        auto* toTinted = reinterpret_cast<QRgb*>(glowImage_.scanLine(y));
+        auto* toOverBlack = reinterpret_cast<QRgb*>(glowOverBlack_.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb t = tint[coverage[x]];
+            if (tinted) toTinted[x] = t;
+            if (overBlack) toOverBlack[x] = t | 0xFF000000u;
         }
-        glowImageBase_.reset();
     }
-    if (glowImage_.size() != glowProfile_.size()) {
-        glowImage_ = QImage(glowProfile_.size(), QImage::Format_ARGB32_Premultiplied);
-        glowImage_.setDevicePixelRatio(ratio);
-        glowOverBlack_ = QImage(glowProfile_.size(), QImage::Format_RGB32);
-        glowOverBlack_.setDevicePixelRatio(ratio);
-        glowImageBase_.reset();
-    }
+}
+
+const QImage& NotchRootView::glowImage(const QColor& color) {
+    prepareGlow();
     // The colour as it is stored: frames of the glide whose colour rounds
     // to the same premultiplied pixel keep the tint they have.
     const QRgb base = glowBase(color);
     if (!glowImageBase_ || *glowImageBase_ != base) {
-        // Tinted in place, once a frame while the colour glides: each
-        // pixel is the colour scaled by the profile's coverage, looked up
-        // from a table of the 256 coverages.
-        std::array<QRgb, 256> tint;
-        for (uint a = 0; a < 256; ++a)
-            tint[a] = byteMul(base, a);
-        const int w = glowProfile_.width(), h = glowProfile_.height();
-        for (int y = 0; y < h; ++y) {
-            const uchar* coverage = glowCoverage_.data() + size_t(y) * size_t(w);
-            auto* tinted = reinterpret_cast<QRgb*>(glowImage_.scanLine(y));
-            auto* overBlack = reinterpret_cast<QRgb*>(glowOverBlack_.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const QRgb t = tint[coverage[x]];
-                tinted[x] = t;
-                overBlack[x] = t | 0xFF000000u;
-            }
-        }
+        tintGlow(base, glowProfile_.rect(), true, false);
         glowImageBase_ = base;
     }
     return glowImage_;
+}
+
+const QImage& NotchRootView::glowOverBlack(const QColor& color) {
+    prepareGlow();
+    const QRgb base = glowBase(color);
+    if (!glowOverBlackBase_ || *glowOverBlackBase_ != base) {
+        tintGlow(base, glowProfile_.rect(), false, true);
+        glowOverBlackBase_ = base;
+    }
+    return glowOverBlack_;
 }
 
 void NotchRootView::flashChanged() {
@@ -463,40 +479,62 @@ void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainter
         paintOutline(q, path, key.open);
     });
     const QRegion interior = bodyInterior();
-    const QImage& tinted = glowImage(glowNow());
-    const auto [imageRect, target] = glowPlace(body, tinted);
-    // The edge, a few rectangles around the interior, each copied from the
-    // picture and its part of the glow laid over it. (Clipped to the
-    // region instead, the painter walked the whole body's rows.)
-    for (const QRect& r : QRegion(area).subtracted(interior)) {
-        p.setOpacity(1);
-        p.drawImage(QRectF(r), bare,
-                    QRectF(QPointF(r.topLeft() - area.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-        const QRectF lit = QRectF(r).intersected(target);
-        if (lit.isEmpty() || key.open <= 0.001) continue;
-        p.setOpacity(key.open);
-        p.drawImage(lit, tinted, QRectF((lit.topLeft() - imageRect.topLeft()) * ratio, lit.size() * ratio));
-    }
-    p.setOpacity(1);
-
+    const QColor glow = glowNow();
+    prepareGlow();
+    const auto [imageRect, target] = glowPlace(body, glowImage_);
+    const QPointF origin = imageRect.topLeft() * ratio;
     // Inside, the glow over black is opaque: its pixels are copied, where
     // blending them over a black fill cost a pass more over the whole body.
-    const QPointF origin = imageRect.topLeft() * ratio;
+    // That needs the picture to land on whole device pixels.
     const bool onPixels = key.open >= 1 &&
                           origin == QPointF(std::round(origin.x()), std::round(origin.y())) &&
                           ratio == std::round(ratio);
+    const QRegion edge = QRegion(area).subtracted(interior);
+    // The glow's own pixels for a part of the body.
+    auto source = [&](const QRectF& part) {
+        return QRectF((part.topLeft() - imageRect.topLeft()) * ratio, part.size() * ratio);
+    };
+    // Only the tinted pixels the edge (and, off whole pixels, the interior)
+    // blends are tinted for this frame.
+    const QRegion blended = onPixels ? edge : QRegion(area);
+    const QRgb base = glowBase(glow);
+    if (!glowImageBase_ || *glowImageBase_ != base) {
+        for (const QRect& r : blended) {
+            const QRectF lit = QRectF(r).intersected(target);
+            if (!lit.isEmpty()) tintGlow(base, source(lit).toAlignedRect(), true, false);
+        }
+        glowImageBase_.reset(); // tinted in parts only
+    }
+
+    // The edge, a few rectangles around the interior, each copied from the
+    // picture and its part of the glow laid over it. (Clipped to the
+    // region instead, the painter walked the whole body's rows.)
+    for (const QRect& r : edge)
+        p.drawImage(QRectF(r), bare,
+                    QRectF(QPointF(r.topLeft() - area.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    for (const QRect& r : interior) {
+        if (!onPixels) p.fillRect(r, Qt::black);
+    }
+    if (key.open > 0.001) {
+        p.setOpacity(key.open);
+        for (const QRect& r : blended) {
+            const QRectF lit = QRectF(r).intersected(target);
+            if (!lit.isEmpty()) p.drawImage(lit, glowImage_, source(lit));
+        }
+        p.setOpacity(1);
+    }
+    if (!onPixels) return;
+
+    const QImage& overBlack = glowOverBlack(glow);
     // The whole pixels the glow covers.
     const QPoint from(int(std::ceil(target.left())), int(std::ceil(target.top())));
     const QPoint to(int(std::floor(target.right())), int(std::floor(target.bottom())));
-    const QRect glowArea = onPixels ? QRect(from, QSize(to.x() - from.x(), to.y() - from.y())) : QRect();
+    const QRect glowArea(from, QSize(to.x() - from.x(), to.y() - from.y()));
     for (const QRect& r : interior) {
         const QRect copied = r & glowArea;
         for (const QRect& black : QRegion(r).subtracted(copied))
             p.fillRect(black, Qt::black);
-        if (copied.isEmpty()) continue;
-        p.drawImage(
-            QRectF(copied), glowOverBlack_,
-            QRectF((QPointF(copied.topLeft()) - imageRect.topLeft()) * ratio, QSizeF(copied.size()) * ratio));
+        if (!copied.isEmpty()) p.drawImage(QRectF(copied), overBlack, source(QRectF(copied)));
     }
 }
 

@@ -88,7 +88,15 @@ private:
     QColor glowNow() const;
     // The colour as a premultiplied pixel.
     static QRgb glowBase(const QColor& color);
+    // The glow's shape for the panel's size, and room for its tints.
+    void prepareGlow();
+    // Tints `area` (the picture's pixels) of the tinted glow and/or of the
+    // glow over black for the premultiplied colour `base`.
+    void tintGlow(QRgb base, const QRect& area, bool tinted, bool overBlack);
+    // The glow tinted for `color`, whole.
     const QImage& glowImage(const QColor& color);
+    // The glow over black for `color`, whole and opaque.
+    const QImage& glowOverBlack(const QColor& color);
     // The pixels of the body that its antialiased outline cannot touch.
     QRegion bodyInterior() const;
     // The black body, the glow and the outline; only black and the glow
@@ -148,6 +156,7 @@ private:
     // instead of blending it over a black fill.
     QImage glowOverBlack_;
     std::optional<QRgb> glowImageBase_;
+    std::optional<QRgb> glowOverBlackBase_;
 
     QPointer<QWidget> content_;
     Content contentKind_ = Content::bare;
