@@ -49,6 +49,9 @@ public:
     double gaugeRing(int index) const { return gaugeRings_[std::size_t(index)].value(); }
     const RollingText& cpuFigure() const { return cpuFigure_; }
     const RollingText& batteryFigure() const { return batteryFigure_; }
+    // How many times the charts' neon glow was blurred or coloured (for
+    // tests): a draw-in shows the glow kept for the whole chart.
+    int chartGlowRenders() const { return cpuChartGlow_.renders() + networkChartGlow_.renders(); }
 
 protected:
     void showEvent(QShowEvent*) override;

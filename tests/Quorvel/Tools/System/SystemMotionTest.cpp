@@ -285,3 +285,33 @@ TEST_F(SystemMotion, AReadingsMotionRepaintsOnlyWhatMoves) {
         tool.reset();
     }
 }
+
+// Under the neon look the charts glow. A draw-in shows the glow of the
+// whole chart up to the lines' tip, so its frames blur nothing: a chart
+// whose readings did not change since it was last drawn keeps its blur, and
+// one new reading blurs each chart once, not once a frame.
+TEST_F(SystemMotion, AChartDrawInDoesNotBlurItsGlowOnEveryFrame) {
+    LookGuard guard(ThemeStyle::neon);
+    auto& t = showTool();
+    for (int i = 0; i < 10; ++i)
+        sample(200 + (i * 137) % 600);
+    frames_->run(2.0);
+    (void)t.grab(); // drawn at rest once
+    for (bool newReading : {false, true}) {
+        t.hide();
+        t.show();
+        if (newReading) sample(650);
+        const int before = t.chartGlowRenders();
+        int frames = 0;
+        // Each frame drawn whole, as a transition's picture of the tool is.
+        for (; frames < 120 && t.chartDrawn() < 1; ++frames) {
+            frames_->advance(1.0 / 60);
+            (void)t.grab();
+        }
+        (void)t.grab();
+        EXPECT_GT(frames, 30) << "the draw-in takes its 0.8 s";
+        EXPECT_LE(t.chartGlowRenders() - before, newReading ? 2 : 0)
+            << (newReading ? "a new reading blurs each chart once" : "the same readings keep their blur");
+    }
+    tool.reset();
+}
