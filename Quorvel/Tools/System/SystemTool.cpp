@@ -48,15 +48,36 @@ int ringSpan(double value) {
     return f > 0 ? int(std::round(f * 360 * 16)) : -1;
 }
 
-void ring(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
+void ringTrack(QPainter& p, const QRectF& r, double lineWidth) {
     const QRectF inner = r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Palette::track(), lineWidth, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(inner);
+}
+
+void ringArc(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
     if (const int span = ringSpan(value); span >= 0) {
+        const QRectF inner = r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+        p.setBrush(Qt::NoBrush);
         p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(inner, 90 * 16, -span);
     }
+}
+
+void ring(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
+    ringTrack(p, r, lineWidth);
+    ringArc(p, r, value, color, lineWidth);
+}
+
+// Whether `p` draws `r` on whole device pixels, at a pixel ratio of its own
+// scale: a picture kept at that ratio then lands on the very same pixels.
+bool onWholePixels(const QPainter& p, const QRectF& r) {
+    const QTransform to = p.deviceTransform();
+    const double ratio = to.m11();
+    const QRectF d = to.mapRect(r);
+    const auto whole = [](double v) { return v == std::round(v); };
+    return to.type() <= QTransform::TxScale && ratio > 0 && to.m22() == ratio && whole(d.left()) &&
+           whole(d.top()) && whole(d.width()) && whole(d.height());
 }
 
 // A card of the tool: background and padding, content painted by `body`.
@@ -184,6 +205,8 @@ void lineChart(QPainter& p, const QRectF& r, const Series& series, double ceilin
     draw(p, drawn);
 }
 
+constexpr double kGaugeLineWidth = 6;
+
 // Where a gauge card (content `r`) draws its ring, its text column and its
 // rolling figure; painting and the repaints of one gauge's motion share them.
 QRectF gaugeRingRect(const QRectF& r) {
@@ -240,6 +263,36 @@ std::vector<double> orFallback(const std::vector<double>& history, double last) 
 }
 
 } // namespace
+
+// The track under a gauge's arc stands still while the ring fills in (and
+// while a transition draws the card again on each frame): it is stroked
+// once for its size, colour and pixel ratio and kept as a picture.
+void SystemTool::paintRingTrack(QPainter& p, const QRectF& ringRect, std::size_t index) {
+    // The stroke's antialiasing may reach a pixel past the ring's box.
+    const QRectF box = ringRect.adjusted(-1, -1, 1, 1);
+    if (!onWholePixels(p, box)) {
+        ringTrack(p, ringRect, kGaugeLineWidth);
+        return;
+    }
+    const double ratio = p.deviceTransform().m11();
+    KeptTrack& kept = ringTracks_[index];
+    const QRgb color = Palette::track().rgba();
+    if (kept.picture.isNull() || kept.size != box.size() || kept.color != color || kept.ratio != ratio) {
+        kept.picture =
+            QImage(QSize(int(std::lround(box.width() * ratio)), int(std::lround(box.height() * ratio))),
+                   QImage::Format_ARGB32_Premultiplied);
+        kept.picture.setDevicePixelRatio(ratio);
+        kept.picture.fill(Qt::transparent);
+        QPainter tp(&kept.picture);
+        tp.setRenderHint(QPainter::Antialiasing);
+        ringTrack(tp, ringRect.translated(-box.topLeft()), kGaugeLineWidth);
+        kept.size = box.size();
+        kept.color = color;
+        kept.ratio = ratio;
+        ++ringTrackDrawings_;
+    }
+    p.drawImage(box.topLeft(), kept.picture);
+}
 
 std::vector<QPointF> SystemTool::chartPoints(const std::vector<double>& values, double ceiling, double w,
                                              double h) {
@@ -315,7 +368,8 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                 const QColor c = colorOf();
                 const QRectF ringRect = gaugeRingRect(r);
                 if (shows(ringRect)) {
-                    ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
+                    paintRingTrack(p, ringRect, std::size_t(index));
+                    ringArc(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, kGaugeLineWidth);
                     Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
                 }
                 const QRectF col = gaugeColumn(r);

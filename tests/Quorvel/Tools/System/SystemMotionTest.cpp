@@ -315,3 +315,25 @@ TEST_F(SystemMotion, AChartDrawInDoesNotBlurItsGlowOnEveryFrame) {
     }
     tool.reset();
 }
+
+// The gauge rings fill in as the tool first appears, while its cards'
+// entrances draw each card again on every frame: the rings' tracks stand
+// still, so each is stroked once for its size, colour and pixel ratio.
+TEST_F(SystemMotion, TheRingsFillInOverTracksStrokedOnce) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        auto& t = showTool();
+        int frames = 0;
+        // Each frame drawn whole, as a transition's picture of the tool is.
+        for (; frames < 120 && driver().isTicking(); ++frames) {
+            frames_->advance(1.0 / 60);
+            (void)t.grab();
+        }
+        EXPECT_GT(frames, 30) << "the rings fill in";
+        EXPECT_EQ(t.ringTrackDrawings(), 3) << lookName(look).toStdString();
+        t.resize(600, 260);
+        (void)t.grab();
+        EXPECT_EQ(t.ringTrackDrawings(), 6) << "new sizes stroke them again";
+        tool.reset();
+    }
+}
