@@ -12,6 +12,7 @@
 #include "QuorvelKit/System/SystemReading.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -29,12 +30,31 @@ namespace {
 
 const QColor red = Palette::down();
 
+int elisions = 0;
+
+// `s` cut to `width` in `f`. The cards are drawn again on every frame of an
+// entrance or a glide with the same texts, and cutting a text lays it out,
+// so the last few hundred cuts are kept (all of them forgotten when full).
+QString elided(const QString& s, const QFont& f, double width) {
+    static QHash<QString, QString> kept;
+    QString key = f.key();
+    key += QChar(0x1F);
+    key += QString::number(width, 'g', 17);
+    key += QChar(0x1F);
+    key += s;
+    if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+    if (kept.size() >= 256) kept.clear();
+    ++elisions;
+    const QString cut = QFontMetricsF(f).elidedText(s, Qt::ElideRight, width);
+    kept.insert(key, cut);
+    return cut;
+}
+
 void text(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c,
           int align = Qt::AlignLeft | Qt::AlignVCenter) {
     p.setFont(f);
     p.setPen(c);
-    QFontMetricsF m(f);
-    p.drawText(r, align, m.elidedText(s, Qt::ElideRight, r.width()));
+    p.drawText(r, align, elided(s, f, r.width()));
 }
 
 QFont caps(double size) {
@@ -292,6 +312,10 @@ void SystemTool::paintRingTrack(QPainter& p, const QRectF& ringRect, std::size_t
         ++ringTrackDrawings_;
     }
     p.drawImage(box.topLeft(), kept.picture);
+}
+
+int SystemTool::textCuts() {
+    return elisions;
 }
 
 std::vector<QPointF> SystemTool::chartPoints(const std::vector<double>& values, double ceiling, double w,

@@ -337,3 +337,24 @@ TEST_F(SystemMotion, TheRingsFillInOverTracksStrokedOnce) {
         tool.reset();
     }
 }
+
+// A transition draws the cards again on every frame with the same texts:
+// only a text not drawn before is cut to its width again.
+TEST_F(SystemMotion, DrawingTheSameTextsAgainCutsNoneOfThem) {
+    auto& t = showTool();
+    frames_->run(2.0);
+    (void)t.grab();
+    const int cuts = SystemTool::textCuts();
+    for (int i = 0; i < 5; ++i)
+        (void)t.grab();
+    EXPECT_EQ(SystemTool::textCuts(), cuts);
+    // A new reading changes some of the lines, which are cut once.
+    available->store(*available - 3'000'000);
+    sample(610);
+    frames_->run(2.0);
+    (void)t.grab();
+    EXPECT_GT(SystemTool::textCuts(), cuts);
+    const int after = SystemTool::textCuts();
+    (void)t.grab();
+    EXPECT_EQ(SystemTool::textCuts(), after);
+}
