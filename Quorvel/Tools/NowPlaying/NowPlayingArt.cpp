@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QTransform>
 
 #include <array>
 #include <cmath>
@@ -239,6 +240,46 @@ void VinylArt::showEvent(QShowEvent*) {
 
 void VinylArt::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // The picture is kept in device pixels: a painter that scales by other
+    // than the pixel ratio or lands between pixels draws the art itself.
+    const QTransform to = p.deviceTransform();
+    const double ratio = to.m11();
+    if (to.type() > QTransform::TxScale || ratio <= 0 || to.m22() != ratio ||
+        to.dx() != std::round(to.dx()) || to.dy() != std::round(to.dy())) {
+        paintRecord(p);
+        paintSleeve(p);
+        return;
+    }
+    const int look = int(Theme::current());
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (picture_.size() != pixels || pictureOut_ != out_.value() || pictureRatio_ != ratio ||
+        pictureLook_ != look) {
+        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter art(&picture_);
+        paintRecord(art);
+        // The sleeve, in front: it stands still while the record slides
+        // out from behind it, so it is drawn once for the size and look.
+        if (sleeve_.size() != pixels || pictureRatio_ != ratio || pictureLook_ != look) {
+            sleeve_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            sleeve_.setDevicePixelRatio(ratio);
+            sleeve_.fill(Qt::transparent);
+            QPainter front(&sleeve_);
+            paintSleeve(front);
+            ++sleeveDrawings_;
+        }
+        art.drawImage(QPointF(0, 0), sleeve_);
+        art.end();
+        pictureOut_ = out_.value();
+        pictureRatio_ = ratio;
+        pictureLook_ = look;
+        ++drawings_;
+    }
+    p.drawImage(QPointF(0, 0), picture_);
+}
+
+void VinylArt::paintRecord(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c(width() / 2.0, height() / 2.0);
     const double k = out_.value();
@@ -284,8 +325,11 @@ void VinylArt::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::black);
     p.drawEllipse(QRectF(-3, -3, 6, 6));
     p.restore();
+}
 
-    // The sleeve, in front.
+void VinylArt::paintSleeve(QPainter& p) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(width() / 2.0, height() / 2.0);
     const QRectF sleeve(c.x() - 56 - 18, c.y() - 56, 112, 112);
     softShadow(p, sleeve.translated(6, 0), 14, QColor(0, 0, 0, 128), 10, 0);
     QLinearGradient sg(sleeve.topLeft(), sleeve.bottomRight());

@@ -94,15 +94,32 @@ public:
     explicit VinylArt(QColor accent, QWidget* parent = nullptr);
     double progress() const { return out_.value(); }
     QSize sizeHint() const override { return QSize(150, 150); }
+    // How many times the picture was drawn and how many times its sleeve
+    // was (for tests): the record is drawn again only when it moved, the
+    // sleeve in front of it only for a new size, pixel ratio or look.
+    int drawings() const { return drawings_; }
+    int sleeveDrawings() const { return sleeveDrawings_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:
+    void paintRecord(QPainter& p) const;
+    void paintSleeve(QPainter& p) const;
     QColor accent_;
     SpringValue out_{0};
     bool started_ = false;
+    // The record and sleeve as last drawn, and what for: while the record
+    // waits or once it has slid out, a glide or an entrance around it
+    // repaints this picture.
+    QImage picture_;
+    QImage sleeve_;
+    int sleeveDrawings_ = 0;
+    double pictureOut_ = -1;
+    double pictureRatio_ = 0;
+    int pictureLook_ = -1;
+    int drawings_ = 0;
 };
 
 } // namespace Quorvel

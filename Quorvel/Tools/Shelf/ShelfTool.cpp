@@ -8,7 +8,9 @@
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Foundation/ArmedAction.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -84,6 +86,7 @@ public:
         setAccessibleName(QStringLiteral("Drop files here to add them to the shelf"));
     }
     static constexpr double kRadius = 18;
+    int outlineDrawings() const { return outlineDrawings_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -101,55 +104,128 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(zone, kRadius, kRadius);
         p.fillPath(shape, Theme::withOpacity(accent, t ? 0.13 : mixv(0.02, 0.05)));
-        dashedRoundRect(p, zone, kRadius, Theme::withOpacity(accent, t ? 0.95 : mixv(0.24, 0.5)), t ? 2 : 1.4,
-                        7, 5);
+        // While the zone breathes in, its dashed outline only changes its
+        // tint: it is stroked once in full colour for the size and shown at
+        // the breath's opacity.
+        const bool keeps = !t && keepOutline(p);
+        if (keeps) {
+            p.save();
+            p.setOpacity(mixv(0.24, 0.5));
+            p.drawImage(QPointF(0, 0), outline_);
+            p.restore();
+        } else {
+            dashedRoundRect(p, zone, kRadius, Theme::withOpacity(accent, t ? 0.95 : mixv(0.24, 0.5)),
+                            t ? 2 : 1.4, 7, 5);
+        }
 
-        // Content block: icon (84), title, text, controls; centred as a whole.
-        const QFont titleFont = Fonts::system(15, Fonts::Weight::semibold);
-        const QFont textFont = Fonts::system(12);
-        const QString message =
-            QStringLiteral("A copy is kept, the original stays put. Images, links and text work "
-                           "too. Drag items back out to use them elsewhere.");
-        const double textW = std::min(360.0, width() - 40.0);
-        const QRectF textBox = QFontMetricsF(textFont).boundingRect(
-            QRectF(0, 0, textW, 1000), Qt::AlignHCenter | Qt::TextWordWrap, message);
-        const double controlsH = tool_.emptyControls_ ? tool_.emptyControls_->sizeHint().height() : 24;
-        const double total =
-            84 + 9 + QFontMetricsF(titleFont).height() + 9 + textBox.height() + 9 + 4 + controlsH;
-        double y = (height() - total) / 2;
-        const QPointF c(width() / 2.0, y + 42);
+        const Layout l = layout();
         // Circle, ring, symbol.
         const double circleScale = t ? 1.14 : mixv(0.95, 1.07);
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::withOpacity(accent, t ? 0.3 : 0.12));
-        p.drawEllipse(c, 35 * circleScale, 35 * circleScale);
+        p.drawEllipse(l.centre, 35 * circleScale, 35 * circleScale);
         const double ringScale = t ? 1.3 : mixv(1.0, 1.28);
         p.setPen(QPen(Theme::withOpacity(accent, t ? 0.6 : mixv(0.4, 0.05)), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, 34.5 * ringScale, 34.5 * ringScale);
-        const QRectF glyph(c.x() - 30, c.y() - 30 + (t ? 2 : 0), 60, 60);
-        Icons::draw(p, t ? Symbol("arrow.down.doc.fill") : Symbol("tray.and.arrow.down.fill"), glyph, 28,
-                    accent);
-        y += 84 + 9;
-        p.setFont(titleFont);
-        p.setPen(Palette::text());
-        const double titleH = QFontMetricsF(titleFont).height();
-        p.drawText(QRectF(0, y, width(), titleH), Qt::AlignHCenter | Qt::AlignVCenter,
-                   t ? QStringLiteral("Release to add") : QStringLiteral("Drop files here"));
-        y += titleH + 9;
-        p.setFont(textFont);
-        p.setPen(Palette::secondary());
-        p.drawText(QRectF((width() - textW) / 2, y, textW, textBox.height()),
-                   Qt::AlignHCenter | Qt::TextWordWrap, message);
-        y += textBox.height() + 9 + 4;
+        p.drawEllipse(l.centre, 34.5 * ringScale, 34.5 * ringScale);
+        paintWords(p, l, t);
         if (tool_.emptyControls_) {
             const QSize s = tool_.emptyControls_->sizeHint();
-            tool_.emptyControls_->setGeometry(int((width() - s.width()) / 2), int(y), s.width(), s.height());
+            tool_.emptyControls_->setGeometry(int((width() - s.width()) / 2), int(l.controlsTop), s.width(),
+                                              s.height());
         }
     }
 
 private:
+    // Content block: icon (84), title, text, controls; centred as a whole.
+    struct Layout {
+        QPointF centre;
+        double titleTop = 0;
+        double titleHeight = 0;
+        double textWidth = 0;
+        double textHeight = 0;
+        double controlsTop = 0;
+    };
+    static QFont titleFont() { return Fonts::system(15, Fonts::Weight::semibold); }
+    static QFont textFont() { return Fonts::system(12); }
+    static QString message() {
+        return QStringLiteral("A copy is kept, the original stays put. Images, links and text work "
+                              "too. Drag items back out to use them elsewhere.");
+    }
+    // The block's layout, measured again only for a new size, look or
+    // controls.
+    Layout layout() {
+        const double controlsH = tool_.emptyControls_ ? tool_.emptyControls_->sizeHint().height() : 24;
+        const int look = int(Theme::current());
+        if (layoutSize_ == size() && layoutControls_ == controlsH && layoutLook_ == look) return layout_;
+        Layout l;
+        l.textWidth = std::min(360.0, width() - 40.0);
+        l.textHeight =
+            QFontMetricsF(textFont())
+                .boundingRect(QRectF(0, 0, l.textWidth, 1000), Qt::AlignHCenter | Qt::TextWordWrap, message())
+                .height();
+        l.titleHeight = QFontMetricsF(titleFont()).height();
+        const double total = 84 + 9 + l.titleHeight + 9 + l.textHeight + 9 + 4 + controlsH;
+        const double y = (height() - total) / 2;
+        l.centre = QPointF(width() / 2.0, y + 42);
+        l.titleTop = y + 84 + 9;
+        l.controlsTop = l.titleTop + l.titleHeight + 9 + l.textHeight + 9 + 4;
+        layout_ = l;
+        layoutSize_ = size();
+        layoutControls_ = controlsH;
+        layoutLook_ = look;
+        return l;
+    }
+    // The symbol, title and message (text is drawn in place: on a clear
+    // picture its antialiasing would blend differently).
+    void paintWords(QPainter& p, const Layout& l, bool t) const {
+        const QPointF c = l.centre;
+        const QRectF glyph(c.x() - 30, c.y() - 30 + (t ? 2 : 0), 60, 60);
+        Icons::draw(p, t ? Symbol("arrow.down.doc.fill") : Symbol("tray.and.arrow.down.fill"), glyph, 28,
+                    tool_.accent_);
+        p.setFont(titleFont());
+        p.setPen(Palette::text());
+        p.drawText(QRectF(0, l.titleTop, width(), l.titleHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                   t ? QStringLiteral("Release to add") : QStringLiteral("Drop files here"));
+        p.setFont(textFont());
+        p.setPen(Palette::secondary());
+        p.drawText(
+            QRectF((width() - l.textWidth) / 2, l.titleTop + l.titleHeight + 9, l.textWidth, l.textHeight),
+            Qt::AlignHCenter | Qt::TextWordWrap, message());
+    }
+    // Makes sure the kept outline suits the painter (its pixel ratio), the
+    // size and the colour; false when the painter scales by other than its
+    // pixel ratio or lands between pixels, which strokes the outline itself.
+    bool keepOutline(QPainter& p) {
+        const QTransform to = p.deviceTransform();
+        const double ratio = to.m11();
+        if (to.type() > QTransform::TxScale || ratio <= 0 || to.m22() != ratio ||
+            to.dx() != std::round(to.dx()) || to.dy() != std::round(to.dy()))
+            return false;
+        const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+        if (outline_.size() == pixels && outlineRatio_ == ratio && outlineColor_ == tool_.accent_)
+            return true;
+        outline_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        outline_.setDevicePixelRatio(ratio);
+        outline_.fill(Qt::transparent);
+        QPainter op(&outline_);
+        op.setRenderHint(QPainter::Antialiasing);
+        dashedRoundRect(op, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, tool_.accent_, 1.4, 7, 5);
+        outlineRatio_ = ratio;
+        outlineColor_ = tool_.accent_;
+        ++outlineDrawings_;
+        return true;
+    }
+
     ShelfTool& tool_;
+    Layout layout_;
+    QSize layoutSize_;
+    double layoutControls_ = -1;
+    int layoutLook_ = -1;
+    QImage outline_;
+    double outlineRatio_ = 0;
+    QColor outlineColor_;
+    int outlineDrawings_ = 0;
 };
 
 // The overlay over the grid during a drag.
@@ -522,6 +598,10 @@ void ShelfSummary::paintEvent(QPaintEvent*) {
     };
     words(word_, summaryWordFont(), Palette::secondary());
     if (!size_.isEmpty()) words(size_, summarySizeFont(), Palette::tertiary());
+}
+
+int ShelfTool::emptyZoneOutlines() const {
+    return static_cast<ShelfEmptyZone*>(emptyZone_)->outlineDrawings();
 }
 
 bool ShelfTool::showsEmptyZone() const {

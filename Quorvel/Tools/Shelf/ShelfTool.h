@@ -108,6 +108,9 @@ public:
     bool showsEmptyZone() const;
     // The empty zone's single breath as drawn now (0 … 1).
     double breath() const { return breathe_.value(); }
+    // How many times the empty zone stroked its dashed outline (for tests):
+    // its breath only tints it, so only a new size or pixel ratio does.
+    int emptyZoneOutlines() const;
     QString emptyTitle() const;
     QString summaryText() const; // "2 items · 12 KB"
     // The tiles made so far: those of the rows in view and a screen's

@@ -12,6 +12,9 @@
 #include "QuorvelKit/System/SystemReading.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -27,12 +30,31 @@ namespace {
 
 const QColor red = Palette::down();
 
+int elisions = 0;
+
+// `s` cut to `width` in `f`. The cards are drawn again on every frame of an
+// entrance or a glide with the same texts, and cutting a text lays it out,
+// so the last few hundred cuts are kept (all of them forgotten when full).
+QString elided(const QString& s, const QFont& f, double width) {
+    static QHash<QString, QString> kept;
+    QString key = f.key();
+    key += QChar(0x1F);
+    key += QString::number(width, 'g', 17);
+    key += QChar(0x1F);
+    key += s;
+    if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+    if (kept.size() >= 256) kept.clear();
+    ++elisions;
+    const QString cut = QFontMetricsF(f).elidedText(s, Qt::ElideRight, width);
+    kept.insert(key, cut);
+    return cut;
+}
+
 void text(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c,
           int align = Qt::AlignLeft | Qt::AlignVCenter) {
     p.setFont(f);
     p.setPen(c);
-    QFontMetricsF m(f);
-    p.drawText(r, align, m.elidedText(s, Qt::ElideRight, r.width()));
+    p.drawText(r, align, elided(s, f, r.width()));
 }
 
 QFont caps(double size) {
@@ -46,15 +68,36 @@ int ringSpan(double value) {
     return f > 0 ? int(std::round(f * 360 * 16)) : -1;
 }
 
-void ring(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
+void ringTrack(QPainter& p, const QRectF& r, double lineWidth) {
     const QRectF inner = r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Palette::track(), lineWidth, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(inner);
+}
+
+void ringArc(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
     if (const int span = ringSpan(value); span >= 0) {
+        const QRectF inner = r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+        p.setBrush(Qt::NoBrush);
         p.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(inner, 90 * 16, -span);
     }
+}
+
+void ring(QPainter& p, const QRectF& r, double value, const QColor& color, double lineWidth) {
+    ringTrack(p, r, lineWidth);
+    ringArc(p, r, value, color, lineWidth);
+}
+
+// Whether `p` draws `r` on whole device pixels, at a pixel ratio of its own
+// scale: a picture kept at that ratio then lands on the very same pixels.
+bool onWholePixels(const QPainter& p, const QRectF& r) {
+    const QTransform to = p.deviceTransform();
+    const double ratio = to.m11();
+    const QRectF d = to.mapRect(r);
+    const auto whole = [](double v) { return v == std::round(v); };
+    return to.type() <= QTransform::TxScale && ratio > 0 && to.m22() == ratio && whole(d.left()) &&
+           whole(d.top()) && whole(d.width()) && whole(d.height());
 }
 
 // A card of the tool: background and padding, content painted by `body`.
@@ -86,6 +129,43 @@ private:
 
 using Series = std::vector<std::pair<std::vector<double>, QColor>>;
 
+// How far the charts' neon glow reaches (its radius).
+constexpr double kChartGlowRadius = 4;
+
+// While the lines draw in, the chart's glow is the glow of the whole drawn
+// chart, blurred once and shown up to the lines' tip: past the tip it
+// fades the way the glow of the drawn part alone fades around its end (the
+// blur's own soft edge). So a draw-in blurs once instead of on every frame,
+// and once drawn the chart keeps that same blur.
+void paintDrawingGlow(QPainter& p, const QRectF& r, const QColor& color, std::vector<double> key, double tipX,
+                      NeonGlow& glow, const std::function<void(QPainter&)>& paintWhole) {
+    const double reach = NeonGlow::reach(kChartGlowRadius);
+    const QRect area = r.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QImage layer(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter lp(&layer);
+    lp.translate(-QPointF(area.topLeft()));
+    glow.paint(lp, r, color, kChartGlowRadius, std::move(key), paintWhole);
+    // A blurred line's end fades like the blur's cumulative curve: to half
+    // at the tip, almost nothing left two and a half deviations past it.
+    const double sigma = kChartGlowRadius / 2;
+    QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
+    edge.setColorAt(0.0, QColor(0, 0, 0, 255));
+    edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
+    edge.setColorAt(0.3, QColor(0, 0, 0, int(std::lround(255 * 0.841))));
+    edge.setColorAt(0.5, QColor(0, 0, 0, 128));
+    edge.setColorAt(0.7, QColor(0, 0, 0, int(std::lround(255 * 0.159))));
+    edge.setColorAt(0.9, QColor(0, 0, 0, int(std::lround(255 * 0.023))));
+    edge.setColorAt(1.0, QColor(0, 0, 0, 0));
+    lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    lp.fillRect(QRectF(area), edge);
+    lp.end();
+    p.drawImage(QPointF(area.topLeft()), layer);
+}
+
 // The grid, then each series' area (faded in with `drawn`) and its line
 // (drawn in from the left to `drawn` of its length); under the neon look
 // the whole chart glows in the first series' colour.
@@ -94,14 +174,18 @@ void lineChart(QPainter& p, const QRectF& r, const Series& series, double ceilin
     if (r.width() <= 0 || r.height() <= 0) return;
     const double w = r.width(), h = r.height();
     drawn = std::clamp(drawn, 0.0, 1.0);
-    const auto draw = [&](QPainter& painter) {
+    std::vector<std::vector<QPointF>> points;
+    for (const auto& [values, color] : series)
+        points.push_back(SystemTool::chartPoints(values, ceiling, w, h));
+    const auto draw = [&](QPainter& painter, double amount) {
         painter.save();
         painter.translate(r.topLeft());
         painter.setPen(QPen(Theme::white(0.06), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         for (int i = 0; i < 3; ++i)
             painter.drawLine(QPointF(0, i * 0.5 * h), QPointF(w, i * 0.5 * h));
-        for (const auto& [values, color] : series) {
-            const auto pts = SystemTool::chartPoints(values, ceiling, w, h);
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            const auto& pts = points[s];
+            const QColor& color = series[s].second;
             if (pts.size() < 2) continue;
             if (fill) {
                 QPainterPath area(QPointF(pts.front().x(), h));
@@ -113,23 +197,35 @@ void lineChart(QPainter& p, const QRectF& r, const Series& series, double ceilin
                 g.setColorAt(0, Theme::withOpacity(color, 0.32));
                 g.setColorAt(1, Theme::withOpacity(color, 0));
                 painter.save();
-                painter.setOpacity(painter.opacity() * drawn);
+                painter.setOpacity(painter.opacity() * amount);
                 painter.fillPath(area, g);
                 painter.restore();
             }
-            if (drawn > 0)
-                painter.strokePath(Sparkline::trimmedLine(pts, drawn),
+            if (amount > 0)
+                painter.strokePath(Sparkline::trimmedLine(pts, amount),
                                    QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
         painter.restore();
     };
     const QColor glowColor = series.empty() ? QColor(Qt::white) : series.front().second;
-    std::vector<double> key{drawn, w, h, ceiling};
+    // The glow's shape is the whole drawn chart's, during the draw-in too.
+    std::vector<double> key{1.0, w, h, ceiling};
     for (const auto& [values, color] : series)
         key.insert(key.end(), values.begin(), values.end());
-    glow.paint(p, r, glowColor, 4, std::move(key), draw);
-    draw(p);
+    const auto whole = [&](QPainter& painter) { draw(painter, 1); };
+    if (drawn >= 1) {
+        glow.paint(p, r, glowColor, kChartGlowRadius, std::move(key), whole);
+    } else if (drawn > 0 && Theme::isNeon()) {
+        double tipX = r.left();
+        for (const auto& pts : points)
+            if (pts.size() >= 2)
+                tipX = std::max(tipX, r.left() + Sparkline::trimmedLine(pts, drawn).currentPosition().x());
+        paintDrawingGlow(p, r, glowColor, std::move(key), tipX, glow, whole);
+    }
+    draw(p, drawn);
 }
+
+constexpr double kGaugeLineWidth = 6;
 
 // Where a gauge card (content `r`) draws its ring, its text column and its
 // rolling figure; painting and the repaints of one gauge's motion share them.
@@ -187,6 +283,40 @@ std::vector<double> orFallback(const std::vector<double>& history, double last) 
 }
 
 } // namespace
+
+// The track under a gauge's arc stands still while the ring fills in (and
+// while a transition draws the card again on each frame): it is stroked
+// once for its size, colour and pixel ratio and kept as a picture.
+void SystemTool::paintRingTrack(QPainter& p, const QRectF& ringRect, std::size_t index) {
+    // The stroke's antialiasing may reach a pixel past the ring's box.
+    const QRectF box = ringRect.adjusted(-1, -1, 1, 1);
+    if (!onWholePixels(p, box)) {
+        ringTrack(p, ringRect, kGaugeLineWidth);
+        return;
+    }
+    const double ratio = p.deviceTransform().m11();
+    KeptTrack& kept = ringTracks_[index];
+    const QRgb color = Palette::track().rgba();
+    if (kept.picture.isNull() || kept.size != box.size() || kept.color != color || kept.ratio != ratio) {
+        kept.picture =
+            QImage(QSize(int(std::lround(box.width() * ratio)), int(std::lround(box.height() * ratio))),
+                   QImage::Format_ARGB32_Premultiplied);
+        kept.picture.setDevicePixelRatio(ratio);
+        kept.picture.fill(Qt::transparent);
+        QPainter tp(&kept.picture);
+        tp.setRenderHint(QPainter::Antialiasing);
+        ringTrack(tp, ringRect.translated(-box.topLeft()), kGaugeLineWidth);
+        kept.size = box.size();
+        kept.color = color;
+        kept.ratio = ratio;
+        ++ringTrackDrawings_;
+    }
+    p.drawImage(box.topLeft(), kept.picture);
+}
+
+int SystemTool::textCuts() {
+    return elisions;
+}
 
 std::vector<QPointF> SystemTool::chartPoints(const std::vector<double>& values, double ceiling, double w,
                                              double h) {
@@ -262,7 +392,8 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                 const QColor c = colorOf();
                 const QRectF ringRect = gaugeRingRect(r);
                 if (shows(ringRect)) {
-                    ring(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, 6);
+                    paintRingTrack(p, ringRect, std::size_t(index));
+                    ringArc(p, ringRect, gaugeRings_[std::size_t(index)].value(), c, kGaugeLineWidth);
                     Icons::draw(p, g.symbol, ringRect, 15, Theme::withOpacity(c, 0.9));
                 }
                 const QRectF col = gaugeColumn(r);
@@ -337,7 +468,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             }
             y += 34;
             const QRectF chart = chartRect(r, y);
-            const double reach = NeonGlow::reach(4) + 2;
+            const double reach = NeonGlow::reach(kChartGlowRadius) + 2;
             if (exposed.intersects(chart.adjusted(-reach, -reach, reach, reach)))
                 lineChart(p, chart, {{orFallback(m->cpuHistory(), reading.cpu), accent}}, 1.0, true,
                           drawn_.value(), cpuChartGlow_);

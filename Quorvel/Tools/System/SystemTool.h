@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -49,6 +50,15 @@ public:
     double gaugeRing(int index) const { return gaugeRings_[std::size_t(index)].value(); }
     const RollingText& cpuFigure() const { return cpuFigure_; }
     const RollingText& batteryFigure() const { return batteryFigure_; }
+    // How many times the charts' neon glow was blurred or coloured (for
+    // tests): a draw-in shows the glow kept for the whole chart.
+    int chartGlowRenders() const { return cpuChartGlow_.renders() + networkChartGlow_.renders(); }
+    // How many times the gauge rings' tracks were stroked (for tests): once
+    // for each ring's size, colour and pixel ratio.
+    int ringTrackDrawings() const { return ringTrackDrawings_; }
+    // How many times a text of the tool was cut to its width (for tests):
+    // drawing the same texts again cuts none of them again.
+    static int textCuts();
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -62,6 +72,8 @@ private:
     // What the power card's lines say, besides its rolling figure: a new
     // reading repaints the card only when this changed.
     QString powerLines() const;
+
+    void paintRingTrack(QPainter& p, const QRectF& ringRect, std::size_t index);
 
     SystemMonitor& monitor_;
     bool shown_ = false;
@@ -77,6 +89,15 @@ private:
     std::array<TimedValue, 3> gaugeRings_;
     // The arc each ring last asked to be drawn with (1/16 degrees).
     std::array<int, 3> ringSpans_{-1, -1, -1};
+    // Each ring's track as last stroked, and what for.
+    struct KeptTrack {
+        QImage picture;
+        QSizeF size;
+        QRgb color = 0;
+        double ratio = 0;
+    };
+    std::array<KeptTrack, 3> ringTracks_;
+    int ringTrackDrawings_ = 0;
     QWidget* historyCard_ = nullptr;
     QWidget* networkCard_ = nullptr;
     QWidget* powerCard_ = nullptr;

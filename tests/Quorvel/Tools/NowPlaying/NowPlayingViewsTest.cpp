@@ -277,3 +277,42 @@ TEST(NowPlayingModule, ViewAndCardCountAsViewersOfThePosition) {
     std::unique_ptr<QWidget> card(module.homeCard->make(nullptr));
     EXPECT_EQ(static_cast<NowPlayingCard*>(card.get())->title(), "Night Drive");
 }
+
+// The record slides out of its sleeve once, as each nothing-playing screen
+// appears. Its frames draw the moving record and lay the sleeve, drawn once,
+// over it; after that, what repaints it (the panel's colour glide, the
+// screen's entrance) shows the picture kept of both. Only a new size or look
+// draws the sleeve again.
+TEST(VinylArt, OnlyTheMovingRecordIsDrawnAgain) {
+    TourMotion motion;
+    LookGuard guard(ThemeStyle::neon);
+    VinylArt art(Theme::accent(ToolID::nowPlaying));
+    art.resize(150, 150);
+    art.show();
+    // Each frame drawn whole, as a transition's picture of it is.
+    int frames = 0;
+    for (; frames < 300 && art.progress() < 1; ++frames) {
+        motion.frames->advance(1.0 / 60);
+        (void)art.grab();
+    }
+    EXPECT_GT(frames, 20) << "the record slides out";
+    EXPECT_GT(art.drawings(), 20) << "the moving record is drawn on its frames";
+    EXPECT_EQ(art.sleeveDrawings(), 1) << "the sleeve stands still";
+    motion.frames->run(3.0);
+    ASSERT_DOUBLE_EQ(art.progress(), 1);
+    const QImage rest = art.grab().toImage();
+    const int drawings = art.drawings();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(art.grab().toImage(), rest);
+    EXPECT_EQ(art.drawings(), drawings) << "the same record at rest was drawn again";
+    art.resize(160, 160);
+    (void)art.grab();
+    EXPECT_EQ(art.drawings(), drawings + 1);
+    EXPECT_EQ(art.sleeveDrawings(), 2);
+    {
+        LookGuard minimal(ThemeStyle::minimal);
+        (void)art.grab();
+        EXPECT_EQ(art.drawings(), drawings + 2);
+        EXPECT_EQ(art.sleeveDrawings(), 3);
+    }
+}

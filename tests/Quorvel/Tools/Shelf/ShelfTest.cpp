@@ -386,6 +386,31 @@ TEST_F(ShelfTest, EmptyZoneBreathesOnceWithAnEaseOutAndStops) {
     EXPECT_FALSE(driver().isTicking());
 }
 
+// The empty zone breathes in each time it appears (each switch to the
+// tool makes it anew): its tints and circle change on every frame, but its
+// dashed outline is stroked once for the size and shown at the breath's
+// opacity.
+TEST_F(ShelfTest, TheEmptyZonesBreathStrokesItsOutlineOnce) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        tool = std::make_unique<ShelfTool>(*store, thumbnails);
+        tool->resize(640, 300);
+        tool->show();
+        int frames = 0;
+        // Each frame drawn whole, as a transition's picture of the tool is.
+        for (; frames < 120 && tool->breath() < 1; ++frames) {
+            frames_->advance(1.0 / 60);
+            (void)tool->grab();
+        }
+        EXPECT_GT(frames, 30) << "the breath takes its 0.9 s";
+        EXPECT_EQ(tool->emptyZoneOutlines(), 1) << lookName(look).toStdString();
+        tool->resize(600, 300);
+        (void)tool->grab();
+        EXPECT_EQ(tool->emptyZoneOutlines(), 2) << "a new size strokes it again";
+        tool.reset();
+    }
+}
+
 TEST_F(ShelfTest, TheCountRollsUpOnEveryChangeAndNotOnTheFirst) {
     tool = std::make_unique<ShelfTool>(*store, thumbnails);
     tool->resize(640, 300);

@@ -285,3 +285,76 @@ TEST_F(SystemMotion, AReadingsMotionRepaintsOnlyWhatMoves) {
         tool.reset();
     }
 }
+
+// Under the neon look the charts glow. A draw-in shows the glow of the
+// whole chart up to the lines' tip, so its frames blur nothing: a chart
+// whose readings did not change since it was last drawn keeps its blur, and
+// one new reading blurs each chart once, not once a frame.
+TEST_F(SystemMotion, AChartDrawInDoesNotBlurItsGlowOnEveryFrame) {
+    LookGuard guard(ThemeStyle::neon);
+    auto& t = showTool();
+    for (int i = 0; i < 10; ++i)
+        sample(200 + (i * 137) % 600);
+    frames_->run(2.0);
+    (void)t.grab(); // drawn at rest once
+    for (bool newReading : {false, true}) {
+        t.hide();
+        t.show();
+        if (newReading) sample(650);
+        const int before = t.chartGlowRenders();
+        int frames = 0;
+        // Each frame drawn whole, as a transition's picture of the tool is.
+        for (; frames < 120 && t.chartDrawn() < 1; ++frames) {
+            frames_->advance(1.0 / 60);
+            (void)t.grab();
+        }
+        (void)t.grab();
+        EXPECT_GT(frames, 30) << "the draw-in takes its 0.8 s";
+        EXPECT_LE(t.chartGlowRenders() - before, newReading ? 2 : 0)
+            << (newReading ? "a new reading blurs each chart once" : "the same readings keep their blur");
+    }
+    tool.reset();
+}
+
+// The gauge rings fill in as the tool first appears, while its cards'
+// entrances draw each card again on every frame: the rings' tracks stand
+// still, so each is stroked once for its size, colour and pixel ratio.
+TEST_F(SystemMotion, TheRingsFillInOverTracksStrokedOnce) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        auto& t = showTool();
+        int frames = 0;
+        // Each frame drawn whole, as a transition's picture of the tool is.
+        for (; frames < 120 && driver().isTicking(); ++frames) {
+            frames_->advance(1.0 / 60);
+            (void)t.grab();
+        }
+        EXPECT_GT(frames, 30) << "the rings fill in";
+        EXPECT_EQ(t.ringTrackDrawings(), 3) << lookName(look).toStdString();
+        t.resize(600, 260);
+        (void)t.grab();
+        EXPECT_EQ(t.ringTrackDrawings(), 6) << "new sizes stroke them again";
+        tool.reset();
+    }
+}
+
+// A transition draws the cards again on every frame with the same texts:
+// only a text not drawn before is cut to its width again.
+TEST_F(SystemMotion, DrawingTheSameTextsAgainCutsNoneOfThem) {
+    auto& t = showTool();
+    frames_->run(2.0);
+    (void)t.grab();
+    const int cuts = SystemTool::textCuts();
+    for (int i = 0; i < 5; ++i)
+        (void)t.grab();
+    EXPECT_EQ(SystemTool::textCuts(), cuts);
+    // A new reading changes some of the lines, which are cut once.
+    available->store(*available - 3'000'000);
+    sample(610);
+    frames_->run(2.0);
+    (void)t.grab();
+    EXPECT_GT(SystemTool::textCuts(), cuts);
+    const int after = SystemTool::textCuts();
+    (void)t.grab();
+    EXPECT_EQ(SystemTool::textCuts(), after);
+}
