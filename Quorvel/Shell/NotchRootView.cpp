@@ -288,25 +288,24 @@ void NotchRootView::tintGlow(QRgb base, const QRect& area, bool tinted, bool ove
 }
 
 const QImage& NotchRootView::glowImage(const QColor& color) {
+    return tintedWhole(color, false);
+}
+
+const QImage& NotchRootView::glowOverBlack(const QColor& color) {
+    return tintedWhole(color, true);
+}
+
+const QImage& NotchRootView::tintedWhole(const QColor& color, bool overBlack) {
     prepareGlow();
     // The colour as it is stored: frames of the glide whose colour rounds
     // to the same premultiplied pixel keep the tint they have.
     const QRgb base = glowBase(color);
-    if (!glowImageBase_ || *glowImageBase_ != base) {
-        tintGlow(base, glowProfile_.rect(), true, false);
-        glowImageBase_ = base;
+    std::optional<QRgb>& tintedFor = overBlack ? glowOverBlackBase_ : glowImageBase_;
+    if (!tintedFor || *tintedFor != base) {
+        tintGlow(base, glowProfile_.rect(), !overBlack, overBlack);
+        tintedFor = base;
     }
-    return glowImage_;
-}
-
-const QImage& NotchRootView::glowOverBlack(const QColor& color) {
-    prepareGlow();
-    const QRgb base = glowBase(color);
-    if (!glowOverBlackBase_ || *glowOverBlackBase_ != base) {
-        tintGlow(base, glowProfile_.rect(), false, true);
-        glowOverBlackBase_ = base;
-    }
-    return glowOverBlack_;
+    return overBlack ? glowOverBlack_ : glowImage_;
 }
 
 void NotchRootView::flashChanged() {

@@ -97,6 +97,7 @@ private:
     const QImage& glowImage(const QColor& color);
     // The glow over black for `color`, whole and opaque.
     const QImage& glowOverBlack(const QColor& color);
+    const QImage& tintedWhole(const QColor& color, bool overBlack);
     // The pixels of the body that its antialiased outline cannot touch.
     QRegion bodyInterior() const;
     // The black body, the glow and the outline; only black and the glow

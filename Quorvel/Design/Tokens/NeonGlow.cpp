@@ -128,6 +128,19 @@ double NeonGlow::reach(double radius) {
     return std::ceil(radius * 1.6);
 }
 
+QLinearGradient NeonGlow::tipFade(double tipX, double radius) {
+    const double sigma = radius / 2;
+    QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
+    edge.setColorAt(0.0, QColor(0, 0, 0, 255));
+    edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
+    edge.setColorAt(0.3, QColor(0, 0, 0, int(std::lround(255 * 0.841))));
+    edge.setColorAt(0.5, QColor(0, 0, 0, 128));
+    edge.setColorAt(0.7, QColor(0, 0, 0, int(std::lround(255 * 0.159))));
+    edge.setColorAt(0.9, QColor(0, 0, 0, int(std::lround(255 * 0.023))));
+    edge.setColorAt(1.0, QColor(0, 0, 0, 0));
+    return edge;
+}
+
 QImage NeonGlow::softShadow(const QImage& mask, const QColor& color, double radius, double ratio) {
     // The pair's inner shadow is left clear, so only the one shadow shows.
     return renderGlow(mask, {Shadow{QColor(Qt::transparent), radius}, Shadow{color, radius}}, ratio);

@@ -8,6 +8,7 @@
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
+#include <QLinearGradient>
 #include <QPixmap>
 #include <QImage>
 #include <QRectF>
@@ -28,6 +29,12 @@ public:
     static std::vector<Shadow> shadows(const QColor& color, double radius, QuorvelKit::ThemeStyle style);
     // How far a glow of `radius` reaches past its shape, in points.
     static double reach(double radius);
+    // The end of a line's glow of `radius` at `tipX`, as an alpha ramp to
+    // lay over the whole shape's glow with DestinationIn: a blurred line's
+    // end fades like the blur's cumulative curve, to half at the tip and
+    // almost nothing two and a half deviations past it. (A line drawing in
+    // shows the kept glow of its whole shape up to its tip.)
+    static QLinearGradient tipFade(double tipX, double radius);
 
     // Paints the glow under the current look behind what `paintShape`
     // draws inside `bounds` (widget coordinates); only the coverage of what

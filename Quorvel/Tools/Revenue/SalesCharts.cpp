@@ -190,9 +190,8 @@ void SalesMonthChart::paintLineGlow(
         return;
     }
     if (drawn() <= 0) return;
-    // A blurred line's end fades like the blur's cumulative curve: to half
-    // at the tip, almost nothing left two and a half deviations past it.
-    // Left of that band the glow is shown whole, right of it not at all:
+    // The glow's end fades over a band around the tip (NeonGlow::tipFade);
+    // left of that band the glow is shown whole, right of it not at all:
     // only the band goes through a layer to fade.
     const double sigma = kGlowRadius / 2;
     const int from = std::clamp(int(std::floor(tipX - 2.5 * sigma)), 0, width());
@@ -213,16 +212,8 @@ void SalesMonthChart::paintLineGlow(
     QPainter lp(&layer);
     lp.translate(-from, 0);
     glow_.paint(lp, QRectF(rect()), color_, kGlowRadius, key, stroke(whole));
-    QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
-    edge.setColorAt(0.0, QColor(0, 0, 0, 255));
-    edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
-    edge.setColorAt(0.3, QColor(0, 0, 0, int(std::lround(255 * 0.841))));
-    edge.setColorAt(0.5, QColor(0, 0, 0, 128));
-    edge.setColorAt(0.7, QColor(0, 0, 0, int(std::lround(255 * 0.159))));
-    edge.setColorAt(0.9, QColor(0, 0, 0, int(std::lround(255 * 0.023))));
-    edge.setColorAt(1.0, QColor(0, 0, 0, 0));
     lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    lp.fillRect(QRectF(from, 0, to - from, height()), edge);
+    lp.fillRect(QRectF(from, 0, to - from, height()), NeonGlow::tipFade(tipX, kGlowRadius));
     lp.end();
     p.drawImage(QPointF(from, 0), layer);
 }

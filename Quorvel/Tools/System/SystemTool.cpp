@@ -149,19 +149,8 @@ void paintDrawingGlow(QPainter& p, const QRectF& r, const QColor& color, std::ve
     QPainter lp(&layer);
     lp.translate(-QPointF(area.topLeft()));
     glow.paint(lp, r, color, kChartGlowRadius, std::move(key), paintWhole);
-    // A blurred line's end fades like the blur's cumulative curve: to half
-    // at the tip, almost nothing left two and a half deviations past it.
-    const double sigma = kChartGlowRadius / 2;
-    QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
-    edge.setColorAt(0.0, QColor(0, 0, 0, 255));
-    edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
-    edge.setColorAt(0.3, QColor(0, 0, 0, int(std::lround(255 * 0.841))));
-    edge.setColorAt(0.5, QColor(0, 0, 0, 128));
-    edge.setColorAt(0.7, QColor(0, 0, 0, int(std::lround(255 * 0.159))));
-    edge.setColorAt(0.9, QColor(0, 0, 0, int(std::lround(255 * 0.023))));
-    edge.setColorAt(1.0, QColor(0, 0, 0, 0));
     lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    lp.fillRect(QRectF(area), edge);
+    lp.fillRect(QRectF(area), NeonGlow::tipFade(tipX, kChartGlowRadius));
     lp.end();
     p.drawImage(QPointF(area.topLeft()), layer);
 }

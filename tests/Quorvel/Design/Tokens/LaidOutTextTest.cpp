@@ -72,19 +72,7 @@ void drawTabularDirectly(QPainter& painter, const QPointF& origin, const QString
     }
 }
 
-// Renders `widget` alone (no children, no background) `times` times and
-// returns the shaping calls each paint made.
-std::vector<std::uint64_t> shapingPerPaint(QWidget& widget, int times) {
-    std::vector<std::uint64_t> out;
-    for (int i = 0; i < times; ++i) {
-        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        const std::uint64_t before = QuorvelTest::shapingCalls();
-        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        out.push_back(QuorvelTest::shapingCalls() - before);
-    }
-    return out;
-}
+using QuorvelTest::shapingPerPaint;
 
 } // namespace LaidOutTextTest
 

@@ -11,18 +11,7 @@ using QuorvelKit::ToolID;
 namespace HeaderTitleTest {
 class HeaderTitleRepaints : public MotionFixture {};
 
-// The shaping calls each of `times` renders of `title` makes.
-std::vector<std::uint64_t> shapingPerPaint(QWidget& title, int times) {
-    std::vector<std::uint64_t> out;
-    for (int i = 0; i < times; ++i) {
-        QImage image(title.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        const std::uint64_t before = QuorvelTest::shapingCalls();
-        title.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        out.push_back(QuorvelTest::shapingCalls() - before);
-    }
-    return out;
-}
+using QuorvelTest::shapingPerPaint;
 } // namespace HeaderTitleTest
 
 using namespace HeaderTitleTest;
