@@ -15,6 +15,8 @@
 #include <QVideoSink>
 
 #include <cmath>
+#include <tuple>
+#include <functional>
 
 namespace Quorvel {
 
@@ -68,6 +70,7 @@ private:
 class MirrorNoCameraArt : public QWidget {
 public:
     explicit MirrorNoCameraArt(QColor accent, QWidget* parent = nullptr) : QWidget(parent), accent_(accent) {
+        setObjectName(QStringLiteral("MirrorNoCameraArt"));
         setFixedSize(150, 150);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         breathe_.setOnChange([this] { update(); });
@@ -83,29 +86,70 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c = QRectF(rect()).center();
         const double b = breathe_.value();
-        const QRectF outline(c.x() - 73, c.y() - 52, 146, 104);
-        QPen dots(Theme::withOpacity(accent_, 0.22 + (0.5 - 0.22) * b), 3, Qt::CustomDashLine, Qt::RoundCap);
-        dots.setDashPattern({2.0 / 3, 7.0 / 3});
         // Only the glow's colour breathes: the outline keeps its shape, so
         // the blur is made once.
-        glow_.paint(p, QRectF(rect()), Theme::withOpacity(accent_, 0.2 + 0.4 * b), 10, {}, [&](QPainter& g) {
-            QPen pen = dots;
-            pen.setColor(Qt::white);
-            g.setPen(pen);
-            g.drawPath(Shapes::roundedRect(outline, 22));
-        });
+        glow_.paint(p, QRectF(rect()), Theme::withOpacity(accent_, 0.2 + 0.4 * b), 10, {},
+                    [&](QPainter& g) { paintDots(g, Qt::white); });
+        const double dotsOpacity = 0.22 + (0.5 - 0.22) * b;
+        // The dots and the screen keep their shapes through the breath (0.9 s,
+        // the view's whole entrance), which changes only the dots' strength:
+        // each is drawn once and copied, the dots at the breath's opacity,
+        // while the painter lands on whole pixels.
+        const QTransform& device = p.deviceTransform();
+        const bool onPixels = device.type() <= QTransform::TxTranslate &&
+                              device.dx() == std::round(device.dx()) &&
+                              device.dy() == std::round(device.dy()) &&
+                              (!property("keepsStill").isValid() || property("keepsStill").toBool());
+        if (!onPixels) {
+            paintDots(p, Theme::withOpacity(accent_, dotsOpacity));
+            paintStill(p);
+            return;
+        }
+        const auto key = std::make_tuple(size(), accent_.rgba(), int(Theme::current()));
+        if (dots_.isNull() || key_ != key) {
+            auto picture = [&](const std::function<void(QPainter&)>& draw) {
+                QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter q(&image);
+                q.setRenderHint(QPainter::Antialiasing);
+                draw(q);
+                return image;
+            };
+            dots_ = picture([&](QPainter& q) { paintDots(q, accent_); });
+            still_ = picture([&](QPainter& q) { paintStill(q); });
+            key_ = key;
+        }
+        p.setOpacity(dotsOpacity);
+        p.drawImage(QPointF(0, 0), dots_);
+        p.setOpacity(1);
+        p.drawImage(QPointF(0, 0), still_);
+    }
+
+private:
+    QRectF outline() const {
+        const QPointF c = QRectF(rect()).center();
+        return {c.x() - 73, c.y() - 52, 146, 104};
+    }
+    // The dotted outline in `color`.
+    void paintDots(QPainter& p, const QColor& color) {
+        setProperty("stillDraws", property("stillDraws").toInt() + 1);
+        QPen dots(color, 3, Qt::CustomDashLine, Qt::RoundCap);
+        dots.setDashPattern({2.0 / 3, 7.0 / 3});
         p.setPen(dots);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(Shapes::roundedRect(outline, 22));
-
+        p.drawPath(Shapes::roundedRect(outline(), 22));
+    }
+    // The screen with its struck-through lens.
+    void paintStill(QPainter& p) {
+        const QPointF c = QRectF(rect()).center();
         const QRectF screen(c.x() - 60, c.y() - 39, 120, 78);
         QLinearGradient fill(screen.topLeft(), screen.bottomLeft());
         fill.setColorAt(0, Theme::withOpacity(accent_, 0.18));
         fill.setColorAt(1, Theme::withOpacity(accent_, 0.03));
         p.fillPath(Shapes::roundedRect(screen, 15), fill);
         p.setPen(QPen(Theme::withOpacity(accent_, 0.25), 1));
+        p.setBrush(Qt::NoBrush);
         p.drawPath(Shapes::roundedRect(screen.adjusted(0.5, 0.5, -0.5, -0.5), 14.5));
 
         const QRectF lens(c.x() - 20, c.y() - 20, 40, 40);
@@ -127,11 +171,13 @@ protected:
         p.drawLine(QPointF(c.x() - 10, c.y() - 10), QPointF(c.x() + 10, c.y() + 10));
     }
 
-private:
     QColor accent_;
     bool breathed_ = false;
     TimedValue breathe_;
     NeonGlow glow_;
+    QImage dots_;
+    QImage still_;
+    std::tuple<QSize, QRgb, int> key_;
 };
 
 } // namespace

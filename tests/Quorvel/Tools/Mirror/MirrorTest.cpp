@@ -7,6 +7,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Mirror/MirrorCamera.h"
 #include "Quorvel/Tools/Mirror/MirrorTool.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
@@ -360,4 +361,38 @@ TEST_F(MirrorToolTest, ACameraThatFailsAfterStartingShowsTheFailedFace) {
     EXPECT_TRUE(backend->running);
     ASSERT_TRUE(tool.stage());
     EXPECT_EQ(backend->sink, tool.stage()->videoSink());
+}
+
+// The no-camera art breathes for most of a second while its dotted outline
+// and screen keep their shapes: they are drawn once and copied after, the
+// dots at the breath's strength, and look as drawn directly in every look.
+TEST_F(MirrorToolTest, TheNoCameraArtDrawsItsStillPartsOnce) {
+    for (const auto look :
+         {QuorvelKit::ThemeStyle::neon, QuorvelKit::ThemeStyle::playful, QuorvelKit::ThemeStyle::minimal}) {
+        Theme::setCurrent(look);
+        MirrorTool tool(fakeWith({}), defaults, QColor(255, 120, 40));
+        tool.resize(640, 260);
+        tool.show();
+        ASSERT_TRUE(tool.hero());
+        auto* art = tool.hero()->findChild<QWidget*>(QStringLiteral("MirrorNoCameraArt"));
+        ASSERT_NE(art, nullptr);
+        frames_->run(0.3); // mid-breath
+        auto draw = [&] {
+            QImage image(art->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(12, 14, 18));
+            art->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage first = draw();
+        const int draws = art->property("stillDraws").toInt();
+        art->update();
+        const QImage second = draw();
+        EXPECT_EQ(art->property("stillDraws").toInt(), draws) << "copied, not stroked again";
+        EXPECT_EQ(first, second);
+        art->setProperty("keepsStill", false);
+        const QImage direct = draw();
+        EXPECT_GT(art->property("stillDraws").toInt(), draws) << "drawn directly";
+        EXPECT_LE(QuorvelTest::largestChannelDifference(direct, second), 2) << int(look);
+    }
+    Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
 }
