@@ -3,6 +3,7 @@
 #include "Quorvel/Shell/Closed/ClosedEars.h"
 #include "Quorvel/Foundation/FrameMarks.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -422,15 +423,10 @@ void NotchRootView::paintOutline(QPainter& p, const QPainterPath& path, double o
 const QImage& NotchRootView::keptPicture(std::optional<std::pair<BodyKey, QImage>>& kept, const BodyKey& key,
                                          const QRect& area, const std::function<void(QPainter&)>& draw) {
     if (!kept || !(kept->first == key)) {
-        QImage picture(area.size() * key.ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(key.ratio);
-        picture.fill(Qt::transparent);
-        QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.translate(-QPointF(area.topLeft()));
-        draw(q);
-        q.end();
-        kept.emplace(key, std::move(picture));
+        kept.emplace(key, KeptPicture::draw(area.size(), key.ratio, [&](QPainter& q) {
+                         q.translate(-QPointF(area.topLeft()));
+                         draw(q);
+                     }));
     }
     return kept->second;
 }

@@ -2,6 +2,7 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -76,19 +77,15 @@ void HeroGlyph::paint(QPainter& p) {
     // The rest stands still while the ring breathes (0.9 s, through the
     // view's entrance): drawn once and copied while the painter lands on
     // whole pixels at full opacity, the way it would be drawn directly.
-    const QTransform& device = p.deviceTransform();
-    const bool onPixels = device.type() <= QTransform::TxTranslate &&
-                          device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy()) &&
-                          p.opacity() == 1 && keepsStill_;
-    if (onPixels) {
-        const auto key = std::make_tuple(size(), accent_.rgba(), int(Theme::current()), showsBadge(), busy_);
+    const std::optional<double> ratio = KeptPicture::wholePixelRatio(p);
+    if (ratio && p.opacity() == 1 && keepsStill_) {
+        const auto key =
+            std::make_tuple(size(), *ratio, accent_.rgba(), int(Theme::current()), showsBadge(), busy_);
         if (still_.isNull() || stillKey_ != key) {
-            still_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-            still_.fill(Qt::transparent);
-            QPainter q(&still_);
-            q.setRenderHints(p.renderHints());
-            paintStill(q);
-            q.end();
+            still_ = KeptPicture::draw(size(), *ratio, [&](QPainter& q) {
+                q.setRenderHints(p.renderHints());
+                paintStill(q);
+            });
             stillKey_ = key;
         }
         p.drawImage(QPointF(0, 0), still_);

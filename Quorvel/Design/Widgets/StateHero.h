@@ -50,7 +50,7 @@ private:
     void paintStill(QPainter& p);
     // The still parts as last drawn, and what they were drawn for.
     QImage still_;
-    std::tuple<QSize, QRgb, int, bool, bool> stillKey_;
+    std::tuple<QSize, double, QRgb, int, bool, bool> stillKey_;
     int stillDraws_ = 0;
     bool keepsStill_ = true;
     Symbol symbol_;

@@ -1,5 +1,6 @@
 #include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include <QPainter>
 #include <QPainterPath>
@@ -68,23 +69,19 @@ void DockIcon::paintEvent(QPaintEvent*) {
     const QRectF box(0, -kHoverLift * h, kSide, kSide);
     const Symbol symbol = Symbol::namedOrFallback(QuorvelKit::symbol(tool_));
     const QColor color = iconColor();
-    // Kept only where the painter lands on whole device pixels (no scale,
-    // no sub-pixel offset), so the copy is the glyph as drawn.
-    const QTransform& device = p.deviceTransform();
-    const bool onPixels = device.type() <= QTransform::TxTranslate &&
-                          device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
-    if (h > 0 || !onPixels) {
+    // Kept only where the painter lands on whole device pixels, so the
+    // copy is the glyph as drawn.
+    const std::optional<double> ratio = KeptPicture::wholePixelRatio(p);
+    if (h > 0 || !ratio) {
         ++glyphDraws_;
         Icons::draw(p, symbol, box, kGlyphSize * scale, color);
         return;
     }
-    if (rest_.isNull() || restColor_ != color || rest_.size() != size()) {
-        rest_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        rest_.fill(Qt::transparent);
-        QPainter q(&rest_);
-        q.setRenderHint(QPainter::Antialiasing);
+    if (rest_.isNull() || restColor_ != color || rest_.devicePixelRatio() != *ratio ||
+        rest_.size() != size() * *ratio) {
         ++glyphDraws_;
-        Icons::draw(q, symbol, box, kGlyphSize, color);
+        rest_ = KeptPicture::draw(size(), *ratio,
+                                  [&](QPainter& q) { Icons::draw(q, symbol, box, kGlyphSize, color); });
         restColor_ = color;
     }
     p.drawImage(QPointF(0, 0), rest_);

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Component.h"
@@ -96,28 +97,16 @@ protected:
         // the view's whole entrance), which changes only the dots' strength:
         // each is drawn once and copied, the dots at the breath's opacity,
         // while the painter lands on whole pixels.
-        const QTransform& device = p.deviceTransform();
-        const bool onPixels = device.type() <= QTransform::TxTranslate &&
-                              device.dx() == std::round(device.dx()) &&
-                              device.dy() == std::round(device.dy()) &&
-                              (!property("keepsStill").isValid() || property("keepsStill").toBool());
-        if (!onPixels) {
+        const std::optional<double> ratio = KeptPicture::wholePixelRatio(p);
+        if (!ratio || (property("keepsStill").isValid() && !property("keepsStill").toBool())) {
             paintDots(p, Theme::withOpacity(accent_, dotsOpacity));
             paintStill(p);
             return;
         }
-        const auto key = std::make_tuple(size(), accent_.rgba(), int(Theme::current()));
+        const auto key = std::make_tuple(size(), *ratio, accent_.rgba(), int(Theme::current()));
         if (dots_.isNull() || key_ != key) {
-            auto picture = [&](const std::function<void(QPainter&)>& draw) {
-                QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-                image.fill(Qt::transparent);
-                QPainter q(&image);
-                q.setRenderHint(QPainter::Antialiasing);
-                draw(q);
-                return image;
-            };
-            dots_ = picture([&](QPainter& q) { paintDots(q, accent_); });
-            still_ = picture([&](QPainter& q) { paintStill(q); });
+            dots_ = KeptPicture::draw(size(), *ratio, [&](QPainter& q) { paintDots(q, accent_); });
+            still_ = KeptPicture::draw(size(), *ratio, [&](QPainter& q) { paintStill(q); });
             key_ = key;
         }
         p.setOpacity(dotsOpacity);
@@ -177,7 +166,7 @@ private:
     NeonGlow glow_;
     QImage dots_;
     QImage still_;
-    std::tuple<QSize, QRgb, int> key_;
+    std::tuple<QSize, double, QRgb, int> key_;
 };
 
 } // namespace

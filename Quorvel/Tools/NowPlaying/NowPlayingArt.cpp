@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingArt.h"
 
 #include "QuorvelKit/Media/TrackInfo.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -242,33 +243,28 @@ void VinylArt::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // The picture is kept in device pixels: a painter that scales by other
     // than the pixel ratio or lands between pixels draws the art itself.
-    const QTransform to = p.deviceTransform();
-    const double ratio = to.m11();
-    if (to.type() > QTransform::TxScale || ratio <= 0 || to.m22() != ratio ||
-        to.dx() != std::round(to.dx()) || to.dy() != std::round(to.dy())) {
+    const std::optional<double> whole = KeptPicture::wholePixelRatio(p);
+    if (!whole) {
         paintRecord(p);
         paintSleeve(p);
         return;
     }
+    const double ratio = *whole;
     const int look = int(Theme::current());
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (picture_.size() != pixels || pictureOut_ != out_.value() || pictureRatio_ != ratio ||
         pictureLook_ != look) {
+        // The sleeve, in front: it stands still while the record slides
+        // out from behind it, so it is drawn once for the size and look.
+        if (sleeve_.size() != pixels || pictureRatio_ != ratio || pictureLook_ != look) {
+            sleeve_ = KeptPicture::draw(size(), ratio, [&](QPainter& front) { paintSleeve(front); });
+            ++sleeveDrawings_;
+        }
         picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         picture_.setDevicePixelRatio(ratio);
         picture_.fill(Qt::transparent);
         QPainter art(&picture_);
         paintRecord(art);
-        // The sleeve, in front: it stands still while the record slides
-        // out from behind it, so it is drawn once for the size and look.
-        if (sleeve_.size() != pixels || pictureRatio_ != ratio || pictureLook_ != look) {
-            sleeve_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            sleeve_.setDevicePixelRatio(ratio);
-            sleeve_.fill(Qt::transparent);
-            QPainter front(&sleeve_);
-            paintSleeve(front);
-            ++sleeveDrawings_;
-        }
         art.drawImage(QPointF(0, 0), sleeve_);
         art.end();
         pictureOut_ = out_.value();

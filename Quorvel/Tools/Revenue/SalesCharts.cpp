@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Foundation/QtText.h"
 
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/TextFit.h"
@@ -322,18 +323,9 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
     const QString month = summary_.lastMonthCumulative.empty() ? QString() : lastMonthLabel();
     if (!layersValid_ || layersSize_ != size() || layersRatio_ != ratio || layersLook_ != Theme::current() ||
         layersMonth_ != month) {
-        auto layer = [&](const std::function<void(QPainter&)>& draw) {
-            QImage image(QSize(int(std::ceil(sc.width * ratio)), int(std::ceil(sc.height * ratio))),
-                         QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            QPainter q(&image);
-            q.setRenderHint(QPainter::Antialiasing);
-            draw(q);
-            return image;
-        };
-        layerUnder_ = layer([&](QPainter& q) { paintGoalLine(q, sc); });
-        layerOver_ = layer([&](QPainter& q) { paintStillLines(q, sc); });
+        const QSizeF layer(sc.width, sc.height);
+        layerUnder_ = KeptPicture::draw(layer, ratio, [&](QPainter& q) { paintGoalLine(q, sc); });
+        layerOver_ = KeptPicture::draw(layer, ratio, [&](QPainter& q) { paintStillLines(q, sc); });
         placeWords(sc);
         layersValid_ = true;
         layersSize_ = size();

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/FileIcon.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -197,21 +198,16 @@ private:
     // size and the colour; false when the painter scales by other than its
     // pixel ratio or lands between pixels, which strokes the outline itself.
     bool keepOutline(QPainter& p) {
-        const QTransform to = p.deviceTransform();
-        const double ratio = to.m11();
-        if (to.type() > QTransform::TxScale || ratio <= 0 || to.m22() != ratio ||
-            to.dx() != std::round(to.dx()) || to.dy() != std::round(to.dy()))
-            return false;
-        const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-        if (outline_.size() == pixels && outlineRatio_ == ratio && outlineColor_ == tool_.accent_)
+        const std::optional<double> ratio = KeptPicture::wholePixelRatio(p);
+        if (!ratio) return false;
+        if (!outline_.isNull() && outlineSize_ == size() && outlineRatio_ == *ratio &&
+            outlineColor_ == tool_.accent_)
             return true;
-        outline_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        outline_.setDevicePixelRatio(ratio);
-        outline_.fill(Qt::transparent);
-        QPainter op(&outline_);
-        op.setRenderHint(QPainter::Antialiasing);
-        dashedRoundRect(op, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, tool_.accent_, 1.4, 7, 5);
-        outlineRatio_ = ratio;
+        outline_ = KeptPicture::draw(size(), *ratio, [&](QPainter& op) {
+            dashedRoundRect(op, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, tool_.accent_, 1.4, 7, 5);
+        });
+        outlineSize_ = size();
+        outlineRatio_ = *ratio;
         outlineColor_ = tool_.accent_;
         ++outlineDrawings_;
         return true;
@@ -223,6 +219,7 @@ private:
     double layoutControls_ = -1;
     int layoutLook_ = -1;
     QImage outline_;
+    QSize outlineSize_;
     double outlineRatio_ = 0;
     QColor outlineColor_;
     int outlineDrawings_ = 0;

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/System/SystemTool.h"
 #include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -287,14 +288,9 @@ void SystemTool::paintRingTrack(QPainter& p, const QRectF& ringRect, std::size_t
     KeptTrack& kept = ringTracks_[index];
     const QRgb color = Palette::track().rgba();
     if (kept.picture.isNull() || kept.size != box.size() || kept.color != color || kept.ratio != ratio) {
-        kept.picture =
-            QImage(QSize(int(std::lround(box.width() * ratio)), int(std::lround(box.height() * ratio))),
-                   QImage::Format_ARGB32_Premultiplied);
-        kept.picture.setDevicePixelRatio(ratio);
-        kept.picture.fill(Qt::transparent);
-        QPainter tp(&kept.picture);
-        tp.setRenderHint(QPainter::Antialiasing);
-        ringTrack(tp, ringRect.translated(-box.topLeft()), kGaugeLineWidth);
+        kept.picture = KeptPicture::draw(box.size(), ratio, [&](QPainter& tp) {
+            ringTrack(tp, ringRect.translated(-box.topLeft()), kGaugeLineWidth);
+        });
         kept.size = box.size();
         kept.color = color;
         kept.ratio = ratio;

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Timers/TimersDial.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/TextFit.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -152,15 +153,8 @@ void TimersDial::paintEvent(QPaintEvent*) {
         if (kept.renders == 0 || kept.size != size() || kept.ratio != ratio ||
             kept.look != Theme::current() || kept.accent != accent_.rgba() || kept.rect != ring ||
             kept.progress != progress) {
-            kept.image = QImage(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
-                                QImage::Format_ARGB32_Premultiplied);
-            kept.image.setDevicePixelRatio(ratio);
-            kept.image.fill(Qt::transparent);
-            {
-                QPainter q(&kept.image);
-                q.setRenderHint(QPainter::Antialiasing);
-                TimerRing::paint(q, ring, progress, accent_, ringGlow_);
-            }
+            kept.image = KeptPicture::draw(
+                size(), ratio, [&](QPainter& q) { TimerRing::paint(q, ring, progress, accent_, ringGlow_); });
             kept.size = size();
             kept.ratio = ratio;
             kept.look = Theme::current();
