@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/System/KeepAwakeControl.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -89,7 +90,7 @@ void KeepAwakeControl::paintEvent(QPaintEvent*) {
         x += 14 + 5;
         p.setFont(Fonts::system(11, Fonts::Weight::semibold));
         p.setPen(Palette::text());
-        p.drawText(QRectF(x, 0, width() - x - 20, height()), Qt::AlignVCenter | Qt::AlignLeft,
+        LaidOutText::draw(p, QRectF(x, 0, width() - x - 20, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QStringLiteral("Keep awake"));
         Icons::draw(p, "chevron.up.chevron.down", QRectF(width() - 9 - 10, 0, 10, height()), 7.5,
                     Theme::white(0.36));
@@ -112,7 +113,7 @@ void KeepAwakeControl::paintEvent(QPaintEvent*) {
     x += 14 + 6;
     p.setFont(Fonts::system(11, Fonts::Weight::semibold));
     p.setPen(Palette::text());
-    p.drawText(QRectF(x, 0, closeRect().left() - 6 - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+    LaidOutText::draw(p, QRectF(x, 0, closeRect().left() - 6 - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
                statusText());
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::white(0.10));

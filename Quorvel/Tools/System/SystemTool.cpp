@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Design/Widgets/Gauges.h"
@@ -13,7 +14,6 @@
 #include "QuorvelKit/System/SystemReading.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,31 +31,13 @@ namespace {
 
 const QColor red = Palette::down();
 
-int elisions = 0;
-
-// `s` cut to `width` in `f`. The cards are drawn again on every frame of an
-// entrance or a glide with the same texts, and cutting a text lays it out,
-// so the last few hundred cuts are kept (all of them forgotten when full).
-QString elided(const QString& s, const QFont& f, double width) {
-    static QHash<QString, QString> kept;
-    QString key = f.key();
-    key += QChar(0x1F);
-    key += QString::number(width, 'g', 17);
-    key += QChar(0x1F);
-    key += s;
-    if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
-    if (kept.size() >= 256) kept.clear();
-    ++elisions;
-    const QString cut = QFontMetricsF(f).elidedText(s, Qt::ElideRight, width);
-    kept.insert(key, cut);
-    return cut;
-}
-
+// The cards are drawn again on every frame of an entrance or a glide with
+// the same texts: their cuts and layouts are kept rather than shaped anew.
 void text(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c,
           int align = Qt::AlignLeft | Qt::AlignVCenter) {
     p.setFont(f);
     p.setPen(c);
-    p.drawText(r, align, elided(s, f, r.width()));
+    LaidOutText::draw(p, r, align, LaidOutText::elided(p, s, Qt::ElideRight, r.width()));
 }
 
 QFont caps(double size) {
@@ -257,7 +239,7 @@ QRectF batteryFigureRect(const QRectF& r) {
 }
 // The centre of the live dot after the "CPU HISTORY" caption.
 QPointF liveDotCentre(const QRectF& r) {
-    const double textW = QFontMetricsF(caps(10)).horizontalAdvance(QStringLiteral("CPU HISTORY"));
+    const double textW = LaidOutText::advance(caps(10), QStringLiteral("CPU HISTORY"));
     return QPointF(r.left() + 18 + textW + 6 + 2.5, r.top() + 6);
 }
 // The chart of the history and network cards: from `top` to the bottom.
@@ -297,10 +279,6 @@ void SystemTool::paintRingTrack(QPainter& p, const QRectF& ringRect, std::size_t
         ++ringTrackDrawings_;
     }
     p.drawImage(box.topLeft(), kept.picture);
-}
-
-int SystemTool::textCuts() {
-    return elisions;
 }
 
 std::vector<QPointF> SystemTool::chartPoints(const std::vector<double>& values, double ceiling, double w,
@@ -483,8 +461,8 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             const double room = r.width() - 2 * 14 - 12;
             while (size > 13 * 0.7) {
                 const QFont f = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
-                if (QFontMetricsF(f).horizontalAdvance(downText) +
-                        QFontMetricsF(f).horizontalAdvance(upText) <=
+                if (LaidOutText::advance(f, downText) +
+                        LaidOutText::advance(f, upText) <=
                     room)
                     break;
                 size -= 0.5;
@@ -494,7 +472,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             for (const auto& [symbol, color, t] : {std::tuple{Symbol("arrow.down"), accent, downText},
                                                    std::tuple{Symbol("arrow.up"), upColor, upText}}) {
                 Icons::draw(p, symbol, QRectF(x, y, 10, 16), 9, color);
-                const double tw = std::min(QFontMetricsF(rateFont).horizontalAdvance(t), room / 2 + 10);
+                const double tw = std::min(LaidOutText::advance(rateFont, t), room / 2 + 10);
                 text(p, QRectF(x + 14, y, tw + 2, 16), t, rateFont, Palette::text());
                 x += 14 + tw + 12;
             }
@@ -531,7 +509,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                 y += 20;
                 p.setFont(Fonts::system(10.5));
                 p.setPen(Palette::tertiary());
-                p.drawText(QRectF(r.left(), y, r.width(), 28),
+                LaidOutText::draw(p, QRectF(r.left(), y, r.width(), 28),
                            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                            QStringLiteral("Desktop computer on mains power"));
                 y += 30;

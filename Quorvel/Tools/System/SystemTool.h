@@ -56,9 +56,6 @@ public:
     // How many times the gauge rings' tracks were stroked (for tests): once
     // for each ring's size, colour and pixel ratio.
     int ringTrackDrawings() const { return ringTrackDrawings_; }
-    // How many times a text of the tool was cut to its width (for tests):
-    // drawing the same texts again cuts none of them again.
-    static int textCuts();
 
 protected:
     void showEvent(QShowEvent*) override;

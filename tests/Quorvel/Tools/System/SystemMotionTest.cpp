@@ -9,6 +9,7 @@
 #include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/PaintWatch.h"
+#include "tests/support/ShapingCount.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/StatusTour.h"
 
@@ -339,22 +340,27 @@ TEST_F(SystemMotion, TheRingsFillInOverTracksStrokedOnce) {
 }
 
 // A transition draws the cards again on every frame with the same texts:
-// only a text not drawn before is cut to its width again.
-TEST_F(SystemMotion, DrawingTheSameTextsAgainCutsNoneOfThem) {
-    auto& t = showTool();
-    frames_->run(2.0);
-    (void)t.grab();
-    const int cuts = SystemTool::textCuts();
-    for (int i = 0; i < 5; ++i)
+// drawing them again shapes nothing, and only a changed line is shaped anew.
+TEST_F(SystemMotion, DrawingTheSameTextsAgainShapesNone) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        auto& t = showTool();
+        frames_->run(2.0);
         (void)t.grab();
-    EXPECT_EQ(SystemTool::textCuts(), cuts);
-    // A new reading changes some of the lines, which are cut once.
-    available->store(*available - 3'000'000);
-    sample(610);
-    frames_->run(2.0);
-    (void)t.grab();
-    EXPECT_GT(SystemTool::textCuts(), cuts);
-    const int after = SystemTool::textCuts();
-    (void)t.grab();
-    EXPECT_EQ(SystemTool::textCuts(), after);
+        std::uint64_t before = QuorvelTest::shapingCalls();
+        for (int i = 0; i < 5; ++i)
+            (void)t.grab();
+        EXPECT_EQ(QuorvelTest::shapingCalls() - before, 0u) << lookName(look).toStdString();
+        // A new reading changes some of the lines, which are shaped once.
+        before = QuorvelTest::shapingCalls();
+        available->store(*available - 3'000'000);
+        sample(610);
+        frames_->run(2.0);
+        (void)t.grab();
+        EXPECT_GT(QuorvelTest::shapingCalls() - before, 0u);
+        before = QuorvelTest::shapingCalls();
+        (void)t.grab();
+        EXPECT_EQ(QuorvelTest::shapingCalls() - before, 0u) << lookName(look).toStdString();
+        tool.reset();
+    }
 }
