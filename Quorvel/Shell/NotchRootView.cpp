@@ -106,8 +106,23 @@ NotchRootView::NotchRootView(NotchController& controller, QWidget* parent)
         // content steps out of its picture only once the body has settled.
         a->setOnSettled([this] { framed(); });
     }
-    // The glow's colour moves neither the body nor its content.
-    glowBlend_.setOnChange([this] { update(); });
+    // The glow's colour moves neither the body nor its content. Its glide
+    // repaints only where the glow lies, and only on frames whose colour,
+    // as stored, differs from the one drawn: elsewhere, and on the other
+    // frames, every pixel would come out as it is (a glide between two
+    // tools of one colour repaints nothing until it settles).
+    glowBlend_.setOnChange([this] {
+        const QRgb base = glowBase(glowNow());
+        if (glideDrawn_ == base) return;
+        glideDrawn_ = base;
+        updateGlowReach();
+    });
+    // Settled, the body is drawn as at rest again (the glide lays the glow
+    // over the hairline edge).
+    glowBlend_.setOnSettled([this] {
+        glideDrawn_.reset();
+        updateGlowReach();
+    });
 
     connect(&state_, &NotchState::openChanged, this, [this] { refresh(Trigger::open); });
     connect(&state_, &NotchState::hoveringChanged, this, [this] { refresh(Trigger::appear); });
@@ -217,6 +232,7 @@ void NotchRootView::toolChanged() {
     // The glow under the panel changes colour smoothly with the tool.
     glowFrom_ = Theme::mix(glowFrom_, glowTo_, glowBlend_.value());
     glowTo_ = glowColor();
+    glideDrawn_ = glowBase(glowFrom_); // what shows now
     glowBlend_.setValue(0);
     glowBlend_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeOut());
 }
@@ -449,6 +465,36 @@ void NotchRootView::paintGlow(QPainter& p, const QRectF& body) {
                     QRectF((target.topLeft() - imageRect.topLeft()) * ratio, target.size() * ratio));
         p.setOpacity(1);
     }
+}
+
+void NotchRootView::updateGlowReach() {
+    // Band by band: Qt widens a region handed to update() to its bounding
+    // rectangle, the whole body.
+    for (const QRect& band : glowReach())
+        update(band);
+}
+
+QRegion NotchRootView::glowReach() const {
+    // The glow fades out 0.55 of the panel's width from the body's bottom
+    // middle (see prepareGlow) and is drawn between the body's sides: the
+    // band of rows of that disc, each as wide as its widest row, and a
+    // pixel more all round for the gradient's last, antialiased step.
+    const QRectF body = bodyRect();
+    const double radius = std::max(state_.panel().width * 0.55, 5.0) + 1;
+    const QPointF centre(body.center().x(), body.bottom());
+    const double inset = shape().topRadius;
+    const QRectF within = body.adjusted(inset - 1, 0, 1 - inset, 0);
+    QRegion reach;
+    constexpr int kBands = 16;
+    const double top = std::max(within.top(), centre.y() - radius);
+    const double step = (within.bottom() - top) / kBands;
+    for (int i = 0; i < kBands && step > 0; ++i) {
+        const double y0 = top + i * step, y1 = top + (i + 1) * step;
+        const double dy = std::max(0.0, centre.y() - y1);
+        const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+        reach += QRectF(centre.x() - half, y0, 2 * half, y1 - y0).intersected(within).toAlignedRect();
+    }
+    return reach;
 }
 
 std::pair<QRectF, QRectF> NotchRootView::glowPlace(const QRectF& body, const QImage& image) const {

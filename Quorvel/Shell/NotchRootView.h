@@ -112,6 +112,9 @@ private:
                               const QRect& area, const std::function<void(QPainter&)>& draw);
     // The glow alone, at the body's bottom middle.
     void paintGlow(QPainter& p, const QRectF& body);
+    // Where the glow can show: outside it, its colour changes no pixel.
+    QRegion glowReach() const;
+    void updateGlowReach();
     // Where the glow's picture lies, and the part of it that is drawn.
     std::pair<QRectF, QRectF> glowPlace(const QRectF& body, const QImage& image) const;
     // A frame of the glow's colour glide, the body otherwise at rest: the
@@ -131,6 +134,8 @@ private:
     SpringValue pill_;     // 0 hidden, 1 shown
     TimedValue contentOpacity_;
     TimedValue glowBlend_; // from glowFrom_ to the tool's colour
+    // The glow's colour, as stored, that the glide last repainted for.
+    std::optional<QRgb> glideDrawn_;
     QColor glowFrom_;
     QColor glowTo_;
     QString pillText_;

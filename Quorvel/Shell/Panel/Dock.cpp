@@ -242,17 +242,38 @@ void Dock::paintEvent(QPaintEvent*) {
     const QRectF capsule = capsuleRect();
     const double radius = capsule.height() / 2;
 
-    // The capsule and its inner border, both white at 6 %.
-    QPainterPath shape;
-    shape.addRoundedRect(capsule, radius, radius);
-    p.fillPath(shape, Theme::white(0.06));
-    p.setPen(QPen(Theme::white(0.06), 1));
-    const QRectF inner = capsule.adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(inner, radius - 0.5, radius - 0.5);
-
-    // The separator before the plus button.
+    // The capsule and its inner border, both white at 6 %, and the
+    // separator before the plus button. They stand still under the
+    // circle's glide and the panel's glow, so they are drawn once and
+    // copied where the painter lands on whole device pixels.
+    const QColor fill = Theme::white(0.06);
+    const QColor divider = Palette::divider();
     const double sepX = capsule.left() + kPaddingX + double(tools_.size()) * (DockIcon::kSide + kSpacing) + 4;
-    p.fillRect(QRectF(sepX, capsule.center().y() - 8, 1, 16), Palette::divider());
+    const auto paintCapsule = [&](QPainter& q) {
+        QPainterPath shape;
+        shape.addRoundedRect(capsule, radius, radius);
+        q.fillPath(shape, fill);
+        q.setPen(QPen(fill, 1));
+        q.setBrush(Qt::NoBrush);
+        const QRectF inner = capsule.adjusted(0.5, 0.5, -0.5, -0.5);
+        q.drawRoundedRect(inner, radius - 0.5, radius - 0.5);
+        q.fillRect(QRectF(sepX, capsule.center().y() - 8, 1, 16), divider);
+        ++capsuleDraws_;
+    };
+    const std::optional<double> ratio = KeptPicture::wholePixelRatio(p);
+    if (!ratio) {
+        paintCapsule(p);
+    } else {
+        if (capsule_.isNull() || capsule_.devicePixelRatio() != *ratio ||
+            capsule_.size() != size() * *ratio || capsuleFor_ != capsule ||
+            capsuleColours_[0] != fill.rgba() || capsuleColours_[1] != divider.rgba()) {
+            capsule_ = KeptPicture::draw(size(), *ratio, paintCapsule);
+            capsuleFor_ = capsule;
+            capsuleColours_[0] = fill.rgba();
+            capsuleColours_[1] = divider.rgba();
+        }
+        p.drawImage(QPointF(0, 0), capsule_);
+    }
 
     // The selection circle, gliding between buttons; its colour follows the
     // way from the old tool's to the new one's.

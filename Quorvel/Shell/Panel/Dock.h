@@ -98,6 +98,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // How often the capsule, its border and separator were drawn (tests):
+    // the frames of a glow's glide or the circle's glide copy them.
+    int capsuleDraws() const { return capsuleDraws_; }
 
 Q_SIGNALS:
     // A dock button was clicked (also the selected one).
@@ -128,6 +131,11 @@ private:
     std::optional<QuorvelKit::ToolID> circleFrom_;
     double circleFromX_ = 0;
     QRect drawnDisc_;
+    // The capsule as last drawn, and what it was drawn for.
+    QImage capsule_;
+    QRectF capsuleFor_;
+    QRgb capsuleColours_[2] = {0, 0};
+    int capsuleDraws_ = 0;
     NeonGlow glow_;
 };
 

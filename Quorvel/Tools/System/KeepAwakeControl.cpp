@@ -91,7 +91,7 @@ void KeepAwakeControl::paintEvent(QPaintEvent*) {
         p.setFont(Fonts::system(11, Fonts::Weight::semibold));
         p.setPen(Palette::text());
         LaidOutText::draw(p, QRectF(x, 0, width() - x - 20, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("Keep awake"));
+                          QStringLiteral("Keep awake"));
         Icons::draw(p, "chevron.up.chevron.down", QRectF(width() - 9 - 10, 0, 10, height()), 7.5,
                     Theme::white(0.36));
         return;
@@ -114,7 +114,7 @@ void KeepAwakeControl::paintEvent(QPaintEvent*) {
     p.setFont(Fonts::system(11, Fonts::Weight::semibold));
     p.setPen(Palette::text());
     LaidOutText::draw(p, QRectF(x, 0, closeRect().left() - 6 - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               statusText());
+                      statusText());
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::white(0.10));
     p.drawEllipse(closeRect());

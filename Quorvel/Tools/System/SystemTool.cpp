@@ -461,10 +461,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             const double room = r.width() - 2 * 14 - 12;
             while (size > 13 * 0.7) {
                 const QFont f = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
-                if (LaidOutText::advance(f, downText) +
-                        LaidOutText::advance(f, upText) <=
-                    room)
-                    break;
+                if (LaidOutText::advance(f, downText) + LaidOutText::advance(f, upText) <= room) break;
                 size -= 0.5;
             }
             const QFont rateFont = Fonts::system(size, Fonts::Weight::semibold, Fonts::Design::rounded);
@@ -510,8 +507,8 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                 p.setFont(Fonts::system(10.5));
                 p.setPen(Palette::tertiary());
                 LaidOutText::draw(p, QRectF(r.left(), y, r.width(), 28),
-                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                           QStringLiteral("Desktop computer on mains power"));
+                                  Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                  QStringLiteral("Desktop computer on mains power"));
                 y += 30;
             } else {
                 const auto& b = *reading.battery;

@@ -13,6 +13,7 @@
 #include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/PaintWatch.h"
 
 #include <QImage>
 #include <QPainter>
@@ -215,6 +216,54 @@ TEST_F(NotchRootViewTest, TheGlowGlidesToTheNewToolWithoutTracingTheOutlineEachF
             EXPECT_EQ(qAlpha(frame.pixel(at)), qAlpha(after.pixel(at))) << at.x() << "," << at.y();
     }
     EXPECT_TRUE(passedBetween);
+}
+
+// The glide of the glow's colour repaints only where the glow lies (the
+// body's top corners, where it has faded out, are left alone) and only on
+// frames whose colour changes as stored: between two tools of one colour
+// (every tool is white in the minimal look) it repaints nothing until it
+// settles, and then repaints the glow's reach as at rest.
+TEST_F(NotchRootViewTest, TheGlideRepaintsOnlyWhereAndWhenTheGlowChanges) {
+    for (const auto look : {QuorvelKit::ThemeStyle::neon, QuorvelKit::ThemeStyle::minimal}) {
+        Theme::setCurrent(look);
+        view = std::make_unique<NotchRootView>(*controller);
+        view->resize(750, 405);
+        view->show();
+        controller->setOpen(true);
+        settle();
+        QuorvelTest::PaintWatch watch(view.get());
+        const QuorvelKit::ToolID from = controller->state().tool();
+        const QuorvelKit::ToolID to =
+            from == QuorvelKit::ToolID::weather ? QuorvelKit::ToolID::clipboard : QuorvelKit::ToolID::weather;
+        controller->state().setTool(to);
+        // The switch's own first frame may repaint more (Qt merges the
+        // updates queued while the tool changed); the glide's frames follow.
+        frames_->run(1.0 / 60);
+        watch.reset();
+        for (int i = 0; i < 11; ++i) {
+            frames_->run(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+        const QRegion painted = watch.painted();
+        const QRectF body = view->bodyRect();
+        if (look == QuorvelKit::ThemeStyle::minimal) {
+            EXPECT_EQ(watch.paints(), 0) << "white to white changes no pixel";
+        } else {
+            EXPECT_GE(watch.paints(), 5) << "the glide is drawn";
+            for (const QRect corner :
+                 {QRect(int(body.left()) + 2, 2, 24, 12), QRect(int(body.right()) - 26, 2, 24, 12)})
+                EXPECT_FALSE(painted.intersects(corner)) << corner.x();
+            EXPECT_TRUE(painted.contains(QPoint(int(body.center().x()), int(body.bottom()) - 3)));
+        }
+        // Settled, the glow's reach is drawn as at rest once more.
+        watch.reset();
+        settle();
+        EXPECT_TRUE(watch.painted().contains(QPoint(int(body.center().x()), int(body.bottom()) - 3)));
+        view->hide();
+        controller->setOpen(false);
+        settle();
+    }
+    Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
 }
 
 TEST_F(NotchRootViewTest, HoverGrowsTheNotchOnlyInClickMode) {

@@ -6,6 +6,8 @@
 #include "tests/support/PixelDifference.h"
 #include "tests/support/UserInput.h"
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -236,6 +238,54 @@ TEST_F(DockTest, AGlyphAtRestIsKeptAndLooksAsTheGlyphDrawnDirectly) {
                     << int(look) << " " << ratio;
                 EXPECT_EQ(first, second);
             }
+        }
+    }
+}
+
+// The capsule, its border and the separator stand still while the circle
+// and the panel's glow glide under and over them: they are drawn once and
+// copied, and the copy looks as the capsule drawn directly.
+TEST_F(DockTest, TheCapsuleIsDrawnOnceAndLooksAsDrawnDirectly) {
+    Dock dock;
+    dock.setTools({ToolID::home, ToolID::sales, ToolID::timers});
+    dock.setSelected(ToolID::weather, false); // no circle over the capsule
+    place(dock);
+    for (const auto look : QuorvelKit::kThemeStyles) {
+        Theme::setCurrent(look);
+        for (const auto& [ratio, format] :
+             {std::pair{1.0, QImage::Format_ARGB32_Premultiplied},
+              std::pair{2.0, QImage::Format_ARGB32_Premultiplied}, std::pair{1.0, QImage::Format_RGB32}}) {
+            auto draw = [&](bool direct) {
+                QImage image(dock.size() * ratio, format);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(20, 30, 40));
+                if (direct) {
+                    // The capsule as the dock drew it on every frame before.
+                    QPainter p(&image);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    const QRectF capsule = dock.capsuleRect();
+                    const double radius = capsule.height() / 2;
+                    QPainterPath shape;
+                    shape.addRoundedRect(capsule, radius, radius);
+                    p.fillPath(shape, Theme::white(0.06));
+                    p.setPen(QPen(Theme::white(0.06), 1));
+                    p.drawRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+                    const double sepX =
+                        capsule.left() + Dock::kPaddingX + 3 * (DockIcon::kSide + Dock::kSpacing) + 4;
+                    p.fillRect(QRectF(sepX, capsule.center().y() - 8, 1, 16), Palette::divider());
+                } else {
+                    dock.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+                }
+                return image;
+            };
+            const QImage direct = draw(true);
+            const int before = dock.capsuleDraws();
+            const QImage first = draw(false);
+            const QImage second = draw(false);
+            const QImage third = draw(false);
+            EXPECT_LE(dock.capsuleDraws() - before, 1) << "later paints copy the kept capsule";
+            EXPECT_LE(QuorvelTest::largestChannelDifference(direct, second), 2) << int(look) << " " << ratio;
+            EXPECT_EQ(first, third);
         }
     }
 }
