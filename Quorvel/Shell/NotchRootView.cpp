@@ -296,33 +296,37 @@ void NotchRootView::tintGlow(QRgb base, const QRect& area, bool tinted, bool ove
         const uchar* coverage = glowCoverage_.data() + size_t(y) * w;
         auto* toTinted = reinterpret_cast<QRgb*>(glowImage_.scanLine(y));
         auto* toOverBlack = reinterpret_cast<QRgb*>(glowOverBlack_.scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb t = tint[coverage[x]];
-            if (tinted) toTinted[x] = t;
-            if (overBlack) toOverBlack[x] = t | 0xFF000000u;
-        }
+        // One plain loop per picture: the compiler keeps them tight.
+        if (tinted)
+            for (int x = r.left(); x <= r.right(); ++x)
+                toTinted[x] = tint[coverage[x]];
+        if (overBlack)
+            for (int x = r.left(); x <= r.right(); ++x)
+                toOverBlack[x] = tint[coverage[x]] | 0xFF000000u;
     }
 }
 
 const QImage& NotchRootView::glowImage(const QColor& color) {
-    return tintedWhole(color, false);
-}
-
-const QImage& NotchRootView::glowOverBlack(const QColor& color) {
-    return tintedWhole(color, true);
-}
-
-const QImage& NotchRootView::tintedWhole(const QColor& color, bool overBlack) {
     prepareGlow();
     // The colour as it is stored: frames of the glide whose colour rounds
     // to the same premultiplied pixel keep the tint they have.
     const QRgb base = glowBase(color);
-    std::optional<QRgb>& tintedFor = overBlack ? glowOverBlackBase_ : glowImageBase_;
-    if (!tintedFor || *tintedFor != base) {
-        tintGlow(base, glowProfile_.rect(), !overBlack, overBlack);
-        tintedFor = base;
+    if (!glowImageBase_ || *glowImageBase_ != base) {
+        tintGlow(base, glowProfile_.rect(), true, false);
+        glowImageBase_ = base;
     }
-    return overBlack ? glowOverBlack_ : glowImage_;
+    return glowImage_;
+}
+
+void NotchRootView::tintOverBlack(QRgb base, const QRegion& pixels) {
+    // The parts not yet tinted for this colour, only.
+    if (!glowOverBlackBase_ || *glowOverBlackBase_ != base) {
+        overBlackTinted_ = QRegion();
+        glowOverBlackBase_ = base;
+    }
+    for (const QRect& r : pixels.subtracted(overBlackTinted_))
+        tintGlow(base, r, false, true);
+    overBlackTinted_ += pixels;
 }
 
 void NotchRootView::flashChanged() {
@@ -506,7 +510,8 @@ std::pair<QRectF, QRectF> NotchRootView::glowPlace(const QRectF& body, const QIm
     return {imageRect, imageRect.intersected(body.adjusted(inset, 0, -inset, 0))};
 }
 
-void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path) {
+void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path,
+                                 const QRegion& painted) {
     // Every frame of the glide repaints the whole panel. Tracing the
     // antialiased outline each time cost more than the glow itself, so the
     // edge comes from a picture of the body without its glow, and the glow
@@ -566,16 +571,22 @@ void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainter
     }
     if (!onPixels) return;
 
-    const QImage& overBlack = glowOverBlack(glow);
     // The whole pixels the glow covers.
     const QPoint from(int(std::ceil(target.left())), int(std::ceil(target.top())));
     const QPoint to(int(std::floor(target.right())), int(std::floor(target.bottom())));
     const QRect glowArea(from, QSize(to.x() - from.x(), to.y() - from.y()));
+    // Only what this frame repaints of the glow over black is tinted for it
+    // (the glide repaints the glow's reach, a later frame perhaps less).
+    QRegion copiedPixels;
+    for (const QRect& r : (interior & glowArea) & painted)
+        copiedPixels += source(QRectF(r)).toAlignedRect() & glowOverBlack_.rect();
+    tintOverBlack(base, copiedPixels);
     for (const QRect& r : interior) {
         const QRect copied = r & glowArea;
         for (const QRect& black : QRegion(r).subtracted(copied))
             p.fillRect(black, Qt::black);
-        if (!copied.isEmpty()) p.drawImage(QRectF(copied), overBlack, source(QRectF(copied)));
+        for (const QRect& part : QRegion(copied) & painted)
+            p.drawImage(QRectF(part), glowOverBlack_, source(QRectF(part)));
     }
 }
 
@@ -596,7 +607,7 @@ void NotchRootView::paintEvent(QPaintEvent* event) {
     const bool bodyMoving = width_.isAnimating() || height_.isAnimating() || topRadius_.isAnimating() ||
                             bottomRadius_.isAnimating() || openness_.isAnimating();
     if (!interiorOnly && !bodyMoving && glowBlend_.isAnimating()) {
-        paintGliding(p, body, path);
+        paintGliding(p, body, path, event->region());
     } else if (interiorOnly || bodyMoving) {
         paintBody(p, body, path,
                   interiorOnly ? std::optional<QRect>(event->region().boundingRect()) : std::nullopt);

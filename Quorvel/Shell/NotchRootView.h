@@ -95,9 +95,9 @@ private:
     void tintGlow(QRgb base, const QRect& area, bool tinted, bool overBlack);
     // The glow tinted for `color`, whole.
     const QImage& glowImage(const QColor& color);
-    // The glow over black for `color`, whole and opaque.
-    const QImage& glowOverBlack(const QColor& color);
-    const QImage& tintedWhole(const QColor& color, bool overBlack);
+    // Tints `pixels` of the glow over black for the premultiplied colour
+    // `base`, those not tinted for it already.
+    void tintOverBlack(QRgb base, const QRegion& pixels);
     // The pixels of the body that its antialiased outline cannot touch.
     QRegion bodyInterior() const;
     // The black body, the glow and the outline; only black and the glow
@@ -119,7 +119,7 @@ private:
     std::pair<QRectF, QRectF> glowPlace(const QRectF& body, const QImage& image) const;
     // A frame of the glow's colour glide, the body otherwise at rest: the
     // edge comes from a kept picture of the body without its glow.
-    void paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path);
+    void paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path, const QRegion& painted);
 
     NotchController& controller_;
     NotchState& state_;
@@ -163,6 +163,7 @@ private:
     QImage glowOverBlack_;
     std::optional<QRgb> glowImageBase_;
     std::optional<QRgb> glowOverBlackBase_;
+    QRegion overBlackTinted_; // its pixels tinted for that colour
 
     QPointer<QWidget> content_;
     Content contentKind_ = Content::bare;

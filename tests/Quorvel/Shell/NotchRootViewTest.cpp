@@ -266,6 +266,34 @@ TEST_F(NotchRootViewTest, TheGlideRepaintsOnlyWhereAndWhenTheGlowChanges) {
     Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
 }
 
+// A frame of the glide that repaints a part tints only that part of the
+// glow for its colour; a later repaint of more, in the same colour, shows
+// the rest in that colour too, as a view that drew the frame whole.
+TEST_F(NotchRootViewTest, AGlideFrameDrawnInPartsLooksAsDrawnWhole) {
+    controller->setOpen(true);
+    settle();
+    NotchRootView twin(*controller);
+    twin.resize(view->size());
+    settle();
+    const QuorvelKit::ToolID from = controller->state().tool();
+    controller->state().setTool(from == QuorvelKit::ToolID::weather ? QuorvelKit::ToolID::clipboard
+                                                                    : QuorvelKit::ToolID::weather);
+    const auto renderOf = [](QWidget& w, const QRegion& region) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w.render(&image, QPoint(), region, QWidget::DrawChildren);
+        return image;
+    };
+    for (int i = 0; i < 6; ++i) {
+        frames_->run(1.0 / 60);
+        // Parts across the body's edge (as the glide's own repaints are);
+        // parts inside it are drawn as at rest.
+        (void)renderOf(*view, QRegion(300, 250, 150, 140));
+        (void)renderOf(*view, QRegion(10, 60, 200, 300));
+        EXPECT_EQ(renderOf(*view, QRegion()), renderOf(twin, QRegion())) << "frame " << i;
+    }
+}
+
 TEST_F(NotchRootViewTest, HoverGrowsTheNotchOnlyInClickMode) {
     controller->state().setHovering(true);
     settle();
