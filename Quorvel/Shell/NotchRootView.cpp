@@ -1,4 +1,5 @@
 #include "Quorvel/Shell/NotchRootView.h"
+#include "Quorvel/Shell/GlowTint.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/Closed/ClosedEars.h"
 #include "Quorvel/Foundation/FrameMarks.h"
@@ -22,19 +23,6 @@
 #include <cstdlib>
 
 namespace Quorvel {
-
-namespace {
-
-// x × a / 255 on each byte of a premultiplied pixel, rounded as Qt's
-// compositing rounds it.
-inline QRgb byteMul(QRgb x, uint a) {
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-    t &= 0x00ff00ff00ff00ffULL;
-    return QRgb(t) | QRgb(t >> 24);
-}
-
-} // namespace
 
 using QuorvelKit::OpenMode;
 
@@ -285,24 +273,17 @@ void NotchRootView::prepareGlow() {
 }
 
 void NotchRootView::tintGlow(QRgb base, const QRect& area, bool tinted, bool overBlack) {
-    // Each pixel is the colour scaled by the profile's coverage, looked up
-    // from a table of the 256 coverages.
-    std::array<QRgb, 256> tint;
-    for (uint a = 0; a < 256; ++a)
-        tint[a] = byteMul(base, a);
+    // Each pixel is the colour scaled by the profile's coverage.
     const QRect r = area & glowProfile_.rect();
+    if (r.isEmpty()) return;
     const size_t w = size_t(glowProfile_.width());
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uchar* coverage = glowCoverage_.data() + size_t(y) * w;
         auto* toTinted = reinterpret_cast<QRgb*>(glowImage_.scanLine(y));
         auto* toOverBlack = reinterpret_cast<QRgb*>(glowOverBlack_.scanLine(y));
-        // One plain loop per picture: the compiler keeps them tight.
-        if (tinted)
-            for (int x = r.left(); x <= r.right(); ++x)
-                toTinted[x] = tint[coverage[x]];
+        if (tinted) GlowTint::row(base, coverage + r.left(), toTinted + r.left(), r.width());
         if (overBlack)
-            for (int x = r.left(); x <= r.right(); ++x)
-                toOverBlack[x] = tint[coverage[x]] | 0xFF000000u;
+            GlowTint::row(base, coverage + r.left(), toOverBlack + r.left(), r.width(), 0xFF000000u);
     }
 }
 
