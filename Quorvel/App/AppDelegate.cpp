@@ -230,10 +230,11 @@ int runApplication(int& argc, char** argv) {
     QApplication app(argc, argv);
     // Qt's software painter splits every fill taller than about a hundred
     // rows into slices for the global thread pool and waits for them all.
-    // On a many-core machine each panel frame then wakes a thread per slice,
-    // and the waking costs more than the slices save: one helper thread cut
-    // a tool switch from 270 to 220 ms of CPU. Nothing of ours uses that
-    // pool, so no slow job can hold the painter's slices up.
+    // On the interface thread the application runs them in place (see
+    // GuiThreadFills.cpp); image work on our worker threads still hands its
+    // slices over, to one helper thread: on a many-core machine waking a
+    // thread per slice costs more than the slices save. Nothing of ours
+    // uses that pool, so no slow job can hold the slices up.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
