@@ -239,16 +239,25 @@ private:
         return true;
     }
 
-    // Lays the kept outline down: only the bands along the edges hold its
-    // dashes and rounded corners, and the picture is as large as the zone,
-    // so the clear middle is left out of the copy.
+    // Lays the kept outline down: it is as large as the zone, but its dashes
+    // run in thin strips along the edges and its rounded ends fill the
+    // corners, so only those are copied and the clear middle is left out.
     void placeOutline(QPainter& p) const {
         const double ratio = outline_.devicePixelRatio();
         const int w = outline_.width(), h = outline_.height();
-        const int band = std::min({int(std::ceil((1 + kRadius + 2) * ratio)), w / 2, h / 2});
-        const QRect bands[] = {QRect(0, 0, w, band), QRect(0, h - band, w, band),
-                               QRect(0, band, band, h - 2 * band), QRect(w - band, band, band, h - 2 * band)};
-        for (const QRect& source : bands) {
+        const int corner = std::min({int(std::ceil((1 + kRadius + 2) * ratio)), w / 2, h / 2});
+        const int edge = std::min(int(std::ceil((1 + 1.4 + 1) * ratio)), corner);
+        const QRect pieces[] = {
+            QRect(0, 0, w, edge),                                 // top, corners included
+            QRect(0, h - edge, w, edge),                          // bottom
+            QRect(0, edge, corner, corner - edge),                // top left below the strip
+            QRect(w - corner, edge, corner, corner - edge),       // top right
+            QRect(0, h - corner, corner, corner - edge),          // bottom left above the strip
+            QRect(w - corner, h - corner, corner, corner - edge), // bottom right
+            QRect(0, corner, edge, h - 2 * corner),               // left
+            QRect(w - edge, corner, edge, h - 2 * corner),        // right
+        };
+        for (const QRect& source : pieces) {
             if (source.isEmpty()) continue;
             p.drawImage(QRectF(source.x() / ratio, source.y() / ratio, source.width() / ratio,
                                source.height() / ratio),
