@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -11,6 +12,7 @@
 #include <QConicalGradient>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
 #include <QTransform>
@@ -145,7 +147,7 @@ AppBadge::AppBadge(QString name, QColor accent, QWidget* parent)
 
 QSize AppBadge::sizeHint() const {
     const QFontMetricsF fm(badgeFont());
-    return QSize(int(std::ceil(8 + 11 + 5 + fm.horizontalAdvance(name_.toUpper()) + 8)),
+    return QSize(int(std::ceil(8 + 11 + 5 + LaidOutText::advance(badgeFont(), name_.toUpper()) + 8)),
                  int(std::ceil(fm.height() + 8)));
 }
 
@@ -160,7 +162,8 @@ void AppBadge::paintEvent(QPaintEvent*) {
     Icons::draw(p, symbol, QRectF(8, 0, 11, height()), 9, accent_);
     p.setFont(badgeFont());
     p.setPen(Palette::secondary());
-    p.drawText(QRectF(8 + 11 + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, name_.toUpper());
+    LaidOutText::draw(p, QRectF(8 + 11 + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      name_.toUpper());
 }
 
 // MARK: LevelMeter
@@ -260,8 +263,12 @@ void VinylArt::paintEvent(QPaintEvent*) {
             sleeve_ = KeptPicture::draw(size(), ratio, [&](QPainter& front) { paintSleeve(front); });
             ++sleeveDrawings_;
         }
-        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        picture_.setDevicePixelRatio(ratio);
+        // The record moves on each frame of its slide: the picture's pixels
+        // are drawn over rather than made anew.
+        if (picture_.size() != pixels || picture_.devicePixelRatio() != ratio) {
+            picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(ratio);
+        }
         picture_.fill(Qt::transparent);
         QPainter art(&picture_);
         paintRecord(art);
@@ -275,6 +282,58 @@ void VinylArt::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF(0, 0), picture_);
 }
 
+namespace {
+
+const QRectF kDisc(-56, -56, 112, 112);
+
+QColor discColor() {
+    return QColor::fromRgbF(0.06f, 0.06f, 0.06f);
+}
+
+// The sheen: two soft highlights that turn with the record.
+QConicalGradient sheen() {
+    QConicalGradient g(QPointF(0, 0), 0);
+    g.setColorAt(0, Qt::transparent);
+    g.setColorAt(0.2, Theme::white(0.1));
+    g.setColorAt(0.4, Qt::transparent);
+    g.setColorAt(0.6, Qt::transparent);
+    g.setColorAt(0.8, Theme::white(0.08));
+    g.setColorAt(1, Qt::transparent);
+    return g;
+}
+
+// The grooves, white as the sheen: drawn over it or under it, they look the
+// same.
+void paintGrooves(QPainter& p) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Theme::white(0.06), 1));
+    for (int i = 0; i < 5; ++i) {
+        const double inset = 9.0 * i + 8;
+        p.drawEllipse(kDisc.adjusted(inset, inset, -inset, -inset));
+    }
+    p.setPen(Qt::NoPen);
+}
+
+} // namespace
+
+QImage VinylArt::face(double ratio) const {
+    if (face_.isNull() || faceRatio_ != ratio) {
+        // A little larger than the disc, so its antialiased rim samples
+        // the face and not the picture's edge.
+        const int side = int(std::ceil((kDisc.width() + 4) * ratio));
+        face_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        face_.fill(discColor());
+        QPainter f(&face_);
+        f.translate(side / 2.0, side / 2.0);
+        f.scale(ratio, ratio);
+        f.fillRect(kDisc.adjusted(-2, -2, 2, 2), sheen());
+        f.end();
+        faceRatio_ = ratio;
+        ++faceDrawings_;
+    }
+    return face_;
+}
+
 void VinylArt::paintRecord(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c(width() / 2.0, height() / 2.0);
@@ -284,26 +343,32 @@ void VinylArt::paintRecord(QPainter& p) const {
     p.save();
     p.translate(c + QPointF(6 + 24 * k, 0));
     p.rotate(24 * k);
-    const QRectF disc(-56, -56, 112, 112);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(0.06f, 0.06f, 0.06f));
-    p.drawEllipse(disc);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Theme::white(0.06), 1));
-    for (int i = 0; i < 5; ++i) {
-        const double inset = 9.0 * i + 8;
-        p.drawEllipse(disc.adjusted(inset, inset, -inset, -inset));
+    if (keepsFace_) {
+        // The disc and its sheen turn together and keep their shape: their
+        // picture, made once in the record's own frame, fills the disc
+        // under the painter's turn and slide. The conical sheen costs an
+        // arc tangent a pixel when drawn, and the record is drawn again on
+        // each frame of its slide.
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QImage picture = face(ratio);
+        QBrush brush(picture);
+        QTransform place;
+        place.scale(1 / ratio, 1 / ratio);
+        place.translate(-picture.width() / 2.0, -picture.height() / 2.0);
+        brush.setTransform(place);
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setBrush(brush);
+        p.drawEllipse(kDisc);
+        p.restore();
+    } else {
+        p.setBrush(discColor());
+        p.drawEllipse(kDisc);
+        p.setBrush(sheen());
+        p.drawEllipse(kDisc);
     }
-    QConicalGradient sheen(QPointF(0, 0), 0);
-    sheen.setColorAt(0, Qt::transparent);
-    sheen.setColorAt(0.2, Theme::white(0.1));
-    sheen.setColorAt(0.4, Qt::transparent);
-    sheen.setColorAt(0.6, Qt::transparent);
-    sheen.setColorAt(0.8, Theme::white(0.08));
-    sheen.setColorAt(1, Qt::transparent);
-    p.setPen(Qt::NoPen);
-    p.setBrush(sheen);
-    p.drawEllipse(disc);
+    paintGrooves(p);
     const QRectF label(-17, -17, 34, 34);
     if (Theme::isNeon()) {
         static thread_local NeonGlow glow;

@@ -99,6 +99,15 @@ public:
     // sleeve in front of it only for a new size, pixel ratio or look.
     int drawings() const { return drawings_; }
     int sleeveDrawings() const { return sleeveDrawings_; }
+    // How many times the record's face (the disc and its sheen) was drawn
+    // (for tests): once for a pixel ratio, then turned with the record.
+    int faceDrawings() const { return faceDrawings_; }
+    // Draws the face directly on each paint (tests compare the two).
+    void setKeepsFace(bool keep) {
+        keepsFace_ = keep;
+        pictureOut_ = -1;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -107,6 +116,9 @@ protected:
 private:
     void paintRecord(QPainter& p) const;
     void paintSleeve(QPainter& p) const;
+    // The disc with its sheen, in the record's own frame at `ratio` device
+    // pixels a point, centred in the picture.
+    QImage face(double ratio) const;
     QColor accent_;
     SpringValue out_{0};
     bool started_ = false;
@@ -120,6 +132,10 @@ private:
     double pictureRatio_ = 0;
     int pictureLook_ = -1;
     int drawings_ = 0;
+    mutable QImage face_;
+    mutable double faceRatio_ = 0;
+    mutable int faceDrawings_ = 0;
+    bool keepsFace_ = true;
 };
 
 } // namespace Quorvel

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
@@ -99,11 +100,11 @@ void NowPlayingCard::paintEvent(QPaintEvent*) {
         const QFontMetricsF bf(big), cf(cardCaptionFont());
         p.setFont(big);
         p.setPen(Palette::text());
-        p.drawText(QRectF(0, 0, W, bf.height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
+        LaidOutText::draw(p, QRectF(0, 0, W, bf.height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
         p.setFont(cardCaptionFont());
         p.setPen(Palette::secondary());
-        p.drawText(QRectF(0, bf.height() + 4, W, cf.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   cf.elidedText(caption_, Qt::ElideRight, W));
+        LaidOutText::draw(p, QRectF(0, bf.height() + 4, W, cf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          LaidOutText::elided(p, caption_, Qt::ElideRight, W));
         return;
     }
     const QRectF art(0, (height() - kArt) / 2, kArt, kArt);
@@ -133,12 +134,12 @@ void NowPlayingCard::paintEvent(QPaintEvent*) {
     const double top = (height() - textHeight - buttonsHeight) / 2;
     p.setFont(cardTitleFont());
     p.setPen(Palette::text());
-    p.drawText(QRectF(x, top, w, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tf.elidedText(title_, Qt::ElideRight, w));
+    LaidOutText::draw(p, QRectF(x, top, w, tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      LaidOutText::elided(p, title_, Qt::ElideRight, w));
     p.setFont(cardCaptionFont());
     p.setPen(Palette::secondary());
-    p.drawText(QRectF(x, top + tf.height() + 2, w, cf.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               cf.elidedText(caption_, Qt::ElideRight, w));
+    LaidOutText::draw(p, QRectF(x, top + tf.height() + 2, w, cf.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      LaidOutText::elided(p, caption_, Qt::ElideRight, w));
 }
 
 } // namespace Quorvel

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -113,8 +114,8 @@ void LyricsStrip::paintEvent(QPaintEvent*) {
         const QFontMetricsF fm(font);
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(0, y, W, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(text, Qt::ElideRight, W));
+        LaidOutText::draw(p, QRectF(0, y, W, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          LaidOutText::elided(p, text, Qt::ElideRight, W));
         y += fm.height() + 5;
     };
     drawLine(previousText(), sideFont(), Theme::withOpacity(Palette::tertiary(), 0.75));
@@ -123,7 +124,7 @@ void LyricsStrip::paintEvent(QPaintEvent*) {
     QFont font = currentFont();
     for (double size = 18; size >= 18 * 0.7; size -= 0.5) {
         font = currentFont(size);
-        if (QFontMetricsF(font).horizontalAdvance(current) <= W) break;
+        if (LaidOutText::advance(font, current) <= W) break;
     }
     const QFontMetricsF fm(font);
     const QRectF currentRect(0, y, W, fm.height());
@@ -134,8 +135,8 @@ void LyricsStrip::paintEvent(QPaintEvent*) {
                    [&](QPainter& g) {
                        g.setFont(font);
                        g.setPen(color);
-                       g.drawText(currentRect, Qt::AlignLeft | Qt::AlignVCenter,
-                                  fm.elidedText(current, Qt::ElideRight, W));
+                       LaidOutText::draw(g, currentRect, Qt::AlignLeft | Qt::AlignVCenter,
+                                         LaidOutText::elided(g, current, Qt::ElideRight, W));
                    });
     }
     drawLine(current, font, color);
@@ -200,8 +201,8 @@ void NowPlayingLyrics::paintEvent(QPaintEvent*) {
     const QFont font = Fonts::system(12, Fonts::Weight::medium);
     p.setFont(font);
     p.setPen(Palette::tertiary());
-    p.drawText(QRectF(0, 0, width(), QFontMetricsF(font).height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Looking up lyrics\u2026"));
+    LaidOutText::draw(p, QRectF(0, 0, width(), QFontMetricsF(font).height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Looking up lyrics\u2026"));
 }
 
 // MARK: LyricsToggle
@@ -240,7 +241,7 @@ double LyricsToggle::fillOpacity() const {
 }
 
 QSize LyricsToggle::sizeHint() const {
-    const double w = 8 + 11 + 4 + QFontMetricsF(toggleFont()).horizontalAdvance(QStringLiteral("LYRICS")) + 8;
+    const double w = 8 + 11 + 4 + LaidOutText::advance(toggleFont(), QStringLiteral("LYRICS")) + 8;
     return QSize(int(std::ceil(w)), int(std::ceil(4 + QFontMetricsF(toggleFont()).height() + 4)));
 }
 
@@ -253,8 +254,8 @@ void LyricsToggle::paint(QPainter& p) {
     Icons::draw(p, "quote.bubble.fill", QRectF(8, 0, 11, height()), 9, ink);
     p.setFont(toggleFont());
     p.setPen(ink);
-    p.drawText(QRectF(8 + 11 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("LYRICS"));
+    LaidOutText::draw(p, QRectF(8 + 11 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      QStringLiteral("LYRICS"));
 }
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingTool.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -84,14 +85,14 @@ void NowPlayingTitleBlock::paintEvent(QPaintEvent*) {
     QFont tf = titleFont();
     for (double size = 22; size >= 22 * 0.8; size -= 0.5) {
         tf = titleFont(size);
-        if (QFontMetricsF(tf).horizontalAdvance(title_) <= W) break;
+        if (LaidOutText::advance(tf, title_) <= W) break;
     }
     const auto line = [&](const QString& text, const QFont& font, const QColor& color) {
         const QFontMetricsF fm(font);
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(0, y, W, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(text, Qt::ElideRight, W));
+        LaidOutText::draw(p, QRectF(0, y, W, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          LaidOutText::elided(p, text, Qt::ElideRight, W));
         y += fm.height() + 3;
     };
     line(title_, tf, Palette::text());

@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/FileIcon.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/QuietScroll.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -78,6 +78,28 @@ void dashedRoundRect(QPainter& p, const QRectF& r, double radius, const QColor& 
     p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
 }
 
+// The clock before the retention choice, sized and placed as a label of
+// its glyph would be; the glyph's layout is kept, where a label would shape
+// it again on every paint.
+class ClockMark : public QWidget {
+public:
+    explicit ClockMark(QWidget* parent) : QWidget(parent) { setAccessibleName(QString()); }
+    QSize sizeHint() const override {
+        return QFontMetrics(Icons::font(10))
+            .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, Symbol("clock").glyph())
+            .size();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        // Left-aligned and centred down, as a label draws its text.
+        const double w = LaidOutText::advance(Icons::font(10), Symbol("clock").glyph());
+        Icons::draw(p, Symbol("clock"), QRectF(0, 0, w, height()), 10, Palette::tertiary());
+    }
+};
+
 } // namespace
 
 // The empty drop zone.
@@ -88,6 +110,10 @@ public:
     }
     static constexpr double kRadius = 18;
     int outlineDrawings() const { return outlineDrawings_; }
+    void setKeepsOutline(bool keep) {
+        keepsOutline_ = keep;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -108,11 +134,11 @@ protected:
         // While the zone breathes in, its dashed outline only changes its
         // tint: it is stroked once in full colour for the size and shown at
         // the breath's opacity.
-        const bool keeps = !t && keepOutline(p);
+        const bool keeps = !t && keepsOutline_ && keepOutline(p);
         if (keeps) {
             p.save();
             p.setOpacity(mixv(0.24, 0.5));
-            p.drawImage(QPointF(0, 0), outline_);
+            placeOutline(p);
             p.restore();
         } else {
             dashedRoundRect(p, zone, kRadius, Theme::withOpacity(accent, t ? 0.95 : mixv(0.24, 0.5)),
@@ -162,9 +188,7 @@ private:
         Layout l;
         l.textWidth = std::min(360.0, width() - 40.0);
         l.textHeight =
-            QFontMetricsF(textFont())
-                .boundingRect(QRectF(0, 0, l.textWidth, 1000), Qt::AlignHCenter | Qt::TextWordWrap, message())
-                .height();
+            LaidOutText::boxHeight(textFont(), l.textWidth, Qt::AlignHCenter | Qt::TextWordWrap, message());
         l.titleHeight = QFontMetricsF(titleFont()).height();
         const double total = 84 + 9 + l.titleHeight + 9 + l.textHeight + 9 + 4 + controlsH;
         const double y = (height() - total) / 2;
@@ -178,7 +202,8 @@ private:
         return l;
     }
     // The symbol, title and message (text is drawn in place: on a clear
-    // picture its antialiasing would blend differently).
+    // picture its antialiasing would blend differently; its layouts are
+    // kept, as every frame of the breath draws the same words).
     void paintWords(QPainter& p, const Layout& l, bool t) const {
         const QPointF c = l.centre;
         const QRectF glyph(c.x() - 30, c.y() - 30 + (t ? 2 : 0), 60, 60);
@@ -186,12 +211,13 @@ private:
                     tool_.accent_);
         p.setFont(titleFont());
         p.setPen(Palette::text());
-        p.drawText(QRectF(0, l.titleTop, width(), l.titleHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                   t ? QStringLiteral("Release to add") : QStringLiteral("Drop files here"));
+        LaidOutText::draw(p, QRectF(0, l.titleTop, width(), l.titleHeight),
+                          Qt::AlignHCenter | Qt::AlignVCenter,
+                          t ? QStringLiteral("Release to add") : QStringLiteral("Drop files here"));
         p.setFont(textFont());
         p.setPen(Palette::secondary());
-        p.drawText(
-            QRectF((width() - l.textWidth) / 2, l.titleTop + l.titleHeight + 9, l.textWidth, l.textHeight),
+        LaidOutText::draw(
+            p, QRectF((width() - l.textWidth) / 2, l.titleTop + l.titleHeight + 9, l.textWidth, l.textHeight),
             Qt::AlignHCenter | Qt::TextWordWrap, message());
     }
     // Makes sure the kept outline suits the painter (its pixel ratio), the
@@ -213,6 +239,32 @@ private:
         return true;
     }
 
+    // Lays the kept outline down: it is as large as the zone, but its dashes
+    // run in thin strips along the edges and its rounded ends fill the
+    // corners, so only those are copied and the clear middle is left out.
+    void placeOutline(QPainter& p) const {
+        const double ratio = outline_.devicePixelRatio();
+        const int w = outline_.width(), h = outline_.height();
+        const int corner = std::min({int(std::ceil((1 + kRadius + 2) * ratio)), w / 2, h / 2});
+        const int edge = std::min(int(std::ceil((1 + 1.4 + 1) * ratio)), corner);
+        const QRect pieces[] = {
+            QRect(0, 0, w, edge),                                 // top, corners included
+            QRect(0, h - edge, w, edge),                          // bottom
+            QRect(0, edge, corner, corner - edge),                // top left below the strip
+            QRect(w - corner, edge, corner, corner - edge),       // top right
+            QRect(0, h - corner, corner, corner - edge),          // bottom left above the strip
+            QRect(w - corner, h - corner, corner, corner - edge), // bottom right
+            QRect(0, corner, edge, h - 2 * corner),               // left
+            QRect(w - edge, corner, edge, h - 2 * corner),        // right
+        };
+        for (const QRect& source : pieces) {
+            if (source.isEmpty()) continue;
+            p.drawImage(QRectF(source.x() / ratio, source.y() / ratio, source.width() / ratio,
+                               source.height() / ratio),
+                        outline_, QRectF(source));
+        }
+    }
+
     ShelfTool& tool_;
     Layout layout_;
     QSize layoutSize_;
@@ -223,6 +275,7 @@ private:
     double outlineRatio_ = 0;
     QColor outlineColor_;
     int outlineDrawings_ = 0;
+    bool keepsOutline_ = true;
 };
 
 // The overlay over the grid during a drag.
@@ -248,8 +301,8 @@ protected:
         Icons::draw(p, "arrow.down.doc.fill", QRectF(0, y, width(), 30), 24, accent_);
         p.setFont(f);
         p.setPen(Palette::text());
-        p.drawText(QRectF(0, y + 36, width(), QFontMetricsF(f).height()), Qt::AlignHCenter,
-                   QStringLiteral("Release to add"));
+        LaidOutText::draw(p, QRectF(0, y + 36, width(), QFontMetricsF(f).height()), Qt::AlignHCenter,
+                          QStringLiteral("Release to add"));
     }
 
 private:
@@ -369,12 +422,12 @@ void ShelfTile::paint(QPainter& p) {
     const double textY = preview.bottom() + 6;
     p.setFont(nameFont);
     p.setPen(Palette::text());
-    p.drawText(QRectF(8, textY, width() - 16, nm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-               nm.elidedText(item_.shownName(), Qt::ElideMiddle, width() - 16));
+    LaidOutText::draw(p, QRectF(8, textY, width() - 16, nm.height()), Qt::AlignHCenter | Qt::AlignVCenter,
+                      LaidOutText::elided(p, item_.shownName(), Qt::ElideMiddle, width() - 16));
     p.setFont(detailFont);
     p.setPen(Palette::tertiary());
-    p.drawText(QRectF(8, textY + nm.height() + 1, width() - 16, dm.height()),
-               Qt::AlignHCenter | Qt::AlignVCenter, item_.detail());
+    LaidOutText::draw(p, QRectF(8, textY + nm.height() + 1, width() - 16, dm.height()),
+                      Qt::AlignHCenter | Qt::AlignVCenter, item_.detail());
     if (h > 0.01) {
         p.setOpacity(std::clamp(h, 0.0, 1.0));
         for (const auto& [rect, symbol] :
@@ -437,7 +490,7 @@ void DropMoreTile::paint(QPainter& p) {
                 active ? accent_ : Palette::tertiary());
     p.setFont(f);
     p.setPen(Palette::tertiary());
-    p.drawText(QRectF(0, y + 40, width(), QFontMetricsF(f).height()), Qt::AlignHCenter, text());
+    LaidOutText::draw(p, QRectF(0, y + 40, width(), QFontMetricsF(f).height()), Qt::AlignHCenter, text());
 }
 
 // ShelfTool
@@ -512,13 +565,7 @@ QWidget* ShelfTool::makeRetentionRow(QWidget* parent, ChipPicker** picker) {
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    auto* clock = new QLabel(host);
-    clock->setFont(Icons::font(10));
-    clock->setText(Symbol("clock").glyph());
-    QPalette pal = clock->palette();
-    pal.setColor(QPalette::WindowText, Palette::tertiary());
-    clock->setPalette(pal);
-    row->addWidget(clock);
+    row->addWidget(new ClockMark(host));
     std::vector<ChipPicker::Option> options;
     for (ShelfRetention r : kShelfRetentions)
         options.push_back(
@@ -570,8 +617,8 @@ void ShelfSummary::setValues(std::size_t count, const QString& size) {
 
 QSize ShelfSummary::sizeHint() const {
     double w = Fonts::tabularWidth(summaryCountFont(), count_.text()) + 4 +
-               QFontMetricsF(summaryWordFont()).horizontalAdvance(word_);
-    if (!size_.isEmpty()) w += 4 + QFontMetricsF(summarySizeFont()).horizontalAdvance(size_);
+               LaidOutText::advance(summaryWordFont(), word_);
+    if (!size_.isEmpty()) w += 4 + LaidOutText::advance(summarySizeFont(), size_);
     return QSize(int(std::ceil(w)) + 2, int(std::ceil(QFontMetricsF(summaryCountFont()).height())) + 2);
 }
 
@@ -590,8 +637,9 @@ void ShelfSummary::paintEvent(QPaintEvent*) {
     const auto words = [&](const QString& s, const QFont& f, const QColor& c) {
         p.setFont(f);
         p.setPen(c);
-        p.drawText(QPointF(x, r.center().y() + QFontMetricsF(summaryCountFont()).capHeight() / 2), s);
-        x += QFontMetricsF(f).horizontalAdvance(s) + 4;
+        LaidOutText::draw(p, QPointF(x, r.center().y() + QFontMetricsF(summaryCountFont()).capHeight() / 2),
+                          s);
+        x += LaidOutText::advance(f, s) + 4;
     };
     words(word_, summaryWordFont(), Palette::secondary());
     if (!size_.isEmpty()) words(size_, summarySizeFont(), Palette::tertiary());
@@ -599,6 +647,10 @@ void ShelfSummary::paintEvent(QPaintEvent*) {
 
 int ShelfTool::emptyZoneOutlines() const {
     return static_cast<ShelfEmptyZone*>(emptyZone_)->outlineDrawings();
+}
+
+void ShelfTool::setKeepsOutline(bool keep) {
+    static_cast<ShelfEmptyZone*>(emptyZone_)->setKeepsOutline(keep);
 }
 
 bool ShelfTool::showsEmptyZone() const {

@@ -111,6 +111,9 @@ public:
     // How many times the empty zone stroked its dashed outline (for tests):
     // its breath only tints it, so only a new size or pixel ratio does.
     int emptyZoneOutlines() const;
+    // Strokes the empty zone's outline directly on each paint (tests
+    // compare the two).
+    void setKeepsOutline(bool keep);
     QString emptyTitle() const;
     QString summaryText() const; // "2 items · 12 KB"
     // The tiles made so far: those of the rows in view and a screen's

@@ -12,6 +12,8 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingLyrics.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingTool.h"
+#include "tests/support/PixelDifference.h"
+#include "tests/support/ShapingCount.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TimeToolsTour.h"
 #include "tests/support/UserInput.h"
@@ -314,5 +316,113 @@ TEST(VinylArt, OnlyTheMovingRecordIsDrawnAgain) {
         (void)art.grab();
         EXPECT_EQ(art.drawings(), drawings + 2);
         EXPECT_EQ(art.sleeveDrawings(), 3);
+    }
+}
+
+// The record's disc and sheen turn together without changing shape: they
+// are drawn once for a pixel ratio and that picture is turned and slid with
+// the record on each frame, looking as the disc drawn directly does (its
+// grooves and label are drawn over it on each frame still).
+TEST(VinylArt, TheTurningFaceIsDrawnOnceAndLooksAsDrawnDirectly) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        for (double ratio : {1.0, 2.0}) {
+            TourMotion motion;
+            LookGuard guard(look);
+            VinylArt art(Theme::accent(ToolID::nowPlaying));
+            art.resize(150, 150);
+            art.show();
+            auto draw = [&] {
+                QImage image(art.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(12, 14, 18));
+                art.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                return image;
+            };
+            int frames = 0, compared = 0;
+            for (; frames < 300 && art.progress() < 1; ++frames) {
+                motion.frames->advance(1.0 / 60);
+                const QImage kept = draw();
+                if (frames % 7 != 3) continue;
+                art.setKeepsFace(false);
+                const QImage direct = draw();
+                art.setKeepsFace(true);
+                EXPECT_LE(QuorvelTest::largestChannelDifference(direct, kept), 2)
+                    << lookName(look).toStdString() << " at " << ratio << "x, progress " << art.progress();
+                ++compared;
+            }
+            EXPECT_GT(compared, 3);
+            EXPECT_GT(art.drawings(), 20) << "the moving record is drawn on its frames";
+            EXPECT_EQ(art.faceDrawings(), 1) << "the face is drawn once for the slide";
+        }
+    }
+}
+
+// Drawing a view again with the same texts shapes none of them: the panel
+// draws the tool afresh on each frame of an entrance or a glide.
+TEST(NowPlayingTool, DrawingTheSameTextsAgainShapesNone) {
+    TourMotion motion;
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        const std::string name = lookName(look).toStdString();
+        const QColor accent = Theme::accent(ToolID::nowPlaying);
+        ViewsRig rig;
+        const auto shapesNone = [&](QWidget& view, const char* what) {
+            motion.frames->run(3.0);
+            (void)view.grab();
+            const std::uint64_t before = QuorvelTest::shapingCalls();
+            for (int i = 0; i < 5; ++i)
+                (void)view.grab();
+            EXPECT_EQ(QuorvelTest::shapingCalls() - before, 0u) << what << " in " << name;
+        };
+        {
+            NowPlayingTool tool(*rig.np, *rig.lyrics, accent);
+            tool.resize(640, 250);
+            tool.show();
+            shapesNone(tool, "the nothing-playing screen");
+            NowPlayingCard card(*rig.np);
+            card.resize(160, 70);
+            card.show();
+            shapesNone(card, "the empty card");
+        }
+        rig.players.play("org.mpris.MediaPlayer2.spotify", "A Rather Long Title For A Night Drive", true);
+        NowPlayingTool tool(*rig.np, *rig.lyrics, accent);
+        tool.resize(640, 250);
+        tool.show();
+        shapesNone(tool, "the player");
+        NowPlayingCard card(*rig.np);
+        card.resize(160, 70);
+        card.show();
+        shapesNone(card, "the card");
+        // A new song's lines are shaped once, then kept.
+        rig.players.play("org.mpris.MediaPlayer2.spotify", ("Morning in " + name).c_str(), true);
+        motion.frames->run(3.0);
+        std::uint64_t before = QuorvelTest::shapingCalls();
+        (void)tool.grab();
+        EXPECT_GT(QuorvelTest::shapingCalls() - before, 0u);
+        shapesNone(tool, "the player after a new song");
+    }
+}
+
+// The lyrics' three lines, the current one shrunk to fit, are drawn from
+// kept layouts on the frames after the first.
+TEST(LyricsStrip, DrawingTheSameLinesAgainShapesNone) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        auto clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'000'000));
+        Clock::install(clock);
+        const auto lyrics = QuorvelKit::LRC::parse("[00:00]First line\n[00:10]A second line much too long to "
+                                                   "fit the strip at its full size\n[00:20]\n");
+        QuorvelKit::TrackInfo track;
+        track.position = 12;
+        track.playing = false;
+        LyricsStrip strip(lyrics, track, clock->now(), QColor(240, 120, 60));
+        strip.resize(260, 64);
+        strip.show();
+        ASSERT_EQ(strip.currentText().left(8), QStringLiteral("A second"));
+        EXPECT_EQ(QuorvelTest::shapingPerPaint(strip, 4)[3], 0u) << lookName(look).toStdString();
+        const auto again = QuorvelTest::shapingPerPaint(strip, 3);
+        EXPECT_EQ(again, (std::vector<std::uint64_t>{0, 0, 0})) << lookName(look).toStdString();
+        strip.hide();
+        Clock::install(nullptr);
     }
 }

@@ -6,6 +6,8 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/PalettePicture.h"
+#include "tests/support/PixelDifference.h"
+#include "tests/support/ShapingCount.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
 
@@ -408,6 +410,79 @@ TEST_F(ShelfTest, TheEmptyZonesBreathStrokesItsOutlineOnce) {
         (void)tool->grab();
         EXPECT_EQ(tool->emptyZoneOutlines(), 2) << "a new size strokes it again";
         tool.reset();
+    }
+}
+
+// The panel draws the tool afresh on each frame of an entrance or a glide
+// with the same words: drawing it again shapes none of them, empty or full,
+// while a file is dragged over it or not.
+TEST_F(ShelfTest, DrawingTheSameTextsAgainShapesNone) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        const std::string name = lookName(look).toStdString();
+        tool = std::make_unique<ShelfTool>(*store, thumbnails);
+        tool->resize(640, 300);
+        tool->show();
+        drain();
+        const auto shapesNone = [&](const char* what) {
+            frames_->run(2.0);
+            (void)tool->grab();
+            const std::uint64_t before = QuorvelTest::shapingCalls();
+            for (int i = 0; i < 5; ++i)
+                (void)tool->grab();
+            EXPECT_EQ(QuorvelTest::shapingCalls() - before, 0u) << what << " in " << name;
+        };
+        ASSERT_TRUE(tool->showsEmptyZone());
+        shapesNone("the empty zone");
+        tool->setTargeted(true);
+        shapesNone("the empty zone under a drag");
+        tool->setTargeted(false);
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(source("a rather long name for a shelf tile.txt", "12345")),
+                      QUrl::fromLocalFile(source("b.txt", "1234567"))});
+        tool->dropData(&drop);
+        drain();
+        ASSERT_FALSE(tool->showsEmptyZone());
+        shapesNone("the tiles and the bar");
+        tool->setTargeted(true);
+        shapesNone("the tiles under a drag");
+        tool.reset();
+        store->clear();
+        drain();
+    }
+}
+
+// The empty zone's kept outline is laid only along its edges, where the
+// dashes are, and looks there as stroked directly.
+TEST_F(ShelfTest, TheKeptOutlineLooksAsStrokedDirectly) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        for (double ratio : {1.0, 2.0}) {
+            LookGuard guard(look);
+            tool = std::make_unique<ShelfTool>(*store, thumbnails);
+            tool->resize(640, 300);
+            tool->show();
+            frames_->run(0.3); // mid-breath
+            auto draw = [&] {
+                QImage image(tool->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(12, 14, 18));
+                tool->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                return image;
+            };
+            const QImage kept = draw();
+            const int outlines = tool->emptyZoneOutlines();
+            tool->setKeepsOutline(false);
+            const QImage direct = draw();
+            EXPECT_EQ(tool->emptyZoneOutlines(), outlines);
+            // The outline runs along the edges: the bands 40 points wide
+            // there hold all of it (and more than the kept bands).
+            const int w = kept.width(), h = kept.height(), band = int(40 * ratio);
+            for (const QRect area : {QRect(0, 0, w, band), QRect(0, h - band, w, band), QRect(0, 0, band, h),
+                                     QRect(w - band, 0, band, h)})
+                EXPECT_LE(QuorvelTest::largestChannelDifference(direct, kept, area), 2)
+                    << lookName(look).toStdString() << " at " << ratio << "x";
+            tool.reset();
+        }
     }
 }
 
