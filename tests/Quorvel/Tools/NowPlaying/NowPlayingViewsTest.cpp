@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Quorvel;
 using namespace Quorvel::Testing;
 
@@ -374,25 +376,22 @@ TEST(NowPlayingTool, DrawingTheSameTextsAgainShapesNone) {
                 (void)view.grab();
             EXPECT_EQ(QuorvelTest::shapingCalls() - before, 0u) << what << " in " << name;
         };
-        {
-            NowPlayingTool tool(*rig.np, *rig.lyrics, accent);
-            tool.resize(640, 250);
-            tool.show();
-            shapesNone(tool, "the nothing-playing screen");
+        // The tool and its card, each drawn again; the tool stays for more.
+        const auto viewsShapeNone = [&](const char* toolWhat, const char* cardWhat) {
+            auto tool = std::make_unique<NowPlayingTool>(*rig.np, *rig.lyrics, accent);
+            tool->resize(640, 250);
+            tool->show();
+            shapesNone(*tool, toolWhat);
             NowPlayingCard card(*rig.np);
             card.resize(160, 70);
             card.show();
-            shapesNone(card, "the empty card");
-        }
+            shapesNone(card, cardWhat);
+            return tool;
+        };
+        (void)viewsShapeNone("the nothing-playing screen", "the empty card");
         rig.players.play("org.mpris.MediaPlayer2.spotify", "A Rather Long Title For A Night Drive", true);
-        NowPlayingTool tool(*rig.np, *rig.lyrics, accent);
-        tool.resize(640, 250);
-        tool.show();
-        shapesNone(tool, "the player");
-        NowPlayingCard card(*rig.np);
-        card.resize(160, 70);
-        card.show();
-        shapesNone(card, "the card");
+        const auto player = viewsShapeNone("the player", "the card");
+        NowPlayingTool& tool = *player;
         // A new song's lines are shaped once, then kept.
         rig.players.play("org.mpris.MediaPlayer2.spotify", ("Morning in " + name).c_str(), true);
         motion.frames->run(3.0);
