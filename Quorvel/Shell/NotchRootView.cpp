@@ -248,10 +248,9 @@ void NotchRootView::prepareGlow() {
     glowProfile_.setDevicePixelRatio(ratio);
     glowProfile_.fill(Qt::transparent);
     QPainter p(&glowProfile_);
-    // From the bottom middle: full at 4 points, gone at 0.55 of the
-    // panel's width.
+    // From the bottom middle: full at 4 points, gone at glowRadius().
     const QPointF centre(size.width() / 2.0, size.height());
-    QRadialGradient gradient(centre, std::max(panel.width * 0.55, 5.0), centre, 4);
+    QRadialGradient gradient(centre, glowRadius(), centre, 4);
     gradient.setColorAt(0, Qt::white);
     gradient.setColorAt(1, QColor(255, 255, 255, 0));
     p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), gradient);
@@ -272,19 +271,18 @@ void NotchRootView::prepareGlow() {
     glowOverBlackBase_.reset();
 }
 
-void NotchRootView::tintGlow(QRgb base, const QRect& area, bool tinted, bool overBlack) {
+double NotchRootView::glowRadius() const {
+    return std::max(state_.panel().width * 0.55, 5.0);
+}
+
+void NotchRootView::tintGlow(QImage& into, QRgb base, const QRect& area, QRgb orMask) {
     // Each pixel is the colour scaled by the profile's coverage.
     const QRect r = area & glowProfile_.rect();
     if (r.isEmpty()) return;
     const size_t w = size_t(glowProfile_.width());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uchar* coverage = glowCoverage_.data() + size_t(y) * w;
-        auto* toTinted = reinterpret_cast<QRgb*>(glowImage_.scanLine(y));
-        auto* toOverBlack = reinterpret_cast<QRgb*>(glowOverBlack_.scanLine(y));
-        if (tinted) GlowTint::row(base, coverage + r.left(), toTinted + r.left(), r.width());
-        if (overBlack)
-            GlowTint::row(base, coverage + r.left(), toOverBlack + r.left(), r.width(), 0xFF000000u);
-    }
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        GlowTint::row(base, glowCoverage_.data() + size_t(y) * w + r.left(),
+                      reinterpret_cast<QRgb*>(into.scanLine(y)) + r.left(), r.width(), orMask);
 }
 
 const QImage& NotchRootView::glowImage(const QColor& color) {
@@ -293,7 +291,7 @@ const QImage& NotchRootView::glowImage(const QColor& color) {
     // to the same premultiplied pixel keep the tint they have.
     const QRgb base = glowBase(color);
     if (!glowImageBase_ || *glowImageBase_ != base) {
-        tintGlow(base, glowProfile_.rect(), true, false);
+        tintGlow(glowImage_, base, glowProfile_.rect(), 0);
         glowImageBase_ = base;
     }
     return glowImage_;
@@ -306,7 +304,7 @@ void NotchRootView::tintOverBlack(QRgb base, const QRegion& pixels) {
         glowOverBlackBase_ = base;
     }
     for (const QRect& r : pixels.subtracted(overBlackTinted_))
-        tintGlow(base, r, false, true);
+        tintGlow(glowOverBlack_, base, r, 0xFF000000u);
     overBlackTinted_ += pixels;
 }
 
@@ -460,12 +458,12 @@ void NotchRootView::updateGlowReach() {
 }
 
 QRegion NotchRootView::glowReach() const {
-    // The glow fades out 0.55 of the panel's width from the body's bottom
-    // middle (see prepareGlow) and is drawn between the body's sides: the
-    // band of rows of that disc, each as wide as its widest row, and a
-    // pixel more all round for the gradient's last, antialiased step.
+    // The glow fades out glowRadius() from the body's bottom middle and is
+    // drawn between the body's sides: the band of rows of that disc, each
+    // as wide as its widest row, and a pixel more all round for the
+    // gradient's last, antialiased step.
     const QRectF body = bodyRect();
-    const double radius = std::max(state_.panel().width * 0.55, 5.0) + 1;
+    const double radius = glowRadius() + 1;
     const QPointF centre(body.center().x(), body.bottom());
     const double inset = shape().topRadius;
     const QRectF within = body.adjusted(inset - 1, 0, 1 - inset, 0);
@@ -493,11 +491,11 @@ std::pair<QRectF, QRectF> NotchRootView::glowPlace(const QRectF& body, const QIm
 
 void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainterPath& path,
                                  const QRegion& painted) {
-    // Every frame of the glide repaints the whole panel. Tracing the
-    // antialiased outline each time cost more than the glow itself, so the
-    // edge comes from a picture of the body without its glow, and the glow
-    // is laid over it (over the hairline rather than under it: a few
-    // levels on the bottom edge for a third of a second).
+    // Every frame of the glide repaints the glow's reach, most of the
+    // panel. Tracing the antialiased outline each time cost more than the
+    // glow itself, so the edge comes from a picture of the body without its
+    // glow, and the glow is laid over it (over the hairline rather than
+    // under it: a few levels on the bottom edge for a third of a second).
     const QRect area = body.adjusted(-1, -1, 1, 1).toAlignedRect();
     const qreal ratio = devicePixelRatioF();
     const BodyKey key{body, shape(), QColor(), std::clamp(openness_.value(), 0.0, 1.0), ratio};
@@ -528,7 +526,7 @@ void NotchRootView::paintGliding(QPainter& p, const QRectF& body, const QPainter
     if (!glowImageBase_ || *glowImageBase_ != base) {
         for (const QRect& r : blended) {
             const QRectF lit = QRectF(r).intersected(target);
-            if (!lit.isEmpty()) tintGlow(base, source(lit).toAlignedRect(), true, false);
+            if (!lit.isEmpty()) tintGlow(glowImage_, base, source(lit).toAlignedRect(), 0);
         }
         glowImageBase_.reset(); // tinted in parts only
     }

@@ -90,9 +90,11 @@ private:
     static QRgb glowBase(const QColor& color);
     // The glow's shape for the panel's size, and room for its tints.
     void prepareGlow();
-    // Tints `area` (the picture's pixels) of the tinted glow and/or of the
-    // glow over black for the premultiplied colour `base`.
-    void tintGlow(QRgb base, const QRect& area, bool tinted, bool overBlack);
+    // Where the glow has faded out, from the body's bottom middle.
+    double glowRadius() const;
+    // Tints `area` (the picture's pixels) of `into`, the tinted glow or the
+    // glow over black (`orMask` opaque), for the premultiplied colour `base`.
+    void tintGlow(QImage& into, QRgb base, const QRect& area, QRgb orMask);
     // The glow tinted for `color`, whole.
     const QImage& glowImage(const QColor& color);
     // Tints `pixels` of the glow over black for the premultiplied colour
