@@ -83,7 +83,7 @@ void dashedRoundRect(QPainter& p, const QRectF& r, double radius, const QColor& 
 // it again on every paint.
 class ClockMark : public QWidget {
 public:
-    explicit ClockMark(QWidget* parent) : QWidget(parent) { setAccessibleName(QString()); }
+    explicit ClockMark(QWidget* parent) : QWidget(parent) {}
     QSize sizeHint() const override {
         return QFontMetrics(Icons::font(10))
             .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, Symbol("clock").glyph())
