@@ -33,6 +33,11 @@ public:
     using QObject::QObject;
     ~CameraBackend() override = default;
 
+    // Readies what the backend needs before its first use; `ready` runs on
+    // the main thread once it may be used without a long wait, at once when
+    // it already may. A backend gone before then never calls it.
+    virtual void prepare(std::function<void()> ready) { ready(); }
+
     // In the order the system lists them.
     virtual std::vector<CameraDevice> devices() const = 0;
     virtual Access access(const CameraDevice& device) const = 0;

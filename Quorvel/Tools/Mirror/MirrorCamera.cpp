@@ -37,6 +37,20 @@ void MirrorCamera::setPhase(Phase phase) {
 }
 
 void MirrorCamera::start() {
+    wanted_ = true;
+    if (!prepared_) {
+        // The first start waits, without blocking, for the backend to be
+        // ready; the phase stays at checking meanwhile. Stopped before
+        // then, it does not start.
+        if (preparing_) return;
+        preparing_ = true;
+        backend_->prepare([this] {
+            preparing_ = false;
+            prepared_ = true;
+            if (wanted_) start();
+        });
+        return;
+    }
     std::optional<CameraDevice> device = device_;
     if (!configured_) {
         // Only a test that some camera exists; the choice is made again
@@ -93,6 +107,7 @@ void MirrorCamera::configureAndRun() {
 }
 
 void MirrorCamera::stop() {
+    wanted_ = false;
     stopWatching();
     if (backend_->isRunning()) backend_->stop();
 }

@@ -51,6 +51,9 @@ private:
     std::optional<QString> deviceName_;
     std::optional<CameraDevice> device_;
     bool configured_ = false;
+    bool prepared_ = false;
+    bool preparing_ = false;
+    bool wanted_ = false; // started and not stopped since
     QMetaObject::Connection watch_;
 };
 

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <utility>
+
 using namespace Quorvel;
 using Phase = MirrorCamera::Phase;
 
@@ -40,8 +43,22 @@ public:
     bool input = false, running = false;
     int starts = 0, stops = 0;
     QVideoSink* sink = nullptr;
+    // Set: the backend is not ready until `ready()`; until then it is not
+    // to be asked anything.
+    bool slowToPrepare = false;
+    std::function<void()> pendingReady;
+    mutable int asked = 0;
 
-    std::vector<CameraDevice> devices() const override { return list; }
+    void prepare(std::function<void()> ready) override {
+        if (slowToPrepare)
+            pendingReady = std::move(ready);
+        else
+            ready();
+    }
+    std::vector<CameraDevice> devices() const override {
+        ++asked;
+        return list;
+    }
     Access access(const CameraDevice&) const override { return accessAnswer; }
     void requestAccess(std::function<void(bool)> answer) override { pendingAnswer = std::move(answer); }
     bool attach(const CameraDevice& device) override {
@@ -170,6 +187,30 @@ TEST(MirrorCamera, RestartsWithoutConfiguringAgain) {
     EXPECT_EQ(c.camera.phase(), Phase::denied);
 }
 
+TEST(MirrorCamera, AStartWaitsForTheBackendToBeReadyAndAStopCancelsIt) {
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped before ready" : "ready while wanted");
+        Camera c(fakeWith({builtIn}));
+        c.fake->slowToPrepare = true;
+        c.camera.start();
+        c.camera.start(); // a second start asks for nothing more
+        EXPECT_EQ(c.camera.phase(), Phase::checking);
+        EXPECT_EQ(c.fake->asked, 0);
+        EXPECT_TRUE(c.fake->attached.empty());
+        ASSERT_TRUE(c.fake->pendingReady);
+        if (stopFirst) c.camera.stop();
+        std::exchange(c.fake->pendingReady, {})();
+        EXPECT_EQ(c.camera.phase(), stopFirst ? Phase::checking : Phase::running);
+        EXPECT_EQ(c.fake->running, !stopFirst);
+        // Once ready it is never asked to prepare again.
+        c.camera.stop();
+        c.camera.start();
+        EXPECT_FALSE(c.fake->pendingReady);
+        EXPECT_EQ(c.camera.phase(), Phase::running);
+        EXPECT_TRUE(c.fake->running);
+    }
+}
+
 class MirrorToolTest : public MotionFixture {
 protected:
     QTemporaryDir dir;
@@ -269,11 +310,27 @@ TEST_F(MirrorToolTest, FacesFollowThePhase) {
     EXPECT_FALSE(backend->running);
 }
 
+// The media framework, which may first index its plug-ins for half a
+// second, is neither loaded by making the view nor started on this thread:
+// the view shows "Starting the camera…" at once and its answer comes after.
 TEST_F(MirrorToolTest, TheRealBackendOnAMachineWithoutACameraStaysIdle) {
+    const auto frameworkLoaded = [] {
+        void* library = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (library) ::dlclose(library);
+        return library != nullptr;
+    };
+    ASSERT_FALSE(frameworkLoaded()) << "this check needs a process of its own";
     MirrorTool tool(CameraBackend::system(), defaults, QColor(Qt::green));
     tool.resize(640, 260);
+    EXPECT_FALSE(frameworkLoaded());
     tool.show();
-    QApplication::processEvents();
+    EXPECT_EQ(tool.camera().phase(), Phase::checking);
+    ASSERT_TRUE(tool.hero());
+    auto* glyph = dynamic_cast<HeroGlyph*>(tool.hero()->art());
+    ASSERT_TRUE(glyph);
+    EXPECT_TRUE(glyph->showsSpinner()); // the "Starting the camera…" face
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool.camera().phase() != Phase::checking; }, 20000));
+    EXPECT_TRUE(frameworkLoaded());
     EXPECT_EQ(tool.camera().phase(), Phase::noCamera);
     ASSERT_TRUE(tool.hero());
     EXPECT_FALSE(tool.camera().backend().hasInput());
