@@ -98,7 +98,7 @@ QString SalesGoalRing::accessibleValue(double progress) {
 SalesMonthChart::SalesMonthChart(SalesMonthSummary summary, std::int64_t goal, QColor color, QWidget* parent)
     : QWidget(parent), summary_(std::move(summary)), goal_(goal), color_(color) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    drawn_.setOnChange([this] { update(); });
+    drawn_.setOnChange([this] { repaintAroundTip(); });
     setAccessibleName(
         QStringLiteral("This month's revenue against last month, with the pace to the month's end"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -125,6 +125,24 @@ const QString& SalesMonthChart::lastMonthLabel() {
         lastMonthDayEnd_ = calendar.startOfDay(calendar.addingDays(lastMonthDay_, 1));
     }
     return lastMonthLabel_;
+}
+
+// Drawing in moves only the line's tip, rightwards: what changes from one
+// frame to the next is the strip between the tip on screen and the new tip,
+// widened by the stroke and the glow's fading end. Everything else in the
+// chart (and the card under it) stays as drawn.
+void SalesMonthChart::repaintAroundTip() {
+    if (summary_.cumulative.empty()) return;
+    const Scale sc = scale(summary_, goal_, QSizeF(size()));
+    const double tip = trimmed(series(summary_.cumulative, sc), drawn()).currentPosition().x();
+    if (!paintedTip_) {
+        update();
+        return;
+    }
+    const double reach = 2.5 * kGlowRadius / 2 + 4; // the glow's faded band and the pen
+    const double from = std::min(*paintedTip_, tip) - reach;
+    const double to = std::max(*paintedTip_, tip) + reach;
+    update(QRectF(from, 0, to - from, height()).toAlignedRect());
 }
 
 void SalesMonthChart::showEvent(QShowEvent*) {
@@ -343,6 +361,7 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
         const QPointF today(sc.x(summary_.day), sc.y(double(summary_.cumulative.back())));
         const auto points = series(summary_.cumulative, sc);
         const QPainterPath line = trimmed(points, drawn());
+        paintedTip_ = line.currentPosition().x();
         auto stroke = [&](const QPainterPath& path) {
             return [&color = color_, &path](QPainter& q) {
                 QPen pen(color, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);

@@ -96,6 +96,7 @@ private:
     void paintLineGlow(QPainter& p, const std::vector<QPointF>& points, double tipX,
                        const std::function<std::function<void(QPainter&)>(const QPainterPath&)>& stroke);
     const QString& lastMonthLabel();
+    void repaintAroundTip();
     void paintGoalLine(QPainter& p, const Scale& sc) const;
     void paintStillLines(QPainter& p, const Scale& sc) const;
     void placeWords(const Scale& sc);
@@ -128,6 +129,8 @@ private:
     QColor color_;
     bool appeared_ = false;
     TimedValue drawn_;
+    // Where the line's tip was last drawn (widget x); none before the first paint.
+    std::optional<double> paintedTip_;
     NeonGlow glow_;
 };
 

@@ -4,6 +4,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/PaintWatch.h"
 #include "tests/support/Tour.h"
 #include "tests/support/TestTimes.h"
 
@@ -356,4 +357,55 @@ TEST_F(SalesChartsTest, MonthChartDrawsItsStillPartsOnceAndFadesOnlyTheGlowsTip)
     Testing::renderWidget(chart);
     Testing::renderWidget(chart);
     EXPECT_EQ(chart.stillRenders(), 3);
+}
+
+// While the line draws in, each frame repaints a narrow strip around its
+// tip, and that strip holds every pixel that changed since the frame before,
+// in every look.
+TEST_F(SalesChartsTest, MonthChartDrawingInRepaintsOnlyAroundTheTip) {
+    SalesMonthSummary s = month(12, 31);
+    s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
+    s.lastMonthCumulative = {200, 400, 500, 900, 1200, 1300, 1600, 2000, 2200, 2500, 2600, 2900, 3300};
+    s.monthToDate = 3100;
+    s.pace = 8000;
+    for (ThemeStyle look : kThemeStyles) {
+        Testing::LookGuard guard(look);
+        SCOPED_TRACE(Testing::lookName(look).toStdString());
+        SalesMonthChart chart(s, 6000, Qt::green);
+        chart.resize(348, 126);
+        chart.show();
+        // Drawn as it is now, touching nothing that would repaint it.
+        const auto picture = [&chart] {
+            QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            chart.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        QuorvelTest::PaintWatch watch(&chart);
+        watch.reset();
+        QImage before = picture();
+        watch.reset();
+        int framesDrawingIn = 0;
+        for (int frame = 0; frame < 70; ++frame) {
+            frames_->advance(1.0 / 60);
+            const QRegion painted = watch.painted();
+            const QImage after = picture();
+            watch.reset(); // a render's own paint is not the window's
+            QRegion changed;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (after.pixel(x, y) != before.pixel(x, y)) changed += QRect(x, y, 1, 1);
+            EXPECT_TRUE((changed - painted).isEmpty())
+                << "frame " << frame << ": changed " << changed.boundingRect().x() << "+"
+                << changed.boundingRect().width() << ", repainted " << painted.boundingRect().x() << "+"
+                << painted.boundingRect().width();
+            if (chart.drawn() > 0 && chart.drawn() < 1) {
+                ++framesDrawingIn;
+                EXPECT_LT(painted.boundingRect().width(), chart.width() / 4) << "frame " << frame;
+            }
+            before = after;
+        }
+        EXPECT_GT(framesDrawingIn, 40);
+        EXPECT_GT(chart.drawn(), 0.9);
+    }
 }
