@@ -75,6 +75,8 @@ void GrabbedTransition::apply() {
     const QRectF rest(widget_->rect());
     if (!isMoving()) {
         picture_ = QPixmap();
+        withParts_ = QPixmap();
+        changedParts_ = QRegion();
         if (!reach_.isNull()) {
             reach_ = QRectF();
             updateBoundingRect();
@@ -99,7 +101,39 @@ QRectF GrabbedTransition::boundingRectFor(const QRectF& rect) const {
 }
 
 void GrabbedTransition::sourceChanged(ChangeFlags flags) {
-    if (flags & (SourceDetached | SourceBoundingRectChanged)) picture_ = QPixmap();
+    if (flags & (SourceDetached | SourceBoundingRectChanged)) {
+        picture_ = QPixmap();
+        withParts_ = QPixmap();
+    }
+}
+
+bool GrabbedTransition::pictureCurrent(double ratio) const {
+    // Qt keeps its own shared copy of the picture it draws for an effect,
+    // and lets go of that copy as soon as anything in the subtree asks to
+    // be repainted. So while ours is still shared, nothing inside has
+    // changed but the parts noted. A new mask (a body that grows around its
+    // content) shows more of it.
+    return !picture_.isNull() && !picture_.isDetached() &&
+           picture_.size() == (QSizeF(widget_->size()) * ratio).toSize() && picture_.devicePixelRatio() == ratio &&
+           pictureMask_ == widget_->mask();
+}
+
+void GrabbedTransition::updatePart(QWidget* child, const QRect& rect) {
+    if (!child) return;
+    GrabbedTransition* holder = nullptr;
+    for (QWidget* w = child; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        GrabbedTransition* t = find(w);
+        if (!t || !t->isEnabled()) continue;
+        // Inside two pictures: the ordinary way draws both again.
+        if (holder) return child->update(rect);
+        holder = t;
+    }
+    // No picture, or one to be drawn whole anyway.
+    if (!holder || holder->picture_.isNull() || holder->picture_.isDetached()) return child->update(rect);
+    const QRect part(child->mapTo(holder->widget_, rect.topLeft()), rect.size());
+    holder->changedParts_ += part & holder->widget_->rect();
+    // Repaints where the picture shows; Qt's copy of it stays.
+    holder->update();
 }
 
 void GrabbedTransition::draw(QPainter* painter) {
@@ -112,21 +146,34 @@ void GrabbedTransition::draw(QPainter* painter) {
     if (opacity <= 0) return; // nothing to see, so nothing to draw into a picture
 
     const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QSize wanted = (QSizeF(widget_->size()) * ratio).toSize();
-    // Qt keeps its own shared copy of the picture it draws for an effect,
-    // and lets go of that copy as soon as anything in the subtree asks to
-    // be repainted. So while ours is still shared, nothing inside has
-    // changed and the picture can be drawn again as it is; once it stands
-    // alone, the subtree is drawn afresh (a gauge filling while its card
-    // rises keeps filling).
-    // A new mask (a body that grows around its content) shows more of it.
-    if (picture_.isNull() || picture_.isDetached() || picture_.size() != wanted ||
-        picture_.devicePixelRatio() != ratio || pictureMask_ != widget_->mask()) {
+    // Something inside changed beyond the parts noted: the subtree is drawn
+    // afresh (a gauge filling while its card rises keeps filling).
+    if (!pictureCurrent(ratio)) {
         picture_ = sourcePixmap(Qt::LogicalCoordinates, &pictureAt_, QGraphicsEffect::NoPad);
+        withParts_ = QPixmap();
         pictureMask_ = widget_->mask();
+        changedParts_ = QRegion();
         ++grabs_;
+    } else if (!changedParts_.isEmpty()) {
+        // Only the noted parts, cleared and drawn as Qt draws the subtree
+        // for the picture (here, inside the effect's drawing, the subtree
+        // paints itself rather than through this effect).
+        if (withParts_.isNull()) withParts_ = picture_.copy();
+        {
+            QPainter clear(&withParts_);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            clear.translate(-pictureAt_);
+            for (const QRect& r : changedParts_)
+                clear.fillRect(r, Qt::transparent);
+        }
+        // Qt places the region's corner, not the widget's, at the offset.
+        widget_->render(&withParts_, changedParts_.boundingRect().topLeft() - pictureAt_, changedParts_,
+                        QWidget::DrawChildren);
+        changedParts_ = QRegion();
+        ++partRedraws_;
     }
-    if (picture_.isNull()) return;
+    const QPixmap& picture = withParts_.isNull() ? picture_ : withParts_;
+    if (picture.isNull()) return;
 
     painter->save();
     painter->setOpacity(painter->opacity() * opacity);
@@ -138,8 +185,8 @@ void GrabbedTransition::draw(QPainter* painter) {
         painter->translate(-c);
         if (frame_.scale != 1) painter->setRenderHint(QPainter::SmoothPixmapTransform);
     }
-    if (margin > 0) backdrop_(*painter, picture_, QPointF(pictureAt_));
-    painter->drawPixmap(pictureAt_, picture_);
+    if (margin > 0) backdrop_(*painter, picture, QPointF(pictureAt_));
+    painter->drawPixmap(pictureAt_, picture);
     painter->restore();
 }
 

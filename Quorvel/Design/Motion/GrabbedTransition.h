@@ -63,6 +63,16 @@ public:
     bool isMoving() const { return !frame_.atRest() || clip_.has_value(); }
     // How often the subtree was drawn into the picture (tests).
     int grabs() const { return grabs_; }
+    // How often only changed parts were drawn into it (tests).
+    int partRedraws() const { return partRedraws_; }
+
+    // Asks for `rect` of `child` (its own coordinates) to be repainted, as
+    // QWidget::update(rect) does, with the same promise: nothing outside
+    // it has changed. While an ancestor's transition shows the subtree as a
+    // picture, only that part of the picture is drawn afresh, not the whole
+    // subtree (a chart drawing in while its card rises). Any other change
+    // inside still draws the whole picture again.
+    static void updatePart(QWidget* child, const QRect& rect);
 
     // Something drawn under the picture from the picture itself, at rest
     // as well (a glow). `margin` says how far it reaches outside the widget
@@ -84,6 +94,9 @@ private:
     // Where the widget's rectangle lands under `frame`.
     static QRectF placed(const QRectF& rect, const Frame& frame);
     void apply();
+    // Whether the picture still shows the subtree as Qt last drew it,
+    // save for the parts noted since.
+    bool pictureCurrent(double ratio) const;
 
     QWidget* widget_;
     std::vector<std::pair<const void*, Frame>> movers_;
@@ -93,10 +106,17 @@ private:
     // only grows while the motion lasts, so each frame repaints it without
     // asking the parent to lay out anything.
     QRectF reach_;
+    // The picture as Qt drew it, sharing Qt's own copy: once it stands
+    // alone, something inside asked to be repainted.
     QPixmap picture_;
+    // A copy of it with the noted parts drawn afresh; null while none were.
+    QPixmap withParts_;
     QPoint pictureAt_;
     QRegion pictureMask_;
+    // Parts changed since the picture was drawn (widget coordinates).
+    QRegion changedParts_;
     int grabs_ = 0;
+    int partRedraws_ = 0;
     Backdrop backdrop_;
     std::function<double()> backdropMargin_;
 };

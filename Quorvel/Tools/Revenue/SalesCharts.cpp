@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "Quorvel/Foundation/QtText.h"
 
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
@@ -142,7 +143,7 @@ void SalesMonthChart::repaintAroundTip() {
     const double reach = 2.5 * kGlowRadius / 2 + 4; // the glow's faded band and the pen
     const double from = std::min(*paintedTip_, tip) - reach;
     const double to = std::max(*paintedTip_, tip) + reach;
-    update(QRectF(from, 0, to - from, height()).toAlignedRect());
+    GrabbedTransition::updatePart(this, QRectF(from, 0, to - from, height()).toAlignedRect());
 }
 
 void SalesMonthChart::showEvent(QShowEvent*) {

@@ -170,6 +170,80 @@ TEST_F(GrabbedTransitionTest, PictureIsDrawnAgainOnlyWhenSomethingInsideChanges)
     EXPECT_FALSE(driver().isTicking());
 }
 
+// A child that announces the part it changed has only that part drawn
+// afresh into the moving picture; the picture then shows exactly what a
+// whole new one would. Any ordinary repaint inside still redraws all of it,
+// and inside two moving pictures the announcement is an ordinary repaint.
+TEST_F(GrabbedTransitionTest, AnAnnouncedPartIsAllThatIsDrawnAgain) {
+    // Paints a grey square of its `level` at `spot`, white elsewhere.
+    class Spotted : public QWidget {
+    public:
+        using QWidget::QWidget;
+        int level = 0;
+        QRect spot{8, 8, 12, 12};
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            ++paints;
+            QPainter p(this);
+            p.fillRect(rect(), Qt::white);
+            p.fillRect(spot, QColor(level, level, level));
+        }
+    };
+    Stage stage;
+    auto* holder = new Holder(&stage);
+    holder->setGeometry(20, 20, 100, 60);
+    auto* spotted = new Spotted(holder);
+    spotted->setGeometry(10, 10, 80, 40);
+    auto* twin = new Swatch(holder); // elsewhere in the picture
+    twin->setGeometry(92, 10, 6, 6);
+    stage.show();
+    // A clip keeps the subtree drawn as a picture without moving it.
+    auto* transition = GrabbedTransition::of(holder);
+    transition->setClip(QRectF(holder->rect()));
+    ASSERT_TRUE(transition->isMoving());
+    stage.frame();
+    const int grabs = transition->grabs();
+
+    const QPoint spot = spotted->mapTo(&stage, spotted->spot.center());
+    for (int level : {40, 120, 200}) {
+        spotted->level = level;
+        GrabbedTransition::updatePart(spotted, spotted->spot);
+        EXPECT_EQ(grey(stage.frame(), spot.x(), spot.y()), level);
+    }
+    EXPECT_EQ(transition->grabs(), grabs);
+    EXPECT_EQ(transition->partRedraws(), 3);
+    const int twinPaints = twin->paints;
+
+    // The picture drawn in parts is the picture drawn whole.
+    const QImage inParts = stage.frame();
+    spotted->update();
+    EXPECT_EQ(stage.frame(), inParts);
+    EXPECT_EQ(transition->grabs(), grabs + 1);
+    EXPECT_EQ(twin->paints, twinPaints + 1);
+
+    // Inside a second moving picture: drawn whole, in both.
+    auto* inner = GrabbedTransition::of(spotted);
+    inner->setFrame(this, {0.9, QPointF(), 1});
+    stage.frame();
+    const int both = transition->grabs();
+    spotted->level = 10;
+    GrabbedTransition::updatePart(spotted, spotted->spot);
+    stage.frame();
+    EXPECT_EQ(transition->grabs(), both + 1);
+    EXPECT_EQ(transition->partRedraws(), 3);
+    inner->setFrame(this, {});
+
+    transition->setClip(std::nullopt);
+    // At rest there is no picture: the announcement repaints the child.
+    ASSERT_FALSE(transition->isMoving());
+    QuorvelTest::PaintWatch watch(spotted);
+    watch.reset();
+    GrabbedTransition::updatePart(spotted, spotted->spot);
+    EXPECT_EQ(watch.painted(), QRegion(spotted->spot));
+}
+
 TEST_F(GrabbedTransitionTest, PressShrinksTheCardWithItsContent) {
     Stage stage;
     stage.resize(240, 160);
