@@ -55,6 +55,29 @@ QPainterPath trimmed(const std::vector<QPointF>& points, double share) {
     return path;
 }
 
+// The stretch of `line` (a polyline whose x never decreases) that a pen of
+// `width` can draw inside `area`, with one more segment on each side so
+// that the joins and ends inside look as in the whole line.
+QPainterPath nearArea(const QPainterPath& line, const QRectF& area, double width) {
+    const int n = line.elementCount();
+    const double left = area.left() - width - 1;
+    const double right = area.right() + width + 1;
+    int first = 0;
+    while (first + 1 < n && line.elementAt(first + 1).x < left)
+        ++first;
+    first = std::max(0, first - 1);
+    int last = n - 1;
+    while (last - 1 >= 0 && line.elementAt(last - 1).x > right)
+        --last;
+    last = std::min(n - 1, last + 1);
+    if (first == 0 && last == n - 1) return line;
+    QPainterPath near;
+    near.moveTo(line.elementAt(first).x, line.elementAt(first).y);
+    for (int i = first + 1; i <= last; ++i)
+        near.lineTo(line.elementAt(i).x, line.elementAt(i).y);
+    return near;
+}
+
 } // namespace
 
 // MARK: SalesGoalRing
@@ -320,13 +343,16 @@ void SalesMonthChart::placeWords(const Scale& sc) {
                       Palette::secondary()};
 }
 
-void SalesMonthChart::Word::paint(QPainter& p) const {
-    if (text.isEmpty()) return;
+void SalesMonthChart::Word::paint(QPainter& p, const QRectF& area) const {
+    if (text.isEmpty() || !text.rect().adjusted(-3, -3, 3, 3).intersects(area)) return;
     p.setPen(color);
     text.paint(p);
 }
 
-void SalesMonthChart::paintEvent(QPaintEvent*) {
+void SalesMonthChart::paintEvent(QPaintEvent* event) {
+    // While the line draws in only a strip is repainted: what lies wholly
+    // outside it is not drawn at all.
+    const QRectF area = event->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -354,9 +380,9 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
         ++stillRenders_;
     }
     p.drawImage(QPointF(0, 0), layerUnder_);
-    words_.goal.paint(p);
+    words_.goal.paint(p, area);
     p.drawImage(QPointF(0, 0), layerOver_);
-    words_.lastMonth.paint(p);
+    words_.lastMonth.paint(p, area);
 
     if (!summary_.cumulative.empty()) {
         const QPointF today(sc.x(summary_.day), sc.y(double(summary_.cumulative.back())));
@@ -372,15 +398,17 @@ void SalesMonthChart::paintEvent(QPaintEvent*) {
             };
         };
         paintLineGlow(p, points, line.currentPosition().x(), stroke);
-        stroke(line)(p);
+        stroke(nearArea(line, area, 2.2))(p);
 
-        p.setPen(QPen(color_, 2));
-        p.setBrush(Qt::white);
-        p.drawEllipse(today, 3.5, 3.5);
-        words_.pace.paint(p);
+        if (QRectF(today - QPointF(5, 5), QSizeF(10, 10)).intersects(area)) {
+            p.setPen(QPen(color_, 2));
+            p.setBrush(Qt::white);
+            p.drawEllipse(today, 3.5, 3.5);
+        }
+        words_.pace.paint(p, area);
     }
     for (const Word& word : words_.days)
-        word.paint(p);
+        word.paint(p, area);
 }
 
 // MARK: SalesBarChart

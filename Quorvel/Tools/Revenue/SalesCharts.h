@@ -103,7 +103,8 @@ private:
     struct Word {
         ShapedText text;
         QColor color;
-        void paint(QPainter& p) const;
+        // Draws it unless it lies wholly outside `area`.
+        void paint(QPainter& p, const QRectF& area) const;
     };
     struct Words {
         Word goal, lastMonth, pace;

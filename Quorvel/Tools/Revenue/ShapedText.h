@@ -20,6 +20,8 @@ public:
     // Draws the text in the painter's pen (the painter takes the font).
     void paint(QPainter& painter) const;
     bool isEmpty() const { return text_.isEmpty(); }
+    // Where it is laid out; the glyphs may reach a little past it.
+    QRectF rect() const { return rect_; }
 
 private:
     QFont font_;

@@ -5,10 +5,12 @@
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/PaintWatch.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/Tour.h"
 #include "tests/support/TestTimes.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
@@ -360,8 +362,9 @@ TEST_F(SalesChartsTest, MonthChartDrawsItsStillPartsOnceAndFadesOnlyTheGlowsTip)
 }
 
 // While the line draws in, each frame repaints a narrow strip around its
-// tip, and that strip holds every pixel that changed since the frame before,
-// in every look.
+// tip and draws only what reaches into it, and the window, so repainted,
+// shows every frame exactly as a whole new picture of the chart would, in
+// every look.
 TEST_F(SalesChartsTest, MonthChartDrawingInRepaintsOnlyAroundTheTip) {
     SalesMonthSummary s = month(12, 31);
     s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
@@ -374,36 +377,39 @@ TEST_F(SalesChartsTest, MonthChartDrawingInRepaintsOnlyAroundTheTip) {
         SalesMonthChart chart(s, 6000, Qt::green);
         chart.resize(348, 126);
         chart.show();
-        // Drawn as it is now, touching nothing that would repaint it.
-        const auto picture = [&chart] {
+        // The chart over black, drawn in `region` only (all of it when
+        // empty), touching nothing that would repaint it.
+        const auto drawInto = [&chart](QImage& image, const QRegion& region) {
+            QPainter clear(&image);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : region)
+                clear.fillRect(r, Qt::black);
+            clear.end();
+            chart.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        };
+        const auto whole = [&] {
             QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::black);
-            chart.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            drawInto(image, QRegion(chart.rect()));
             return image;
         };
         QuorvelTest::PaintWatch watch(&chart);
         watch.reset();
-        QImage before = picture();
+        QImage screen = whole();
         watch.reset();
         int framesDrawingIn = 0;
         for (int frame = 0; frame < 70; ++frame) {
             frames_->advance(1.0 / 60);
             const QRegion painted = watch.painted();
-            const QImage after = picture();
+            if (!painted.isEmpty()) drawInto(screen, painted);
+            const QImage expected = whole();
             watch.reset(); // a render's own paint is not the window's
-            QRegion changed;
-            for (int y = 0; y < after.height(); ++y)
-                for (int x = 0; x < after.width(); ++x)
-                    if (after.pixel(x, y) != before.pixel(x, y)) changed += QRect(x, y, 1, 1);
-            EXPECT_TRUE((changed - painted).isEmpty())
-                << "frame " << frame << ": changed " << changed.boundingRect().x() << "+"
-                << changed.boundingRect().width() << ", repainted " << painted.boundingRect().x() << "+"
+            ASSERT_EQ(QuorvelTest::largestChannelDifference(screen, expected), 0)
+                << "frame " << frame << ", repainted " << painted.boundingRect().x() << "+"
                 << painted.boundingRect().width();
             if (chart.drawn() > 0 && chart.drawn() < 1) {
                 ++framesDrawingIn;
                 EXPECT_LT(painted.boundingRect().width(), chart.width() / 4) << "frame " << frame;
             }
-            before = after;
         }
         EXPECT_GT(framesDrawingIn, 40);
         EXPECT_GT(chart.drawn(), 0.9);
