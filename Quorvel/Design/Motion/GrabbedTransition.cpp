@@ -91,7 +91,7 @@ void GrabbedTransition::apply() {
     }
     if (isEnabled() != wanted) setEnabled(wanted);
     // Repaints the reach only; the picture stays, as nothing inside changed.
-    if (wanted) update();
+    if (wanted) repaintPicture();
 }
 
 QRectF GrabbedTransition::boundingRectFor(const QRectF& rect) const {
@@ -118,22 +118,33 @@ bool GrabbedTransition::pictureCurrent(double ratio) const {
            pictureMask_ == widget_->mask();
 }
 
-void GrabbedTransition::updatePart(QWidget* child, const QRect& rect) {
-    if (!child) return;
-    GrabbedTransition* holder = nullptr;
-    for (QWidget* w = child; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+bool GrabbedTransition::takePart(QWidget* from, const QRect& rect) {
+    for (QWidget* w = from; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         GrabbedTransition* t = find(w);
         if (!t || !t->isEnabled()) continue;
-        // Inside two pictures: the ordinary way draws both again.
-        if (holder) return child->update(rect);
-        holder = t;
+        // A picture to be drawn whole anyway takes no part.
+        if (t->picture_.isNull() || t->picture_.isDetached()) return false;
+        const QRect part(from->mapTo(w, rect.topLeft()), rect.size());
+        t->changedParts_ += part & w->rect();
+        t->repaintPicture();
+        return true;
     }
-    // No picture, or one to be drawn whole anyway.
-    if (!holder || holder->picture_.isNull() || holder->picture_.isDetached()) return child->update(rect);
-    const QRect part(child->mapTo(holder->widget_, rect.topLeft()), rect.size());
-    holder->changedParts_ += part & holder->widget_->rect();
+    return false;
+}
+
+void GrabbedTransition::repaintPicture() {
+    // Inside another moving picture, only this one's place in it is drawn
+    // again; Qt's own repaint here would have that one drawn whole.
+    if (QWidget* parent = widget_->isWindow() ? nullptr : widget_->parentWidget()) {
+        const QRect place = boundingRectFor(QRectF(widget_->rect())).toAlignedRect().translated(widget_->pos());
+        if (takePart(parent, place)) return;
+    }
     // Repaints where the picture shows; Qt's copy of it stays.
-    holder->update();
+    update();
+}
+
+void GrabbedTransition::updatePart(QWidget* child, const QRect& rect) {
+    if (child && !takePart(child, rect)) child->update(rect);
 }
 
 void GrabbedTransition::draw(QPainter* painter) {

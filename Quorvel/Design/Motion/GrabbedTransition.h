@@ -70,8 +70,9 @@ public:
     // QWidget::update(rect) does, with the same promise: nothing outside
     // it has changed. While an ancestor's transition shows the subtree as a
     // picture, only that part of the picture is drawn afresh, not the whole
-    // subtree (a chart drawing in while its card rises). Any other change
-    // inside still draws the whole picture again.
+    // subtree (a chart drawing in while its card rises); a picture moving
+    // inside another's is such a part of it. Any other change inside still
+    // draws the whole picture again.
     static void updatePart(QWidget* child, const QRect& rect);
 
     // Something drawn under the picture from the picture itself, at rest
@@ -97,6 +98,12 @@ private:
     // Whether the picture still shows the subtree as Qt last drew it,
     // save for the parts noted since.
     bool pictureCurrent(double ratio) const;
+    // Notes `rect` of `from` (its coordinates) as changed in the nearest
+    // picture shown above it, and has that repainted. False when there is
+    // none, or it is to be drawn whole anyway.
+    static bool takePart(QWidget* from, const QRect& rect);
+    // Has the picture's place repainted.
+    void repaintPicture();
 
     QWidget* widget_;
     std::vector<std::pair<const void*, Frame>> movers_;

@@ -172,8 +172,8 @@ TEST_F(GrabbedTransitionTest, PictureIsDrawnAgainOnlyWhenSomethingInsideChanges)
 
 // A child that announces the part it changed has only that part drawn
 // afresh into the moving picture; the picture then shows exactly what a
-// whole new one would. Any ordinary repaint inside still redraws all of it,
-// and inside two moving pictures the announcement is an ordinary repaint.
+// whole new one would, also inside a second moving picture. Any ordinary
+// repaint inside still redraws all of it.
 TEST_F(GrabbedTransitionTest, AnAnnouncedPartIsAllThatIsDrawnAgain) {
     // Paints a grey square of its `level` at `spot`, white elsewhere.
     class Spotted : public QWidget {
@@ -223,16 +223,24 @@ TEST_F(GrabbedTransitionTest, AnAnnouncedPartIsAllThatIsDrawnAgain) {
     EXPECT_EQ(transition->grabs(), grabs + 1);
     EXPECT_EQ(twin->paints, twinPaints + 1);
 
-    // Inside a second moving picture: drawn whole, in both.
+    // Inside a second moving picture, the part is drawn afresh in both,
+    // and the inner picture's own moves are parts of the outer one.
     auto* inner = GrabbedTransition::of(spotted);
-    inner->setFrame(this, {0.9, QPointF(), 1});
-    stage.frame();
-    const int both = transition->grabs();
+    inner->setFrame(this, {0.9, QPointF(2, 1), 1});
+    const QImage before = stage.frame();
+    const int outerGrabs = transition->grabs();
+    const int outerParts = transition->partRedraws();
+    inner->setFrame(this, {0.8, QPointF(2, 1), 1}); // within its reach so far
     spotted->level = 10;
     GrabbedTransition::updatePart(spotted, spotted->spot);
-    stage.frame();
-    EXPECT_EQ(transition->grabs(), both + 1);
-    EXPECT_EQ(transition->partRedraws(), 3);
+    const QImage twice = stage.frame();
+    EXPECT_NE(twice, before);
+    EXPECT_EQ(transition->grabs(), outerGrabs);
+    EXPECT_EQ(transition->partRedraws(), outerParts + 1);
+    EXPECT_EQ(inner->partRedraws(), 1);
+    spotted->update();
+    EXPECT_EQ(stage.frame(), twice);
+    EXPECT_EQ(transition->grabs(), outerGrabs + 1);
     inner->setFrame(this, {});
 
     transition->setClip(std::nullopt);
