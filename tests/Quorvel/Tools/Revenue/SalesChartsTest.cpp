@@ -53,6 +53,16 @@ SalesMonthSummary month(int day, int daysInMonth) {
     return s;
 }
 
+// Twelve days into a 31-day month, with all of last month to compare.
+SalesMonthSummary twelveDays() {
+    SalesMonthSummary s = month(12, 31);
+    s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
+    s.lastMonthCumulative = {200, 400, 500, 900, 1200, 1300, 1600, 2000, 2200, 2500, 2600, 2900, 3300};
+    s.monthToDate = 3100;
+    s.pace = 8000;
+    return s;
+}
+
 } // namespace
 
 TEST_F(SalesChartsTest, GoalRingArcAndCentre) {
@@ -274,11 +284,7 @@ TEST_F(SalesChartsTest, PointerHoversADayAndLeavingRestoresToday) {
 TEST_F(SalesChartsTest, MonthChartBlursItsGlowOnceWhileTheLineDrawsIn) {
     for (ThemeStyle look : kThemeStyles) {
         Testing::LookGuard guard(look);
-        SalesMonthSummary s = month(12, 31);
-        s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
-        s.lastMonthCumulative = {200, 400, 500, 900, 1200, 1300, 1600, 2000, 2200, 2500, 2600, 2900, 3300};
-        s.monthToDate = 3100;
-        s.pace = 8000;
+        SalesMonthSummary s = twelveDays();
         SalesMonthChart chart(s, 6000, Qt::green);
         chart.resize(348, 126);
         chart.show();
@@ -331,11 +337,7 @@ TEST_F(SalesChartsTest, BarChartBlursTheLitBarsGlowOnlyWhileItIsShort) {
 // once (again for new figures or a new look, not for a frame), and only the
 // narrow band at the tip of the neon glow goes through a layer to fade.
 TEST_F(SalesChartsTest, MonthChartDrawsItsStillPartsOnceAndFadesOnlyTheGlowsTip) {
-    SalesMonthSummary s = month(12, 31);
-    s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
-    s.lastMonthCumulative = {200, 400, 500, 900, 1200, 1300, 1600, 2000, 2200, 2500, 2600, 2900, 3300};
-    s.monthToDate = 3100;
-    s.pace = 8000;
+    SalesMonthSummary s = twelveDays();
     Testing::LookGuard guard(ThemeStyle::neon);
     SalesMonthChart chart(s, 6000, Qt::green);
     chart.resize(348, 126);
@@ -366,11 +368,7 @@ TEST_F(SalesChartsTest, MonthChartDrawsItsStillPartsOnceAndFadesOnlyTheGlowsTip)
 // shows every frame exactly as a whole new picture of the chart would, in
 // every look.
 TEST_F(SalesChartsTest, MonthChartDrawingInRepaintsOnlyAroundTheTip) {
-    SalesMonthSummary s = month(12, 31);
-    s.cumulative = {100, 300, 600, 650, 900, 1400, 1500, 1700, 2300, 2400, 2600, 3100};
-    s.lastMonthCumulative = {200, 400, 500, 900, 1200, 1300, 1600, 2000, 2200, 2500, 2600, 2900, 3300};
-    s.monthToDate = 3100;
-    s.pace = 8000;
+    SalesMonthSummary s = twelveDays();
     for (ThemeStyle look : kThemeStyles) {
         Testing::LookGuard guard(look);
         SCOPED_TRACE(Testing::lookName(look).toStdString());
