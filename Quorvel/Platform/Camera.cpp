@@ -34,8 +34,6 @@ public:
         return *one;
     }
 
-    bool isReady() const { return ready_; }
-
     // Runs `ready` in `context` on the main thread once started.
     void whenReady(QObject* context, std::function<void()> ready) {
         if (ready_) {
@@ -48,7 +46,8 @@ public:
             void* library = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
             if (!library) return;
             using Init = int (*)(int*, char***, void**);
-            if (auto init = reinterpret_cast<Init>(::dlsym(library, "gst_init_check"))) init(nullptr, nullptr, nullptr);
+            if (auto init = reinterpret_cast<Init>(::dlsym(library, "gst_init_check")))
+                init(nullptr, nullptr, nullptr);
             // The library stays loaded: Qt's plug-in uses the started framework.
         });
         thread_->setObjectName(QStringLiteral("media start"));
@@ -157,7 +156,8 @@ private:
     void watchDevices() const {
         if (mediaDevices_) return;
         mediaDevices_ = std::make_unique<QMediaDevices>();
-        connect(mediaDevices_.get(), &QMediaDevices::videoInputsChanged, this, &CameraBackend::devicesChanged);
+        connect(mediaDevices_.get(), &QMediaDevices::videoInputsChanged, this,
+                &CameraBackend::devicesChanged);
     }
     QMediaCaptureSession& session() {
         if (!session_) session_ = std::make_unique<QMediaCaptureSession>();
@@ -190,4 +190,3 @@ std::unique_ptr<CameraBackend> CameraBackend::system() {
 } // namespace Quorvel
 
 #include "Camera.moc"
-

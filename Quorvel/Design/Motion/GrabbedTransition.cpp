@@ -114,8 +114,8 @@ bool GrabbedTransition::pictureCurrent(double ratio) const {
     // changed but the parts noted. A new mask (a body that grows around its
     // content) shows more of it.
     return !picture_.isNull() && !picture_.isDetached() &&
-           picture_.size() == (QSizeF(widget_->size()) * ratio).toSize() && picture_.devicePixelRatio() == ratio &&
-           pictureMask_ == widget_->mask();
+           picture_.size() == (QSizeF(widget_->size()) * ratio).toSize() &&
+           picture_.devicePixelRatio() == ratio && pictureMask_ == widget_->mask();
 }
 
 bool GrabbedTransition::takePart(QWidget* from, const QRect& rect) {
@@ -136,7 +136,8 @@ void GrabbedTransition::repaintPicture() {
     // Inside another moving picture, only this one's place in it is drawn
     // again; Qt's own repaint here would have that one drawn whole.
     if (QWidget* parent = widget_->isWindow() ? nullptr : widget_->parentWidget()) {
-        const QRect place = boundingRectFor(QRectF(widget_->rect())).toAlignedRect().translated(widget_->pos());
+        const QRect place =
+            boundingRectFor(QRectF(widget_->rect())).toAlignedRect().translated(widget_->pos());
         if (takePart(parent, place)) return;
     }
     // Repaints where the picture shows; Qt's copy of it stays.
