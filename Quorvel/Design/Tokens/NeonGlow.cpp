@@ -129,8 +129,8 @@ double NeonGlow::reach(double radius) {
 }
 
 QLinearGradient NeonGlow::tipFade(double tipX, double radius) {
-    const double sigma = radius / 2;
-    QLinearGradient edge(tipX - 2.5 * sigma, 0, tipX + 2.5 * sigma, 0);
+    const double reach = tipFadeReach(radius);
+    QLinearGradient edge(tipX - reach, 0, tipX + reach, 0);
     edge.setColorAt(0.0, QColor(0, 0, 0, 255));
     edge.setColorAt(0.1, QColor(0, 0, 0, int(std::lround(255 * 0.977))));
     edge.setColorAt(0.3, QColor(0, 0, 0, int(std::lround(255 * 0.841))));

@@ -35,6 +35,8 @@ public:
     // almost nothing two and a half deviations past it. (A line drawing in
     // shows the kept glow of its whole shape up to its tip.)
     static QLinearGradient tipFade(double tipX, double radius);
+    // How far either side of the tip that fade reaches, in points.
+    static double tipFadeReach(double radius) { return 2.5 * radius / 2; }
 
     // Paints the glow under the current look behind what `paintShape`
     // draws inside `bounds` (widget coordinates); only the coverage of what

@@ -163,7 +163,7 @@ void SalesMonthChart::repaintAroundTip() {
         update();
         return;
     }
-    const double reach = 2.5 * kGlowRadius / 2 + 4; // the glow's faded band and the pen
+    const double reach = NeonGlow::tipFadeReach(kGlowRadius) + kLineWidth / 2 + 3; // and the pen's edge
     const double from = std::min(*paintedTip_, tip) - reach;
     const double to = std::max(*paintedTip_, tip) + reach;
     GrabbedTransition::updatePart(this, QRectF(from, 0, to - from, height()).toAlignedRect());
@@ -236,9 +236,9 @@ void SalesMonthChart::paintLineGlow(
     // The glow's end fades over a band around the tip (NeonGlow::tipFade);
     // left of that band the glow is shown whole, right of it not at all:
     // only the band goes through a layer to fade.
-    const double sigma = kGlowRadius / 2;
-    const int from = std::clamp(int(std::floor(tipX - 2.5 * sigma)), 0, width());
-    const int to = std::clamp(int(std::ceil(tipX + 2.5 * sigma)), from, width());
+    const double band = NeonGlow::tipFadeReach(kGlowRadius);
+    const int from = std::clamp(int(std::floor(tipX - band)), 0, width());
+    const int to = std::clamp(int(std::ceil(tipX + band)), from, width());
     if (from > 0) {
         p.save();
         p.setClipRect(QRect(0, 0, from, height()), Qt::IntersectClip);
@@ -391,14 +391,14 @@ void SalesMonthChart::paintEvent(QPaintEvent* event) {
         paintedTip_ = line.currentPosition().x();
         auto stroke = [&](const QPainterPath& path) {
             return [&color = color_, &path](QPainter& q) {
-                QPen pen(color, 2.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+                QPen pen(color, kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
                 q.setPen(pen);
                 q.setBrush(Qt::NoBrush);
                 q.drawPath(path);
             };
         };
         paintLineGlow(p, points, line.currentPosition().x(), stroke);
-        stroke(nearArea(line, area, 2.2))(p);
+        stroke(nearArea(line, area, kLineWidth))(p);
 
         if (QRectF(today - QPointF(5, 5), QSizeF(10, 10)).intersects(area)) {
             p.setPen(QPen(color_, 2));

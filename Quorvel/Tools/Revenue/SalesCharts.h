@@ -77,6 +77,7 @@ public:
     static constexpr double kEntranceSeconds = 0.9;
     static constexpr double kEntranceDelay = 0.1;
     static constexpr double kGlowRadius = 5;
+    static constexpr double kLineWidth = 2.2;
 
     QSize sizeHint() const override { return QSize(300, 90); }
     // How many times the line's neon glow was blurred (for tests).
