@@ -33,17 +33,34 @@ export QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:detect_odr_violation=0:suppressions=$here/asan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
 mkdir -p build-debug/sanitizers
+# Tests that check what a fresh process has not loaded yet (CTest gives
+# every case a process of its own): each runs alone, after the rest of its
+# executable.
+declare -A alone=(
+    [tool_mirror]="MirrorToolTest.TheRealBackendOnAMachineWithoutACameraStaysIdle"
+)
 status=0
-for a in "${areas[@]}"; do
-    log="build-debug/sanitizers/$a.log"
+run() { # AREA LOG FILTER
+    local t0
     t0=$(date +%s)
-    if "build-debug/tests/${a}_tests" --gtest_filter='-*Integration*' >"$log" 2>&1; then
-        echo "ok      $a ($(($(date +%s) - t0)) s)"
+    if "build-debug/tests/${1}_tests" --gtest_filter="$3" >"$2" 2>&1; then
+        echo "ok      $1 ($(($(date +%s) - t0)) s)"
     else
-        echo "FAILED  $a ($(($(date +%s) - t0)) s): see $log"
-        grep -m3 -E "ERROR: AddressSanitizer|runtime error:|\[  FAILED  \]" "$log" | sed 's/^/   /' || true
+        echo "FAILED  $1 ($(($(date +%s) - t0)) s): see $2"
+        grep -m3 -E "ERROR: AddressSanitizer|runtime error:|\[  FAILED  \]" "$2" | sed 's/^/   /' || true
         status=1
     fi
+}
+for a in "${areas[@]}"; do
+    separate=${alone[$a]:-}
+    if [ -z "$separate" ]; then
+        run "$a" "build-debug/sanitizers/$a.log" '-*Integration*'
+        continue
+    fi
+    run "$a" "build-debug/sanitizers/$a.log" "-*Integration*:${separate// /:}"
+    for t in $separate; do
+        run "$a" "build-debug/sanitizers/$a.${t##*.}.log" "$t"
+    done
 done
 echo "ran in $(($(date +%s) - built)) s"
 exit $status
