@@ -4,6 +4,7 @@
 #include "Quorvel/Shell/NotchAppearance.h"
 #include "Quorvel/Shell/NotchPanelWindow.h"
 
+#include <QApplication>
 #include <algorithm>
 
 namespace Quorvel {
@@ -250,7 +251,13 @@ void NotchController::notchTapped() {
     setOpen(true);
 }
 
+bool NotchController::menuShows() {
+    return QApplication::activePopupWidget() != nullptr;
+}
+
 bool NotchController::handleEscape() {
+    // A menu that is up takes Escape for itself, as anywhere else.
+    if (menuShows()) return false;
     if (voice_ && voiceCard()) {
         voice_->escape();
         return true;
@@ -321,7 +328,9 @@ void NotchController::handlePointerEvent(PointerEvent event) {
         // A click on the notch is left to the root view's tap.
         if (!state_.open() && hotZone().contains(p)) cancelHover();
         dragChangeCount_ = platform_->dragChangeCount();
-        if (state_.open() && !state_.pinned() && !panelRect().contains(p)) setOpen(false);
+        // A press outside while a menu is up closes the menu alone; the
+        // menu may also reach out of the panel.
+        if (state_.open() && !state_.pinned() && !panelRect().contains(p) && !menuShows()) setOpen(false);
         break;
     case PointerEvent::moved:
         trackMouse(p);
@@ -333,13 +342,13 @@ void NotchController::handlePointerEvent(PointerEvent event) {
         // mode, where the pointer alone closes nothing, it stands for that
         // click. Hover mode already counts down from the move above.
         if (settings_.openMode() == QuorvelKit::OpenMode::click && state_.open() && !state_.pinned() &&
-            !heldUntilEntered_ && !mouseIsDown_ && !panelRect().contains(p))
+            !heldUntilEntered_ && !mouseIsDown_ && !panelRect().contains(p) && !menuShows())
             setOpen(false);
         break;
     case PointerEvent::pressedElsewhere:
         // A click outside that the desktop reported only as lost focus.
         pressSaw_ = PressSaw{state_.open(), Clock::shared().uptime()};
-        if (state_.open() && !state_.pinned() && !panelRect().contains(p)) setOpen(false);
+        if (state_.open() && !state_.pinned() && !panelRect().contains(p) && !menuShows()) setOpen(false);
         break;
     }
 }
@@ -372,7 +381,14 @@ void NotchController::trackMouse(Point p) {
             if (!self) return;
             self->closeWork_.reset();
             // The pointer may have come back without moving since.
-            if (!self->panelRect().contains(self->platform_->pointer())) self->setOpen(false);
+            const Point at = self->platform_->pointer();
+            if (self->panelRect().contains(at)) return;
+            // The panel's menu may reach out of it: the panel waits for
+            // the menu to close, then closes if the pointer is still out.
+            if (menuShows())
+                self->trackMouse(at);
+            else
+                self->setOpen(false);
         });
         return;
     }

@@ -149,6 +149,9 @@ private:
     // Closes the panel when it was open (and still is), else opens it.
     void openOrClose(bool wasOpen);
     void updateEscapeWanted();
+    // One of the application's menus is up: it has the pointer and the
+    // keys until it closes, and the panel it came from stays open.
+    static bool menuShows();
     void setSource(QPointer<NotchCardSource>& slot, NotchCardSource* source,
                    void (NotchController::*changed)());
 

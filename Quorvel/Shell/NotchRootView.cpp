@@ -5,6 +5,7 @@
 #include "Quorvel/Foundation/FrameMarks.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -187,8 +188,10 @@ void NotchRootView::refresh(Trigger trigger) {
             // The panel disappears almost at once; the others fade as the
             // new content fades in over them.
             leaving_.take(content_, contentKind_ == Content::panel ? kPanelRemoval : kContentFade);
-            content_->hide();
-            delete content_;
+            // The panel goes while one of its controls may still be in
+            // its event (Escape, a tap that closes it).
+            retire(content_);
+            content_ = nullptr;
         }
         contentKind_ = appearance_.content;
         contentKey_ = key;

@@ -1,5 +1,6 @@
 #include "Quorvel/Shell/Panel/PanelHeader.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
@@ -173,7 +174,8 @@ PanelHeader::PanelHeader(NotchState& state, LiveStatus& live, Actions actions, Q
 void PanelHeader::rebuildPin() {
     const bool pinned = state_.pinned();
     const QColor tint = pinned ? Theme::accent(state_.tool()) : Palette::secondary();
-    delete pin_;
+    // The pin's own click rebuilds it.
+    retire(pin_);
     pin_ = new IconButton(
         pinned ? Symbol("pin.fill") : Symbol("pin"), kButtonSize, tint, QStringLiteral("Keep open"),
         [this] { state_.setPinned(!state_.pinned()); }, this);

@@ -1,4 +1,5 @@
 #include "Quorvel/Shell/Panel/ToolContent.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Foundation/FrameMarks.h"
 #include "Quorvel/Shell/NotchState.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
@@ -15,12 +16,10 @@ void ToolContentHost::rebuild() {
     const std::string_view raw = QuorvelKit::raw(state_.tool());
     const QString tool = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
     FrameMarks::mark("tool-switch", tool);
-    if (current_) {
-        // Hidden first, so the old view leaves its viewer counts before the
-        // new one enters.
-        current_->hide();
-        delete current_;
-    }
+    // Hidden at once, so the old view leaves its viewer counts before the
+    // new one enters; deleted later, since the switch often comes from
+    // inside one of its own events (a tap on a Home card).
+    retire(current_);
     current_ = tools_.makeView(state_.tool(), this);
     FrameMarks::markFirstPaint(current_, "tool-frame", tool);
     current_->setGeometry(rect());

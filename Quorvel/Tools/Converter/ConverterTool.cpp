@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Converter/ConverterTool.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
@@ -255,15 +256,15 @@ private:
 
 void showUnitMenu(QWidget* anchor, UnitCategory category, const QString& current,
                   const std::function<void(const QString&)>& choose) {
-    QMenu menu(anchor);
+    auto* menu = new QMenu(anchor);
     for (const ConversionUnit& unit : units(category)) {
         const QString id = qs(unit.id);
         QAction* action =
-            menu.addAction(qs(unit.name) + QStringLiteral(" (") + qs(unit.symbol) + QStringLiteral(")"));
+            menu->addAction(qs(unit.name) + QStringLiteral(" (") + qs(unit.symbol) + QStringLiteral(")"));
         if (id == current) action->setIcon(Icons::icon(Symbol("checkmark"), 14, Palette::text()));
         QObject::connect(action, &QAction::triggered, anchor, [choose, id] { choose(id); });
     }
-    menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height() + 2)));
+    popUpMenu(menu, anchor, anchor->mapToGlobal(QPoint(0, anchor->height() + 2)));
 }
 
 } // namespace

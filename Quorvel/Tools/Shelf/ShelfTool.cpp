@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/FileIcon.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -367,6 +368,9 @@ void ShelfTile::mouseMoveEvent(QMouseEvent* e) {
     auto* drag = new QDrag(this);
     drag->setMimeData(dragData(item_.path));
     drag->setPixmap(grab().scaledToWidth(std::min(width(), 100)));
+    // The drag's loop runs under this handler: whatever the panel retires
+    // meanwhile (this tile with it) stays until the drag is over.
+    const NestedLoop dragging;
     drag->exec(Qt::CopyAction);
 }
 
@@ -384,12 +388,12 @@ void ShelfTile::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ShelfTile::contextMenuEvent(QContextMenuEvent* e) {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Open"), this, [this] { open(); });
-    menu.addAction(QStringLiteral("Show in file manager"), this, [this] { reveal(); });
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Remove"), this, [this] { remove(); });
-    menu.exec(e->globalPos());
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Open"), this, [this] { open(); });
+    menu->addAction(QStringLiteral("Show in file manager"), this, [this] { reveal(); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Remove"), this, [this] { remove(); });
+    popUpMenu(menu, this, e->globalPos());
 }
 
 void ShelfTile::paint(QPainter& p) {
@@ -766,7 +770,7 @@ void ShelfTool::materialize(bool entering) {
     for (std::size_t i = first; i < last; ++i) {
         ShelfTile* tile = tileByFolder_.take(items[i].folder);
         if (tile && !(tile->item() == items[i])) {
-            tile->deleteLater();
+            retire(tile);
             tile = nullptr;
         }
         if (!tile) {
@@ -781,7 +785,7 @@ void ShelfTool::materialize(bool entering) {
         next.push_back(tile);
     }
     for (ShelfTile* gone : std::as_const(tileByFolder_))
-        gone->deleteLater();
+        retire(gone);
     tileByFolder_ = std::move(kept);
     tiles_ = std::move(next);
 }

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/System/KeepAwakeControl.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -68,12 +69,12 @@ void KeepAwakeControl::mousePressEvent(QMouseEvent* event) {
         if (closeRect().adjusted(-4, -4, 4, 4).contains(event->position())) keep_.stop(true);
         return;
     }
-    QMenu menu(this);
+    auto* menu = new QMenu(this);
     for (std::size_t i = 0; i < kAllKeepAwakeOptions.size(); ++i) {
-        auto* action = menu.addAction(QString::fromStdString(KeepAwakeText::title(kAllKeepAwakeOptions[i])));
+        auto* action = menu->addAction(QString::fromStdString(KeepAwakeText::title(kAllKeepAwakeOptions[i])));
         connect(action, &QAction::triggered, this, [this, i] { choose(int(i)); });
     }
-    menu.exec(mapToGlobal(QPoint(0, height())));
+    popUpMenu(menu, this, mapToGlobal(QPoint(0, height())));
 }
 
 void KeepAwakeControl::paintEvent(QPaintEvent*) {

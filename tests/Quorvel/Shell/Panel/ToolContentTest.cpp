@@ -25,7 +25,12 @@ TEST(ToolContent, HostSwapsTheViewWithTheToolAndTheOldOneIsDiscarded) {
     QPointer<QWidget> first = host->current();
     ASSERT_FALSE(first.isNull());
     state.setTool(ToolID::weather);
-    EXPECT_TRUE(first.isNull()); // its state goes with it
+    // It leaves the screen at once and goes, with its state, once the event
+    // loop is back (the switch may come from inside one of its events).
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
     EXPECT_EQ(host->current()->geometry(), QRect(0, 0, 690, 375));
     EXPECT_EQ(own.settings.lastTool(), ToolID::weather);
 }
