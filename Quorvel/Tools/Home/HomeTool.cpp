@@ -1,6 +1,8 @@
 #include "Quorvel/Tools/Home/HomeTool.h"
 #include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -11,7 +13,6 @@
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "QuorvelKit/Home/HomeGrid.h"
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -244,9 +245,6 @@ HomeTool::HomeTool(AppSettings& settings, const ToolRegistry& tools, ShowTool sh
     edit_ = new HomeEditButton([this] { toggleEditing(); }, this);
     grid_ = new QWidget(this);
     grid_->setObjectName(QStringLiteral("HomeGrid"));
-    gridFade_ = new QGraphicsOpacityEffect(grid_);
-    gridFade_->setEnabled(false);
-    grid_->setGraphicsEffect(gridFade_);
     rebuildCards();
     connect(&settings_, &AppSettings::homeWidgetsChanged, this, [this] {
         // Picks are stored at once; the grid shows them after "Done".
@@ -266,19 +264,14 @@ void HomeTool::toggleEditing() {
     editing_ = !editing_;
     edit_->setEditing(editing_);
     if (editing_) {
-        if (!picker_) {
-            picker_ = new WidgetPicker(settings_, this);
-            pickerFade_ = new QGraphicsOpacityEffect(picker_);
-            picker_->setGraphicsEffect(pickerFade_);
-        }
-        pickerFade_->setEnabled(true);
-        pickerFade_->setOpacity(0);
+        if (!picker_) picker_ = new WidgetPicker(settings_, this);
+        fade(picker_, 0);
         picker_->show();
     } else {
         rebuildCards(); // what was picked meanwhile
+        fade(grid_, 1 - std::clamp(editAmount_.value(), 0.0, 1.0));
         grid_->show();
     }
-    gridFade_->setEnabled(true);
     editAmount_.setTarget(editing_ ? 1 : 0, Motion::kAppear);
     place();
 }
@@ -286,17 +279,23 @@ void HomeTool::toggleEditing() {
 void HomeTool::applyEditAmount() {
     const double t = std::clamp(editAmount_.value(), 0.0, 1.0);
     const bool settled = !editAmount_.isAnimating();
-    gridFade_->setOpacity(1 - t);
-    gridFade_->setEnabled(!settled);
-    if (picker_) {
-        pickerFade_->setOpacity(t);
-        pickerFade_->setEnabled(!settled);
-    }
+    fade(grid_, settled ? 1 : 1 - t);
+    if (picker_) fade(picker_, settled ? 1 : t);
     if (settled) {
         // Whatever is out of sight is gone: the cards leave with the grid.
         grid_->setVisible(!editing_);
         if (picker_) picker_->setVisible(editing_);
     }
+}
+
+void HomeTool::fade(QWidget* view, double opacity) {
+    // The grid's cards and the picker's rows move with transitions of
+    // their own (entrances, hover, press); a transition of the same kind
+    // draws theirs into its picture. Another kind of effect on the grid
+    // would make each of them open a second painter on the window.
+    const GrabbedTransition::Frame frame{opacity, {}, 1};
+    GrabbedTransition* t = frame.atRest() ? GrabbedTransition::find(view) : GrabbedTransition::of(view);
+    if (t) t->setFrame(this, frame);
 }
 
 QRectF HomeTool::gridRect() const {
@@ -326,8 +325,9 @@ void HomeTool::rebuildCards() {
         }
         next.push_back(card);
     }
+    // A card's own tap may have led here.
     for (HomeWidgetView* old : cards_)
-        delete old;
+        retire(old);
     cards_ = std::move(next);
     place();
 }

@@ -13,7 +13,6 @@
 #include <functional>
 #include <vector>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 
 namespace Quorvel {
@@ -126,6 +125,8 @@ private:
     void rebuildCards();
     void place();
     void applyEditAmount();
+    // Fades `view` (the grid or the picker) with the rest of its motion.
+    void fade(QWidget* view, double opacity);
 
     AppSettings& settings_;
     const ToolRegistry& tools_;
@@ -135,9 +136,7 @@ private:
     QString date_;
     HomeEditButton* edit_ = nullptr;
     QWidget* grid_ = nullptr;
-    QGraphicsOpacityEffect* gridFade_ = nullptr;
     WidgetPicker* picker_ = nullptr;
-    QGraphicsOpacityEffect* pickerFade_ = nullptr;
     std::vector<HomeWidgetView*> cards_;
     SpringValue editAmount_{0, 0.002};
 };

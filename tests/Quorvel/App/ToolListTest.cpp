@@ -14,6 +14,7 @@
 #include "tests/support/Tour.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/PainterWarnings.h"
 #include "tests/support/TestAppSettings.h"
 #include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
@@ -141,6 +142,33 @@ TEST_F(ToolListTest, HomeTourPictures) {
     save("home-grid.png", QStringLiteral("Now Playing\tNothing playing"));
     home->toggleEditing();
     save("home-picker.png", QStringLiteral("Weather\tchosen"));
+}
+
+// Editing the grid with the application's own cards, on screen: the picker
+// fades in over the grid, a card is swapped for another, and "Done" brings
+// the new grid in. Every frame of it paints without a painter warning.
+TEST_F(ToolListTest, EditingTheWidgetsPaintsEveryFrameCleanly) {
+    make({W::revenue, W::system, W::today}, {754, 300});
+    const auto frames = [&] {
+        for (int i = 0; i < 12; ++i) {
+            frames_->run(0.05);
+            QApplication::processEvents();
+        }
+    };
+    frames();
+    QuorvelTest::PainterWarnings warnings;
+    QuorvelTest::UserInput::click(home->editButton());
+    frames();
+    ASSERT_NE(home->picker(), nullptr);
+    QuorvelTest::UserInput::click(home->picker()->rows()[size_t(W::system)]);
+    frames();
+    QuorvelTest::UserInput::click(home->picker()->rows()[size_t(W::weather)]);
+    frames();
+    QuorvelTest::UserInput::click(home->editButton());
+    frames();
+    ASSERT_EQ(home->cards().size(), 3u);
+    EXPECT_EQ(home->cards()[2]->widget(), W::weather);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_F(ToolListTest, EveryControlOfEveryToolTakesTheClickAtItsCentre) {
