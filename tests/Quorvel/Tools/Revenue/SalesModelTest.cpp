@@ -94,7 +94,10 @@ protected:
         s.subscriptions = [this](SalesProvider p, QString, CancelFlag) {
             return fakeSubscriptions(p == SalesProvider::stripe ? stripe : dodo);
         };
-        s.removeKey = [this](SalesProvider p) { keys.erase(p); };
+        s.removeKey = [this](SalesProvider p) {
+            keys.erase(p);
+            return true;
+        };
         s.forget = [this](SalesProvider p) { forgotten.push_back(p); };
         model = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
         QObject::connect(model.get(), &SalesModel::saleNotice,
@@ -292,7 +295,7 @@ TEST_F(SalesModelTest, DisconnectingDropsEverythingDerivedAndWorkInFlightStaysSi
     dodo->subscriptionGate = subscriptionGate;
     clock->advance(1801);
     auto running = m.refresh();
-    m.disconnect(SalesProvider::dodo);
+    ASSERT_TRUE(m.disconnect(SalesProvider::dodo));
     EXPECT_EQ(m.connected(), std::vector{SalesProvider::stripe});
     EXPECT_EQ(forgotten, std::vector{SalesProvider::dodo});
     ASSERT_EQ(m.entries().size(), 1u);
@@ -307,7 +310,7 @@ TEST_F(SalesModelTest, DisconnectingDropsEverythingDerivedAndWorkInFlightStaysSi
     EXPECT_EQ(m.entries().size(), 1u);
     EXPECT_TRUE(m.subscriptions().empty());
 
-    m.disconnect(SalesProvider::stripe);
+    ASSERT_TRUE(m.disconnect(SalesProvider::stripe));
     EXPECT_TRUE(m.entries().empty());
     EXPECT_FALSE(SalesTicker::closedFigureText(m, *defaults));
 }
@@ -412,9 +415,9 @@ TEST_F(SalesModelTest, TickerRunsOnlyWhileAProviderIsConnected) {
     EXPECT_EQ(stripe->fetches, 1);
 
     // Removing one keeps it going; removing the last stops it.
-    m.disconnect(SalesProvider::stripe);
+    ASSERT_TRUE(m.disconnect(SalesProvider::stripe));
     EXPECT_TRUE(ticker->running());
-    m.disconnect(SalesProvider::dodo);
+    ASSERT_TRUE(m.disconnect(SalesProvider::dodo));
     EXPECT_FALSE(ticker->running());
     const int readsAfter = keyReads;
     clock->advance(2 * 300);
