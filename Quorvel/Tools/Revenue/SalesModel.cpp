@@ -206,6 +206,15 @@ QCoro::Task<> SalesModel::refresh() {
         Q_EMIT refreshEnded();
         co_return;
     }
+    // A provider that failed this time keeps its last good figures beside
+    // its error: one failed request must not read as no sales at all.
+    for (auto& [provider, result] : collected) {
+        if (!result.error) continue;
+        const auto before = results_.find(provider);
+        if (before == results_.end()) continue;
+        result.entries = before->second.entries;
+        result.issues = before->second.issues;
+    }
     results_ = std::move(collected);
     entries_.clear();
     for (SalesProvider provider : connected_)

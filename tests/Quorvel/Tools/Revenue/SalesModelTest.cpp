@@ -172,6 +172,43 @@ TEST_F(SalesModelTest, ProvidersRunTogetherAndAFailedOneShowsItsTextAndContribut
     EXPECT_EQ(m.historyFrom(), Date::fromUnix(1'738'368'000)); // 1 February: the start of last month
 }
 
+// One failed refresh keeps what the last good one read, beside the error;
+// the next good one replaces both, and a disconnect takes the figures away.
+TEST_F(SalesModelTest, AFailedRefreshKeepsTheLastGoodFiguresBesideItsError) {
+    keys = {{SalesProvider::stripe, "sk"}, {SalesProvider::dodo, "dk"}};
+    stripe->entries = {sale(60, 4400, "a")};
+    dodo->entries = {sale(120, 900, "d")};
+    dodo->issues = {refund("r1", 300)};
+    auto& m = make();
+    refresh();
+    ASSERT_EQ(m.todayTotals().at("USD"), 5300);
+
+    stripe->failure = SalesFetchError::http(503);
+    dodo->failure = SalesFetchError::http(502);
+    clock->advance(300);
+    refresh();
+    EXPECT_EQ(m.results().at(SalesProvider::stripe).error, std::optional<QString>("Server answered 503"));
+    EXPECT_EQ(m.results().at(SalesProvider::dodo).error, std::optional<QString>("Server answered 502"));
+    EXPECT_EQ(m.todayTotals().at("USD"), 5300);
+    EXPECT_EQ(m.paidCount(1), 2);
+    EXPECT_EQ(m.results().at(SalesProvider::dodo).issues.size(), 1u);
+    EXPECT_TRUE(sales.empty()); // the kept figures are not news
+
+    stripe->failure.reset();
+    stripe->entries = {sale(60, 1000, "b")};
+    clock->advance(300);
+    refresh();
+    EXPECT_FALSE(m.results().at(SalesProvider::stripe).error);
+    EXPECT_EQ(m.todayTotals().at("USD"), 1900); // stripe's new figures, dodo's kept ones
+
+    ASSERT_TRUE(m.disconnect(SalesProvider::dodo));
+    EXPECT_EQ(m.todayTotals().at("USD"), 1000);
+    dodo->failure.reset();
+    refresh();
+    EXPECT_FALSE(m.results().count(SalesProvider::dodo));
+    EXPECT_EQ(m.todayTotals().at("USD"), 1000);
+}
+
 TEST_F(SalesModelTest, RefusedPermissionsAreReportedAfterARefreshAndForgottenWhenKeysChange) {
     keys = {{SalesProvider::stripe, "rk"}};
     // Refusals recorded before (by a connection test or an earlier key)
