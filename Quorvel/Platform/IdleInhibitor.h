@@ -29,6 +29,14 @@ public:
     virtual void inhibit(const QString& application, const QString& reason, Granted granted) = 0;
     // `released` may be empty; it runs once when given.
     virtual void release(quint32 token, Released released) = 0;
+    // `lost` is told of a held inhibition that ended without a release: the
+    // service that granted it left the bus (it restarted or quit), so the
+    // display may blank again. `returned` is told when a screensaver service
+    // comes onto the bus. Both run on the main thread; the last call wins.
+    virtual void watch(std::function<void(quint32 token)> lost, std::function<void()> returned) {
+        (void)lost;
+        (void)returned;
+    }
 
     // Screensaver service on the session bus, login manager as fallback.
     // The login manager lives on the system bus; tests name a bus of their

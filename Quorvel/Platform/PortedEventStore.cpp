@@ -110,31 +110,63 @@ void PortedEventStore::reloadEvents() {
     const quint64 generation = ++eventsGeneration_;
     if (calendarAccess_ != Access::granted && calendarAccess_ != Access::unavailable) {
         events_.clear();
+        today_.clear();
+        todayStart_.reset();
         Q_EMIT eventsChanged();
         return;
     }
     if (!service_) return;
     ensureWatching();
-    const auto window = CalendarItems::monthWindow(month_, userCalendar());
+    const auto& calendar = userCalendar();
+    const auto window = CalendarItems::monthWindow(month_, calendar);
+    const Date dayStart = calendar.startOfDay(Clock::shared().now());
+    const Date dayEnd = calendar.startOfDay(calendar.addingDays(dayStart, 1));
+    struct Loaded {
+        bool ok = false;
+        std::vector<Event> month, today;
+    };
     auto service = service_;
     queue_.async(
-        [service, window] {
+        [service, window, dayStart, dayEnd] {
+            Loaded loaded;
             std::vector<QuorvelKit::RawEvent> raw;
-            const bool ok = service->events(window.start, window.end, raw);
-            return std::make_pair(ok, CalendarItems::events(raw));
+            loaded.ok = service->events(window.start, window.end, raw);
+            loaded.month = CalendarItems::events(raw);
+            // Home's Today card reads today whatever month the Calendar
+            // shows; a month away from today needs a read of its own.
+            if (!(dayStart < window.start) && !(window.end < dayEnd)) {
+                loaded.today = CalendarItems::overlapping(loaded.month, dayStart, dayEnd);
+            } else if (loaded.ok) {
+                std::vector<QuorvelKit::RawEvent> day;
+                loaded.ok = service->events(dayStart, dayEnd, day);
+                loaded.today = CalendarItems::overlapping(CalendarItems::events(day), dayStart, dayEnd);
+            }
+            return loaded;
         },
         this,
-        [this, generation](std::pair<bool, std::vector<Event>> result) {
-            serviceAnswered(result.first);
+        [this, generation, dayStart](Loaded result) {
+            serviceAnswered(result.ok);
             if (generation != eventsGeneration_) return;
-            if (calendarAccess_ != Access::granted) result.second.clear();
-            events_ = std::move(result.second);
+            if (calendarAccess_ != Access::granted) {
+                result.month.clear();
+                result.today.clear();
+            }
+            events_ = std::move(result.month);
+            today_ = std::move(result.today);
+            todayStart_ = dayStart;
             Q_EMIT eventsChanged();
         });
 }
 
 std::vector<PortedEventStore::Event> PortedEventStore::eventsOn(Date day) const {
     return CalendarItems::eventsOn(events_, day, userCalendar());
+}
+
+std::vector<PortedEventStore::Event> PortedEventStore::eventsToday(Date now) const {
+    const auto& calendar = userCalendar();
+    if (todayStart_ && calendar.startOfDay(now) == *todayStart_)
+        return CalendarItems::eventsOn(today_, now, calendar);
+    return eventsOn(now);
 }
 
 void PortedEventStore::upcoming(Date from, Date to, std::function<void(std::vector<Upcoming>)> done) {

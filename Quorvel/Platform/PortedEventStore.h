@@ -62,6 +62,10 @@ public:
     void reloadEvents();
     // The loaded events overlapping the calendar day of `day`.
     std::vector<Event> eventsOn(QuorvelKit::Date day) const;
+    // Today's events, whatever month the Calendar tool shows: every event
+    // reload also reads the day it ran on. Before the first reload of a new
+    // day it falls back to the month's events.
+    std::vector<Event> eventsToday(QuorvelKit::Date now) const;
     // A fresh read of [from, to), independent of the loaded month; also
     // tried while the service is unavailable. Empty when the service did not
     // answer, which calendarAccess() then tells.
@@ -99,6 +103,8 @@ private:
     Access calendarAccess_ = Access::notAsked;
     Access remindersAccess_ = Access::notAsked;
     std::vector<Event> events_;
+    std::vector<Event> today_;
+    std::optional<QuorvelKit::Date> todayStart_;
     std::vector<Reminder> reminders_;
     QuorvelKit::Date month_;
     bool serviceDown_ = false;

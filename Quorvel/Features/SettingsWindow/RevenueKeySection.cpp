@@ -316,12 +316,12 @@ void RevenueKeySection::finishTest(int generation, const QuorvelKit::CurrencyTot
 }
 
 void RevenueKeySection::remove() {
-    if (SalesKeys::remove(provider_)) {
+    // The store removes the key and what was cached with it (payment details).
+    if (model_.disconnect(provider_)) {
         saved_ = false;
         field_->clear();
         ++generation_;
         setStatus(QStringLiteral("Key removed"), true);
-        model_.keysChanged();
         (void)model_.refresh();
     } else {
         // The keyring kept the key: saying "Not connected" would be untrue.

@@ -196,7 +196,7 @@ ProactiveStoreSources::morningSummary(Date now, const QuorvelKit::Calendar& cale
     }
     if (stores_.events && stores_.events->calendarAccess() == PortedEventStore::Access::granted) {
         std::int64_t count = 0;
-        for (const auto& event : stores_.events->eventsOn(now))
+        for (const auto& event : stores_.events->eventsToday(now))
             if (!event.allDay) ++count;
         lines.push_back({"calendar", "Meetings today", std::to_string(count)});
     }

@@ -296,9 +296,26 @@ private:
             registry_ = GObjectPtr<ESourceRegistry>(e_source_registry_new_sync(nullptr, &e.error));
             if (!registry_) return false;
         }
+        // Without the registry service on the bus the client is still made,
+        // only empty; a running service always lists its built-in sources.
+        // Checked on every call, so a service that goes away is told and
+        // one that comes back is found again.
+        if (!hasSources()) {
+            registry_ = {};
+            calendars_.clear();
+            taskLists_.clear();
+            return false;
+        }
         connectKind(E_SOURCE_EXTENSION_CALENDAR, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, calendars_);
         connectKind(E_SOURCE_EXTENSION_TASK_LIST, E_CAL_CLIENT_SOURCE_TYPE_TASKS, taskLists_);
         return true;
+    }
+
+    bool hasSources() const {
+        GList* all = e_source_registry_list_sources(registry_.get(), nullptr);
+        const bool any = all != nullptr;
+        g_list_free_full(all, g_object_unref);
+        return any;
     }
 
     void connectKind(const char* extension, ECalClientSourceType type, std::map<std::string, Entry>& into) {

@@ -1,6 +1,7 @@
 // City search in libgweather's offline location database: no network and no
 // location access.
 #include "Quorvel/Platform/CityLookup.h"
+#include "QuorvelKit/Weather/CityQuery.h"
 #include "QuorvelKit/Weather/CityRank.h"
 
 #include <libgweather/gweather.h>
@@ -10,80 +11,152 @@
 namespace Quorvel {
 namespace {
 
+// Compared as a user types: without case, accents or repeated spaces.
+QString folded(const QString& text) {
+    const QString split = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(split.size());
+    for (const QChar c : split) {
+        const auto category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing)
+            continue;
+        out += c;
+    }
+    return out.toCaseFolded().simplified();
+}
+
+QString utf8(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// One reading of what was typed, folded once.
+struct Wanted {
+    QString name;
+    QStringList within;
+};
+
+// What a city lies in, as the search compares it.
+struct Setting {
+    QString region, regionEnglish; // the first-order division, where there is one
+    QString countryCode;
+    QString country, countryEnglish;
+};
+
 class GWeatherCityLookup final : public CityLookup {
 public:
     std::vector<CityMatch> find(const QString& text, int limit) override {
-        const QString wanted = text.trimmed();
-        if (wanted.isEmpty() || limit <= 0) return {};
+        if (text.trimmed().isEmpty() || limit <= 0) return {};
         GWeatherLocation* world = gweather_location_get_world();
         if (!world) return {};
-        std::vector<std::pair<int, CityMatch>> found;
-        walk(world, wanted, found, 0);
-        // How well the name matches first, then how large the place is;
-        // the database's own order breaks what is left.
-        std::stable_sort(found.begin(), found.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<CityMatch> result;
-        for (auto& [rank, match] : found) {
-            if (static_cast<int>(result.size()) >= limit) break;
-            const bool repeat = std::any_of(result.begin(), result.end(), [&](const CityMatch& m) {
-                return m.name == match.name && m.lat == match.lat && m.lon == match.lon;
-            });
-            if (!repeat) result.push_back(std::move(match));
+        // The first reading that finds anything is what was meant: "San
+        // Jose" is a city before it is "San" in a place called "Jose".
+        for (const auto& reading : QuorvelKit::CityQuery::readings(text.trimmed().toStdString())) {
+            Wanted wanted{folded(QString::fromStdString(reading.name)), {}};
+            for (const auto& place : reading.within)
+                wanted.within << folded(QString::fromStdString(place));
+            if (wanted.name.isEmpty()) continue;
+            std::vector<std::pair<int, CityMatch>> found;
+            walk(world, wanted, Setting{}, found, 0);
+            if (found.empty()) continue;
+            // How well the name matches first, then how large the place is;
+            // the database's own order breaks what is left.
+            std::stable_sort(found.begin(), found.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<CityMatch> result;
+            for (auto& [rank, match] : found) {
+                if (static_cast<int>(result.size()) >= limit) break;
+                const bool repeat = std::any_of(result.begin(), result.end(), [&](const CityMatch& m) {
+                    return m.name == match.name && m.lat == match.lat && m.lon == match.lon;
+                });
+                if (!repeat) result.push_back(std::move(match));
+            }
+            return result;
         }
-        return result;
+        return {};
     }
 
 private:
     // 0 exact local name, 1 exact English name, 2 prefix; -1 no match.
     static int rank(GWeatherLocation* loc, const QString& wanted) {
-        const QString name = QString::fromUtf8(gweather_location_get_name(loc));
-        const QString english = QString::fromUtf8(gweather_location_get_english_name(loc));
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0) return 0;
-        if (english.compare(wanted, Qt::CaseInsensitive) == 0) return 1;
-        if (name.startsWith(wanted, Qt::CaseInsensitive) || english.startsWith(wanted, Qt::CaseInsensitive))
-            return 2;
+        const QString name = folded(utf8(gweather_location_get_name(loc)));
+        const QString english = folded(utf8(gweather_location_get_english_name(loc)));
+        if (name == wanted) return 0;
+        if (english == wanted) return 1;
+        if (name.startsWith(wanted) || english.startsWith(wanted)) return 2;
         return -1;
     }
 
-    static int size(GWeatherLocation* city) {
-        const char* code = gweather_location_get_country(city);
+    // Whether the city lies in the typed place: its region or country by
+    // name, its country's code, or a region's postal abbreviation.
+    static bool lies(const Setting& s, const QString& place) {
+        if (place.isEmpty()) return true;
+        for (const QString* name : {&s.region, &s.regionEnglish, &s.country, &s.countryEnglish})
+            if (!name->isEmpty() && folded(*name) == place) return true;
+        if (place == s.countryCode.toCaseFolded()) return true;
+        if (const auto code = QuorvelKit::CityQuery::countryAlias(place.toStdString()))
+            if (QString::fromLatin1(code->data(), qsizetype(code->size())) == s.countryCode) return true;
+        if (const auto region =
+                QuorvelKit::CityQuery::regionName(s.countryCode.toStdString(), place.toStdString()))
+            if (folded(QString::fromUtf8(region->data(), qsizetype(region->size()))) ==
+                folded(s.regionEnglish))
+                return true;
+        return false;
+    }
+
+    static int size(GWeatherLocation* city, const Setting& s) {
         const char* zone = gweather_location_get_timezone_str(city);
-        const char* english = gweather_location_get_english_name(city);
         GWeatherLocation* parent = gweather_location_get_parent(city);
         const char* region = parent ? gweather_location_get_english_name(parent) : nullptr;
-        const int size = QuorvelKit::CityRank::size(code ? code : "", region ? region : "",
-                                                    english ? english : "", zone ? zone : "");
+        const int size = QuorvelKit::CityRank::size(
+            s.countryCode.toStdString(), region ? region : "",
+            utf8(gweather_location_get_english_name(city)).toStdString(), zone ? zone : "");
         if (parent) g_object_unref(parent);
         return size;
     }
 
-    static void walk(GWeatherLocation* loc, const QString& wanted,
+    static void walk(GWeatherLocation* loc, const Wanted& wanted, const Setting& setting,
                      std::vector<std::pair<int, CityMatch>>& out, int depth) {
         if (depth > 8) return;
         GWeatherLocation* child = gweather_location_next_child(loc, nullptr);
         while (child) {
             const auto level = gweather_location_get_level(child);
             if (level == GWEATHER_LOCATION_CITY) {
-                const int r = rank(child, wanted);
-                if (r >= 0) {
+                const int r = rank(child, wanted.name);
+                const bool inside = r >= 0 && std::all_of(wanted.within.begin(), wanted.within.end(),
+                                                          [&](const QString& p) { return lies(setting, p); });
+                if (inside) {
                     CityMatch m;
-                    m.name = QString::fromUtf8(gweather_location_get_name(child));
+                    m.name = utf8(gweather_location_get_name(child));
                     m.locality = m.name;
                     if (char* country = gweather_location_get_country_name(child)) {
                         m.country = QString::fromUtf8(country);
                         g_free(country);
                     }
+                    m.countryCode = setting.countryCode;
+                    m.region = setting.region;
+                    m.exact = r < 2;
                     if (gweather_location_has_coords(child)) {
                         double lat = 0, lon = 0;
                         gweather_location_get_coords(child, &lat, &lon);
                         m.lat = lat;
                         m.lon = lon;
                     }
-                    out.emplace_back(r * 8 + size(child), std::move(m));
+                    out.emplace_back(r * 8 + size(child, setting), std::move(m));
                 }
             } else if (level < GWEATHER_LOCATION_CITY) {
-                walk(child, wanted, out, depth + 1);
+                Setting inner = setting;
+                if (level == GWEATHER_LOCATION_COUNTRY) {
+                    inner.countryCode = utf8(gweather_location_get_country(child));
+                    inner.country = utf8(gweather_location_get_name(child));
+                    inner.countryEnglish = utf8(gweather_location_get_english_name(child));
+                    inner.region.clear();
+                    inner.regionEnglish.clear();
+                } else if (level == GWEATHER_LOCATION_ADM1) {
+                    inner.region = utf8(gweather_location_get_name(child));
+                    inner.regionEnglish = utf8(gweather_location_get_english_name(child));
+                }
+                walk(child, wanted, inner, out, depth + 1);
             }
             child = gweather_location_next_child(loc, child); // takes our reference
         }

@@ -8,12 +8,14 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QLoggingCategory>
 #include <QObject>
 
 #include <climits>
 #include <map>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcIdle, "quorvel.keepawake")
 
@@ -37,7 +39,22 @@ bool serviceGone(const QDBusError& error) {
 class DesktopInhibitor final : public IdleInhibitor {
 public:
     explicit DesktopInhibitor(QString loginManagerConnection)
-        : loginConnection_(std::move(loginManagerConnection)) {}
+        : loginConnection_(std::move(loginManagerConnection)) {
+        auto bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return;
+        // A screensaver service that restarts forgets what the old one held.
+        owners_ = new QDBusServiceWatcher(screenSaverService, bus, QDBusServiceWatcher::WatchForOwnerChange,
+                                          &context_);
+        QObject::connect(owners_, &QDBusServiceWatcher::serviceOwnerChanged, &context_,
+                         [this](const QString&, const QString& before, const QString& after) {
+                             ownerChanged(before, after);
+                         });
+    }
+
+    void watch(std::function<void(quint32 token)> lost, std::function<void()> returned) override {
+        lost_ = std::move(lost);
+        returned_ = std::move(returned);
+    }
 
     void inhibit(const QString& application, const QString& reason, Granted granted) override {
         auto bus = QDBusConnection::sessionBus();
@@ -113,6 +130,20 @@ private:
         QDBusUnixFileDescriptor lock;
     };
 
+    void ownerChanged(const QString& before, const QString& after) {
+        if (!before.isEmpty()) {
+            std::vector<quint32> gone;
+            for (const auto& [token, hold] : holds_)
+                if (!hold.lock.isValid() && hold.owner == before) gone.push_back(token);
+            for (quint32 token : gone) {
+                holds_.erase(token);
+                qCInfo(lcIdle) << "the screensaver service left the bus with an inhibition";
+                if (lost_) lost_(token);
+            }
+        }
+        if (!after.isEmpty() && returned_) returned_();
+    }
+
     // Runs `then` on the main thread with the reply (or error) of `call`,
     // unless this inhibitor is gone by then.
     void whenAnswered(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> then) {
@@ -153,6 +184,9 @@ private:
     }
 
     QString loginConnection_;
+    std::function<void(quint32)> lost_;
+    std::function<void()> returned_;
+    QDBusServiceWatcher* owners_ = nullptr;
     std::map<quint32, Hold> holds_;
     quint32 next_ = 1;
     QObject context_; // the watchers' owner: they end with the inhibitor

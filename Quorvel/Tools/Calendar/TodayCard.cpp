@@ -49,7 +49,7 @@ void TodayCard::refresh() {
         caption_ = QStringLiteral("Open to allow access.");
         zero_->hide();
     } else {
-        shown_ = upcoming(store_.eventsOn(now), now);
+        shown_ = upcoming(store_.eventsToday(now), now);
         caption_ = shown_.empty() ? QStringLiteral("No more events today") : QString();
         zero_->setVisible(shown_.empty());
         const QColor accent = Theme::accent(ToolID::calendar);

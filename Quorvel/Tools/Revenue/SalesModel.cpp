@@ -48,7 +48,7 @@ SalesModel::Services SalesModel::apiServices(SalesPermissions& permissions, Sale
     s.subscriptions = [&permissions, &details](SalesProvider provider, QString key, CancelFlag cancel) {
         return SalesAPI::subscriptions(permissions, provider, key, details, cancel);
     };
-    s.removeKey = [](SalesProvider provider) { SalesKeys::remove(provider); };
+    s.removeKey = [](SalesProvider provider) { return SalesKeys::remove(provider); };
     s.forget = [&details](SalesProvider provider) {
         if (provider == SalesProvider::dodo) details.clear();
     };
@@ -132,10 +132,13 @@ void SalesModel::dropProvidersNotIn(const std::vector<SalesProvider>& keep) {
     (void)dropped;
 }
 
-void SalesModel::disconnect(SalesProvider provider) {
-    if (services_.removeKey) services_.removeKey(provider);
+bool SalesModel::disconnect(SalesProvider provider) {
+    // While the key is stored the provider is still connected, and what was
+    // read with it still belongs to it.
+    if (services_.removeKey && !services_.removeKey(provider)) return false;
     if (services_.forget) services_.forget(provider);
     keysChanged();
+    return true;
 }
 
 QCoro::Task<std::pair<SalesProvider, SalesModel::ProviderResult>>
@@ -202,6 +205,15 @@ QCoro::Task<> SalesModel::refresh() {
     if (cancel->load()) {
         Q_EMIT refreshEnded();
         co_return;
+    }
+    // A provider that failed this time keeps its last good figures beside
+    // its error: one failed request must not read as no sales at all.
+    for (auto& [provider, result] : collected) {
+        if (!result.error) continue;
+        const auto before = results_.find(provider);
+        if (before == results_.end()) continue;
+        result.entries = before->second.entries;
+        result.issues = before->second.issues;
     }
     results_ = std::move(collected);
     entries_.clear();

@@ -62,7 +62,8 @@ public:
         std::function<QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>>(SalesProvider, QString key,
                                                                                CancelFlag)>
             subscriptions;
-        std::function<void(SalesProvider)> removeKey;
+        // False when the keyring kept the key.
+        std::function<bool(SalesProvider)> removeKey;
         // The provider's derived data kept elsewhere (the payment details).
         std::function<void(SalesProvider)> forget;
     };
@@ -82,8 +83,9 @@ public:
     QCoro::Task<> refresh();
     void keysChanged();
     void reloadConnected();
-    // Removes the provider's key and everything derived from it.
-    void disconnect(SalesProvider provider);
+    // Removes the provider's key and everything derived from it. False,
+    // with nothing forgotten, when the keyring kept the key.
+    [[nodiscard]] bool disconnect(SalesProvider provider);
 
     QuorvelKit::CurrencyTotals todayTotals() const;
     int paidCount(int days) const;

@@ -41,7 +41,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void ask(QuorvelKit::KeepAwakeOption option, quint64 request);
+    // The moment the inhibition is to end, given the moment it is granted;
+    // none for "until turned off".
+    using EndsAt = std::function<std::optional<QuorvelKit::Date>(QuorvelKit::Date granted)>;
+    // `started` is flashed on a grant; a failure flashes only when `loud`.
+    void ask(EndsAt endsAt, QString started, bool loud, quint64 request);
+    void lost(quint32 token);
+    void resume();
     // Releases the held inhibition; on success runs `then`, on failure
     // flashes `failure` and tries again later.
     void giveBack(bool announce, const QString& failure, std::function<void()> then);
@@ -51,6 +57,11 @@ private:
     std::function<void(const QString&)> flash_;
     std::optional<quint32> token_;
     std::optional<QuorvelKit::Date> endsAt_;
+    // The service that held the inhibition left the bus: what the user
+    // chose is taken up again (until `resumeUntil_`, or until turned off)
+    // as soon as a service grants it.
+    bool resuming_ = false;
+    std::optional<QuorvelKit::Date> resumeUntil_;
     // Each start or stop is a new request; answers to older ones are stale.
     quint64 request_ = 0;
     bool asking_ = false;

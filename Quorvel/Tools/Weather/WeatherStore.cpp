@@ -31,6 +31,7 @@ WeatherStore::~WeatherStore() = default;
 void WeatherStore::setEditingCity(bool editing) {
     if (editingCity_ == editing) return;
     editingCity_ = editing;
+    if (!editing) choices_.clear();
     Q_EMIT changed();
 }
 
@@ -114,30 +115,66 @@ void WeatherStore::search(const QString& text) {
     if (trimmed.empty()) return;
     loading_ = true;
     error_.reset();
+    choices_.clear();
     Q_EMIT changed();
     CityLookup* cities = &cities_;
-    queue_->async([cities, query = QString::fromStdString(trimmed)] { return cities->find(query, 1); }, this,
-                  [this, trimmed](std::vector<CityMatch> matches) {
-                      loading_ = false;
-                      if (matches.empty() || !matches.front().lat || !matches.front().lon) {
-                          error_ = QString::fromStdString(WeatherText::noCityFound(trimmed));
-                          Q_EMIT changed();
-                          return;
-                      }
-                      const auto& m = matches.front();
-                      QString name = !m.locality.isEmpty() ? m.locality
-                                     : !m.name.isEmpty()   ? m.name
-                                                           : QString::fromStdString(trimmed);
-                      // Names repeat across the world: the country says which.
-                      if (!m.country.isEmpty() && m.country != name) name += QStringLiteral(", ") + m.country;
-                      place_ = WeatherPlace{name.toStdString(), *m.lat, *m.lon};
-                      report_.reset();
-                      editingCity_ = false;
-                      const auto json = QJsonDocument::fromJson(QByteArray::fromStdString(place_->toJson()));
-                      if (json.isObject()) defaults_.set(placeKey, json.object());
-                      Q_EMIT changed();
-                      refresh(true);
-                  });
+    queue_->async(
+        [cities, query = QString::fromStdString(trimmed)] { return cities->find(query, kMostChoices); }, this,
+        [this, trimmed](std::vector<CityMatch> matches) {
+            loading_ = false;
+            std::erase_if(matches, [](const CityMatch& m) { return !m.lat || !m.lon; });
+            if (matches.empty()) {
+                error_ = QString::fromStdString(WeatherText::noCityFound(trimmed));
+                Q_EMIT changed();
+                return;
+            }
+            // The name typed in full outweighs names that only begin with it.
+            if (matches.front().exact) std::erase_if(matches, [](const CityMatch& m) { return !m.exact; });
+            const QString typed = QString::fromStdString(trimmed);
+            if (matches.size() == 1) {
+                settle(matches.front(), typed);
+                return;
+            }
+            choices_ = std::move(matches);
+            choicesTyped_ = typed;
+            Q_EMIT changed();
+        });
+}
+
+void WeatherStore::choose(std::size_t index) {
+    if (index >= choices_.size()) return;
+    const CityMatch match = choices_[index];
+    choices_.clear();
+    settle(match, choicesTyped_);
+}
+
+QString WeatherStore::placeName(const CityMatch& m, const QString& typed) {
+    QString name = !m.locality.isEmpty() ? m.locality : !m.name.isEmpty() ? m.name : typed;
+    static const QStringList federations = {QStringLiteral("US"), QStringLiteral("CA"), QStringLiteral("AU")};
+    // Names repeat across the world: the country (or the state) says which.
+    if (!m.region.isEmpty() && m.region != name && federations.contains(m.countryCode))
+        name += QStringLiteral(", ") + m.region;
+    else if (!m.country.isEmpty() && m.country != name)
+        name += QStringLiteral(", ") + m.country;
+    return name;
+}
+
+QString WeatherStore::choiceText(const CityMatch& m) {
+    QStringList where;
+    if (!m.region.isEmpty() && m.region != m.name && m.region != m.country) where << m.region;
+    if (!m.country.isEmpty()) where << m.country;
+    const QString name = !m.locality.isEmpty() ? m.locality : m.name;
+    return where.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + where.join(QStringLiteral(", "));
+}
+
+void WeatherStore::settle(const CityMatch& m, const QString& typed) {
+    place_ = WeatherPlace{placeName(m, typed).toStdString(), *m.lat, *m.lon};
+    report_.reset();
+    editingCity_ = false;
+    const auto json = QJsonDocument::fromJson(QByteArray::fromStdString(place_->toJson()));
+    if (json.isObject()) defaults_.set(placeKey, json.object());
+    Q_EMIT changed();
+    refresh(true);
 }
 
 QString WeatherStore::temperatureText(double celsius) const {

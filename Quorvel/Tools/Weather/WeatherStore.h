@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "QuorvelKit/Weather/WeatherReport.h"
 #endif
+#include "Quorvel/Platform/CityLookup.h"
 
 #include <QObject>
 #include <QUrl>
@@ -14,7 +15,6 @@
 
 namespace Quorvel {
 
-class CityLookup;
 class SerialQueue;
 class UserDefaults;
 
@@ -52,7 +52,19 @@ public:
     void setUseFahrenheit(bool fahrenheit);
 
     void refresh(bool force);
+    // Finds the typed city. One place by that name becomes the place; when
+    // several answer to it ("Victoria", "London") they wait in choices()
+    // for the user to pick one.
     void search(const QString& text);
+    static constexpr int kMostChoices = 5;
+    const std::vector<CityMatch>& choices() const { return choices_; }
+    // The user picked choices()[index]; an index out of range does nothing.
+    void choose(std::size_t index);
+    // How a match is named: with its state or province in the federations
+    // that repeat city names ("Portland, Maine"), else with its country.
+    static QString placeName(const CityMatch& match, const QString& typed);
+    // How a choice reads in the list: "Victoria — British Columbia, Canada".
+    static QString choiceText(const CityMatch& match);
     QString temperatureText(double celsius) const;
 
     // The request time-out; tests shorten it.
@@ -64,6 +76,7 @@ Q_SIGNALS:
 private:
     void fetchForecast(const QuorvelKit::WeatherPlace& asked, const QUrl& url);
     void applyReply(const QuorvelKit::WeatherPlace& asked, std::optional<QuorvelKit::WeatherReport> report);
+    void settle(const CityMatch& match, const QString& typed);
 
     UserDefaults& defaults_;
     CityLookup& cities_;
@@ -73,6 +86,8 @@ private:
     bool loading_ = false;
     std::optional<QString> error_;
     bool editingCity_ = false;
+    std::vector<CityMatch> choices_;
+    QString choicesTyped_;
     bool useFahrenheit_ = false;
     std::optional<QuorvelKit::Date> fetchedAt_;
 };

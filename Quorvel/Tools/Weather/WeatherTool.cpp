@@ -457,16 +457,22 @@ void WeatherTool::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     switch (state_) {
     case State::cityPrompt: {
-        column->setSpacing(10);
+        const auto& choices = store_.choices();
+        column->setSpacing(choices.empty() ? 10 : 6);
         if (entering) Entrance::appear(body_, 0);
         column->addStretch(1);
-        auto* icon = new WeatherSymbolView("cloud.sun.fill", "partlycloudy_day", 30,
-                                           Theme::isMinimal() ? Palette::text() : accent_, accent_, body_);
-        icon->setObjectName(QStringLiteral("weatherPromptSymbol"));
-        icon->setPlaysOnShow(entering);
-        column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = plainTextLabel(QStringLiteral("Which city?"),
-                                     Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
+        // The list of namesakes needs the room the symbol takes.
+        if (choices.empty()) {
+            auto* icon =
+                new WeatherSymbolView("cloud.sun.fill", "partlycloudy_day", 30,
+                                      Theme::isMinimal() ? Palette::text() : accent_, accent_, body_);
+            icon->setObjectName(QStringLiteral("weatherPromptSymbol"));
+            icon->setPlaysOnShow(entering);
+            column->addWidget(icon, 0, Qt::AlignHCenter);
+        }
+        auto* title =
+            plainTextLabel(choices.empty() ? QStringLiteral("Which city?") : QStringLiteral("Which one?"),
+                           Fonts::system(14, Fonts::Weight::semibold), Palette::text(), body_);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         auto* rowHost = new QWidget(body_);
@@ -493,10 +499,22 @@ void WeatherTool::rebuild() {
             err->setObjectName(QStringLiteral("cityError"));
             column->addWidget(err);
         }
-        auto* note = plainTextLabel(QStringLiteral("Forecast by MET Norway \u00B7 no location access needed"),
-                                    Fonts::system(10), Palette::tertiary(), body_);
-        note->setAlignment(Qt::AlignCenter);
-        column->addWidget(note);
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            // Each namesake with its region and country, so the user can
+            // tell Victoria in Canada from the Seychelles' capital.
+            auto* choice = new ChipButton(
+                WeatherStore::choiceText(choices[i]), Symbol("location.fill"), false, accent_,
+                [this, i] { store_.choose(i); }, body_);
+            choice->setObjectName(QStringLiteral("cityChoice"));
+            column->addWidget(choice, 0, Qt::AlignHCenter);
+        }
+        if (choices.empty()) {
+            auto* note =
+                plainTextLabel(QStringLiteral("Forecast by MET Norway \u00B7 no location access needed"),
+                               Fonts::system(10), Palette::tertiary(), body_);
+            note->setAlignment(Qt::AlignCenter);
+            column->addWidget(note);
+        }
         column->addStretch(1);
         break;
     }

@@ -52,3 +52,48 @@ TEST(CityLookup, TheLargerPlaceOfARepeatedNameComesFirstWithItsCountry) {
     for (const auto& m : londons)
         EXPECT_FALSE(m.country.isEmpty()) << m.name.toStdString();
 }
+
+// The smaller namesake, a qualified name and a name typed without its
+// accents all reach their place.
+TEST(CityLookup, QualifiedAndUnaccentedNamesReachTheirPlace) {
+    auto cities = CityLookup::offlineDatabase();
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* region;
+        const char* country;
+        double lat, lon;
+    } cases[] = {
+        {"Victoria, Canada", "Victoria", "British Columbia", "Canada", 48.4, -123.4},
+        {"victoria, bc", "Victoria", "British Columbia", "Canada", 48.4, -123.4},
+        {"London, Ontario", "London", "Ontario", "Canada", 43.0, -81.2},
+        {"London Ontario", "London", "Ontario", "Canada", 43.0, -81.2},
+        {"London, ON, Canada", "London", "Ontario", "Canada", 43.0, -81.2},
+        {"Portland ME", "Portland", "Maine", "United States", 43.7, -70.3},
+        {"Portland, Maine", "Portland", "Maine", "United States", 43.7, -70.3},
+        {"Sao Paulo", "S\u00E3o Paulo", "S\u00E3o Paulo", "Brazil", -23.5, -46.6},
+        {"  SAO   PAULO ", "S\u00E3o Paulo", "S\u00E3o Paulo", "Brazil", -23.5, -46.6},
+        {"London, UK", "London", nullptr, "United Kingdom", 51.5, -0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found = cities->find(QString::fromUtf8(c.text));
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.front().name, QString::fromUtf8(c.name));
+        if (c.region) {
+            EXPECT_EQ(found.front().region, QString::fromUtf8(c.region));
+        }
+        EXPECT_EQ(found.front().country, QString::fromUtf8(c.country));
+        EXPECT_TRUE(found.front().exact);
+        ASSERT_TRUE(found.front().lat && found.front().lon);
+        EXPECT_NEAR(*found.front().lat, c.lat, 0.6);
+        EXPECT_NEAR(*found.front().lon, c.lon, 0.6);
+    }
+    // A place that holds no city of the name finds nothing, rather than
+    // the namesake elsewhere.
+    EXPECT_TRUE(cities->find(QStringLiteral("Victoria, Atlantis")).empty());
+    // The bare name still lists the capital first, its namesakes after.
+    const auto victorias = cities->find(QStringLiteral("Victoria"));
+    ASSERT_GE(victorias.size(), 3u);
+    EXPECT_EQ(victorias.front().country, QStringLiteral("Seychelles"));
+}

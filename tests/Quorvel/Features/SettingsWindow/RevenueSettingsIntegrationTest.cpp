@@ -22,6 +22,7 @@
 #include "tests/support/SessionKeyring.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -206,6 +207,38 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_FALSE(stripe->statusOK());
     EXPECT_EQ(stripe->badgeText(), "Connected");
     EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+}
+
+// The payment details cached for Dodo (buyer countries, product names) go
+// with its key; while the keyring keeps the key they stay.
+TEST_F(RevenueSettingsIntegration, RemovingTheDodoKeyForgetsItsCachedPaymentDetails) {
+    const QString cache = folder.filePath("sales-details.json");
+    auto writeCache = [&] {
+        QFile file(cache);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"details":{},"names":{"pdt_1":"Pro plan"}})");
+    };
+    ASSERT_TRUE(SalesKeys::save("dodo_live_key", SalesProvider::dodo));
+    SalesModel sales(UserDefaults::standard(), permissions, api());
+    RevenuePane pane(services(sales));
+    showOnScreen(pane);
+    RevenueKeySection* dodo = pane.keySections()[1];
+    ASSERT_EQ(dodo->badgeText(), "Connected");
+
+    // The keyring refuses: still connected, and nothing is forgotten.
+    writeCache();
+    Keyring::install(std::make_shared<RefusingRemoval>());
+    press(dodo->removeButton());
+    EXPECT_EQ(dodo->status(), std::optional<QString>("Couldn't remove the key from the keyring"));
+    EXPECT_TRUE(QFile::exists(cache));
+    EXPECT_EQ(sales.connected(), std::vector{SalesProvider::dodo});
+
+    Keyring::install(nullptr);
+    press(dodo->removeButton());
+    EXPECT_EQ(dodo->status(), std::optional<QString>("Key removed"));
+    EXPECT_EQ(dodo->badgeText(), "Not connected");
+    EXPECT_TRUE(sales.connected().empty());
+    EXPECT_FALSE(QFile::exists(cache));
 }
 
 TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAndDisconnects) {

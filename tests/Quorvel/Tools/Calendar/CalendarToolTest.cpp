@@ -220,6 +220,37 @@ TEST_F(CalendarToolTest, TodayCardShowsTheNextTwoWithAJoinButtonInTime) {
     EXPECT_EQ(card.caption(), QStringLiteral("No more events today"));
 }
 
+// The Calendar's month and Home's day are separate questions: paging the
+// Calendar two months on must not empty the Today card, nor take its Join
+// button, and the day is still there when the card refreshes on its own.
+TEST_F(CalendarToolTest, TodayCardKeepsTodayWhileTheCalendarShowsAnotherMonth) {
+    store->requestCalendarAccess();
+    settle();
+    CalendarTool tool(*store);
+    tool.resize(640, 250);
+    tool.show();
+    TodayCard card(*store);
+    card.resize(170, 90);
+    card.show();
+    settle();
+    ASSERT_EQ(card.shown().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        QuorvelTest::UserInput::click(tool.nextButton());
+        settle();
+    }
+    ASSERT_EQ(tool.monthTitle(), QStringLiteral("May 2026"));
+    EXPECT_TRUE(store->eventsOn(clock->now()).empty()); // the month shown holds none of today
+    ASSERT_EQ(card.shown().size(), 2u);
+    EXPECT_EQ(card.shown()[0].title, "Team standup");
+    EXPECT_EQ(card.shown()[1].title, "Lunch with Sam");
+    ASSERT_TRUE(card.joinButtons()[0]);
+    EXPECT_TRUE(card.caption().isEmpty());
+    // Home's refresh reloads while the Calendar still shows May.
+    store->reloadEvents();
+    settle();
+    EXPECT_EQ(card.shown().size(), 2u);
+}
+
 TEST_F(CalendarToolTest, TodayCardTellsNoServiceFromNoAccess) {
     TodayCard card(*store);
     card.resize(170, 80);

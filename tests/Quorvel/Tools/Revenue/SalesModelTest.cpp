@@ -94,7 +94,10 @@ protected:
         s.subscriptions = [this](SalesProvider p, QString, CancelFlag) {
             return fakeSubscriptions(p == SalesProvider::stripe ? stripe : dodo);
         };
-        s.removeKey = [this](SalesProvider p) { keys.erase(p); };
+        s.removeKey = [this](SalesProvider p) {
+            keys.erase(p);
+            return true;
+        };
         s.forget = [this](SalesProvider p) { forgotten.push_back(p); };
         model = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
         QObject::connect(model.get(), &SalesModel::saleNotice,
@@ -167,6 +170,43 @@ TEST_F(SalesModelTest, ProvidersRunTogetherAndAFailedOneShowsItsTextAndContribut
     EXPECT_FALSE(defaults->dateValue("sales.lastLook.dodo"));
     EXPECT_FALSE(defaults->dateValue("sales.lastIssueLook.dodo"));
     EXPECT_EQ(m.historyFrom(), Date::fromUnix(1'738'368'000)); // 1 February: the start of last month
+}
+
+// One failed refresh keeps what the last good one read, beside the error;
+// the next good one replaces both, and a disconnect takes the figures away.
+TEST_F(SalesModelTest, AFailedRefreshKeepsTheLastGoodFiguresBesideItsError) {
+    keys = {{SalesProvider::stripe, "sk"}, {SalesProvider::dodo, "dk"}};
+    stripe->entries = {sale(60, 4400, "a")};
+    dodo->entries = {sale(120, 900, "d")};
+    dodo->issues = {refund("r1", 300)};
+    auto& m = make();
+    refresh();
+    ASSERT_EQ(m.todayTotals().at("USD"), 5300);
+
+    stripe->failure = SalesFetchError::http(503);
+    dodo->failure = SalesFetchError::http(502);
+    clock->advance(300);
+    refresh();
+    EXPECT_EQ(m.results().at(SalesProvider::stripe).error, std::optional<QString>("Server answered 503"));
+    EXPECT_EQ(m.results().at(SalesProvider::dodo).error, std::optional<QString>("Server answered 502"));
+    EXPECT_EQ(m.todayTotals().at("USD"), 5300);
+    EXPECT_EQ(m.paidCount(1), 2);
+    EXPECT_EQ(m.results().at(SalesProvider::dodo).issues.size(), 1u);
+    EXPECT_TRUE(sales.empty()); // the kept figures are not news
+
+    stripe->failure.reset();
+    stripe->entries = {sale(60, 1000, "b")};
+    clock->advance(300);
+    refresh();
+    EXPECT_FALSE(m.results().at(SalesProvider::stripe).error);
+    EXPECT_EQ(m.todayTotals().at("USD"), 1900); // stripe's new figures, dodo's kept ones
+
+    ASSERT_TRUE(m.disconnect(SalesProvider::dodo));
+    EXPECT_EQ(m.todayTotals().at("USD"), 1000);
+    dodo->failure.reset();
+    refresh();
+    EXPECT_FALSE(m.results().count(SalesProvider::dodo));
+    EXPECT_EQ(m.todayTotals().at("USD"), 1000);
 }
 
 TEST_F(SalesModelTest, RefusedPermissionsAreReportedAfterARefreshAndForgottenWhenKeysChange) {
@@ -292,7 +332,7 @@ TEST_F(SalesModelTest, DisconnectingDropsEverythingDerivedAndWorkInFlightStaysSi
     dodo->subscriptionGate = subscriptionGate;
     clock->advance(1801);
     auto running = m.refresh();
-    m.disconnect(SalesProvider::dodo);
+    ASSERT_TRUE(m.disconnect(SalesProvider::dodo));
     EXPECT_EQ(m.connected(), std::vector{SalesProvider::stripe});
     EXPECT_EQ(forgotten, std::vector{SalesProvider::dodo});
     ASSERT_EQ(m.entries().size(), 1u);
@@ -307,7 +347,7 @@ TEST_F(SalesModelTest, DisconnectingDropsEverythingDerivedAndWorkInFlightStaysSi
     EXPECT_EQ(m.entries().size(), 1u);
     EXPECT_TRUE(m.subscriptions().empty());
 
-    m.disconnect(SalesProvider::stripe);
+    ASSERT_TRUE(m.disconnect(SalesProvider::stripe));
     EXPECT_TRUE(m.entries().empty());
     EXPECT_FALSE(SalesTicker::closedFigureText(m, *defaults));
 }
@@ -412,9 +452,9 @@ TEST_F(SalesModelTest, TickerRunsOnlyWhileAProviderIsConnected) {
     EXPECT_EQ(stripe->fetches, 1);
 
     // Removing one keeps it going; removing the last stops it.
-    m.disconnect(SalesProvider::stripe);
+    ASSERT_TRUE(m.disconnect(SalesProvider::stripe));
     EXPECT_TRUE(ticker->running());
-    m.disconnect(SalesProvider::dodo);
+    ASSERT_TRUE(m.disconnect(SalesProvider::dodo));
     EXPECT_FALSE(ticker->running());
     const int readsAfter = keyReads;
     clock->advance(2 * 300);

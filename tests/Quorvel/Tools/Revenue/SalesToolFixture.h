@@ -156,7 +156,10 @@ protected:
         };
         s.subscriptions = [this](QuorvelKit::SalesProvider, QString, Quorvel::CancelFlag)
             -> QCoro::Task<std::vector<QuorvelKit::SubscriptionRecord>> { co_return subscriptions; };
-        s.removeKey = [this](QuorvelKit::SalesProvider p) { keys.erase(p); };
+        s.removeKey = [this](QuorvelKit::SalesProvider p) {
+            keys.erase(p);
+            return true;
+        };
         s.forget = [](QuorvelKit::SalesProvider) {};
         model = std::make_unique<Quorvel::SalesModel>(*defaults, permissions, std::move(s));
         return *model;

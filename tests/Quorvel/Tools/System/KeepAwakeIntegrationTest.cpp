@@ -246,3 +246,43 @@ TEST(KeepAwakeIntegration, AServiceThatVanishedTookItsInhibitionWithIt) {
     rig.clock->advance(KeepAwake::kReleaseRetry * 2);
     EXPECT_EQ(rig.flashes.last(), QStringLiteral("Keep Awake off"));
 }
+
+TEST(KeepAwakeIntegration, ARestartedServiceIsAskedAgainAndUntilThenItIsOff) {
+    ScreenSaverRig rig;
+    ASSERT_TRUE(rig.thread.ok);
+    rig.keep->start(QuorvelKit::KeepAwakeOption::oneHour);
+    ASSERT_TRUE(waitFor([&] { return rig.keep->active(); }));
+    const auto endsAt = rig.keep->endsAt();
+    ASSERT_TRUE(endsAt);
+    rig.clock->advance(600);
+
+    // The service quits: what it held went with it, and the pill must not
+    // claim otherwise while nothing keeps the display awake.
+    rig.stopService();
+    ASSERT_TRUE(waitFor([&] { return !rig.keep->active(); }));
+    EXPECT_FALSE(rig.keep->endsAt());
+
+    // A new service comes up: it is asked again, for what was left.
+    ServiceThread second;
+    second.start();
+    while (!second.ready)
+        QThread::msleep(5);
+    ASSERT_TRUE(second.ok);
+    ASSERT_TRUE(waitFor([&] { return rig.keep->active(); }));
+    {
+        std::lock_guard g(second.service->lock);
+        EXPECT_EQ(second.service->held.size(), 1u);
+    }
+    EXPECT_EQ(rig.keep->endsAt(), endsAt);
+    EXPECT_EQ(rig.flashes, QStringList{QStringLiteral("Awake for 1 hour")});
+
+    // Turning it off gives the new service's inhibition back.
+    rig.keep->stop(true);
+    ASSERT_TRUE(waitFor([&] { return !rig.keep->active(); }));
+    {
+        std::lock_guard g(second.service->lock);
+        EXPECT_TRUE(second.service->held.empty());
+    }
+    second.quit();
+    second.wait();
+}

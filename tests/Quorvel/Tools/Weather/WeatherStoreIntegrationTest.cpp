@@ -26,6 +26,17 @@ struct FakeCities : CityLookup {
     }
 };
 
+CityMatch city(QString name, QString locality, std::optional<double> lat, std::optional<double> lon,
+               QString country = {}) {
+    CityMatch m;
+    m.name = std::move(name);
+    m.locality = std::move(locality);
+    m.lat = lat;
+    m.lon = lon;
+    m.country = std::move(country);
+    return m;
+}
+
 const QString forecastPath = QStringLiteral("/weatherapi/locationforecast/2.0/compact");
 
 struct WeatherStoreIntegration : ::testing::Test {
@@ -129,7 +140,7 @@ TEST_F(WeatherStoreIntegration, CitySearchStoresThePlaceAndDropsTheOldReply) {
     late.delayMs = 400;
     server.route("GET", forecastPath, late);
     store->refresh(false); // for Oslo, answered late
-    cities.answer = {CityMatch{QStringLiteral("Bergen Centre"), QStringLiteral("Bergen"), 60.39, 5.32, {}}};
+    cities.answer = {city(QStringLiteral("Bergen Centre"), QStringLiteral("Bergen"), 60.39, 5.32)};
     store->search(QStringLiteral("  Bergen \t"));
     ASSERT_TRUE(waitFor([&] { return store->place() && store->place()->name == "Bergen"; }));
     EXPECT_EQ(cities.asked, QStringList{QStringLiteral("Bergen")});
@@ -147,8 +158,8 @@ TEST_F(WeatherStoreIntegration, CitySearchStoresThePlaceAndDropsTheOldReply) {
     EXPECT_EQ(again.place()->name, "Bergen");
 
     // Where the database names the country, the place carries it.
-    cities.answer = {CityMatch{QStringLiteral("London"), QStringLiteral("London"), 51.5, -0.12,
-                               QStringLiteral("United Kingdom")}};
+    cities.answer = {city(QStringLiteral("London"), QStringLiteral("London"), 51.5, -0.12,
+                          QStringLiteral("United Kingdom"))};
     store->search(QStringLiteral("London"));
     ASSERT_TRUE(waitFor([&] { return store->place() && store->place()->name == "London, United Kingdom"; }));
 }
@@ -158,7 +169,7 @@ TEST_F(WeatherStoreIntegration, SearchesThatFindNothing) {
     EXPECT_FALSE(store->loading());
     EXPECT_TRUE(cities.asked.isEmpty());
     store->setEditingCity(true);
-    cities.answer = {CityMatch{QStringLiteral("Nowhere"), {}, std::nullopt, std::nullopt, {}}};
+    cities.answer = {city(QStringLiteral("Nowhere"), {}, std::nullopt, std::nullopt)};
     store->search(QStringLiteral("Atlantis"));
     ASSERT_TRUE(waitFor([&] { return !store->loading(); }));
     EXPECT_EQ(store->error(), QStringLiteral("No city found for \u201CAtlantis\u201D."));
