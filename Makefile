@@ -8,13 +8,18 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 # worktree of the project reuses the same cache entries.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
+# `make build` keeps rendered welcome films in the user's cache, so another
+# clone or worktree skips rendering an unchanged film. A plain
+# `cmake --build` keeps none and writes nothing outside its build tree.
+FILM_CACHE ?= $(if $(XDG_CACHE_HOME),$(XDG_CACHE_HOME),$(HOME)/.cache)/quorvel-film
+
 .PHONY: run test build bootstrap fuzz test-asan
 
 bootstrap:
 	@./scripts/bootstrap
 
 build: bootstrap
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DQUORVEL_FILM_CACHE="$(FILM_CACHE)" >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
 run: build

@@ -347,7 +347,7 @@ int runApplication(int& argc, char** argv) {
         .hasMicrophone = [] { return !QMediaDevices::audioInputs().isEmpty(); },
         .updater = &stores->updater(),
         .version = QStringLiteral(QUORVEL_VERSION),
-        .build = QString::fromLatin1(buildIdentifier()),
+        .build = QString::fromUtf8(buildIdentifier()),
     });
     SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
     installFirstRun(*stores, *notch, *alertsLink, *onboarding, *whatsNew);

@@ -1,6 +1,8 @@
 // Renders the welcome film at build time: the drawn welcome, painted
 // offscreen frame by frame, piped as raw pictures into GStreamer's
-// gst-launch-1.0 and encoded as VP9 in WebM, the format the player reads.
+// gst-launch-1.0 and encoded as VP9 in WebM, the format the player reads,
+// with its sound track (made by the same code, see WelcomeFilmFrames::sound)
+// encoded as Opus beside the pictures.
 // Usage: quorvel-welcome-film OUTPUT.webm
 // The file appears only once it is complete (written beside OUTPUT first).
 #include "Quorvel/Features/FirstRun/WelcomeFilmFrames.h"
@@ -31,12 +33,25 @@ int main(int argc, char** argv) {
     if (args.size() != 2) return fail(QStringLiteral("usage: quorvel-welcome-film OUTPUT.webm"));
     const QString output = QFileInfo(args.at(1)).absoluteFilePath();
     const QString partial = output + QStringLiteral(".partial");
+    const QString soundFile = output + QStringLiteral(".sound.partial");
     QFile::remove(partial);
+    namespace Frames = Quorvel::WelcomeFilmFrames;
+    {
+        // The sound goes to the encoder as a file: its standard input
+        // carries the pictures.
+        QFile sound(soundFile);
+        const QByteArray samples = Frames::sound();
+        if (!sound.open(QIODevice::WriteOnly | QIODevice::Truncate) || sound.write(samples) != samples.size())
+            return fail(QStringLiteral("cannot write %1").arg(soundFile));
+    }
+    struct RemoveSound {
+        QString path;
+        ~RemoveSound() { QFile::remove(path); }
+    } removeSound{soundFile};
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
     if (launcher.isEmpty())
         return fail(QStringLiteral("gst-launch-1.0 not found (Debian: gstreamer1.0-tools)"));
 
-    namespace Frames = Quorvel::WelcomeFilmFrames;
     const int width = Frames::kSize.width();
     const int height = Frames::kSize.height();
     const int frameBytes = width * height * 4;
@@ -67,7 +82,24 @@ int main(int argc, char** argv) {
         QStringLiteral("cq-level=24"),
         QStringLiteral("keyframe-max-dist=%1").arg(Frames::kFramesPerSecond),
         QStringLiteral("!"),
+        QStringLiteral("mux."),
+        QStringLiteral("filesrc"),
+        QStringLiteral("location=%1").arg(soundFile),
+        QStringLiteral("!"),
+        QStringLiteral("rawaudioparse"),
+        QStringLiteral("format=pcm"),
+        QStringLiteral("pcm-format=s16le"),
+        QStringLiteral("sample-rate=%1").arg(Frames::kSampleRate),
+        QStringLiteral("num-channels=%1").arg(Frames::kChannels),
+        QStringLiteral("!"),
+        QStringLiteral("audioconvert"),
+        QStringLiteral("!"),
+        QStringLiteral("opusenc"),
+        QStringLiteral("bitrate=64000"),
+        QStringLiteral("!"),
+        QStringLiteral("mux."),
         QStringLiteral("webmmux"),
+        QStringLiteral("name=mux"),
         QStringLiteral("!"),
         QStringLiteral("filesink"),
         QStringLiteral("location=%1").arg(partial),

@@ -73,7 +73,8 @@ bool StockQuote::isTicker(std::string_view symbol) {
     bool alnum = false;
     for (const char c : symbol) {
         const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!letterOrDigit && c != '.' && c != '-' && c != '=' && c != '^') return false;
+        // '&' appears in real tickers ("M&M.NS"); the chart path escapes it.
+        if (!letterOrDigit && c != '.' && c != '-' && c != '=' && c != '^' && c != '&') return false;
         alnum = alnum || letterOrDigit;
     }
     return alnum;

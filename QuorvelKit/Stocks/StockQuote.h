@@ -27,8 +27,8 @@ struct StockQuote {
     // trimmed, upper-cased, only pieces that look like tickers, no repeats,
     // at most `limit`.
     static std::vector<std::string> symbols(std::string_view text, std::size_t limit);
-    // 1 to 20 characters of A-Z, 0-9 and . - = ^, at least one letter or
-    // digit: "AAPL", "BRK.B", "BTC-USD", "^GSPC", "EURUSD=X".
+    // 1 to 20 characters of A-Z, 0-9 and . - = ^ &, at least one letter or
+    // digit: "AAPL", "BRK.B", "BTC-USD", "^GSPC", "EURUSD=X", "M&M.NS".
     static bool isTicker(std::string_view symbol);
     // "/v8/finance/chart/%5EGSPC?range=1d&interval=5m": the symbol escaped
     // to RFC 3986 unreserved characters, so nothing in it can change the path.

@@ -80,6 +80,51 @@ void paint(QPainter& p, double seconds) {
     p.restore();
 }
 
+QByteArray sound() {
+    // One bell-like note: a sine with a quieter octave, a short attack and
+    // an exponential fade, placed a little left or right.
+    struct Note {
+        double at;
+        double hz;
+        double gain;
+        double fade; // seconds to fall to 1/e
+        double pan;  // -1 left … 1 right
+    };
+    static constexpr Note notes[] = {
+        {kOpenAt, 659.26, 0.22, 0.35, -0.3},         // E5 as the notch opens
+        {kRevealAt, 830.61, 0.18, 0.30, 0.0},        // G#5 as the panel fills
+        {kRevealAt + 0.22, 987.77, 0.16, 0.30, 0.3}, // B5
+        {kTitleAt, 1318.51, 0.16, 0.9, 0.0},         // E6 with the title
+        {kTitleAt, 659.26, 0.12, 1.1, 0.0},          // under it, the first note again
+    };
+    constexpr double kAttack = 0.008;
+    // The last 0.2 s fade to silence, so the film never ends on a click.
+    constexpr double kTail = 0.2;
+    const int frames = int(std::lround(kDuration * kSampleRate));
+    QByteArray out(qsizetype(frames) * kChannels * 2, Qt::Uninitialized);
+    auto* samples = reinterpret_cast<unsigned char*>(out.data());
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / kSampleRate;
+        double left = 0, right = 0;
+        for (const Note& n : notes) {
+            const double s = t - n.at;
+            if (s < 0) continue;
+            const double envelope = std::min(1.0, s / kAttack) * std::exp(-s / n.fade);
+            const double phase = 2 * M_PI * n.hz * s;
+            const double v = n.gain * envelope * (std::sin(phase) + 0.25 * std::sin(2 * phase));
+            left += v * (1 - std::max(0.0, n.pan));
+            right += v * (1 + std::min(0.0, n.pan));
+        }
+        const double end = std::clamp((kDuration - t) / kTail, 0.0, 1.0);
+        for (const double v : {left * end, right * end}) {
+            const auto q = static_cast<qint16>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
+            *samples++ = static_cast<unsigned char>(q & 0xFF);
+            *samples++ = static_cast<unsigned char>((q >> 8) & 0xFF);
+        }
+    }
+    return out;
+}
+
 QImage frame(int index) {
     QImage image(kSize, QImage::Format_RGB32);
     QPainter p(&image);

@@ -1,9 +1,10 @@
 #pragma once
-// The pictures of the welcome film, as a function of time: the drawn
+// The pictures and the sound of the welcome film, as functions of time: the drawn
 // welcome itself (the desktop strip with the notch opening into its
 // miniature panel, then the welcome title), so the film that ships is made
 // from this program's own drawing and nothing else. A build step renders it
 // frame by frame and encodes the frames; tests paint any moment.
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
@@ -22,5 +23,13 @@ int frameCount();
 void paint(QPainter& painter, double seconds);
 // Frame `index` (0 … frameCount() - 1), opaque.
 QImage frame(int index);
+
+// The sound track: a soft chime on the picture's own beats (the notch
+// opening, the panel filling, the title landing), as 16-bit little-endian
+// samples, kChannels interleaved, kDuration long. Made from nothing but
+// these numbers, so the build needs no recording.
+inline constexpr int kSampleRate = 48000;
+inline constexpr int kChannels = 2;
+QByteArray sound();
 
 } // namespace Quorvel::WelcomeFilmFrames

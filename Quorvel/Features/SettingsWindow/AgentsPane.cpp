@@ -1,6 +1,7 @@
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
+#include "Quorvel/Design/Motion/RowTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Widgets/BrandMarks.h"
@@ -244,7 +245,7 @@ void AgentsPane::refresh() {
     error_->setVisible(error.has_value());
     errorLabel_->setText(error.value_or(QString()));
     limits_->setChecked(a->limitAlerts());
-    limitRows_->setVisible(a->limitAlerts());
+    RowTransition::of(limitRows_)->setShown(a->limitAlerts(), SettingsMotion::kSnap);
     const auto steps = a->limitSteps();
     int i = 0;
     for (LimitAlertKind k : QuorvelKit::LimitAlertKinds::kAllCases)

@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QUuid>
 
@@ -35,6 +36,14 @@ using namespace QuorvelKit;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What one paste or drop came to: the copies made, how many of them took a
+// readable name, and the first refusal.
+struct Outcome {
+    int count = 0;
+    int renamed = 0;
+    QString refusal;
+};
 
 const QString kRetentionKey = QStringLiteral("shelf.retention");
 
@@ -117,7 +126,11 @@ QString ShelfItem::shownName() const {
             out += QStringLiteral("\\r");
         else if (u == '\t')
             out += QStringLiteral("\\t");
-        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+        // Bidi controls are escaped too: an override would show
+        // "rtl\u202Egnp.exe" as "rtlexe.png", a program posing as a picture.
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 ||
+                 u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                 (u >= 0x2066 && u <= 0x2069))
             out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
         else
             out += c;
@@ -259,38 +272,49 @@ void ShelfStore::store(std::vector<Writer> writers) {
     const qint64 limit = pasteLimit_;
     queue_->async(
         [root, limit, writers = std::move(writers)] {
-            int count = 0;
-            QString refusal;
+            Outcome outcome;
             qint64 budget = limit;
             for (const auto& write : writers) {
                 const Written w = storeOne(root, write, budget);
-                if (w.ok)
-                    ++count;
-                else if (refusal.isEmpty())
-                    refusal = w.refusal;
+                if (w.ok) {
+                    ++outcome.count;
+                    if (w.renamed) ++outcome.renamed;
+                } else if (outcome.refusal.isEmpty()) {
+                    outcome.refusal = w.refusal;
+                }
             }
-            return std::make_pair(count, refusal);
+            return outcome;
         },
         this,
-        [this](std::pair<int, QString> outcome) {
-            const auto& [count, refusal] = outcome;
+        [this](const Outcome& outcome) {
+            const auto& [count, renamed, refusal] = outcome;
             reload(std::nullopt);
+            // A renamed copy is told, so the user knows why its name differs.
+            const QString renaming =
+                renamed == 0   ? QString()
+                : renamed == 1 ? QStringLiteral(", 1 renamed: its name wasn't UTF-8")
+                               : QStringLiteral(", %1 renamed: their names weren't UTF-8").arg(renamed);
             if (refusal == tooLarge())
                 live_.showFlash(tooLarge() + QStringLiteral(": one paste copies at most ") +
                                 sizeText(pasteLimit_));
             else if (!refusal.isEmpty())
                 live_.showFlash(refusal);
             else if (count == 1)
-                live_.showFlash(QStringLiteral("Added to Shelf"));
+                live_.showFlash(QStringLiteral("Added to Shelf") + renaming);
             else if (count > 1)
-                live_.showFlash(QString::number(count) + QStringLiteral(" files added"));
+                live_.showFlash(QString::number(count) + QStringLiteral(" files added") + renaming);
         });
 }
 
 ShelfStore::Written ShelfStore::copyTree(const QString& source, const QString& target, const QString& root,
                                          qint64& budget) {
+    return copyTree(QFile::encodeName(source), target, root, budget);
+}
+
+ShelfStore::Written ShelfStore::copyTree(const QByteArray& source, const QString& target, const QString& root,
+                                         qint64& budget) {
     std::error_code ec;
-    const fs::path from = nativePath(source);
+    const fs::path from(source.toStdString());
     const fs::path to = nativePath(target);
     // What was dropped is followed once (a dropped link means its file);
     // links met inside a dropped folder are left out.
@@ -343,18 +367,40 @@ ShelfStore::Written ShelfStore::copyTree(const QString& source, const QString& t
 }
 
 void ShelfStore::addFiles(const QStringList& paths) {
+    QList<QByteArray> native;
+    for (const QString& path : paths)
+        native << QFile::encodeName(path);
+    addNativeFiles(native);
+}
+
+void ShelfStore::addNativeFiles(const QList<QByteArray>& paths) {
     std::vector<Writer> writers;
-    for (const QString& path : paths) {
-        QString clean = path;
-        while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+    for (const QByteArray& path : paths) {
+        QByteArray clean = path;
+        while (clean.size() > 1 && clean.endsWith('/'))
             clean.chop(1);
-        const std::string name = ShelfPaste::safeName(QFileInfo(clean).fileName().toStdString(), "File");
-        writers.push_back([clean, root = root_, name = QString::fromStdString(name)](const QString& folder,
-                                                                                     qint64& budget) {
-            return copyTree(clean, folder + QLatin1Char('/') + name, root, budget);
+        const QByteArray last = clean.mid(clean.lastIndexOf('/') + 1);
+        // Every item is listed and handed on by its name as text, so a name
+        // that is not UTF-8 is copied under its readable form.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString readable = utf8.decode(last);
+        const bool renamed = utf8.hasError();
+        const std::string name = ShelfPaste::safeName(readable.toStdString(), "File");
+        writers.push_back([clean, renamed, root = root_,
+                           name = QString::fromStdString(name)](const QString& folder, qint64& budget) {
+            Written w = copyTree(clean, folder + QLatin1Char('/') + name, root, budget);
+            w.renamed = w.ok && renamed;
+            return w;
         });
     }
     store(std::move(writers));
+}
+
+QByteArray ShelfStore::nativeLocalPath(const QUrl& url) {
+    if (!url.isLocalFile()) return {};
+    // Decoded from the encoded form: the decoded text would have replaced
+    // the bytes that are not UTF-8 already.
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
 void ShelfStore::addData(const std::vector<std::pair<QString, QByteArray>>& named) {
@@ -406,12 +452,12 @@ QByteArray ShelfStore::pngData(const QMimeData* data) {
 void ShelfStore::paste(const QMimeData* data) {
     const Date now = Clock::shared().now();
     if (data) {
-        QStringList files;
+        QList<QByteArray> files;
         if (data->hasUrls())
             for (const QUrl& url : data->urls())
-                if (url.isLocalFile()) files << url.toLocalFile();
+                if (url.isLocalFile()) files << nativeLocalPath(url);
         if (!files.isEmpty()) {
-            addFiles(files);
+            addNativeFiles(files);
             return;
         }
         const QByteArray png = pngData(data);
@@ -431,12 +477,12 @@ void ShelfStore::paste(const QMimeData* data) {
 void ShelfStore::drop(const QMimeData* data) {
     if (!data) return;
     const Date now = Clock::shared().now();
-    QStringList files;
+    QList<QByteArray> files;
     std::vector<std::pair<QString, QByteArray>> named;
     if (data->hasUrls()) {
         for (const QUrl& url : data->urls()) {
             if (url.isLocalFile()) {
-                files << url.toLocalFile();
+                files << nativeLocalPath(url);
             } else if (const auto link =
                            ShelfPaste::webLink(url.toString(QUrl::FullyEncoded).toStdString())) {
                 named.emplace_back(QString::fromStdString(ShelfPaste::fileName(ShelfPaste::Kind::link(*link),
@@ -449,7 +495,7 @@ void ShelfStore::drop(const QMimeData* data) {
     } else if (data->hasText() && !UnicodeText::trimmed(data->text().toStdString()).empty()) {
         named.push_back(textItem(data->text(), now));
     }
-    if (!files.isEmpty()) addFiles(files);
+    if (!files.isEmpty()) addNativeFiles(files);
     if (!named.empty()) addData(named);
 }
 

@@ -52,6 +52,8 @@ public:
     struct Written {
         bool ok = false;
         QString refusal;
+        // The copy took a readable name in place of one that is not UTF-8.
+        bool renamed = false;
     };
     // One kept copy to write into an empty item folder. `budget` is what
     // the paste may still copy, in bytes; the writer takes what it uses.
@@ -76,6 +78,10 @@ public:
 
     void reload(std::optional<QuorvelKit::ShelfRetention> expiring);
     void addFiles(const QStringList& paths);
+    // The same for paths as the file system spells them: a name that is
+    // not UTF-8 is copied under a readable name (each stray byte becomes
+    // U+FFFD), never dropped.
+    void addNativeFiles(const QList<QByteArray>& paths);
     void addData(const std::vector<std::pair<QString, QByteArray>>& named);
     void store(std::vector<Writer> writers);
     // Writes one item: into a hidden folder, renamed to its final name when
@@ -103,6 +109,12 @@ public:
     // `budget`, which the copy then lowers by what it copied.
     static Written copyTree(const QString& source, const QString& target, const QString& root,
                             qint64& budget);
+    static Written copyTree(const QByteArray& source, const QString& target, const QString& root,
+                            qint64& budget);
+    // A dropped or pasted local file's path in the file system's own bytes
+    // (a file: URL may carry bytes that are not UTF-8); empty for any other
+    // URL.
+    static QByteArray nativeLocalPath(const QUrl& url);
     // The text item for pasted text: a link file for one web link, else
     // the text as a .txt file.
     static std::pair<QString, QByteArray> textItem(const QString& text, QuorvelKit::Date at);

@@ -69,6 +69,11 @@ TEST(StockQuote, WatchListNormalising) {
     EXPECT_EQ(StockQuote::symbols("\tmsft\u00A0,\u3000aapl", 10), (V{"MSFT", "AAPL"}));
     EXPECT_EQ(StockQuote::symbols("brk.b", 10), V{"BRK.B"});
     EXPECT_EQ(StockQuote::symbols("^gspc,eurusd=x", 10), (V{"^GSPC", "EURUSD=X"}));
+    // An ampersand is part of some tickers; it reaches the path escaped, so
+    // it can never start a query parameter.
+    EXPECT_EQ(StockQuote::symbols("m&m.ns, AT&T", 10), (V{"M&M.NS", "AT&T"}));
+    EXPECT_EQ(StockQuote::symbols("&", 10), V{});
+    EXPECT_EQ(StockQuote::chartPath("M&M.NS"), "/v8/finance/chart/M%26M.NS?range=1d&interval=5m");
     // Nothing that could change a request path survives into the list.
     EXPECT_EQ(StockQuote::symbols("../etc,a/b,x?y,%2F,#,\xC3\xA9", 10), V{});
     EXPECT_EQ(StockQuote::symbols("stra\xC3\x9F"

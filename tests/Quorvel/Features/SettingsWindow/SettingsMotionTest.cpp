@@ -6,13 +6,19 @@
 // instant, and nothing ticks once it has settled.
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Motion/RowTransition.h"
+#include "Quorvel/Features/SettingsWindow/AgentsPane.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "SettingsFixture.h"
+#include "SettingsInput.h"
+#include "tests/support/UserInput.h"
 
 #include <QLabel>
 #include <QTest>
 
+#include <climits>
 #include <functional>
+#include <memory>
 
 using namespace Quorvel;
 using namespace Quorvel::Testing;
@@ -29,6 +35,25 @@ protected:
         return t ? t->frame() : GrabbedTransition::Frame{};
     }
 };
+
+// Where the row's first piece of content sits inside it (0 at rest).
+int contentTop(QWidget* row) {
+    const auto children = row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    int top = INT_MAX;
+    for (QWidget* child : children)
+        if (!child->isHidden()) top = std::min(top, child->y());
+    return top;
+}
+
+// The bottom edge of a page's lowest section, in the window: below every
+// row of the page.
+int lowestSectionBottom(QWidget* page) {
+    int lowest = INT_MIN;
+    for (QWidget* section : page->findChildren<SettingsSection*>())
+        if (section->isVisible())
+            lowest = std::max(lowest, section->mapTo(page->window(), QPoint(0, section->height())).y());
+    return lowest;
+}
 
 struct RowCase {
     const char* name;
@@ -57,6 +82,7 @@ TEST_F(SettingsMotionTest, NotchPageRowsSlideAndFadeInAndOut) {
         // The page's own entrance plays out first.
         frames_->run(8);
         ASSERT_FALSE(AnimationDriver::shared().isTicking());
+        const int natural = row->height();
 
         // Leaving: still there, fading and sliding up under its top edge.
         c.hide(*settings);
@@ -65,8 +91,11 @@ TEST_F(SettingsMotionTest, NotchPageRowsSlideAndFadeInAndOut) {
         const auto leaving = frameOf(row);
         EXPECT_GT(leaving.opacity, 0.05);
         EXPECT_LT(leaving.opacity, 0.95);
-        EXPECT_LT(leaving.offset.y(), -1);
-        EXPECT_GT(leaving.offset.y(), -row->height());
+        // The row shrinks and its content slides up behind its top edge.
+        QuorvelTest::UserInput::settleLayouts();
+        EXPECT_GT(row->height(), 1);
+        EXPECT_LT(row->height(), natural - 1);
+        EXPECT_LT(contentTop(row), -1);
         frames_->run(2);
         EXPECT_TRUE(row->isHidden());
         EXPECT_FALSE(AnimationDriver::shared().isTicking());
@@ -78,10 +107,15 @@ TEST_F(SettingsMotionTest, NotchPageRowsSlideAndFadeInAndOut) {
         const auto coming = frameOf(row);
         EXPECT_GT(coming.opacity, 0.05);
         EXPECT_LT(coming.opacity, 0.95);
-        EXPECT_LT(coming.offset.y(), -1);
+        QuorvelTest::UserInput::settleLayouts();
+        EXPECT_LT(row->height(), natural - 1);
+        EXPECT_LT(contentTop(row), -1);
         frames_->run(2);
         EXPECT_TRUE(frameOf(row).atRest());
         EXPECT_NEAR(RowTransition::of(row)->progress(), 1, 1e-9);
+        QuorvelTest::UserInput::settleLayouts();
+        EXPECT_EQ(row->height(), natural);
+        EXPECT_EQ(contentTop(row), 0);
         EXPECT_FALSE(AnimationDriver::shared().isTicking());
 
         // Under Reduce Motion the row goes and comes at once.
@@ -92,6 +126,69 @@ TEST_F(SettingsMotionTest, NotchPageRowsSlideAndFadeInAndOut) {
         EXPECT_TRUE(row->isVisible());
         EXPECT_TRUE(frameOf(row).atRest());
         AnimationDriver::shared().setReduceMotion(false);
+    }
+}
+
+// What lies below a row that comes or goes slides with it: every frame of
+// the motion puts it somewhere between where it was and where it ends, never
+// a jump at the start or the end. On the Agents page the limit rows come and
+// go with the "Limit alerts" switch, clicked as a user does.
+TEST_F(SettingsMotionTest, SectionsBelowAComingOrGoingRowSlideWithIt) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<SettingsPage>()> page;
+        std::function<void(SettingsPage&)> toggle;
+    };
+    const std::vector<Case> cases{
+        {"hover delay", [this] { return std::make_unique<NotchSettingsPane>(services()); },
+         [this](SettingsPage&) {
+             settings->setOpenMode(settings->openMode() == OpenMode::click ? OpenMode::hover
+                                                                           : OpenMode::click);
+         }},
+        {"agent rows", [this] { return std::make_unique<NotchSettingsPane>(services()); },
+         [this](SettingsPage&) {
+             settings->setClosedStyle(settings->closedStyle() == ClosedStyle::plain ? ClosedStyle::agentLimit
+                                                                                    : ClosedStyle::plain);
+         }},
+        {"limit rows", [this] { return std::make_unique<AgentsPane>(services()); },
+         [](SettingsPage& page) { press(static_cast<AgentsPane&>(page).limitSwitch()); }},
+    };
+    settings->setOpenMode(OpenMode::hover);
+    settings->setClosedStyle(ClosedStyle::agentLimit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = c.page();
+        page->resize(760, 900);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        frames_->run(8);
+        for (const char* way : {"leaving", "coming"}) {
+            SCOPED_TRACE(way);
+            QuorvelTest::UserInput::settleLayouts();
+            const int from = lowestSectionBottom(page.get());
+            c.toggle(*page);
+            std::vector<int> tops;
+            for (int i = 0; i < 40 && AnimationDriver::shared().isTicking(); ++i) {
+                frames_->advance(1.0 / 60);
+                QuorvelTest::UserInput::settleLayouts();
+                tops.push_back(lowestSectionBottom(page.get()));
+            }
+            ASSERT_FALSE(AnimationDriver::shared().isTicking());
+            QuorvelTest::UserInput::settleLayouts();
+            const int to = lowestSectionBottom(page.get());
+            ASSERT_GT(std::abs(to - from), 20) << "the row took no room";
+            ASSERT_GE(tops.size(), 4u);
+            // The first frames are already on the way, not still at the start
+            // nor already at the end; no step is a jump.
+            EXPECT_NE(tops[1], from);
+            EXPECT_NE(tops[1], to);
+            int previous = from;
+            for (const int top : tops) {
+                EXPECT_LE(std::abs(top - previous), std::abs(to - from) / 3)
+                    << "a jump of " << top - previous;
+                previous = top;
+            }
+        }
     }
 }
 

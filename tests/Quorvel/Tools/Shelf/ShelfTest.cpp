@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -243,6 +245,41 @@ TEST_F(ShelfTest, PasteTakesFilesThenPicturesThenText) {
     drain();
     EXPECT_EQ(live.flash(), std::optional<QString>("Nothing to paste"));
     EXPECT_EQ(store->items().size(), before);
+}
+
+TEST_F(ShelfTest, AFileNamedInBytesThatAreNotUtf8IsCopiedAndTold) {
+    // As another program hands files over: a URI list whose Latin-1 "é"
+    // (0xE9) is no UTF-8, beside an ordinary name.
+    const QByteArray odd = QFile::encodeName(path("src")) + "/caf\xE9.txt";
+    QDir().mkpath(path("src"));
+    {
+        std::FILE* file = std::fopen(odd.constData(), "wb");
+        ASSERT_TRUE(file);
+        std::fputs("latin", file);
+        std::fclose(file);
+    }
+    const QByteArray list = "file://" + odd.toPercentEncoding("/") + "\r\n" +
+                            QUrl::fromLocalFile(source("plain.txt")).toEncoded() + "\r\n";
+    for (const bool asDrop : {false, true}) {
+        store->clear();
+        drain();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), list);
+        if (asDrop)
+            store->drop(&data);
+        else
+            store->paste(&data);
+        drain();
+        QStringList got = names();
+        got.sort();
+        EXPECT_EQ(got, (QStringList{QStringLiteral("caf\uFFFD.txt"), QStringLiteral("plain.txt")})) << asDrop;
+        EXPECT_EQ(live.flash(), std::optional<QString>("2 files added, 1 renamed: its name wasn't UTF-8"));
+        for (const auto& item : store->items()) {
+            if (item.name().startsWith(QLatin1String("caf"))) {
+                EXPECT_EQ(TestFiles::readText(item.path.toStdString()), "latin");
+            }
+        }
+    }
 }
 
 TEST_F(ShelfTest, DropsSplitFilesFromLinksAndSkipMailLinks) {
@@ -672,7 +709,7 @@ TEST_F(ShelfTest, ACopyKilledHalfWayNeverShowsAndIsSweptAtTheNextStart) {
     EXPECT_EQ(items[0].name(), "done.txt");
 }
 
-TEST_F(ShelfTest, ANameWithLineBreaksShowsWholeOnOneLine) {
+TEST_F(ShelfTest, ANameWithControlCharactersShowsThemEscapedOnOneLine) {
     ShelfItem item;
     const struct {
         QString name;
@@ -684,6 +721,10 @@ TEST_F(ShelfTest, ANameWithLineBreaksShowsWholeOnOneLine) {
         {QString("bell") + QChar(7) + "x", "bell\\u0007x"},
         {QString("para") + QChar(0x2029) + "x", "para\\u2029x"},
         {"caf\u00e9 \u2603.txt", "caf\u00e9 \u2603.txt"},
+        // Bidi controls would reorder what is shown: a program posing as a picture.
+        {"rtl\u202Egnp.exe", "rtl\\u202egnp.exe"},
+        {"a\u2066b\u2069\u200Fc\u061C.txt", "a\\u2066b\\u2069\\u200fc\\u061c.txt"},
+        {"\u05e9\u05dc\u05d5\u05dd.txt", "\u05e9\u05dc\u05d5\u05dd.txt"}, // right-to-left letters stay
     };
     for (const auto& c : cases) {
         item.path = "/shelf/ID/" + c.name;
