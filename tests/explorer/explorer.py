@@ -290,7 +290,7 @@ class App:
 
 
 class Explorer:
-    def __init__(self, args, seed, out):
+    def __init__(self, args, seed, out, name=None, replaying=False):
         self.args = args
         self.seed = seed
         self.rng = random.Random(seed)
@@ -299,7 +299,8 @@ class Explorer:
         self.out = out
         # A replay keeps its own folder: the file it replays may be in the
         # seed's.
-        self.seed_dir = os.path.join(out, f"{'replay' if args.replay else 'seed'}-{seed}")
+        self.seed_dir = os.path.join(out, name or f"seed-{seed}")
+        self.replaying = replaying
         shutil.rmtree(self.seed_dir, ignore_errors=True)
         os.makedirs(self.seed_dir)
         self.work = tempfile.mkdtemp(prefix=f"explore-{seed}-")
@@ -370,6 +371,11 @@ class Explorer:
     def controls(self):
         return read_controls(self.texts, self.width, self.height)
 
+    def find(self, label):
+        # The dock's button rather than a card of the same name.
+        found = [c for c in self.controls() if c.label == label]
+        return max(found, key=lambda c: c.y) if found else None
+
     def stored_tool(self):
         try:
             with open(self.defaults_path) as f:
@@ -399,12 +405,20 @@ class Explorer:
         elif do in ("click", "dock"):
             x, y = e["x"], e["y"]
             target = e.get("target")
-            if target and self.args.replay:
-                # Where the control is now, when it is on screen.
-                for c in self.controls():
-                    if c.label == target:
-                        x, y = c.x + c.w // 2, c.y + c.h // 2
-                        break
+            if target and self.replaying:
+                # Where the control is now, when it is on screen; a replay
+                # that starts later than the run did may find the panel
+                # closed where the run had it open.
+                found = self.find(target)
+                if found is None and not self.panel_open(self.controls()):
+                    self.move(self.cx, 2)
+                    deadline = time.monotonic() + 3
+                    while found is None and time.monotonic() < deadline:
+                        self.app.check()
+                        time.sleep(0.1)
+                        found = self.find(target)
+                if found is not None:
+                    x, y = found.x + found.w // 2, found.y + found.h // 2
             self.move(x, y)
             time.sleep(0.05)
             xdo("click", str(e.get("button", 1)))
@@ -570,10 +584,10 @@ class Explorer:
 
     # ---- a run ----------------------------------------------------------------------
 
-    def explore(self, duration):
+    def explore(self, duration, first_tool):
         self.tool_order = list(TOOLS)
         self.rng.shuffle(self.tool_order)
-        self.prepare(self.rng.choice(TOOLS)[1])
+        self.prepare(first_tool)
         self.start()
         started = time.monotonic()
         while True:
@@ -635,47 +649,63 @@ class Explorer:
         return path
 
 
-def explore_seed(args, seed, out, duration):
-    ex = Explorer(args, seed, out)
-    first_tool = None
+def run_once(args, seed, out, duration=0, events=None, name=None):
+    """One run of the app: random events for `duration`, or the events of
+    `events` (a saved run). Returns (finding or None, explorer, longest ping)."""
+    ex = Explorer(args, seed, out, name, replaying=events is not None)
+    # The first tool comes from the seed's own stream, before any event.
+    first_tool = events["first_tool"] if events else random.Random(seed).choice(TOOLS)[1]
     try:
-        if args.replay:
-            with open(args.replay) as f:
-                events = json.load(f)
-            first_tool = events["first_tool"]
+        if events:
             ex.replay(events)
         else:
-            # The first tool comes from the seed's own stream, before any event.
-            first_tool = random.Random(seed).choice(TOOLS)[1]
-            ex.explore(duration)
+            ex.explore(duration, first_tool)
         ex.app.check()
         worst = ex.app.worst_ping
         ex.finish()
-        ex.save_events(first_tool)
-        return True, ex, worst
+        ex.saved = ex.save_events(first_tool)
+        return None, ex, worst
     except Finding as finding:
         # The screen as the finding left it, before the app is stopped.
         subprocess.run(["import", "-window", "root", os.path.join(ex.seed_dir, "screen.png")],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if ex.app:
             ex.app.settle_after_finding(finding)
-        path = ex.save_events(first_tool)
+        ex.saved = ex.save_events(first_tool)
         ex.finish()
-        report(args, seed, finding, ex, path)
-        return False, ex, None
+        return finding, ex, None
     except BaseException:
         # The explorer's own fault (or Ctrl+C): leave nothing running.
         ex.finish()
         raise
 
 
-def report(args, seed, finding, ex, path):
+def shrink(args, seed, finding, ex):
+    """The shortest tail of the events before `finding` that brings the same
+    kind of finding again, tried with 3, 6, 12... events; None when only the
+    whole run does."""
+    with open(ex.saved) as f:
+        doc = json.load(f)
+    before = doc["events"][:max(finding.event, 1)]
+    count = 3
+    while count < len(before):
+        tail = dict(doc, events=before[-count:])
+        again, shorter, _ = run_once(args, seed, args.out, events=tail, name=f"seed-{seed}-last-{count}")
+        log(f"seed {seed}: the last {count} events alone: "
+            + (f"{again.kind}: {again.text}" if again else "no finding"))
+        if again and again.kind == finding.kind:
+            return again, shorter
+        count *= 2
+    return None
+
+
+def report(args, seed, finding, ex):
     print(f"explorer: FINDING with seed {seed} after event {finding.event} of {len(ex.events)}: "
           f"{finding.kind}: {finding.text}", flush=True)
     for kind, text, event in ex.app.findings[1:6]:
         print(f"explorer: and after event {event}: {kind}: {text}")
     with open(ex.app.log_path, encoding="utf-8", errors="replace") as f:
-        lines = f.read().splitlines()
+        lines = [line for line in f.read().splitlines() if not line.startswith("#explorer")]
     # The report itself: the sanitizer's frames, or the app's last words.
     start = next((i for i, line in enumerate(lines) if finding.text in line), max(0, len(lines) - 15))
     for line in lines[start:start + 40]:
@@ -685,11 +715,12 @@ def report(args, seed, finding, ex, path):
     for number in range(max(1, shown - 11), shown + 1):
         if number <= len(ex.events):
             print(f"  {number:4d}", json.dumps(ex.events[number - 1], ensure_ascii=False))
-    print(f"explorer: every event is in {path}; the app's output in {ex.app.log_path}")
+    print(f"explorer: every event is in {ex.saved}; the app's output in {ex.app.log_path}")
     here = os.path.relpath(os.path.abspath(__file__), ROOT)
-    print(f"explorer: replay with: tests/harness/with-session {here} --bin {args.bin} --replay {path}")
-    print(f"explorer: or run the seed again: tests/harness/with-session {here} --bin {args.bin} --seeds {seed} "
-          f"--seconds {args.seconds}{' --every-tool' if args.every_tool else ''}")
+    print(f"explorer: replay with: tests/harness/with-session {here} --bin {args.bin} --replay {ex.saved}")
+    if not ex.replaying:
+        print(f"explorer: or run the seed again: tests/harness/with-session {here} --bin {args.bin} --seeds {seed} "
+              f"--seconds {args.seconds}{' --every-tool' if args.every_tool else ''}")
 
 
 def main():
@@ -706,6 +737,8 @@ def main():
     parser.add_argument("--start-timeout", type=float, default=60)
     parser.add_argument("--ignore", action="append", default=[], choices=[k for k, _ in FINDINGS],
                         help="do not stop on this kind of finding (to explore past one already known)")
+    parser.add_argument("--shrink", action="store_true",
+                        help="after a finding, look for the shortest tail of its events that brings it again")
     parser.add_argument("--keep-going", action="store_true", help="run every seed even after a finding")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
@@ -715,10 +748,11 @@ def main():
             sys.exit(f"explorer: {tool} is missing (scripts/bootstrap installs it)")
     args.bin = os.path.abspath(args.bin)
     os.makedirs(args.out, exist_ok=True)
+    replayed = None
     if args.replay:
         with open(args.replay) as f:
-            replay_seed = json.load(f).get("seed", 0)
-    seeds = [replay_seed] if args.replay else [int(s) for s in args.seeds.split(",") if s.strip()]
+            replayed = json.load(f)
+    seeds = [replayed.get("seed", 0)] if replayed else [int(s) for s in args.seeds.split(",") if s.strip()]
     duration = args.seconds
     if args.total_seconds and not args.replay:
         duration = args.total_seconds / len(seeds)
@@ -726,9 +760,18 @@ def main():
     began = time.monotonic()
     for seed in seeds:
         t0 = time.monotonic()
-        ok, ex, worst = explore_seed(args, seed, args.out, duration)
+        if replayed:
+            finding, ex, worst = run_once(args, seed, args.out, events=replayed, name=f"replay-{seed}")
+        else:
+            finding, ex, worst = run_once(args, seed, args.out, duration)
         took = time.monotonic() - t0
-        if ok:
+        if finding:
+            report(args, seed, finding, ex)
+            shorter = shrink(args, seed, finding, ex) if args.shrink else None
+            if shorter:
+                log(f"seed {seed}: the same kind of finding from {len(shorter[1].events)} events:")
+                report(args, seed, *shorter)
+        if not finding:
             log(f"seed {seed}: {len(ex.events)} events in {took:.0f} s, no finding; "
                 f"longest ping {worst * 1000:.0f} ms; tools shown: {len(ex.visited)}/{len(TOOLS)}")
             if args.every_tool and not args.replay and len(ex.visited) < len(TOOLS):
