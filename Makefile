@@ -13,7 +13,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 # `cmake --build` keeps none and writes nothing outside its build tree.
 FILM_CACHE ?= $(if $(XDG_CACHE_HOME),$(XDG_CACHE_HOME),$(HOME)/.cache)/quorvel-film
 
-.PHONY: run test build bootstrap fuzz test-asan
+.PHONY: run test build bootstrap fuzz test-asan explore
 
 bootstrap:
 	@./scripts/bootstrap
@@ -38,3 +38,11 @@ fuzz: bootstrap
 # tests/sanitizers/run.sh.
 test-asan: bootstrap
 	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/sanitizers/run.sh
+
+# Builds the application with the sanitizers (build-debug/) and drives it with
+# seeded random input through X for SECONDS in all, shared among SEEDS; see
+# tests/explorer/explorer.py.
+SECONDS ?= 600
+SEEDS ?= 1,2,3
+explore: bootstrap
+	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/explorer/sanitized.sh $(SECONDS) $(SEEDS)
