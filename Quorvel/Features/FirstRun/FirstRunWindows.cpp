@@ -1,4 +1,5 @@
 #include "Quorvel/Features/FirstRun/FirstRunWindows.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/FirstRun/OnboardingKit.h"
@@ -90,7 +91,7 @@ FirstRunWindow::FirstRunWindow(const QString& title, QSize size)
 }
 
 void FirstRunWindow::setContent(QWidget* content) {
-    delete content_.data();
+    retire(content_.data());
     content_ = content;
     content->setParent(this);
     content->setGeometry(rect());

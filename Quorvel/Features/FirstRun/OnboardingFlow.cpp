@@ -1,4 +1,5 @@
 #include "Quorvel/Features/FirstRun/OnboardingFlow.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 
 #include "Quorvel/Features/FirstRun/OnboardingKit.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -235,7 +236,9 @@ void OnboardingView::rebuild(bool animated) {
     leaving_ = QPixmap();
     if (stepView_) {
         if (animated) leaving_ = stepView_->grab();
-        delete stepView_.data();
+        // A step's own button (allow, skip) may have moved the flow on.
+        retire(stepView_.data());
+        stepView_ = nullptr;
     }
     direction_ = model_.forward() ? 1 : -1;
     stepArea_->setGeometry(stepArea());

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/FirstRun/OnboardingSteps.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 
 #include "Quorvel/Features/FirstRun/OnboardingArt.h"
 
@@ -420,7 +421,7 @@ ToolsStep::ToolsStep(AppSettings& settings, QWidget* parent)
 
 void ToolsStep::layoutGrid() {
     for (ToolTile* t : tiles_)
-        delete t;
+        retire(t);
     tiles_.clear();
     auto* gridLayout = static_cast<QGridLayout*>(grid_->layout());
     int position = 0;

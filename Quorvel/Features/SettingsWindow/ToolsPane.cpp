@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -217,10 +218,10 @@ void SettingsToolOrderRow::setDraggedLook(bool dragged) {
 }
 
 void SettingsToolOrderRow::contextMenuEvent(QContextMenuEvent* e) {
-    QMenu menu(this);
+    auto* menu = new QMenu(this);
     for (auto* a : actions_)
-        menu.addAction(a);
-    menu.exec(e->globalPos());
+        menu->addAction(a);
+    popUpMenu(menu, this, e->globalPos());
 }
 
 void SettingsToolOrderRow::mousePressEvent(QMouseEvent* e) {
@@ -239,6 +240,7 @@ void SettingsToolOrderRow::mouseMoveEvent(QMouseEvent* e) {
     drag->setHotSpot(e->position().toPoint());
     QPointer<ToolsPane> pane = pane_;
     pane_->setDragging(tool_);
+    const NestedLoop dragging; // what is retired meanwhile waits for the drop
     drag->exec(Qt::MoveAction);
     // However the drag ended (also outside every target), nothing stays dragged.
     if (pane) pane->setDragging(std::nullopt);

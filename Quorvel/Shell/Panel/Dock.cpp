@@ -1,4 +1,5 @@
 #include "Quorvel/Shell/Panel/Dock.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -163,7 +164,8 @@ QRectF Dock::capsuleRect() const {
 void Dock::setTools(const std::vector<ToolID>& tools) {
     if (tools == tools_ && icons_.size() == tools.size()) return;
     tools_ = tools;
-    qDeleteAll(icons_);
+    for (DockIcon* icon : icons_)
+        retire(icon);
     icons_.clear();
     for (ToolID tool : tools_) {
         auto* icon = new DockIcon(tool, this);

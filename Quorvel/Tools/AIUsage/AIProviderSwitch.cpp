@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/AIUsage/AIProviderSwitch.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 
 #include "Quorvel/Tools/AIUsage/AIUsageColors.h"
 #include "Quorvel/Design/Widgets/BrandMarks.h"
@@ -93,7 +94,7 @@ void AIProviderSwitch::checkSelectedChip() {
 
 void AIProviderSwitch::rebuildChips() {
     for (auto* chip : chips_)
-        delete chip;
+        retire(chip);
     chips_.clear();
     for (AIProvider provider : list_) {
         auto* chip = new AIProviderChip(provider, this);

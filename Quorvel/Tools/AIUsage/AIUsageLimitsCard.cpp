@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/AIUsage/AIUsageLimitsCard.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 
 #include "Quorvel/Tools/AIUsage/AIUsageColors.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
@@ -83,7 +84,7 @@ void AIUsageLimitsCard::setValues(const QuorvelKit::AILimitSnapshot& snapshot, Q
 void AIUsageLimitsCard::rebuild(const QuorvelKit::AILimitSnapshot& snapshot, QuorvelKit::Date now) {
     const auto content = AIUsageLimits::content(snapshot);
     if (content != AIUsageLimits::Content::connect && button_) {
-        delete button_;
+        retire(button_); // its own click connects
         button_ = nullptr;
     }
     if (content == AIUsageLimits::Content::connect && !button_) {
@@ -100,7 +101,7 @@ void AIUsageLimitsCard::rebuild(const QuorvelKit::AILimitSnapshot& snapshot, Quo
         if (auto w = AIUsageLimits::secondary(snapshot)) rows.push_back(AIUsageLimits::row(*w, now));
     }
     while (rows_.size() > rows.size()) {
-        delete rows_.back();
+        retire(rows_.back());
         rows_.pop_back();
     }
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Calendar/CalendarEventRow.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
@@ -94,7 +95,7 @@ bool CalendarEventRow::showsNowBadge() const {
 }
 
 void CalendarEventRow::rebuild() {
-    delete join_;
+    retire(join_);
     join_ = nullptr;
     if (event_.link && !event_.allDay && event_.end > now_) {
         join_ = new JoinButton(QString::fromStdString(*event_.link), event_.start, event_.end, now_, accent_,

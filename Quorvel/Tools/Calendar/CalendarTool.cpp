@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Calendar/CalendarTool.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
@@ -407,11 +408,12 @@ void CalendarTool::rebuild() {
     const Access access = store_.calendarAccess();
     if (builtFor_ == access) return;
     builtFor_ = access;
-    delete hero_;
+    // The access hero's own button may have led here.
+    retire(hero_);
     hero_ = nullptr;
-    delete month_;
+    retire(month_);
     month_ = nullptr;
-    delete day_;
+    retire(day_);
     day_ = nullptr;
     previous_ = today_ = next_ = nullptr;
     count_ = nullptr;

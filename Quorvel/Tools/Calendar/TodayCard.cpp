@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Calendar/TodayCard.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/BigNumber.h"
@@ -34,7 +35,7 @@ std::vector<PortedEventStore::Event> TodayCard::upcoming(const std::vector<Porte
 void TodayCard::refresh() {
     const Date now = Clock::shared().now();
     for (auto* j : joins_)
-        delete j;
+        retire(j);
     joins_.clear();
     shown_.clear();
     heading_.clear();

@@ -450,7 +450,7 @@ void ConverterTool::rebuildPresets() {
     presetsBuilt_ = true;
     presetCategory_ = c;
     for (ChipButton* chip : presets_)
-        delete chip;
+        retire(chip);
     presets_.clear();
     for (const Rules::Preset& preset : Rules::presets(c)) {
         const auto title = Rules::presetTitle(c, preset);

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Reminders/RemindersTool.h"
+#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -136,9 +137,10 @@ void RemindersTool::rebuild() {
                                                    : Body::list;
     if (body != Body::list || body_ != Body::list) {
         if (body != body_ || (body == Body::access && panelAccess_ != access)) {
-            delete panel_;
+            // The access panel's button, or a card's, may have led here.
+            retire(panel_);
             panel_ = nullptr;
-            delete list_;
+            retire(list_);
             list_ = nullptr;
             count_ = nullptr;
             refreshButton_ = nullptr;
@@ -191,7 +193,7 @@ void RemindersTool::rebuild() {
     }
     // Cards, in the store's order; the flags and labels are taken now.
     for (auto* c : cards_)
-        delete c;
+        retire(c);
     cards_.clear();
     const auto now = Clock::shared().now();
     const auto& cal = userCalendar();

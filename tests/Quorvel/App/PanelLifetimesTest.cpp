@@ -225,8 +225,14 @@ TEST_P(PanelMenuTest, NeverOutlivesThePanelItCameFrom) {
     for (const Ending ending : {Ending::escape, Ending::hotKey}) {
         SCOPED_TRACE(ending == Ending::escape ? "Escape" : "the hot key");
         openOn(o.tool);
-        QWidget* control = o.control(*this);
-        ASSERT_NE(control, nullptr);
+        // The shelf's store copies the file on its own thread.
+        QWidget* control = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                frames_->run(0.1);
+                return (control = o.control(*this)) != nullptr;
+            },
+            5000));
         bool menuCame = false;
         whenMenuShows([&, ending](QMenu* menu) {
             menuCame = true;
