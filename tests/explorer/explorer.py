@@ -577,13 +577,24 @@ class Explorer:
 
     def dock_event(self, title, after):
         button = self.dock_button(title)
-        if button is None:
-            # The dock shows with the open panel: open it first.
-            e = {"do": "hover_in", "after": 0.0}
-            self.events.append(e)
-            self.app.mark(len(self.events), e)
-            self.perform(e)
-            deadline = time.monotonic() + 3
+        # The dock shows with the open panel: open it first. A pointer that
+        # rests on the notch since the panel closed does not open it again,
+        # so each try but the first leaves the notch before coming back, and
+        # the last one is the hot key.
+        tries = [[{"do": "hover_in", "after": 0.0}],
+                 [{"do": "hover_out", "x": self.cx + 500, "y": self.height // 2, "after": 0.5},
+                  {"do": "hover_in", "after": 0.0}],
+                 [{"do": "key", "key": "Escape", "after": 0.3},
+                  {"do": "hover_out", "x": self.cx + 500, "y": self.height // 2, "after": 0.5},
+                  {"do": "hotkey", "after": 0.0}]]
+        for steps in tries:
+            if button is not None:
+                break
+            for e in steps:
+                self.events.append(e)
+                self.app.mark(len(self.events), e)
+                self.perform(e)
+            deadline = time.monotonic() + 2.5
             while button is None and time.monotonic() < deadline:
                 self.app.check()
                 time.sleep(0.1)
