@@ -18,7 +18,8 @@ A run fails on:
     processor that the machine gave to other programs does not count, so
     a busy machine does not make a stall of the app's.
 It then prints the seed, the finding and the file of the events that led to
-it; `--replay FILE` performs those events again.
+it; `--replay FILE` performs those events again, and `--shrink` looks for
+the shortest tail of them that brings the same kind of finding.
 
 Usage:
   explorer.py --bin build/quorvel --seeds 1,2,3 --seconds 60 [--every-tool]
@@ -84,10 +85,6 @@ PING_EVERY = 0.25
 
 def log(*parts):
     print("explorer:", *parts, flush=True)
-
-
-def run(*argv, stdin=None, check=False):
-    return subprocess.run(argv, input=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check)
 
 
 def xdo(*argv):
