@@ -517,7 +517,13 @@ class Explorer:
                 return {"do": "key", "key": "Escape", "after": after}
             return {"do": "hover_out", "x": rng.randint(0, self.width - 1),
                     "y": rng.randint(self.height // 2, self.height - 1), "after": max(after, 0.6)}
-        weights = self.WEIGHTS_OPEN if self.panel_open(self.controls()) else self.WEIGHTS_CLOSED
+        is_open = self.panel_open(self.controls())
+        if not is_open and last.get("do") == "hover_in":
+            # Resting on the notch again opens nothing: the pointer leaves
+            # first, as a user's would.
+            return {"do": "hover_out", "x": rng.randint(0, self.width - 1),
+                    "y": rng.randint(self.height // 2, self.height - 1), "after": max(after, 0.3)}
+        weights = self.WEIGHTS_OPEN if is_open else self.WEIGHTS_CLOSED
         kinds = sorted(weights)
         kind = rng.choices(kinds, [weights[k] for k in kinds])[0]
         if kind == "hover_in":
