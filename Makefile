@@ -41,8 +41,9 @@ test-asan: bootstrap
 
 # Builds the application with the sanitizers (build-debug/) and drives it with
 # seeded random input through X for SECONDS in all, shared among SEEDS; see
-# tests/explorer/explorer.py.
+# tests/explorer/explorer.py. EXPLORE_ARGS adds explorer options.
 SECONDS ?= 600
 SEEDS ?= 1,2,3
+EXPLORE_ARGS ?=
 explore: bootstrap
-	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/explorer/sanitized.sh $(SECONDS) $(SEEDS)
+	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/explorer/sanitized.sh $(SECONDS) $(SEEDS) $(EXPLORE_ARGS)

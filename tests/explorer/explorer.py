@@ -14,9 +14,12 @@ A run fails on:
   - a sanitizer report or a C library heap check in the app's output;
   - a Qt painter warning in the app's output;
   - the interface thread not answering the test hook's ping for more
-    than the stall limit (2 s).
+    than the stall limit (2 s) of its own time: time it only waited for a
+    processor that the machine gave to other programs does not count, so
+    a busy machine does not make a stall of the app's.
 It then prints the seed, the finding and the file of the events that led to
-it; `--replay FILE` performs those events again.
+it; `--replay FILE` performs those events again, and `--shrink` looks for
+the shortest tail of them that brings the same kind of finding.
 
 Usage:
   explorer.py --bin build/quorvel --seeds 1,2,3 --seconds 60 [--every-tool]
@@ -84,10 +87,6 @@ def log(*parts):
     print("explorer:", *parts, flush=True)
 
 
-def run(*argv, stdin=None, check=False):
-    return subprocess.run(argv, input=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=check)
-
-
 def xdo(*argv):
     # xdotool fails only when the display is gone: that ends the run.
     subprocess.run(("xdotool",) + argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -149,8 +148,9 @@ class App:
     """The app under test, its output watched line by line and its
     interface thread pinged through the test hook."""
 
-    def __init__(self, binary, seed_dir, hook, env, ignored=()):
+    def __init__(self, binary, seed_dir, hook, env, ignored=(), stall_limit=STALL_LIMIT):
         self.hook = hook
+        self.stall_limit = stall_limit
         self.ignored = set(ignored)
         self.log_path = os.path.join(seed_dir, "app.log")
         self.log = open(self.log_path, "w", encoding="utf-8", errors="replace")
@@ -199,45 +199,53 @@ class App:
             return
         while not self.stopping and self.proc.poll() is None:
             sent = time.monotonic()
+            queued = self._queued()
             try:
                 sock.sendall(b"p")
             except OSError:
                 return
-            answered = False
+            stalled = False
             while not self.stopping:
                 ready, _, _ = select.select([sock], [], [], 0.1)
-                waited = time.monotonic() - sent
+                took = self._busy(sent, queued)
                 if ready:
                     try:
-                        answered = sock.recv(64) != b""
+                        answer = sock.recv(64)
                     except OSError:
-                        answered = False
-                    if not answered:
+                        answer = b""
+                    if not answer:
                         return  # the app went; the main loop reports that
                     break
                 if self.proc.poll() is not None:
                     return
-                if waited > STALL_LIMIT:
+                if took > self.stall_limit and not stalled:
+                    stalled = True
                     with self.lock:
-                        self.findings.append(
-                            ("stall", f"the interface thread did not answer for {STALL_LIMIT:.0f} s", self.event))
-                    # Keep waiting: the answer tells how long the stall was.
-                    while not self.stopping and self.proc.poll() is None:
-                        ready, _, _ = select.select([sock], [], [], 0.5)
-                        if ready:
-                            sock.recv(64)
-                            with self.lock:
-                                self.findings.append(
-                                    ("stall", f"answered after {time.monotonic() - sent:.1f} s", self.event))
-                            break
-                    return
-            if answered:
-                took = time.monotonic() - sent
-                with self.lock:
-                    self.pings += 1
-                    self.worst_ping = max(self.worst_ping, took)
+                        self.findings.append(("stall", f"the interface thread did not answer for "
+                                              f"{self.stall_limit:g} s of its own time", self.event))
+            with self.lock:
+                self.pings += 1
+                self.worst_ping = max(self.worst_ping, took)
+                if stalled:
+                    self.findings.append(("stall", f"it answered after {took:.1f} s of its own time "
+                                          f"({time.monotonic() - sent:.1f} s in all)", self.event))
             time.sleep(PING_EVERY)
         sock.close()
+
+    def _queued(self):
+        # The time the interface thread (the process's first) has spent
+        # ready to run but waiting for a processor, in seconds.
+        try:
+            with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/schedstat") as f:
+                return int(f.read().split()[1]) / 1e9
+        except (OSError, ValueError, IndexError):
+            return 0.0
+
+    def _busy(self, sent, queued):
+        # How long the ping has waited, less the time the thread only waited
+        # for a processor: a machine busy with other work delays every
+        # answer, and that is not the app's stall.
+        return max(0.0, (time.monotonic() - sent) - (self._queued() - queued))
 
     def mark(self, number, event):
         # The log shows which event came before each line of the app's.
@@ -360,7 +368,7 @@ class Explorer:
         self.env = env
 
     def start(self):
-        self.app = App(self.args.bin, self.seed_dir, self.hook, self.env, self.args.ignore)
+        self.app = App(self.args.bin, self.seed_dir, self.hook, self.env, self.args.ignore, self.args.stall_limit)
         deadline = time.monotonic() + self.args.start_timeout
         while not (self.app.ready() and os.path.exists(self.texts)):
             self.app.check()
@@ -509,7 +517,13 @@ class Explorer:
                 return {"do": "key", "key": "Escape", "after": after}
             return {"do": "hover_out", "x": rng.randint(0, self.width - 1),
                     "y": rng.randint(self.height // 2, self.height - 1), "after": max(after, 0.6)}
-        weights = self.WEIGHTS_OPEN if self.panel_open(self.controls()) else self.WEIGHTS_CLOSED
+        is_open = self.panel_open(self.controls())
+        if not is_open and last.get("do") == "hover_in":
+            # Resting on the notch again opens nothing: the pointer leaves
+            # first, as a user's would.
+            return {"do": "hover_out", "x": rng.randint(0, self.width - 1),
+                    "y": rng.randint(self.height // 2, self.height - 1), "after": max(after, 0.3)}
+        weights = self.WEIGHTS_OPEN if is_open else self.WEIGHTS_CLOSED
         kinds = sorted(weights)
         kind = rng.choices(kinds, [weights[k] for k in kinds])[0]
         if kind == "hover_in":
@@ -566,13 +580,24 @@ class Explorer:
 
     def dock_event(self, title, after):
         button = self.dock_button(title)
-        if button is None:
-            # The dock shows with the open panel: open it first.
-            e = {"do": "hover_in", "after": 0.0}
-            self.events.append(e)
-            self.app.mark(len(self.events), e)
-            self.perform(e)
-            deadline = time.monotonic() + 3
+        # The dock shows with the open panel: open it first. A pointer that
+        # rests on the notch since the panel closed does not open it again,
+        # so each try but the first leaves the notch before coming back, and
+        # the last one is the hot key.
+        tries = [[{"do": "hover_in", "after": 0.0}],
+                 [{"do": "hover_out", "x": self.cx + 500, "y": self.height // 2, "after": 0.5},
+                  {"do": "hover_in", "after": 0.0}],
+                 [{"do": "key", "key": "Escape", "after": 0.3},
+                  {"do": "hover_out", "x": self.cx + 500, "y": self.height // 2, "after": 0.5},
+                  {"do": "hotkey", "after": 0.0}]]
+        for steps in tries:
+            if button is not None:
+                break
+            for e in steps:
+                self.events.append(e)
+                self.app.mark(len(self.events), e)
+                self.perform(e)
+            deadline = time.monotonic() + 2.5
             while button is None and time.monotonic() < deadline:
                 self.app.check()
                 time.sleep(0.1)
@@ -735,6 +760,8 @@ def main():
     parser.add_argument("--replay", help="perform the events of this file instead of random ones")
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "explore"), help="findings and logs")
     parser.add_argument("--start-timeout", type=float, default=60)
+    parser.add_argument("--stall-limit", type=float, default=STALL_LIMIT,
+                        help="seconds of the interface thread's own time a ping may wait (default 2)")
     parser.add_argument("--ignore", action="append", default=[], choices=[k for k, _ in FINDINGS],
                         help="do not stop on this kind of finding (to explore past one already known)")
     parser.add_argument("--shrink", action="store_true",
