@@ -8,7 +8,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 # worktree of the project reuses the same cache entries.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: run test build bootstrap fuzz test-asan
+.PHONY: run test build bootstrap fuzz test-asan references
 
 bootstrap:
 	@./scripts/bootstrap
@@ -22,6 +22,12 @@ run: build
 
 test: build
 	@ctest --preset default -j $(JOBS)
+
+# Renders the panel's reference pictures anew into tests/references/ from
+# the real window on a virtual display. Look at every changed picture
+# before committing it, and say in the commit which changed and why.
+references: build
+	@QUORVEL_WRITE_REFERENCES=1 ctest --test-dir build -R '^integration\.pictures$$' --output-on-failure
 
 # Builds the libFuzzer targets with clang (build-fuzz/) and fuzzes each for
 # FUZZ_SECONDS (default 60); see tests/fuzz/README.md.

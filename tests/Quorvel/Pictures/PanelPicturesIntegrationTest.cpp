@@ -1,0 +1,253 @@
+// The panel as the real notch window shows it on the X display, in each
+// look, checked against the reviewed pictures in tests/references/. Every
+// figure the pictures show comes from a fixture: the clock is virtual, the
+// machine is a made-up laptop, the stores are filled here.
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
+#include "Quorvel/Platform/X11/X11NotchPlatform.h"
+#include "Quorvel/Platform/X11/X11Window.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/NotchPanelWindow.h"
+#include "Quorvel/Shell/Panel/OpenPanel.h"
+#include "Quorvel/Tools/Clipboard/ClipboardModule.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Converter/ConverterModule.h"
+#include "Quorvel/Tools/Emoji/EmojiModule.h"
+#include "Quorvel/Tools/Emoji/EmojiTool.h"
+#include "Quorvel/Tools/Home/HomeModule.h"
+#include "Quorvel/Tools/Notes/NotesModule.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/System/KeepAwake.h"
+#include "Quorvel/Tools/System/SystemModule.h"
+#include "Quorvel/Tools/System/SystemMonitor.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
+#include "Quorvel/Tools/Timers/TimersModule.h"
+#include "Quorvel/Tools/Timers/TimersStore.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+#include "Quorvel/Tools/Todos/TodosModule.h"
+#include "QuorvelKit/Emoji/EmojiCatalogue.h"
+#include "tests/support/BusyLaptop.h"
+#include "tests/support/ClockDefaultsFixture.h"
+#include "tests/support/HeldInhibitor.h"
+#include "tests/support/NotchTestStores.h"
+#include "tests/support/PixelDifference.h"
+#include "tests/support/ReferencePicture.h"
+#include "tests/support/SessionPromise.h"
+#include "tests/support/WindowPicture.h"
+#include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
+
+#include <QApplication>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::ToolID;
+
+namespace {
+
+QString lookFolder(ThemeStyle look) {
+    const auto raw = QuorvelKit::raw(look);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+const QuorvelKit::EmojiCatalogue& emojiCatalogue() {
+    static const QuorvelKit::EmojiCatalogue built = QuorvelKit::EmojiCatalogue::build();
+    return built;
+}
+
+// A machine that answers no figure at all: the System tool's error state.
+QuorvelKit::SystemSampler::Probes silentMachine() {
+    QuorvelKit::SystemSampler::Probes p = QuorvelTest::busyLaptop(false);
+    p.stat = [] { return std::optional<std::string>(); };
+    p.meminfo = [] { return std::optional<std::string>(); };
+    p.netDev = [] { return std::optional<std::string>(); };
+    p.uptime = [] { return std::optional<std::string>(); };
+    p.powerSupplies = [] { return std::vector<std::string>(); };
+    p.disk = [] { return std::optional<QuorvelKit::SystemSampler::Disk>(); };
+    return p;
+}
+
+class PanelPicturesIntegration : public ClockDefaultsFixture {
+protected:
+    void SetUp() override {
+        ClockDefaultsFixture::SetUp();
+        // A Friday morning in spring, the same on every machine.
+        clock->setNow(QuorvelKit::Date::fromUnix(1'773'999'000));
+    }
+    void TearDown() override {
+        if (controller) controller->setOpen(false);
+        controller.reset();
+        ClockDefaultsFixture::TearDown();
+    }
+
+    // The notch on the display with the panel and the tools `install`
+    // adds, over the stores the test filled, put together as the
+    // application does.
+    void startNotch(const std::function<void()>& install) {
+        AppSettings& settings = notchStores.settings;
+        settings.setOpenMode(QuorvelKit::OpenMode::click);
+        settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+        settings.setPanelSize(QuorvelKit::PanelSize::small);
+        auto owned = std::make_unique<X11NotchPlatform>(events, [](bool) {});
+        platform = owned.get();
+        controller = std::make_unique<NotchController>(std::move(owned), notchStores());
+        OpenPanel::install();
+        install();
+        notchStores.tools.feedEars(notchStores.ears);
+        controller->start();
+    }
+
+    // Frames until every spring and entrance has come to rest, with the
+    // events they post and the work waiting on the clock run as its time
+    // comes: two seconds in quarters, the same steps on every run.
+    void settle() {
+        for (int i = 0; i < 8; ++i) {
+            clock->advance(0.25);
+            // Work the clock started on other threads is done before the
+            // frame, as it always is on a machine with time to spare.
+            for (const auto& wait : waits)
+                wait();
+            QApplication::processEvents();
+            frames_->run(0.25);
+            QApplication::processEvents();
+            // Widgets a view let go of with deleteLater(), as the event
+            // loop would delete them between frames.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Shows `tool` in the open panel and checks the window's picture
+    // against <look>/<name>.
+    void expectPicture(ToolID tool, const QString& name) {
+        controller->state().setTool(tool);
+        controller->setOpen(true);
+        settle();
+        QWidget* window = platform->window()->widget();
+        const auto [shown, direct] = QuorvelTest::keptAndDirect(*window);
+        // A copy may round an antialiased edge by a few values; a misplaced
+        // one is off by a card's whole fill or a glyph.
+        EXPECT_LE(QuorvelTest::largestChannelDifference(shown, direct), 4)
+            << name.toStdString() << ": the parts copied from kept pictures differ from direct drawing";
+        const QString reference = lookFolder(Theme::current()) + "/" + name;
+        const std::string failure = QuorvelTest::compareWithReference(shown, reference);
+        EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+    }
+
+    // Waits for work of the stores' own threads (a machine's sample).
+    std::vector<std::function<void()>> waits;
+    NotchTestStores notchStores;
+    X11::EventHub events;
+    X11NotchPlatform* platform = nullptr;
+    std::unique_ptr<NotchController> controller;
+};
+
+TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    TodoStore todos(dir.filePath("todos.json"), &live);
+    TimersStore timers(live);
+    QuickNoteFile note(dir.filePath("note.txt"));
+    QuorvelTest::HeldInhibitor inhibitor;
+    KeepAwake keep(inhibitor, [](const QString&) {});
+    FakeClipboard board;
+    ClipboardStore clips(board, ClipboardApps{}, live, dir.filePath("clipboard.json"));
+    clips.start();
+    TeleprompterStore prompter(stored, *clock);
+    SystemMonitor busy(QuorvelTest::busyLaptop(false));
+    SystemMonitor silent(silentMachine());
+    SystemMonitor* machine = &busy;
+
+    waits.push_back([&] { busy.waitForSamples(); });
+    // The notch goes before the stores its views hold.
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(todosModule(todos));
+        tools.add(notesModule(note, stored, live));
+        tools.add(timersModule(timers, live));
+        tools.add(converterModule(stored, live));
+        tools.add(emojiModule(stored, live,
+                              []() -> const QuorvelKit::EmojiCatalogue& { return emojiCatalogue(); }));
+        tools.add(systemModule(*machine, keep, 8));
+        tools.add(clipboardModule(clips));
+        tools.add(teleprompterModule(prompter));
+    });
+    // The machine's history: thirty samples two seconds apart.
+    busy.show();
+    for (int i = 0; i < 30; ++i) {
+        clock->advance(SystemMonitor::kInterval);
+        busy.waitForSamples();
+        QApplication::processEvents();
+    }
+
+    struct Scene {
+        ToolID tool;
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const std::vector<Scene> scenes = {
+        {ToolID::todos, "todos-empty", [&] {}},
+        {ToolID::todos, "todos",
+         [&] {
+             todos.add(QStringLiteral("Send the invoice to Marta"));
+             todos.add(QStringLiteral("Water the plants"));
+             todos.add(QStringLiteral("Book the dentist"));
+         }},
+        {ToolID::quickNote, "note-empty", [&] {}},
+        {ToolID::quickNote, "note",
+         [&] {
+             note.write(QStringLiteral("Ideas for the weekend:\n- a walk by the river\n- finish the book"));
+         }},
+        {ToolID::timers, "timers", [&] {}},
+        {ToolID::clipboard, "clipboard-empty", [&] {}},
+        {ToolID::clipboard, "clipboard",
+         [&] {
+             board.copyText(QStringLiteral("https://example.org/notes/spring"));
+             clock->advance(1);
+             board.copyText(QStringLiteral("Meet at the north entrance at ten."));
+             clock->advance(1);
+             board.copyText(QStringLiteral("4021 7781 0032"));
+             clock->advance(1);
+         }},
+        {ToolID::teleprompter, "teleprompter-empty", [&] {}},
+        {ToolID::teleprompter, "teleprompter",
+         [&] {
+             prompter.setScript(QStringLiteral("Good morning, everyone. Today we look at the spring release: "
+                                               "what changed, what it costs and what comes next."));
+         }},
+        {ToolID::converter, "converter", [&] {}},
+        {ToolID::emoji, "emoji", [&] {}},
+        {ToolID::system, "system", [&] {}},
+        {ToolID::home, "home", [&] {}},
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        for (const Scene& scene : scenes) {
+            scene.prepare();
+            expectPicture(scene.tool, QString::fromLatin1(scene.name));
+        }
+        // Back to the empty stores for the next look.
+        std::vector<std::string> ids;
+        for (const auto& item : todos.items())
+            ids.push_back(item.id);
+        for (const auto& id : ids)
+            todos.remove(id);
+        note.write(QString());
+        clips.clear();
+        prompter.setScript(QString());
+    }
+    (void)silent;
+}
+
+} // namespace
