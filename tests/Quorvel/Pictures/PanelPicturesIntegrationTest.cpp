@@ -10,6 +10,8 @@
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/NotchPanelWindow.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
+#include "Quorvel/Tools/AIUsage/AIUsageModule.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Tools/Clipboard/ClipboardModule.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Converter/ConverterModule.h"
@@ -18,6 +20,10 @@
 #include "Quorvel/Tools/Home/HomeModule.h"
 #include "Quorvel/Tools/Notes/NotesModule.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Shelf/ShelfModule.h"
+#include "Quorvel/Tools/Shelf/ShelfStore.h"
+#include "Quorvel/Tools/Stocks/StocksModule.h"
+#include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
 #include "Quorvel/Tools/System/SystemModule.h"
 #include "Quorvel/Tools/System/SystemMonitor.h"
@@ -27,10 +33,14 @@
 #include "Quorvel/Tools/Timers/TimersStore.h"
 #include "Quorvel/Tools/Todos/TodoStore.h"
 #include "Quorvel/Tools/Todos/TodosModule.h"
+#include "Quorvel/Tools/Weather/WeatherModule.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "QuorvelKit/Emoji/EmojiCatalogue.h"
 #include "tests/support/BusyLaptop.h"
 #include "tests/support/ClockDefaultsFixture.h"
 #include "tests/support/HeldInhibitor.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/NoCities.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/PixelDifference.h"
 #include "tests/support/ReferencePicture.h"
@@ -39,6 +49,7 @@
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -120,11 +131,16 @@ protected:
     }
 
     // Shows `tool` in the open panel and checks the window's picture
-    // against <look>/<name>.
-    void expectPicture(ToolID tool, const QString& name) {
+    // against <look>/<name>. `ready` holds once replies from the loopback
+    // server the view asked for have come.
+    void expectPicture(ToolID tool, const QString& name, const std::function<bool()>& ready = {}) {
         controller->state().setTool(tool);
         controller->setOpen(true);
         settle();
+        if (ready) {
+            ASSERT_TRUE(QTest::qWaitFor(ready, 20000)) << name.toStdString() << ": the replies never came";
+            settle();
+        }
         QWidget* window = platform->window()->widget();
         const auto [shown, direct] = QuorvelTest::keptAndDirect(*window);
         // A copy may round an antialiased edge by a few values; a misplaced
@@ -248,6 +264,68 @@ TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
         prompter.setScript(QString());
     }
     (void)silent;
+}
+
+// The tools fed from the network, over a server on 127.0.0.1 with recorded
+// replies, and the empty states of those that read the user's files.
+TEST_F(PanelPicturesIntegration, NetworkToolsAndEmptyFolders) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    QuorvelTest::LocalHttpServer server;
+    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
+                 QuorvelTest::HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
+    server.route("GET", "/v8/finance/chart/AAPL",
+                 QuorvelTest::HttpReply::fixture(QStringLiteral("stocks/aapl-chart.json")));
+    server.route(
+        "GET", "/v8/finance/chart/BTC-USD",
+        QuorvelTest::HttpReply::json(
+            R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"BTC-USD","regularMarketPrice":63882.5,"chartPreviousClose":64500}, "indicators":{"quote":[{"close":[64500,64100,63900,64050,63882.5]}]}}]}})"));
+    server.setFallback(
+        [](const QuorvelTest::HttpRequest&) { return QuorvelTest::HttpReply::withStatus(404, "{}"); });
+    stored.set(WeatherStore::baseUrlKey, server.baseUrl());
+    stored.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+    stored.set(StocksStore::baseUrlKey, server.baseUrl());
+    // Two found, one unknown: a quote that failed shows as such.
+    stored.set(StocksStore::symbolsKey, QStringLiteral("AAPL,BTC-USD,ZZZZ"));
+
+    QuorvelTest::NoCities cities;
+    WeatherStore weather(stored, cities);
+    StocksStore stocks(stored);
+    ShelfStore shelf(dir.filePath("Shelf"), stored, live);
+    ShelfThumbnails thumbnails;
+    AIUsageStore::Places places;
+    places.home = dir.filePath("home").toStdString();
+    places.support = dir.filePath("support").toStdString();
+    places.calendar = [] { return QuorvelKit::Calendar("UTC"); };
+    AIUsageStore usage(places);
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(weatherModule(weather));
+        tools.add(stocksModule(stocks));
+        tools.add(shelfModule(shelf, thumbnails));
+        tools.add(aiUsageModule(usage, stored));
+    });
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::weather, QStringLiteral("weather"),
+                      [&] { return weather.report().has_value(); });
+        expectPicture(ToolID::stocks, QStringLiteral("stocks"),
+                      [&] { return stocks.quotes().size() == 2 && stocks.failed().size() == 1; });
+        expectPicture(ToolID::shelf, QStringLiteral("shelf-empty"));
+        expectPicture(ToolID::aiUsage, QStringLiteral("ai-usage-empty"));
+        expectPicture(ToolID::home, QStringLiteral("home-network"));
+    }
 }
 
 } // namespace
