@@ -45,6 +45,7 @@
 #include "tests/support/PixelDifference.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/SessionPromise.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WindowPicture.h"
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 
@@ -109,6 +110,8 @@ protected:
         install();
         notchStores.tools.feedEars(notchStores.ears);
         controller->start();
+        // The window manager maps the window in its own time.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(platform->window()->widget()->windowHandle(), 15000));
     }
 
     // Frames until every spring and entrance has come to rest, with the
@@ -325,6 +328,75 @@ TEST_F(PanelPicturesIntegration, NetworkToolsAndEmptyFolders) {
         expectPicture(ToolID::shelf, QStringLiteral("shelf-empty"));
         expectPicture(ToolID::aiUsage, QStringLiteral("ai-usage-empty"));
         expectPicture(ToolID::home, QStringLiteral("home-network"));
+    }
+}
+
+// The closed notch in each of its styles (the ears with nothing to tell),
+// and Home's widget picker, opened with a click on "Edit widgets".
+TEST_F(PanelPicturesIntegration, ClosedNotchAndWidgetPicker) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    TimersStore timers(live);
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(timersModule(timers, live));
+        tools.add(converterModule(stored, live));
+    });
+    QWidget* window = platform->window()->widget();
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        for (QuorvelKit::ClosedStyle style : QuorvelKit::kClosedStyles) {
+            notchStores.settings.setClosedStyle(style);
+            controller->setOpen(false);
+            // The closed notch and its ears stand in the window's top band.
+            // The ears of the style before take their leave over a few
+            // frames of their own: the picture is the one the notch keeps.
+            auto band = [&] { return QuorvelTest::windowOnScreen(*window).copy(0, 0, window->width(), 48); };
+            settle();
+            QImage shown = band();
+            for (int i = 0; i < 20; ++i) {
+                settle();
+                QImage again = band();
+                if (again == shown) break;
+                shown = std::move(again);
+            }
+            const auto raw = QuorvelKit::raw(style);
+            const QString name =
+                lookFolder(look) + "/closed-" + QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+            const std::string failure = QuorvelTest::compareWithReference(shown, name);
+            EXPECT_TRUE(failure.empty()) << name.toStdString() << ": " << failure;
+        }
+        notchStores.settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+
+        controller->state().setTool(ToolID::home);
+        controller->setOpen(true);
+        settle();
+        QWidget* edit = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == QStringLiteral("Edit widgets")) edit = w;
+        ASSERT_NE(edit, nullptr) << "no Edit widgets button on Home";
+        QuorvelTest::UserInput::click(edit);
+        settle();
+        // The pointer leaves, so no row is hovered in the picture.
+        QuorvelTest::UserInput::leaveWindow(window);
+        settle();
+        expectPicture(ToolID::home, QStringLiteral("home-picker"));
+        QWidget* done = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == QStringLiteral("Done")) done = w;
+        ASSERT_NE(done, nullptr) << "no Done button in the widget picker";
+        QuorvelTest::UserInput::click(done);
+        settle();
     }
 }
 
