@@ -12,18 +12,27 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Tools/AIUsage/AIUsageModule.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Platform/Camera.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Platform/ShortcutRunner.h"
+#include "Quorvel/Tools/Calendar/CalendarModule.h"
 #include "Quorvel/Tools/Clipboard/ClipboardModule.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Converter/ConverterModule.h"
 #include "Quorvel/Tools/Emoji/EmojiModule.h"
 #include "Quorvel/Tools/Emoji/EmojiTool.h"
 #include "Quorvel/Tools/Home/HomeModule.h"
+#include "Quorvel/Tools/Mirror/MirrorModule.h"
 #include "Quorvel/Tools/Notes/NotesModule.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "Quorvel/Tools/Reminders/RemindersModule.h"
 #include "Quorvel/Tools/Shelf/ShelfModule.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/Stocks/StocksModule.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModule.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
 #include "Quorvel/Tools/System/SystemModule.h"
 #include "Quorvel/Tools/System/SystemMonitor.h"
@@ -38,6 +47,7 @@
 #include "QuorvelKit/Emoji/EmojiCatalogue.h"
 #include "tests/support/BusyLaptop.h"
 #include "tests/support/ClockDefaultsFixture.h"
+#include "tests/support/FakeCalendarService.h"
 #include "tests/support/HeldInhibitor.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NoCities.h"
@@ -45,6 +55,7 @@
 #include "tests/support/PixelDifference.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/SessionPromise.h"
+#include "tests/support/TestTimes.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WindowPicture.h"
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
@@ -81,6 +92,31 @@ QuorvelKit::SystemSampler::Probes silentMachine() {
     p.disk = [] { return std::optional<QuorvelKit::SystemSampler::Disk>(); };
     return p;
 }
+
+QuorvelKit::RawEvent event(const char* uid, const char* title, QuorvelKit::Date start, QuorvelKit::Date end,
+                           std::uint32_t colour) {
+    QuorvelKit::RawEvent e;
+    e.uid = uid;
+    e.title = title;
+    e.start = start;
+    e.end = end;
+    e.color = QuorvelKit::Rgb::fromHex(colour);
+    return e;
+}
+
+// A computer without a camera.
+class NoCamera : public CameraBackend {
+public:
+    std::vector<CameraDevice> devices() const override { return {}; }
+    Access access(const CameraDevice&) const override { return Access::authorized; }
+    void requestAccess(std::function<void(bool)>) override {}
+    bool attach(const CameraDevice&) override { return false; }
+    bool hasInput() const override { return false; }
+    bool isRunning() const override { return false; }
+    void start() override {}
+    void stop() override {}
+    void setVideoSink(QVideoSink*) override {}
+};
 
 class PanelPicturesIntegration : public ClockDefaultsFixture {
 protected:
@@ -181,6 +217,11 @@ TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
     SystemMonitor* machine = &busy;
 
     waits.push_back([&] { busy.waitForSamples(); });
+    // The note's counts are taken on a thread of their own.
+    waits.push_back([&] {
+        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<QuickNoteTool*>(w)) view->waitForCounts();
+    });
     // The notch goes before the stores its views hold.
     struct Closing {
         std::unique_ptr<NotchController>& notch;
@@ -397,6 +438,60 @@ TEST_F(PanelPicturesIntegration, ClosedNotchAndWidgetPicker) {
         ASSERT_NE(done, nullptr) << "no Done button in the widget picker";
         QuorvelTest::UserInput::click(done);
         settle();
+    }
+}
+
+// The day's calendar and the reminders over a calendar service that holds
+// the day's events, Shortcuts over an empty folder, and Mirror on a
+// computer without a camera.
+TEST_F(PanelPicturesIntegration, CalendarShortcutsAndMirror) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    using QuorvelTest::utcTime;
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    auto service = std::make_shared<Testing::FakeCalendarService>();
+    service->rawEvents = {
+        event("standup", "Team standup", utcTime(2026, 3, 20, 10), utcTime(2026, 3, 20, 10, 30), 0x0A84FF),
+        event("lunch", "Lunch with Sam", utcTime(2026, 3, 20, 12, 30), utcTime(2026, 3, 20, 13, 30),
+              0x30D158),
+        event("review", "Design review", utcTime(2026, 3, 20, 15), utcTime(2026, 3, 20, 16), 0xBF5AF2),
+    };
+    QuorvelKit::RawReminder task;
+    task.uid = "plants";
+    task.title = "Water the plants";
+    task.due = utcTime(2026, 3, 20, 18);
+    task.list = "Home";
+    service->tasks = {task};
+    PortedEventStore events(service, stored);
+    events.requestCalendarAccess();
+    events.requestRemindersAccess();
+    events.waitForIdle();
+    waits.push_back([&] { events.waitForIdle(); });
+    ShortcutsModel shortcuts(ShortcutRunner(dir.filePath("Shortcuts").toStdString()), stored, *clock, live);
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(calendarModule(events));
+        tools.add(remindersModule(events, live));
+        tools.add(shortcutsModule(shortcuts));
+        tools.add(mirrorModule(stored, [] { return std::make_unique<NoCamera>(); }));
+    });
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::calendar, QStringLiteral("calendar"));
+        expectPicture(ToolID::reminders, QStringLiteral("reminders"));
+        expectPicture(ToolID::shortcuts, QStringLiteral("shortcuts-empty"));
+        expectPicture(ToolID::mirror, QStringLiteral("mirror-no-camera"));
+        expectPicture(ToolID::home, QStringLiteral("home-calendar"));
     }
 }
 
