@@ -12,9 +12,13 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Tools/AIUsage/AIUsageModule.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/Camera.h"
+#include "Quorvel/Platform/LanguageModel.h"
+#include "Quorvel/Platform/MediaPlayers.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Platform/ShortcutRunner.h"
+#include "Quorvel/Tools/Ask/AskModule.h"
 #include "Quorvel/Tools/Calendar/CalendarModule.h"
 #include "Quorvel/Tools/Clipboard/ClipboardModule.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
@@ -23,10 +27,15 @@
 #include "Quorvel/Tools/Emoji/EmojiTool.h"
 #include "Quorvel/Tools/Home/HomeModule.h"
 #include "Quorvel/Tools/Mirror/MirrorModule.h"
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingModule.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
 #include "Quorvel/Tools/Notes/NotesModule.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
 #include "Quorvel/Tools/Reminders/RemindersModule.h"
+#include "Quorvel/Tools/Revenue/RevenueModule.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/Shelf/ShelfModule.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/Stocks/StocksModule.h"
@@ -62,6 +71,7 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -116,6 +126,35 @@ public:
     void start() override {}
     void stop() override {}
     void setVideoSink(QVideoSink*) override {}
+};
+
+// A session with no media player running.
+class NoPlayers : public MediaPlayers {
+public:
+    void start() override {}
+    QStringList players() const override { return {}; }
+    void readAll(std::function<void(std::vector<QuorvelKit::MprisPlayerState>)> done) override { done({}); }
+    void send(const QString&, Command, Done done) override {
+        if (done) done(Outcome{});
+    }
+    void setPosition(const QString&, const QString&, qint64, Done done) override {
+        if (done) done(Outcome{});
+    }
+    void seekBy(const QString&, qint64, Done done) override {
+        if (done) done(Outcome{});
+    }
+    bool openMusicApp() override { return false; }
+};
+
+// A model server that was never set up.
+class NoModel : public LanguageModel {
+public:
+    void probe(QObject*, std::function<void(ModelProbe)> done) override { done(ModelProbe{}); }
+    ModelAnswer* answer(const QString&, const QString&, const QString&, QObject*) override { return nullptr; }
+    ModelAnswer* answerFormatted(const QString&, const QString&, const QString&, const QString&,
+                                 QObject*) override {
+        return nullptr;
+    }
 };
 
 class PanelPicturesIntegration : public ClockDefaultsFixture {
@@ -343,6 +382,8 @@ TEST_F(PanelPicturesIntegration, NetworkToolsAndEmptyFolders) {
     places.support = dir.filePath("support").toStdString();
     places.calendar = [] { return QuorvelKit::Calendar("UTC"); };
     AIUsageStore usage(places);
+    // The usage folders are read on a thread of their own.
+    waits.push_back([&] { usage.waitForBackgroundWork(); });
 
     struct Closing {
         std::unique_ptr<NotchController>& notch;
@@ -492,6 +533,45 @@ TEST_F(PanelPicturesIntegration, CalendarShortcutsAndMirror) {
         expectPicture(ToolID::shortcuts, QStringLiteral("shortcuts-empty"));
         expectPicture(ToolID::mirror, QStringLiteral("mirror-no-camera"));
         expectPicture(ToolID::home, QStringLiteral("home-calendar"));
+    }
+}
+
+// Revenue with no provider connected, Ask with no model server set up and
+// Now Playing with no player running.
+TEST_F(PanelPicturesIntegration, ToolsNotSetUp) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    RevenueStores revenue(stored);
+    UrlIntake urls;
+    NoModel model;
+    NoPlayers players;
+    QNetworkAccessManager network;
+    NowPlayingService playing(players, live, stored, network);
+    LyricsService lyrics(stored, network, [&playing] { return playing.track(); });
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(revenueModule(
+            revenue.sales(), revenue.ticker(), [&revenue]() -> VisitorsModel& { return revenue.visitors(); },
+            revenue.googleSignIn(), stored, urls, [] {}));
+        tools.add(askModule(model, live));
+        tools.add(nowPlayingModule(playing, lyrics));
+    });
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::sales, QStringLiteral("revenue-not-connected"));
+        expectPicture(ToolID::ask, QStringLiteral("ask-not-set-up"));
+        expectPicture(ToolID::nowPlaying, QStringLiteral("now-playing-nothing"));
     }
 }
 
