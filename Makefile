@@ -27,7 +27,7 @@ test: build
 # the real window on a virtual display. Look at every changed picture
 # before committing it, and say in the commit which changed and why.
 references: build
-	@QUORVEL_WRITE_REFERENCES=1 ctest --test-dir build -R '^integration\.(pictures|feature_firstrun)$$' --output-on-failure
+	@QUORVEL_WRITE_REFERENCES=1 ctest --test-dir build -R '^integration\.(pictures|feature_firstrun|feature_settingswindow)$$' --output-on-failure
 
 # Builds the libFuzzer targets with clang (build-fuzz/) and fuzzes each for
 # FUZZ_SECONDS (default 60); see tests/fuzz/README.md.

@@ -30,7 +30,7 @@ inline QImage screenPixels(QRect area = QRect()) {
 // with what was just painted.
 inline QImage windowOnScreen(QWidget& window) {
     window.repaint();
-    return screenPixels(window.frameGeometry());
+    return screenPixels(window.geometry()); // without a window manager's frame
 }
 
 // The window as it shows with kept pictures copied (first) and with every

@@ -7,6 +7,7 @@
 #include "tests/support/SessionPromise.h"
 #include "tests/support/WindowPicture.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,14 @@ void expectReference(const QImage& picture, const QString& name) {
 
 TEST_F(FirstRunPicturesIntegration, EveryStepInEachLookAndWhatsNew) {
     QUORVEL_NEEDS(X11::available(), "display");
+    // A focused field's caret stands still instead of blinking on a timer
+    // of its own, so a picture never depends on when it is taken.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    struct RestoreFlash {
+        int time;
+        ~RestoreFlash() { QApplication::setCursorFlashTime(time); }
+    } restore{flash};
     hooks->claude = true;
     for (ThemeStyle style : QuorvelKit::kThemeStyles) {
         settings->setTheme(style);
