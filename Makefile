@@ -13,7 +13,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 # `cmake --build` keeps none and writes nothing outside its build tree.
 FILM_CACHE ?= $(if $(XDG_CACHE_HOME),$(XDG_CACHE_HOME),$(HOME)/.cache)/quorvel-film
 
-.PHONY: run test build bootstrap fuzz test-asan explore
+.PHONY: run test build bootstrap fuzz test-asan explore references
 
 bootstrap:
 	@./scripts/bootstrap
@@ -27,6 +27,12 @@ run: build
 
 test: build
 	@ctest --preset default -j $(JOBS)
+
+# Renders the panel's reference pictures anew into tests/references/ from
+# the real window on a virtual display. Look at every changed picture
+# before committing it, and say in the commit which changed and why.
+references: build
+	@QUORVEL_WRITE_REFERENCES=1 ctest --test-dir build -R '^integration\.(pictures|feature_firstrun|feature_settingswindow)$$' --output-on-failure
 
 # Builds the libFuzzer targets with clang (build-fuzz/) and fuzzes each for
 # FUZZ_SECONDS (default 60); see tests/fuzz/README.md.

@@ -4,7 +4,8 @@
 # - a damaged converter setting is repaired when the tool opens; a typed
 #   value updates the result and Copy puts exactly the figure on the X
 #   clipboard;
-# - an emoji search, then a click copies the emoji and records it in the
+# - a click on the first emoji drawn in the grid copies that emoji; an
+#   emoji search, then a click copies the emoji and records it in the
 #   recents;
 # - the teleprompter moves at speed × 26 points a second (two screenshots a
 #   second apart, taken by one capture process) and is still while
@@ -54,6 +55,24 @@ echo "utility_tools: 42 km = $clip mi, copied"
 stop_app
 
 # ---- Emoji -----------------------------------------------------------------
+# The grid as drawn: a click on the first glyph the screen shows copies that
+# glyph, the category's first emoji. The pointer waits on the search field,
+# so no cell is hovered when the screen is read.
+start_app '{"lastTool": {"type": "string", "value": "emoji"}}' "Search emoji"
+settled || fail "the emoji picker never came to rest"
+read -r fx fy fw fh <<<"$(place_of "Search emoji")"
+move_to $((fx + fw / 2)) $((fy + fh / 2))
+settled || fail "the emoji picker never came to rest"
+read -r x y <<<"$(first_drawn_glyph)"
+[ -n "${x:-}" ] || fail "the emoji grid shows no glyph"
+clipboard_set() { [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]; }
+click_at "$x" "$y"
+wait_tenths 30 clipboard_set || fail "a click on the first drawn emoji (at $x,$y) copied nothing"
+clip=$(xclip -o -selection clipboard)
+[ "$clip" = "😀" ] || fail "a click on the first drawn emoji (at $x,$y) copied '$clip', not 😀"
+echo "utility_tools: the first emoji drawn in the grid is the one copied"
+stop_app
+
 start_app '{"lastTool": {"type": "string", "value": "emoji"}}' "Search emoji"
 click_on "Search emoji"
 type_text "rocket"

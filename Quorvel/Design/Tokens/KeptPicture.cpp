@@ -6,6 +6,18 @@
 
 namespace Quorvel::KeptPicture {
 
+namespace {
+bool copyingOn = true;
+} // namespace
+
+bool copying() {
+    return copyingOn;
+}
+
+void setCopying(bool on) {
+    copyingOn = on;
+}
+
 QImage draw(QSizeF size, double ratio, const std::function<void(QPainter&)>& paint) {
     QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);

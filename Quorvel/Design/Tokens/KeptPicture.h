@@ -23,4 +23,11 @@ QImage draw(QSizeF size, double ratio, const std::function<void(QPainter&)>& pai
 // otherwise.
 std::optional<double> wholePixelRatio(const QPainter& painter);
 
+// Whether the parts kept by their look alone (cards, emoji cells) are copied
+// from their pictures; on unless turned off. Off, they are drawn directly,
+// which is what every copy must equal pixel for pixel: checks compare the
+// two through a real window.
+bool copying();
+void setCopying(bool on);
+
 } // namespace Quorvel::KeptPicture

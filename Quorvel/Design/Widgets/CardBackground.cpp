@@ -1,4 +1,5 @@
 #include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 
 #include <QLinearGradient>
@@ -60,8 +61,8 @@ void CardBackground::paint(QPainter& p, const QRectF& rect, std::optional<QColor
     // a card of a size, tint and fill seen before is copied from the picture
     // of its first drawing (antialiased outlines are the dear part).
     const QTransform& device = p.deviceTransform();
-    if (device.type() <= QTransform::TxTranslate && p.opacity() == 1 && rect.width() > 0 &&
-        rect.height() > 0 && rect.width() * rect.height() <= 1024 * 1024) {
+    if (KeptPicture::copying() && device.type() <= QTransform::TxTranslate && p.opacity() == 1 &&
+        rect.width() > 0 && rect.height() > 0 && rect.width() * rect.height() <= 1024 * 1024) {
         const QPointF at = device.map(rect.topLeft());
         const QPointF whole(std::floor(at.x()), std::floor(at.y()));
         const QPointF fraction = at - whole;
@@ -89,10 +90,10 @@ void CardBackground::paint(QPainter& p, const QRectF& rect, std::optional<QColor
             q.end();
             it = cache.emplace(key, std::move(picture)).first;
         }
-        p.save();
-        p.resetTransform();
-        p.drawImage(whole, it->second);
-        p.restore();
+        // Placed through the painter's own transform: a widget's painter
+        // also carries the widget's offset in its window, which a reset
+        // transform would keep and a device point would add again.
+        p.drawImage(rect.topLeft() - fraction, it->second);
         return;
     }
     drawCard(p, rect, tint, fill, look);

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Emoji/EmojiCell.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
@@ -107,15 +108,16 @@ void EmojiCell::paintCell(QPainter& p, const QRectF& rect, const QString& emoji,
                    Theme::withOpacity(accent, 0.2 * std::clamp(hover, 0.0, 1.0)));
     const double scale = (1 / kZoom + (1 - 1 / kZoom) * hover) * pop;
     const QTransform& device = p.deviceTransform();
-    if (hover <= 0.001 && pop == 1 && device.type() <= QTransform::TxTranslate && p.opacity() == 1) {
+    if (KeptPicture::copying() && hover <= 0.001 && pop == 1 && device.type() <= QTransform::TxTranslate &&
+        p.opacity() == 1) {
         const QPointF at = device.map(rect.center());
         const QPointF whole(std::floor(at.x()), std::floor(at.y()));
-        const QImage& picture = restPicture(emoji, size, at - whole, scale);
-        const QPointF topLeft = whole - QPointF(picture.width() / 2, picture.height() / 2);
-        p.save();
-        p.resetTransform();
-        p.drawImage(topLeft, picture);
-        p.restore();
+        const QPointF fraction = at - whole;
+        const QImage& picture = restPicture(emoji, size, fraction, scale);
+        // Placed through the painter's transform, which also carries the
+        // grid's offset in its window: the picture's centre pixel lands on
+        // the whole device pixel under the cell's centre.
+        p.drawImage(rect.center() - fraction - QPointF(picture.width() / 2, picture.height() / 2), picture);
         return;
     }
     drawGlyph(p, rect.center(), size, scale, emoji);

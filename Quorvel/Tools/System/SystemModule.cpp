@@ -8,11 +8,14 @@
 namespace Quorvel {
 
 ToolModule systemModule(SystemMonitor& monitor, KeepAwake& keep) {
+    return systemModule(monitor, keep, QThread::idealThreadCount());
+}
+
+ToolModule systemModule(SystemMonitor& monitor, KeepAwake& keep, int cores) {
     ToolModule module;
     module.id = ToolID::system;
-    module.makeView = [&monitor, &keep](QWidget* parent) -> QWidget* {
-        return new SystemTool(monitor, keep, Theme::accent(ToolID::system), QThread::idealThreadCount(),
-                              parent);
+    module.makeView = [&monitor, &keep, cores](QWidget* parent) -> QWidget* {
+        return new SystemTool(monitor, keep, Theme::accent(ToolID::system), cores, parent);
     };
     ToolModule::HomeCard card;
     card.widget = QuorvelKit::HomeWidget::system;

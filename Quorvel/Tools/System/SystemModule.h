@@ -7,5 +7,7 @@ class KeepAwake;
 class SystemMonitor;
 
 ToolModule systemModule(SystemMonitor& monitor, KeepAwake& keep);
+// The same, for a machine of `cores` cores (this machine's count above).
+ToolModule systemModule(SystemMonitor& monitor, KeepAwake& keep, int cores);
 
 } // namespace Quorvel

@@ -1,0 +1,578 @@
+// The panel as the real notch window shows it on the X display, in each
+// look, checked against the reviewed pictures in tests/references/. Every
+// figure the pictures show comes from a fixture: the clock is virtual, the
+// machine is a made-up laptop, the stores are filled here.
+#include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Platform/X11/X11EventHub.h"
+#include "Quorvel/Platform/X11/X11NotchPlatform.h"
+#include "Quorvel/Platform/X11/X11Window.h"
+#include "Quorvel/Settings/AppSettings.h"
+#include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Shell/NotchPanelWindow.h"
+#include "Quorvel/Shell/Panel/OpenPanel.h"
+#include "Quorvel/Tools/AIUsage/AIUsageModule.h"
+#include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Foundation/UrlIntake.h"
+#include "Quorvel/Platform/Camera.h"
+#include "Quorvel/Platform/LanguageModel.h"
+#include "Quorvel/Platform/MediaPlayers.h"
+#include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Platform/ShortcutRunner.h"
+#include "Quorvel/Tools/Ask/AskModule.h"
+#include "Quorvel/Tools/Calendar/CalendarModule.h"
+#include "Quorvel/Tools/Clipboard/ClipboardModule.h"
+#include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Converter/ConverterModule.h"
+#include "Quorvel/Tools/Emoji/EmojiModule.h"
+#include "Quorvel/Tools/Emoji/EmojiTool.h"
+#include "Quorvel/Tools/Home/HomeModule.h"
+#include "Quorvel/Tools/Mirror/MirrorModule.h"
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingModule.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "Quorvel/Tools/Notes/NotesModule.h"
+#include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "Quorvel/Tools/Reminders/RemindersModule.h"
+#include "Quorvel/Tools/Revenue/RevenueModule.h"
+#include "Quorvel/Tools/Revenue/RevenueStores.h"
+#include "Quorvel/Tools/Shelf/ShelfModule.h"
+#include "Quorvel/Tools/Shelf/ShelfStore.h"
+#include "Quorvel/Tools/Stocks/StocksModule.h"
+#include "Quorvel/Tools/Stocks/StocksStore.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
+#include "Quorvel/Tools/Shortcuts/ShortcutsModule.h"
+#include "Quorvel/Tools/System/KeepAwake.h"
+#include "Quorvel/Tools/System/SystemModule.h"
+#include "Quorvel/Tools/System/SystemMonitor.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterModule.h"
+#include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
+#include "Quorvel/Tools/Timers/TimersModule.h"
+#include "Quorvel/Tools/Timers/TimersStore.h"
+#include "Quorvel/Tools/Todos/TodoStore.h"
+#include "Quorvel/Tools/Todos/TodosModule.h"
+#include "Quorvel/Tools/Weather/WeatherModule.h"
+#include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "QuorvelKit/Emoji/EmojiCatalogue.h"
+#include "tests/support/BusyLaptop.h"
+#include "tests/support/ClockDefaultsFixture.h"
+#include "tests/support/FakeCalendarService.h"
+#include "tests/support/HeldInhibitor.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/NoCities.h"
+#include "tests/support/NotchTestStores.h"
+#include "tests/support/PixelDifference.h"
+#include "tests/support/ReferencePicture.h"
+#include "tests/support/SessionPromise.h"
+#include "tests/support/TestTimes.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WindowPicture.h"
+#include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using QuorvelKit::ToolID;
+
+namespace {
+
+QString lookFolder(ThemeStyle look) {
+    const auto raw = QuorvelKit::raw(look);
+    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+}
+
+const QuorvelKit::EmojiCatalogue& emojiCatalogue() {
+    static const QuorvelKit::EmojiCatalogue built = QuorvelKit::EmojiCatalogue::build();
+    return built;
+}
+
+// A machine that answers no figure at all: the System tool's error state.
+QuorvelKit::SystemSampler::Probes silentMachine() {
+    QuorvelKit::SystemSampler::Probes p = QuorvelTest::busyLaptop(false);
+    p.stat = [] { return std::optional<std::string>(); };
+    p.meminfo = [] { return std::optional<std::string>(); };
+    p.netDev = [] { return std::optional<std::string>(); };
+    p.uptime = [] { return std::optional<std::string>(); };
+    p.powerSupplies = [] { return std::vector<std::string>(); };
+    p.disk = [] { return std::optional<QuorvelKit::SystemSampler::Disk>(); };
+    return p;
+}
+
+QuorvelKit::RawEvent event(const char* uid, const char* title, QuorvelKit::Date start, QuorvelKit::Date end,
+                           std::uint32_t colour) {
+    QuorvelKit::RawEvent e;
+    e.uid = uid;
+    e.title = title;
+    e.start = start;
+    e.end = end;
+    e.color = QuorvelKit::Rgb::fromHex(colour);
+    return e;
+}
+
+// A computer without a camera.
+class NoCamera : public CameraBackend {
+public:
+    std::vector<CameraDevice> devices() const override { return {}; }
+    Access access(const CameraDevice&) const override { return Access::authorized; }
+    void requestAccess(std::function<void(bool)>) override {}
+    bool attach(const CameraDevice&) override { return false; }
+    bool hasInput() const override { return false; }
+    bool isRunning() const override { return false; }
+    void start() override {}
+    void stop() override {}
+    void setVideoSink(QVideoSink*) override {}
+};
+
+// A session with no media player running.
+class NoPlayers : public MediaPlayers {
+public:
+    void start() override {}
+    QStringList players() const override { return {}; }
+    void readAll(std::function<void(std::vector<QuorvelKit::MprisPlayerState>)> done) override { done({}); }
+    void send(const QString&, Command, Done done) override {
+        if (done) done(Outcome{});
+    }
+    void setPosition(const QString&, const QString&, qint64, Done done) override {
+        if (done) done(Outcome{});
+    }
+    void seekBy(const QString&, qint64, Done done) override {
+        if (done) done(Outcome{});
+    }
+    bool openMusicApp() override { return false; }
+};
+
+// A model server that was never set up.
+class NoModel : public LanguageModel {
+public:
+    void probe(QObject*, std::function<void(ModelProbe)> done) override { done(ModelProbe{}); }
+    ModelAnswer* answer(const QString&, const QString&, const QString&, QObject*) override { return nullptr; }
+    ModelAnswer* answerFormatted(const QString&, const QString&, const QString&, const QString&,
+                                 QObject*) override {
+        return nullptr;
+    }
+};
+
+class PanelPicturesIntegration : public ClockDefaultsFixture {
+protected:
+    void SetUp() override {
+        ClockDefaultsFixture::SetUp();
+        // A Friday morning in spring, the same on every machine.
+        clock->setNow(QuorvelKit::Date::fromUnix(1'773'999'000));
+    }
+    void TearDown() override {
+        if (controller) controller->setOpen(false);
+        controller.reset();
+        ClockDefaultsFixture::TearDown();
+    }
+
+    // The notch on the display with the panel and the tools `install`
+    // adds, over the stores the test filled, put together as the
+    // application does.
+    void startNotch(const std::function<void()>& install) {
+        AppSettings& settings = notchStores.settings;
+        settings.setOpenMode(QuorvelKit::OpenMode::click);
+        settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+        settings.setPanelSize(QuorvelKit::PanelSize::small);
+        auto owned = std::make_unique<X11NotchPlatform>(events, [](bool) {});
+        platform = owned.get();
+        controller = std::make_unique<NotchController>(std::move(owned), notchStores());
+        OpenPanel::install();
+        install();
+        notchStores.tools.feedEars(notchStores.ears);
+        controller->start();
+        // The window manager maps the window in its own time.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(platform->window()->widget()->windowHandle(), 15000));
+    }
+
+    // Frames until every spring and entrance has come to rest, with the
+    // events they post and the work waiting on the clock run as its time
+    // comes: two seconds in quarters, the same steps on every run.
+    void settle() {
+        for (int i = 0; i < 8; ++i) {
+            clock->advance(0.25);
+            // Work the clock started on other threads is done before the
+            // frame, as it always is on a machine with time to spare.
+            for (const auto& wait : waits)
+                wait();
+            QApplication::processEvents();
+            frames_->run(0.25);
+            QApplication::processEvents();
+            // Widgets a view let go of with deleteLater(), as the event
+            // loop would delete them between frames.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Shows `tool` in the open panel and checks the window's picture
+    // against <look>/<name>. `ready` holds once replies from the loopback
+    // server the view asked for have come.
+    void expectPicture(ToolID tool, const QString& name, const std::function<bool()>& ready = {}) {
+        controller->state().setTool(tool);
+        controller->setOpen(true);
+        settle();
+        if (ready) {
+            ASSERT_TRUE(QTest::qWaitFor(ready, 20000)) << name.toStdString() << ": the replies never came";
+            settle();
+        }
+        QWidget* window = platform->window()->widget();
+        const auto [shown, direct] = QuorvelTest::keptAndDirect(*window);
+        // A copy may round an antialiased edge by a few values; a misplaced
+        // one is off by a card's whole fill or a glyph.
+        EXPECT_LE(QuorvelTest::largestChannelDifference(shown, direct), 4)
+            << name.toStdString() << ": the parts copied from kept pictures differ from direct drawing";
+        const QString reference = lookFolder(Theme::current()) + "/" + name;
+        const std::string failure = QuorvelTest::compareWithReference(shown, reference);
+        EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+    }
+
+    // Waits for work of the stores' own threads (a machine's sample).
+    std::vector<std::function<void()>> waits;
+    NotchTestStores notchStores;
+    X11::EventHub events;
+    X11NotchPlatform* platform = nullptr;
+    std::unique_ptr<NotchController> controller;
+};
+
+TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    TodoStore todos(dir.filePath("todos.json"), &live);
+    TimersStore timers(live);
+    QuickNoteFile note(dir.filePath("note.txt"));
+    QuorvelTest::HeldInhibitor inhibitor;
+    KeepAwake keep(inhibitor, [](const QString&) {});
+    FakeClipboard board;
+    ClipboardStore clips(board, ClipboardApps{}, live, dir.filePath("clipboard.json"));
+    clips.start();
+    TeleprompterStore prompter(stored, *clock);
+    SystemMonitor busy(QuorvelTest::busyLaptop(false));
+    SystemMonitor silent(silentMachine());
+    SystemMonitor* machine = &busy;
+
+    waits.push_back([&] { busy.waitForSamples(); });
+    // The note's counts are taken on a thread of their own.
+    waits.push_back([&] {
+        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<QuickNoteTool*>(w)) view->waitForCounts();
+    });
+    // The notch goes before the stores its views hold.
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(todosModule(todos));
+        tools.add(notesModule(note, stored, live));
+        tools.add(timersModule(timers, live));
+        tools.add(converterModule(stored, live));
+        tools.add(emojiModule(stored, live,
+                              []() -> const QuorvelKit::EmojiCatalogue& { return emojiCatalogue(); }));
+        tools.add(systemModule(*machine, keep, 8));
+        tools.add(clipboardModule(clips));
+        tools.add(teleprompterModule(prompter));
+    });
+    // The machine's history: thirty samples two seconds apart.
+    busy.show();
+    for (int i = 0; i < 30; ++i) {
+        clock->advance(SystemMonitor::kInterval);
+        busy.waitForSamples();
+        QApplication::processEvents();
+    }
+
+    struct Scene {
+        ToolID tool;
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const std::vector<Scene> scenes = {
+        {ToolID::todos, "todos-empty", [&] {}},
+        {ToolID::todos, "todos",
+         [&] {
+             todos.add(QStringLiteral("Send the invoice to Marta"));
+             todos.add(QStringLiteral("Water the plants"));
+             todos.add(QStringLiteral("Book the dentist"));
+         }},
+        {ToolID::quickNote, "note-empty", [&] {}},
+        {ToolID::quickNote, "note",
+         [&] {
+             note.write(QStringLiteral("Ideas for the weekend:\n- a walk by the river\n- finish the book"));
+         }},
+        {ToolID::timers, "timers", [&] {}},
+        {ToolID::clipboard, "clipboard-empty", [&] {}},
+        {ToolID::clipboard, "clipboard",
+         [&] {
+             board.copyText(QStringLiteral("https://example.org/notes/spring"));
+             clock->advance(1);
+             board.copyText(QStringLiteral("Meet at the north entrance at ten."));
+             clock->advance(1);
+             board.copyText(QStringLiteral("4021 7781 0032"));
+             clock->advance(1);
+         }},
+        {ToolID::teleprompter, "teleprompter-empty", [&] {}},
+        {ToolID::teleprompter, "teleprompter",
+         [&] {
+             prompter.setScript(QStringLiteral("Good morning, everyone. Today we look at the spring release: "
+                                               "what changed, what it costs and what comes next."));
+         }},
+        {ToolID::converter, "converter", [&] {}},
+        {ToolID::emoji, "emoji", [&] {}},
+        {ToolID::system, "system", [&] {}},
+        {ToolID::home, "home", [&] {}},
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        for (const Scene& scene : scenes) {
+            scene.prepare();
+            expectPicture(scene.tool, QString::fromLatin1(scene.name));
+        }
+        // Back to the empty stores for the next look.
+        std::vector<std::string> ids;
+        for (const auto& item : todos.items())
+            ids.push_back(item.id);
+        for (const auto& id : ids)
+            todos.remove(id);
+        note.write(QString());
+        clips.clear();
+        prompter.setScript(QString());
+    }
+    (void)silent;
+}
+
+// The tools fed from the network, over a server on 127.0.0.1 with recorded
+// replies, and the empty states of those that read the user's files.
+TEST_F(PanelPicturesIntegration, NetworkToolsAndEmptyFolders) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    QuorvelTest::LocalHttpServer server;
+    server.route("GET", "/weatherapi/locationforecast/2.0/compact",
+                 QuorvelTest::HttpReply::fixture(QStringLiteral("weather/oslo-compact.json")));
+    server.route("GET", "/v8/finance/chart/AAPL",
+                 QuorvelTest::HttpReply::fixture(QStringLiteral("stocks/aapl-chart.json")));
+    server.route(
+        "GET", "/v8/finance/chart/BTC-USD",
+        QuorvelTest::HttpReply::json(
+            R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"BTC-USD","regularMarketPrice":63882.5,"chartPreviousClose":64500}, "indicators":{"quote":[{"close":[64500,64100,63900,64050,63882.5]}]}}]}})"));
+    server.setFallback(
+        [](const QuorvelTest::HttpRequest&) { return QuorvelTest::HttpReply::withStatus(404, "{}"); });
+    stored.set(WeatherStore::baseUrlKey, server.baseUrl());
+    stored.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+    stored.set(StocksStore::baseUrlKey, server.baseUrl());
+    // Two found, one unknown: a quote that failed shows as such.
+    stored.set(StocksStore::symbolsKey, QStringLiteral("AAPL,BTC-USD,ZZZZ"));
+
+    QuorvelTest::NoCities cities;
+    WeatherStore weather(stored, cities);
+    StocksStore stocks(stored);
+    ShelfStore shelf(dir.filePath("Shelf"), stored, live);
+    ShelfThumbnails thumbnails;
+    AIUsageStore::Places places;
+    places.home = dir.filePath("home").toStdString();
+    places.support = dir.filePath("support").toStdString();
+    places.calendar = [] { return QuorvelKit::Calendar("UTC"); };
+    AIUsageStore usage(places);
+    // The usage folders are read on a thread of their own.
+    waits.push_back([&] { usage.waitForBackgroundWork(); });
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(weatherModule(weather));
+        tools.add(stocksModule(stocks));
+        tools.add(shelfModule(shelf, thumbnails));
+        tools.add(aiUsageModule(usage, stored));
+    });
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::weather, QStringLiteral("weather"),
+                      [&] { return weather.report().has_value(); });
+        expectPicture(ToolID::stocks, QStringLiteral("stocks"),
+                      [&] { return stocks.quotes().size() == 2 && stocks.failed().size() == 1; });
+        expectPicture(ToolID::shelf, QStringLiteral("shelf-empty"));
+        expectPicture(ToolID::aiUsage, QStringLiteral("ai-usage-empty"));
+        expectPicture(ToolID::home, QStringLiteral("home-network"));
+    }
+}
+
+// The closed notch in each of its styles (the ears with nothing to tell),
+// and Home's widget picker, opened with a click on "Edit widgets".
+TEST_F(PanelPicturesIntegration, ClosedNotchAndWidgetPicker) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    TimersStore timers(live);
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(timersModule(timers, live));
+        tools.add(converterModule(stored, live));
+    });
+    QWidget* window = platform->window()->widget();
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        for (QuorvelKit::ClosedStyle style : QuorvelKit::kClosedStyles) {
+            notchStores.settings.setClosedStyle(style);
+            controller->setOpen(false);
+            // The closed notch and its ears stand in the window's top band.
+            // The ears of the style before take their leave over a few
+            // frames of their own: the picture is the one the notch keeps.
+            auto band = [&] { return QuorvelTest::windowOnScreen(*window).copy(0, 0, window->width(), 48); };
+            settle();
+            QImage shown = band();
+            for (int i = 0; i < 20; ++i) {
+                settle();
+                QImage again = band();
+                if (again == shown) break;
+                shown = std::move(again);
+            }
+            const auto raw = QuorvelKit::raw(style);
+            const QString name =
+                lookFolder(look) + "/closed-" + QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+            const std::string failure = QuorvelTest::compareWithReference(shown, name);
+            EXPECT_TRUE(failure.empty()) << name.toStdString() << ": " << failure;
+        }
+        notchStores.settings.setClosedStyle(QuorvelKit::ClosedStyle::plain);
+
+        controller->state().setTool(ToolID::home);
+        controller->setOpen(true);
+        settle();
+        QWidget* edit = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == QStringLiteral("Edit widgets")) edit = w;
+        ASSERT_NE(edit, nullptr) << "no Edit widgets button on Home";
+        QuorvelTest::UserInput::click(edit);
+        settle();
+        // The pointer leaves, so no row is hovered in the picture.
+        QuorvelTest::UserInput::leaveWindow(window);
+        settle();
+        expectPicture(ToolID::home, QStringLiteral("home-picker"));
+        QWidget* done = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == QStringLiteral("Done")) done = w;
+        ASSERT_NE(done, nullptr) << "no Done button in the widget picker";
+        QuorvelTest::UserInput::click(done);
+        settle();
+    }
+}
+
+// The day's calendar and the reminders over a calendar service that holds
+// the day's events, Shortcuts over an empty folder, and Mirror on a
+// computer without a camera.
+TEST_F(PanelPicturesIntegration, CalendarShortcutsAndMirror) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    using QuorvelTest::utcTime;
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    auto service = std::make_shared<Testing::FakeCalendarService>();
+    service->rawEvents = {
+        event("standup", "Team standup", utcTime(2026, 3, 20, 10), utcTime(2026, 3, 20, 10, 30), 0x0A84FF),
+        event("lunch", "Lunch with Sam", utcTime(2026, 3, 20, 12, 30), utcTime(2026, 3, 20, 13, 30),
+              0x30D158),
+        event("review", "Design review", utcTime(2026, 3, 20, 15), utcTime(2026, 3, 20, 16), 0xBF5AF2),
+    };
+    QuorvelKit::RawReminder task;
+    task.uid = "plants";
+    task.title = "Water the plants";
+    task.due = utcTime(2026, 3, 20, 18);
+    task.list = "Home";
+    service->tasks = {task};
+    PortedEventStore events(service, stored);
+    events.requestCalendarAccess();
+    events.requestRemindersAccess();
+    events.waitForIdle();
+    waits.push_back([&] { events.waitForIdle(); });
+    ShortcutsModel shortcuts(ShortcutRunner(dir.filePath("Shortcuts").toStdString()), stored, *clock, live);
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(calendarModule(events));
+        tools.add(remindersModule(events, live));
+        tools.add(shortcutsModule(shortcuts));
+        tools.add(mirrorModule(stored, [] { return std::make_unique<NoCamera>(); }));
+    });
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::calendar, QStringLiteral("calendar"));
+        expectPicture(ToolID::reminders, QStringLiteral("reminders"));
+        expectPicture(ToolID::shortcuts, QStringLiteral("shortcuts-empty"));
+        expectPicture(ToolID::mirror, QStringLiteral("mirror-no-camera"));
+        expectPicture(ToolID::home, QStringLiteral("home-calendar"));
+    }
+}
+
+// Revenue with no provider connected, Ask with no model server set up and
+// Now Playing with no player running.
+TEST_F(PanelPicturesIntegration, ToolsNotSetUp) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    RevenueStores revenue(stored);
+    UrlIntake urls;
+    NoModel model;
+    NoPlayers players;
+    QNetworkAccessManager network;
+    NowPlayingService playing(players, live, stored, network);
+    LyricsService lyrics(stored, network, [&playing] { return playing.track(); });
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(revenueModule(
+            revenue.sales(), revenue.ticker(), [&revenue]() -> VisitorsModel& { return revenue.visitors(); },
+            revenue.googleSignIn(), stored, urls, [] {}));
+        tools.add(askModule(model, live));
+        tools.add(nowPlayingModule(playing, lyrics));
+    });
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::sales, QStringLiteral("revenue-not-connected"));
+        expectPicture(ToolID::ask, QStringLiteral("ask-not-set-up"));
+        expectPicture(ToolID::nowPlaying, QStringLiteral("now-playing-nothing"));
+    }
+}
+
+} // namespace
