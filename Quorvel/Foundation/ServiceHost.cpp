@@ -35,6 +35,21 @@ Reach classify(const QUrl& url) {
     return isLoopbackAddress(host) ? Reach::loopback : Reach::refused;
 }
 
+namespace {
+int portOf(const QUrl& url) {
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+} // namespace
+
+bool mayFollow(const QUrl& from, const QUrl& to, bool carriesKey) {
+    const Reach reach = classify(to);
+    if (reach != Reach::https && reach != Reach::loopback) return false;
+    if (classify(from) == Reach::https && reach != Reach::https) return false;
+    if (!carriesKey) return true;
+    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0 &&
+           from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && portOf(from) == portOf(to);
+}
+
 void resolve(const QUrl& url, QObject* context, std::function<void(std::optional<QUrl>)> done) {
     switch (classify(url)) {
     case Reach::https:

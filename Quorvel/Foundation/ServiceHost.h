@@ -47,6 +47,14 @@ void resolveLocalhost(const QUrl& url, QObject* context, std::function<void(std:
 // The same, for a coroutine.
 QCoro::Task<std::optional<QUrl>> resolved(QUrl url);
 
+// Whether a request to `from` may follow its server's redirect to `to`.
+// The new address must pass the rule by itself and by number (the name
+// localhost is not looked up again halfway through a request), and a
+// request never steps down from https to http. A request that carries a
+// key (a header or an address that holds one) follows only to the same
+// scheme, host and port: every hop carries the key again.
+[[nodiscard]] bool mayFollow(const QUrl& from, const QUrl& to, bool carriesKey);
+
 // The sentence for a refused address.
 QString refusal();
 

@@ -10,6 +10,8 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
 namespace Quorvel {
 
@@ -25,8 +27,9 @@ struct WebGet {
         QByteArray userAgent;
         int timeoutMs = 60'000; // from sending the request to the last byte, however it trickles
         qint64 maxBytes = 4 * 1024 * 1024;
-        // Off for a fetch whose host was checked: a redirect then reads as its
-        // 3xx status instead of leading somewhere else.
+        // A redirect is followed only to an address the service-host rule
+        // allows (see ServiceHost::mayFollow); off, none is followed. A
+        // redirect not followed reads as its 3xx status.
         bool followRedirects = true;
         // Tests hand their own manager; everything else shares network().
         QNetworkAccessManager* network = nullptr;
@@ -36,6 +39,15 @@ struct WebGet {
     static QNetworkAccessManager& network();
     // `done` runs once on the main thread, unless `context` is gone by then.
     static void get(const Request& request, QObject* context, std::function<void(WebReply)> done);
+
+    // Redirects of any request to a configured host, for clients that send
+    // their own: checkRedirects() on the request before it goes out, then
+    // watchRedirects() on its reply. A redirect is followed only where
+    // ServiceHost::mayFollow allows it; any other ends the reply, and
+    // refusedRedirect() then gives its 3xx status (0 when none was refused).
+    static void checkRedirects(QNetworkRequest& request);
+    static void watchRedirects(QNetworkReply* reply, bool carriesKey);
+    static int refusedRedirect(const QNetworkReply* reply);
 };
 
 } // namespace Quorvel

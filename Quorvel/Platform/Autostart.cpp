@@ -3,6 +3,7 @@
 #include "Quorvel/Foundation/AppSupport.h"
 #include "Quorvel/Foundation/AtomicFile.h"
 #include "Quorvel/Platform/Executables.h"
+#include "QuorvelKit/IO/FileRead.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,11 +82,16 @@ QByteArray Autostart::desktopEntry(const QString& executable) {
 }
 
 bool Autostart::isEnabled() const {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    // The desktop's own settings write this file too: it is read like any
+    // other program's file, whole within a cap, a regular file only, with an
+    // open that never waits on a FIFO.
+    constexpr std::size_t kEntryCap = 64 * 1024;
+    const QuorvelKit::FileRead read =
+        QuorvelKit::readFile(QFile::encodeName(entryPath()).toStdString(), kEntryCap);
+    if (!read.ok()) return false;
     bool inMainGroup = false;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& bytes : QByteArray::fromStdString(read.bytes).split('\n')) {
+        const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;

@@ -188,6 +188,31 @@ ConfigText readConfig(const std::string& path) {
     return result;
 }
 
+// The lines without our notify entries, a program we had chained put back
+// in the place of each. None when an array of ours spreads over lines and
+// its end cannot be found: removing it could take the user's lines with it.
+// (An unclosed line that stands alone is simply unreadable: it goes.)
+std::optional<std::vector<std::string>> withoutOurEntries(const std::vector<std::string>& lines) {
+    const std::vector<NotifyEntry> entries = notifyEntries(lines);
+    for (const NotifyEntry& entry : entries)
+        if (isOurEntry(entry) && !entry.closed && entry.last > entry.first) return std::nullopt;
+    std::vector<std::string> kept;
+    std::size_t next = 0;
+    for (const NotifyEntry& entry : entries) {
+        if (!isOurEntry(entry)) continue;
+        kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next),
+                    lines.begin() + std::ptrdiff_t(entry.first));
+        next = entry.last + 1;
+        const auto elements = AgentHooks::readNotifyArray(entry.value);
+        if (!elements) continue;
+        const auto flag = std::find(elements->begin(), elements->end(), AgentHooks::kChainFlag);
+        if (flag == elements->end() || flag + 1 == elements->end()) continue;
+        kept.push_back(AgentHooks::writeNotifyLine(std::vector<std::string>(flag + 1, elements->end())));
+    }
+    kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next), lines.end());
+    return kept;
+}
+
 } // namespace
 
 std::optional<std::vector<std::string>> AgentHooks::readNotifyArray(std::string_view line) {
@@ -348,15 +373,18 @@ bool AgentHooks::codexNeedsRepair() const {
 
 AgentHooks::Result AgentHooks::installCodex() const {
     const std::string path = codexConfig();
-    ConfigText config = readConfig(path);
+    const ConfigText config = readConfig(path);
     // A file we could not read is never replaced.
     if (config.state == TextState::failed) return HookError{HookError::Kind::file, config.error};
-    if (isCodexInstalled()) {
-        if (auto error = uninstallCodex()) return error;
-        config = readConfig(path);
-        if (config.state == TextState::failed) return HookError{HookError::Kind::file, config.error};
-    }
+    // A line of ours from before (another path, another shape) is taken out
+    // in memory and the new one put in: the file is written once, so it
+    // holds either the old line or the new one whenever the app is killed.
     std::vector<std::string> lines = splitLines(config.text);
+    if (config.state == TextState::ok) {
+        auto withoutOurs = withoutOurEntries(lines);
+        if (!withoutOurs) return HookError{HookError::Kind::codexNotifyTaken, {}};
+        lines = splitLines(joinLines(*withoutOurs));
+    }
     const std::size_t end = topLevelEnd(lines);
     std::optional<NotifyEntry> notify;
     for (const NotifyEntry& entry : notifyEntries(lines))
@@ -402,29 +430,9 @@ AgentHooks::Result AgentHooks::uninstallCodex() const {
     const std::string path = codexConfig();
     const ConfigText config = readConfig(path);
     if (config.state != TextState::ok) return std::nullopt;
-    const std::vector<std::string> lines = splitLines(config.text);
-    const std::vector<NotifyEntry> entries = notifyEntries(lines);
-    // An array of ours whose end cannot be found: removing it could take
-    // the user's lines with it, so nothing is written and it is said.
-    // (An unclosed line that stands alone is simply unreadable: it goes.)
-    for (const NotifyEntry& entry : entries)
-        if (isOurEntry(entry) && !entry.closed && entry.last > entry.first)
-            return HookError{HookError::Kind::codexNotifyTaken, {}};
-    std::vector<std::string> kept;
-    std::size_t next = 0;
-    for (const NotifyEntry& entry : entries) {
-        if (!isOurEntry(entry)) continue;
-        kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next),
-                    lines.begin() + std::ptrdiff_t(entry.first));
-        next = entry.last + 1;
-        const auto elements = readNotifyArray(entry.value);
-        if (!elements) continue;
-        const auto flag = std::find(elements->begin(), elements->end(), kChainFlag);
-        if (flag == elements->end() || flag + 1 == elements->end()) continue;
-        kept.push_back(writeNotifyLine(std::vector<std::string>(flag + 1, elements->end())));
-    }
-    kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next), lines.end());
-    if (auto error = AgentSettingsFile::writeText(joinLines(kept), path))
+    const auto kept = withoutOurEntries(splitLines(config.text));
+    if (!kept) return HookError{HookError::Kind::codexNotifyTaken, {}};
+    if (auto error = AgentSettingsFile::writeText(joinLines(*kept), path))
         return HookError{HookError::Kind::file, *error};
     return std::nullopt;
 }

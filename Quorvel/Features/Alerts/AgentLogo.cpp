@@ -1,6 +1,7 @@
 #include "Quorvel/Features/Alerts/AgentLogo.h"
 
 #include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "QuorvelKit/IO/FileRead.h"
 
 #include <QFile>
 #include <QPainter>
@@ -30,19 +31,28 @@ std::optional<QIcon> lookUp(AgentKind agent) {
         const QString path =
             QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id + QStringLiteral(".desktop"));
         if (path.isEmpty()) continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > 256 * 1024) continue;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.startsWith("Icon=")) continue;
-            const QString name = QString::fromUtf8(line.mid(5)).trimmed();
-            QIcon icon = name.startsWith(QLatin1Char('/')) ? QIcon(name) : QIcon::fromTheme(name);
-            if (!icon.isNull()) return icon;
-        }
+        const auto name = AgentLogo::desktopEntryIcon(path);
+        if (!name) continue;
+        QIcon icon = name->startsWith(QLatin1Char('/')) ? QIcon(*name) : QIcon::fromTheme(*name);
+        if (!icon.isNull()) return icon;
     }
     return std::nullopt;
 }
 
 } // namespace
+
+std::optional<QString> AgentLogo::desktopEntryIcon(const QString& path) {
+    // Another program's file: a regular file within a cap, opened without
+    // waiting on a FIFO.
+    const QuorvelKit::FileRead read = QuorvelKit::readFile(QFile::encodeName(path).toStdString(), 256 * 1024);
+    if (!read.ok()) return std::nullopt;
+    for (const QByteArray& line : QByteArray::fromStdString(read.bytes).split('\n')) {
+        if (!line.startsWith("Icon=")) continue;
+        const QString name = QString::fromUtf8(line.mid(5)).trimmed();
+        if (!name.isEmpty()) return name;
+    }
+    return std::nullopt;
+}
 
 std::optional<QIcon> AgentLogo::icon(AgentKind agent) {
     static std::map<AgentKind, std::optional<QIcon>> cache;

@@ -18,6 +18,9 @@ namespace Quorvel {
 struct AgentLogo {
     // Desktop-file ids of each agent's desktop app.
     static std::vector<QString> desktopIds(QuorvelKit::AgentKind agent);
+    // The Icon value of the desktop entry at `path`; none when the file
+    // cannot be read or has none.
+    static std::optional<QString> desktopEntryIcon(const QString& path);
     // The app's icon; looked up once per agent and process, found or not.
     static std::optional<QIcon> icon(QuorvelKit::AgentKind agent);
     // Draws the logo in a size × size square.

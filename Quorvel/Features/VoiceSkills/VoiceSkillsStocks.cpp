@@ -4,6 +4,7 @@
 
 #include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/ServiceHost.h"
 #include "Quorvel/Foundation/WebGet.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 
@@ -73,11 +74,13 @@ QCoro::Task<std::optional<StockQuote>> fetchChart(QString base, std::string symb
         base.chop(1);
     // The path escapes everything but unreserved characters, so no symbol
     // can leave the chart path.
-    const QUrl url(base + qs(StockQuote::chartPath(symbol)), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        co_return std::nullopt;
+    // The same host rule as the Stocks tool's: https, or http only to this
+    // computer (the name localhost resolved first).
+    const std::optional<QUrl> url =
+        co_await ServiceHost::resolved(QUrl(base + qs(StockQuote::chartPath(symbol)), QUrl::StrictMode));
+    if (!url) co_return std::nullopt;
     CallbackResult<WebReply> pending;
-    WebGet::get({url, StocksStore::userAgent, kFetchTimeoutMs, kMaxReply}, QCoreApplication::instance(),
+    WebGet::get({*url, StocksStore::userAgent, kFetchTimeoutMs, kMaxReply}, QCoreApplication::instance(),
                 pending.deliver());
     const WebReply reply = co_await pending;
     if (reply.status != 200) co_return std::nullopt;

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/AIUsage/AIUsageTool.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Tools/AIUsage/AIProviderSwitch.h"
 #include "Quorvel/Tools/AIUsage/AIUsageCard.h"
@@ -290,7 +291,7 @@ AIUsageStatusItem::AIUsageStatusItem(QWidget* parent) : QWidget(parent) {
 void AIUsageStatusItem::setError(std::optional<QString> error) {
     error_ = std::move(error);
     setAccessibleName(text());
-    setToolTip(error_.value_or(QString()));
+    setToolTip(plainTooltip(error_.value_or(QString())));
     updateGeometry();
     update();
 }

@@ -5,6 +5,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
+#include "QuorvelKit/IO/FileRead.h"
 #include "QuorvelKit/Revenue/Analytics.h"
 #include "QuorvelKit/Revenue/SalesParsers.h"
 
@@ -12,7 +13,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -75,11 +75,14 @@ bool GoogleSignIn::claimScheme(const QString& scheme, const QString& executable,
 
     // The user's default for the scheme; every other line stays as it was.
     const QString listPath = configHome + QStringLiteral("/mimeapps.list");
+    // Other programs own this list too: a list that cannot be read whole (a
+    // FIFO, a folder, a file past the cap) is never replaced by ours.
     QStringList lines;
-    QFile file(listPath);
-    if (file.exists()) {
-        if (QFileInfo(listPath).size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly)) return false;
-        lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QuorvelKit::FileRead list =
+        QuorvelKit::readFile(QFile::encodeName(listPath).toStdString(), 1024 * 1024);
+    if (!list.ok() && !list.missing()) return false;
+    if (list.ok()) {
+        lines = QString::fromStdString(list.bytes).split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     }
     const QString line = mime + QLatin1Char('=') + entryName;

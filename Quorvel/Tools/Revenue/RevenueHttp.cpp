@@ -37,8 +37,11 @@ QCoro::Task<HttpResult> send(QNetworkRequest request, QByteArray verb, QByteArra
     throwIfCancelled(cancel);
     const int override = timeoutOverride.load();
     request.setTransferTimeout(override > 0 ? override : timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    WebGet::checkRedirects(request);
     QPointer<QNetworkReply> reply = manager().sendCustomRequest(request, verb, body);
+    // Every request here carries a key or a token: it follows a redirect
+    // only back to the same host.
+    WebGet::watchRedirects(reply, true);
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, &tooLarge](qint64 received, qint64) {
@@ -53,6 +56,7 @@ QCoro::Task<HttpResult> send(QNetworkRequest request, QByteArray verb, QByteArra
         reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
     throwIfCancelled(cancel);
     if (tooLarge) throw TransportError(QStringLiteral("The answer was too large."));
+    if (const int refused = WebGet::refusedRedirect(reply)) co_return HttpResult{refused, {}};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     // An HTTP error status still carries its body; anything without a

@@ -753,7 +753,7 @@ void SalesTool::rebuildSide() {
             if (visitors_->error() && !visitorsNow && visitors_->search().empty()) {
                 auto* error = salesLabel(*visitors_->error(), Fonts::system(10.5), Theme::fromHex(0xFF9F0A));
                 error->setWrapping(3);
-                error->setToolTip(salesPlainTooltip(*visitors_->error()));
+                error->setToolTip(plainTooltip(*visitors_->error()));
                 error->setAttribute(Qt::WA_TransparentForMouseEvents, false);
                 v->addWidget(error);
             } else {

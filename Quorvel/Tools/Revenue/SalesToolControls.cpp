@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Revenue/SalesToolControls.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
@@ -39,11 +40,6 @@ QColor salesSampleYellow() {
 
 SalesLabel* salesLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     return new SalesLabel(text, font, color, parent);
-}
-
-QString salesPlainTooltip(const QString& text) {
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
-           QStringLiteral("</p>");
 }
 
 // MARK: SalesLabel
@@ -394,7 +390,7 @@ bool SalesProviderStatus::event(QEvent* event) {
         if (help->pos().x() >= marksWidth()) index = captionIndex_;
         if (index >= 0 && index < int(entries_.size())) {
             // Escaped, so a provider's error text never reads as markup.
-            QToolTip::showText(help->globalPos(), salesPlainTooltip(entries_[size_t(index)].tooltip), this);
+            QToolTip::showText(help->globalPos(), plainTooltip(entries_[size_t(index)].tooltip), this);
         } else {
             QToolTip::hideText();
         }

@@ -25,9 +25,6 @@ namespace Quorvel {
 
 class SalesModel;
 
-// A tooltip that shows `text` exactly as it is, markup and all: outside
-// text (a provider's or Google's error) must never be read as rich text.
-QString salesPlainTooltip(const QString& text);
 // The yellow of the sample data's marks.
 QColor salesSampleYellow();
 

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/FileIcon.h"
@@ -316,7 +317,7 @@ ShelfTile::ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, Sh
                      QWidget* parent)
     : Component(parent), item_(item), accent_(accent), store_(store), thumbnails_(thumbnails) {
     setPressStyle(PressStyle::none());
-    setToolTip(item_.shownName());
+    setToolTip(plainTooltip(item_.shownName()));
     setAccessibleName(item_.shownName() + QStringLiteral(", ") + item_.detail());
     setAccessibleDescription(QStringLiteral("Double-click to open, drag to move it out"));
     if (auto cached = thumbnails_.cached(item_.path)) thumb_ = *cached;

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Shortcuts/ShortcutTile.h"
+#include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -362,7 +363,7 @@ ShortcutTile::ShortcutTile(QString name, QColor color, std::function<void()> onR
     letter_ = QString::fromStdString(QuorvelKit::ShortcutNames::initial(utf8));
     setFixedHeight(kHeight);
     setMinimumWidth(10);
-    setToolTip(QStringLiteral("Run ") + name_);
+    setToolTip(plainTooltip(QStringLiteral("Run ") + name_));
     setAccessibleName(name_);
     setPressStyle(PressStyle::none());
     setAction([this] {

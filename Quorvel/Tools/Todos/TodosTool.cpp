@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Todos/TodosTool.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/QuietScroll.h"
@@ -80,7 +81,7 @@ TodoRow::TodoRow(const TodoItem& item, bool shownDone, QColor accent, std::funct
     strike_.setOnChange([this] { update(); });
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(QString::fromStdString(item.title));
+    setToolTip(plainTooltip(QString::fromStdString(item.title)));
     setAccessibleName(QString::fromStdString(item.title));
     setAccessibleDescription(shownDone ? QStringLiteral("Done") : QStringLiteral("Open"));
 }
@@ -93,7 +94,7 @@ void TodoRow::setState(const TodoItem& item, bool shownDone) {
         // The strike line draws itself a beat after the tick and withdraws at once.
         strike_.animateTo(shownDone ? 1 : 0, 0.28, QuorvelKit::TimingCurve::easeOut(), shownDone ? 0.08 : 0);
     }
-    setToolTip(QString::fromStdString(item.title));
+    setToolTip(plainTooltip(QString::fromStdString(item.title)));
     setAccessibleName(QString::fromStdString(item.title));
     setAccessibleDescription(shownDone ? QStringLiteral("Done") : QStringLiteral("Open"));
     update();

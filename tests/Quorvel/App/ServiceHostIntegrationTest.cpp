@@ -1,15 +1,19 @@
 // Every base-address setting of a service, set to https, to plain http on
-// this computer, to plain http on another address and to a file address:
-// which request is made. A listener at the configured address counts the
-// connections that reach it (a TLS hello counts too).
+// this computer, to plain http on another address, to a file address, and
+// to a server on this computer that redirects elsewhere: which request is
+// made. A listener at the address in question counts the connections that
+// reach it (a TLS hello counts too).
 #include "Quorvel/Features/Voice/VoiceSpeaker.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/CityLookup.h"
 #include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "Quorvel/Tools/Revenue/GoogleAPI.h"
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
+#include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/WaitFor.h"
 
 #include <QNetworkAccessManager>
@@ -18,6 +22,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 
@@ -51,14 +57,55 @@ std::optional<QHostAddress> otherAddress() {
     return std::nullopt;
 }
 
-enum class Form { https, httpLoopback, httpElsewhere, file };
+enum class Form {
+    https,
+    httpLoopback,
+    httpElsewhere,
+    file,
+    // A base address on this computer that answers 302 to the listener.
+    redirectToHttpElsewhere,
+    redirectToHttpsElsewhere,
+    redirectToLoopback, // the same computer, another port
+};
+
+const char* formName(Form form) {
+    switch (form) {
+    case Form::https:
+        return "https";
+    case Form::httpLoopback:
+        return "http to loopback";
+    case Form::httpElsewhere:
+        return "http elsewhere";
+    case Form::file:
+        return "file";
+    case Form::redirectToHttpElsewhere:
+        return "302 to http elsewhere";
+    case Form::redirectToHttpsElsewhere:
+        return "302 to https elsewhere";
+    case Form::redirectToLoopback:
+        return "302 to another loopback port";
+    }
+    return "";
+}
 
 struct Service {
     const char* name;
+    // Sends a key (a header) with its requests: it follows no redirect to
+    // another scheme, host or port, however safe the new address.
+    bool carriesKey;
     // Sets the base address, asks once, and returns when the service has
     // finished asking (or the listener saw a connection).
     std::function<void(UserDefaults&, const QString& base, ConnectionCounter&)> ask;
 };
+
+// Runs a revenue request to its end, whatever it ends with, and says so.
+QCoro::Task<> revenueAsk(QCoro::Task<QByteArray> request, std::shared_ptr<bool> done) {
+    try {
+        (void)co_await std::move(request);
+    } catch (const std::exception&) {
+    }
+    *done = true;
+}
 
 bool settledOr(ConnectionCounter& listener, const std::function<bool()>& done) {
     return waitFor([&] { return listener.connections > 0 || done(); }, 5000);
@@ -70,7 +117,7 @@ TEST(ServiceHostIntegration, BaseAddressesReachOnlyWhatTheRuleAllows) {
     auto clock = std::make_shared<VirtualClock>();
     Clock::install(clock);
     const std::vector<Service> services = {
-        {"weather",
+        {"weather", false,
          [](UserDefaults& d, const QString& base, ConnectionCounter& l) {
              d.set(WeatherStore::baseUrlKey, base);
              d.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.9}, {"lon", 10.7}});
@@ -79,7 +126,7 @@ TEST(ServiceHostIntegration, BaseAddressesReachOnlyWhatTheRuleAllows) {
              store.refresh(true);
              EXPECT_TRUE(settledOr(l, [&] { return !store.loading(); }));
          }},
-        {"stocks",
+        {"stocks", false,
          [](UserDefaults& d, const QString& base, ConnectionCounter& l) {
              d.set(StocksStore::baseUrlKey, base);
              StocksStore store(d);
@@ -90,7 +137,7 @@ TEST(ServiceHostIntegration, BaseAddressesReachOnlyWhatTheRuleAllows) {
                  return true;
              }));
          }},
-        {"lyrics",
+        {"lyrics", false,
          [](UserDefaults& d, const QString& base, ConnectionCounter& l) {
              d.set(QString::fromLatin1(LyricsService::kBaseUrlKey), base);
              QNetworkAccessManager network;
@@ -103,25 +150,80 @@ TEST(ServiceHostIntegration, BaseAddressesReachOnlyWhatTheRuleAllows) {
              lyrics.update(song);
              EXPECT_TRUE(settledOr(l, [&] { return lyrics.state() != LyricsService::State::loading; }));
          }},
+        {"stripe", true,
+         [](UserDefaults& d, const QString& base, ConnectionCounter& l) {
+             d.set(QStringLiteral("sales.stripe.host"), base);
+             const QUrl host =
+                 RevenueHttp::host(d, QStringLiteral("sales.stripe.host"), "https://api.stripe.com");
+             // A base the rule refuses falls back to the public host, which
+             // this test never asks.
+             if (host.host() == QLatin1String("api.stripe.com")) return;
+             auto done = std::make_shared<bool>(false);
+             auto asking = revenueAsk(SalesAPI::get(RevenueHttp::address(host, "/v1/balance_transactions"),
+                                                    QStringLiteral("sk_live_secret"), {}),
+                                      done);
+             EXPECT_TRUE(settledOr(l, [&] { return *done; }));
+         }},
+        {"google", true,
+         [](UserDefaults& d, const QString& base, ConnectionCounter& l) {
+             d.set(QStringLiteral("google.apis.host"), base);
+             const QUrl host =
+                 RevenueHttp::host(d, QStringLiteral("google.apis.host"), "https://www.googleapis.com");
+             if (host.host() == QLatin1String("www.googleapis.com")) return;
+             static GoogleAPI::TokenCache tokens;
+             tokens.store(QStringLiteral("ya29.secret"), Clock::shared().now().adding(3600));
+             auto done = std::make_shared<bool>(false);
+             auto asking = revenueAsk(
+                 GoogleAPI::authorizedGet(tokens, RevenueHttp::address(host, "/webmasters/v3/sites")), done);
+             EXPECT_TRUE(settledOr(l, [&] { return *done; }));
+         }},
     };
 
     QTemporaryDir dir;
     const auto elsewhere = otherAddress();
+    const Form forms[] = {Form::https,
+                          Form::httpLoopback,
+                          Form::httpElsewhere,
+                          Form::file,
+                          Form::redirectToHttpElsewhere,
+                          Form::redirectToHttpsElsewhere,
+                          Form::redirectToLoopback};
     for (const Service& service : services) {
-        for (Form form : {Form::https, Form::httpLoopback, Form::httpElsewhere, Form::file}) {
-            SCOPED_TRACE(std::string(service.name) + " form " + std::to_string(int(form)));
-            if (form == Form::httpElsewhere && !elsewhere) {
-                std::fprintf(stderr, "no address but loopback here: the http-elsewhere row is not run\n");
+        for (Form form : forms) {
+            SCOPED_TRACE(std::string(service.name) + ", " + formName(form));
+            const bool toElsewhere = form == Form::httpElsewhere || form == Form::redirectToHttpElsewhere ||
+                                     form == Form::redirectToHttpsElsewhere;
+            if (toElsewhere && !elsewhere) {
+                std::fprintf(stderr, "no address but loopback here: the %s row is not run\n", formName(form));
                 continue;
             }
             ConnectionCounter listener;
-            const QHostAddress at =
-                form == Form::httpElsewhere ? *elsewhere : QHostAddress(QHostAddress::LocalHost);
+            const QHostAddress at = toElsewhere ? *elsewhere : QHostAddress(QHostAddress::LocalHost);
             ASSERT_TRUE(listener.listen(at, 0));
             const QString hostPort = (at.protocol() == QAbstractSocket::IPv6Protocol
                                           ? QLatin1Char('[') + at.toString() + QLatin1Char(']')
                                           : at.toString()) +
                                      QLatin1Char(':') + QString::number(listener.serverPort());
+            // The configured host for the redirect rows: it answers every
+            // request by sending the client on to the listener.
+            QuorvelTest::LocalHttpServer redirecting;
+            QByteArray location;
+            switch (form) {
+            case Form::redirectToHttpElsewhere:
+            case Form::redirectToLoopback:
+                location = (QStringLiteral("http://") + hostPort + QStringLiteral("/taken")).toUtf8();
+                break;
+            case Form::redirectToHttpsElsewhere:
+                location = (QStringLiteral("https://") + hostPort + QStringLiteral("/taken")).toUtf8();
+                break;
+            default:
+                break;
+            }
+            redirecting.setFallback([location](const QuorvelTest::HttpRequest&) {
+                QuorvelTest::HttpReply reply = QuorvelTest::HttpReply::withStatus(302);
+                reply.headers.append({QByteArray("Location"), location});
+                return reply;
+            });
             QString base;
             switch (form) {
             case Form::https:
@@ -134,14 +236,38 @@ TEST(ServiceHostIntegration, BaseAddressesReachOnlyWhatTheRuleAllows) {
             case Form::file:
                 base = QUrl::fromLocalFile(dir.path()).toString();
                 break;
+            case Form::redirectToHttpElsewhere:
+            case Form::redirectToHttpsElsewhere:
+            case Form::redirectToLoopback:
+                base = redirecting.baseUrl();
+                break;
             }
-            UserDefaults defaults(dir.filePath(QStringLiteral("defaults-%1.json").arg(int(form))));
+            UserDefaults defaults(
+                dir.filePath(QStringLiteral("defaults-%1-%2.json").arg(service.name).arg(int(form))));
             service.ask(defaults, base, listener);
-            const bool allowed = form == Form::https || form == Form::httpLoopback;
-            if (allowed)
-                EXPECT_GT(listener.connections, 0) << "no request reached " << base.toStdString();
-            else
-                EXPECT_EQ(listener.connections, 0) << "a request went to " << base.toStdString();
+            // A redirect is followed only to an address the rule allows by
+            // itself, and a key never goes to another host, not even over TLS.
+            bool allowed = false;
+            switch (form) {
+            case Form::https:
+            case Form::httpLoopback:
+                allowed = true;
+                break;
+            case Form::redirectToHttpsElsewhere:
+            case Form::redirectToLoopback:
+                allowed = !service.carriesKey;
+                break;
+            default:
+                break;
+            }
+            if (base == redirecting.baseUrl()) {
+                EXPECT_FALSE(redirecting.requests().empty()) << "the configured host was never asked";
+            }
+            if (allowed) {
+                EXPECT_GT(listener.connections, 0) << "no request reached " << hostPort.toStdString();
+            } else {
+                EXPECT_EQ(listener.connections, 0) << "a request reached " << hostPort.toStdString();
+            }
         }
     }
 

@@ -5,10 +5,13 @@
 #include "QuorvelKit/Agents/AgentSettingsFile.h"
 #include "QuorvelKit/IO/AtomicWrite.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Features/Alerts/AgentLogo.h"
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/Autostart.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
+#include "Quorvel/Tools/Revenue/GoogleSignIn.h"
 #include "Quorvel/Tools/Revenue/SalesDetailStore.h"
 #include "Quorvel/Tools/Todos/TodoStore.h"
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
@@ -16,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -353,5 +357,81 @@ TEST_F(StoreFilesTest, TemporariesOfKilledWritersAreSweptAtTheFirstRead) {
         EXPECT_FALSE(std::filesystem::exists(stale)) << "a dead writer's temporary stayed";
         EXPECT_FALSE(std::filesystem::exists(older)) << "a dead writer's temporary (older name) stayed";
         EXPECT_TRUE(std::filesystem::exists(live)) << "a running writer's temporary was taken";
+    }
+}
+
+// Files of other programs that the app reads (the autostart entry, the
+// desktop's default applications, desktop entries): whatever stands at
+// their path, the read returns promptly, finds nothing it should not, and
+// leaves what stood there as it was.
+TEST_F(StoreFilesTest, OutsideFilesAreReadWithoutBlockingOrFollowingAnythingStrange) {
+    struct Reader {
+        const char* name;
+        const char* file; // relative to a scratch folder
+        // Returns whether the read found something in what stood there.
+        std::function<bool(const QString& folder, const QString& path)> read;
+    };
+    const std::vector<Reader> readers = {
+        {"autostart entry", "autostart/quorvel.desktop",
+         [](const QString& folder, const QString&) {
+             return Autostart(folder + QStringLiteral("/autostart"), QStringLiteral("/usr/bin/quorvel"))
+                 .isEnabled();
+         }},
+        // The claim rewrites the list with its line: over anything but a
+        // regular file it must give up instead.
+        {"default applications", "config/mimeapps.list",
+         [](const QString& folder, const QString&) {
+             return GoogleSignIn::claimScheme(
+                 QStringLiteral("app.quorvel.test"), QStringLiteral("/usr/bin/quorvel"),
+                 folder + QStringLiteral("/data"), folder + QStringLiteral("/config"));
+         }},
+        {"agent app's desktop entry", "applications/claude-desktop.desktop",
+         [](const QString&, const QString& path) { return AgentLogo::desktopEntryIcon(path).has_value(); }},
+    };
+    enum class Outside { fifo, folder, overCap, linkToFifo };
+    for (const Reader& reader : readers) {
+        for (Outside outside : {Outside::fifo, Outside::folder, Outside::overCap, Outside::linkToFifo}) {
+            SCOPED_TRACE(std::string(reader.name) + " × " + std::to_string(int(outside)));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QString::fromLatin1(reader.file));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            const QByteArray native = QFile::encodeName(path);
+            mode_t expectedType = 0;
+            switch (outside) {
+            case Outside::fifo:
+                ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+                expectedType = S_IFIFO;
+                break;
+            case Outside::folder:
+                ASSERT_TRUE(QDir().mkpath(path));
+                expectedType = S_IFDIR;
+                break;
+            case Outside::overCap: {
+                // Sparse: a gigabyte of "Icon=x" lines' worth that takes no disk.
+                const int fd = ::open(native.constData(), O_WRONLY | O_CREAT, 0600);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, "[Desktop Entry]\nIcon=folder\n", 28), 28);
+                ASSERT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
+                ::close(fd);
+                expectedType = S_IFREG;
+                break;
+            }
+            case Outside::linkToFifo: {
+                const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+                ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+                ASSERT_EQ(::symlink(fifo.constData(), native.constData()), 0);
+                expectedType = S_IFLNK;
+                break;
+            }
+            }
+            bool found = false;
+            {
+                StoreFilesWatchdog watchdog(std::string(reader.name) + " over what stood at its path",
+                                            std::chrono::seconds(10));
+                found = reader.read(dir.path(), path);
+            }
+            EXPECT_FALSE(found);
+            EXPECT_EQ(typeOf(path), expectedType) << "what stood there was replaced";
+        }
     }
 }

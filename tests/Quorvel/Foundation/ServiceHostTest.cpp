@@ -66,3 +66,39 @@ TEST(ServiceHost, LocalhostIsResolvedAndAskedByNumber) {
     EXPECT_FALSE(*refused);
     EXPECT_EQ(**plain, QUrl(QStringLiteral("https://example.com/a")));
 }
+
+TEST(ServiceHost, ARedirectIsFollowedOnlyWhereTheRuleAllowsTheNewAddress) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool withoutKey;
+        bool withKey;
+    };
+    const Case cases[] = {
+        // The same host: followed, key or not.
+        {"https://api.example.com/v1", "https://api.example.com/v2", true, true},
+        {"https://api.example.com/v1", "https://api.example.com:443/v2", true, true},
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b", true, true},
+        // Another host the rule allows: no key goes along.
+        {"https://api.example.com", "https://cdn.example.net/x", true, false},
+        {"https://api.example.com", "https://api.example.com:8443/x", true, false},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:9090", true, false},
+        {"http://127.0.0.1:8080", "https://api.example.com", true, false},
+        {"http://127.0.0.1:8080", "http://[::1]:8080", true, false},
+        // Never: http elsewhere, a step down from TLS, a name to look up
+        // again, another scheme, a user name.
+        {"http://127.0.0.1:8080", "http://192.0.2.7/x", false, false},
+        {"https://api.example.com", "http://api.example.com/x", false, false},
+        {"https://api.example.com", "http://127.0.0.1/x", false, false},
+        {"http://127.0.0.1:8080", "http://localhost:8080/x", false, false},
+        {"http://127.0.0.1:8080", "file:///etc/passwd", false, false},
+        {"http://127.0.0.1:8080", "ftp://127.0.0.1/x", false, false},
+        {"https://api.example.com", "https://user@api.example.com/x", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        const QUrl from(QString::fromUtf8(c.from)), to(QString::fromUtf8(c.to));
+        EXPECT_EQ(ServiceHost::mayFollow(from, to, false), c.withoutKey);
+        EXPECT_EQ(ServiceHost::mayFollow(from, to, true), c.withKey);
+    }
+}

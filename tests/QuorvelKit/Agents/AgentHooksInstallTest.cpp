@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+
+#include <dlfcn.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -509,5 +512,80 @@ TEST(AgentSettingsFileRender, EditsReadBackAsTheSettingsAsked) {
         const std::string rendered = AgentSettingsFile::render(c.settings, c.old);
         EXPECT_EQ(rendered, c.rendered);
         EXPECT_EQ(AgentSettingsFile::decode(rendered), c.settings);
+    }
+}
+
+// Every rename of this test program passes through here, so that a forked
+// writer can be ended just before or just after one, as a kill would end
+// it. Outside such a child it only renames.
+namespace {
+int codexKillStage = -1; // even 2k: before rename k+1; odd 2k+1: after it
+int codexRenames = 0;
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    using Real = int (*)(const char*, const char*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "rename"));
+    if (codexKillStage == 2 * codexRenames) _exit(9);
+    const int result = real(from, to);
+    ++codexRenames;
+    if (codexKillStage == 2 * codexRenames - 1) _exit(9);
+    return result;
+}
+
+// Installing over a line of ours from another path, installing beside the
+// user's own notify program, and removing: killed before or after any
+// rename, config.toml holds its old content or its new, never a third.
+TEST(AgentHooksCodex, AKilledSaveLeavesTheOldOrTheNewFile) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::function<AgentHooks::Result(const AgentHooks&)> act;
+    };
+    const std::string user =
+        "model = \"o3\"\nnotify = [\"/usr/bin/say\", \"done\"]\n\n[profiles.fast]\nmodel = \"o4\"\n";
+    const Case cases[] = {
+        {"repair from another path",
+         "model = \"o3\"\nnotify = [\"/old/quorvel\", \"--agent-event\", \"codex\", \"done\", \"--then\", "
+         "\"/usr/bin/say\", \"done\"]\n",
+         [](const AgentHooks& h) { return h.installCodex(); }},
+        {"install beside the user's program", user, [](const AgentHooks& h) { return h.installCodex(); }},
+        {"install into no notify line", "model = \"o3\"\n",
+         [](const AgentHooks& h) { return h.installCodex(); }},
+        {"remove",
+         "notify = [\"" + exe + "\", \"--agent-event\", \"codex\", \"done\", \"--then\", \"/bin/true\"]\n",
+         [](const AgentHooks& h) { return h.uninstallCodex(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        const std::string path = home / ".codex/config.toml";
+        writeText(path, c.before);
+        const AgentHooks hooks(home.path(), exe);
+        ASSERT_EQ(c.act(hooks), std::nullopt);
+        const std::string after = readText(path);
+        ASSERT_NE(after, c.before);
+        int renames = 0;
+        for (int stage = 0;; ++stage) {
+            SCOPED_TRACE("kill stage " + std::to_string(stage));
+            writeText(path, c.before);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                codexKillStage = stage;
+                codexRenames = 0;
+                const AgentHooks::Result result = c.act(hooks);
+                _exit(result ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            const std::string now = readText(path);
+            EXPECT_TRUE(now == c.before || now == after) << "left as:\n" << now;
+            if (WEXITSTATUS(status) == 0) break; // the save ran to its end before this stage
+            ASSERT_EQ(WEXITSTATUS(status), 9);
+            renames = stage / 2 + 1;
+        }
+        EXPECT_EQ(renames, 1) << "one save, one rename";
     }
 }

@@ -8,6 +8,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -60,9 +64,10 @@ struct StocksRig {
     VoiceSkills skills{stores.table(), VoiceSkills::Environment{.fullName = [] { return QString(); },
                                                                 .calendar = [] { return Calendar("UTC"); }}};
 
-    StocksRig(std::map<QString, Price> known, const char* watchList)
-        : service(std::move(known)), stores([this, watchList](UserDefaults& d) {
-              d.set(StocksStore::baseUrlKey, service.server.baseUrl());
+    StocksRig(std::map<QString, Price> known, const char* watchList,
+              std::optional<QString> base = std::nullopt)
+        : service(std::move(known)), stores([this, watchList, base](UserDefaults& d) {
+              d.set(StocksStore::baseUrlKey, base.value_or(service.server.baseUrl()));
               d.set(StocksStore::symbolsKey, QString::fromUtf8(watchList));
           }) {}
 
@@ -183,4 +188,32 @@ TEST(VoiceSkillsStocks, OneSymbolOnOrOffTheList) {
     EXPECT_EQ(rig.ask(std::string("nvda")).text, QStringLiteral("Nvidia is at $101.00, up 1.0% today."));
     EXPECT_EQ(rig.ask(std::string("NVDA")).text, QStringLiteral("Nvidia is at $101.00, up 1.0% today."));
     EXPECT_EQ(rig.service.requestsFor(QStringLiteral("NVDA")), 1);
+}
+
+// The chart service's address is the user's setting: a symbol off the list
+// is asked only where the Stocks tool itself would ask, never over plain
+// http to another computer.
+TEST(VoiceSkillsStocks, AnOffListSymbolIsAskedOnlyWhereTheHostRuleAllows) {
+    std::optional<QHostAddress> elsewhere;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) elsewhere = a;
+    if (!elsewhere) {
+        std::fprintf(stderr, "no address but loopback here: the http-elsewhere case is not run\n");
+        return;
+    }
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(*elsewhere, 0));
+    int connections = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = listener.nextPendingConnection()) {
+            ++connections;
+            s->setParent(&listener);
+        }
+    });
+    StocksRig rig(kMarket, "AAPL",
+                  QStringLiteral("http://%1:%2").arg(elsewhere->toString()).arg(listener.serverPort()));
+    const VoiceAnswer a = rig.ask(std::string("NVDA"));
+    EXPECT_EQ(a.text, QStringLiteral("Couldn't get a price for Nvidia.")) << a.text.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connections, 0) << "a request went over plain http to " << elsewhere->toString().toStdString();
 }

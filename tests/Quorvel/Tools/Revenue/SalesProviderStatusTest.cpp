@@ -1,6 +1,7 @@
 // A provider's failure reads two ways in the revenue header: beside its mark
 // without any pointer, and in the mark's tooltip when the pointer rests.
 #include "Quorvel/Tools/Revenue/SalesToolControls.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
 #include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
@@ -44,7 +45,7 @@ TEST_F(SalesToolFixture, AFailedProviderReadsWithoutHoveringAndInItsTooltip) {
     // The pointer resting on the mark shows the whole failure.
     QuorvelTest::UserInput::hover(status, QPoint(int(SalesProviderStatus::kMark / 2), status->height() / 2));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
-    EXPECT_EQ(QToolTip::text(), salesPlainTooltip(QStringLiteral("Stripe: Key was rejected")));
+    EXPECT_EQ(QToolTip::text(), plainTooltip(QStringLiteral("Stripe: Key was rejected")));
     QToolTip::hideText();
 
     failure.reset();

@@ -2,6 +2,7 @@
 // range shows, the goal controls, the side column's lists and visitors
 // figures, and when it asks the stores to refresh.
 #include "Quorvel/Design/Widgets/BrandMarks.h"
+#include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Tools/Revenue/SalesCharts.h"
@@ -264,7 +265,7 @@ TEST_F(SalesToolTest, VisitorsCardShowsTheFailureOnlyWhenNothingElseIsThere) {
     for (QWidget* w : t.sideContent()->findChildren<QWidget*>())
         if (auto* l = dynamic_cast<SalesLabel*>(w); l && l->text() == "<b>Quota</b> exceeded") error = l;
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->toolTip(), salesPlainTooltip("<b>Quota</b> exceeded"));
+    EXPECT_EQ(error->toolTip(), plainTooltip("<b>Quota</b> exceeded"));
     EXPECT_TRUE(error->toolTip().contains("&lt;b&gt;Quota"));
 }
 
