@@ -73,6 +73,7 @@ VoiceSkillStores skillStores(AppStores& stores, NotchController& notch) {
         .panelOpen = [&notch] { return notch.state().open(); },
         .setPanelOpen = [&notch](bool open) { notch.setOpen(open); },
         .showTool = [&notch](QuorvelKit::ToolID tool) { notch.state().setTool(tool); },
+        .flash = [&stores](const QString& text) { stores.live.showFlash(text); },
         .sales = [&stores]() -> SalesModel& { return stores.revenue().sales(); },
         .aiUsage = [&stores]() -> AIUsageStore& { return stores.aiUsage(); },
         .alerts = [&stores] { return stores.alerts(); },

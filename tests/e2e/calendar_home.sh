@@ -89,6 +89,32 @@ shot
 save_shot "$out/e2e-calendar.png"
 echo "calendar_home: the Calendar lists the seeded events"
 
+# The Calendar goes to next month, and the panel to Home: the Today card
+# still shows today, with the call's Join button.
+this_month=$(date +"%B %Y")
+next_month=$(date -d "$(date +%Y-%m-15) +1 month" +"%B %Y")
+has_text "$this_month	" || { cat "$texts" >&2; fail "the month card does not name $this_month"; }
+click_line() { # clicks the centre of the first visible widget whose line starts with $1
+  local place x y w h
+  place=$(awk -v p="$1" 'index($0, p) == 1' "$texts" | head -1 |
+    sed -n 's/.*	@\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\)$/\1 \2 \3 \4/p')
+  [ -n "$place" ] || { cat "$texts" >&2; fail "no '$1' on screen"; }
+  read -r x y w h <<<"$place"
+  move_to $((x + w / 2)) $((y + h / 2))
+  sleep 0.2
+  xdotool click 1
+}
+click_line "Next month	"
+wait_until 5 has_text "$next_month	" || { cat "$texts" >&2; fail "the Calendar did not move to $next_month"; }
+click_line "Home	"
+wait_until 8 has_text "Today	Design sync, Lunch with Sam" ||
+  { cat "$texts" >&2; fail "after the Calendar showed $next_month, the Today card lost today's events"; }
+wait_until 5 has_text "Join on Meet" || { cat "$texts" >&2; fail "the Today card lost the call's Join button"; }
+sleep 1
+shot
+save_shot "$out/e2e-home-after-next-month.png"
+echo "calendar_home: Home's Today card keeps today while the Calendar shows $next_month"
+
 stop_app
 defaults home
 rm -f "$texts"

@@ -87,8 +87,18 @@ ProcessLookup procLookup() {
     };
 }
 
+bool inTmuxPane(const AgentEvent& event, const ProcessLookup& lookup, bool tmuxInstalled) {
+    if (!tmuxInstalled || !event.tty || !event.appPID) return false;
+    // The process id counts only while it still runs the program the hook saw.
+    const auto record = lookup(*event.appPID);
+    if (!record || (event.app && record->name != *event.app)) return false;
+    return record->name.starts_with("tmux");
+}
+
 bool agentAppRunning(const AgentEvent& event) {
-    return agentWindow(event, DesktopWindows::list(), procLookup()).has_value();
+    const auto lookup = procLookup();
+    if (agentWindow(event, DesktopWindows::list(), lookup)) return true;
+    return inTmuxPane(event, lookup, !QStandardPaths::findExecutable(QStringLiteral("tmux")).isEmpty());
 }
 
 std::optional<QString> tmuxPane(const QString& listing, const QString& tty) {

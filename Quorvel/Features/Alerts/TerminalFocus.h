@@ -40,7 +40,13 @@ std::optional<DesktopWindow> windowAbove(std::int32_t pid, const std::vector<Des
 // /proc as the real lookup.
 ProcessLookup procLookup();
 
-// The card's check: is the agent's host on screen?
+// Whether the agent runs in a pane of a tmux server that still runs (the
+// host the hook saw is that server) and tmux is there to select the pane:
+// a tap then focuses the pane, even where no window of ours shows it.
+bool inTmuxPane(const QuorvelKit::AgentEvent& event, const ProcessLookup& lookup, bool tmuxInstalled);
+
+// The card's check: would a tap focus anything (the agent's window, or its
+// tmux pane)?
 bool agentAppRunning(const QuorvelKit::AgentEvent& event);
 // The click: activates the window and selects the tmux pane.
 void focusAgent(const QuorvelKit::AgentEvent& event);

@@ -83,6 +83,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::handle(VoiceIntent intent) {
     case Case::note:
         co_return note(intent.text);
     case Case::clipboardFind:
+        co_await clipboardLoaded();
         co_return clipboardFind(intent.text);
     case Case::runShortcut:
         co_return co_await runShortcut(intent.text);
@@ -107,6 +108,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::handle(VoiceIntent intent) {
     case Case::nowPlaying:
         co_return nowPlaying();
     case Case::clipboardLast:
+        co_await clipboardLoaded();
         co_return clipboardLast();
     case Case::briefing:
         co_return co_await briefing();

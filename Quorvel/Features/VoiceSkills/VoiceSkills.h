@@ -103,6 +103,8 @@ public:
     VoiceAnswer convert(double value, const std::string& from, const std::string& to);
     VoiceAnswer note(const std::string& text);
     VoiceAnswer clipboardFind(const std::string& query);
+    // Waits (a little) for the clipboard history still being read from disk.
+    QCoro::Task<> clipboardLoaded();
     QCoro::Task<VoiceAnswer> runShortcut(const std::string& name);
     VoiceAnswer open(QuorvelKit::ToolID tool);
     VoiceAnswer unknown();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,10 @@ struct PendingReminder {
     std::optional<QString> id;
     bool finished = false;
     bool undoWanted = false;
+    // The answer already said "Still adding": a failure after it is told
+    // through `tell`, or the user would believe it was added.
+    bool answeredEarly = false;
+    std::function<void(const QString&)> tell;
     // The store's answer, early or late.
     void arrived(const std::optional<QString>& added);
     void undo();

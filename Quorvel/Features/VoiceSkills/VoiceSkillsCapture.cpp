@@ -88,6 +88,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text,
     const QString title = qs(text);
     auto pending = std::make_shared<VoiceSkillsActions::PendingReminder>();
     pending->store = &events;
+    pending->tell = stores().flash;
     // Named, not a temporary of the co_await expression: nothing that lives
     // across the suspension may be a temporary.
     std::function<QCoro::Task<std::optional<QString>>()> operation =
@@ -111,6 +112,7 @@ QCoro::Task<VoiceAnswer> VoiceSkills::addReminder(std::string text,
     QCoro::Task<std::optional<std::optional<QString>>> waiting =
         VoiceWait::result<std::optional<QString>>(kReminderLimit, std::move(operation));
     const std::optional<std::optional<QString>> added = co_await std::move(waiting);
+    if (!added) pending->answeredEarly = true;
     co_return VoiceSkillsActions::reminderAnswer(pending, title, due, added, environment().calendar());
 }
 
@@ -119,6 +121,7 @@ void VoiceSkillsActions::PendingReminder::arrived(const std::optional<QString>& 
     finished = true;
     id = added;
     if (undoWanted && id && store) store->removeReminder(*id);
+    if (answeredEarly && !id && !undoWanted && tell) tell(QStringLiteral("Couldn't add the reminder"));
 }
 
 void VoiceSkillsActions::PendingReminder::undo() {

@@ -3,6 +3,7 @@
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsActions.h"
 #include "Quorvel/Features/VoiceSkills/VoiceSkillsStores.h"
 
+#include "Quorvel/Features/Voice/VoiceWait.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 
@@ -28,7 +29,19 @@ using QuorvelKit::ToolID;
 namespace Math = QuorvelKit::VoiceSkillMath;
 namespace Units = QuorvelKit::UnitConversion;
 
-namespace {} // namespace
+namespace {
+
+// The history file is read off the main thread when the app starts.
+constexpr double kClipboardLoadWait = 3.0;
+
+VoiceAnswer clipboardStillLoading() {
+    return VoiceAnswer(QStringLiteral("Your clipboard history is still loading."),
+                       {.tool = ToolID::clipboard,
+                        .detail = QStringLiteral("Ask again in a moment."),
+                        .chips = {VoiceChip::open(ToolID::clipboard)}});
+}
+
+} // namespace
 
 // A number for a sentence: grouped with commas and whole from 1000 up,
 // at most four significant digits below.
@@ -138,8 +151,17 @@ VoiceAnswer VoiceSkills::convert(double value, const std::string& from, const st
                         .chips = {VoiceChip::open(ToolID::converter)}});
 }
 
+QCoro::Task<> VoiceSkills::clipboardLoaded() {
+    ClipboardStore& store = stores().clipboard();
+    if (!store.loading()) co_return;
+    co_await VoiceWait::until(
+        &store, &ClipboardStore::itemsChanged, [&store] { return store.loading(); }, kClipboardLoadWait,
+        [](bool loading) { return !loading; });
+}
+
 VoiceAnswer VoiceSkills::clipboardLast() {
     const std::vector<ClipEntry>& items = stores().clipboard().items();
+    if (items.empty() && stores().clipboard().loading()) return clipboardStillLoading();
     if (items.empty())
         return VoiceAnswer(QStringLiteral("Your clipboard history is empty."),
                            {.tool = ToolID::clipboard, .chips = {VoiceChip::open(ToolID::clipboard)}});
@@ -157,6 +179,7 @@ VoiceAnswer VoiceSkills::clipboardFind(const std::string& phrase) {
     const Math::ClipQuery query = Math::clipQuery(phrase);
     if (!query.kind && query.text.empty()) return clipboardLast();
     const std::vector<ClipEntry>& items = stores().clipboard().items();
+    if (stores().clipboard().loading()) return clipboardStillLoading();
     const std::vector<ClipEntry> matches =
         QuorvelKit::ClipboardHistory::filter(items, query.text, query.kind);
     const QuorvelKit::Date now = Clock::shared().now();

@@ -44,6 +44,9 @@ struct VoiceSkillStores {
     std::function<bool()> panelOpen{};
     std::function<void(bool)> setPanelOpen{};
     std::function<void(QuorvelKit::ToolID)> showTool{};
+    // A short line on the notch, for news that comes after the answer was
+    // given (a slow action that failed in the end); may be empty.
+    std::function<void(const QString&)> flash{};
 
     // The figure skills' stores.
     std::function<SalesModel&()> sales{};

@@ -81,6 +81,8 @@ public:
     explicit CalendarMonthCard(CalendarTool& tool)
         : QWidget(&tool), tool_(tool), shown_(tool.store_.month()) {
         setObjectName(QStringLiteral("CalendarMonthCard"));
+        // The month it shows, for assistive tools (and tests) to read.
+        setAccessibleName(tool.monthTitle());
         push_.setOnChange([this] { update(); });
         slide_.setOnChange([this] { update(); });
     }
@@ -104,6 +106,7 @@ public:
             push_.setTarget(1, kMove);
         }
         shown_ = month;
+        setAccessibleName(tool_.monthTitle());
         update();
     }
 

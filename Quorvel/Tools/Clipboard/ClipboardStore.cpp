@@ -93,7 +93,9 @@ void ClipboardStore::finishLoad() {
     const bool recordedMeanwhile = !items_.empty();
     const bool saveNow = recordedMeanwhile || std::exchange(saveAfterLoad_, false);
     if (loaded.entries.empty()) {
-        if (!movedAside_.isEmpty()) Q_EMIT itemsChanged(); // the empty state names the kept copy
+        // Also for an empty history: whoever waits for the load hears it
+        // ended (and the empty state may name a kept copy).
+        Q_EMIT itemsChanged();
         if (saveNow) save();
         return;
     }

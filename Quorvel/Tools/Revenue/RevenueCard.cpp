@@ -4,42 +4,15 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/Gauges.h"
-#include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "QuorvelKit/Revenue/SalesDaily.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
 
 #include <QVBoxLayout>
 
-#include <unicode/curramt.h>
-#include <unicode/numfmt.h>
-#include <unicode/unistr.h>
-
-#include <cmath>
-#include <memory>
-
 namespace Quorvel {
 
 using namespace QuorvelKit;
-
-QString RevenueCard::moneyText(std::int64_t minor, const std::string& currency, const std::string& localeId) {
-    const int digits = SalesTotals::minorDigits(currency);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createCurrencyInstance(icu::Locale(localeId.c_str()), status));
-    if (U_FAILURE(status) || !format) return QString::number(minor);
-    icu::UnicodeString code = icu::UnicodeString::fromUTF8(currency);
-    if (code.length() == 3) format->setCurrency(code.getTerminatedBuffer(), status);
-    if (U_FAILURE(status)) return QString::number(minor);
-    format->setMinimumFractionDigits(digits);
-    format->setMaximumFractionDigits(digits);
-    const double value = double(minor) / std::pow(10.0, digits);
-    icu::UnicodeString text;
-    format->format(value, text);
-    std::string utf8;
-    text.toUTF8String(utf8);
-    return QString::fromStdString(utf8);
-}
 
 RevenueCard::Texts RevenueCard::texts(const SalesModel& sales) {
     Texts t;
@@ -53,7 +26,9 @@ RevenueCard::Texts RevenueCard::texts(const SalesModel& sales) {
     const auto order = SalesTotals::sortedCurrencies(totals);
     const std::string currency = order.empty() ? SalesDaily::mainCurrency(sales.entries()) : order.front();
     const auto it = totals.find(currency);
-    t.figure = moneyText(it == totals.end() ? 0 : it->second, currency, userCalendar().localeId());
+    // The program's one money wording, as the ear, the sale cards and the
+    // tool say it: never the process locale's.
+    t.figure = QString::fromStdString(SalesTotals::format(it == totals.end() ? 0 : it->second, currency));
     t.caption = sales.loading() && !sales.lastRefreshed()
                     ? QStringLiteral("Updating\u2026")
                     : QString::number(sales.paidCount(1)) + QStringLiteral(" paid today");

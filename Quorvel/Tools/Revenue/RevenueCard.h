@@ -28,10 +28,6 @@ public:
     };
     static Texts texts(const SalesModel& sales);
 
-    // The amount in the user's locale with the currency's own digits
-    // ("$1,234.50", "1.234,50 €"); the plain integer when no format exists.
-    static QString moneyText(std::int64_t minor, const std::string& currency, const std::string& localeId);
-
     const Texts& shown() const { return shown_; }
 
 private:

@@ -135,7 +135,7 @@ void SalesModel::dropProvidersNotIn(const std::vector<SalesProvider>& keep) {
 bool SalesModel::disconnect(SalesProvider provider) {
     // While the key is stored the provider is still connected, and what was
     // read with it still belongs to it.
-    if (services_.removeKey && !services_.removeKey(provider)) return false;
+    if (!services_.removeKey || !services_.removeKey(provider)) return false;
     if (services_.forget) services_.forget(provider);
     keysChanged();
     return true;

@@ -84,7 +84,8 @@ public:
     void keysChanged();
     void reloadConnected();
     // Removes the provider's key and everything derived from it. False,
-    // with nothing forgotten, when the keyring kept the key.
+    // with nothing forgotten, when the keyring kept the key (or nothing
+    // here can remove it).
     [[nodiscard]] bool disconnect(SalesProvider provider);
 
     QuorvelKit::CurrencyTotals todayTotals() const;

@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,8 +110,8 @@ protected:
         }
     }
 
-    SalesEntry sale(double secondsAgo, std::int64_t amount, const char* id) {
-        return SalesEntry(clock->now().adding(-secondsAgo), "USD", amount, true, std::string(id));
+    SalesEntry sale(double secondsAgo, std::int64_t amount, const char* id, const char* currency = "USD") {
+        return SalesEntry(clock->now().adding(-secondsAgo), currency, amount, true, std::string(id));
     }
 
     void showHome() {
@@ -164,8 +165,27 @@ TEST_F(RevenueWiringTest, ANewSaleReachesTheCardTheEarAndHome) {
     EXPECT_EQ(sounds, std::vector<std::string>{AgentAlerts::kSaleSound});
     EXPECT_GT(earChanged.count(), 0);
     EXPECT_EQ(feeds.currentRevenue(), std::optional<QString>("$59"));
-    EXPECT_EQ(card->shown().figure, RevenueCard::moneyText(5900, "USD", userCalendar().localeId()));
+    EXPECT_EQ(card->shown().figure, "$59.00");
     EXPECT_EQ(card->shown().caption, "2 paid today");
+}
+
+// Money reads the same on Home as on the ear and the sale card, whatever
+// the user's locale: written out here, not by the code under test.
+TEST_F(RevenueWiringTest, HomesCardWordsMoneyTheSameInEveryLocale) {
+    stripe->entries = {sale(3600, 4400, "a"), sale(60, 123'456, "b")};
+    tick();
+    const QLocale before;
+    for (const char* locale : {"C", "de_DE", "fr_FR", "hi_IN", "en_US"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        EXPECT_EQ(RevenueCard::texts(*model).figure, "$1,278.56");
+    }
+    QLocale::setDefault(before);
+    // Each currency keeps its own digits and sign.
+    stripe->entries = {sale(60, 500, "yen", "JPY")};
+    clock->advance(120);
+    tick();
+    EXPECT_EQ(RevenueCard::texts(*model).figure, "¥500");
 }
 
 // The closed figure reads what it shows, and the goal, from the settings:
@@ -237,9 +257,6 @@ TEST_F(RevenueWiringTest, CardPicturesInEveryLook) {
         // Today's two sales on the card.
         Testing::expectShows(*home, {"Revenue", "177.40"}, "home-card-" + Testing::lookName(look));
     }
-    EXPECT_EQ(RevenueCard::moneyText(178'40, "USD", "en_US"), "$178.40");
-    EXPECT_EQ(RevenueCard::moneyText(1500, "JPY", "en_US"), "¥1,500");
-    EXPECT_EQ(RevenueCard::moneyText(123450, "EUR", "de_DE"), "1.234,50\u00A0€");
 }
 
 TEST_F(RevenueWiringTest, WithoutAProviderTheCardAsksToConnect) {

@@ -71,3 +71,35 @@ TEST(TerminalFocus, TmuxPaneOfATerminal) {
     EXPECT_EQ(TerminalFocus::tmuxPane(listing, "/dev/pts/70"), std::nullopt);
     EXPECT_EQ(TerminalFocus::tmuxPane("", "/dev/pts/3"), std::nullopt);
 }
+
+// A tap selects the agent's tmux pane when the host the hook saw is a tmux
+// server that still runs: then the card offers Open without any window.
+TEST(TerminalFocus, ATmuxPaneIsSomethingToFocus) {
+    const std::map<int, AgentProcess::Record> tree = {{700, {1, 0, "tmux: server"}}, {800, {1, 0, "bash"}}};
+    const TerminalFocus::ProcessLookup lookup =
+        [&tree](std::int32_t pid) -> std::optional<AgentProcess::Record> {
+        auto it = tree.find(pid);
+        return it == tree.end() ? std::nullopt : std::optional(it->second);
+    };
+    auto agent = [](std::optional<std::string> app, std::optional<int> pid, std::optional<std::string> tty) {
+        AgentEvent e = event(std::move(app), pid, std::string("tmux"));
+        e.tty = std::move(tty);
+        return e;
+    };
+    struct Case {
+        const char* name;
+        AgentEvent event;
+        bool installed;
+        bool focusable;
+    } cases[] = {
+        {"a pane of a running server", agent("tmux: server", 700, "/dev/pts/4"), true, true},
+        {"the host's name unknown", agent(std::nullopt, 700, "/dev/pts/4"), true, true},
+        {"no tmux program to select it", agent("tmux: server", 700, "/dev/pts/4"), false, false},
+        {"no terminal device", agent("tmux: server", 700, std::nullopt), true, false},
+        {"the server has gone", agent("tmux: server", 701, "/dev/pts/4"), true, false},
+        {"its process id reused", agent("tmux: server", 800, "/dev/pts/4"), true, false},
+        {"no host seen", agent(std::nullopt, std::nullopt, "/dev/pts/4"), true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TerminalFocus::inTmuxPane(c.event, lookup, c.installed), c.focusable) << c.name;
+}

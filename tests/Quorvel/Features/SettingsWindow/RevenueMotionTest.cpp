@@ -8,6 +8,7 @@
 #include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
 #include "Quorvel/Platform/Keyring.h"
+#include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "SettingsFixture.h"
 #include "tests/support/FakeKeyring.h"
@@ -44,6 +45,7 @@ protected:
                            CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
             co_return std::vector<QuorvelKit::SalesEntry>{};
         };
+        s.removeKey = [](SalesProvider p) { return SalesKeys::remove(p); };
         sales = std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
     }
     void TearDown() override {

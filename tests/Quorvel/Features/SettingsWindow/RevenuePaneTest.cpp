@@ -9,6 +9,7 @@
 #include "Quorvel/Features/SettingsWindow/RevenueVisitorsSection.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
 #include "Quorvel/Platform/Keyring.h"
+#include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
 #include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "QuorvelKit/Revenue/SalesTotals.h"
@@ -88,6 +89,8 @@ protected:
                             CancelFlag) -> QCoro::Task<std::vector<QuorvelKit::SalesEntry>> {
             co_return std::vector<QuorvelKit::SalesEntry>{};
         };
+        // Removal through the installed keyring, as in the application.
+        s.removeKey = [](SalesProvider p) { return SalesKeys::remove(p); };
         return std::make_unique<SalesModel>(*defaults, permissions, std::move(s));
     }
     SettingsServices revenueServices(SalesModel& sales) {

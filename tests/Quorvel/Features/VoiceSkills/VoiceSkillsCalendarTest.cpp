@@ -266,6 +266,36 @@ TEST(VoiceSkillsReminders, ASlowAddIsStillBeingAddedAndUndoWaitsForIt) {
     }
 }
 
+// The slow add that fails in the end: the answer already said it was under
+// way, so the failure is told afterwards. A success is not (the answer was
+// right), nor is a failure after the user took it back.
+TEST(VoiceSkillsReminders, ASlowAddThatFailsAfterTheAnswerIsTold) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the write fails" : "the write succeeds");
+        SkillsRig rig;
+        rig.grantCalendar();
+        rig.calendarService->holdWrites = true;
+        rig.calendarService->failWrites = fails;
+        const std::shared_ptr<void> release(nullptr, [&rig](void*) { rig.calendarService->release(); });
+        std::optional<VoiceAnswer> out;
+        auto drive = [](QCoro::Task<VoiceAnswer> t, std::optional<VoiceAnswer>& o) -> QCoro::Task<> {
+            o = co_await std::move(t);
+        };
+        drive(rig.skills->answer(VoiceIntent::addReminder("renew the passport", std::nullopt), "heard"), out);
+        for (int i = 0; i < 1000 && !out; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            rig.clock->advance(0.01);
+        }
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->text, "Still adding the reminder.");
+        EXPECT_TRUE(rig.flashes.isEmpty());
+        rig.calendarService->release();
+        rig.events->waitForIdle();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(rig.flashes, fails ? QStringList{"Couldn't add the reminder"} : QStringList{});
+    }
+}
+
 TEST(VoiceSkillsReminders, AFailedWriteSaysSoWithoutUndo) {
     SkillsRig rig;
     rig.grantCalendar();
@@ -274,6 +304,7 @@ TEST(VoiceSkillsReminders, AFailedWriteSaysSoWithoutUndo) {
     EXPECT_EQ(answer.text, "Couldn't add the reminder.");
     EXPECT_EQ(answer.tone, VoiceTone::bad);
     EXPECT_FALSE(answer.undo);
+    EXPECT_TRUE(rig.flashes.isEmpty()); // said once, in the answer
 }
 
 TEST(VoiceSkillsReminders, ListCountsOverdueAndShowsFiveRows) {

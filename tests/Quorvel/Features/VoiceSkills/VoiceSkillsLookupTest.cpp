@@ -139,6 +139,23 @@ TEST(VoiceSkillsClipboard, NoMatchAndAnEmptyHistory) {
     EXPECT_EQ(searched.detail, QStringLiteral("0 items searched"));
 }
 
+// Right after launch the history is still being read from disk: a question
+// then waits for it rather than calling the history empty.
+TEST(VoiceSkillsClipboard, AQuestionWaitsForTheHistoryStillLoading) {
+    for (const bool find : {false, true}) {
+        SCOPED_TRACE(find ? "find" : "last");
+        SkillsRig rig(history());
+        rig.clipboard = std::make_unique<ClipboardStore>(rig.board, ClipboardApps{}, rig.live,
+                                                         rig.path("clipboard.json"));
+        rig.clipboard->start();
+        ASSERT_TRUE(rig.clipboard->loading());
+        const VoiceAnswer answer = rig.ask(find ? VoiceIntent::clipboardFind("links")
+                                                : VoiceIntent::bare(VoiceIntent::Case::clipboardLast));
+        EXPECT_EQ(answer.text,
+                  find ? "Found a link from Firefox, 2 minutes ago." : "You copied some text, just now.");
+    }
+}
+
 TEST(VoiceSkillsOpen, ShowsTheToolOpensAClosedPanelAndStaysSilent) {
     SkillsRig rig;
     const VoiceAnswer weather = rig.ask(VoiceIntent::open(ToolID::weather));

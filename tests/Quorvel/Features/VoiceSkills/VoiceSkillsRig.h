@@ -109,6 +109,7 @@ struct SkillsRig {
                     ++panelOpens;
                 },
             .showTool = [this](QuorvelKit::ToolID tool) { shownTool = tool; },
+            .flash = [this](const QString& text) { flashes << text; },
         };
     }
 
@@ -161,6 +162,7 @@ struct SkillsRig {
     bool panelOpen = false;
     int panelOpens = 0;
     std::optional<QuorvelKit::ToolID> shownTool;
+    QStringList flashes; // what the skills told the notch after answering
     std::unique_ptr<VoiceSkills> skills;
 };
 
