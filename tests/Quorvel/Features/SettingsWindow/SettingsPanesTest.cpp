@@ -3,6 +3,7 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/AppUpdater.h"
 #include "SettingsFixture.h"
+#include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
 
 #include <QAbstractButton>
@@ -205,6 +206,7 @@ TEST_F(SettingsPanesTest, NotchOpeningPickerTakesTabAndArrows) {
     }
     QuorvelTest::UserInput::key(&pane, Qt::Key_Right);
     EXPECT_EQ(pane.openMode()->accessibleDescription(), "Click");
+    savePicture(pane.openMode()->grab().toImage(), "settings", "open-mode-keyboard");
     EXPECT_EQ(reread()->openMode(), OpenMode::click);
 }
 
@@ -341,6 +343,7 @@ TEST_F(SettingsPanesTest, ToolsDockRowsMoveByKeyboard) {
         EXPECT_EQ(QApplication::focusWidget(), second);
     }
     EXPECT_EQ(reread()->order().front(), tool);
+    savePicture(pane.rows()[0]->grab().toImage(), "settings", "dock-row-keyboard");
     // A bare arrow moves nothing.
     QuorvelTest::UserInput::key(&pane, Qt::Key_Down);
     EXPECT_EQ(settings->order().front(), tool);
