@@ -185,6 +185,7 @@ void NotchController::setOpen(bool open) {
     }
     state_.setOpen(open);
     if (!open) {
+        trayOpenedAt_.reset();
         state_.setPinned(false);
         heldUntilEntered_ = false;
         if (platform_->hasWindow()) platform_->resignKey();
@@ -230,7 +231,9 @@ void NotchController::trayClicked() {
     bool wasOpen = state_.open();
     if (pressSaw_ && Clock::shared().uptime() - pressSaw_->at <= kTrayClickWindow) wasOpen = pressSaw_->open;
     pressSaw_.reset();
+    const bool wasShown = state_.open();
     openOrClose(wasOpen);
+    if (!wasShown && state_.open()) trayOpenedAt_ = Clock::shared().uptime();
 }
 
 void NotchController::openOrClose(bool wasOpen) {
@@ -346,7 +349,9 @@ void NotchController::handlePointerEvent(PointerEvent event) {
             setOpen(false);
         break;
     case PointerEvent::pressedElsewhere:
-        // A click outside that the desktop reported only as lost focus.
+        // A click outside that the desktop reported only as lost focus;
+        // but the tray click that just opened the panel is no click outside.
+        if (trayOpenedAt_ && Clock::shared().uptime() - *trayOpenedAt_ <= kTrayClickWindow) break;
         pressSaw_ = PressSaw{state_.open(), Clock::shared().uptime()};
         if (state_.open() && !state_.pinned() && !panelRect().contains(p) && !menuShows()) setOpen(false);
         break;

@@ -174,6 +174,10 @@ private:
         double at = 0; // Clock uptime
     };
     std::optional<PressSaw> pressSaw_;
+    // When a tray click last opened the panel (Clock uptime). The tray's
+    // own window may take the keyboard back a moment after the click; that
+    // lost focus is the same click, not one outside.
+    std::optional<double> trayOpenedAt_;
     QPointer<NotchCardSource> voice_;
     QPointer<NotchCardSource> alerts_;
     bool shown_ = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Ctrl+Alt+Super+Space opens and closes the notch from anywhere; a click on
-# a dock button switches the tool (and stores it as the last tool); the open
+# Ctrl+Alt+Super+Space opens and closes the notch from anywhere; the arrow
+# keys and Space on the dock, or a click on a dock button, switch the tool
+# (and store it as the last tool); Tab reaches the header; the open
 # panel with its dock is photographed under every look.
 # Usage: hotkey_dock.sh QUORVEL_BINARY TOUR_DIR (inside the session harness)
 set -euo pipefail
@@ -69,6 +70,25 @@ panel_open || fail "holding the chord did not leave the panel open"
 toggle
 wait_until 3 panel_closed || fail "the chord did not close the panel after a hold"
 echo "hot key: opens, closes, auto-repeat toggles once"
+
+# --- From the keyboard alone: the dock, then the header ---
+# The hot key gives the panel the keyboard on the selected tool's dock
+# button; the arrows walk the dock, Space switches, Tab goes on to the
+# header's pin, settings and close.
+last_is() { [ "$(last_tool)" = "$1" ]; }
+toggle
+wait_until 3 panel_open || fail "the panel did not open for the keyboard"
+sleep 0.6
+for _ in $(seq 8); do xdotool key Right; done # home … calendar
+xdotool key space
+wait_until 3 last_is calendar || fail "Right ×8 and Space stored $(last_tool), not calendar"
+sleep 0.4
+shot
+save_shot "$tour/open-panel-keyboard.png"
+panel_open || fail "switching by keyboard closed the panel"
+xdotool key Tab Tab Tab space # pin, settings, close
+wait_until 3 panel_closed || fail "Tab to the header's close button and Space did not close the panel"
+echo "keyboard: the hot key, arrows and Space switched to Calendar; Tab reached the header's close"
 
 # --- A click on a dock button switches the tool ---
 toggle

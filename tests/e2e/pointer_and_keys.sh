@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A user's pointer and keys on the built app, through real X events:
 # - the teleprompter's editor: a click into the text, typed words, Present;
-#   the stage runs;
+#   the stage runs, and Space pauses and plays it;
 # - an agent card for a terminal whose window is nowhere (no Open button)
 #   still paints its title, project and message;
 # - Quick Note opened by the pointer while another window has the keyboard
@@ -50,7 +50,13 @@ wait_for 30 "Clear	" || fail "the Clear chip never came with the script"
 click_on "Present	"
 wait_for 50 "Script	Scrolling" || fail "Present did not start the stage"
 import -window root "$out/e2e-teleprompter-stage.png" || true
-echo "$name: a click, typed words and Present ran the stage"
+# The stage took the keyboard with it: Space pauses at once, and plays on.
+xdotool key space
+wait_for 30 "Script	Paused" || fail "Space right after Present did not pause the stage"
+import -window root "$out/e2e-teleprompter-paused-by-space.png"
+xdotool key space
+wait_for 30 "Script	Scrolling" || fail "a second Space did not play the stage again"
+echo "$name: a click, typed words and Present ran the stage; Space paused and played it"
 stop_app
 
 # ---- An agent card with no terminal window -------------------------------------

@@ -2,7 +2,8 @@
 # The Revenue settings page end to end: a key typed into the Stripe section
 # and saved with Return lands in the session's keyring, the revenue service
 # fetches with it from a fake Stripe on 127.0.0.1 and the closed notch's
-# revenue ear shows today's figure; "Remove key" deletes the item and the
+# revenue ear shows today's figure; Space after "Test Connection" tests
+# again and leaves the key stored; "Remove key" asks, then deletes the item and the
 # service drops back to no provider (the tool's sample data), so the ear's
 # figure goes.
 # Usage (inside the session harness): revenue_settings.sh QUORVEL_BINARY TOUR_DIR
@@ -99,8 +100,27 @@ wait_until 15 grep -q '^/v1/balance_transactions Bearer rk_e2e_typed$' "$work/au
   fail "the revenue service never fetched with the typed key"
 wait_until 20 has_text '$49' || fail "the revenue ear shows no figure after the key was saved"
 
-# Remove the key: the keyring item goes, and so does the fetched figure.
+# Test Connection turns itself off while it runs; the keyboard stays with
+# it, so a Space pressed then or after tests again and removes nothing.
+read -r tx ty < <(centre_of $'^Test Connection\t')
+click_at "$tx" "$ty"
+xdotool key space
+wait_until 10 has_line $'^Works. Today: ' || fail "Test Connection never reported"
+xdotool key space
+sleep 0.3
+wait_until 10 has_line $'^Works. Today: ' || fail "Space on Test Connection did not test again"
+[ "$(secret-tool lookup service app.quorvel.sales account stripe)" = "rk_e2e_typed" ] ||
+  fail "Space after Test Connection removed the stored key"
+has_line $'^Connected\t' || fail "Space after Test Connection disconnected Stripe"
+shot && save_shot "$out/e2e-tested-by-keyboard.png"
+
+# Remove the key: the first click asks, the second removes; the keyring
+# item goes, and so does the fetched figure.
 read -r rx ry < <(centre_of $'^Remove key\t')
+click_at "$rx" "$ry"
+wait_until 5 has_line $'^Remove key?\t' || fail "Remove key did not ask first"
+[ "$(secret-tool lookup service app.quorvel.sales account stripe)" = "rk_e2e_typed" ] ||
+  fail "the first click on Remove key removed the key"
 click_at "$rx" "$ry"
 wait_until 5 has_line $'^Key removed\t' || fail "the section never said Key removed"
 [ -z "$(secret-tool lookup service app.quorvel.sales account stripe 2>/dev/null || true)" ] ||

@@ -3,9 +3,13 @@
 #include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/HotSpot.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -223,7 +227,69 @@ ChipPicker::ChipPicker(std::vector<Option> options, QString selection, QColor ac
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (SpringValue* v : {&hlX_, &hlW_, &hlOpacity_})
         v->setOnChange([this] { update(); });
+    for (size_t i = 0; i < options_.size(); ++i) {
+        auto* name = new FigureSpot(this);
+        name->setGeometry(chipRect(int(i)).toAlignedRect());
+        chipNames_.push_back(name);
+    }
+    describeChips();
     moveHighlight(false);
+}
+
+void ChipPicker::describeChips() {
+    const auto selected = selectedIndex();
+    for (size_t i = 0; i < chipNames_.size(); ++i)
+        static_cast<FigureSpot*>(chipNames_[i])
+            ->describe(options_[i].text,
+                       selected && *selected == int(i) ? QStringLiteral("selected") : QString());
+}
+
+void ChipPicker::setKeyboardReachable() {
+    setFocusPolicy(Qt::TabFocus);
+    update();
+}
+
+void ChipPicker::keyPressEvent(QKeyEvent* e) {
+    const int last = int(options_.size()) - 1;
+    const int at = selectedIndex().value_or(-1);
+    int next = -2;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        next = std::max(at - 1, 0);
+        break;
+    case Qt::Key_Right:
+        next = std::min(at + 1, last);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        Component::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (last >= 0 && next != at) clickChip(next);
+}
+
+bool ChipPicker::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        // Each chip's own text, where the pointer rests.
+        auto* help = static_cast<QHelpEvent*>(e);
+        for (int i = 0; i < int(options_.size()); ++i) {
+            if (chipRect(i).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), options_[size_t(i)].text, this,
+                                   chipRect(i).toAlignedRect());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    return Component::event(e);
 }
 
 std::optional<int> ChipPicker::selectedIndex() const {
@@ -270,6 +336,7 @@ void ChipPicker::setSelection(const QString& value) {
     selection_ = value;
     // Off screen the highlight just moves: nothing slides unseen.
     moveHighlight(isVisible());
+    describeChips();
     update();
 }
 
@@ -312,6 +379,15 @@ void ChipPicker::paint(QPainter& p) {
     for (int i = 0; i < int(options_.size()); ++i) {
         p.setPen(textColor(i));
         LaidOutText::draw(p, chipRect(i), Qt::AlignCenter, options_[size_t(i)].text);
+    }
+    // The keyboard is here: the ring sits on the chosen chip, the one the
+    // arrows move.
+    if (hasFocus()) {
+        if (auto hl = highlightRect()) {
+            const QRectF ring =
+                hl->adjusted(-1, -1, 1, 1).intersected(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+            paintFocusRing(p, ring, ring.height() / 2);
+        }
     }
 }
 

@@ -144,6 +144,11 @@ public:
     std::optional<QRectF> highlightRect() const;
     QColor textColor(int index) const;
     void clickChip(int index);
+    // Tab reaches the picker as one stop, its ring around the chosen chip;
+    // Left and Right (Home, End) choose the neighbouring chip as a click
+    // would. Each chip has a name (its text, "selected" on the chosen one)
+    // and its text as tooltip either way.
+    void setKeyboardReachable();
 
     QSize sizeHint() const override;
 
@@ -151,9 +156,13 @@ protected:
     void paint(QPainter& painter) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    bool event(QEvent*) override;
 
 private:
     void moveHighlight(bool animated);
+    void describeChips();
+    std::vector<QWidget*> chipNames_;
     std::vector<Option> options_;
     QString selection_;
     QColor accent_;

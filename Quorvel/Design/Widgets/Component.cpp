@@ -88,6 +88,42 @@ void Component::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     paint(p);
+    // hasFocus() holds only while the window has the keyboard, so the ring
+    // shows exactly when keys would reach this control.
+    if (ringRadius_ >= 0 && hasFocus()) {
+        const double half = kFocusRingWidth / 2;
+        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
+        paintFocusRing(p, ring, ringRadius_ > 0 ? ringRadius_ : ring.height() / 2);
+    }
+}
+
+void Component::setKeyboardReachable(double ringRadius) {
+    ringRadius_ = std::max(0.0, ringRadius);
+    setFocusPolicy(Qt::TabFocus);
+    update();
+}
+
+QColor Component::focusRingColor() {
+    return Theme::white(0.6);
+}
+
+void Component::paintFocusRing(QPainter& p, const QRectF& around, double radius) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(focusRingColor(), kFocusRingWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(around, radius, radius);
+    p.restore();
+}
+
+void Component::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (ringRadius_ >= 0) update();
+}
+
+void Component::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    if (ringRadius_ >= 0) update();
 }
 
 double Component::pressDarkness() const {

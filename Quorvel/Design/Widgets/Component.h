@@ -57,6 +57,15 @@ public:
     // Simulates a click (tests, keyboard activation).
     void click();
 
+    // Tab reaches the component and Space presses it; while it has the
+    // keyboard it wears the panel's focus ring, a rounded rectangle of
+    // `radius` (half the height: a circle or capsule) just inside its edge.
+    void setKeyboardReachable(double ringRadius);
+    // The ring's colour and width, shared with controls that draw their own.
+    static QColor focusRingColor();
+    static constexpr double kFocusRingWidth = 1.5;
+    static void paintFocusRing(QPainter& painter, const QRectF& around, double radius);
+
 protected:
     // Draws the component; the painter is already antialiased. Entrance,
     // press and hover scales are applied to the picture of the whole
@@ -74,6 +83,8 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void changeEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
     // A button that takes the keyboard focus (by Tab) is pressed with Space.
     void keyPressEvent(QKeyEvent*) override;
 
@@ -91,6 +102,7 @@ private:
     std::function<void()> action_;
     Entrance* entrance_ = nullptr;
     std::unique_ptr<NeonPictureGlow> glow_;
+    double ringRadius_ = -1; // < 0: no focus ring
 };
 
 } // namespace Quorvel

@@ -21,17 +21,14 @@ void HotSpot::setRingRadius(double radius) {
 }
 
 void HotSpot::paint(QPainter& p) {
-    if (!ring_ || !hasFocus()) return;
-    p.setPen(QPen(Theme::white(0.6), 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius_, radius_);
+    // Shown whenever the keyboard is here, however it came: a control that
+    // Space would press is never left unmarked.
+    if (!hasFocus()) return;
+    paintFocusRing(p, QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius_);
 }
 
 void HotSpot::focusInEvent(QFocusEvent* e) {
     Component::focusInEvent(e);
-    // Only a focus the user walked to with the keyboard is shown; the one
-    // a window hands its first control when it activates is not.
-    ring_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
     update();
 }
 

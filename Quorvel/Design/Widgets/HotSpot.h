@@ -31,7 +31,6 @@ protected:
 
 private:
     double radius_ = 6;
-    bool ring_ = false;
 };
 
 class FigureSpot : public QWidget {

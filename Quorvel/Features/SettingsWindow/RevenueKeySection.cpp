@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Widgets/BrandMarks.h"
 #include "Quorvel/Design/Widgets/Spinner.h"
+#include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,6 +46,28 @@ runTest(QPointer<RevenueKeySection> section, std::shared_ptr<SalesPermissions> p
     }
     if (section) done(generation, totals, failure);
 }
+
+// The row of Test Connection and Remove key. While one of them is disabled
+// under the user's keyboard the row holds the keyboard itself, takes no keys
+// and draws the focus ring around the button that had it, so the user still
+// sees where the keyboard is.
+class KeyActionRow : public QWidget {
+public:
+    QPointer<QWidget> ringAround;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus() || !ringAround) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF ring = QRectF(ringAround->geometry()).adjusted(-1, -1, 1, 1);
+        p.drawRoundedRect(ring, 6, 6);
+    }
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
+};
 
 } // namespace
 
@@ -190,7 +214,9 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
                            keyRow));
     addDivider(44);
 
-    auto* actions = new QWidget;
+    auto* actions = new KeyActionRow;
+    actions_ = actions;
+    actions->setFocusPolicy(Qt::NoFocus); // reached only when it holds the keyboard for a button
     {
         auto* h = new QHBoxLayout(actions);
         h->setContentsMargins(44, 9, 9, 9);
@@ -201,6 +227,7 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
         spinner_->setVisible(false);
         removeButton_ = settingsButton(QStringLiteral("Remove key"));
         removeButton_->setProperty("destructive", true);
+        removeArm_ = new ArmedAction(this);
         line_ = new RevenueStatusLine(true);
         // Hidden, it still holds the room, so the buttons keep their size.
         QSizePolicy policy = line_->sizePolicy();
@@ -235,7 +262,9 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
     connect(field_, &QLineEdit::returnPressed, this, &RevenueKeySection::submit);
     connect(saveButton_, &QPushButton::clicked, this, &RevenueKeySection::save);
     connect(testButton_, &QPushButton::clicked, this, &RevenueKeySection::test);
-    connect(removeButton_, &QPushButton::clicked, this, &RevenueKeySection::remove);
+    connect(removeButton_, &QPushButton::clicked, this,
+            [this] { removeArm_->confirm([this] { remove(); }); });
+    connect(removeArm_, &ArmedAction::armedChanged, this, [this] { sync(); });
     sync();
 }
 
@@ -357,8 +386,33 @@ void RevenueKeySection::sync() {
     spinner_->setColor(SettingsPalette::text(SettingsText::secondary));
     spinner_->setVisible(testing_);
     if (testing_) spinner_->move(8, (testButton_->height() - spinner_->height()) / 2);
-    testButton_->setEnabled(!testing_ && (saved_ || typed));
+    const bool canTest = !testing_ && (saved_ || typed);
+    const QString removeText =
+        removeArm_->armed() ? QStringLiteral("Remove key?") : QStringLiteral("Remove key");
+    removeButton_->setText(removeText);
+    removeButton_->setAccessibleName(removeText);
+    holdFocusOff(testButton_, canTest);
+    holdFocusOff(removeButton_, saved_);
+    testButton_->setEnabled(canTest);
     removeButton_->setEnabled(saved_);
+    giveFocusBack();
+}
+
+void RevenueKeySection::holdFocusOff(QWidget* control, bool enabledNext) {
+    if (enabledNext || !control->isEnabled() || window()->focusWidget() != control) return;
+    static_cast<KeyActionRow*>(actions_)->ringAround = control;
+    actions_->setFocus(Qt::OtherFocusReason);
+}
+
+void RevenueKeySection::giveFocusBack() {
+    if (testing_ || window()->focusWidget() != actions_) return;
+    // Back on the button that had it when it can act again, else on the key
+    // field, where the next thing to do is paste a key.
+    QWidget* ring = static_cast<KeyActionRow*>(actions_)->ringAround;
+    QWidget* next = ring && ring->isEnabled()  ? ring
+                    : testButton_->isEnabled() ? static_cast<QWidget*>(testButton_)
+                                               : static_cast<QWidget*>(field_);
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace Quorvel

@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace Quorvel {
 
+class ArmedAction;
 class SalesModel;
 class Spinner;
 
@@ -99,6 +100,9 @@ public:
     QPushButton* saveButton() const { return saveButton_; }
     QPushButton* testButton() const { return testButton_; }
     QPushButton* removeButton() const { return removeButton_; }
+    // "Remove key" asks first: the first press arms it ("Remove key?"), a
+    // second press within three seconds removes.
+    ArmedAction& removeArm() const { return *removeArm_; }
     Spinner* spinner() const { return spinner_; }
     RevenueStatusLine* statusLine() const { return line_; }
 
@@ -117,6 +121,12 @@ private:
     void finishTest(int generation, const QuorvelKit::CurrencyTotals& totals,
                     const std::optional<QString>& failure);
     void sync();
+    // A control about to be disabled while it has the keyboard would pass
+    // it on to the next control in the window, which may be "Remove key" or
+    // another provider's key field: the keyboard waits on the action row
+    // instead and comes back when the control can take it again.
+    void holdFocusOff(QWidget* control, bool enabledNext);
+    void giveFocusBack();
 
     Provider provider_;
     SalesModel& model_;
@@ -137,6 +147,8 @@ private:
     QPushButton* testButton_;
     Spinner* spinner_;
     QPushButton* removeButton_;
+    ArmedAction* removeArm_;
+    QWidget* actions_;
     RevenueStatusLine* line_;
 };
 

@@ -21,6 +21,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -172,6 +173,8 @@ SettingsSegmented::SettingsSegmented(QStringList labels, int width, QWidget* par
     : QWidget(parent), labels_(std::move(labels)), width_(width) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(labels_.value(current_));
 }
 
 QSize SettingsSegmented::sizeHint() const {
@@ -181,15 +184,59 @@ QSize SettingsSegmented::sizeHint() const {
 void SettingsSegmented::setCurrent(int index) {
     if (index == current_) return;
     current_ = index;
+    setAccessibleDescription(labels_.value(current_));
     update();
+}
+
+void SettingsSegmented::choose(int index) {
+    setCurrent(index);
+    Q_EMIT chosen(index);
 }
 
 void SettingsSegmented::mousePressEvent(QMouseEvent* e) {
     if (labels_.isEmpty()) return;
     const int index =
         std::clamp(int(e->position().x() / (double(width()) / labels_.size())), 0, int(labels_.size()) - 1);
-    setCurrent(index);
-    Q_EMIT chosen(index);
+    if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+    choose(index);
+}
+
+void SettingsSegmented::keyPressEvent(QKeyEvent* e) {
+    const int last = int(labels_.size()) - 1;
+    int next = -1;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        next = current_ - 1;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        next = current_ + 1;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    // The ends hold: another press there changes nothing and stores nothing.
+    if (last < 0 || next < 0 || next > last || next == current_) return;
+    choose(next);
+}
+
+void SettingsSegmented::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void SettingsSegmented::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void SettingsSegmented::paintEvent(QPaintEvent*) {
@@ -209,6 +256,12 @@ void SettingsSegmented::paintEvent(QPaintEvent*) {
     for (int i = 0; i < labels_.size(); ++i) {
         p.setPen(SettingsPalette::text(SettingsText::primary, dark));
         p.drawText(QRectF(r.left() + w * i, r.top(), w, r.height()), Qt::AlignCenter, labels_[i]);
+    }
+    // The keyboard is here: the chosen segment wears the accent's ring.
+    if (hasFocus()) {
+        p.setPen(QPen(SettingsPalette::accent(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(sel.adjusted(-0.5, -0.5, 0.5, 0.5), 5.5, 5.5);
     }
 }
 

@@ -55,8 +55,14 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    // Tab reaches the picker; Left and Right (Home, End) choose the
+    // neighbouring segment, as a pressed segment does.
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
+    void choose(int index);
     QStringList labels_;
     int width_;
     int current_ = 0;

@@ -17,6 +17,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -167,6 +168,9 @@ SettingsToolOrderRow::SettingsToolOrderRow(ToolsPane* pane, ToolID tool, int ind
     setAcceptDrops(true);
     setObjectName(QStringLiteral("SettingsToolOrderRow"));
     setAccessibleName(qs(QuorvelKit::title(tool)));
+    setAccessibleDescription(QStringLiteral("Alt+Up and Alt+Down move it"));
+    // Reached by Tab; a click (the start of a drag) leaves the keyboard be.
+    setFocusPolicy(Qt::TabFocus);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -218,10 +222,57 @@ void SettingsToolOrderRow::setDraggedLook(bool dragged) {
 }
 
 void SettingsToolOrderRow::contextMenuEvent(QContextMenuEvent* e) {
+    openMenu(e->globalPos());
+}
+
+void SettingsToolOrderRow::openMenu(QPoint globalPos) {
     auto* menu = new QMenu(this);
     for (auto* a : actions_)
         menu->addAction(a);
-    popUpMenu(menu, this, e->globalPos());
+    popUpMenu(menu, this, globalPos);
+}
+
+void SettingsToolOrderRow::keyPressEvent(QKeyEvent* e) {
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        openMenu(mapToGlobal(QPoint(44, height() / 2)));
+        return;
+    }
+    if (mods == Qt::AltModifier) {
+        // The same moves as the menu's, refused at the ends as its items are.
+        std::optional<int> to;
+        if (e->key() == Qt::Key_Up && index_ > 0) to = index_ - 1;
+        if (e->key() == Qt::Key_Down && index_ < count_ - 1) to = index_ + 1;
+        if (e->key() == Qt::Key_Home && index_ > 0) to = 0;
+        if (e->key() == Qt::Key_End && index_ < count_ - 1) to = count_ - 1;
+        if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_Home ||
+            e->key() == Qt::Key_End) {
+            e->accept();
+            if (to) pane_->move(tool_, *to);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void SettingsToolOrderRow::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void SettingsToolOrderRow::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void SettingsToolOrderRow::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(SettingsPalette::accent(), 1.5));
+    p.setBrush(Qt::NoBrush);
+    const int top = divider_->isVisible() ? divider_->height() : 0;
+    p.drawRoundedRect(QRectF(rect()).adjusted(4.75, top + 1.75, -4.75, -1.75), 7, 7);
 }
 
 void SettingsToolOrderRow::mousePressEvent(QMouseEvent* e) {
@@ -419,6 +470,13 @@ void ToolsPane::rebuildDock() {
     for (auto* r : rows_)
         if (!next.contains(r)) r->hide();
     rows_ = next;
+    // Tab follows the rows as they stand now, each row before its switch.
+    QWidget* previous = nullptr;
+    for (auto* row : rows_) {
+        if (previous) QWidget::setTabOrder(previous, row);
+        QWidget::setTabOrder(row, row->showSwitch());
+        previous = row->showSwitch();
+    }
     resetOrder_->setEnabled(!SettingsToolsRules::isDefaultDock(order, settings->hidden()));
     setChip(SettingsHeroChip{qs(SettingsToolsRules::chip(settings->visibleTools().size())), true});
     applySearch(search());

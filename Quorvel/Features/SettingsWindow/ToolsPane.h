@@ -126,8 +126,16 @@ protected:
     void dragMoveEvent(QDragMoveEvent*) override;
     void dropEvent(QDropEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
+    // The keyboard's way to reorder: Alt+Up and Alt+Down move the row one
+    // place, Alt+Home and Alt+End to the ends; the menu key (or Shift+F10)
+    // opens the row's menu.
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
+    void openMenu(QPoint globalPos);
     ToolsPane* pane_;
     QuorvelKit::ToolID tool_;
     int index_ = 0;

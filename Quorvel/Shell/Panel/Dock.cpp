@@ -3,6 +3,8 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -17,6 +19,36 @@ namespace {
 // The circle behind the selected button.
 QColor circleColour(ToolID tool) {
     return Theme::isMinimal() ? QColor(Qt::white) : Theme::accent(tool);
+}
+
+Dock* dockOf(QWidget* button) {
+    return qobject_cast<Dock*>(button->parentWidget());
+}
+
+// The keys a dock button answers; false leaves the key to the button.
+bool dockKey(QAbstractButton* button, QKeyEvent* e) {
+    Dock* dock = dockOf(button);
+    if (!dock) return false;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        dock->moveKeyboard(button, -1);
+        return true;
+    case Qt::Key_Right:
+        dock->moveKeyboard(button, 1);
+        return true;
+    case Qt::Key_Home:
+        dock->moveKeyboard(button, -1, true);
+        return true;
+    case Qt::Key_End:
+        dock->moveKeyboard(button, 1, true);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!e->isAutoRepeat()) button->click();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -61,6 +93,20 @@ void DockIcon::leaveEvent(QEvent*) {
     hover_.setTarget(0, Motion::kPress);
 }
 
+void DockIcon::keyPressEvent(QKeyEvent* e) {
+    if (!dockKey(this, e)) QAbstractButton::keyPressEvent(e);
+}
+
+void DockIcon::focusInEvent(QFocusEvent* e) {
+    QAbstractButton::focusInEvent(e);
+    if (Dock* dock = dockOf(this)) dock->keyboardMoved();
+}
+
+void DockIcon::focusOutEvent(QFocusEvent* e) {
+    QAbstractButton::focusOutEvent(e);
+    if (Dock* dock = dockOf(this)) dock->keyboardMoved();
+}
+
 void DockIcon::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -103,6 +149,20 @@ DockPlusButton::DockPlusButton(QWidget* parent) : QAbstractButton(parent) {
 
 QSize DockPlusButton::sizeHint() const {
     return {int(DockIcon::kSide), int(DockIcon::kSide)};
+}
+
+void DockPlusButton::keyPressEvent(QKeyEvent* e) {
+    if (!dockKey(this, e)) QAbstractButton::keyPressEvent(e);
+}
+
+void DockPlusButton::focusInEvent(QFocusEvent* e) {
+    QAbstractButton::focusInEvent(e);
+    if (Dock* dock = dockOf(this)) dock->keyboardMoved();
+}
+
+void DockPlusButton::focusOutEvent(QFocusEvent* e) {
+    QAbstractButton::focusOutEvent(e);
+    if (Dock* dock = dockOf(this)) dock->keyboardMoved();
 }
 
 void DockPlusButton::paintEvent(QPaintEvent*) {
@@ -174,6 +234,7 @@ void Dock::setTools(const std::vector<ToolID>& tools) {
         icon->show();
         icons_.push_back(icon);
     }
+    updateTabStop();
     // A new row has no motion to carry over.
     circleFrom_.reset();
     if (auto x = buttonCentreX(selected_)) circleX_.setValue(*x);
@@ -195,6 +256,7 @@ void Dock::setSelected(ToolID tool, bool animated) {
     selected_ = tool;
     for (DockIcon* icon : icons_)
         icon->setSelected(icon->tool() == tool);
+    updateTabStop();
     const auto from = buttonCentreX(old);
     const auto to = buttonCentreX(tool);
     if (to && from && animated) {
@@ -214,6 +276,53 @@ std::optional<QPointF> Dock::selectionCentre() const {
     if (!buttonCentreX(selected_)) return std::nullopt;
     const QRectF capsule = capsuleRect();
     return QPointF(capsule.left() + circleX_.value(), capsule.top() + kPaddingY + DockIcon::kSide / 2);
+}
+
+std::vector<QAbstractButton*> Dock::buttons() const {
+    std::vector<QAbstractButton*> out(icons_.begin(), icons_.end());
+    out.push_back(plus_);
+    return out;
+}
+
+QAbstractButton* Dock::tabStop() const {
+    if (DockIcon* icon = iconFor(selected_)) return icon;
+    return icons_.empty() ? static_cast<QAbstractButton*>(plus_) : icons_.front();
+}
+
+QAbstractButton* Dock::focusedButton() const {
+    for (QAbstractButton* b : buttons())
+        if (b->hasFocus()) return b;
+    return nullptr;
+}
+
+void Dock::updateTabStop() {
+    // One stop for the whole row, so Tab passes the dock in one step; the
+    // arrows walk inside it.
+    QAbstractButton* stop = tabStop();
+    for (QAbstractButton* b : buttons())
+        b->setFocusPolicy(b == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void Dock::moveKeyboard(QAbstractButton* from, int step, bool jump) {
+    const std::vector<QAbstractButton*> row = buttons();
+    const auto at = std::find(row.begin(), row.end(), from);
+    if (at == row.end()) return;
+    const int last = int(row.size()) - 1;
+    int to = jump ? (step < 0 ? 0 : last) : int(at - row.begin()) + step;
+    to = std::clamp(to, 0, last);
+    row[size_t(to)]->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+QRectF Dock::ringRect(const QAbstractButton* button) const {
+    const double grow = 2.5;
+    return QRectF(button->geometry()).adjusted(-grow, -grow, grow, grow);
+}
+
+void Dock::keyboardMoved() {
+    QRect now;
+    if (QAbstractButton* b = focusedButton()) now = ringRect(b).toAlignedRect().adjusted(-2, -2, 2, 2);
+    update(drawnRing_.united(now));
+    drawnRing_ = now;
 }
 
 DockIcon* Dock::iconFor(ToolID tool) const {
@@ -299,6 +408,13 @@ void Dock::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawEllipse(disc);
+    }
+
+    // The keyboard's ring, just outside the button it is on, clear of the
+    // selection circle under it.
+    if (QAbstractButton* b = focusedButton()) {
+        const QRectF ring = ringRect(b);
+        Component::paintFocusRing(p, ring, ring.height() / 2);
     }
 }
 

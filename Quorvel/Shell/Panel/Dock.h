@@ -37,6 +37,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     QuorvelKit::ToolID tool_;
@@ -58,6 +61,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     SpringValue press_{1};
@@ -93,6 +99,17 @@ public:
     QRectF capsuleRect() const;
     DockIcon* iconFor(QuorvelKit::ToolID tool) const;
     DockPlusButton* plusButton() const { return plus_; }
+    // The keyboard's way into the dock: the one button Tab stops at (the
+    // selected tool's, else the first), from which the arrow keys walk the
+    // row, Home and End jump to its ends and Space or Return presses.
+    QAbstractButton* tabStop() const;
+    // The button that has the keyboard, when one has (tests and drawing).
+    QAbstractButton* focusedButton() const;
+    // Moves the keyboard `step` buttons along from `from`, stopping at the
+    // ends; `jump` goes to the first (negative) or last (positive) button.
+    void moveKeyboard(QAbstractButton* from, int step, bool jump = false);
+    // A button took or lost the keyboard: the ring around it is redrawn.
+    void keyboardMoved();
     // Centre of the selection circle, while it shows (widget coordinates).
     std::optional<QPointF> selectionCentre() const;
 
@@ -113,6 +130,10 @@ protected:
 
 private:
     void placeChildren();
+    std::vector<QAbstractButton*> buttons() const;
+    void updateTabStop();
+    QRectF ringRect(const QAbstractButton* button) const;
+    QRect drawnRing_;
     std::optional<double> buttonCentreX(QuorvelKit::ToolID tool) const;
     // What the circle and its glow cover now (widget coordinates).
     QRect discArea() const;

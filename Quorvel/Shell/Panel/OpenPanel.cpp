@@ -1,4 +1,5 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
+#include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -11,6 +12,7 @@
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "Quorvel/Shell/ToolApi/ToolModule.h"
 #include <QToolTip>
+#include <vector>
 #include <QPainter>
 #include <cmath>
 
@@ -52,12 +54,27 @@ OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveSta
     connect(dock_, &Dock::plusClicked, this, [this] { openSettingsWindow(controller_, SettingsTab::tools); });
     const auto retool = [this] {
         dock_->setTools(settings_.visibleTools());
+        orderKeyboard();
         place();
     };
+    orderKeyboard();
     connect(&settings_, &AppSettings::orderChanged, this, retool);
     connect(&settings_, &AppSettings::hiddenChanged, this, retool);
 
     switchIn_.setOnChange([this] { switchMoved(); });
+}
+
+void OpenPanel::orderKeyboard() {
+    // Tab leaves the dock for the header's buttons, in the row's order.
+    std::vector<QWidget*> chain;
+    for (ToolID tool : dock_->tools())
+        if (QWidget* icon = dock_->iconFor(tool)) chain.push_back(icon);
+    chain.push_back(dock_->plusButton());
+    chain.push_back(header_->pinButton());
+    chain.push_back(header_->settingsButton());
+    chain.push_back(header_->closeButton());
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void OpenPanel::switchMoved() {
@@ -101,6 +118,20 @@ void OpenPanel::toolDidChange() {
     switchIn_.animateTo(1, kSwitchIn, QuorvelKit::TimingCurve::easeOut());
     switchMoved();
     dock_->setSelected(controller_.state().tool(), false);
+}
+
+void OpenPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Opened from the keyboard (the hot key, the tray), the window takes
+    // the keyboard and hands it to its focus widget, or else to the first
+    // control Tab reaches, unseen inside some tool. The selected tool's dock
+    // button is where a user starts from: arrows pick another tool, Tab
+    // goes on to the header and the tool. Opened by the pointer the window
+    // stays inactive and this only marks where keys would start.
+    QWidget* focus = window()->focusWidget();
+    if (!focus || !focus->isVisible() || !isAncestorOf(focus)) {
+        if (QAbstractButton* stop = dock_->tabStop()) stop->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void OpenPanel::paintEvent(QPaintEvent*) {

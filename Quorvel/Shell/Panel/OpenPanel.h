@@ -51,8 +51,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
+    // The keyboard starts on the dock when the panel shows, unless a field
+    // of the window already asked for it.
+    void showEvent(QShowEvent*) override;
 
 private:
+    void orderKeyboard();
     void place();
     void toolWillChange();
     void toolDidChange();

@@ -1,6 +1,5 @@
 #include "Quorvel/Shell/Panel/PanelHeader.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
-#include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
@@ -157,6 +156,11 @@ PanelHeader::PanelHeader(NotchState& state, LiveStatus& live, Actions actions, Q
         this);
     close_->setObjectName(QStringLiteral("HeaderClose"));
     rebuildPin();
+    // Tab order follows the row: pin, settings, close.
+    settings_->setKeyboardReachable(0);
+    close_->setKeyboardReachable(0);
+    setTabOrder(pin_, settings_);
+    setTabOrder(settings_, close_);
 
     connect(&state_, &NotchState::toolChanged, this, [this](ToolID tool) {
         title_->setTool(tool);
@@ -174,14 +178,19 @@ PanelHeader::PanelHeader(NotchState& state, LiveStatus& live, Actions actions, Q
 void PanelHeader::rebuildPin() {
     const bool pinned = state_.pinned();
     const QColor tint = pinned ? Theme::accent(state_.tool()) : Palette::secondary();
-    // The pin's own click rebuilds it.
-    retire(pin_);
-    pin_ = new IconButton(
-        pinned ? Symbol("pin.fill") : Symbol("pin"), kButtonSize, tint, QStringLiteral("Keep open"),
-        [this] { state_.setPinned(!state_.pinned()); }, this);
-    pin_->setObjectName(QStringLiteral("HeaderPin"));
+    // Changed in place: the button may be the one pressed (or holding the
+    // keyboard) when the pin flips.
+    if (!pin_) {
+        pin_ = new IconButton(
+            pinned ? Symbol("pin.fill") : Symbol("pin"), kButtonSize, tint, QStringLiteral("Keep open"),
+            [this] { state_.setPinned(!state_.pinned()); }, this);
+        pin_->setObjectName(QStringLiteral("HeaderPin"));
+        pin_->setKeyboardReachable(0);
+        pin_->show();
+    }
+    pin_->setSymbol(pinned ? Symbol("pin.fill") : Symbol("pin"));
+    pin_->setTint(tint);
     pin_->setAccessibleDescription(pinned ? QStringLiteral("pinned") : QString());
-    pin_->show();
     place();
 }
 

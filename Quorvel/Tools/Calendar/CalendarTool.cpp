@@ -9,16 +9,20 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/CardBackground.h"
+#include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Design/Widgets/QuietScroll.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Tools/Calendar/CalendarEventRow.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace Quorvel {
 
@@ -81,10 +85,46 @@ public:
     explicit CalendarMonthCard(CalendarTool& tool)
         : QWidget(&tool), tool_(tool), shown_(tool.store_.month()) {
         setObjectName(QStringLiteral("CalendarMonthCard"));
-        // The month it shows, for assistive tools (and tests) to read.
+        // Tab reaches the grid as one stop; the arrows then move the
+        // selected day, Page Up and Page Down the month. The grid is named
+        // by the month it shows.
+        setFocusPolicy(Qt::TabFocus);
         setAccessibleName(tool.monthTitle());
         push_.setOnChange([this] { update(); });
         slide_.setOnChange([this] { update(); });
+        // What a screen reader says of each day; the clicks go to the card.
+        for (auto& spot : spots_)
+            spot = new FigureSpot(this);
+    }
+
+    // A day cell's name: its date in full, then ", has events" on a day
+    // with dots; the selected day says so in its value.
+    static QString cellName(const QuorvelKit::Calendar& cal, Date day, bool hasEvents) {
+        QString name = qs(cal.format(day, "yMMMMEEEEd"));
+        if (hasEvents) name += QStringLiteral(", has events");
+        return name;
+    }
+    // `place`: the cells' places and number may have changed as well (a
+    // new month, a new size); otherwise only their words are brought up to
+    // date, which is cheap enough to do on every paint.
+    void describeCells(bool place = true) {
+        const auto cells = tool_.cells();
+        for (int i = 0; i < int(spots_.size()); ++i) {
+            FigureSpot* spot = spots_[size_t(i)];
+            if (i >= int(cells.size())) {
+                if (place) spot->hide();
+                continue;
+            }
+            const Date day = cells[size_t(i)].date;
+            if (place) spot->setGeometry(cellRect(i, int(cells.size())).toAlignedRect());
+            spot->describe(cellName(tool_.calendar_, day, !tool_.dotsFor(day).empty()),
+                           tool_.calendar_.isSameDay(day, tool_.selected_) ? QStringLiteral("selected")
+                                                                           : QString());
+            if (place) spot->show();
+        }
+    }
+    FigureSpot* spotAt(int index) const {
+        return index >= 0 && index < int(spots_.size()) ? spots_[size_t(index)] : nullptr;
     }
 
     static int monthKey(const QuorvelKit::Calendar& cal, Date d) {
@@ -107,6 +147,7 @@ public:
         }
         shown_ = month;
         setAccessibleName(tool_.monthTitle());
+        describeCells();
         update();
     }
 
@@ -168,7 +209,49 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { layoutButtons(); }
+    void resizeEvent(QResizeEvent*) override {
+        layoutButtons();
+        describeCells();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        int days = 0;
+        switch (event->key()) {
+        case Qt::Key_Left:
+            days = layoutDirection() == Qt::RightToLeft ? 1 : -1;
+            break;
+        case Qt::Key_Right:
+            days = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+            break;
+        case Qt::Key_Up:
+            days = -7;
+            break;
+        case Qt::Key_Down:
+            days = 7;
+            break;
+        case Qt::Key_PageUp:
+            tool_.shiftMonth(-1);
+            return event->accept();
+        case Qt::Key_PageDown:
+            tool_.shiftMonth(1);
+            return event->accept();
+        default:
+            return QWidget::keyPressEvent(event);
+        }
+        event->accept();
+        // Within the grid on show, as a click would choose; the month
+        // itself changes with Page Up and Page Down.
+        const Date next = tool_.calendar_.addingDays(tool_.selected_, days);
+        if (ringCentre(next)) tool_.select(next);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
+    }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         const auto cells = tool_.cells();
@@ -215,6 +298,7 @@ protected:
             paintCells(p, tool_.cells(), 0, true);
         }
         p.restore();
+        describeCells(false);
     }
 
     void paintCells(QPainter& p, const std::vector<MonthGrid::Cell>& cells, double dx, bool current) {
@@ -268,6 +352,11 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(Theme::withOpacity(accent, onToday ? 0.55 : 0.9), 1.5));
             p.drawEllipse(QRectF(c.x() - 12.75, c.y() - 12.75, 25.5, 25.5));
+            // The keyboard is on the grid: the panel's ring around the day.
+            if (hasFocus()) {
+                const QRectF ring(c.x() - 15.75, c.y() - 15.75, 31.5, 31.5);
+                Component::paintFocusRing(p, ring, ring.height() / 2);
+            }
         }
     }
 
@@ -280,6 +369,8 @@ private:
     SpringValue push_{1};
     SpringValue slide_{1};
     std::optional<QPointF> slideFrom_;
+    // A grid shows at most six weeks.
+    std::array<FigureSpot*, 42> spots_{};
 };
 
 // The selected day: its name, date and event count over its events.
@@ -440,12 +531,18 @@ void CalendarTool::rebuild() {
     previous_->setAccessibleName(QStringLiteral("Previous month"));
     previous_->setAction([this] { shiftMonth(-1); });
     today_ = new NavButton(std::nullopt, QStringLiteral("Today"), 0.9, month_);
+    today_->setAccessibleName(QStringLiteral("Today"));
     today_->setAction([this] { goToToday(); });
     next_ = new NavButton(Symbol("chevron.right"), QString(), 0.85, month_);
     next_->setToolTip(QStringLiteral("Next month"));
     next_->setAccessibleName(QStringLiteral("Next month"));
     next_->setAction([this] { shiftMonth(1); });
     static_cast<NavButton*>(today_)->setDim(isShowingToday());
+    for (Component* button : {previous_, today_, next_})
+        button->setKeyboardReachable(0);
+    QWidget::setTabOrder(month_, previous_);
+    QWidget::setTabOrder(previous_, today_);
+    QWidget::setTabOrder(today_, next_);
     day_ = new CalendarDayCard(*this);
     count_ = new BigNumber(QStringLiteral("0"), ToolID::calendar, 26, std::nullopt, day_);
     // A busy day scrolls; the list keeps its rows at the top.

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Converter/ConverterTool.h"
+#include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Widgets/Retire.h"
@@ -257,6 +258,7 @@ private:
 void showUnitMenu(QWidget* anchor, UnitCategory category, const QString& current,
                   const std::function<void(const QString&)>& choose) {
     auto* menu = new QMenu(anchor);
+    PanelMenu::style(*menu);
     for (const ConversionUnit& unit : units(category)) {
         const QString id = qs(unit.id);
         QAction* action =
@@ -281,6 +283,7 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     picker_ = new ChipPicker(
         options, qs(raw(category())), accent,
         [this](const QString& value) { setCategory(ConverterRules::category(value.toStdString())); }, this);
+    picker_->setKeyboardReachable();
     summary_ =
         new TextLine(Fonts::system(11, Fonts::Weight::medium), Palette::tertiary(), Qt::ElideLeft, this);
 

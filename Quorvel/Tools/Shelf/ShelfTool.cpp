@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
+#include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Widgets/Retire.h"
@@ -390,6 +391,7 @@ void ShelfTile::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void ShelfTile::contextMenuEvent(QContextMenuEvent* e) {
     auto* menu = new QMenu(this);
+    PanelMenu::style(*menu);
     menu->addAction(QStringLiteral("Open"), this, [this] { open(); });
     menu->addAction(QStringLiteral("Show in file manager"), this, [this] { reveal(); });
     menu->addSeparator();

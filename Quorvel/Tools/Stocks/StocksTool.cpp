@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Stocks/StocksTool.h"
+#include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/RollingText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -69,17 +70,42 @@ StocksQuoteCard::StocksQuoteCard(StocksStore& store, std::string symbol, QWidget
     setAccessibleName(QString::fromStdString(symbol_));
     price_.setOnChange([this] { update(); });
     pill_.setOnChange([this] { update(); });
+    const QString removeName = QStringLiteral("Remove ") + QString::fromStdString(symbol_);
+    auto* remove = new HotSpot(
+        removeName, removeName,
+        [this] {
+            const std::string symbol = symbol_;
+            StocksStore& store = store_;
+            // The card goes away with the list it belongs to, after the
+            // press that asked for it.
+            QMetaObject::invokeMethod(
+                &store, [&store, symbol] { store.remove(symbol); }, Qt::QueuedConnection);
+        },
+        this);
+    remove->setRingRadius(9);
+    remove_ = remove;
+    remove_->setGeometry(removeRect().toAlignedRect());
     sync();
 }
 
+void StocksQuoteCard::resizeEvent(QResizeEvent*) {
+    remove_->setGeometry(removeRect().toAlignedRect());
+}
+
 void StocksQuoteCard::sync() {
+    remove_->setVisible(store_.editing());
     const auto it = store_.quotes().find(symbol_);
+    if (it == store_.quotes().end())
+        setAccessibleDescription(store_.failed().count(symbol_) ? QStringLiteral("Not found")
+                                                                : QStringLiteral("Loading"));
     if (it != store_.quotes().end()) {
         const QString price =
             QString::fromStdString(StockQuote::priceText(it->second.price, it->second.currency));
         const QString pill = QString::fromStdString(StockQuote::pillText(it->second.changeFraction()));
-        // What a screen reader says for the card: the price and the day's change.
-        setAccessibleDescription(price + QStringLiteral(", ") + pill);
+        // What a screen reader says for the card: the price and the day's
+        // change with its sign (the pill shows the sign by its arrow).
+        setAccessibleDescription(price + QStringLiteral(", ") +
+                                 QString::fromStdString(StockQuote::changeText(it->second.changeFraction())));
         if (hasQuote_) {
             price_.setText(price, Motion::kAppear);
             pill_.setText(pill, Motion::kAppear);
@@ -108,16 +134,6 @@ void StocksQuoteCard::enterEvent(QEnterEvent*) {
 void StocksQuoteCard::leaveEvent(QEvent*) {
     hover_ = false;
     update();
-}
-
-void StocksQuoteCard::mousePressEvent(QMouseEvent* e) {
-    if (store_.editing() && removeRect().contains(e->position())) {
-        const std::string symbol = symbol_;
-        StocksStore& store = store_;
-        // The card goes away with the list it belongs to.
-        QMetaObject::invokeMethod(
-            &store, [&store, symbol] { store.remove(symbol); }, Qt::QueuedConnection);
-    }
 }
 
 void StocksQuoteCard::paintEvent(QPaintEvent*) {
@@ -331,6 +347,7 @@ void StocksTool::rebuild() {
                 kept.erase(it);
                 card->setParent(gridHost);
                 card->show(); // a new parent leaves it hidden
+                card->sync(); // its remove button comes and goes with editing
             } else {
                 card = new StocksQuoteCard(store_, symbols[i], gridHost);
                 card->enter(int(i));

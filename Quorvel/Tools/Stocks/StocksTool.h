@@ -29,6 +29,9 @@ public:
     // card has shown one.
     void sync();
     QRectF removeRect() const;
+    // "Remove " and the symbol, shown while editing: a click, or Tab and
+    // Space, takes the ticker off the list.
+    QWidget* removeButton() const { return remove_; }
     // The card's entrance at its place in the list, played when the tool
     // comes on screen; a new one replaces any before it.
     void enter(int index);
@@ -37,12 +40,13 @@ public:
 protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     StocksStore& store_;
     std::string symbol_;
+    QWidget* remove_ = nullptr;
     bool hover_ = false;
     bool hasQuote_ = false;
     RollingText price_;

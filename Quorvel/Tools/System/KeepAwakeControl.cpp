@@ -1,10 +1,12 @@
 #include "Quorvel/Tools/System/KeepAwakeControl.h"
+#include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
 
@@ -24,6 +26,11 @@ KeepAwakeControl::KeepAwakeControl(KeepAwake& keep, QColor accent, QWidget* pare
     setFixedHeight(26);
     tick_.setInterval(30'000);
     connect(&tick_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    auto* close = new HotSpot(
+        QStringLiteral("Turn Keep Awake off"), QStringLiteral("Turn Keep Awake off"),
+        [this] { keep_.stop(true); }, this);
+    close->setRingRadius(8);
+    close_ = close;
     connect(&keep_, &KeepAwake::changed, this, [this] {
         sync();
         update();
@@ -40,6 +47,8 @@ void KeepAwakeControl::sync() {
                    ? QString()
                    : QStringLiteral("Stop the display and the computer from sleeping for a while"));
     setAccessibleName(keep_.active() ? QStringLiteral("Keep awake on") : QStringLiteral("Keep awake"));
+    close_->setGeometry(closeRect().toAlignedRect());
+    close_->setVisible(keep_.active());
     // The pill's clock runs only while it is on and on screen.
     if (keep_.active() && isVisible()) {
         if (!tick_.isActive()) tick_.start();
@@ -53,6 +62,9 @@ void KeepAwakeControl::showEvent(QShowEvent*) {
 }
 void KeepAwakeControl::hideEvent(QHideEvent*) {
     tick_.stop();
+}
+void KeepAwakeControl::resizeEvent(QResizeEvent*) {
+    close_->setGeometry(closeRect().toAlignedRect());
 }
 
 QRectF KeepAwakeControl::closeRect() const {
@@ -70,6 +82,7 @@ void KeepAwakeControl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     auto* menu = new QMenu(this);
+    PanelMenu::style(*menu);
     for (std::size_t i = 0; i < kAllKeepAwakeOptions.size(); ++i) {
         auto* action = menu->addAction(QString::fromStdString(KeepAwakeText::title(kAllKeepAwakeOptions[i])));
         connect(action, &QAction::triggered, this, [this, i] { choose(int(i)); });

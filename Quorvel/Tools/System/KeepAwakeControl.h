@@ -17,8 +17,10 @@ public:
     QSize sizeHint() const override { return {140, 26}; }
     QString statusText() const;
     bool ticking() const { return tick_.isActive(); }
-    // Where the close button sits while on.
+    // Where the close button sits while on: "Turn Keep Awake off", a real
+    // control (click, or Tab and Space) with that tooltip.
     QRectF closeRect() const;
+    QWidget* closeButton() const { return close_; }
     // Opens the choices while off (tests pick an entry by index).
     void choose(int index);
 
@@ -27,9 +29,11 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void sync();
+    QWidget* close_;
     KeepAwake& keep_;
     QColor accent_;
     QTimer tick_;

@@ -183,6 +183,7 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
         [this] { store_.stepFontSize(TS::kFontSizeStep); }, controlsCard_);
     present_ = new PresentButton(
         accent, [this] { store_.play(); }, controlsCard_);
+    present_->setKeyboardReachable(0);
 
     connect(&store_, &TeleprompterStore::changed, this, [this] { sync(); });
     // The pasteboard is read when it changes, never on a paint.

@@ -108,6 +108,14 @@ public:
         setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
         update();
     }
+    // The stage has the keyboard, and Space plays or pauses: the ring sits
+    // around this button, the one Space stands for.
+    void setRing(bool ring) {
+        if (ring_ == ring) return;
+        ring_ = ring;
+        update();
+    }
+    bool ring() const { return ring_; }
 
 protected:
     void paint(QPainter& p) override {
@@ -122,11 +130,16 @@ protected:
         p.drawEllipse(circle);
         Icons::draw(p, playing_ ? Symbol("pause.fill") : Symbol("play.fill"), circle, 13,
                     QColor::fromRgbF(0, 0, 0, 0.88));
+        if (ring_) {
+            const QRectF ring = circle.adjusted(-2.5, -2.5, 2.5, 2.5);
+            paintFocusRing(p, ring, ring.height() / 2);
+        }
     }
 
 private:
     QColor accent_;
     bool playing_ = false;
+    bool ring_ = false;
     NeonGlow glow_;
 };
 
@@ -473,6 +486,16 @@ void TeleprompterStage::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TeleprompterStage::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    static_cast<PlayButton*>(play_)->setRing(true);
+}
+
+void TeleprompterStage::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    static_cast<PlayButton*>(play_)->setRing(false);
 }
 
 bool TeleprompterStage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterTool.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStage.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
@@ -47,6 +48,12 @@ void TeleprompterTool::sync() {
     retire(going);
     layoutChildren();
     (editor_ ? static_cast<QWidget*>(editor_) : stage_)->show();
+    if (stage_ && !first) {
+        // Present shows the stage: it takes the keyboard, so the next Space
+        // pauses rather than reaching nothing (the editor's button is gone).
+        KeyboardFocus::request(stage_);
+        stage_->setFocus(Qt::OtherFocusReason);
+    }
     if (first) {
         enter_.setValue(1);
     } else {

@@ -445,6 +445,11 @@ void WeatherTool::rebuild() {
     // without a second entrance.
     const bool entering = !body_ || next != state_;
     state_ = next;
+    // The keyboard was on a control of the state that goes (Space on
+    // "Change city", Return in the city field): it moves on to the new
+    // state's first control, or the next key would reach nothing.
+    QWidget* focus = window()->focusWidget();
+    const bool hadKeyboard = body_ && focus && body_->isAncestorOf(focus);
     if (body_) {
         layout()->removeWidget(body_);
         body_->hide();
@@ -492,6 +497,9 @@ void WeatherTool::rebuild() {
                 "xmark", 10, Palette::text(), QStringLiteral("Cancel"),
                 [this] { store_.setEditingCity(false); }, rowHost));
         column->addWidget(rowHost, 0, Qt::AlignHCenter);
+        for (auto* button : rowHost->findChildren<Component*>(Qt::FindDirectChildrenOnly))
+            if (dynamic_cast<AccentButton*>(button) || dynamic_cast<IconButton*>(button))
+                button->setKeyboardReachable(0);
         if (store_.loading()) column->addWidget(new Spinner(body_), 0, Qt::AlignHCenter);
         if (store_.error()) {
             auto* err = plainTextLabel(*store_.error(), Fonts::system(11), QColor(255, 159, 10), body_);
@@ -524,11 +532,14 @@ void WeatherTool::rebuild() {
         if (entering) Entrance::appear(report, 0);
         break;
     }
-    case State::error:
-        column->addWidget(new EmptyState(
+    case State::error: {
+        auto* empty = new EmptyState(
             "exclamationmark.icloud", *store_.error(), QStringLiteral("Check the connection and try again."),
-            accent_, QStringLiteral("Try again"), [this] { store_.refresh(true); }, body_));
+            accent_, QStringLiteral("Try again"), [this] { store_.refresh(true); }, body_);
+        if (empty->button()) empty->button()->setKeyboardReachable(0);
+        column->addWidget(empty);
         break;
+    }
     case State::loading: {
         column->setSpacing(10);
         column->addStretch(1);
@@ -545,12 +556,21 @@ void WeatherTool::rebuild() {
             QStringLiteral("Change city"), Symbol("location.fill"), false, accent_,
             [this] { store_.setEditingCity(true); }, body_);
         change->setObjectName(QStringLiteral("changeCity"));
+        change->setKeyboardReachable(0);
         column->addWidget(change, 0, Qt::AlignCenter);
         column->addStretch(1);
         break;
     }
     }
     body_->show();
+    if (hadKeyboard) {
+        for (QWidget* w : body_->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(body_) && w->isEnabled()) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 WeatherCard::WeatherCard(WeatherStore& store, QWidget* parent) : QWidget(parent), store_(store) {

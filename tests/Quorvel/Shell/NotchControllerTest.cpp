@@ -623,6 +623,30 @@ TEST_F(NotchControllerTest, TrayClickDecidesFromTheNotchAsItWasWhenTheButtonWent
     EXPECT_TRUE(state().open());
 }
 
+TEST_F(NotchControllerTest, TheTrayTakingTheKeyboardBackAfterItsClickLeavesThePanelOpen) {
+    // The tray's window may take the keyboard a moment after its click has
+    // opened the panel: that lost focus belongs to the same click.
+    const Point tray{1400, 895};
+    moveTo(tray);
+    clickAt(tray);
+    controller->trayClicked();
+    ASSERT_TRUE(state().open());
+    clock->advance(0.05);
+    platform->handlers.pointer(PointerEvent::pressedElsewhere);
+    EXPECT_TRUE(state().open());
+
+    // A click elsewhere later on still closes it.
+    clock->advance(NotchController::kTrayClickWindow + 0.1);
+    platform->handlers.pointer(PointerEvent::pressedElsewhere);
+    EXPECT_FALSE(state().open());
+
+    // Opened some other way, a lost focus at once is a click outside.
+    platform->pointerAt = away;
+    controller->toggle();
+    platform->handlers.pointer(PointerEvent::pressedElsewhere);
+    EXPECT_FALSE(state().open());
+}
+
 // MARK: - Cards
 
 TEST_F(NotchControllerTest, CardTakesThePointerOnlyOverItselfAndGivesWayWhenThePanelOpens) {

@@ -2,13 +2,17 @@
 // first run uses, driven on virtual time.
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Design/Widgets/PlainButton.h"
 #include "tests/support/HoverEvents.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -161,4 +165,39 @@ TEST_F(ButtonStyles, TheDefaultPlainButtonIsUnchanged) {
     EXPECT_EQ(cancel.labelColor(), Palette::tertiary()) << "fainter while held";
     EXPECT_FALSE(driver().isTicking());
     QTest::mouseRelease(&cancel, Qt::LeftButton, {}, cancel.rect().center());
+}
+
+// A menu opened inside the panel is dark like it: the white check mark a
+// unit menu puts on the current unit shows on a plain row and on the row
+// under the pointer, where a light menu drew white on white.
+TEST_F(ButtonStyles, PanelMenuIsDarkAndItsCheckMarkShowsOnEveryRow) {
+    QWidget anchor;
+    anchor.resize(200, 40);
+    anchor.show();
+    QMenu menu(&anchor);
+    PanelMenu::style(menu);
+    QAction* checked =
+        menu.addAction(Icons::icon(Symbol("checkmark"), 14, Palette::text()), "Kilometres (km)");
+    menu.addAction("Miles (mi)");
+    menu.popup(anchor.mapToGlobal(QPoint(0, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    for (const bool selected : {false, true}) {
+        menu.setActiveAction(selected ? checked : nullptr);
+        QApplication::processEvents();
+        const QImage picture = menu.grab().toImage();
+        Testing::savePicture(picture, "design", selected ? "panel-menu-selected" : "panel-menu");
+        const QRect row = menu.actionGeometry(checked);
+        // The row's darkest and lightest pixels: a dark ground, a white mark.
+        int darkest = 255, lightest = 0;
+        for (int y = row.top() + 2; y < row.bottom() - 2; ++y)
+            for (int x = row.left() + 2; x < row.left() + 30; ++x) {
+                const int g = qGray(picture.pixel(x, y));
+                darkest = std::min(darkest, g);
+                lightest = std::max(lightest, g);
+            }
+        EXPECT_LT(darkest, 90) << (selected ? "selected" : "plain") << " row is not dark";
+        EXPECT_GT(lightest - darkest, 120)
+            << (selected ? "selected" : "plain") << " row hides its check mark";
+    }
+    menu.close();
 }

@@ -73,6 +73,7 @@ TEST_F(RevenueMotionTest, BadgeSpringsOnSaveAndRemoveButShowsTheFirstReadingAtOn
     EXPECT_EQ(badge->progress(), 1) << "what the keyring holds shows without a spring";
     EXPECT_FALSE(AnimationDriver::shared().isTicking());
 
+    press(s->removeButton()); // asks first
     press(s->removeButton());
     EXPECT_EQ(badge->text(), "Not connected");
     EXPECT_FALSE(badge->on());
@@ -98,6 +99,7 @@ TEST_F(RevenueMotionTest, BadgeSpringsOnSaveAndRemoveButShowsTheFirstReadingAtOn
 
     // Reduce Motion: the badge changes at once.
     AnimationDriver::shared().setReduceMotion(true);
+    press(s->removeButton()); // asks first
     press(s->removeButton());
     EXPECT_FALSE(badge->on());
     EXPECT_EQ(badge->progress(), 1);

@@ -8,6 +8,7 @@
 #include "Quorvel/Features/SettingsWindow/RevenuePane.h"
 #include "Quorvel/Features/SettingsWindow/RevenueVisitorsSection.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
+#include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Platform/Keyring.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
@@ -204,6 +205,7 @@ TEST_F(RevenuePaneTest, RemovalTheKeyringRefusesIsReportedAndTheKeyStaysConnecte
     auto stubborn = std::make_shared<Stubborn>();
     stubborn->items = keyring->items;
     Keyring::install(stubborn);
+    press(dodo->removeButton()); // asks first
     press(dodo->removeButton());
     EXPECT_EQ(dodo->status(), std::optional<QString>("Couldn't remove the key from the keyring"));
     EXPECT_FALSE(dodo->statusOK());
@@ -213,11 +215,56 @@ TEST_F(RevenuePaneTest, RemovalTheKeyringRefusesIsReportedAndTheKeyStaysConnecte
 
     Keyring::install(keyring);
     press(dodo->removeButton());
+    press(dodo->removeButton());
     EXPECT_EQ(dodo->status(), std::optional<QString>("Key removed"));
     EXPECT_TRUE(dodo->statusOK());
     EXPECT_EQ(dodo->badgeText(), "Not connected");
     EXPECT_EQ(pane.hero()->chip()->text, "Not connected");
     EXPECT_TRUE(sales->connected().empty());
+}
+
+// One press of "Remove key", from the pointer or from the keyboard, only
+// asks; the key goes with a second press while it asks, and the keyboard
+// then waits in the emptied key field rather than passing on to the next
+// provider's.
+TEST_F(RevenuePaneTest, RemoveKeyAsksFirstAndLeavesTheKeyboardInItsOwnField) {
+    auto clock = std::make_shared<VirtualClock>();
+    Clock::install(clock);
+    struct Uninstall {
+        ~Uninstall() { Clock::install(nullptr); }
+    } uninstall;
+    storeKey(SalesProvider::stripe, "rk_live_kept");
+    storeKey(SalesProvider::dodo, "dodo_key");
+    auto sales = model();
+    RevenuePane pane(revenueServices(*sales));
+    showOnScreen(pane);
+    RevenueKeySection* stripe = pane.keySections()[0];
+    QPushButton* remove = stripe->removeButton();
+
+    press(remove);
+    EXPECT_EQ(remove->text(), "Remove key?");
+    EXPECT_EQ(remove->accessibleName(), "Remove key?");
+    EXPECT_TRUE(stripe->saved());
+    EXPECT_EQ(keyring->items.count({"app.quorvel.sales", "stripe"}), 1u);
+    EXPECT_FALSE(stripe->status());
+
+    // Left alone it stops asking; a later single Space asks again.
+    clock->advance(ArmedAction::kFallBackSeconds + 0.1);
+    EXPECT_EQ(remove->text(), "Remove key");
+    ASSERT_EQ(pane.window()->focusWidget(), remove);
+    QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
+    EXPECT_TRUE(stripe->saved());
+    EXPECT_EQ(remove->text(), "Remove key?");
+
+    QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
+    EXPECT_FALSE(stripe->saved());
+    EXPECT_EQ(keyring->items.count({"app.quorvel.sales", "stripe"}), 0u);
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Key removed"));
+    EXPECT_EQ(remove->text(), "Remove key");
+    EXPECT_EQ(pane.window()->focusWidget(), stripe->keyField());
+    QuorvelTest::UserInput::type(&pane, "x");
+    EXPECT_TRUE(pane.keySections()[1]->keyField()->text().isEmpty());
+    EXPECT_EQ(stripe->keyField()->text(), "x");
 }
 
 TEST_F(RevenuePaneTest, WorksTextListsTodaysTotalsInDisplayOrder) {

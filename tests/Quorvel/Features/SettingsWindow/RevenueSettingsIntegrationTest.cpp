@@ -189,6 +189,7 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     stripe->keyField()->clear();
     press(stripe->testButton());
     ASSERT_TRUE(stripe->testing());
+    press(stripe->removeButton()); // asks first
     press(stripe->removeButton());
     EXPECT_EQ(stripe->status(), std::optional<QString>("Key removed"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
@@ -202,6 +203,7 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     ASSERT_TRUE(SalesKeys::save("rk_live_good", SalesProvider::stripe));
     stripe->loadSaved();
     Keyring::install(std::make_shared<RefusingRemoval>());
+    press(stripe->removeButton()); // asks first
     press(stripe->removeButton());
     EXPECT_EQ(stripe->status(), std::optional<QString>("Couldn't remove the key from the keyring"));
     EXPECT_FALSE(stripe->statusOK());
@@ -228,17 +230,74 @@ TEST_F(RevenueSettingsIntegration, RemovingTheDodoKeyForgetsItsCachedPaymentDeta
     // The keyring refuses: still connected, and nothing is forgotten.
     writeCache();
     Keyring::install(std::make_shared<RefusingRemoval>());
+    press(dodo->removeButton()); // asks first
     press(dodo->removeButton());
     EXPECT_EQ(dodo->status(), std::optional<QString>("Couldn't remove the key from the keyring"));
     EXPECT_TRUE(QFile::exists(cache));
     EXPECT_EQ(sales.connected(), std::vector{SalesProvider::dodo});
 
     Keyring::install(nullptr);
+    press(dodo->removeButton()); // asks first
     press(dodo->removeButton());
     EXPECT_EQ(dodo->status(), std::optional<QString>("Key removed"));
     EXPECT_EQ(dodo->badgeText(), "Not connected");
     EXPECT_TRUE(sales.connected().empty());
     EXPECT_FALSE(QFile::exists(cache));
+}
+
+// Test Connection turns itself off while it runs. The keyboard must not
+// pass on to the next control meanwhile: there it would press "Remove key"
+// with the next Space, or type into the other provider's key field and
+// save what it typed there as that provider's key.
+TEST_F(RevenueSettingsIntegration, KeysPressedDuringATestReachNoOtherControlAndTheButtonGetsThemBack) {
+    SalesModel sales(UserDefaults::standard(), permissions, api());
+    server.route("GET", "/v1/balance_transactions", [](const HttpRequest&) {
+        HttpReply reply = HttpReply::json(R"({"object":"list","has_more":false,"data":[]})");
+        reply.delayMs = 400;
+        return reply;
+    });
+    RevenuePane pane(services(sales));
+    showOnScreen(pane);
+    RevenueKeySection* stripe = pane.keySections()[0];
+    RevenueKeySection* dodo = pane.keySections()[1];
+    auto focused = [&] { return pane.window()->focusWidget(); };
+
+    struct Case {
+        const char* name;
+        bool stored; // else the key is typed into the field
+    };
+    for (const Case& c : {Case{"stored key", true}, Case{"typed key", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.stored) {
+            ASSERT_TRUE(SalesKeys::save("rk_live_kept", SalesProvider::stripe));
+            stripe->loadSaved();
+        } else {
+            stripe->keyField()->setText("rk_live_typed");
+        }
+        press(stripe->testButton());
+        ASSERT_TRUE(stripe->testing());
+        // Space, then a word and Return, while the provider has not answered.
+        QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
+        QuorvelTest::UserInput::type(&pane, "junk\n");
+        ASSERT_TRUE(stripe->testing()) << "the answer came before the keys were all pressed";
+        EXPECT_EQ(stripe->saved(), c.stored);
+        EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), c.stored ? "rk_live_kept" : "");
+        EXPECT_EQ(lookup("app.quorvel.sales", "dodo"), "");
+        EXPECT_TRUE(dodo->keyField()->text().isEmpty());
+        EXPECT_FALSE(stripe->removeArm().armed());
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
+        EXPECT_EQ(stripe->status(), std::optional<QString>("Works. Today: no sales yet"));
+        EXPECT_EQ(focused(), stripe->testButton());
+        // Space there tests again.
+        QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
+        EXPECT_TRUE(stripe->testing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stripe->testing(); }, 10000));
+        EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), c.stored ? "rk_live_kept" : "");
+        ASSERT_TRUE(SalesKeys::remove(SalesProvider::stripe));
+        stripe->keyField()->clear();
+        stripe->loadSaved();
+    }
 }
 
 TEST_F(RevenueSettingsIntegration, GoogleSectionFromNotSetUpToConnectedChecksAndDisconnects) {

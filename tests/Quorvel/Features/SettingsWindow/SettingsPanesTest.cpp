@@ -3,9 +3,11 @@
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/AppUpdater.h"
 #include "SettingsFixture.h"
+#include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
@@ -178,6 +180,36 @@ TEST_F(SettingsPanesTest, NotchControlsWriteTheStoreAndShowWhatTheyWrote) {
     EXPECT_EQ(again->agentEmoji(), QString::fromUtf8("🕵️"));
 }
 
+// "Open the notch on" from the keyboard: Tab reaches it, the arrows pick
+// Hover or Click and store the choice at once; the ends hold.
+TEST_F(SettingsPanesTest, NotchOpeningPickerTakesTabAndArrows) {
+    NotchSettingsPane pane(services());
+    showOnScreen(pane);
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    pane.setFocus();
+    for (int i = 0; i < 10 && QApplication::focusWidget() != pane.openMode(); ++i)
+        QuorvelTest::UserInput::key(&pane, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), pane.openMode()) << "Tab never reached Open the notch on";
+    EXPECT_EQ(pane.openMode()->accessibleDescription(), "Hover");
+
+    struct Step {
+        Qt::Key key;
+        OpenMode mode;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, OpenMode::click}, Step{Qt::Key_Right, OpenMode::click},
+                             Step{Qt::Key_Left, OpenMode::hover}, Step{Qt::Key_Left, OpenMode::hover},
+                             Step{Qt::Key_End, OpenMode::click}, Step{Qt::Key_Home, OpenMode::hover}}) {
+        QuorvelTest::UserInput::key(&pane, step.key);
+        EXPECT_EQ(settings->openMode(), step.mode) << int(step.key);
+        EXPECT_EQ(pane.hoverRow()->isHidden(), step.mode == OpenMode::click);
+    }
+    QuorvelTest::UserInput::key(&pane, Qt::Key_Right);
+    EXPECT_EQ(pane.openMode()->accessibleDescription(), "Click");
+    savePicture(pane.openMode()->grab().toImage(), "settings", "open-mode-keyboard");
+    EXPECT_EQ(reread()->openMode(), OpenMode::click);
+}
+
 TEST_F(SettingsPanesTest, NotchPageClampsAStoredDelayOutsideTheSlider) {
     settings->setHoverDelay(3.0);
     NotchSettingsPane pane(services());
@@ -279,6 +311,42 @@ TEST_F(SettingsPanesTest, ToolsDockOrderHidingAndReset) {
     auto again = reread();
     EXPECT_EQ(again->order(), AppSettings::defaultOrder());
     EXPECT_TRUE(again->hidden().empty());
+}
+
+// The dock order from the keyboard alone: Tab reaches a row, Alt+Up and
+// Alt+Down move it a place (nothing past the ends), Alt+Home and Alt+End
+// to the ends; the row keeps the keyboard as it moves.
+TEST_F(SettingsPanesTest, ToolsDockRowsMoveByKeyboard) {
+    ToolsPane pane(services());
+    showOnScreen(pane);
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    const auto order = settings->order();
+    SettingsToolOrderRow* first = pane.rows()[0];
+    SettingsToolOrderRow* second = pane.rows()[1];
+    const ToolID tool = second->tool();
+    first->setFocus(Qt::TabFocusReason);
+    QuorvelTest::UserInput::key(&pane, Qt::Key_Tab); // Home's switch is off limits
+    ASSERT_EQ(QApplication::focusWidget(), second);
+
+    struct Step {
+        Qt::Key key;
+        int place;
+    };
+    const int last = int(order.size()) - 1;
+    for (const Step& step : {Step{Qt::Key_Up, 0}, Step{Qt::Key_Up, 0}, Step{Qt::Key_Down, 1},
+                             Step{Qt::Key_End, last}, Step{Qt::Key_Down, last}, Step{Qt::Key_Home, 0}}) {
+        QuorvelTest::UserInput::key(&pane, step.key, Qt::AltModifier);
+        const auto& now = settings->order();
+        ASSERT_EQ(now.size(), order.size());
+        EXPECT_EQ(std::find(now.begin(), now.end(), tool) - now.begin(), step.place) << int(step.key);
+        EXPECT_EQ(QApplication::focusWidget(), second);
+    }
+    EXPECT_EQ(reread()->order().front(), tool);
+    savePicture(pane.rows()[0]->grab().toImage(), "settings", "dock-row-keyboard");
+    // A bare arrow moves nothing.
+    QuorvelTest::UserInput::key(&pane, Qt::Key_Down);
+    EXPECT_EQ(settings->order().front(), tool);
 }
 
 TEST_F(SettingsPanesTest, ChipShakeSwingsThreeTimesAndRests) {

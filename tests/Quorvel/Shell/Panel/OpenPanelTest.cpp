@@ -170,3 +170,77 @@ TEST_F(OpenPanelTest, FlashShowsAsAPillRightOfTheTitle) {
     frames_->run(1);
     EXPECT_NEAR(panel->header()->title()->pillAmount(), 0, 0.02);
 }
+
+// Opened from the keyboard, the panel's window takes the keys: they start
+// on the selected tool's dock button, the arrows walk the dock, Space
+// switches the tool, and Tab goes on to the header's buttons.
+TEST_F(OpenPanelTest, KeyboardStartsOnTheDockSwitchesToolsAndReachesTheHeader) {
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    Dock* dock = panel->dock();
+    ASSERT_EQ(panel->focusWidget(), dock->iconFor(ToolID::home));
+    EXPECT_TRUE(dock->iconFor(ToolID::home)->hasFocus());
+    EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
+
+    const auto& tools = dock->tools();
+    const auto timers = std::find(tools.begin(), tools.end(), ToolID::timers) - tools.begin();
+    for (int i = 0; i < timers; ++i)
+        QuorvelTest::UserInput::key(panel.get(), Qt::Key_Right);
+    EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::timers));
+    EXPECT_EQ(state().tool(), ToolID::home) << "walking the dock switches nothing";
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Space);
+    EXPECT_EQ(state().tool(), ToolID::timers);
+    EXPECT_EQ(notchStores.settings.lastTool(), ToolID::timers);
+    EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::timers)) << "the keyboard stays on the dock";
+
+    // The ends hold; Home and End jump; Return presses too.
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Home);
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Left);
+    EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_End);
+    EXPECT_EQ(dock->focusedButton(), dock->plusButton());
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Right);
+    EXPECT_EQ(dock->focusedButton(), dock->plusButton());
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Left);
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Return);
+    EXPECT_EQ(state().tool(), tools.back());
+
+    // Tab: one stop for the dock, then pin, settings and close.
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab);
+    EXPECT_EQ(panel->focusWidget(), panel->header()->pinButton());
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Space);
+    EXPECT_TRUE(state().pinned());
+    EXPECT_EQ(panel->focusWidget(), panel->header()->pinButton()) << "the pin keeps the keyboard as it flips";
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab);
+    EXPECT_EQ(panel->focusWidget(), panel->header()->settingsButton());
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Space);
+    EXPECT_EQ(settingsOpened, std::vector{SettingsTab::general});
+}
+
+// The ring shows where the keyboard is, in the panel's own white, and
+// only while the window has the keyboard.
+TEST_F(OpenPanelTest, FocusRingShowsOnlyWhileTheWindowHasTheKeyboard) {
+    Dock* dock = panel->dock();
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    frames_->run(1);
+    const QRect ringArea = dock->iconFor(ToolID::home)->geometry().adjusted(-3, -3, 3, 3);
+    const QImage before = dock->grab(ringArea).toImage();
+    EXPECT_EQ(dock->focusedButton(), nullptr);
+
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    const QImage after = dock->grab(ringArea).toImage();
+    ASSERT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
+    // Left of the button's circle the ring's edge turns light.
+    const auto lightest = [&](const QImage& image) {
+        int most = 0;
+        for (int x = 0; x < 3; ++x)
+            most = std::max(most, qGray(image.pixel(x, image.height() / 2)));
+        return most;
+    };
+    EXPECT_GT(lightest(after), lightest(before) + 40);
+}

@@ -10,6 +10,7 @@
 #include "tests/support/TestTimes.h"
 #include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QLineF>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -196,6 +197,67 @@ TEST_F(CalendarToolTest, MonthDotsDayListAndNavigation) {
     QuorvelTest::UserInput::click(tool.todayButton());
     settle();
     EXPECT_EQ(tool.direction(), -1);
+    EXPECT_EQ(tool.monthTitle(), QStringLiteral("March 2026"));
+    EXPECT_TRUE(tool.isShowingToday());
+}
+
+// Each day cell says its full date, whether it has events and whether it
+// is the selected one; Tab reaches the grid and the month's buttons, the
+// arrows move the selected day and Page Down the month.
+TEST_F(CalendarToolTest, DayCellsAreNamedAndTheGridAnswersTheKeyboard) {
+    store->requestCalendarAccess();
+    settle();
+    CalendarTool tool(*store);
+    tool.resize(640, 250);
+    tool.show();
+    tool.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    settle();
+
+    const auto named = [&](const QString& start) -> QWidget* {
+        for (QWidget* w : tool.monthCard()->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName().startsWith(start)) return w;
+        return nullptr;
+    };
+    QWidget* today = named(QStringLiteral("Thursday, March 5, 2026"));
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->accessibleName(), QStringLiteral("Thursday, March 5, 2026, has events"));
+    EXPECT_EQ(today->accessibleDescription(), QStringLiteral("selected"));
+    QWidget* free = named(QStringLiteral("Tuesday, March 10, 2026"));
+    ASSERT_TRUE(free);
+    EXPECT_EQ(free->accessibleName(), QStringLiteral("Tuesday, March 10, 2026"));
+    EXPECT_EQ(free->accessibleDescription(), QString());
+    EXPECT_EQ(tool.todayButton()->accessibleName(), QStringLiteral("Today"));
+    EXPECT_TRUE(QuorvelTest::UserInput::unreachableControls(&tool).isEmpty())
+        << QuorvelTest::UserInput::unreachableControls(&tool).join("; ").toStdString();
+
+    // Tab: the grid, then previous, Today and next.
+    tool.setFocus();
+    for (int i = 0; i < 8 && QApplication::focusWidget() != tool.monthCard(); ++i)
+        QuorvelTest::UserInput::key(&tool, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tool.monthCard());
+    struct Step {
+        Qt::Key key;
+        int day; // of March, selected after the key
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Right, 6}, Step{Qt::Key_Down, 13}, Step{Qt::Key_Left, 12}, Step{Qt::Key_Up, 5}}) {
+        QuorvelTest::UserInput::key(&tool, step.key);
+        EXPECT_EQ(tool.dayTitle(), QStringLiteral("March %1").arg(step.day));
+    }
+    EXPECT_EQ(today->accessibleDescription(), QStringLiteral("selected"));
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Right);
+    EXPECT_EQ(today->accessibleDescription(), QString());
+    EXPECT_EQ(named(QStringLiteral("Friday, March 6, 2026"))->accessibleDescription(),
+              QStringLiteral("selected"));
+    QuorvelTest::UserInput::key(&tool, Qt::Key_PageDown);
+    settle();
+    EXPECT_EQ(tool.monthTitle(), QStringLiteral("April 2026"));
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Tab);
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tool.todayButton());
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Space);
+    settle();
     EXPECT_EQ(tool.monthTitle(), QStringLiteral("March 2026"));
     EXPECT_TRUE(tool.isShowingToday());
 }

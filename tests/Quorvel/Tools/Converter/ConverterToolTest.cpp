@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -64,6 +65,41 @@ TEST_F(ConverterToolTest, CategoryChipsSetTheDefaultPairAndKeepTheValue) {
     t.categoryPicker()->clickChip(2);
     EXPECT_EQ(t.fromID(), QStringLiteral("C"));
     EXPECT_EQ(stored(ConverterTool::kFromKey), QStringLiteral("C"));
+}
+
+// Each category chip carries its name and tooltip, the chosen one says so;
+// Tab reaches the row of chips as one stop and the arrows choose.
+TEST_F(ConverterToolTest, CategoryChipsAreNamedAndChosenByKeyboard) {
+    auto& t = make();
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    ChipPicker* picker = t.categoryPicker();
+    QStringList names;
+    for (QWidget* w : picker->findChildren<QWidget*>())
+        names << w->accessibleName() + (w->accessibleDescription().isEmpty()
+                                            ? QString()
+                                            : " (" + w->accessibleDescription() + ")");
+    ASSERT_GE(names.size(), 3) << names.join(", ").toStdString();
+    EXPECT_EQ(names.first(), QStringLiteral("Length (selected)")) << names.join(", ").toStdString();
+    EXPECT_EQ(names[2], QStringLiteral("Temp")) << names.join(", ").toStdString();
+    // The tooltip of the chip under the pointer.
+    QHelpEvent help(QEvent::ToolTip, picker->chipRect(2).center().toPoint(),
+                    picker->mapToGlobal(picker->chipRect(2).center().toPoint()));
+    QApplication::sendEvent(picker, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Temp"));
+    QToolTip::hideText();
+
+    t.setFocus();
+    for (int i = 0; i < 6 && QApplication::focusWidget() != picker; ++i)
+        QuorvelTest::UserInput::key(&t, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), picker) << "Tab never reached the category chips";
+    QuorvelTest::UserInput::key(&t, Qt::Key_Right);
+    QuorvelTest::UserInput::key(&t, Qt::Key_Right);
+    EXPECT_EQ(t.category(), QuorvelKit::UnitCategory::temperature);
+    EXPECT_EQ(stored(ConverterTool::kCategoryKey), QStringLiteral("temperature"));
+    QuorvelTest::UserInput::key(&t, Qt::Key_Home);
+    QuorvelTest::UserInput::key(&t, Qt::Key_Left);
+    EXPECT_EQ(t.category(), QuorvelKit::UnitCategory::length);
 }
 
 TEST_F(ConverterToolTest, DamagedSettingsAreRepairedOnAppearance) {

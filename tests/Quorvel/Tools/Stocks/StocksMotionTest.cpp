@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,9 +61,10 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     const QString first = card->price().text();
     const QString firstPill = card->pill().text();
     EXPECT_EQ(firstPill, "2.84%");
-    // A screen reader (and the test hook) hears the symbol, price and change.
+    // A screen reader (and the test hook) hears the symbol, price and the
+    // change with its sign, which the pill shows only by its arrow.
     EXPECT_EQ(card->accessibleName(), "AAPL");
-    EXPECT_EQ(card->accessibleDescription(), first + ", 2.84%");
+    EXPECT_EQ(card->accessibleDescription(), first + ", +2.84%");
 
     *price = 17'455;
     store.refresh(true);
@@ -73,7 +75,7 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     EXPECT_EQ(card->price().previous(), first);
     EXPECT_TRUE(card->pill().isRolling());
     EXPECT_EQ(card->pill().text(), "3.03%");
-    EXPECT_EQ(card->accessibleDescription(), card->price().text() + ", 3.03%");
+    EXPECT_EQ(card->accessibleDescription(), card->price().text() + QString::fromUtf8(", \u22123.03%"));
     frames_->run(0.06);
     tourShot(tool, "motion", "stocks-price-rolling");
     frames_->run(2);
@@ -96,6 +98,23 @@ TEST_F(StocksMotion, NewQuotesRollOnTheSameCards) {
     EXPECT_FALSE(tool.cards().front()->price().isRolling());
     EXPECT_EQ(tool.cards().front()->price().text(), latest);
     EXPECT_EQ(tool.cards().front(), card);
+
+    // Each card's remove button is a named control with a tooltip; Tab
+    // reaches it and Space removes the ticker.
+    QWidget* remove = nullptr;
+    for (QWidget* c : QuorvelTest::UserInput::controls(&tool))
+        if (c->accessibleName() == "Remove AAPL") remove = c;
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->toolTip(), "Remove AAPL");
+    EXPECT_TRUE(QuorvelTest::UserInput::reachable(remove));
+    tool.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    tool.setFocus();
+    for (int i = 0; i < 8 && QApplication::focusWidget() != remove; ++i)
+        QuorvelTest::UserInput::key(&tool, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), remove) << "Tab never reached Remove AAPL";
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return store.symbols().empty(); }));
 }
 
 namespace {

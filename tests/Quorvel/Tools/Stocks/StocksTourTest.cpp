@@ -67,7 +67,7 @@ TEST_F(StocksTour, EveryLook) {
         ASSERT_TRUE(waitFor([&] { return store.quotes().size() == 2 && store.failed().size() == 2; }));
         frames_->run(1);
         EXPECT_TRUE(drewSomething(tourShot(tool, "stocks", "filled")));
-        expectShows(tool, {"AAPL\t$227.48, 1.23%", "BTC-USD\t$63,882.50, 0.96%"}, "filled");
+        expectShows(tool, {"AAPL\t$227.48, +1.23%", "BTC-USD\t$63,882.50, \u22120.96%"}, "filled");
         store.setEditing(true);
         frames_->run(1);
         tourShot(tool, "stocks", "editing");
@@ -84,7 +84,7 @@ TEST_F(StocksTour, EveryLook) {
         }();
         frames_->run(1);
         tourShot(tool, "stocks", "seven-scrolling");
-        expectShows(tool, {"EURUSD=X\t€0.9876, 0.24%", "MSFT", "GOOG"}, "seven-scrolling");
+        expectShows(tool, {"EURUSD=X\t€0.9876, \u22120.24%", "MSFT", "GOOG"}, "seven-scrolling");
         StocksCard card(store);
         card.resize(180, 90);
         card.show();

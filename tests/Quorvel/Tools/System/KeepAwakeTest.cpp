@@ -1,7 +1,11 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Platform/IdleInhibitor.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
+#include "Quorvel/Tools/System/KeepAwakeControl.h"
+#include "tests/support/UserInput.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -192,4 +196,36 @@ TEST_F(KeepAwakeTest, DestroyedWhileWaitingGivesTheGrantBack) {
     keep.reset();
     inhibitor.answerWaiting();
     EXPECT_TRUE(inhibitor.held.empty());
+}
+
+// The control's close button, while on, is a control of its own: named and
+// with the tooltip "Turn Keep Awake off", reached by a click or by Tab and
+// Space, and gone while off.
+TEST_F(KeepAwakeTest, TheControlsCloseButtonIsNamedAndTakesClicksAndKeys) {
+    KeepAwakeControl control(*keep, QColor(Qt::cyan));
+    control.resize(150, 26);
+    control.show();
+    control.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&control));
+    EXPECT_FALSE(control.closeButton()->isVisible());
+
+    for (const bool byKeyboard : {false, true}) {
+        keep->start(KeepAwakeOption::oneHour);
+        ASSERT_TRUE(keep->active());
+        QWidget* close = control.closeButton();
+        ASSERT_TRUE(close->isVisible());
+        EXPECT_EQ(close->accessibleName(), "Turn Keep Awake off");
+        EXPECT_EQ(close->toolTip(), "Turn Keep Awake off");
+        EXPECT_TRUE(QuorvelTest::UserInput::reachable(close));
+        if (byKeyboard) {
+            control.setFocus();
+            QuorvelTest::UserInput::key(&control, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), close);
+            QuorvelTest::UserInput::key(&control, Qt::Key_Space);
+        } else {
+            QuorvelTest::UserInput::click(close);
+        }
+        EXPECT_FALSE(keep->active());
+        EXPECT_FALSE(close->isVisible());
+    }
 }

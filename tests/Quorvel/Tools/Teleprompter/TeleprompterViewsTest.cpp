@@ -417,3 +417,41 @@ TEST_F(TeleprompterViewsTest, OutgoingFaceFadesOnTheIncomingFacesSpring) {
     EXPECT_FALSE(leaving.isShowing());
     EXPECT_FALSE(t.isSwitching());
 }
+
+// Present removes the button that was pressed: the stage it shows takes
+// the keyboard, marked by the ring around Play/Pause, so the very next Space
+// pauses. Back in the editor, typing goes to the script again.
+TEST_F(TeleprompterViewsTest, TheStageTakesTheKeyboardWhenPresentShowsIt) {
+    defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("one two three"));
+    makeStore();
+    store->editScript();
+    auto& t = show();
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "Present by Space" : "Present by a click");
+        ASSERT_NE(t.editor(), nullptr);
+        if (byKeyboard) {
+            ASSERT_EQ(QApplication::focusWidget(), t.editor()->textEdit());
+            t.editor()->presentButton()->setFocus(Qt::TabFocusReason);
+            UserInput::key(&t, Qt::Key_Space);
+        } else {
+            UserInput::click(t.editor()->presentButton());
+        }
+        QApplication::processEvents();
+        ASSERT_NE(t.stage(), nullptr);
+        ASSERT_TRUE(store->playing());
+        EXPECT_EQ(QApplication::focusWidget(), t.stage());
+        UserInput::key(&t, Qt::Key_Space);
+        EXPECT_FALSE(store->playing()) << "Space right after Present did not pause";
+        UserInput::key(&t, Qt::Key_Space);
+        EXPECT_TRUE(store->playing());
+
+        UserInput::click(t.stage()->editButton());
+        QApplication::processEvents();
+        ASSERT_NE(t.editor(), nullptr);
+        const QString before = store->script();
+        UserInput::type(&t, QStringLiteral("four "));
+        EXPECT_EQ(store->script().size(), before.size() + 5) << store->script().toStdString();
+    }
+}

@@ -10,6 +10,7 @@
 #include "tests/Quorvel/Tools/Weather/WeatherSetup.h"
 
 #include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Quorvel;
@@ -78,4 +79,64 @@ TEST_F(WeatherToolInput, HeaderControlsTakeClicksTabAndSpaceAndDaysDescribeThems
     EXPECT_TRUE(store.editingCity());
     QApplication::processEvents();
     EXPECT_EQ(tool.state(), WeatherTool::State::cityPrompt);
+}
+
+namespace {
+// Finds every city at the recorded forecast's place.
+struct OneCity : Quorvel::CityLookup {
+    std::vector<Quorvel::CityMatch> find(const QString& text, int) override {
+        return {Quorvel::CityMatch{text, text, 59.91, 10.74, QString()}};
+    }
+};
+} // namespace
+
+// Each press that swaps the tool's face (Space on "Change city", Return in
+// the city field) removes the control that had the keyboard; the keyboard
+// moves on to the new face's first control, so the next key lands.
+TEST_F(WeatherToolInput, TheKeyboardFollowsFromTheForecastToThePromptAndBack) {
+    WeatherSetup setup;
+    setup.placeInOslo();
+    OneCity cities;
+    WeatherStore store(setup.defaults, cities);
+    WeatherTool tool(store, Theme::accent(ToolID::weather));
+    tool.resize(640, 230);
+    tool.show();
+    tool.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
+    QApplication::processEvents();
+    frames_->run(1);
+
+    QWidget* place = control(tool, QStringLiteral("Change city"));
+    ASSERT_TRUE(place);
+    tool.setFocus();
+    for (int i = 0; i < 6 && QApplication::focusWidget() != place; ++i)
+        UI::key(&tool, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), place);
+    UI::key(&tool, Qt::Key_Space);
+    ASSERT_EQ(tool.state(), WeatherTool::State::cityPrompt);
+    QWidget* field = tool.findChild<QWidget*>(QStringLiteral("cityField"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(field->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == field);
+
+    // The prompt's Set and Cancel are on the Tab path too.
+    QStringList tabbed;
+    for (int i = 0; i < 3; ++i) {
+        UI::key(&tool, Qt::Key_Tab);
+        if (QWidget* w = QApplication::focusWidget()) tabbed << w->accessibleName();
+    }
+    EXPECT_TRUE(tabbed.contains("Set")) << tabbed.join(", ").toStdString();
+    EXPECT_TRUE(tabbed.contains("Cancel")) << tabbed.join(", ").toStdString();
+    field->setFocus(Qt::TabFocusReason);
+
+    UI::type(&tool, "Bergen\n");
+    ASSERT_TRUE(waitFor([&] { return store.place() && store.place()->name == "Bergen" && store.report(); }));
+    QApplication::processEvents();
+    ASSERT_EQ(tool.state(), WeatherTool::State::report);
+    QWidget* newPlace = control(tool, QStringLiteral("Change city"));
+    ASSERT_TRUE(newPlace);
+    EXPECT_EQ(QApplication::focusWidget(), newPlace) << "the keyboard is back on the place";
+    UI::key(&tool, Qt::Key_Space);
+    EXPECT_TRUE(store.editingCity());
 }
