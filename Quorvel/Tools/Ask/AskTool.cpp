@@ -23,18 +23,22 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadialGradient>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace Quorvel {
 
@@ -99,8 +103,20 @@ QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent) {
 // grows at its end, so each snapshot appends what is new and the document
 // lays out again only its last paragraph; a label would shape and wrap the
 // whole answer again for every frame, and twice more to paint it.
+//
+// One long paragraph would still be laid out whole on every frame. So once
+// the last paragraph is long, its finished lines are cut off into a block
+// of their own at the start of its last line: lines before the last one
+// never change as text is added, and blocks here have no spacing, so the
+// cut shows nothing, and each frame lays out only the short tail. The cuts
+// are remembered so a copied selection holds the answer's own text, and
+// they are undone when the width changes, since they are right only for
+// the width they were made at.
 class AnswerText : public QTextEdit {
 public:
+    // The tail is cut once it is this long (characters).
+    static constexpr int kCutAfter = 1200;
+
     explicit AnswerText(QWidget* parent) : QTextEdit(parent) {
         setReadOnly(true);
         setAcceptRichText(false);
@@ -134,24 +150,22 @@ public:
             QTextCursor end(document());
             end.movePosition(QTextCursor::End);
             end.insertText(text.mid(text_.size()));
+            text_ = text;
+            cutLongTail();
         } else {
-            setPlainText(text);
-            // Two points between lines; new paragraphs take the format of
-            // the one before them.
-            QTextCursor all(document());
-            all.select(QTextCursor::Document);
-            QTextBlockFormat spaced;
-            spaced.setLineHeight(2, QTextBlockFormat::LineDistanceHeight);
-            all.mergeBlockFormat(spaced);
+            text_ = text;
+            rebuild();
         }
-        text_ = text;
         updateGeometry();
     }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
         QTextDocument* doc = document();
-        if (doc->textWidth() != width) doc->setTextWidth(width);
+        if (doc->textWidth() != width) {
+            if (!cuts_.empty()) const_cast<AnswerText*>(this)->rebuild();
+            doc->setTextWidth(width);
+        }
         return int(std::ceil(doc->size().height()));
     }
     // Before its first layout it has no width: a narrow guess, never 0,
@@ -162,8 +176,60 @@ public:
     }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        if (!cuts_.empty() && event->size().width() != event->oldSize().width()) rebuild();
+        QTextEdit::resizeEvent(event);
+    }
+    // The selection as the answer spells it, without the cuts.
+    QMimeData* createMimeDataFromSelection() const override {
+        const QTextCursor cursor = textCursor();
+        const int from = sourceIndex(cursor.selectionStart());
+        const int to = sourceIndex(cursor.selectionEnd());
+        auto* data = new QMimeData;
+        data->setText(text_.mid(from, std::max(0, to - from)));
+        return data;
+    }
+
 private:
+    void rebuild() {
+        cuts_.clear();
+        setPlainText(text_);
+        // Two points between lines; new paragraphs take the format of
+        // the one before them.
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat spaced;
+        spaced.setLineHeight(2, QTextBlockFormat::LineDistanceHeight);
+        all.mergeBlockFormat(spaced);
+    }
+
+    void cutLongTail() {
+        QTextDocument* doc = document();
+        const QTextBlock last = doc->lastBlock();
+        if (last.length() < kCutAfter || doc->textWidth() <= 0) return;
+        // Laid out now: the document lays out lazily.
+        doc->documentLayout()->blockBoundingRect(last);
+        const QTextLayout* layout = last.layout();
+        if (!layout || layout->lineCount() < 2) return;
+        const int at = last.position() + layout->lineAt(layout->lineCount() - 1).textStart();
+        QTextCursor cut(doc);
+        cut.setPosition(at);
+        cut.insertBlock(last.blockFormat(), last.charFormat());
+        cuts_.push_back(at);
+    }
+
+    // The index in the answer of a position in the document.
+    int sourceIndex(int position) const {
+        int before = 0;
+        for (const int cut : cuts_)
+            if (cut < position) ++before;
+        return position - before;
+    }
+
     QString text_;
+    // Document positions of the block breaks that the cuts added.
+    std::vector<int> cuts_;
 };
 
 // The orb's circles, ring and their glows, drawn once for a size, pixel

@@ -11,14 +11,22 @@
 #include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Quorvel;
 using QuorvelKit::AskAction;
@@ -576,4 +584,89 @@ TEST_F(AskToolTest, TheAvailabilityArtIsDrawnOnceAcrossFramesAndVisits) {
     tool = shown();
     Testing::renderWidget(*tool);
     EXPECT_EQ(AskTool::orbPictures(), first + 2); // dimmed, with its badge
+}
+
+namespace {
+
+// Every visual line of a document: its text and its top.
+std::vector<std::pair<QString, qreal>> visualLines(QTextDocument& doc) {
+    std::vector<std::pair<QString, qreal>> lines;
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const qreal top = layout->blockBoundingRect(block).top();
+        const QTextLayout* text = block.layout();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            lines.emplace_back(block.text().mid(line.textStart(), line.textLength()), top + line.y());
+        }
+    }
+    return lines;
+}
+
+// Prose without a paragraph break, as some answers come.
+QString oneParagraph(int characters) {
+    static const char* kWords[] = {"the", "model", "answers",  "with",  "a",       "long", "list",
+                                   "of",  "steps", "covering", "every", "detail,", "then", "more."};
+    QString text;
+    for (int i = 0; text.size() < characters; ++i)
+        text += QLatin1String(kWords[i % 14]) + QLatin1Char(' ');
+    return text.left(characters);
+}
+
+} // namespace
+
+// An answer streamed as one long paragraph: each frame lays out again only
+// a short tail, never the whole paragraph, yet the lines fall exactly where
+// a whole paragraph puts them, a copied selection holds the answer's own
+// text, and a new width wraps it afresh.
+TEST_F(AskToolTest, OneLongParagraphStaysCheapToStreamAndLooksWhole) {
+    auto tool = shown();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool.get()));
+    tool->setPrompt(QStringLiteral("Explain"));
+    tool->send(AskAction::ask);
+    frames_->run(1);
+    const QString text = oneParagraph(9000);
+    QTextEdit* view = nullptr;
+    int longestTail = 0;
+    for (int sent = 8; sent <= text.size(); sent += 8) {
+        model.last()->push(text.left(sent));
+        frames_->advance(1.0 / 60);
+        if (!view) view = tool->findChild<QTextEdit*>();
+        if (view && sent > 4000) longestTail = std::max(longestTail, view->document()->lastBlock().length());
+    }
+    model.last()->end(answered);
+    frames_->run(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(tool->shownAnswer(), text);
+    // What a frame lays out again: the paragraph's tail, not its whole.
+    EXPECT_GT(longestTail, 0);
+    EXPECT_LT(longestTail, 2000);
+
+    auto reference = [&](int width) {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setDefaultFont(view->document()->defaultFont());
+        doc->setDocumentMargin(0);
+        doc->setDefaultTextOption(view->document()->defaultTextOption());
+        doc->setPlainText(text);
+        QTextCursor all(doc.get());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat spaced;
+        spaced.setLineHeight(2, QTextBlockFormat::LineDistanceHeight);
+        all.mergeBlockFormat(spaced);
+        doc->setTextWidth(width);
+        return doc;
+    };
+    const auto whole = reference(int(view->document()->textWidth()));
+    EXPECT_EQ(visualLines(*view->document()), visualLines(*whole));
+
+    view->selectAll();
+    view->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+
+    tool->resize(480, 240);
+    QuorvelTest::UserInput::settleLayouts();
+    frames_->run(1);
+    ASSERT_NE(int(view->document()->textWidth()), int(whole->textWidth()));
+    const auto narrower = reference(int(view->document()->textWidth()));
+    EXPECT_EQ(visualLines(*view->document()), visualLines(*narrower));
 }
