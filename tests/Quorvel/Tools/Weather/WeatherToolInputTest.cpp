@@ -85,7 +85,7 @@ namespace {
 // Finds every city at the recorded forecast's place.
 struct OneCity : Quorvel::CityLookup {
     std::vector<Quorvel::CityMatch> find(const QString& text, int) override {
-        return {Quorvel::CityMatch{text, text, 59.91, 10.74, QString()}};
+        return {Quorvel::CityMatch{text, text, 59.91, 10.74, QString(), QString(), QString()}};
     }
 };
 } // namespace
