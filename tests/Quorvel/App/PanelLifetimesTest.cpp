@@ -208,9 +208,11 @@ void PrintTo(const MenuOpener& opener, std::ostream* out) {
 class PanelMenuTest : public PanelLifetimesTest, public ::testing::WithParamInterface<MenuOpener> {};
 
 // A menu of the panel that is up while the panel goes: Escape typed into
-// the menu, or the hot key. The menu closes with the panel (Escape closes
-// the menu alone, as in any menu), and the control it came from never runs
-// on after the panel went.
+// the menu, the hot key, or the pointer leaving the panel in hover mode.
+// Escape closes the menu alone, as in any menu; the hot key closes the
+// panel and the menu with it; the pointer leaving closes the panel once the
+// menu is gone. The control the menu came from never runs on after the
+// panel went.
 TEST_P(PanelMenuTest, NeverOutlivesThePanelItCameFrom) {
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
@@ -221,9 +223,15 @@ TEST_P(PanelMenuTest, NeverOutlivesThePanelItCameFrom) {
     stores->shelf().addFiles({file.fileName()});
 
     const MenuOpener& o = GetParam();
-    enum class Ending { escape, hotKey };
-    for (const Ending ending : {Ending::escape, Ending::hotKey}) {
-        SCOPED_TRACE(ending == Ending::escape ? "Escape" : "the hot key");
+    enum class Ending { escape, hotKey, pointerLeaves };
+    for (const Ending ending : {Ending::escape, Ending::hotKey, Ending::pointerLeaves}) {
+        SCOPED_TRACE(ending == Ending::escape   ? "Escape"
+                     : ending == Ending::hotKey ? "the hot key"
+                                                : "leaving");
+        const bool hover = ending == Ending::pointerLeaves;
+        stores->settings.setOpenMode(hover ? QuorvelKit::OpenMode::hover : QuorvelKit::OpenMode::click);
+        const QuorvelKit::Rect panel = controller->panelRect();
+        platform->pointerAt = {panel.midX(), panel.midY()};
         openOn(o.tool);
         // The shelf's store copies the file on its own thread.
         QWidget* control = nullptr;
@@ -236,14 +244,26 @@ TEST_P(PanelMenuTest, NeverOutlivesThePanelItCameFrom) {
         bool menuCame = false;
         whenMenuShows([&, ending](QMenu* menu) {
             menuCame = true;
-            if (ending == Ending::escape)
+            if (ending == Ending::escape) {
                 UserInput::key(menu, Qt::Key_Escape);
-            else
+            } else if (ending == Ending::hotKey) {
                 controller->toggle(); // the hot key, while the menu is up
+            } else {
+                // Out of the panel (onto the desktop); the user gives up
+                // on the menu once the panel's close delay has passed.
+                platform->pointerAt = {100, 100};
+                controller->handlePointerEvent(PointerEvent::moved);
+                const int later = int(NotchController::kCloseDelay * 1000) + 200;
+                QTimer::singleShot(later, menu, [menu] { UserInput::key(menu, Qt::Key_Escape); });
+            }
         });
         UserInput::click(control, o.button);
         ASSERT_TRUE(QTest::qWaitFor([&] { return menuCame; }, 3000)) << "no menu came";
         EXPECT_TRUE(menuGone());
+        if (hover) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !state().open(); }, 3000))
+                << "the panel closes once the menu is gone";
+        }
         settle();
         if (ending == Ending::escape) {
             // Escape closed the menu alone; the next one closes the panel.
