@@ -456,9 +456,7 @@ class Explorer:
                     "message": e.get("message", "")}
             p = subprocess.Popen([self.args.bin, "--agent-event", e["agent"], e["kind"]], env=self.env,
                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            p.stdin.write(json.dumps(hook).encode())
-            p.stdin.close()
-            self.helpers.append(p)
+            self.feed(p, json.dumps(hook).encode())
         elif do == "agent_raw":
             self.helpers.append(subprocess.Popen(
                 ["dbus-send", "--session", "--type=signal", "/app/quorvel", "app.quorvel.Agent.Event",
@@ -471,15 +469,23 @@ class Explorer:
                 data, kind = e["text"], "UTF8_STRING"
             p = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", kind], stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            p.stdin.write(data.encode())
-            p.stdin.close()
-            self.helpers.append(p)
+            self.feed(p, data.encode())
         elif do == "pause":
             pass
         else:
             raise ValueError(f"unknown event {do!r}")
         time.sleep(e.get("after", 0.1))
         self.helpers = [p for p in self.helpers if p.poll() is None]
+
+    def feed(self, p, data):
+        # A helper may end before reading all of its input (a relay that
+        # found no bus); that is its business, not a finding.
+        try:
+            p.stdin.write(data)
+            p.stdin.close()
+        except BrokenPipeError:
+            pass
+        self.helpers.append(p)
 
     # ---- choosing what to do ----------------------------------------------------
 
