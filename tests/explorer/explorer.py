@@ -482,6 +482,9 @@ class Explorer:
         # found no bus); that is its business, not a finding.
         try:
             p.stdin.write(data)
+        except BrokenPipeError:
+            pass
+        try:
             p.stdin.close()
         except BrokenPipeError:
             pass
