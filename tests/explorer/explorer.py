@@ -391,10 +391,11 @@ class Explorer:
         except (OSError, ValueError):
             return None
 
-    def dock_button(self, title):
+    def dock_button(self, title, controls=None):
         # The dock's buttons carry the tool's title; the dock is the lowest
         # row of them, below any card that shows the same word.
-        found = [c for c in self.controls() if c.name == title and c.w <= 60 and c.h <= 60]
+        found = [c for c in (self.controls() if controls is None else controls)
+                 if c.name == title and c.w <= 60 and c.h <= 60]
         return max(found, key=lambda c: c.y) if found else None
 
     # ---- input ------------------------------------------------------------------
@@ -455,9 +456,7 @@ class Explorer:
                     "message": e.get("message", "")}
             p = subprocess.Popen([self.args.bin, "--agent-event", e["agent"], e["kind"]], env=self.env,
                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            p.stdin.write(json.dumps(hook).encode())
-            p.stdin.close()
-            self.helpers.append(p)
+            self.feed(p, json.dumps(hook).encode())
         elif do == "agent_raw":
             self.helpers.append(subprocess.Popen(
                 ["dbus-send", "--session", "--type=signal", "/app/quorvel", "app.quorvel.Agent.Event",
@@ -470,9 +469,7 @@ class Explorer:
                 data, kind = e["text"], "UTF8_STRING"
             p = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", kind], stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            p.stdin.write(data.encode())
-            p.stdin.close()
-            self.helpers.append(p)
+            self.feed(p, data.encode())
         elif do == "pause":
             pass
         else:
@@ -480,15 +477,33 @@ class Explorer:
         time.sleep(e.get("after", 0.1))
         self.helpers = [p for p in self.helpers if p.poll() is None]
 
+    def feed(self, p, data):
+        # A helper may end before reading all of its input (a relay that
+        # found no bus); that is its business, not a finding.
+        try:
+            p.stdin.write(data)
+        except BrokenPipeError:
+            pass
+        try:
+            p.stdin.close()
+        except BrokenPipeError:
+            pass
+        self.helpers.append(p)
+
     # ---- choosing what to do ----------------------------------------------------
 
-    def pick_control(self, predicate=lambda c: True):
-        controls = [c for c in self.controls() if predicate(c)]
+    def pick_control(self):
+        controls = self.controls()
+        # The dock's buttons have an event of their own; a click goes to
+        # what the tool shows.
+        dock = {id(self.dock_button(title, controls)) for title, _ in TOOLS}
+        controls = [c for c in controls if id(c) not in dock] or controls
         if not controls:
             return None
-        # Smaller widgets are the controls; the big ones are mostly frames.
-        # Controls never clicked yet come first, so a run reaches further.
-        weights = [(4.0 if c.label not in self.clicked else 1.0) / max(1.0, (c.w * c.h) ** 0.5) for c in controls]
+        # Smaller widgets are more often controls, the big ones frames, but
+        # a tile or a card is a control too; controls never clicked yet come
+        # first, so a run reaches further.
+        weights = [(4.0 if c.label not in self.clicked else 1.0) / max(1.0, (c.w * c.h) ** 0.25) for c in controls]
         return self.rng.choices(controls, weights)[0]
 
     # How often each kind of event comes, with the panel open and closed:
