@@ -72,6 +72,8 @@
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
@@ -412,6 +414,29 @@ TEST_F(PanelPicturesIntegration, NetworkToolsAndEmptyFolders) {
         expectPicture(ToolID::shelf, QStringLiteral("shelf-empty"));
         expectPicture(ToolID::aiUsage, QStringLiteral("ai-usage-empty"));
         expectPicture(ToolID::home, QStringLiteral("home-network"));
+    }
+
+    // Then with something in them: a plan's limits read from the usage
+    // folder, and a note dropped on the shelf.
+    waits.push_back([&] {
+        shelf.waitUntilIdle();
+        thumbnails.waitUntilIdle();
+    });
+    QDir().mkpath(dir.filePath("home/.claude"));
+    QDir().mkpath(dir.filePath("support/claude"));
+    {
+        QFile limits(dir.filePath("support/claude/limits.json"));
+        ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
+        limits.write(
+            R"({"rate_limits":{"five_hour":{"used_percentage":64},"seven_day":{"used_percentage":20}}})");
+    }
+    usage.refresh();
+    usage.waitForBackgroundWork();
+    shelf.addData({{QStringLiteral("Shopping list.txt"), QByteArray("Bread, apples, coffee")}});
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::aiUsage, QStringLiteral("ai-usage"));
+        expectPicture(ToolID::shelf, QStringLiteral("shelf"));
     }
 }
 
