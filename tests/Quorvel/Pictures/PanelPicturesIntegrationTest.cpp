@@ -12,6 +12,8 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Tools/AIUsage/AIUsageModule.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/Features/Alerts/AgentAlerts.h"
+#include "Quorvel/Features/Alerts/AlertCardView.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/Camera.h"
 #include "Quorvel/Platform/LanguageModel.h"
@@ -70,6 +72,8 @@
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
@@ -411,6 +415,29 @@ TEST_F(PanelPicturesIntegration, NetworkToolsAndEmptyFolders) {
         expectPicture(ToolID::aiUsage, QStringLiteral("ai-usage-empty"));
         expectPicture(ToolID::home, QStringLiteral("home-network"));
     }
+
+    // Then with something in them: a plan's limits read from the usage
+    // folder, and a note dropped on the shelf.
+    waits.push_back([&] {
+        shelf.waitUntilIdle();
+        thumbnails.waitUntilIdle();
+    });
+    QDir().mkpath(dir.filePath("home/.claude"));
+    QDir().mkpath(dir.filePath("support/claude"));
+    {
+        QFile limits(dir.filePath("support/claude/limits.json"));
+        ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
+        limits.write(
+            R"({"rate_limits":{"five_hour":{"used_percentage":64},"seven_day":{"used_percentage":20}}})");
+    }
+    usage.refresh();
+    usage.waitForBackgroundWork();
+    shelf.addData({{QStringLiteral("Shopping list.txt"), QByteArray("Bread, apples, coffee")}});
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::aiUsage, QStringLiteral("ai-usage"));
+        expectPicture(ToolID::shelf, QStringLiteral("shelf"));
+    }
 }
 
 // The closed notch in each of its styles (the ears with nothing to tell),
@@ -573,6 +600,88 @@ TEST_F(PanelPicturesIntegration, ToolsNotSetUp) {
         expectPicture(ToolID::ask, QStringLiteral("ask-not-set-up"));
         expectPicture(ToolID::nowPlaying, QStringLiteral("now-playing-nothing"));
     }
+}
+
+// Each kind of alert card as it drops out of the closed notch: an agent
+// done, needing the user and failed, the four steps of a plan limit, and a
+// refund and a dispute, in each look.
+TEST_F(PanelPicturesIntegration, AlertCards) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    AgentAlerts::Actions actions;
+    actions.panelOpen = [this] { return controller && controller->state().open(); };
+    actions.flash = [](const QString&) {};
+    actions.play = [](const std::string&) {};
+    actions.openTool = [](ToolID) {};
+    actions.focusAgent = [](const QuorvelKit::AgentEvent&) {};
+    actions.openAIUsage = [](std::optional<QuorvelKit::AIProvider>) {};
+    actions.agentAppRunning = [](const QuorvelKit::AgentEvent&) { return true; };
+    actions.hooks = [this] {
+        return QuorvelKit::AgentHooks(dir.filePath("home").toStdString(), "/opt/quorvel/quorvel");
+    };
+    actions.makeCard = [this](AgentAlerts& alerts, const NotchAlert& alert, QWidget* parent) -> QWidget* {
+        return makeAlertCard(alerts, alert, controller->state().closed().height, parent);
+    };
+    AgentAlerts alerts(*defaults, std::move(actions));
+    alerts.setIssueAlerts(true);
+    alerts.setLimitAlerts(true);
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
+    controller->setAlertSource(&alerts);
+    QWidget* window = platform->window()->widget();
+
+    using QuorvelKit::AgentEventKind;
+    using QuorvelKit::LimitAlertKind;
+    const std::vector<std::pair<const char*, std::function<void()>>> cards = {
+        {"alert-agent-done", [&] { alerts.test(AgentEventKind::done); }},
+        {"alert-agent-needs-you", [&] { alerts.test(AgentEventKind::needsYou); }},
+        {"alert-agent-error", [&] { alerts.test(AgentEventKind::error); }},
+        {"alert-limit-warning", [&] { alerts.testLimit(LimitAlertKind::warning); }},
+        {"alert-limit-critical", [&] { alerts.testLimit(LimitAlertKind::critical); }},
+        {"alert-limit-reached", [&] { alerts.testLimit(LimitAlertKind::reached); }},
+        {"alert-limit-reset", [&] { alerts.testLimit(LimitAlertKind::reset); }},
+        {"alert-refund", [&] { alerts.testIssue(QuorvelKit::SalesIssue::Kind::refund); }},
+        {"alert-dispute", [&] { alerts.testIssue(QuorvelKit::SalesIssue::Kind::dispute); }},
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        for (const auto& [name, show] : cards) {
+            show();
+            settle();
+            ASSERT_TRUE(alerts.current().has_value()) << name << ": no card shows";
+            // The card hangs in the window's top band; the picture is the
+            // one the notch keeps once the card has dropped in.
+            auto band = [&] { return QuorvelTest::windowOnScreen(*window).copy(0, 0, window->width(), 90); };
+            QImage shown = band();
+            for (int i = 0; i < 10; ++i) {
+                settle();
+                QImage again = band();
+                if (again == shown) break;
+                shown = std::move(again);
+            }
+            const QString reference = lookFolder(look) + "/" + QString::fromLatin1(name);
+            // A card's sides land a pixel or two further out in about one
+            // run in five (350 to 750 pixels of its edges; the cause is not
+            // known yet); a card out of place or drawn wrong differs in
+            // many thousands.
+            QuorvelTest::PictureTolerance tolerance;
+            tolerance.pixelFloor = 1500;
+            const std::string failure = QuorvelTest::compareWithReference(shown, reference, tolerance);
+            EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+            // The card leaves before the next one comes.
+            alerts.dismissFired();
+            settle();
+            settle();
+        }
+    }
+    controller->setAlertSource(nullptr);
 }
 
 } // namespace
