@@ -89,9 +89,12 @@ std::string ClipboardHistory::rowTitle(const ClipEntry& entry) {
         if (paths.size() >= 2) title += " + " + std::to_string(paths.size() - 1) + " more";
         return title;
     }
-    std::string title(UnicodeText::trimmed(entry.text));
+    const std::string_view whole = UnicodeText::trimmed(entry.text);
+    const std::string_view shown = UnicodeText::prefixCharacters(whole, kRowTitleCharacters);
+    std::string title(shown);
     for (char& c : title)
         if (c == '\n') c = ' ';
+    if (shown.size() < whole.size()) title += "\u2026";
     return title;
 }
 

@@ -56,7 +56,11 @@ struct ClipboardHistory {
     static std::vector<ClipEntry> persistable(const std::vector<ClipEntry>& entries);
 
     // The display title of a row: file entries "name", "name + 2 more" or
-    // "File"; other kinds the trimmed text with line feeds as spaces.
+    // "File"; other kinds the trimmed text with line feeds as spaces, cut
+    // after kRowTitleCharacters characters with an ellipsis. A row shows two
+    // lines at most: laying out the rest of a long copy on every switch and
+    // every paint only costs time and memory.
+    static constexpr std::size_t kRowTitleCharacters = 300;
     static std::string rowTitle(const ClipEntry& entry);
 };
 

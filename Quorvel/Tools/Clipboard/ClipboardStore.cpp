@@ -337,4 +337,8 @@ std::vector<ClipEntry> ClipboardStore::filter(const QString& query, std::optiona
     return index_.filter(items_, query.toStdString(), kind);
 }
 
+std::vector<std::size_t> ClipboardStore::matching(const QString& query, std::optional<ClipKind> kind) const {
+    return index_.matches(items_, query.toStdString(), kind);
+}
+
 } // namespace Quorvel

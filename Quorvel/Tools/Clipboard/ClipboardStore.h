@@ -62,6 +62,9 @@ public:
     // The search of the tool, over folded texts kept with the history.
     std::vector<QuorvelKit::ClipEntry> filter(const QString& query,
                                               std::optional<QuorvelKit::ClipKind> kind) const;
+    // The same search as positions in items(), newest first: no copies of
+    // entries that may each hold 128 KB of text.
+    std::vector<std::size_t> matching(const QString& query, std::optional<QuorvelKit::ClipKind> kind) const;
 
     // Where the history lives, and what became of an unreadable one.
     const QString& historyPath() const { return historyPath_; }

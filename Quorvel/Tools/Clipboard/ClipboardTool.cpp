@@ -34,6 +34,22 @@ namespace {
 
 constexpr double kRowRadius = 11;
 
+// What a row keeps of its entry: all but the bulk of a long text, which the
+// store holds. A row reads only the start of the text (its title, a link's
+// host, a file's first path); copying whole copies of 128 KB into every row
+// on every switch cost more than drawing them.
+constexpr std::size_t kRowTextBytes = 16 * 1024;
+
+ClipEntry rowCopy(const ClipEntry& entry) {
+    ClipEntry kept;
+    kept.id = entry.id;
+    kept.kind = entry.kind;
+    kept.text = std::string(UnicodeText::prefixBytes(entry.text, kRowTextBytes));
+    kept.date = entry.date;
+    kept.app = entry.app;
+    return kept;
+}
+
 } // namespace
 
 // ClipRow
@@ -51,16 +67,19 @@ ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onCli
 }
 
 void ClipRow::setEntry(const ClipEntry& entry, const QImage& thumbnail, bool copied) {
+    ClipEntry kept = rowCopy(entry);
     const bool changed =
-        !(entry == entry_) || copied != copied_ || thumbnail.cacheKey() != thumbnail_.cacheKey();
-    entry_ = entry;
+        !(kept == entry_) || copied != copied_ || thumbnail.cacheKey() != thumbnail_.cacheKey();
+    if (!(kept == entry_) || title_.isEmpty())
+        title_ = QString::fromStdString(ClipboardHistory::rowTitle(entry));
+    entry_ = std::move(kept);
     thumbnail_ = thumbnail;
     copied_ = copied;
-    setAccessibleName(title());
+    setAccessibleName(title_);
     setAccessibleDescription(detail());
     const bool twoLines =
         entry_.kind == ClipKind::text &&
-        QFontMetricsF(Fonts::system(12.5, Fonts::Weight::medium)).horizontalAdvance(title()) > 380;
+        QFontMetricsF(Fonts::system(12.5, Fonts::Weight::medium)).horizontalAdvance(title_) > 380;
     setFixedHeight(twoLines ? 64 : int(kHeight));
     if (copied_) trash_->hide();
     if (changed) update();
@@ -74,7 +93,7 @@ void ClipRow::retime() {
 }
 
 QString ClipRow::title() const {
-    return QString::fromStdString(ClipboardHistory::rowTitle(entry_));
+    return title_;
 }
 
 QString ClipRow::detail() const {
@@ -195,20 +214,26 @@ void ClipRow::paint(QPainter& p) {
     double y = (height() - blockH) / 2;
     p.setFont(titleFont);
     p.setPen(Palette::text());
-    const QString t = title();
+    const QString& t = title_;
     if (lines == 2) {
-        // Two lines at most, the second cut at its end.
-        QString first = tm.elidedText(t, Qt::ElideNone, textW);
-        int cut = 0;
-        while (cut < t.size() && tm.horizontalAdvance(t.left(cut + 1)) <= textW)
-            ++cut;
-        const int space = t.lastIndexOf(QLatin1Char(' '), cut);
+        // Two lines at most, the second cut at its end. The first line is
+        // the longest prefix that fits, found by halving: the widths of
+        // prefixes only grow.
+        qsizetype fits = 0, over = t.size() + 1;
+        while (over - fits > 1) {
+            const qsizetype mid = (fits + over) / 2;
+            if (tm.horizontalAdvance(t.left(mid)) <= textW)
+                fits = mid;
+            else
+                over = mid;
+        }
+        qsizetype cut = fits;
+        const qsizetype space = t.lastIndexOf(QLatin1Char(' '), cut);
         if (space > 0 && cut < t.size()) cut = space + 1;
         p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    t.left(cut).trimmed());
         p.drawText(QRectF(left, y + tm.height(), textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    tm.elidedText(t.mid(cut), Qt::ElideRight, textW));
-        (void)first;
     } else {
         const auto mode = entry_.kind == ClipKind::link ? Qt::ElideMiddle : Qt::ElideRight;
         p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -377,7 +402,7 @@ std::vector<ClipRow*> ClipboardTool::rows() const {
 void ClipboardTool::refresh() {
     rebuildChips();
     updateClearControl();
-    const auto visible = store_.filter(query_, kind_);
+    const std::vector<std::size_t> visible = store_.matching(query_, kind_);
     Body body = store_.items().empty() ? Body::nothingCopied : visible.empty() ? Body::noMatches : Body::list;
     if (body != Body::list || body != body_) {
         if (empty_) {
@@ -411,7 +436,7 @@ void ClipboardTool::refresh() {
     QHash<QString, ClipRow*> next;
     std::vector<ClipRow*> order;
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        const ClipEntry& e = visible[i];
+        const ClipEntry& e = store_.items()[visible[i]];
         const QString id = QString::fromStdString(e.id);
         ClipRow* row = rows_.take(id);
         if (!row) {

@@ -34,6 +34,7 @@ public:
     void setEntry(const QuorvelKit::ClipEntry& entry, const QImage& thumbnail, bool copied);
     // The time in the detail line moved on.
     void retime();
+    // The entry as the row keeps it: its text cut to the part a row reads.
     const QuorvelKit::ClipEntry& entry() const { return entry_; }
     bool copied() const { return copied_; }
     QString title() const;
@@ -53,6 +54,7 @@ protected:
 private:
     void placeTrash();
     QuorvelKit::ClipEntry entry_;
+    QString title_; // a bounded prefix of the entry's text, made once per entry
     QImage thumbnail_;
     bool copied_ = false;
     QColor accent_;

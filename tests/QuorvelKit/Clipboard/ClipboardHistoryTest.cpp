@@ -167,6 +167,36 @@ TEST(ClipEntryTest, FilePathsAndRowTitles) {
     EXPECT_EQ(entry(1, "x", ClipKind::file).signature, "file:x");
 }
 
+// A row shows two lines at most: the title of a long copy is a bounded
+// prefix, cut on a character and marked, whatever the copy holds.
+TEST(ClipEntryTest, ARowTitleIsABoundedPrefixOfALongCopy) {
+    const std::size_t n = ClipboardHistory::kRowTitleCharacters;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string title;
+    };
+    const std::string twoByte = "\u00e9";                                    // é
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467"; // one character, 18 bytes
+    auto repeat = [](const std::string& piece, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const Case cases[] = {
+        {"exactly the limit", std::string(n, 'a'), std::string(n, 'a')},
+        {"a 128 KB copy", "\n  " + std::string(128 * 1024, 'a'), std::string(n, 'a') + "\u2026"},
+        {"lines become spaces within the cut", repeat("ab\n", 200), repeat("ab ", n / 3) + "\u2026"},
+        {"two-byte characters", repeat(twoByte, 5000), repeat(twoByte, n) + "\u2026"},
+        {"clusters stay whole", repeat(family, n + 1), repeat(family, n) + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClipboardHistory::rowTitle(entry(1, c.text)), c.title);
+    }
+}
+
 TEST(ClipEntryTest, JsonRoundTripAndStrictDecoding) {
     auto withApp = entry(1, "hello", ClipKind::text, "Editor");
     auto without = entry(2, "https://a.b", ClipKind::link);
