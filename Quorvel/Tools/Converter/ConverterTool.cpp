@@ -328,6 +328,9 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     swap_ = new SwapButton(
         accent, swapAngle_, [this] { swapUnits(); }, this);
     swapAngle_.setOnChange([this] { swap_->update(); });
+    // The unit menus, copy and swap are on the Tab path as well.
+    for (Component* control : {fromMenu_, toMenu_, copy_, swap_})
+        control->setKeyboardReachable(0);
     // The card repaints only when what it draws changes: under the neon
     // look the focus only tints it past half way, so the glide between
     // costs no frames (a repaint inside the panel's entrance redraws the

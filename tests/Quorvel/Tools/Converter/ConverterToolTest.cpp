@@ -96,10 +96,21 @@ TEST_F(ConverterToolTest, CategoryChipsAreNamedAndChosenByKeyboard) {
     QuorvelTest::UserInput::key(&t, Qt::Key_Right);
     QuorvelTest::UserInput::key(&t, Qt::Key_Right);
     EXPECT_EQ(t.category(), QuorvelKit::UnitCategory::temperature);
+    frames_->run(1);
+    Testing::savePicture(Testing::renderWidget(t), "converter", "category-chips-keyboard");
     EXPECT_EQ(stored(ConverterTool::kCategoryKey), QStringLiteral("temperature"));
     QuorvelTest::UserInput::key(&t, Qt::Key_Home);
     QuorvelTest::UserInput::key(&t, Qt::Key_Left);
     EXPECT_EQ(t.category(), QuorvelKit::UnitCategory::length);
+
+    // Swap is on the Tab path too, and Space swaps.
+    for (int i = 0; i < 8 && QApplication::focusWidget() != t.swapButton(); ++i)
+        QuorvelTest::UserInput::key(&t, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), t.swapButton()) << "Tab never reached Swap units";
+    frames_->run(1);
+    Testing::savePicture(Testing::renderWidget(t), "converter", "swap-keyboard");
+    QuorvelTest::UserInput::key(&t, Qt::Key_Space);
+    EXPECT_EQ(t.fromID(), QStringLiteral("mi"));
 }
 
 TEST_F(ConverterToolTest, DamagedSettingsAreRepairedOnAppearance) {
