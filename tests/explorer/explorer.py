@@ -21,9 +21,9 @@ It then prints the seed, the finding and the file of the events that led to
 it; `--replay FILE` performs those events again, and `--shrink` looks for
 the shortest tail of them that brings the same kind of finding.
 
-Usage:
-  explorer.py --bin build/quorvel --seeds 1,2,3 --seconds 60 [--every-tool]
-  explorer.py --bin build/quorvel --replay build/explore/seed-3.events.json
+Usage (inside tests/harness/with-session):
+  explorer.py --bin build/quorvel --seeds 1,2,3 --seconds 60 [--every-tool] [--shrink]
+  explorer.py --bin build/quorvel --replay build/explore/seed-3/events.json
 
 Needs python3, xdotool, xclip, dbus-send and ImageMagick's import (for a
 picture of the screen at a finding).
