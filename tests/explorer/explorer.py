@@ -158,6 +158,7 @@ class App:
             [binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT
         )
         self.findings = []
+        self.exit_code = None
         # The number of the event last performed, for what the app says.
         self.event = 0
         self.lock = threading.Lock()
@@ -281,7 +282,23 @@ class App:
             self.proc.wait(timeout=30 if dying else 1)
         except subprocess.TimeoutExpired:
             pass
+        # How it ended by itself, before it is stopped.
+        self.exit_code = self.proc.poll()
         self.stop()
+
+    # A stall or a warning often comes just before the app ends (a thread
+    # busy freeing what it should not, a report being written): the end is
+    # what matters.
+    SEVERITY = ["sanitizer", "heap", "ended", "stall", "painter", "start"]
+
+    def gravest(self, first):
+        found = [Finding(*f) for f in self.findings]
+        code = self.exit_code
+        if code is not None and code != 0 and not any(f.kind in ("sanitizer", "heap") for f in found):
+            name = signal.Signals(-code).name if code < 0 else f"status {code}"
+            found.append(Finding("ended", f"the app ended ({name})", self.event))
+        found.append(first)
+        return min(found, key=lambda f: self.SEVERITY.index(f.kind) if f.kind in self.SEVERITY else 99)
 
     def stop(self):
         self.stopping = True
@@ -753,6 +770,7 @@ def run_once(args, seed, out, duration=0, events=None, name=None):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if ex.app:
             ex.app.settle_after_finding(finding)
+            finding = ex.app.gravest(finding)
         ex.saved = ex.save_events(first_tool)
         ex.finish()
         return finding, ex, None
