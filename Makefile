@@ -8,7 +8,7 @@ export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_f
 # worktree of the project reuses the same cache entries.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: run test build bootstrap fuzz test-asan
+.PHONY: run test build bootstrap fuzz test-asan explore
 
 bootstrap:
 	@./scripts/bootstrap
@@ -33,3 +33,12 @@ fuzz: bootstrap
 # tests/sanitizers/run.sh.
 test-asan: bootstrap
 	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/sanitizers/run.sh
+
+# Builds the application with the sanitizers (build-debug/) and drives it with
+# seeded random input through X for SECONDS in all, shared among SEEDS; see
+# tests/explorer/explorer.py. EXPLORE_ARGS adds explorer options.
+SECONDS ?= 600
+SEEDS ?= 1,2,3
+EXPLORE_ARGS ?=
+explore: bootstrap
+	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/explorer/sanitized.sh $(SECONDS) $(SEEDS) $(EXPLORE_ARGS)

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +47,27 @@ QStringList collectAll(bool geometry) {
     for (const QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible()) collect(window, lines, geometry);
     return lines;
+}
+
+// Echoes what each client writes, from the interface thread's own event
+// loop.
+void startPing(const QString& folder) {
+    const QString path = QDir(folder).filePath(QLatin1String(kPingName));
+    QLocalServer::removeServer(path);
+    auto* server = new QLocalServer(qApp);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        qWarning("quorvel: the test hook could not listen at %s", qPrintable(path));
+        delete server;
+        return;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                             [socket] { socket->write(socket->readAll()); });
+        }
+    });
 }
 
 } // namespace
@@ -88,6 +111,7 @@ void start() {
         if (write(folder, now)) *last = std::move(now);
     });
     timer->start(kIntervalMs);
+    startPing(folder);
 }
 
 void recordUrls(UrlIntake& intake) {

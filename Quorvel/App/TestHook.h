@@ -13,6 +13,10 @@
 // windows ("onboarding shown", "whats-new due" or "whats-new none", then
 // "launched"), so a test can tell that a window will not come without
 // waiting for it.
+//
+// "ping" in the same folder is a local socket answered on the interface
+// thread: every byte a client writes comes back once the thread gets to
+// it, so the time an answer takes is how long that thread was busy.
 #include <QString>
 #include <QStringList>
 
@@ -28,11 +32,13 @@ inline constexpr const char* kEnvironment = "QUORVEL_TEST_HOOK_DIR";
 inline constexpr const char* kFileName = "visible-texts.txt";
 inline constexpr const char* kUrlsFileName = "received-urls.txt";
 inline constexpr const char* kLaunchFileName = "launch.txt";
+inline constexpr const char* kPingName = "ping";
 
 // The folder from the environment, or empty.
 QString directory();
 
-// Starts the writer when the folder is set (idempotent; main thread).
+// Starts the writer and the ping when the folder is set (idempotent;
+// main thread).
 void start();
 // Writes every URL `intake` receives to the URL list when the folder is set.
 void recordUrls(UrlIntake& intake);

@@ -8,6 +8,13 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace Quorvel;
 
 TEST(TestHook, ListsTheAccessibleTextsOfVisibleWidgetsOnly) {
@@ -48,4 +55,41 @@ TEST(TestHook, IsOffWithoutTheEnvironment) {
     const auto timers = qApp->findChildren<QTimer*>().size();
     TestHook::start();
     EXPECT_EQ(qApp->findChildren<QTimer*>().size(), timers);
+}
+
+// The explorer measures how long the interface thread was busy by how long
+// the ping takes: it must be answered by that thread and by no other.
+TEST(TestHook, ThePingIsAnsweredByTheInterfaceThreadAlone) {
+    QTemporaryDir folder;
+    qputenv(TestHook::kEnvironment, folder.path().toUtf8());
+    TestHook::start();
+    qunsetenv(TestHook::kEnvironment);
+    const QByteArray path = folder.filePath(TestHook::kPingName).toUtf8();
+    ASSERT_TRUE(QFile::exists(folder.filePath(TestHook::kPingName)));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(fd, "pq", 2), 2);
+
+    pollfd answer{fd, POLLIN, 0};
+    // The interface thread has not run its loop since: nothing came back.
+    EXPECT_EQ(::poll(&answer, 1, 200), 0);
+    QByteArray echoed;
+    const QDeadlineTimer deadline(5000);
+    while (echoed.size() < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (::poll(&answer, 1, 0) == 1) {
+            char buffer[8];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            echoed.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    EXPECT_EQ(echoed, QByteArray("pq"));
 }
