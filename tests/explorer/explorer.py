@@ -21,9 +21,9 @@ It then prints the seed, the finding and the file of the events that led to
 it; `--replay FILE` performs those events again, and `--shrink` looks for
 the shortest tail of them that brings the same kind of finding.
 
-Usage:
-  explorer.py --bin build/quorvel --seeds 1,2,3 --seconds 60 [--every-tool]
-  explorer.py --bin build/quorvel --replay build/explore/seed-3.events.json
+Usage (inside tests/harness/with-session):
+  explorer.py --bin build/quorvel --seeds 1,2,3 --seconds 60 [--every-tool] [--shrink]
+  explorer.py --bin build/quorvel --replay build/explore/seed-3/events.json
 
 Needs python3, xdotool, xclip, dbus-send and ImageMagick's import (for a
 picture of the screen at a finding).
@@ -158,6 +158,7 @@ class App:
             [binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT
         )
         self.findings = []
+        self.exit_code = None
         # The number of the event last performed, for what the app says.
         self.event = 0
         self.lock = threading.Lock()
@@ -281,7 +282,23 @@ class App:
             self.proc.wait(timeout=30 if dying else 1)
         except subprocess.TimeoutExpired:
             pass
+        # How it ended by itself, before it is stopped.
+        self.exit_code = self.proc.poll()
         self.stop()
+
+    # A stall or a warning often comes just before the app ends (a thread
+    # busy freeing what it should not, a report being written): the end is
+    # what matters.
+    SEVERITY = ["sanitizer", "heap", "ended", "stall", "painter", "start"]
+
+    def gravest(self, first):
+        found = [Finding(*f) for f in self.findings]
+        code = self.exit_code
+        if code is not None and code != 0 and not any(f.kind in ("sanitizer", "heap") for f in found):
+            name = signal.Signals(-code).name if code < 0 else f"status {code}"
+            found.append(Finding("ended", f"the app ended ({name})", self.event))
+        found.append(first)
+        return min(found, key=lambda f: self.SEVERITY.index(f.kind) if f.kind in self.SEVERITY else 99)
 
     def stop(self):
         self.stopping = True
@@ -321,6 +338,9 @@ class Explorer:
         self.helpers = []
         self.app = None
         self.last_click = (self.cx, 100)
+        # The test window that drags a file, built beside the app's tests.
+        dragger = os.path.join(os.path.dirname(args.bin), "tests", "quorvel_drag_source")
+        self.dragger = dragger if os.access(dragger, os.X_OK) else None
 
     # ---- the app's world ------------------------------------------------------
 
@@ -470,12 +490,49 @@ class Explorer:
             p = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", kind], stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.feed(p, data.encode())
+        elif do == "drop_file":
+            self.drop_file()
         elif do == "pause":
             pass
         else:
             raise ValueError(f"unknown event {do!r}")
         time.sleep(e.get("after", 0.1))
         self.helpers = [p for p in self.helpers if p.poll() is None]
+
+    def drop_file(self):
+        # A file dragged from another program onto the closed notch, as from
+        # a file manager: the pointer rests on the notch while it drags,
+        # then lets go inside what opened.
+        source = subprocess.Popen([self.dragger, self.loose_file, "200", "600"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, env=self.env)
+        try:
+            ready, _, _ = select.select([source.stdout], [], [], 10)
+            if not ready or b"ready" not in source.stdout.readline():
+                return
+            self.move(280, 650)
+            time.sleep(0.3)
+            xdo("mousedown", "1")
+            for _ in range(10):
+                xdo("mousemove_relative", "6", "0")
+                time.sleep(0.03)
+            xdo("mousemove", str(self.cx - 2), "40")
+            for _ in range(12):
+                xdo("mousemove_relative", "0", "-3")
+                time.sleep(0.05)
+            for _ in range(12):
+                xdo("mousemove_relative", "1", "0")
+                time.sleep(0.05)
+                xdo("mousemove_relative", "--", "-1", "0")
+                time.sleep(0.05)
+            for _ in range(10):
+                xdo("mousemove_relative", "0", "12")
+                time.sleep(0.04)
+            xdo("mouseup", "1")
+            # The source keeps the data until the app has read it.
+            select.select([source.stdout], [], [], 5)
+        finally:
+            source.kill()
+            source.wait()
 
     def feed(self, p, data):
         # A helper may end before reading all of its input (a relay that
@@ -510,9 +567,9 @@ class Explorer:
     # a closed panel mostly gets opened again, an open one gets used.
     WEIGHTS_OPEN = {"hover_in": 3, "hover_out": 5, "move": 6, "click": 30, "menu_pick": 6, "key": 16, "type": 8,
                     "dock": 10, "hotkey": 2, "drag": 4, "agent": 4, "agent_raw": 1, "clip": 4, "outside": 2,
-                    "pause": 1}
+                    "pause": 1, "drop_file": 1}
     WEIGHTS_CLOSED = {"hover_in": 45, "hotkey": 10, "click": 10, "key": 5, "agent": 10, "agent_raw": 2, "clip": 6,
-                      "move": 6, "pause": 6}
+                      "move": 6, "pause": 6, "drop_file": 3}
 
     def panel_open(self, controls):
         return any(c.name == "Pick tools" for c in controls)
@@ -539,7 +596,7 @@ class Explorer:
             return {"do": "hover_out", "x": rng.randint(0, self.width - 1),
                     "y": rng.randint(self.height // 2, self.height - 1), "after": max(after, 0.3)}
         weights = self.WEIGHTS_OPEN if is_open else self.WEIGHTS_CLOSED
-        kinds = sorted(weights)
+        kinds = sorted(k for k in weights if k != "drop_file" or self.dragger)
         kind = rng.choices(kinds, [weights[k] for k in kinds])[0]
         if kind == "hover_in":
             return {"do": "hover_in", "dx": rng.randint(-40, 40), "after": max(after, 0.4)}
@@ -587,6 +644,8 @@ class Explorer:
                 '{"agent":"x"}', "[]", "not json", '{"agent":"claude","kind":"error","date":-5,"appPID":-1}',
             ])
             return {"do": "agent_raw", "payload": payload, "after": after}
+        if kind == "drop_file":
+            return {"do": "drop_file", "after": after}
         if kind == "clip":
             if rng.random() < 0.4:
                 return {"do": "clip", "file": True, "after": after}
@@ -711,6 +770,7 @@ def run_once(args, seed, out, duration=0, events=None, name=None):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if ex.app:
             ex.app.settle_after_finding(finding)
+            finding = ex.app.gravest(finding)
         ex.saved = ex.save_events(first_tool)
         ex.finish()
         return finding, ex, None

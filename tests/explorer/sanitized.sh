@@ -19,6 +19,6 @@ jobs=${SANITIZER_BUILD_JOBS:-$(nproc)}
 cd "$root"
 
 cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$jobs" --target quorvel quorvel-app
+cmake --build --preset debug -j "$jobs" --target quorvel quorvel-app quorvel_drag_source
 exec "$root/tests/harness/with-session" python3 "$here/explorer.py" --bin "$root/build-debug/quorvel" \
   --seeds "$seeds" --total-seconds "$seconds" --out "$root/build-debug/explore" --keep-going "$@"

@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -325,6 +326,8 @@ TEST_F(ShelfTest, ToolShowsZoneGridSummaryAndTwoStepClear) {
     });
     closer.start(10);
     QuorvelTest::UserInput::click(tool->tiles()[0], Qt::RightButton);
+    // The menu comes up without a loop of its own: the click returns first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !titles.isEmpty(); }, 3000));
     EXPECT_EQ(titles, (QStringList{"Open", "Show in file manager", "", "Remove"}));
 
     QDir().mkpath(path("src/Folder/x"));
