@@ -95,18 +95,6 @@ const QuorvelKit::EmojiCatalogue& emojiCatalogue() {
     return built;
 }
 
-// A machine that answers no figure at all: the System tool's error state.
-QuorvelKit::SystemSampler::Probes silentMachine() {
-    QuorvelKit::SystemSampler::Probes p = QuorvelTest::busyLaptop(false);
-    p.stat = [] { return std::optional<std::string>(); };
-    p.meminfo = [] { return std::optional<std::string>(); };
-    p.netDev = [] { return std::optional<std::string>(); };
-    p.uptime = [] { return std::optional<std::string>(); };
-    p.powerSupplies = [] { return std::vector<std::string>(); };
-    p.disk = [] { return std::optional<QuorvelKit::SystemSampler::Disk>(); };
-    return p;
-}
-
 QuorvelKit::RawEvent event(const char* uid, const char* title, QuorvelKit::Date start, QuorvelKit::Date end,
                            std::uint32_t colour) {
     QuorvelKit::RawEvent e;
@@ -256,8 +244,6 @@ TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
     clips.start();
     TeleprompterStore prompter(stored, *clock);
     SystemMonitor busy(QuorvelTest::busyLaptop(false));
-    SystemMonitor silent(silentMachine());
-    SystemMonitor* machine = &busy;
 
     waits.push_back([&] { busy.waitForSamples(); });
     // The note's counts are taken on a thread of their own.
@@ -282,7 +268,7 @@ TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
         tools.add(converterModule(stored, live));
         tools.add(emojiModule(stored, live,
                               []() -> const QuorvelKit::EmojiCatalogue& { return emojiCatalogue(); }));
-        tools.add(systemModule(*machine, keep, 8));
+        tools.add(systemModule(busy, keep, 8));
         tools.add(clipboardModule(clips));
         tools.add(teleprompterModule(prompter));
     });
@@ -350,7 +336,6 @@ TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
         clips.clear();
         prompter.setScript(QString());
     }
-    (void)silent;
 }
 
 // The tools fed from the network, over a server on 127.0.0.1 with recorded
