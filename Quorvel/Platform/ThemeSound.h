@@ -10,6 +10,10 @@ namespace Quorvel::ThemeSound {
 using Player = std::function<void(const QString& eventId)>;
 
 void play(const QString& eventId);
+// The process's one libcanberra output, one sound at a time, for every
+// other player of event sounds (the agent alerts): neither the test
+// player nor the end-to-end record applies.
+void playThroughSharedOutput(const QString& eventId);
 // Replaces the player for the process; an empty player restores libcanberra.
 void install(Player player);
 

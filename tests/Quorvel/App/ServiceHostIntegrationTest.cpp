@@ -308,5 +308,18 @@ TEST(ServiceHostIntegration, BaseAddressesReachOnlyWhatTheRuleAllows) {
     auto pending = std::make_shared<QCoro::Task<HttpResult>>(RevenueHttp::send(request, "GET", {}, 2000, {}));
     EXPECT_TRUE(waitFor([&] { return local.connections > 0; }));
     EXPECT_GT(local.connections, 0);
+
+    // A revenue server that takes the request and never answers: the
+    // request still ends, within its time limit.
+    ConnectionCounter silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    RevenueHttp::setTimeoutOverride(1000);
+    auto ended = std::make_shared<bool>(false);
+    auto asking = revenueAsk(
+        SalesAPI::get(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/balance").arg(silent.serverPort())),
+                      QStringLiteral("sk_live_secret"), {}),
+        ended);
+    EXPECT_TRUE(waitFor([&] { return *ended; }, 5000)) << "a silent server held the request";
+    RevenueHttp::setTimeoutOverride(0);
     Clock::install(nullptr);
 }
