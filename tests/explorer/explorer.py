@@ -699,6 +699,21 @@ class Explorer:
             self.perform(e)
             self.note_visit(e)
             self.app.check()
+        if self.args.every_tool:
+            # On a busy machine the random part may end before the last
+            # tools' turns came: they are visited now, a few tries each, so
+            # a tool is reported as never shown only when the app would not
+            # show it.
+            for title, _ in self.tool_order:
+                for _ in range(3):
+                    if title in self.visited:
+                        break
+                    e = self.dock_event(title, 0.3)
+                    self.events.append(e)
+                    self.app.mark(len(self.events), e)
+                    self.perform(e)
+                    self.note_visit(e)
+                    self.app.check()
         # Input done: what was set off has its moment to go wrong.
         self.quiet_checks()
 
