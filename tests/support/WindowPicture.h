@@ -6,8 +6,10 @@
 // widget rendered alone into an image never is.
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -44,5 +46,33 @@ inline std::pair<QImage, QImage> keptAndDirect(QWidget& window) {
     Quorvel::KeptPicture::setCopying(true);
     return {std::move(kept), std::move(direct)};
 }
+
+// A frameless black window at `place` holding a plain container at
+// `inner`: what goes inside is painted at an offset both from the screen and
+// from its window, as a tool's view is in the notch.
+inline QWidget* blackWindowWithContainer(QWidget& window, QRect place, QRect inner) {
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    QPalette black;
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setGeometry(place);
+    auto* container = new QWidget(&window);
+    container->setGeometry(inner);
+    return container;
+}
+
+// While it lives, a focused field's caret stands still instead of blinking
+// on a timer of its own, so a picture never depends on when it is taken.
+class StillCaret {
+public:
+    StillCaret() : flash_(QApplication::cursorFlashTime()) { QApplication::setCursorFlashTime(0); }
+    ~StillCaret() { QApplication::setCursorFlashTime(flash_); }
+    StillCaret(const StillCaret&) = delete;
+    StillCaret& operator=(const StillCaret&) = delete;
+
+private:
+    int flash_;
+};
 
 } // namespace QuorvelTest

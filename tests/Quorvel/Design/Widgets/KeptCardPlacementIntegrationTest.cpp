@@ -38,14 +38,8 @@ protected:
 TEST(KeptCardIntegration, CardsInAWindowLookAsCardsDrawnDirectly) {
     QUORVEL_NEEDS(X11::available(), "display");
     QWidget window;
-    window.setWindowFlags(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    QPalette black;
-    black.setColor(QPalette::Window, Qt::black);
-    window.setPalette(black);
-    window.setGeometry(40, 60, 420, 300);
-    auto* container = new QWidget(&window);
-    container->setGeometry(37, 23, 360, 260);
+    QWidget* container =
+        QuorvelTest::blackWindowWithContainer(window, QRect(40, 60, 420, 300), QRect(37, 23, 360, 260));
     auto* card = new CardBackground(QColor(0x30, 0xD1, 0x58), false, container);
     card->setGeometry(11, 13, 200, 90);
     auto* painted = new PaintedCards(container);

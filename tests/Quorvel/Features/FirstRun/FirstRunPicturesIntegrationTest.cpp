@@ -31,14 +31,7 @@ void expectReference(const QImage& picture, const QString& name) {
 
 TEST_F(FirstRunPicturesIntegration, EveryStepInEachLookAndWhatsNew) {
     QUORVEL_NEEDS(X11::available(), "display");
-    // A focused field's caret stands still instead of blinking on a timer
-    // of its own, so a picture never depends on when it is taken.
-    const int flash = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
-    struct RestoreFlash {
-        int time;
-        ~RestoreFlash() { QApplication::setCursorFlashTime(time); }
-    } restore{flash};
+    const QuorvelTest::StillCaret stillCaret;
     hooks->claude = true;
     for (ThemeStyle style : QuorvelKit::kThemeStyles) {
         settings->setTheme(style);

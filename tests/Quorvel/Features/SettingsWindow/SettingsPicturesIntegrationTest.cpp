@@ -23,14 +23,7 @@ using SettingsPicturesIntegration = SettingsFixture;
 
 TEST_F(SettingsPicturesIntegration, EveryPageInLightAndDark) {
     QUORVEL_NEEDS(X11::available(), "display");
-    // A focused field's caret stands still instead of blinking on a timer
-    // of its own, so a picture never depends on when it is taken.
-    const int flash = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
-    struct RestoreFlash {
-        int time;
-        ~RestoreFlash() { QApplication::setCursorFlashTime(time); }
-    } restore{flash};
+    const QuorvelTest::StillCaret stillCaret;
     for (bool dark : {false, true}) {
         SettingsAppearance::shared().setDark(dark);
         SettingsRouter router;

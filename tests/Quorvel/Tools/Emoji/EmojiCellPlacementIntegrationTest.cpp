@@ -17,14 +17,8 @@ using namespace Quorvel;
 TEST(EmojiCellIntegration, CellsInAWindowLookAsGlyphsDrawnDirectly) {
     QUORVEL_NEEDS(X11::available(), "display");
     QWidget window;
-    window.setWindowFlags(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    QPalette black;
-    black.setColor(QPalette::Window, Qt::black);
-    window.setPalette(black);
-    window.setGeometry(40, 60, 460, 300);
-    auto* container = new QWidget(&window);
-    container->setGeometry(29, 41, 420, 250);
+    QWidget* container =
+        QuorvelTest::blackWindowWithContainer(window, QRect(40, 60, 460, 300), QRect(29, 41, 420, 250));
 
     std::vector<QuorvelKit::EmojiItem> items;
     for (const char* emoji : {"😀", "😃", "😄", "😁", "😆", "🚀", "👍🏽", "🎉", "🌍", "🍎", "⚽", "💡"})
