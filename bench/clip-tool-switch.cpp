@@ -10,6 +10,7 @@
 // A small tool is shown first, so the process's own start (fonts, styles,
 // the first window) is not counted. Limit: a switch takes at most 100 ms,
 // as for the other tools.
+#include "ClipboardBenchFixtures.h"
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Shell/LiveStatus.h"
@@ -33,19 +34,8 @@ using QuorvelKit::ClipKind;
 
 namespace {
 
-class QuietClipboard : public ClipboardAccess {
-public:
-    Contents read() override { return {}; }
-    bool writeText(const QString&) override { return false; }
-    bool writeFiles(const QStringList&) override { return false; }
-    bool writeImage(const QByteArray&, const QString&) override { return false; }
-};
-
-std::string uuid(int i) {
-    char id[40];
-    std::snprintf(id, sizeof id, "00000000-0000-0000-0000-%012d", i);
-    return id;
-}
+using QuorvelBench::QuietClipboard;
+using QuorvelBench::uuid;
 
 // Words of prose, so the rows wrap and cut at spaces as real text does.
 std::string text(std::size_t bytes, int seed) {

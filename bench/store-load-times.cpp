@@ -10,6 +10,7 @@
 // "main_ms" is the time the main thread is held; "loaded_ms" is until the
 // history is in, off the main thread. Limits: the notch waits for no history
 // (main_ms well under 1000), and the first switch takes at most 100 ms.
+#include "ClipboardBenchFixtures.h"
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
 #include "QuorvelKit/Todos/TodoItem.h"
 #include "Quorvel/Shell/LiveStatus.h"
@@ -32,19 +33,8 @@ using QuorvelKit::ClipKind;
 
 namespace {
 
-class QuietClipboard : public ClipboardAccess {
-public:
-    Contents read() override { return {}; }
-    bool writeText(const QString&) override { return false; }
-    bool writeFiles(const QStringList&) override { return false; }
-    bool writeImage(const QByteArray&, const QString&) override { return false; }
-};
-
-std::string uuid(int i) {
-    char id[40];
-    std::snprintf(id, sizeof id, "00000000-0000-0000-0000-%012d", i);
-    return id;
-}
+using QuorvelBench::QuietClipboard;
+using QuorvelBench::uuid;
 
 // `count` entries whose texts are `textBytes` long.
 std::string history(int count, std::size_t textBytes) {
