@@ -77,8 +77,12 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace Quorvel;
 using QuorvelKit::ToolID;
@@ -105,6 +109,44 @@ QuorvelKit::RawEvent event(const char* uid, const char* title, QuorvelKit::Date 
     e.color = QuorvelKit::Rgb::fromHex(colour);
     return e;
 }
+
+// The session's window manager: the process the harness started beside
+// this test, found among the harness's children; 0 when there is none.
+pid_t sessionWindowManager() {
+    const pid_t harness = getppid();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        const QByteArray line = stat.read(4096);
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == "openbox" && rest.size() > 1 &&
+            rest[1].toInt() == harness)
+            return pid;
+    }
+    return 0;
+}
+
+// A process stopped while this lives, or until released.
+class HeldProcess {
+public:
+    explicit HeldProcess(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~HeldProcess() { release(); }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+    void release() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_;
+};
 
 // A computer without a camera.
 class NoCamera : public CameraBackend {
@@ -220,6 +262,40 @@ protected:
         const QString reference = lookFolder(Theme::current()) + "/" + name;
         const std::string failure = QuorvelTest::compareWithReference(shown, reference);
         EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+    }
+
+    // The alert centre's actions in a notch that opens nothing.
+    AgentAlerts::Actions alertActions() {
+        AgentAlerts::Actions actions;
+        actions.panelOpen = [this] { return controller && controller->state().open(); };
+        actions.flash = [](const QString&) {};
+        actions.play = [](const std::string&) {};
+        actions.openTool = [](ToolID) {};
+        actions.focusAgent = [](const QuorvelKit::AgentEvent&) {};
+        actions.openAIUsage = [](std::optional<QuorvelKit::AIProvider>) {};
+        actions.agentAppRunning = [](const QuorvelKit::AgentEvent&) { return true; };
+        actions.hooks = [this] {
+            return QuorvelKit::AgentHooks(dir.filePath("home").toStdString(), "/opt/quorvel/quorvel");
+        };
+        actions.makeCard = [this](AgentAlerts& alerts, const NotchAlert& alert, QWidget* parent) -> QWidget* {
+            return makeAlertCard(alerts, alert, controller->state().closed().height, parent);
+        };
+        return actions;
+    }
+
+    // A card hanging from the closed notch, in the window's top band of
+    // `height`: the picture the notch keeps once the card has dropped in.
+    QImage droppedCard(int height = 90) {
+        QWidget* window = platform->window()->widget();
+        auto band = [&] { return QuorvelTest::windowOnScreen(*window).copy(0, 0, window->width(), height); };
+        QImage shown = band();
+        for (int i = 0; i < 10; ++i) {
+            settle();
+            QImage again = band();
+            if (again == shown) break;
+            shown = std::move(again);
+        }
+        return shown;
     }
 
     // Waits for work of the stores' own threads (a machine's sample).
@@ -592,21 +668,7 @@ TEST_F(PanelPicturesIntegration, ToolsNotSetUp) {
 // refund and a dispute, in each look.
 TEST_F(PanelPicturesIntegration, AlertCards) {
     QUORVEL_NEEDS(X11::available(), "display");
-    AgentAlerts::Actions actions;
-    actions.panelOpen = [this] { return controller && controller->state().open(); };
-    actions.flash = [](const QString&) {};
-    actions.play = [](const std::string&) {};
-    actions.openTool = [](ToolID) {};
-    actions.focusAgent = [](const QuorvelKit::AgentEvent&) {};
-    actions.openAIUsage = [](std::optional<QuorvelKit::AIProvider>) {};
-    actions.agentAppRunning = [](const QuorvelKit::AgentEvent&) { return true; };
-    actions.hooks = [this] {
-        return QuorvelKit::AgentHooks(dir.filePath("home").toStdString(), "/opt/quorvel/quorvel");
-    };
-    actions.makeCard = [this](AgentAlerts& alerts, const NotchAlert& alert, QWidget* parent) -> QWidget* {
-        return makeAlertCard(alerts, alert, controller->state().closed().height, parent);
-    };
-    AgentAlerts alerts(*defaults, std::move(actions));
+    AgentAlerts alerts(*defaults, alertActions());
     alerts.setIssueAlerts(true);
     alerts.setLimitAlerts(true);
 
@@ -620,7 +682,6 @@ TEST_F(PanelPicturesIntegration, AlertCards) {
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
     controller->setAlertSource(&alerts);
-    QWidget* window = platform->window()->widget();
 
     using QuorvelKit::AgentEventKind;
     using QuorvelKit::LimitAlertKind;
@@ -641,24 +702,8 @@ TEST_F(PanelPicturesIntegration, AlertCards) {
             show();
             settle();
             ASSERT_TRUE(alerts.current().has_value()) << name << ": no card shows";
-            // The card hangs in the window's top band; the picture is the
-            // one the notch keeps once the card has dropped in.
-            auto band = [&] { return QuorvelTest::windowOnScreen(*window).copy(0, 0, window->width(), 90); };
-            QImage shown = band();
-            for (int i = 0; i < 10; ++i) {
-                settle();
-                QImage again = band();
-                if (again == shown) break;
-                shown = std::move(again);
-            }
             const QString reference = lookFolder(look) + "/" + QString::fromLatin1(name);
-            // A card's sides land a pixel or two further out in about one
-            // run in five (350 to 750 pixels of its edges; the cause is not
-            // known yet); a card out of place or drawn wrong differs in
-            // many thousands.
-            QuorvelTest::PictureTolerance tolerance;
-            tolerance.pixelFloor = 1500;
-            const std::string failure = QuorvelTest::compareWithReference(shown, reference, tolerance);
+            const std::string failure = QuorvelTest::compareWithReference(droppedCard(), reference);
             EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
             // The card leaves before the next one comes.
             alerts.dismissFired();
@@ -666,6 +711,51 @@ TEST_F(PanelPicturesIntegration, AlertCards) {
             settle();
         }
     }
+    controller->setAlertSource(nullptr);
+}
+
+// The window manager copies the notch's outline to the frame it put the
+// window in when it gets round to it. Held up over a card's whole drop,
+// its frame still has the closed notch's outline when the card has
+// settled: the picture is taken once the screen shows the card's own.
+TEST_F(PanelPicturesIntegration, AlertCardWhileTheWindowManagerLags) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    if (qEnvironmentVariableIsSet("QUORVEL_SESSION_NO_WM"))
+        GTEST_SKIP() << "a session without a window manager";
+    const pid_t manager = sessionWindowManager();
+    ASSERT_GT(manager, 0) << "the session's window manager was not found";
+    AgentAlerts alerts(*defaults, alertActions());
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
+    controller->setAlertSource(&alerts);
+    notchStores.settings.setTheme(ThemeStyle::playful);
+    settle();
+    QWidget* window = platform->window()->widget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QuorvelTest::frameShowsWindowShape(*window); }, 10000));
+
+    {
+        HeldProcess held(manager);
+        alerts.test(QuorvelKit::AgentEventKind::done);
+        settle();
+        ASSERT_TRUE(alerts.current().has_value()) << "no card shows";
+        EXPECT_FALSE(QuorvelTest::frameShowsWindowShape(*window))
+            << "the held window manager copied the card's outline all the same";
+        // It goes on in a moment, while the picture is being taken.
+        QTimer::singleShot(300, [&held] { held.release(); });
+        const std::string failure =
+            QuorvelTest::compareWithReference(droppedCard(), QStringLiteral("playful/alert-agent-done"));
+        EXPECT_TRUE(failure.empty()) << failure;
+    }
+    alerts.dismissFired();
+    settle();
     controller->setAlertSource(nullptr);
 }
 
