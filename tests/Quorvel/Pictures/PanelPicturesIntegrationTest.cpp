@@ -14,6 +14,9 @@
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/Alerts/AlertCardView.h"
+#include "Quorvel/Features/Voice/VoiceCenter.h"
+#include "Quorvel/Features/Voice/VoiceNotchSource.h"
+#include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/Camera.h"
 #include "Quorvel/Platform/LanguageModel.h"
@@ -264,6 +267,14 @@ protected:
         EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
     }
 
+    // The visible control called `name` in the notch window, or null.
+    QWidget* control(const QString& name) const {
+        QWidget* found = nullptr;
+        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == name) found = w;
+        return found;
+    }
+
     // The alert centre's actions in a notch that opens nothing.
     AgentAlerts::Actions alertActions() {
         AgentAlerts::Actions actions;
@@ -411,6 +422,47 @@ TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
         note.write(QString());
         clips.clear();
         prompter.setScript(QString());
+    }
+
+    // Then what the user's own clicks leave, after every look above (their
+    // frames move the machine's history and the clock on).
+    const std::vector<Scene> clicked = {
+        // A focus session started with a click: the clock is virtual, so
+        // the figure it shows is the same on every run.
+        {ToolID::timers, "timers-running",
+         [&] {
+             controller->state().setTool(ToolID::timers);
+             settle();
+             QWidget* start = control(QStringLiteral("Start"));
+             ASSERT_NE(start, nullptr) << "no Start button in Timers";
+             QuorvelTest::UserInput::click(start);
+             QuorvelTest::UserInput::leaveWindow(start);
+         }},
+        // Three emoji copied from the grid with clicks fill the recents.
+        {ToolID::emoji, "emoji-recents",
+         [&] {
+             controller->state().setTool(ToolID::emoji);
+             settle();
+             EmojiTool* tool = nullptr;
+             for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+                 if (auto* view = dynamic_cast<EmojiTool*>(w); view && view->isVisible()) tool = view;
+             ASSERT_NE(tool, nullptr) << "no Emoji view";
+             for (int index : {0, 7, 3}) {
+                 QuorvelTest::UserInput::click(tool->grid(),
+                                               tool->grid()->cellRect(index).center().toPoint());
+                 settle();
+             }
+             QuorvelTest::UserInput::leaveWindow(tool);
+         }},
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        for (const Scene& scene : clicked) {
+            scene.prepare();
+            expectPicture(scene.tool, QString::fromLatin1(scene.name));
+        }
+        timers.reset(TimersStore::Mode::pomodoro);
+        stored.set(QString::fromLatin1(EmojiTool::kRecentsKey), QStringList());
     }
 }
 
@@ -757,6 +809,59 @@ TEST_F(PanelPicturesIntegration, AlertCardWhileTheWindowManagerLags) {
     alerts.dismissFired();
     settle();
     controller->setAlertSource(nullptr);
+}
+
+// The assistant's answer card hanging from the closed notch, in each look:
+// an answer with a line of detail, three rows and a button, handed to the
+// assistant as its skills would.
+TEST_F(PanelPicturesIntegration, VoiceAnswerCard) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    VoiceSettings voiceSettings(*defaults);
+    VoiceCenter voice(voiceSettings);
+    VoiceNotchSource source(voice);
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) {
+                notch->setVoiceSource(nullptr);
+                notch->setOpen(false);
+            }
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
+    controller->setVoiceSource(&source);
+
+    const std::vector<VoiceRow> rows = {
+        VoiceRow(QStringLiteral("timer"), QStringLiteral("Focus"), QStringLiteral("running"),
+                 QStringLiteral("12:04"), ToolID::timers),
+        VoiceRow(QStringLiteral("cup.and.saucer.fill"), QStringLiteral("Tea"), std::nullopt,
+                 QStringLiteral("3:10")),
+        VoiceRow(std::nullopt, QStringLiteral("Stretch"), QStringLiteral("paused"))};
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        // Long enough to outlast the settling frames.
+        voice.present(
+            VoiceAnswer(QStringLiteral("You have three timers."), {.tool = ToolID::timers,
+                                                                   .detail = QStringLiteral("One is paused."),
+                                                                   .card = VoiceCardContent::rows(rows),
+                                                                   .chips = {VoiceChip::open(ToolID::timers)},
+                                                                   .seconds = 120}));
+        settle();
+        ASSERT_EQ(voice.phase(), VoicePhase::answer) << "no answer shows";
+        const auto card = controller->voiceCard();
+        ASSERT_TRUE(card.has_value()) << "the notch hangs no card";
+        const int height =
+            std::min(platform->window()->widget()->height(), int(std::ceil(card->size.height)) + 8);
+        const QString reference = lookFolder(look) + QStringLiteral("/voice-answer");
+        const std::string failure = QuorvelTest::compareWithReference(droppedCard(height), reference);
+        EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+        voice.cancel();
+        settle();
+        settle();
+    }
 }
 
 } // namespace
