@@ -19,6 +19,8 @@
 #include "Quorvel/Features/Voice/VoiceSettings.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/Camera.h"
+#include "Quorvel/Platform/Freedesktop/MprisPlayers.h"
+#include "Quorvel/Platform/Keyring.h"
 #include "Quorvel/Platform/LanguageModel.h"
 #include "Quorvel/Platform/MediaPlayers.h"
 #include "Quorvel/Platform/PortedEventStore.h"
@@ -40,7 +42,11 @@
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
 #include "Quorvel/Tools/Reminders/RemindersModule.h"
 #include "Quorvel/Tools/Revenue/RevenueModule.h"
+#include "Quorvel/Tools/Revenue/RevenueHttp.h"
 #include "Quorvel/Tools/Revenue/RevenueStores.h"
+#include "Quorvel/Tools/Revenue/SalesKeys.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Ask/AskTool.h"
 #include "Quorvel/Tools/Shelf/ShelfModule.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
 #include "Quorvel/Tools/Stocks/StocksModule.h"
@@ -68,7 +74,10 @@
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/PixelDifference.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/SessionKeyring.h"
 #include "tests/support/SessionPromise.h"
+#include "tests/support/TestMprisPlayer.h"
+#include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
 #include "tests/support/TestTimes.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WindowPicture.h"
@@ -78,6 +87,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QTimer>
@@ -860,6 +872,150 @@ TEST_F(PanelPicturesIntegration, VoiceAnswerCard) {
         EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
         voice.cancel();
         settle();
+        settle();
+    }
+}
+
+// The tools fed by others once they answer: Revenue with a payment
+// provider's key in the keyring and its replies from a server on
+// 127.0.0.1, Ask answered by a model server there, and Now Playing with a
+// paused song of a player on the session bus, its artwork a local file and
+// its lyrics from the same server.
+TEST_F(PanelPicturesIntegration, ToolsConnected) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    QUORVEL_NEEDS(QuorvelTest::keyringAvailable(), "keyring");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    const QuorvelKit::Date now = clock->now();
+
+    QuorvelTest::LocalHttpServer server;
+    server.route("GET", "/v1/balance_transactions",
+                 QuorvelTest::HttpReply::json(SalesToolData::stripeBalanceTransactions(now)));
+    server.route("GET", "/v1/subscriptions",
+                 QuorvelTest::HttpReply::json(SalesToolData::stripeSubscriptions(now)));
+    server.route("GET", "/v1/models", QuorvelTest::HttpReply::json(R"({"data":[{"id":"local-7b"}]})"));
+    QuorvelTest::HttpReply streamed;
+    streamed.contentType = "text/event-stream";
+    for (const char* piece : {"Water boils at 100 \u00b0C at sea level. ", "Higher up the air presses less, ",
+                              "so it boils sooner: at about 2,000 m, near 93 \u00b0C."})
+        streamed.chunks.push_back(
+            {QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"") + piece + "\"}}]}\n\n", 0});
+    streamed.chunks.push_back({"data: [DONE]\n\n", 0});
+    server.route("POST", "/v1/chat/completions", streamed);
+    server.route(
+        "GET", "/api/get",
+        QuorvelTest::HttpReply::json(
+            R"({"syncedLyrics":"[00:58.00]The streetlights hum a tune\n[01:06.00]We follow the river road\n[01:10.00]Out where the city ends\n[01:18.00]And the night is ours to keep"})"));
+    server.setFallback(
+        [](const QuorvelTest::HttpRequest&) { return QuorvelTest::HttpReply::withStatus(404, "{}"); });
+
+    // The provider's hosts are read from the process's own settings.
+    UserDefaults& standard = UserDefaults::standard();
+    standard.set(QStringLiteral("sales.stripe.host"), server.baseUrl());
+    RevenueHttp::setTimeoutOverride(3000);
+    Keyring::install(nullptr);
+    ASSERT_TRUE(SalesKeys::save(QStringLiteral("rk_live_pictures"), QuorvelKit::SalesProvider::stripe));
+    struct Forget {
+        UserDefaults& standard;
+        ~Forget() {
+            SalesKeys::remove(QuorvelKit::SalesProvider::stripe);
+            standard.remove(QStringLiteral("sales.stripe.host"));
+        }
+    } forget{standard};
+    RevenueStores revenue(stored);
+    UrlIntake urls;
+
+    ModelServerSettings modelSettings{server.baseUrl(), {}};
+    LocalModelServer model([&modelSettings] { return modelSettings; });
+
+    // The album's cover, drawn here: a dusk gradient.
+    QImage cover(300, 300, QImage::Format_RGB32);
+    {
+        QPainter p(&cover);
+        QLinearGradient dusk(0, 0, 300, 300);
+        dusk.setColorAt(0, QColor(0x2B, 0x3A, 0x8C));
+        dusk.setColorAt(1, QColor(0xE0, 0x6C, 0x4F));
+        p.fillRect(cover.rect(), dusk);
+    }
+    const QString coverPath = dir.filePath(QStringLiteral("cover.png"));
+    ASSERT_TRUE(cover.save(coverPath));
+    QuorvelTest::TestMprisPlayer player(QStringLiteral("quorvelpictures"), QStringLiteral("pictures-player"));
+    ASSERT_TRUE(player.isRegistered());
+    player.setTracks(
+        {{QStringLiteral("Night Drive"), QStringLiteral("The Examples"), QStringLiteral("Roads"), 215'500'000,
+          QUrl::fromLocalFile(coverPath).toString(), QStringLiteral("/org/quorvel/test/track/1")}});
+    player.setPositionMicros(72'000'000);
+    player.setStatus(QStringLiteral("Paused"));
+    stored.set(QString::fromLatin1(LyricsService::kBaseUrlKey), server.baseUrl());
+    MprisPlayers players(QDBusConnection::sessionBus());
+    QNetworkAccessManager network;
+    NowPlayingService playing(players, live, stored, network);
+    LyricsService lyrics(stored, network, [&playing] { return playing.track(); });
+    playing.start();
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(revenueModule(
+            revenue.sales(), revenue.ticker(), [&revenue]() -> VisitorsModel& { return revenue.visitors(); },
+            revenue.googleSignIn(), stored, urls, [] {}));
+        tools.add(askModule(model, live));
+        tools.add(nowPlayingModule(playing, lyrics));
+    });
+
+    // The sales are in before any frame moves the clock on: the figures
+    // that run to the end of the month (the pace) are worked out at the
+    // time they come.
+    revenue.sales().refresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return revenue.sales().lastRefreshed().has_value() && !revenue.sales().loading() &&
+                   revenue.sales().subscriptionSummary().has_value();
+        },
+        20000))
+        << "the provider's replies never came";
+
+    // The question field keeps the keyboard: its caret stands still.
+    QuorvelTest::StillCaret caret;
+    auto askTool = [&]() -> AskTool* {
+        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<AskTool*>(w); view && view->isVisible()) return view;
+        return nullptr;
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::sales, QStringLiteral("revenue"), [&] {
+            return revenue.sales().lastRefreshed().has_value() && !revenue.sales().loading() &&
+                   revenue.sales().subscriptionSummary().has_value();
+        });
+        expectPicture(ToolID::nowPlaying, QStringLiteral("now-playing"), [&] {
+            return playing.track() && !playing.artwork().isNull() &&
+                   lyrics.state() == LyricsService::State::found;
+        });
+
+        // A question typed into Ask and sent with Return.
+        controller->state().setTool(ToolID::ask);
+        controller->setOpen(true);
+        settle();
+        AskTool* ask = askTool();
+        ASSERT_NE(ask, nullptr) << "no Ask view";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->availability().has_value(); }, 10000));
+        QuorvelTest::UserInput::click(ask->input());
+        QuorvelTest::UserInput::type(ask->input(), QStringLiteral("When does water boil?"));
+        QuorvelTest::UserInput::key(ask->input(), Qt::Key_Return);
+        QuorvelTest::UserInput::leaveWindow(ask);
+        expectPicture(ToolID::ask, QStringLiteral("ask-answered"),
+                      [&] { return ask->sends() == 1 && !ask->running() && !ask->answer().isEmpty(); });
+        // The next look starts from an empty question.
+        ask->again();
+        controller->setOpen(false);
         settle();
     }
 }
