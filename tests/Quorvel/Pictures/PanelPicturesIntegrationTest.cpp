@@ -46,6 +46,7 @@
 #include "Quorvel/Tools/Revenue/RevenueStores.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Tools/Ask/AskTool.h"
 #include "Quorvel/Tools/Shelf/ShelfModule.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
@@ -1015,6 +1016,93 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
                       [&] { return ask->sends() == 1 && !ask->running() && !ask->answer().isEmpty(); });
         // The next look starts from an empty question.
         ask->again();
+        controller->setOpen(false);
+        settle();
+    }
+}
+
+// The states a tool shows when there is nothing to show or its source
+// fails: Weather when the forecast server answers with an error, Stocks
+// with no tickers, Calendar and Reminders over a service with nothing in
+// it, and Emoji when a search finds nothing; and Shortcuts with three
+// shortcuts in its folder.
+TEST_F(PanelPicturesIntegration, EmptyAndFailingStates) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    QuorvelTest::LocalHttpServer server;
+    server.setFallback(
+        [](const QuorvelTest::HttpRequest&) { return QuorvelTest::HttpReply::withStatus(503, "{}"); });
+    stored.set(WeatherStore::baseUrlKey, server.baseUrl());
+    stored.set(WeatherStore::placeKey, QJsonObject{{"name", "Oslo"}, {"lat", 59.91}, {"lon", 10.74}});
+    stored.set(StocksStore::baseUrlKey, server.baseUrl());
+    stored.set(StocksStore::symbolsKey, QString());
+    QuorvelTest::NoCities cities;
+    WeatherStore weather(stored, cities);
+    StocksStore stocks(stored);
+
+    auto service = std::make_shared<Testing::FakeCalendarService>();
+    PortedEventStore events(service, stored);
+    events.requestCalendarAccess();
+    events.requestRemindersAccess();
+    events.waitForIdle();
+    waits.push_back([&] { events.waitForIdle(); });
+
+    const QString folder = dir.filePath(QStringLiteral("Shortcuts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"Back up photos", "Start the day", "Tidy downloads"}) {
+        QFile script(folder + QLatin1Char('/') + QString::fromUtf8(name));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 0\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ShortcutsModel shortcuts(ShortcutRunner(folder.toStdString()), stored, *clock, live);
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(weatherModule(weather));
+        tools.add(stocksModule(stocks));
+        tools.add(calendarModule(events));
+        tools.add(remindersModule(events, live));
+        tools.add(shortcutsModule(shortcuts));
+        tools.add(emojiModule(stored, live,
+                              []() -> const QuorvelKit::EmojiCatalogue& { return emojiCatalogue(); }));
+    });
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::weather, QStringLiteral("weather-error"),
+                      [&] { return !weather.loading() && weather.error().has_value(); });
+        expectPicture(ToolID::stocks, QStringLiteral("stocks-empty"));
+        expectPicture(ToolID::calendar, QStringLiteral("calendar-empty"));
+        expectPicture(ToolID::reminders, QStringLiteral("reminders-empty"));
+        expectPicture(ToolID::shortcuts, QStringLiteral("shortcuts"),
+                      [&] { return shortcuts.names().size() == 3; });
+
+        // A search typed into Emoji's field that matches nothing (the
+        // field keeps the keyboard: its caret stands still).
+        QuorvelTest::StillCaret caret;
+        controller->state().setTool(ToolID::emoji);
+        controller->setOpen(true);
+        settle();
+        EmojiTool* emoji = nullptr;
+        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<EmojiTool*>(w); view && view->isVisible()) emoji = view;
+        ASSERT_NE(emoji, nullptr) << "no Emoji view";
+        QuorvelTest::UserInput::click(emoji->searchField());
+        QuorvelTest::UserInput::type(emoji->searchField(), QStringLiteral("zebra crossing"));
+        QuorvelTest::UserInput::leaveWindow(emoji);
+        expectPicture(ToolID::emoji, QStringLiteral("emoji-no-results"));
+        emoji->setQuery(QString());
         controller->setOpen(false);
         settle();
     }
