@@ -14,6 +14,8 @@
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/Alerts/AlertCardView.h"
+#include "Quorvel/Features/Alerts/LimitWatch.h"
+#include "Quorvel/Tools/AIUsage/AIUsageColors.h"
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceNotchSource.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
@@ -1104,6 +1106,90 @@ TEST_F(PanelPicturesIntegration, EmptyAndFailingStates) {
         expectPicture(ToolID::emoji, QStringLiteral("emoji-no-results"));
         emoji->setQuery(QString());
         controller->setOpen(false);
+        settle();
+    }
+}
+
+// The closed notch's ears with something to tell: the day's revenue
+// figure, the nearest plan limit read from the usage folder, and a timer
+// running under the live-activity style.
+TEST_F(PanelPicturesIntegration, ClosedNotchEarsWithFigures) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    UserDefaults& stored = *defaults;
+    QDir().mkpath(dir.filePath("home/.claude"));
+    QDir().mkpath(dir.filePath("support/claude"));
+    {
+        QFile limits(dir.filePath("support/claude/limits.json"));
+        ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
+        limits.write(
+            R"({"rate_limits":{"five_hour":{"used_percentage":64},"seven_day":{"used_percentage":20}}})");
+    }
+    AIUsageStore::Places places;
+    places.home = dir.filePath("home").toStdString();
+    places.support = dir.filePath("support").toStdString();
+    places.calendar = [] { return QuorvelKit::Calendar("UTC"); };
+    AIUsageStore usage(places);
+    usage.refresh();
+    usage.waitForBackgroundWork();
+    waits.push_back([&] { usage.waitForBackgroundWork(); });
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(aiUsageModule(usage, stored));
+    });
+    // The figure Revenue publishes once a provider's day is fetched.
+    notchStores.ears.revenueFigure = [] { return std::optional<QString>(QStringLiteral("$1.2k")); };
+    // The nearest limit, as the application's limit watch hands it to the
+    // ears.
+    AgentAlerts alerts(*defaults, alertActions());
+    LimitWatch watch(usage, notchStores.settings, alerts);
+    watch.start();
+    notchStores.ears.limitGlance = [&watch]() -> std::optional<ClosedEarFeeds::Limit> {
+        const auto& glance = watch.glance();
+        if (!glance) return std::nullopt;
+        ClosedEarFeeds::Limit limit;
+        limit.brand = QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data());
+        limit.colour = levelTint(glance->level, providerAccent(glance->provider));
+        limit.percent = glance->percent;
+        limit.label = ClosedEarFeeds::limitLabel(QuorvelKit::rawValue(glance->provider),
+                                                 QuorvelKit::AILimitWindow::rawValue(glance->window));
+        return limit;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notchStores.ears.currentLimit().has_value(); }, 10000))
+        << "the limit watch found no limit";
+    // A focus session ends 25 minutes from now.
+    notchStores.live.setTimerEndsAt(clock->now().adding(25 * 60));
+    QWidget* window = platform->window()->widget();
+
+    using QuorvelKit::ClosedStyle;
+    const std::vector<std::pair<ClosedStyle, const char*>> styles = {
+        {ClosedStyle::agentRevenue, "closed-agentRevenue-figure"},
+        {ClosedStyle::agentLimit, "closed-agentLimit-figure"},
+        {ClosedStyle::liveActivity, "closed-liveActivity-timer"},
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        for (const auto& [style, name] : styles) {
+            notchStores.settings.setClosedStyle(style);
+            // The ears of the style before leave over a few frames; the
+            // timer's figure moves with the clock, so the picture is taken
+            // after the same frames on every run.
+            settle();
+            settle();
+            const QImage shown = QuorvelTest::windowOnScreen(*window).copy(0, 0, window->width(), 48);
+            const QString reference = lookFolder(look) + "/" + QString::fromLatin1(name);
+            const std::string failure = QuorvelTest::compareWithReference(shown, reference);
+            EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+        }
+        notchStores.settings.setClosedStyle(ClosedStyle::plain);
         settle();
     }
 }
