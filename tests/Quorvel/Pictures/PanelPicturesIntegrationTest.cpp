@@ -1194,4 +1194,83 @@ TEST_F(PanelPicturesIntegration, ClosedNotchEarsWithFigures) {
     }
 }
 
+// The tools fed by others when their source refuses: Revenue when the
+// payment provider rejects the key, and Ask when the model server fails
+// the question.
+TEST_F(PanelPicturesIntegration, ToolsWhoseSourceFails) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    QUORVEL_NEEDS(QuorvelTest::keyringAvailable(), "keyring");
+    UserDefaults& stored = *defaults;
+    LiveStatus& live = notchStores.live;
+    QuorvelTest::LocalHttpServer server;
+    server.route("GET", "/v1/balance_transactions",
+                 QuorvelTest::HttpReply::fixture(QStringLiteral("revenue/stripe-error.json"), 401));
+    server.route("GET", "/v1/models", QuorvelTest::HttpReply::json(R"({"data":[{"id":"local-7b"}]})"));
+    server.route("POST", "/v1/chat/completions",
+                 QuorvelTest::HttpReply::json(R"({"error":{"message":"model crashed"}})", 500));
+    server.setFallback(
+        [](const QuorvelTest::HttpRequest&) { return QuorvelTest::HttpReply::withStatus(404, "{}"); });
+
+    UserDefaults& standard = UserDefaults::standard();
+    standard.set(QStringLiteral("sales.stripe.host"), server.baseUrl());
+    RevenueHttp::setTimeoutOverride(3000);
+    Keyring::install(nullptr);
+    ASSERT_TRUE(SalesKeys::save(QStringLiteral("rk_live_revoked"), QuorvelKit::SalesProvider::stripe));
+    struct Forget {
+        UserDefaults& standard;
+        ~Forget() {
+            SalesKeys::remove(QuorvelKit::SalesProvider::stripe);
+            standard.remove(QStringLiteral("sales.stripe.host"));
+        }
+    } forget{standard};
+    RevenueStores revenue(stored);
+    UrlIntake urls;
+    ModelServerSettings modelSettings{server.baseUrl(), {}};
+    LocalModelServer model([&modelSettings] { return modelSettings; });
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(revenueModule(
+            revenue.sales(), revenue.ticker(), [&revenue]() -> VisitorsModel& { return revenue.visitors(); },
+            revenue.googleSignIn(), stored, urls, [] {}));
+        tools.add(askModule(model, live));
+    });
+    revenue.sales().refresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return revenue.sales().lastRefreshed().has_value() && !revenue.sales().loading(); }, 20000))
+        << "the provider's reply never came";
+
+    QuorvelTest::StillCaret caret;
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::sales, QStringLiteral("revenue-key-rejected"));
+
+        controller->state().setTool(ToolID::ask);
+        controller->setOpen(true);
+        settle();
+        AskTool* ask = nullptr;
+        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<AskTool*>(w); view && view->isVisible()) ask = view;
+        ASSERT_NE(ask, nullptr) << "no Ask view";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->availability().has_value(); }, 10000));
+        QuorvelTest::UserInput::click(ask->input());
+        QuorvelTest::UserInput::type(ask->input(), QStringLiteral("When does water boil?"));
+        QuorvelTest::UserInput::key(ask->input(), Qt::Key_Return);
+        QuorvelTest::UserInput::leaveWindow(ask);
+        expectPicture(ToolID::ask, QStringLiteral("ask-error"),
+                      [&] { return ask->sends() == 1 && !ask->running() && ask->errorText().has_value(); });
+        ask->again();
+        controller->setOpen(false);
+        settle();
+    }
+}
+
 } // namespace
