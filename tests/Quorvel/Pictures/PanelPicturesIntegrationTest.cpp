@@ -1273,4 +1273,37 @@ TEST_F(PanelPicturesIntegration, ToolsWhoseSourceFails) {
     }
 }
 
+// System on a laptop running on its battery (the other pictures are of
+// one on mains power).
+TEST_F(PanelPicturesIntegration, SystemOnBattery) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    QuorvelTest::HeldInhibitor inhibitor;
+    KeepAwake keep(inhibitor, [](const QString&) {});
+    SystemMonitor machine(QuorvelTest::busyLaptop(true));
+    waits.push_back([&] { machine.waitForSamples(); });
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] {
+        tools.add(homeModule(notchStores.settings, *controller, tools));
+        tools.add(systemModule(machine, keep, 8));
+    });
+    // The machine's history: thirty samples two seconds apart.
+    machine.show();
+    for (int i = 0; i < 30; ++i) {
+        clock->advance(SystemMonitor::kInterval);
+        machine.waitForSamples();
+        QApplication::processEvents();
+    }
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        expectPicture(ToolID::system, QStringLiteral("system-battery"));
+    }
+}
+
 } // namespace
