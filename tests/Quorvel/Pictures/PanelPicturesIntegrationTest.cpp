@@ -781,6 +781,47 @@ TEST_F(PanelPicturesIntegration, AlertCards) {
     controller->setAlertSource(nullptr);
 }
 
+// The card of new sales as it drops out of the closed notch, in each look:
+// two sales came in one fetch, $68.00 together, $184.00 today.
+TEST_F(PanelPicturesIntegration, SaleAlertCard) {
+    QUORVEL_NEEDS(X11::available(), "display");
+    AgentAlerts alerts(*defaults, alertActions());
+    alerts.setSaleAlerts(true);
+
+    struct Closing {
+        std::unique_ptr<NotchController>& notch;
+        ~Closing() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    } closing{controller};
+    ToolRegistry& tools = notchStores.tools;
+    startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
+    controller->setAlertSource(&alerts);
+
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        notchStores.settings.setTheme(look);
+        QuorvelKit::SaleEvent sale;
+        sale.provider = "stripe";
+        sale.amount = 4900;
+        sale.currency = "USD";
+        sale.count = 2;
+        sale.total = 6800;
+        sale.today = 18400;
+        sale.date = clock->now();
+        alerts.sale(sale);
+        settle();
+        ASSERT_TRUE(alerts.current().has_value()) << "no card shows";
+        const QString reference = lookFolder(look) + QStringLiteral("/alert-sale");
+        const std::string failure = QuorvelTest::compareWithReference(droppedCard(), reference);
+        EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+        alerts.dismissFired();
+        settle();
+        settle();
+    }
+    controller->setAlertSource(nullptr);
+}
+
 // The window manager copies the notch's outline to the frame it put the
 // window in when it gets round to it. Held up over a card's whole drop,
 // its frame still has the closed notch's outline when the card has
