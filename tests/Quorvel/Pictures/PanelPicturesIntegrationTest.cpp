@@ -964,6 +964,7 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
         ~Forget() {
             SalesKeys::remove(QuorvelKit::SalesProvider::stripe);
             standard.remove(QStringLiteral("sales.stripe.host"));
+            RevenueHttp::setTimeoutOverride(0);
         }
     } forget{standard};
     RevenueStores revenue(stored);
@@ -1262,6 +1263,7 @@ TEST_F(PanelPicturesIntegration, ToolsWhoseSourceFails) {
         ~Forget() {
             SalesKeys::remove(QuorvelKit::SalesProvider::stripe);
             standard.remove(QStringLiteral("sales.stripe.host"));
+            RevenueHttp::setTimeoutOverride(0);
         }
     } forget{standard};
     RevenueStores revenue(stored);
