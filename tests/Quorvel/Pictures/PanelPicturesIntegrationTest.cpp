@@ -940,10 +940,10 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
     server.route("GET", "/v1/models", QuorvelTest::HttpReply::json(R"({"data":[{"id":"local-7b"}]})"));
     QuorvelTest::HttpReply streamed;
     streamed.contentType = "text/event-stream";
-    for (const char* piece : {"Water boils at 100 \u00b0C at sea level. ", "Higher up the air presses less, ",
+    for (const char* words : {"Water boils at 100 \u00b0C at sea level. ", "Higher up the air presses less, ",
                               "so it boils sooner: at about 2,000 m, near 93 \u00b0C."})
         streamed.chunks.push_back(
-            {QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"") + piece + "\"}}]}\n\n", 0});
+            {QByteArray("data: {\"choices\":[{\"delta\":{\"content\":\"") + words + "\"}}]}\n\n", 0});
     streamed.chunks.push_back({"data: [DONE]\n\n", 0});
     server.route("POST", "/v1/chat/completions", streamed);
     server.route(
