@@ -19,6 +19,7 @@
 #include "Quorvel/Features/Voice/VoiceCenter.h"
 #include "Quorvel/Features/Voice/VoiceNotchSource.h"
 #include "Quorvel/Features/Voice/VoiceSettings.h"
+#include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/Camera.h"
 #include "Quorvel/Platform/Freedesktop/MprisPlayers.h"
@@ -217,6 +218,7 @@ protected:
         clock->setNow(QuorvelKit::Date::fromUnix(1'773'999'000));
     }
     void TearDown() override {
+        KeyboardFocus::setHandler(nullptr);
         if (controller) controller->setOpen(false);
         controller.reset();
         ClockDefaultsFixture::TearDown();
@@ -234,6 +236,11 @@ protected:
         platform = owned.get();
         controller = std::make_unique<NotchController>(std::move(owned), notchStores());
         OpenPanel::install();
+        // A field clicked in the notch asks for the keyboard, as the
+        // application wires it.
+        KeyboardFocus::setHandler([this](bool take, QWidget* field) {
+            if (take && controller) controller->fieldWantsKeyboard(field);
+        });
         install();
         notchStores.tools.feedEars(notchStores.ears);
         controller->start();
@@ -280,6 +287,16 @@ protected:
         const QString reference = lookFolder(Theme::current()) + "/" + name;
         const std::string failure = QuorvelTest::compareWithReference(shown, reference);
         EXPECT_TRUE(failure.empty()) << reference.toStdString() << ": " << failure;
+    }
+
+    // Closes the panel, which gives the keyboard back, and waits until the
+    // window manager has taken it: the next pictures show no focus.
+    void closeAndGiveKeyboardBack() {
+        controller->setOpen(false);
+        settle();
+        QWidget* window = platform->window()->widget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isActiveWindow(); }, 10000))
+            << "the closed notch kept the keyboard";
     }
 
     // The visible control called `name` in the notch window, or null.
@@ -1060,8 +1077,7 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
                       [&] { return ask->sends() == 1 && !ask->running() && !ask->answer().isEmpty(); });
         // The next look starts from an empty question.
         ask->again();
-        controller->setOpen(false);
-        settle();
+        closeAndGiveKeyboardBack();
     }
 }
 
@@ -1147,8 +1163,7 @@ TEST_F(PanelPicturesIntegration, EmptyAndFailingStates) {
         QuorvelTest::UserInput::leaveWindow(emoji);
         expectPicture(ToolID::emoji, QStringLiteral("emoji-no-results"));
         emoji->setQuery(QString());
-        controller->setOpen(false);
-        settle();
+        closeAndGiveKeyboardBack();
     }
 }
 
@@ -1311,8 +1326,7 @@ TEST_F(PanelPicturesIntegration, ToolsWhoseSourceFails) {
         expectPicture(ToolID::ask, QStringLiteral("ask-error"),
                       [&] { return ask->sends() == 1 && !ask->running() && ask->errorText().has_value(); });
         ask->again();
-        controller->setOpen(false);
-        settle();
+        closeAndGiveKeyboardBack();
     }
 }
 
