@@ -21,6 +21,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 namespace Quorvel {
@@ -311,25 +312,45 @@ void SalesMonthChart::placeWords(const Scale& sc) {
     words_ = {};
     const double W = sc.width;
     const double H = sc.height;
-    auto centred = [](Word& word, const QPointF& centre, const QString& text, const QFont& font, QColor color,
-                      bool tabular) {
+    auto around = [](const QPointF& centre, const QString& text, const QFont& font, bool tabular) {
         const QFontMetricsF m(font);
         const double w = tabular ? Fonts::tabularWidth(font, text) : m.horizontalAdvance(text);
-        const QRectF r(centre.x() - w / 2 - 1, centre.y() - m.height() / 2, w + 2, m.height());
-        word = {ShapedText(font, r, tabular ? Qt::AlignHCenter : Qt::AlignCenter, text, tabular), color};
+        return QRectF(centre.x() - w / 2 - 1, centre.y() - m.height() / 2, w + 2, m.height());
     };
-    if (goal_ > 0)
-        centred(words_.goal, QPointF(16, sc.y(double(goal_)) - 7), QStringLiteral("Goal"),
-                Fonts::system(8.5, Fonts::Weight::bold), goalYellow(), false);
-    if (!summary_.lastMonthCumulative.empty())
-        centred(words_.lastMonth, QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))),
-                lastMonthLabel(), Fonts::system(8.5, Fonts::Weight::semibold), Palette::tertiary(), false);
-    if (!summary_.cumulative.empty()) {
-        const std::string& cur = summary_.currency;
-        centred(words_.pace, QPointF(W - 22, sc.y(double(summary_.pace))),
-                qs(RevenueText::compact(summary_.pace, cur, SalesTotals::minorDigits(cur))),
-                Fonts::system(9, Fonts::Weight::bold), color_, true);
+    auto word = [](const QRectF& r, const QString& text, const QFont& font, QColor color, bool tabular) {
+        return Word{ShapedText(font, r, tabular ? Qt::AlignHCenter : Qt::AlignCenter, text, tabular), color};
+    };
+    if (goal_ > 0) {
+        const QFont font = Fonts::system(8.5, Fonts::Weight::bold);
+        const QString text = QStringLiteral("Goal");
+        words_.goal = word(around(QPointF(16, sc.y(double(goal_)) - 7), text, font, false), text, font,
+                           goalYellow(), false);
     }
+    // Last month's name and the pace's figure both stand at the right edge,
+    // at the height their lines end.
+    const QFont monthFont = Fonts::system(8.5, Fonts::Weight::semibold);
+    const QFont paceFont = Fonts::system(9, Fonts::Weight::bold);
+    const bool withMonth = !summary_.lastMonthCumulative.empty();
+    const bool withPace = !summary_.cumulative.empty();
+    const QString month = withMonth ? lastMonthLabel() : QString();
+    const std::string& cur = summary_.currency;
+    const QString pace =
+        withPace ? qs(RevenueText::compact(summary_.pace, cur, SalesTotals::minorDigits(cur))) : QString();
+    QRectF monthRect, paceRect;
+    if (withMonth)
+        monthRect = around(QPointF(W - 22, sc.y(double(summary_.lastMonthCumulative.back()))), month,
+                           monthFont, false);
+    if (withPace) paceRect = around(QPointF(W - 22, sc.y(double(summary_.pace))), pace, paceFont, true);
+    if (withMonth && withPace) {
+        // Lines that end close together (a month on pace to match the last
+        // one, or two empty months) would lay one word over the other.
+        if (paceRect.center().y() <= monthRect.center().y())
+            std::tie(paceRect, monthRect) = apart(paceRect, monthRect, H);
+        else
+            std::tie(monthRect, paceRect) = apart(monthRect, paceRect, H);
+    }
+    if (withMonth) words_.lastMonth = word(monthRect, month, monthFont, Palette::tertiary(), false);
+    if (withPace) words_.pace = word(paceRect, pace, paceFont, color_, true);
     const QFont labels = Fonts::system(9, Fonts::Weight::semibold);
     const QFontMetricsF m(labels);
     const QRectF row(2, H - 5 - m.height() / 2, W - 48, m.height());
@@ -341,6 +362,28 @@ void SalesMonthChart::placeWords(const Scale& sc) {
                       Palette::tertiary()};
     words_.days[2] = {ShapedText(labels, row, Qt::AlignHCenter, QStringLiteral("Today"), false),
                       Palette::secondary()};
+}
+
+std::pair<QRectF, QRectF> SalesMonthChart::apart(QRectF higher, QRectF lower, double height) {
+    constexpr double kGap = 1;
+    const bool sideBySide = higher.right() <= lower.left() || lower.right() <= higher.left();
+    const double need = higher.bottom() + kGap - lower.top();
+    if (sideBySide || need <= 0) return {higher, lower};
+    higher.translate(0, -need / 2);
+    lower.translate(0, need / 2);
+    // Both stay inside the chart: one pushed past an edge takes the other
+    // along.
+    if (lower.bottom() > height) {
+        const double over = lower.bottom() - height;
+        lower.translate(0, -over);
+        higher.translate(0, -over);
+    }
+    if (higher.top() < 0) {
+        const double over = -higher.top();
+        higher.translate(0, over);
+        lower.translate(0, over);
+    }
+    return {higher, lower};
 }
 
 void SalesMonthChart::Word::paint(QPainter& p, const QRectF& area) const {

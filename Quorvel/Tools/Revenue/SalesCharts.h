@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Quorvel {
@@ -88,6 +89,15 @@ public:
     // The width of the part of the glow that went through a layer to fade
     // its end on the last frame of the draw-in (for tests).
     int glowFadeWidth() const { return glowFadeWidth_; }
+    // Where the pace's figure and last month's name stand once the chart
+    // has been drawn (for tests); empty without their lines.
+    QRectF paceWordRect() const { return words_.pace.text.rect(); }
+    QRectF lastMonthWordRect() const { return words_.lastMonth.text.rect(); }
+    // Two words at the chart's right edge, each centred where its line
+    // ends: when they would overlap, the higher line's word moves up and
+    // the other down until a point lies between them, both kept inside
+    // the chart's `height`.
+    static std::pair<QRectF, QRectF> apart(QRectF higher, QRectF lower, double height);
 
 protected:
     void paintEvent(QPaintEvent*) override;

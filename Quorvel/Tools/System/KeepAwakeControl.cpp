@@ -104,8 +104,11 @@ void KeepAwakeControl::paintEvent(QPaintEvent*) {
         x += 14 + 5;
         p.setFont(Fonts::system(11, Fonts::Weight::semibold));
         p.setPen(Palette::text());
-        LaidOutText::draw(p, QRectF(x, 0, width() - x - 20, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                          QStringLiteral("Keep awake"));
+        // In a narrow power card the words end in an ellipsis rather than
+        // mid-letter at the edge of their room.
+        const QRectF room(x, 0, width() - x - 20, height());
+        LaidOutText::draw(p, room, Qt::AlignVCenter | Qt::AlignLeft,
+                          LaidOutText::elided(p, QStringLiteral("Keep awake"), Qt::ElideRight, room.width()));
         Icons::draw(p, "chevron.up.chevron.down", QRectF(width() - 9 - 10, 0, 10, height()), 7.5,
                     Theme::white(0.36));
         return;

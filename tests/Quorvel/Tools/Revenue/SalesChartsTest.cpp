@@ -182,6 +182,50 @@ TEST_F(SalesChartsTest, MonthChartDrawsItsLineInOnceAndNotForNewFigures) {
     EXPECT_DOUBLE_EQ(chart.drawn(), 1);
 }
 
+// The pace's figure and last month's name both stand at the right edge where
+// their lines end; lines that end together (two empty months, a month on
+// pace to match the last) must not lay one word over the other.
+TEST_F(SalesChartsTest, MonthChartKeepsItsEndWordsApart) {
+    struct Case {
+        const char* what;
+        std::int64_t pace;
+        std::int64_t lastMonth;
+    };
+    const Case cases[] = {
+        {"two empty months", 0, 0},
+        {"on pace to match last month", 3000, 3000},
+        {"a little behind last month", 2950, 3000},
+        {"far ahead of last month", 9000, 1000},
+    };
+    for (const Case& c : cases) {
+        SalesMonthSummary s = month(10, 31);
+        s.cumulative = std::vector<std::int64_t>(10, c.pace * 10 / 31);
+        s.monthToDate = s.cumulative.back();
+        s.pace = c.pace;
+        s.lastMonthCumulative = std::vector<std::int64_t>(28, c.lastMonth);
+        SalesMonthChart chart(s, 0, Qt::green);
+        chart.resize(330, 120);
+        chart.show();
+        frames_->run(SalesMonthChart::kEntranceDelay + SalesMonthChart::kEntranceSeconds + 0.1);
+        chart.grab(); // the words are placed when the chart is drawn
+        const QRectF pace = chart.paceWordRect(), lastMonth = chart.lastMonthWordRect();
+        ASSERT_FALSE(pace.isEmpty()) << c.what;
+        ASSERT_FALSE(lastMonth.isEmpty()) << c.what;
+        EXPECT_FALSE(pace.intersects(lastMonth)) << c.what;
+        EXPECT_TRUE(QRectF(chart.rect()).contains(pace)) << c.what;
+        EXPECT_TRUE(QRectF(chart.rect()).contains(lastMonth)) << c.what;
+        // The higher figure's word stays the higher one.
+        if (c.pace >= c.lastMonth)
+            EXPECT_LT(pace.top(), lastMonth.top()) << c.what;
+        else
+            EXPECT_GT(pace.top(), lastMonth.top()) << c.what;
+    }
+    // Words far apart, or side by side, keep their places.
+    const QRectF high(300, 10, 30, 12), low(300, 60, 30, 12), beside(250, 12, 30, 12);
+    EXPECT_EQ(SalesMonthChart::apart(high, low, 120), std::make_pair(high, low));
+    EXPECT_EQ(SalesMonthChart::apart(high, beside, 120), std::make_pair(high, beside));
+}
+
 TEST_F(SalesChartsTest, BarPlotGeometry) {
     const auto pl = SalesBarChart::plot(days({1000, 0, -500, 3000, 2000, 0, 1500}), "USD", QSizeF(300, 80));
     EXPECT_DOUBLE_EQ(pl.spacing, 7);

@@ -1,3 +1,4 @@
+#include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Platform/IdleInhibitor.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
@@ -5,9 +6,13 @@
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -201,6 +206,39 @@ TEST_F(KeepAwakeTest, DestroyedWhileWaitingGivesTheGrantBack) {
 // The control's close button, while on, is a control of its own: named and
 // with the tooltip "Turn Keep Awake off", reached by a click or by Tab and
 // Space, and gone while off.
+// In a power card too narrow for "Keep awake" the words end in an
+// ellipsis. Cut off at the edge of their room instead, the narrow label is
+// the wide one's first letters, one of them sliced through.
+TEST_F(KeepAwakeTest, TheOffLabelIsNeverCutThroughALetter) {
+    KeepAwakeControl control(*keep, QColor(Qt::cyan));
+    auto shown = [&](int width) {
+        control.resize(width, 26);
+        QImage image(control.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        control.render(&image);
+        return image;
+    };
+    const QImage wide = shown(220);
+    // The cup and its spacing take 28 points on the left, the chevron 20 on
+    // the right; every width up to where the words just fit.
+    const double words = QFontMetricsF(Fonts::system(11, Fonts::Weight::semibold))
+                             .horizontalAdvance(QStringLiteral("Keep awake"));
+    const int fits = int(std::floor(28 + words + 20));
+    ASSERT_GT(fits, 80);
+    for (int width = 60; width < fits; ++width) {
+        const QImage narrow = shown(width);
+        const int edge = width - 20;
+        bool same = true;
+        for (int y = 0; y < narrow.height() && same; ++y)
+            for (int x = 28; x < edge && same; ++x)
+                same = narrow.pixel(x, y) == wide.pixel(x, y);
+        int inkPast = 0;
+        for (int y = 0; y < wide.height(); ++y)
+            inkPast = std::max(inkPast, qGray(wide.pixel(edge, y)));
+        EXPECT_FALSE(same && inkPast > 90) << "the words are cut through at width " << width;
+    }
+}
+
 TEST_F(KeepAwakeTest, TheControlsCloseButtonIsNamedAndTakesClicksAndKeys) {
     KeepAwakeControl control(*keep, QColor(Qt::cyan));
     control.resize(150, 26);
