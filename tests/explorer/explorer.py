@@ -336,6 +336,8 @@ class Explorer:
         self.visited = set()
         self.clicked = set()
         self.helpers = []
+        # The program the last file was dragged from (see drop_file).
+        self.drag_source = None
         self.app = None
         self.last_click = (self.cx, 100)
         # The test window that drags a file, built beside the app's tests.
@@ -503,8 +505,10 @@ class Explorer:
         # A file dragged from another program onto the closed notch, as from
         # a file manager: the pointer rests on the notch while it drags,
         # then lets go inside what opened.
+        self.end_drag_source()
         source = subprocess.Popen([self.dragger, self.loose_file, "200", "600"], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, env=self.env)
+        kept = False
         try:
             ready, _, _ = select.select([source.stdout], [], [], 10)
             if not ready or b"ready" not in source.stdout.readline():
@@ -528,11 +532,24 @@ class Explorer:
                 xdo("mousemove_relative", "0", "12")
                 time.sleep(0.04)
             xdo("mouseup", "1")
-            # The source keeps the data until the app has read it.
+            # The source's drag returns as soon as it has sent the drop, and
+            # the app asks it for the dropped data only when it handles the
+            # drop. A source gone by then never answers, and the app waits
+            # for it (Qt's own limit, seconds): it stays up until the next
+            # drop or the end of the run, as a file manager does.
             select.select([source.stdout], [], [], 5)
+            self.drag_source = source
+            kept = True
         finally:
-            source.kill()
-            source.wait()
+            if not kept:
+                source.kill()
+                source.wait()
+
+    def end_drag_source(self):
+        if self.drag_source is not None:
+            self.drag_source.kill()
+            self.drag_source.wait()
+            self.drag_source = None
 
     def feed(self, p, data):
         # A helper may end before reading all of its input (a relay that
@@ -749,6 +766,7 @@ class Explorer:
     def finish(self):
         if self.app:
             self.app.stop()
+        self.end_drag_source()
         for p in self.helpers:
             if p.poll() is None:
                 p.kill()
