@@ -334,6 +334,7 @@ class Explorer:
         self.texts = os.path.join(self.hook, "visible-texts.txt")
         self.events = []
         self.visited = set()
+        self.hidden = set()
         self.clicked = set()
         self.helpers = []
         # The program the last file was dragged from (see drop_file).
@@ -405,6 +406,16 @@ class Explorer:
         # The dock's button rather than a card of the same name.
         found = [c for c in self.controls() if c.label == label]
         return max(found, key=lambda c: c.y) if found else None
+
+    def hidden_tools(self):
+        # The dock titles of the tools the run's own clicks took out of the
+        # dock (Settings, Tools): the app shows those nowhere.
+        try:
+            with open(self.defaults_path) as f:
+                stored = json.load(f).get("hiddenTools", {}).get("value", [])
+        except (OSError, ValueError, AttributeError):
+            return set()
+        return {title for title, raw in TOOLS if isinstance(stored, list) and raw in stored}
 
     def stored_tool(self):
         try:
@@ -721,9 +732,10 @@ class Explorer:
             # tools' turns came: they are visited now, a few tries each, so
             # a tool is reported as never shown only when the app would not
             # show it.
+            self.hidden = self.hidden_tools()
             for title, _ in self.tool_order:
                 for _ in range(3):
-                    if title in self.visited:
+                    if title in self.visited or title in self.hidden:
                         break
                     e = self.dock_event(title, 0.3)
                     self.events.append(e)
@@ -909,10 +921,14 @@ def main():
         if not finding:
             log(f"seed {seed}: {len(ex.events)} events in {took:.0f} s, no finding; "
                 f"longest ping {worst * 1000:.0f} ms; tools shown: {len(ex.visited)}/{len(TOOLS)}")
-            if args.every_tool and not args.replay and len(ex.visited) < len(TOOLS):
-                missing = [t for t, _ in TOOLS if t not in ex.visited]
-                log(f"seed {seed}: never shown: {', '.join(missing)}")
-                failed.append(seed)
+            if args.every_tool and not args.replay:
+                if ex.hidden - ex.visited:
+                    log(f"seed {seed}: taken out of the dock by the run and not shown before: "
+                        + ", ".join(t for t, _ in TOOLS if t in ex.hidden - ex.visited))
+                missing = [t for t, _ in TOOLS if t not in ex.visited and t not in ex.hidden]
+                if missing:
+                    log(f"seed {seed}: never shown: {', '.join(missing)}")
+                    failed.append(seed)
         else:
             failed.append(seed)
             if not args.keep_going:
