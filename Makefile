@@ -45,11 +45,12 @@ fuzz: bootstrap
 test-asan: bootstrap
 	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/sanitizers/run.sh
 
-# Builds the application with the sanitizers (build-debug/) and drives it with
-# seeded random input through X for SECONDS in all, shared among SEEDS; see
-# tests/explorer/explorer.py. EXPLORE_ARGS adds explorer options.
+# Builds the application optimised with the sanitizers (build-explore/) and
+# drives it with seeded random input through X for SECONDS in all, shared
+# among SEEDS, at the 2 s stall limit; see tests/explorer/explorer.py.
+# EXPLORE_ARGS adds explorer options.
 SECONDS ?= 600
 SEEDS ?= 1,2,3
 EXPLORE_ARGS ?=
 explore: bootstrap
-	@SANITIZER_BUILD_JOBS=$(JOBS) ./tests/explorer/sanitized.sh $(SECONDS) $(SEEDS) $(EXPLORE_ARGS)
+	@SANITIZER_BUILD_JOBS=$(JOBS) FILM_CACHE="$(FILM_CACHE)" ./tests/explorer/sanitized.sh $(SECONDS) $(SEEDS) $(EXPLORE_ARGS)

@@ -1,77 +1,20 @@
 #include "Quorvel/Platform/Camera.h"
 
+#include "Quorvel/Platform/MediaFramework.h"
+
 #include <QCamera>
 #include <QCameraDevice>
 #include <QFile>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QPointer>
-#include <QCoreApplication>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
-#include <dlfcn.h>
 #include <unistd.h>
 
 namespace Quorvel {
 
 namespace {
-
-// Qt's first multimedia object starts the media framework, and after its
-// plug-ins were installed or changed (and on every fresh cache) the framework
-// first indexes them all: half a second in which the interface would stand
-// still. It is started here once, on a thread of its own; Qt's start then
-// finds it done. The framework's start is safe from any thread and a no-op
-// when already done. It is reached by name because only its runtime library
-// is installed, and Qt's multimedia plug-in loads that same library.
-class MediaFrameworkStart : public QObject {
-    Q_OBJECT
-public:
-    static MediaFrameworkStart& instance() {
-        static QPointer<MediaFrameworkStart> one;
-        if (!one) one = new MediaFrameworkStart(QCoreApplication::instance());
-        return *one;
-    }
-
-    // Runs `ready` in `context` on the main thread once started.
-    void whenReady(QObject* context, std::function<void()> ready) {
-        if (ready_) {
-            ready();
-            return;
-        }
-        connect(this, &MediaFrameworkStart::started, context, std::move(ready), Qt::SingleShotConnection);
-        if (thread_) return;
-        thread_ = QThread::create([] {
-            void* library = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
-            if (!library) return;
-            using Init = int (*)(int*, char***, void**);
-            if (auto init = reinterpret_cast<Init>(::dlsym(library, "gst_init_check")))
-                init(nullptr, nullptr, nullptr);
-            // The library stays loaded: Qt's plug-in uses the started framework.
-        });
-        thread_->setObjectName(QStringLiteral("media start"));
-        connect(thread_, &QThread::finished, this, [this] {
-            ready_ = true;
-            Q_EMIT started();
-        });
-        thread_->start(QThread::LowPriority);
-    }
-
-    ~MediaFrameworkStart() override {
-        // Quitting while the framework indexes: its thread ends first.
-        if (thread_) thread_->wait();
-    }
-
-Q_SIGNALS:
-    void started();
-
-private:
-    using QObject::QObject;
-
-    QThread* thread_ = nullptr;
-    bool ready_ = false;
-};
 
 class QtCameraBackend : public CameraBackend {
 public:
@@ -82,7 +25,7 @@ public:
     }
 
     void prepare(std::function<void()> ready) override {
-        MediaFrameworkStart::instance().whenReady(this, std::move(ready));
+        MediaFramework::whenStarted(this, std::move(ready));
     }
 
     std::vector<CameraDevice> devices() const override {
@@ -188,5 +131,3 @@ std::unique_ptr<CameraBackend> CameraBackend::system() {
 }
 
 } // namespace Quorvel
-
-#include "Camera.moc"

@@ -334,8 +334,11 @@ class Explorer:
         self.texts = os.path.join(self.hook, "visible-texts.txt")
         self.events = []
         self.visited = set()
+        self.hidden = set()
         self.clicked = set()
         self.helpers = []
+        # The program the last file was dragged from (see drop_file).
+        self.drag_source = None
         self.app = None
         self.last_click = (self.cx, 100)
         # The test window that drags a file, built beside the app's tests.
@@ -403,6 +406,16 @@ class Explorer:
         # The dock's button rather than a card of the same name.
         found = [c for c in self.controls() if c.label == label]
         return max(found, key=lambda c: c.y) if found else None
+
+    def hidden_tools(self):
+        # The dock titles of the tools the run's own clicks took out of the
+        # dock (Settings, Tools): the app shows those nowhere.
+        try:
+            with open(self.defaults_path) as f:
+                stored = json.load(f).get("hiddenTools", {}).get("value", [])
+        except (OSError, ValueError, AttributeError):
+            return set()
+        return {title for title, raw in TOOLS if isinstance(stored, list) and raw in stored}
 
     def stored_tool(self):
         try:
@@ -503,8 +516,10 @@ class Explorer:
         # A file dragged from another program onto the closed notch, as from
         # a file manager: the pointer rests on the notch while it drags,
         # then lets go inside what opened.
+        self.end_drag_source()
         source = subprocess.Popen([self.dragger, self.loose_file, "200", "600"], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, env=self.env)
+        kept = False
         try:
             ready, _, _ = select.select([source.stdout], [], [], 10)
             if not ready or b"ready" not in source.stdout.readline():
@@ -528,11 +543,24 @@ class Explorer:
                 xdo("mousemove_relative", "0", "12")
                 time.sleep(0.04)
             xdo("mouseup", "1")
-            # The source keeps the data until the app has read it.
+            # The source's drag returns as soon as it has sent the drop, and
+            # the app asks it for the dropped data only when it handles the
+            # drop. A source gone by then never answers, and the app waits
+            # for it (Qt's own limit, seconds): it stays up until the next
+            # drop or the end of the run, as a file manager does.
             select.select([source.stdout], [], [], 5)
+            self.drag_source = source
+            kept = True
         finally:
-            source.kill()
-            source.wait()
+            if not kept:
+                source.kill()
+                source.wait()
+
+    def end_drag_source(self):
+        if self.drag_source is not None:
+            self.drag_source.kill()
+            self.drag_source.wait()
+            self.drag_source = None
 
     def feed(self, p, data):
         # A helper may end before reading all of its input (a relay that
@@ -704,9 +732,10 @@ class Explorer:
             # tools' turns came: they are visited now, a few tries each, so
             # a tool is reported as never shown only when the app would not
             # show it.
+            self.hidden = self.hidden_tools()
             for title, _ in self.tool_order:
                 for _ in range(3):
-                    if title in self.visited:
+                    if title in self.visited or title in self.hidden:
                         break
                     e = self.dock_event(title, 0.3)
                     self.events.append(e)
@@ -749,6 +778,7 @@ class Explorer:
     def finish(self):
         if self.app:
             self.app.stop()
+        self.end_drag_source()
         for p in self.helpers:
             if p.poll() is None:
                 p.kill()
@@ -891,10 +921,14 @@ def main():
         if not finding:
             log(f"seed {seed}: {len(ex.events)} events in {took:.0f} s, no finding; "
                 f"longest ping {worst * 1000:.0f} ms; tools shown: {len(ex.visited)}/{len(TOOLS)}")
-            if args.every_tool and not args.replay and len(ex.visited) < len(TOOLS):
-                missing = [t for t, _ in TOOLS if t not in ex.visited]
-                log(f"seed {seed}: never shown: {', '.join(missing)}")
-                failed.append(seed)
+            if args.every_tool and not args.replay:
+                if ex.hidden - ex.visited:
+                    log(f"seed {seed}: taken out of the dock by the run and not shown before: "
+                        + ", ".join(t for t, _ in TOOLS if t in ex.hidden - ex.visited))
+                missing = [t for t, _ in TOOLS if t not in ex.visited and t not in ex.hidden]
+                if missing:
+                    log(f"seed {seed}: never shown: {', '.join(missing)}")
+                    failed.append(seed)
         else:
             failed.append(seed)
             if not args.keep_going:

@@ -149,6 +149,10 @@ void GrabbedTransition::updatePart(QWidget* child, const QRect& rect) {
 }
 
 void GrabbedTransition::draw(QPainter* painter) {
+    // A widget of no width or height (a row that has shrunk to nothing but
+    // not yet faded out) shows nothing, and Qt's picture of it would be a
+    // null pixmap that it then tries to paint into.
+    if (widget_->width() <= 0 || widget_->height() <= 0) return;
     const double margin = backdrop_ ? backdropMargin() : 0;
     if (!isMoving() && margin <= 0) {
         drawSource(painter);

@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,20 @@ bool decorated(const QFont& font) {
     return font.underline() || font.overline() || font.strikeOut();
 }
 
+// Whether `font`'s letters would come out less than a device pixel high
+// through the painter (a label popping in from nothing, scaled by a few
+// hundredths): nothing of them could be seen, and Qt's glyph cache draws a
+// colour glyph that small into an empty picture, which QPainter refuses
+// with a warning. Only a scaling transform can make them that small.
+bool underAPixel(const QPainter& painter, const QFont& font) {
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() < QTransform::TxScale) return false;
+    double size = font.pixelSize();
+    if (size <= 0) size = font.pointSizeF() * std::max(deviceDpi(painter), 1) / 72.0;
+    const double scale = std::sqrt(std::abs(device.determinant()));
+    return size * scale < 1;
+}
+
 constexpr int kLayoutFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextSingleLine;
 // Flags whose effect the kept layout does not reproduce.
 constexpr int kDirectFlags = Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextExpandTabs |
@@ -153,6 +168,7 @@ void buildBox(const Key& key, Entry& entry) {
 void draw(QPainter& painter, const QRectF& r, int flags, const QString& text) {
     if (text.isEmpty() || (flags & Qt::TextDontPrint)) return;
     const QFont& font = painter.font();
+    if (underAPixel(painter, font)) return;
     if ((flags & kDirectFlags) || painter.layoutDirection() == Qt::RightToLeft || decorated(font)) {
         painter.drawText(r, flags, text);
         return;
@@ -248,7 +264,7 @@ const Entry& baselineEntry(QPainter& painter, const QString& text) {
 } // namespace
 
 void draw(QPainter& painter, const QPointF& baseline, const QString& text) {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || underAPixel(painter, painter.font())) return;
     if (painter.layoutDirection() == Qt::RightToLeft || decorated(painter.font())) {
         painter.drawText(baseline, text);
         return;
@@ -311,6 +327,7 @@ double spacedHeight(const QFont& font, const QString& text, double width, double
 
 void drawSpaced(QPainter& painter, const QPointF& topLeft, const QFont& font, const QString& text,
                 double width, double spacing, QTextOption::WrapMode wrap) {
+    if (underAPixel(painter, font)) return;
     spacedEntry(font, text, width, spacing, wrap).layout->draw(&painter, topLeft);
 }
 

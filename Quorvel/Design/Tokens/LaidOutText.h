@@ -7,6 +7,9 @@
 //
 // The layouts live in one bounded table per thread, filled on first paint
 // and emptied whole when it grows past a few hundred entries.
+//
+// Text scaled so small that its letters would be under a device pixel high
+// is not drawn at all: nothing of it could be seen.
 #include <QPointF>
 #include <QRectF>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Features/FirstRun/OnboardingArt.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
+#include "Quorvel/Platform/MediaFramework.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -73,21 +74,38 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent, int loadL
         ended_ = true;
         return;
     }
-    player_ = new QMediaPlayer(this);
+    hasFilm_ = true;
+    source_ = QUrl::fromLocalFile(*path);
+    // The limit counts from here: a media framework that never finishes
+    // starting must not keep the step waiting either.
     loadLimit_ = new QTimer(this);
     loadLimit_->setSingleShot(true);
     loadLimit_->setInterval(loadLimitMs);
     connect(loadLimit_, &QTimer::timeout, this, [this] {
-        const QMediaPlayer::MediaStatus status = player_->mediaStatus();
-        if (status != QMediaPlayer::LoadingMedia && status != QMediaPlayer::NoMedia) return;
+        if (player_) {
+            const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+            if (status != QMediaPlayer::LoadingMedia && status != QMediaPlayer::NoMedia) return;
+        }
         qWarning("quorvel: the welcome film did not load in time; showing the drawn welcome");
         fail();
     });
+    loadLimit_->start();
+    // The player is made once the media framework has started, which may
+    // take seconds the interface thread must not spend waiting; until then
+    // the card shows its plain background and what the owner asked for is
+    // kept.
+    MediaFramework::whenStarted(this, [this] { makePlayer(); });
+}
+
+void WelcomeFilm::makePlayer() {
+    if (failed_ || player_) return;
+    player_ = new QMediaPlayer(this);
     sink_ = new QVideoSink(this);
     player_->setVideoSink(sink_);
     // Without an audio device the film plays silently rather than failing.
     if (!QMediaDevices::audioOutputs().isEmpty()) {
         audio_ = new QAudioOutput(this);
+        audio_->setMuted(muted_);
         player_->setAudioOutput(audio_);
     }
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
@@ -160,7 +178,14 @@ WelcomeFilm::WelcomeFilm(std::optional<QString> path, QObject* parent, int loadL
                          qPrintable(text));
                 fail();
             });
-    load(QUrl::fromLocalFile(*path));
+    load(source_);
+    if (playWhenMade_) {
+        playWhenMade_ = false;
+        player_->setPosition(0);
+        player_->play();
+    } else if (seekWhenLoaded_) {
+        seekToLastFrame();
+    }
 }
 
 void WelcomeFilm::load(const QUrl& source) {
@@ -187,25 +212,35 @@ void WelcomeFilm::setMuted(bool muted) {
 }
 
 void WelcomeFilm::playFromStart() {
-    if (!player_ || failed_) return;
+    if (!hasFilm_ || failed_) return;
     seekWhenLoaded_ = false;
     setEnded(false);
+    if (!player_) {
+        playWhenMade_ = true;
+        return;
+    }
     player_->setPosition(0);
     player_->play();
 }
 
 void WelcomeFilm::pause() {
+    playWhenMade_ = false;
     if (player_) player_->pause();
 }
 
 void WelcomeFilm::skipToEnd(bool muted) {
-    if (!player_) return;
+    if (!hasFilm_) return;
+    playWhenMade_ = false;
     if (muted) setMuted(true);
     setEnded(true);
     seekToLastFrame();
 }
 
 void WelcomeFilm::seekToLastFrame() {
+    if (!player_) {
+        seekWhenLoaded_ = !failed_;
+        return;
+    }
     const qint64 duration = player_->duration();
     if (duration <= 0 || !pictureShown_) {
         // The length is not known before the film is loaded, and the media
@@ -234,6 +269,7 @@ void WelcomeFilm::fail() {
     if (failed_) return;
     failed_ = true;
     seekWhenLoaded_ = false;
+    playWhenMade_ = false;
     if (loadLimit_) loadLimit_->stop();
     Q_EMIT failedChanged();
 }

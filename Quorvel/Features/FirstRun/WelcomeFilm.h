@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -51,7 +52,10 @@ public:
     WelcomeFilm(std::optional<QString> path, QObject* parent, int loadLimitMs = kLoadLimitMs);
     ~WelcomeFilm() override;
 
-    bool hasPlayer() const { return player_ != nullptr; }
+    // Whether there is a film to play. Its player is made once the media
+    // framework has started (see MediaFramework.h): until then player() is
+    // null, and playing, skipping and muting are kept for it.
+    bool hasFilm() const { return hasFilm_; }
     QMediaPlayer* player() const { return player_; }
     bool ended() const { return ended_; }
     void setEnded(bool ended);
@@ -80,8 +84,13 @@ private:
     void fail();
     void seekToLastFrame();
     void load(const QUrl& source);
+    void makePlayer();
 
+    QUrl source_;
+    bool hasFilm_ = false;
     QMediaPlayer* player_ = nullptr;
+    // Asked to play before the player was made.
+    bool playWhenMade_ = false;
     // Runs only while the film loads.
     QTimer* loadLimit_ = nullptr;
     QAudioOutput* audio_ = nullptr;

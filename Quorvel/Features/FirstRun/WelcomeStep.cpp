@@ -85,7 +85,7 @@ WelcomeStep::WelcomeStep(const StepContext& context, QWidget* parent)
     : OnboardingStepView(parent), context_(context), film_(new WelcomeFilm(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    if (film_->hasPlayer() && !film_->failed())
+    if (film_->hasFilm() && !film_->failed())
         buildFilmForm();
     else
         buildIllustrationForm();
@@ -220,7 +220,7 @@ void WelcomeStep::filmAppeared() {
         film_->skipToEnd(true);
     else if (gFilmPlayed)
         film_->skipToEnd(false);
-    else if (film_->hasPlayer()) {
+    else if (film_->hasFilm()) {
         gFilmPlayed = true;
         film_->playFromStart();
     }
@@ -232,7 +232,7 @@ void WelcomeStep::filmAppeared() {
 }
 
 void WelcomeStep::replay() {
-    if (!film_->hasPlayer()) return;
+    if (!film_->hasFilm()) return;
     gFilmPlayed = true;
     film_->playFromStart();
 }

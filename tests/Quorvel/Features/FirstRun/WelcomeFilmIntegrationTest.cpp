@@ -9,12 +9,14 @@
 #include "tests/support/UserInput.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +113,7 @@ TEST_F(WelcomeFilmIntegration, AFilmStillLoadingAtItsLimitIsGivenUp) {
 
 TEST_F(WelcomeFilmIntegration, FilmObjectEndsOnceSkipsAndMutes) {
     WelcomeFilm missing(std::nullopt, nullptr);
-    EXPECT_FALSE(missing.hasPlayer());
+    EXPECT_FALSE(missing.hasFilm());
     EXPECT_TRUE(missing.ended());
     missing.skipToEnd(true);
     EXPECT_FALSE(missing.muted());
@@ -186,7 +188,8 @@ TEST_F(WelcomeFilmIntegration, SkipToEndShowsTheFilmsOwnLastFrame) {
         skipped.skipToEnd(muted);
         EXPECT_TRUE(skipped.ended());
         const qint64 duration = [&] {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return skipped.player()->duration() > 0; }, 30000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return skipped.player() && skipped.player()->duration() > 0; }, 30000));
             return skipped.player()->duration();
         }();
         // The picture settles on the end and the player stays there, paused.
@@ -284,6 +287,70 @@ TEST_F(WelcomeFilmIntegration, TheBuiltFilmIsHeardAndTheSoundButtonSilencesIt) {
     const qsizetype wholeFilm = qsizetype(2 * SinkRecording::kRate * (WelcomeFilmFrames::kDuration + 0.3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sink.mark() - from >= wholeFilm; }, 5000));
     EXPECT_LT(sink.loudest(from), 0.002) << "the muted film was heard";
+}
+
+// The media framework's helper that indexes its plug-ins, found where the
+// distribution installs it.
+QString pluginScanner() {
+    QStringList places{QStringLiteral("/usr/libexec/gstreamer-1.0")};
+    for (const QFileInfo& lib :
+         QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        places << lib.filePath() + QStringLiteral("/gstreamer1.0/gstreamer-1.0");
+    places << QStringLiteral("/usr/lib/gstreamer1.0/gstreamer-1.0");
+    for (const QString& place : places) {
+        const QFileInfo scanner(place + QStringLiteral("/gst-plugin-scanner"));
+        if (scanner.isExecutable()) return scanner.filePath();
+    }
+    return {};
+}
+
+// The first film of a process starts the media framework, and on a first
+// start, after its plug-ins changed or on a busy machine, the framework
+// indexes every plug-in first: seconds in which the window must keep
+// answering. Here the index is empty and its helper takes 2 s, as under
+// load. Runs in a process of its own, in which nothing has started the
+// framework yet.
+class WelcomeFilmFirstStartIntegration : public SetupStepsTest {
+protected:
+    void SetUp() override {
+        SetupStepsTest::SetUp();
+        installSetupSteps();
+    }
+};
+
+TEST_F(WelcomeFilmFirstStartIntegration, TheWindowKeepsAnsweringWhileTheMediaFrameworkStarts) {
+    const QString scanner = pluginScanner();
+    ASSERT_FALSE(scanner.isEmpty()) << "the media framework's plug-in scanner is not installed";
+    const QString slow = dir.filePath("slow-scanner");
+    {
+        QFile script(slow);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 2\nexec '" + scanner.toUtf8() + "' \"$@\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    qputenv("GST_REGISTRY", dir.filePath("registry.bin").toUtf8());
+    qputenv("GST_PLUGIN_SCANNER", slow.toUtf8());
+    placeFilm("welcome.webm");
+
+    // The longest the interface thread went without getting to a timer due
+    // every 10 ms, from the moment the window is asked for.
+    qint64 longest = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    onboardingController.show(0);
+    longest = std::max(longest, sinceTick.elapsed());
+    auto* step = dynamic_cast<WelcomeStep*>(onboardingController.view()->stepView());
+    ASSERT_NE(step, nullptr);
+    ASSERT_TRUE(step->filmForm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !step->film()->picture().isNull(); }, 30000));
+    EXPECT_FALSE(step->film()->failed());
+    EXPECT_TRUE(WelcomeStep::filmPlayed());
+    EXPECT_LT(longest, 1000) << "the interface thread stood still for " << longest << " ms";
 }
 
 class WelcomeFilmTourIntegration : public SetupStepsTest {

@@ -11,6 +11,7 @@
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "SettingsFixture.h"
 #include "SettingsInput.h"
+#include "tests/support/PainterWarnings.h"
 #include "tests/support/UserInput.h"
 
 #include <QLabel>
@@ -190,6 +191,40 @@ TEST_F(SettingsMotionTest, SectionsBelowAComingOrGoingRowSlideWithIt) {
             }
         }
     }
+}
+
+// The limit rows under "Limit alerts" grow from no height and shrink back to
+// none: on the frames where they are under half a pixel high but not yet
+// fully faded there is nothing of them to draw, and drawing them anyway
+// asked Qt for a picture of an empty widget ("QPainter::begin: Paint device
+// returned engine == 0", "QWidget::render: Cannot render with an inactive
+// painter").
+TEST_F(SettingsMotionTest, ARowOfNoHeightYetIsDrawnWithoutPainterWarnings) {
+    AgentsPane page(services());
+    page.resize(760, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    frames_->run(8);
+    QWidget* rows = page.limitRows();
+    ASSERT_NE(rows, nullptr);
+    QuorvelTest::PainterWarnings warnings;
+    int empty = 0;
+    for (const char* way : {"switched", "switched back"}) {
+        SCOPED_TRACE(way);
+        press(page.limitSwitch());
+        for (int i = 0; i < 2000 && AnimationDriver::shared().isTicking(); ++i) {
+            frames_->advance(1.0 / 480);
+            QuorvelTest::UserInput::settleLayouts();
+            const GrabbedTransition::Frame f = frameOf(rows);
+            if (rows->isVisible() && rows->height() == 0 && f.opacity > 0 && !f.atRest()) ++empty;
+            // The band of the page the rows take, drawn as the window draws it.
+            const QPoint at = rows->mapTo(&page, QPoint(0, 0));
+            page.grab(QRect(0, at.y() - 8, page.width(), rows->height() + 16));
+        }
+        ASSERT_FALSE(AnimationDriver::shared().isTicking());
+    }
+    EXPECT_GT(empty, 0) << "no frame drew the rows at no height";
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SettingsMotionTest, AppearanceBlurbFadesAcrossWithAFourPointMove) {
