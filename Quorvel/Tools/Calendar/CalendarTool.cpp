@@ -153,6 +153,8 @@ public:
 
     // The selection ring glides from the day it left to the new one.
     void selectionMoved(Date from) {
+        // A screen reader hears the new selection at once, not at the next paint.
+        describeCells(false);
         const auto from_ = ringCentre(from);
         slideFrom_ = from_ ? *from_ : QPointF();
         if (!from_ || push_.isAnimating()) return update();
