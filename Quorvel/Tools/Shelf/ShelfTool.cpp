@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
@@ -506,8 +507,10 @@ ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* pa
     : QWidget(parent), store_(store), thumbnails_(thumbnails), accent_(Theme::accent(ToolID::shelf)),
       arm_(new ArmedAction(this)) {
     setAcceptDrops(true);
+    // The zone is a part of the tool's moving picture while it switches
+    // in: the rest of the picture is not drawn again for it.
     breathe_.setOnChange([this] {
-        if (emptyZone_) emptyZone_->update();
+        if (emptyZone_) GrabbedTransition::updatePart(emptyZone_, emptyZone_->rect());
     });
 
     emptyZone_ = new ShelfEmptyZone(*this, this);
