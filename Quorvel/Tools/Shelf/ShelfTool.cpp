@@ -1,5 +1,4 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
-#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
@@ -507,10 +506,8 @@ ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* pa
     : QWidget(parent), store_(store), thumbnails_(thumbnails), accent_(Theme::accent(ToolID::shelf)),
       arm_(new ArmedAction(this)) {
     setAcceptDrops(true);
-    // The zone is a part of the tool's moving picture while it switches
-    // in: the rest of the picture is not drawn again for it.
     breathe_.setOnChange([this] {
-        if (emptyZone_) GrabbedTransition::updatePart(emptyZone_, emptyZone_->rect());
+        if (emptyZone_) emptyZone_->update();
     });
 
     emptyZone_ = new ShelfEmptyZone(*this, this);
