@@ -82,10 +82,14 @@ void GrabbedTransition::apply() {
             updateBoundingRect();
         }
     } else {
+        // A new reach costs Qt a repaint of the whole parent, and the loss of
+        // every enclosing picture: it starts with the antialiasing pixel
+        // round the rest and grows by whole pixels, so a rise settling into
+        // place (or its slight overshoot) does not widen it on every frame.
         const QRectF now = placed(rest, frame_).adjusted(-1, -1, 1, 1);
-        const QRectF covered = reach_.isNull() ? rest : reach_;
+        const QRectF covered = reach_.isNull() ? rest.adjusted(-1, -1, 1, 1) : reach_;
         if (!covered.contains(now)) {
-            reach_ = covered.united(now);
+            reach_ = QRectF(covered.united(now).toAlignedRect());
             updateBoundingRect();
         }
     }

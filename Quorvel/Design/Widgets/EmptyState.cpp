@@ -1,4 +1,5 @@
 #include "Quorvel/Design/Widgets/EmptyState.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
@@ -26,7 +27,7 @@ EmptyState::EmptyState(Symbol symbol, QString title, std::optional<QString> mess
       accent_(accent), float_(0) {
     setPressStyle(PressStyle::none());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    float_.setOnChange([this] { update(); });
+    float_.setOnChange([this] { badgeMoved(); });
     if (actionTitle && action) {
         button_ = new AccentButton(*actionTitle, std::nullopt, accent_, std::move(action), this);
         button_->setAppearIndex(0);
@@ -86,6 +87,24 @@ std::optional<QRectF> EmptyState::messageRect() const {
     return layout(width(), height()).message;
 }
 
+QRect EmptyState::badgeSweep(double fromFloat, double toFloat) const {
+    const QRectF badge = layout(width(), height()).badge;
+    const QRectF from = badge.translated(0, 6 * (1 - fromFloat));
+    const QRectF to = badge.translated(0, 6 * (1 - toFloat));
+    // The glow (neon) reaches past the disc; a pixel more for antialiasing.
+    const double reach = NeonGlow::reach(kGlowRadius) + 1;
+    return (from | to).adjusted(-reach, -reach, reach, reach).toAlignedRect() & rect();
+}
+
+void EmptyState::badgeMoved() {
+    // The badge settles over a second or more with a bounce; only the strip
+    // it moves through is drawn again, not the title and message, nor
+    // (through GrabbedTransition) the whole picture of a view entering.
+    const double now = float_.value();
+    const QRect sweep = badgeSweep(paintedFloat_.value_or(now), now);
+    if (!sweep.isEmpty()) GrabbedTransition::updatePart(this, sweep);
+}
+
 QSize EmptyState::sizeHint() const {
     const Layout l = layout(420, 0);
     return QSize(420, int(std::ceil(l.height)) + 24);
@@ -97,11 +116,12 @@ void EmptyState::resizeEvent(QResizeEvent*) {
 
 void EmptyState::paint(QPainter& p) {
     const Layout l = layout(width(), height());
+    paintedFloat_ = float_.value();
     const QRectF badge = l.badge.translated(0, badgeOffset());
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withOpacity(accent_, 0.12));
     p.drawEllipse(badge);
-    glow_.paint(p, badge, accent_, 8, {badge.width()},
+    glow_.paint(p, badge, accent_, kGlowRadius, {badge.width()},
                 [&](QPainter& gp) { Icons::draw(gp, symbol_, badge, 24, Qt::black); });
     Icons::draw(p, symbol_, badge, 24, accent_);
 

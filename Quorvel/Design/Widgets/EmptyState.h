@@ -24,6 +24,9 @@ public:
     QRectF titleRect() const;
     std::optional<QRectF> messageRect() const;
     double badgeOffset() const { return 6 * (1 - float_.value()); }
+    // What a frame of the badge's settling from `fromFloat` to `toFloat`
+    // (its spring's values) repaints: the disc's path and its glow.
+    QRect badgeSweep(double fromFloat, double toFloat) const;
 
     static constexpr double kMessageWidth = 360;
     static constexpr QuorvelKit::Spring kSettleSpring{0.6, 0.55, 0};
@@ -42,7 +45,11 @@ private:
         QRectF button;
         double height = 0;
     };
+    static constexpr double kGlowRadius = 8;
     Layout layout(double width, double height) const;
+    void badgeMoved();
+    // The spring's value when the badge was last painted.
+    std::optional<double> paintedFloat_;
     Symbol symbol_;
     QString title_;
     std::optional<QString> message_;

@@ -1,4 +1,5 @@
 #include "Quorvel/Design/Widgets/StateHero.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -22,8 +23,10 @@ HeroGlyph::HeroGlyph(Symbol symbol, std::optional<Symbol> badge, QColor accent, 
       spinner_(0) {
     setPressStyle(PressStyle::none());
     setMinimumSize(int(kSide), int(kSide));
-    breathe_.setOnChange([this] { update(); });
-    spinner_.setOnChange([this] { update(); });
+    // Only the glyph itself: a picture of the view around it (its
+    // entrance, a tool switch) is not drawn whole again for the ring.
+    breathe_.setOnChange([this] { GrabbedTransition::updatePart(this, rect()); });
+    spinner_.setOnChange([this] { GrabbedTransition::updatePart(this, rect()); });
     spinner_.setOnSettled([this] { spin(); });
     setAccessibleName(QString()); // decorative
 }
@@ -176,8 +179,9 @@ StateHero::StateHero(StateHeroContent content, QWidget* art, QWidget* parent)
     : Component(parent), c_(std::move(content)), art_(art) {
     setPressStyle(PressStyle::none());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    for (SpringValue& s : stages_)
-        s.setOnChange([this] { update(); });
+    // A row's rise repaints the band it moves through, not the whole hero.
+    for (int i = 0; i < int(stages_.size()); ++i)
+        stages_[size_t(i)].setOnChange([this, i] { stageMoved(i); });
     if (art_) {
         art_->setParent(this);
         if (auto* comp = dynamic_cast<Component*>(art_)) comp->setAppearIndex(0);
@@ -273,8 +277,47 @@ void StateHero::resizeEvent(QResizeEvent*) {
 void StateHero::showEvent(QShowEvent*) {
     if (entered_) return;
     entered_ = true;
-    for (int i = 1; i < int(stages_.size()); ++i)
+    // The buttons' stage (3) carries its own entrance: nothing of the
+    // hero's moves with it.
+    for (int i : {1, 2, 4})
         stages_[size_t(i)].setTarget(1, Motion::kAppear, QuorvelKit::Stagger::appearDelay(i));
+}
+
+std::vector<QRectF> StateHero::stageRows(const Layout& l, int i) {
+    std::vector<QRectF> rows;
+    const auto add = [&rows](const std::optional<QRectF>& r) {
+        if (r) rows.push_back(*r);
+    };
+    if (i == 1) {
+        add(l.eyebrow);
+        rows.push_back(l.title);
+    } else if (i == 2) {
+        add(l.message);
+    } else if (i == 4) {
+        add(l.footnote);
+    }
+    return rows;
+}
+
+QRect StateHero::stageBand(int i, double fromOffset, double toOffset) const {
+    QRectF band;
+    const Layout l = layout();
+    const double lo = std::min(fromOffset, toOffset), hi = std::max(fromOffset, toOffset);
+    // From the column's left edge to the view's right one: the rows are
+    // drawn from the left, and a word wider than the column runs on right.
+    const double left = l.column.left() - kBandMargin;
+    for (const QRectF& row : stageRows(l, i))
+        band |= QRectF(left, row.top() + lo, width() - left, row.height() + hi - lo);
+    if (band.isEmpty()) return {};
+    // Antialiased glyph edges and accents that rise above the line.
+    return band.adjusted(0, -kBandMargin, 0, kBandMargin).toAlignedRect() & rect();
+}
+
+void StateHero::stageMoved(int i) {
+    const double now = stageOffset(i);
+    const double then = paintedOffset_[size_t(i)].value_or(now);
+    if (const QRect band = stageBand(i, then, now); !band.isEmpty())
+        GrabbedTransition::updatePart(this, band);
 }
 
 double StateHero::stageOpacity(int i) const {
@@ -286,6 +329,8 @@ double StateHero::stageOffset(int i) const {
 
 void StateHero::paint(QPainter& p) {
     const Layout l = layout();
+    for (int i : {1, 2, 4})
+        paintedOffset_[size_t(i)] = stageOffset(i);
     auto stage = [&](int i, auto&& draw) {
         p.save();
         p.setOpacity(p.opacity() * stageOpacity(i));

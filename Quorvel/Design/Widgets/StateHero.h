@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace Quorvel {
 
@@ -115,6 +116,9 @@ public:
         std::optional<QRectF> footnote;
     };
     Layout layout() const;
+    // What a frame of stage `i`'s rise from `fromOffset` to `toOffset`
+    // repaints: the band its rows move through.
+    QRect stageBand(int i, double fromOffset, double toOffset) const;
 
     QSize sizeHint() const override;
 
@@ -124,6 +128,10 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    static constexpr double kBandMargin = 4;
+    // The rows that rise and fade with stage `i`.
+    static std::vector<QRectF> stageRows(const Layout& l, int i);
+    void stageMoved(int i);
     Layout layoutFor(double width, double height) const;
     double stageOpacity(int index) const;
     double stageOffset(int index) const;
@@ -135,6 +143,8 @@ private:
     // Entrances of the column's rows: eyebrow and title (1), message (2),
     // footnote (4); the art and the buttons carry their own.
     std::array<SpringValue, 5> stages_;
+    // Where each stage's rows were last painted (its offset then).
+    std::array<std::optional<double>, 5> paintedOffset_;
 };
 
 class StepChip : public QWidget {

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Converter/ConverterTool.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -85,7 +86,7 @@ public:
         return focus;
     }
     void focusMoved() {
-        if (shownFocus() != paintedFocus_) update();
+        if (shownFocus() != paintedFocus_) GrabbedTransition::updatePart(this, rect());
     }
 
 protected:

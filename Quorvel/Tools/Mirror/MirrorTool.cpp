@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Mirror/MirrorTool.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -74,7 +75,9 @@ public:
         setObjectName(QStringLiteral("MirrorNoCameraArt"));
         setFixedSize(150, 150);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        breathe_.setOnChange([this] { update(); });
+        // Repainted as a part of any moving picture around it (the tool's
+        // switch-in), which is then not drawn whole again on every frame.
+        breathe_.setOnChange([this] { GrabbedTransition::updatePart(this, rect()); });
     }
 
 protected:

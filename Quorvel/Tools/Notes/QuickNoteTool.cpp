@@ -63,7 +63,15 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
       accent_(Theme::accent(ToolID::quickNote)), clearArm_(new ArmedAction(this)) {
     monospaced_ = defaults_.boolValue(QString::fromLatin1(kMonospacedKey)).value_or(false);
     focusRing_.setOnChange([this] {
-        update();
+        // The ring is the card's edge: only the strips along it change,
+        // and the tool's picture (its glow, its switch-in) keeps the rest.
+        const QRect all = rect();
+        const int edge = kRingEdge;
+        for (const QRect& strip :
+             {QRect(0, 0, all.width(), edge), QRect(0, all.height() - edge, all.width(), edge),
+              QRect(0, edge, edge, all.height() - 2 * edge),
+              QRect(all.width() - edge, edge, edge, all.height() - 2 * edge)})
+            if (strip.isValid()) GrabbedTransition::updatePart(this, strip);
         focusGlowChanged();
     });
     // The glow reaches outside the card, so it is drawn under the tool's
@@ -523,12 +531,32 @@ void QuickNoteTool::focusGlowChanged() {
     if (auto* t = GrabbedTransition::find(this)) t->backdropChanged();
 }
 
+namespace {
+// The focus glow is the blur of the card's shape, the same for every view of
+// the tool of one size and look: each switch to the tool builds a new view,
+// which takes the kept glow instead of blurring the card again.
+struct KeptFocusGlow {
+    QImage image;
+    QSize size;
+    double ratio = 0;
+    QRgb accent = 0;
+    int look = -1;
+};
+KeptFocusGlow& keptFocusGlow() {
+    static KeptFocusGlow kept;
+    return kept;
+}
+} // namespace
+
 void QuickNoteTool::paintFocusGlow(QPainter& p) {
     const double opacity = focusGlowOpacity();
     if (opacity <= 0 || width() <= 0 || height() <= 0) return;
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const double m = kFocusGlowMargin;
-    if (focusGlow_.isNull() || focusGlowFor_ != size() || focusGlowRatio_ != ratio) {
+    KeptFocusGlow& kept = keptFocusGlow();
+    const int look = int(Theme::current());
+    if (kept.image.isNull() || kept.size != size() || kept.ratio != ratio || kept.accent != accent_.rgba() ||
+        kept.look != look) {
         // The shadow of the card as drawn when focused: its fill, edge and
         // ring (the text inside changes with every key and adds little).
         const QSize px = (QSizeF(width() + 2 * m, height() + 2 * m) * ratio).toSize();
@@ -541,14 +569,17 @@ void QuickNoteTool::paintFocusGlow(QPainter& p) {
             mp.translate(m, m);
             paintCard(mp, 1);
         }
-        focusGlow_ = NeonGlow::softShadow(mask, accent_, kFocusGlowRadius, ratio);
-        focusGlow_.setDevicePixelRatio(ratio);
-        focusGlowFor_ = size();
-        focusGlowRatio_ = ratio;
+        kept.image = NeonGlow::softShadow(mask, accent_, kFocusGlowRadius, ratio);
+        kept.image.setDevicePixelRatio(ratio);
+        kept.size = size();
+        kept.ratio = ratio;
+        kept.accent = accent_.rgba();
+        kept.look = look;
+        ++focusGlowBlurs_;
     }
     p.save();
     p.setOpacity(p.opacity() * opacity);
-    p.drawImage(QPointF(-m, -m), focusGlow_);
+    p.drawImage(QPointF(-m, -m), kept.image);
     p.restore();
 }
 

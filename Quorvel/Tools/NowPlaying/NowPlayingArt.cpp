@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingArt.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 
 #include "QuorvelKit/Media/TrackInfo.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
@@ -59,9 +60,12 @@ NowPlayingArtwork::NowPlayingArtwork(QImage image, QColor glow, bool playing, QC
     setObjectName(QStringLiteral("NowPlayingArtwork"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     setMaximumSize(int(kMaxSide) + 40, int(kMaxSide) + 40);
-    scale_.setOnChange([this] { update(); });
-    shade_.setOnChange([this] { update(); });
-    crossFade_.setOnChange([this] { update(); });
+    // Repainted as a part of any moving picture around it (the tool's
+    // switch-in), which is then not drawn whole again on every frame.
+    const auto repaint = [this] { GrabbedTransition::updatePart(this, rect()); };
+    scale_.setOnChange(repaint);
+    shade_.setOnChange(repaint);
+    crossFade_.setOnChange(repaint);
 }
 
 void NowPlayingArtwork::setImage(const QImage& image) {
@@ -232,7 +236,7 @@ void LevelMeter::paintEvent(QPaintEvent*) {
 
 VinylArt::VinylArt(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent) {
     setObjectName(QStringLiteral("VinylArt"));
-    out_.setOnChange([this] { update(); });
+    out_.setOnChange([this] { GrabbedTransition::updatePart(this, rect()); });
 }
 
 void VinylArt::showEvent(QShowEvent*) {

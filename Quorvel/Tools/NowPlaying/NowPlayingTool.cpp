@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/NowPlaying/NowPlayingTool.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
@@ -42,7 +43,8 @@ QFont albumFont() {
 NowPlayingTitleBlock::NowPlayingTitleBlock(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NowPlayingTitleBlock"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    rise_.setOnChange([this] { update(); });
+    // A part of the tool's moving picture while it switches in.
+    rise_.setOnChange([this] { GrabbedTransition::updatePart(this, rect()); });
 }
 
 QSize NowPlayingTitleBlock::sizeHint() const {

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/System/SystemTool.h"
 #include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -124,18 +125,34 @@ void paintDrawingGlow(QPainter& p, const QRectF& r, const QColor& color, std::ve
                       NeonGlow& glow, const std::function<void(QPainter&)>& paintWhole) {
     const double reach = NeonGlow::reach(kChartGlowRadius);
     const QRect area = r.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    // The glow's end fades over a band around the tip (NeonGlow::tipFade):
+    // left of it the glow is shown whole, right of it not at all, and only
+    // the band goes through a layer to fade. The band depends on the tip
+    // alone, so a frame that repaints a strip draws the same pixels as one
+    // that repaints the whole chart.
+    const double band = NeonGlow::tipFadeReach(kChartGlowRadius);
+    const int from = std::clamp(int(std::floor(tipX - band)), area.left(), area.left() + area.width());
+    const int to = std::clamp(int(std::ceil(tipX + band)), from, area.left() + area.width());
+    if (from > area.left()) {
+        p.save();
+        p.setClipRect(QRect(area.left(), area.top(), from - area.left(), area.height()), Qt::IntersectClip);
+        glow.paint(p, r, color, kChartGlowRadius, key, paintWhole);
+        p.restore();
+    }
+    if (to <= from) return;
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    QImage layer(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
+    QImage layer(QSize(int(std::ceil((to - from) * ratio)), int(std::ceil(area.height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     QPainter lp(&layer);
-    lp.translate(-QPointF(area.topLeft()));
+    lp.translate(-from, -area.top());
     glow.paint(lp, r, color, kChartGlowRadius, std::move(key), paintWhole);
     lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    lp.fillRect(QRectF(area), NeonGlow::tipFade(tipX, kChartGlowRadius));
+    lp.fillRect(QRectF(from, area.top(), to - from, area.height()),
+                NeonGlow::tipFade(tipX, kChartGlowRadius));
     lp.end();
-    p.drawImage(QPointF(area.topLeft()), layer);
+    p.drawImage(QPointF(from, area.top()), layer);
 }
 
 // The grid, then each series' area (faded in with `drawn`) and its line
@@ -248,6 +265,29 @@ QRectF chartRect(const QRectF& r, double top) {
 }
 QRectF contentOf(const QWidget* card) {
     return QRectF(card->rect()).adjusted(12, 12, -12, -12);
+}
+// The history card's chart, under its caption and figure rows; the network
+// card's, under its caption and rates rows (`r`: the card's content).
+QRectF historyChartRect(const QRectF& r) {
+    return chartRect(r, r.top() + 18 + 34);
+}
+QRectF networkChartRect(const QRectF& r) {
+    return chartRect(r, r.top() + 18 + 22);
+}
+// The network chart's lines (down, then up) and the rate its top stands for.
+struct NetworkLines {
+    std::vector<double> down, up;
+    double ceiling = 50'000;
+};
+NetworkLines networkLines(const SystemMonitor& m) {
+    NetworkLines l;
+    l.down = m.netDownHistory().size() >= 2 ? m.netDownHistory() : std::vector<double>{0, 0};
+    l.up = m.netUpHistory().size() >= 2 ? m.netUpHistory() : std::vector<double>{0, 0};
+    for (double v : l.down)
+        l.ceiling = std::max(l.ceiling, v);
+    for (double v : l.up)
+        l.ceiling = std::max(l.ceiling, v);
+    return l;
 }
 
 std::vector<double> orFallback(const std::vector<double>& history, double last) {
@@ -429,8 +469,7 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                 text(p, QRectF(r.left() + fw, y + 8, r.width() - fw, 16), summary, Fonts::system(10.5),
                      Palette::tertiary());
             }
-            y += 34;
-            const QRectF chart = chartRect(r, y);
+            const QRectF chart = historyChartRect(r);
             const double reach = NeonGlow::reach(kChartGlowRadius) + 2;
             if (exposed.intersects(chart.adjusted(-reach, -reach, reach, reach)))
                 lineChart(p, chart, {{orFallback(m->cpuHistory(), reading.cpu), accent}}, 1.0, true,
@@ -473,17 +512,10 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
                 text(p, QRectF(x + 14, y, tw + 2, 16), t, rateFont, Palette::text());
                 x += 14 + tw + 12;
             }
-            y += 22;
-            const auto down =
-                m->netDownHistory().size() >= 2 ? m->netDownHistory() : std::vector<double>{0, 0};
-            const auto up = m->netUpHistory().size() >= 2 ? m->netUpHistory() : std::vector<double>{0, 0};
-            double ceiling = 50'000;
-            for (double v : down)
-                ceiling = std::max(ceiling, v);
-            for (double v : up)
-                ceiling = std::max(ceiling, v);
-            lineChart(p, QRectF(r.left(), y, r.width(), r.bottom() - y), {{down, accent}, {up, upColor}},
-                      ceiling, false, drawn_.value(), networkChartGlow_);
+            const NetworkLines lines = networkLines(*m);
+            networkDrawnPainted_ = drawn_.value();
+            lineChart(p, networkChartRect(r), {{lines.down, accent}, {lines.up, upColor}}, lines.ceiling,
+                      false, drawn_.value(), networkChartGlow_);
         },
         this);
     network->setAccessibleName(QStringLiteral("Network"));
@@ -553,19 +585,18 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
     powerCard_ = power;
     // Each motion repaints only what it moves: a frame of one gauge's ring
     // or figure redraws that ring or figure, not the whole tool.
-    drawn_.setOnChange([this] {
-        historyCard_->update();
-        networkCard_->update();
-    });
+    drawn_.setOnChange([this] { drawInMoved(); });
     dot_.setOnChange([this] {
         const QPointF c = liveDotCentre(contentOf(historyCard_));
         const double reach = 5.0 / 2 + 1 + NeonGlow::reach(4) + 2;
-        historyCard_->update(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
+        GrabbedTransition::updatePart(
+            historyCard_, QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
     });
     for (std::size_t i = 0; i < 3; ++i) {
         gaugeFigures_[i].setOnChange([this, i] {
             const QRectF r = contentOf(gaugeCards_[i]);
-            gaugeCards_[i]->update(rollBand(gaugeFigureRect(r), gaugeFigureFont(), r.right() + 12));
+            GrabbedTransition::updatePart(gaugeCards_[i],
+                                          rollBand(gaugeFigureRect(r), gaugeFigureFont(), r.right() + 12));
         });
         // The ring's motion only repaints when the arc it draws changes: a
         // reading that moved by a hair animates without a frame to show.
@@ -573,17 +604,20 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             const int span = ringSpan(gaugeRings_[i].value());
             if (span == ringSpans_[i]) return;
             ringSpans_[i] = span;
-            gaugeCards_[i]->update(
+            GrabbedTransition::updatePart(
+                gaugeCards_[i],
                 gaugeRingRect(contentOf(gaugeCards_[i])).toAlignedRect().adjusted(-2, -2, 2, 2));
         });
     }
     cpuFigure_.setOnChange([this] {
         const QRectF r = contentOf(historyCard_);
-        historyCard_->update(rollBand(historyFigureRect(r), historyFigureFont(), r.right()));
+        GrabbedTransition::updatePart(historyCard_,
+                                      rollBand(historyFigureRect(r), historyFigureFont(), r.right()));
     });
     batteryFigure_.setOnChange([this] {
         const QRectF r = contentOf(powerCard_);
-        powerCard_->update(rollBand(batteryFigureRect(r), batteryFigureFont(), r.right()));
+        GrabbedTransition::updatePart(powerCard_,
+                                      rollBand(batteryFigureRect(r), batteryFigureFont(), r.right()));
     });
     readingChanged();
     connect(&monitor_, &SystemMonitor::changed, this, [this] {
@@ -599,6 +633,36 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
             powerCard_->update();
         }
     });
+}
+
+void SystemTool::drawInMoved() {
+    // The history chart's area fades in as its line draws: the whole chart,
+    // but not the rows above it. The network chart has lines only, so a
+    // frame changes the strip between the tips on screen and the new tips,
+    // widened by the pen, its round cap and the glow's fading end.
+    const double reach = NeonGlow::reach(kChartGlowRadius) + 2;
+    const QRectF history = historyChartRect(contentOf(historyCard_)).adjusted(-reach, -reach, reach, reach);
+    GrabbedTransition::updatePart(historyCard_, history.toAlignedRect());
+
+    const QRectF chart = networkChartRect(contentOf(networkCard_));
+    const double now = drawn_.value();
+    const double then = networkDrawnPainted_.value_or(0);
+    const NetworkLines lines = networkLines(monitor_);
+    double from = chart.right(), to = chart.left();
+    for (const auto* values : {&lines.down, &lines.up}) {
+        const auto pts = chartPoints(*values, lines.ceiling, chart.width(), chart.height());
+        if (pts.size() < 2) continue;
+        for (double amount : {then, now}) {
+            const double x = chart.left() +
+                             Sparkline::trimmedLine(pts, std::clamp(amount, 0.0, 1.0)).currentPosition().x();
+            from = std::min(from, x);
+            to = std::max(to, x);
+        }
+    }
+    if (to < from) return;
+    const double pad = NeonGlow::tipFadeReach(kChartGlowRadius) + std::max(reach, 1.6 / 2 + 3);
+    const QRectF strip(from - pad, chart.top() - reach, to - from + 2 * pad, chart.height() + 2 * reach);
+    GrabbedTransition::updatePart(networkCard_, strip.toAlignedRect() & networkCard_->rect());
 }
 
 QString SystemTool::powerLines() const {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,12 +72,16 @@ private:
     QString powerLines() const;
 
     void paintRingTrack(QPainter& p, const QRectF& ringRect, std::size_t index);
+    // Asks for what a frame of the charts' draw-in changes.
+    void drawInMoved();
 
     SystemMonitor& monitor_;
     bool shown_ = false;
     bool hasFigures_ = false;
     QWidget* topRow_ = nullptr;
     TimedValue drawn_{0};
+    // The draw-in as the network chart was last painted.
+    std::optional<double> networkDrawnPainted_;
     TimedValue dot_{0};
     std::array<RollingText, 3> gaugeFigures_;
     std::array<long long, 3> gaugeWhole_{};

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Weather/WeatherSymbolMotion.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "QuorvelKit/Weather/WeatherReport.h"
 
 #include <QPainter>
@@ -77,7 +78,9 @@ WeatherSymbolView::WeatherSymbolView(Symbol symbol, std::string code, double poi
     : QWidget(parent), symbol_(symbol), pointSize_(pointSize), color_(color), accent_(accent),
       motion_(std::move(code)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    motion_.setOnChange([this] { update(); });
+    // Repainted as a part of any moving picture around it (the tool's
+    // switch-in), which is then not drawn whole again on every frame.
+    motion_.setOnChange([this] { GrabbedTransition::updatePart(this, rect()); });
 }
 
 QSize WeatherSymbolView::sizeHint() const {

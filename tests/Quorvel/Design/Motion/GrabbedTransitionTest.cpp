@@ -135,6 +135,39 @@ TEST_F(GrabbedTransitionTest, AnEntranceThatLooksSettledIsNotRedrawn) {
     EXPECT_EQ(stage.frame(), rest);
 }
 
+// While a card rises into place its picture's reach grows only by whole
+// pixels: a new reach makes Qt repaint the card's whole parent (and drop
+// every picture around it), which the last stretch of the rise, less than a
+// pixel from rest, and its slight overshoot must not cost on every frame.
+// Qt repaints the parent as the picture comes and goes; nothing more.
+TEST_F(GrabbedTransitionTest, ARiseSettlingIntoPlaceRepaintsItsCardNotItsParent) {
+    Stage stage;
+    stage.resize(400, 300);
+    auto* holder = new Holder(&stage);
+    holder->setGeometry(20, 20, 100, 60);
+    (new Swatch(holder))->setGeometry(10, 10, 80, 40);
+    stage.show();
+    frames_->run(2);
+    holder->hide();
+    holder->setAppearIndex(0);
+    QuorvelTest::PaintWatch watch(&stage);
+    holder->show();
+    // The card, its rise of 8 points and a pixel of antialiasing.
+    const QRect reach = holder->geometry().adjusted(-2, -2, 2, 10);
+    int frames = 0, moving = 0, beyond = 0;
+    while (driver().isTicking() && frames < 120) {
+        watch.reset();
+        frames_->advance(1.0 / 60);
+        ++frames;
+        const QRegion painted = watch.painted();
+        if (painted.isEmpty()) continue;
+        ++moving;
+        if (!reach.contains(painted.boundingRect())) ++beyond;
+    }
+    EXPECT_GT(moving, 10) << "the rise is seen";
+    EXPECT_LE(beyond, 2) << "of " << moving << " frames repainted more than the card's reach";
+}
+
 TEST_F(GrabbedTransitionTest, PictureIsDrawnAgainOnlyWhenSomethingInsideChanges) {
     Stage stage;
     auto* holder = new Holder(&stage);

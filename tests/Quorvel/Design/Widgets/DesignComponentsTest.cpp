@@ -13,6 +13,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "tests/support/PixelDifference.h"
+#include "tests/support/RepaintReplay.h"
 #include "tests/support/HoverEvents.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/Tour.h"
@@ -784,5 +785,69 @@ TEST_F(Design, AccentButtonGlowsAroundItsCapsuleOnlyUnderNeon) {
             EXPECT_GT(beside.green(), 20) << "the glow lies outside the button";
         else
             EXPECT_EQ(beside.rgb(), QColor(Qt::black).rgb()) << int(look);
+    }
+}
+
+// An empty state's badge settles for more than a second and a hero's rows
+// rise one after another: each frame repaints what moves (the badge and its
+// glow, a row's band, the breathing glyph), not the whole view, and the
+// window, so repainted, shows every frame as a whole new picture would.
+TEST_F(Design, EmptyStatesAndHeroesRepaintOnlyWhatMovesAsTheyEnter) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        double widestShare; // of the view's area, repainted by any one frame
+    };
+    const Case cases[] = {
+        {"empty state",
+         [] {
+             return std::unique_ptr<QWidget>(
+                 new EmptyState("doc.on.clipboard", "Nothing copied yet",
+                                QString("Copy some text or a picture and it shows up here."), Qt::yellow,
+                                QString("Open"), [] {}));
+         },
+         0.1},
+        {"hero",
+         [] {
+             StateHeroContent c;
+             c.eyebrow = "Calendar";
+             c.title = "Allow access to your calendars";
+             c.message = "Events from the calendars on this computer show up here, today's first.";
+             c.accent = QColor(255, 90, 60);
+             c.footnote = "Nothing leaves this computer.";
+             // Its rows alone: the art and the buttons make entrances of
+             // their own, which the window paints together with a row's.
+             return std::unique_ptr<QWidget>(new StateHero(c, nullptr));
+         },
+         0.4},
+    };
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Quorvel::Testing::lookName(look).toStdString() + ", " + c.name);
+            const auto view = c.make();
+            view->setGeometry(300, 300, 640, 320); // away from the pointer
+            QuorvelTest::RepaintReplay::blackBackground(view.get());
+            view->show();
+            QuorvelTest::RepaintReplay screen(view.get());
+            const double area = double(view->width()) * view->height();
+            int moving = 0;
+            for (int frame = 0; frame < 400 && driver().isTicking(); ++frame) {
+                frames_->advance(1.0 / 60);
+                const QRegion painted = screen.step();
+                // The view's own entrance moves all of it, as one picture.
+                if (auto* e = static_cast<Component*>(view.get())->entrance();
+                    e && (e->opacity() < 1 || e->offsetY() != 0))
+                    continue;
+                ASSERT_EQ(screen.staleness(), 0) << "frame " << frame;
+                double share = 0;
+                for (const QRect& r : painted)
+                    share += double(r.width()) * r.height() / area;
+                EXPECT_LE(share, c.widestShare) << "frame " << frame;
+                if (!painted.isEmpty()) ++moving;
+            }
+            EXPECT_GT(moving, 30) << "it moves for half a second at least";
+            EXPECT_FALSE(driver().isTicking()) << "and then rests";
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Notes/QuickNoteFile.h"
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
@@ -336,6 +337,36 @@ TEST_F(QuickNoteTest, NeonFocusGlowSurroundsTheCardWhileFocused) {
         driver().setReduceMotion(false);
         tool.reset();
     }
+}
+
+// Every switch to the tool builds a new view. Its focus glow is the blur of
+// the card's shape, so the next view of the same size and look shows the
+// kept glow, the very same pixels, and blurs nothing; a new size blurs anew.
+TEST_F(QuickNoteTest, ANewViewTakesTheKeptFocusGlow) {
+    LookGuard guard(ThemeStyle::neon);
+    constexpr int kMargin = 24;
+    const auto focusedPicture = [&](QSize size) {
+        QWidget host;
+        host.resize(size.width() + 2 * kMargin, size.height() + 2 * kMargin);
+        tool = std::make_unique<QuickNoteTool>(*file, *defaults, live, &host);
+        tool->setGeometry(kMargin, kMargin, size.width(), size.height());
+        host.show();
+        settle();
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(tool->editor(), &in);
+        frames_->run(0.4, 0.005);
+        const QImage picture = Quorvel::Testing::renderWidget(host);
+        tool.reset();
+        return picture;
+    };
+    const QImage first = focusedPicture(QSize(600, 260));
+    const int blurs = QuickNoteTool::focusGlowBlurs();
+    const QImage second = focusedPicture(QSize(600, 260));
+    EXPECT_EQ(QuickNoteTool::focusGlowBlurs(), blurs) << "the second view blurred the card again";
+    EXPECT_EQ(QuorvelTest::largestChannelDifference(first, second, QRect(0, 0, first.width(), kMargin)), 0)
+        << "the kept glow shows as the first view's";
+    (void)focusedPicture(QSize(560, 240));
+    EXPECT_EQ(QuickNoteTool::focusGlowBlurs(), blurs + 1) << "another size has a glow of its own";
 }
 
 // The header follows the save: a dot and "Editing" while typing, a

@@ -9,6 +9,7 @@
 #include "tests/support/HeldInhibitor.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/PaintWatch.h"
+#include "tests/support/RepaintReplay.h"
 #include "tests/support/ShapingCount.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/StatusTour.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -361,6 +363,53 @@ TEST_F(SystemMotion, DrawingTheSameTextsAgainShapesNone) {
         before = QuorvelTest::shapingCalls();
         (void)t.grab();
         EXPECT_EQ(QuorvelTest::shapingCalls() - before, 0u) << lookName(look).toStdString();
+        tool.reset();
+    }
+}
+
+// Each appearance draws the charts in for 0.8 s. A frame repaints the CPU
+// chart (its area fades in) and a narrow strip around the network lines'
+// tips, not the cards' rows above the charts nor the gauges, and the window,
+// so repainted, shows every frame as a whole new picture would, in every
+// look.
+TEST_F(SystemMotion, ADrawInRepaintsTheChartsNotTheirCards) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        SCOPED_TRACE(lookName(look).toStdString());
+        auto& t = showTool();
+        QuorvelTest::RepaintReplay::blackBackground(&t);
+        for (int i = 0; i < 30; ++i)
+            sample(200 + (i * 137) % 600);
+        frames_->run(2.0);
+        QWidget* history = nullptr;
+        QWidget* network = nullptr;
+        QWidget* topRow = nullptr;
+        for (QWidget* w : t.findChildren<QWidget*>()) {
+            if (w->accessibleName() == "CPU history") history = w;
+            if (w->accessibleName() == "Network") network = w;
+            if (w->accessibleName() == "CPU") topRow = w->parentWidget();
+        }
+        ASSERT_TRUE(history && network && topRow);
+        t.hide();
+        t.show();
+        auto screen = std::make_optional<QuorvelTest::RepaintReplay>(&t);
+        // The figure and summary line of the history card, under its caption.
+        const QRect figureRow(history->x(), history->y() + 12 + 22, history->width(), 20);
+        int drawingIn = 0;
+        for (int frame = 0; frame < 90 && driver().isTicking(); ++frame) {
+            frames_->advance(1.0 / 60);
+            const QRegion painted = screen->step();
+            ASSERT_EQ(screen->staleness(), 0) << "frame " << frame;
+            // The first frame draws the tool as it comes on screen.
+            if (frame == 0 || t.chartDrawn() <= 0 || t.chartDrawn() >= 1) continue;
+            ++drawingIn;
+            EXPECT_FALSE(painted.intersects(topRow->geometry())) << "frame " << frame;
+            EXPECT_FALSE(painted.intersects(figureRow)) << "frame " << frame;
+            EXPECT_LT((painted & network->geometry()).boundingRect().width(), network->width() / 3)
+                << "frame " << frame;
+        }
+        EXPECT_GT(drawingIn, 40);
+        screen.reset(); // it watches the tool
         tool.reset();
     }
 }
