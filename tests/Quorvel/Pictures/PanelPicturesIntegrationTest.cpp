@@ -210,6 +210,26 @@ public:
     }
 };
 
+// A payment provider's key in the session keyring and the provider's host
+// on the loopback server (read from the process's own settings), both taken
+// back when the test ends.
+struct SalesKeyOnServer {
+    SalesKeyOnServer(const QString& host, const QString& key) {
+        UserDefaults::standard().set(QStringLiteral("sales.stripe.host"), host);
+        RevenueHttp::setTimeoutOverride(3000);
+        Keyring::install(nullptr);
+        saved = SalesKeys::save(key, QuorvelKit::SalesProvider::stripe);
+    }
+    ~SalesKeyOnServer() {
+        SalesKeys::remove(QuorvelKit::SalesProvider::stripe);
+        UserDefaults::standard().remove(QStringLiteral("sales.stripe.host"));
+        RevenueHttp::setTimeoutOverride(0);
+    }
+    SalesKeyOnServer(const SalesKeyOnServer&) = delete;
+    SalesKeyOnServer& operator=(const SalesKeyOnServer&) = delete;
+    bool saved = false;
+};
+
 class PanelPicturesIntegration : public ClockDefaultsFixture {
 protected:
     void SetUp() override {
@@ -222,6 +242,34 @@ protected:
         if (controller) controller->setOpen(false);
         controller.reset();
         ClockDefaultsFixture::TearDown();
+    }
+
+    // Declared after a test's own stores and servers, so the notch that
+    // reads them closes and goes before they do.
+    struct ClosesFirst {
+        std::unique_ptr<NotchController>& notch;
+        ~ClosesFirst() {
+            if (notch) notch->setOpen(false);
+            notch.reset();
+        }
+    };
+
+    // Opens Ask and sends the pictures' one question with the keyboard, as
+    // a user types it; the view that asked, or null when none is shown.
+    AskTool* askWhenWaterBoils() {
+        controller->state().setTool(ToolID::ask);
+        controller->setOpen(true);
+        settle();
+        AskTool* ask = nullptr;
+        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<AskTool*>(w); view && view->isVisible()) ask = view;
+        if (!ask) return nullptr;
+        if (!QTest::qWaitFor([&] { return ask->availability().has_value(); }, 10000)) return nullptr;
+        QuorvelTest::UserInput::click(ask->input());
+        QuorvelTest::UserInput::type(ask->input(), QStringLiteral("When does water boil?"));
+        QuorvelTest::UserInput::key(ask->input(), Qt::Key_Return);
+        QuorvelTest::UserInput::leaveWindow(ask);
+        return ask;
     }
 
     // The notch on the display with the panel and the tools `install`
@@ -371,13 +419,7 @@ TEST_F(PanelPicturesIntegration, ToolsInEachLookWithDataAndEmpty) {
             if (auto* view = dynamic_cast<QuickNoteTool*>(w)) view->waitForCounts();
     });
     // The notch goes before the stores its views hold.
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -534,13 +576,7 @@ TEST_F(PanelPicturesIntegration, NetworkToolsAndEmptyFolders) {
     // The usage folders are read on a thread of their own.
     waits.push_back([&] { usage.waitForBackgroundWork(); });
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -592,13 +628,7 @@ TEST_F(PanelPicturesIntegration, ClosedNotchAndWidgetPicker) {
     UserDefaults& stored = *defaults;
     LiveStatus& live = notchStores.live;
     TimersStore timers(live);
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -682,13 +712,7 @@ TEST_F(PanelPicturesIntegration, CalendarShortcutsAndMirror) {
     waits.push_back([&] { events.waitForIdle(); });
     ShortcutsModel shortcuts(ShortcutRunner(dir.filePath("Shortcuts").toStdString()), stored, *clock, live);
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -722,13 +746,7 @@ TEST_F(PanelPicturesIntegration, ToolsNotSetUp) {
     NowPlayingService playing(players, live, stored, network);
     LyricsService lyrics(stored, network, [&playing] { return playing.track(); });
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -756,13 +774,7 @@ TEST_F(PanelPicturesIntegration, AlertCards) {
     alerts.setIssueAlerts(true);
     alerts.setLimitAlerts(true);
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
     controller->setAlertSource(&alerts);
@@ -805,13 +817,7 @@ TEST_F(PanelPicturesIntegration, SaleAlertCard) {
     AgentAlerts alerts(*defaults, alertActions());
     alerts.setSaleAlerts(true);
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
     controller->setAlertSource(&alerts);
@@ -851,13 +857,7 @@ TEST_F(PanelPicturesIntegration, AlertCardWhileTheWindowManagerLags) {
     ASSERT_GT(manager, 0) << "the session's window manager was not found";
     AgentAlerts alerts(*defaults, alertActions());
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] { tools.add(homeModule(notchStores.settings, *controller, tools)); });
     controller->setAlertSource(&alerts);
@@ -970,20 +970,8 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
     server.setFallback(
         [](const QuorvelTest::HttpRequest&) { return QuorvelTest::HttpReply::withStatus(404, "{}"); });
 
-    // The provider's hosts are read from the process's own settings.
-    UserDefaults& standard = UserDefaults::standard();
-    standard.set(QStringLiteral("sales.stripe.host"), server.baseUrl());
-    RevenueHttp::setTimeoutOverride(3000);
-    Keyring::install(nullptr);
-    ASSERT_TRUE(SalesKeys::save(QStringLiteral("rk_live_pictures"), QuorvelKit::SalesProvider::stripe));
-    struct Forget {
-        UserDefaults& standard;
-        ~Forget() {
-            SalesKeys::remove(QuorvelKit::SalesProvider::stripe);
-            standard.remove(QStringLiteral("sales.stripe.host"));
-            RevenueHttp::setTimeoutOverride(0);
-        }
-    } forget{standard};
+    const SalesKeyOnServer salesKey(server.baseUrl(), QStringLiteral("rk_live_pictures"));
+    ASSERT_TRUE(salesKey.saved) << "the key never reached the keyring";
     RevenueStores revenue(stored);
     UrlIntake urls;
 
@@ -1015,13 +1003,7 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
     LyricsService lyrics(stored, network, [&playing] { return playing.track(); });
     playing.start();
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -1046,11 +1028,6 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
 
     // The question field keeps the keyboard: its caret stands still.
     QuorvelTest::StillCaret caret;
-    auto askTool = [&]() -> AskTool* {
-        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
-            if (auto* view = dynamic_cast<AskTool*>(w); view && view->isVisible()) return view;
-        return nullptr;
-    };
     for (ThemeStyle look : QuorvelKit::kThemeStyles) {
         notchStores.settings.setTheme(look);
         expectPicture(ToolID::sales, QStringLiteral("revenue"), [&] {
@@ -1063,16 +1040,8 @@ TEST_F(PanelPicturesIntegration, ToolsConnected) {
         });
 
         // A question typed into Ask and sent with Return.
-        controller->state().setTool(ToolID::ask);
-        controller->setOpen(true);
-        settle();
-        AskTool* ask = askTool();
-        ASSERT_NE(ask, nullptr) << "no Ask view";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->availability().has_value(); }, 10000));
-        QuorvelTest::UserInput::click(ask->input());
-        QuorvelTest::UserInput::type(ask->input(), QStringLiteral("When does water boil?"));
-        QuorvelTest::UserInput::key(ask->input(), Qt::Key_Return);
-        QuorvelTest::UserInput::leaveWindow(ask);
+        AskTool* ask = askWhenWaterBoils();
+        ASSERT_NE(ask, nullptr) << "no Ask view ready for a question";
         expectPicture(ToolID::ask, QStringLiteral("ask-answered"),
                       [&] { return ask->sends() == 1 && !ask->running() && !ask->answer().isEmpty(); });
         // The next look starts from an empty question.
@@ -1119,13 +1088,7 @@ TEST_F(PanelPicturesIntegration, EmptyAndFailingStates) {
     }
     ShortcutsModel shortcuts(ShortcutRunner(folder.toStdString()), stored, *clock, live);
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -1190,13 +1153,7 @@ TEST_F(PanelPicturesIntegration, ClosedNotchEarsWithFigures) {
     usage.waitForBackgroundWork();
     waits.push_back([&] { usage.waitForBackgroundWork(); });
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -1268,31 +1225,14 @@ TEST_F(PanelPicturesIntegration, ToolsWhoseSourceFails) {
     server.setFallback(
         [](const QuorvelTest::HttpRequest&) { return QuorvelTest::HttpReply::withStatus(404, "{}"); });
 
-    UserDefaults& standard = UserDefaults::standard();
-    standard.set(QStringLiteral("sales.stripe.host"), server.baseUrl());
-    RevenueHttp::setTimeoutOverride(3000);
-    Keyring::install(nullptr);
-    ASSERT_TRUE(SalesKeys::save(QStringLiteral("rk_live_revoked"), QuorvelKit::SalesProvider::stripe));
-    struct Forget {
-        UserDefaults& standard;
-        ~Forget() {
-            SalesKeys::remove(QuorvelKit::SalesProvider::stripe);
-            standard.remove(QStringLiteral("sales.stripe.host"));
-            RevenueHttp::setTimeoutOverride(0);
-        }
-    } forget{standard};
+    const SalesKeyOnServer salesKey(server.baseUrl(), QStringLiteral("rk_live_revoked"));
+    ASSERT_TRUE(salesKey.saved) << "the key never reached the keyring";
     RevenueStores revenue(stored);
     UrlIntake urls;
     ModelServerSettings modelSettings{server.baseUrl(), {}};
     LocalModelServer model([&modelSettings] { return modelSettings; });
 
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
@@ -1311,18 +1251,8 @@ TEST_F(PanelPicturesIntegration, ToolsWhoseSourceFails) {
         notchStores.settings.setTheme(look);
         expectPicture(ToolID::sales, QStringLiteral("revenue-key-rejected"));
 
-        controller->state().setTool(ToolID::ask);
-        controller->setOpen(true);
-        settle();
-        AskTool* ask = nullptr;
-        for (QWidget* w : platform->window()->widget()->findChildren<QWidget*>())
-            if (auto* view = dynamic_cast<AskTool*>(w); view && view->isVisible()) ask = view;
-        ASSERT_NE(ask, nullptr) << "no Ask view";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->availability().has_value(); }, 10000));
-        QuorvelTest::UserInput::click(ask->input());
-        QuorvelTest::UserInput::type(ask->input(), QStringLiteral("When does water boil?"));
-        QuorvelTest::UserInput::key(ask->input(), Qt::Key_Return);
-        QuorvelTest::UserInput::leaveWindow(ask);
+        AskTool* ask = askWhenWaterBoils();
+        ASSERT_NE(ask, nullptr) << "no Ask view ready for a question";
         expectPicture(ToolID::ask, QStringLiteral("ask-error"),
                       [&] { return ask->sends() == 1 && !ask->running() && ask->errorText().has_value(); });
         ask->again();
@@ -1338,13 +1268,7 @@ TEST_F(PanelPicturesIntegration, SystemOnBattery) {
     KeepAwake keep(inhibitor, [](const QString&) {});
     SystemMonitor machine(QuorvelTest::busyLaptop(true));
     waits.push_back([&] { machine.waitForSamples(); });
-    struct Closing {
-        std::unique_ptr<NotchController>& notch;
-        ~Closing() {
-            if (notch) notch->setOpen(false);
-            notch.reset();
-        }
-    } closing{controller};
+    const ClosesFirst closing{controller};
     ToolRegistry& tools = notchStores.tools;
     startNotch([&] {
         tools.add(homeModule(notchStores.settings, *controller, tools));
