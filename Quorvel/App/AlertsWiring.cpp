@@ -49,6 +49,18 @@ QString executablePath() {
 
 } // namespace
 
+std::optional<ClosedEarFeeds::Limit> limitEar(const LimitWatch& watch) {
+    const auto& glance = watch.glance();
+    if (!glance) return std::nullopt;
+    ClosedEarFeeds::Limit limit;
+    limit.brand = QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data());
+    limit.colour = levelTint(glance->level, providerAccent(glance->provider));
+    limit.percent = glance->percent;
+    limit.label = ClosedEarFeeds::limitLabel(QuorvelKit::rawValue(glance->provider),
+                                             QuorvelKit::AILimitWindow::rawValue(glance->window));
+    return limit;
+}
+
 void installAlerts(AppStores& stores, NotchController& notch) {
     if (stores.alerts()) return;
     AgentAlerts::Actions actions;
@@ -76,17 +88,7 @@ void installAlerts(AppStores& stores, NotchController& notch) {
     auto* watch = new LimitWatch(stores.aiUsage(), stores.settings, *alerts, qApp);
     stores.setAlerts(*alerts, *watch);
     ClosedEarFeeds& feeds = stores.ears();
-    feeds.limitGlance = [watch]() -> std::optional<ClosedEarFeeds::Limit> {
-        const auto& glance = watch->glance();
-        if (!glance) return std::nullopt;
-        ClosedEarFeeds::Limit limit;
-        limit.brand = QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data());
-        limit.colour = levelTint(glance->level, providerAccent(glance->provider));
-        limit.percent = glance->percent;
-        limit.label = ClosedEarFeeds::limitLabel(QuorvelKit::rawValue(glance->provider),
-                                                 QuorvelKit::AILimitWindow::rawValue(glance->window));
-        return limit;
-    };
+    feeds.limitGlance = [watch] { return limitEar(*watch); };
     feeds.chooseLimitProvider = [watch, &stores] {
         if (const auto& glance = watch->glance()) storeProvider(stores.defaults, glance->provider);
     };

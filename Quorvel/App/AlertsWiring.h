@@ -3,10 +3,20 @@
 // the centre hangs its cards from the notch, reaches the panel, the live
 // status, the sound theme, the terminal focus and the hooks; the watch
 // feeds the closed notch's limit ear.
+#include "Quorvel/Shell/ToolApi/ClosedEarFeeds.h"
+
+#include <optional>
+
 namespace Quorvel {
 
 class AppStores;
+class LimitWatch;
 class NotchController;
+
+// What the closed notch's limit ear shows for the watch's glance: the
+// provider, its level's tint, the share used and the window's label; none
+// while the watch has no glance.
+std::optional<ClosedEarFeeds::Limit> limitEar(const LimitWatch& watch);
 
 // Creates both once over the application's stores and hands them to
 // `stores` (AppStores::alerts, AppStores::limitWatch); before the notch

@@ -12,6 +12,7 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Tools/AIUsage/AIUsageModule.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
+#include "Quorvel/App/AlertsWiring.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/Alerts/AlertCardView.h"
 #include "Quorvel/Features/Alerts/LimitWatch.h"
@@ -1166,17 +1167,7 @@ TEST_F(PanelPicturesIntegration, ClosedNotchEarsWithFigures) {
     AgentAlerts alerts(*defaults, alertActions());
     LimitWatch watch(usage, notchStores.settings, alerts);
     watch.start();
-    notchStores.ears.limitGlance = [&watch]() -> std::optional<ClosedEarFeeds::Limit> {
-        const auto& glance = watch.glance();
-        if (!glance) return std::nullopt;
-        ClosedEarFeeds::Limit limit;
-        limit.brand = QString::fromUtf8(QuorvelKit::rawValue(glance->provider).data());
-        limit.colour = levelTint(glance->level, providerAccent(glance->provider));
-        limit.percent = glance->percent;
-        limit.label = ClosedEarFeeds::limitLabel(QuorvelKit::rawValue(glance->provider),
-                                                 QuorvelKit::AILimitWindow::rawValue(glance->window));
-        return limit;
-    };
+    notchStores.ears.limitGlance = [&watch] { return limitEar(watch); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return notchStores.ears.currentLimit().has_value(); }, 10000))
         << "the limit watch found no limit";
     // A focus session ends 25 minutes from now.
