@@ -93,7 +93,11 @@ void GrabbedTransition::apply() {
             updateBoundingRect();
         }
     }
-    if (isEnabled() != wanted) setEnabled(wanted);
+    if (isEnabled() != wanted) {
+        // Qt lets go of its copy of the picture when the effect is enabled.
+        if (wanted) qtCopyGone_ = true;
+        setEnabled(wanted);
+    }
     // Repaints the reach only; the picture stays, as nothing inside changed.
     if (wanted) repaintPicture();
 }
@@ -126,8 +130,17 @@ bool GrabbedTransition::takePart(QWidget* from, const QRect& rect) {
     for (QWidget* w = from; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         GrabbedTransition* t = find(w);
         if (!t || !t->isEnabled()) continue;
-        // A picture to be drawn whole anyway takes no part.
-        if (t->picture_.isNull() || t->picture_.isDetached()) return false;
+        if (t->picture_.isNull() || t->picture_.isDetached()) {
+            // A picture to be drawn whole anyway needs no part noted, but
+            // it is a changed part of any picture around it, which a plain
+            // repaint here would have drawn whole as well. Without a
+            // picture of ours, Qt may still hold its copy (dropped by a
+            // bounding-rect change or at rest under a backdrop), and only a
+            // plain repaint renews that.
+            if (t->picture_.isNull() && !t->qtCopyGone_) return false;
+            t->repaintPicture();
+            return true;
+        }
         const QRect part(from->mapTo(w, rect.topLeft()), rect.size());
         t->changedParts_ += part & w->rect();
         t->repaintPicture();
@@ -173,6 +186,7 @@ void GrabbedTransition::draw(QPainter* painter) {
         withParts_ = QPixmap();
         pictureMask_ = widget_->mask();
         changedParts_ = QRegion();
+        qtCopyGone_ = false;
         ++grabs_;
     } else if (!changedParts_.isEmpty()) {
         // Only the noted parts, cleared and drawn as Qt draws the subtree

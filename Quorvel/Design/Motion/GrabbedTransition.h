@@ -122,6 +122,9 @@ private:
     QRegion pictureMask_;
     // Parts changed since the picture was drawn (widget coordinates).
     QRegion changedParts_;
+    // Enabled since the picture was last drawn: Qt holds no copy of it, so
+    // the next frame draws the subtree afresh in any case.
+    bool qtCopyGone_ = false;
     int grabs_ = 0;
     int partRedraws_ = 0;
     Backdrop backdrop_;

@@ -625,12 +625,14 @@ SystemTool::SystemTool(SystemMonitor& monitor, KeepAwake& keep, QColor accent, i
         // A new reading moves the charts and the lines under the figures;
         // the keep-awake control inside the power card is left alone
         // unless the card's own lines changed.
+        // Announced as parts, so a reading that lands while the tool
+        // fades in redraws those cards, not the whole tool's picture.
         for (QWidget* card : {gaugeCards_[0], gaugeCards_[1], gaugeCards_[2], historyCard_, networkCard_})
-            card->update();
+            GrabbedTransition::updatePart(card, card->rect());
         const QString power = powerLines();
         if (power != powerShown_) {
             powerShown_ = power;
-            powerCard_->update();
+            GrabbedTransition::updatePart(powerCard_, powerCard_->rect());
         }
     });
 }

@@ -285,6 +285,56 @@ TEST_F(GrabbedTransitionTest, AnAnnouncedPartIsAllThatIsDrawnAgain) {
     EXPECT_EQ(watch.painted(), QRegion(spotted->spot));
 }
 
+// A card that starts rising inside a moving picture has no picture of its
+// own yet. A part announced inside it in the same frame (a chart drawing in
+// as its card starts to rise) has the card drawn whole, but only the card's
+// place in the enclosing picture, which stays.
+TEST_F(GrabbedTransitionTest, APartInsideAPictureNotYetDrawnKeepsTheEnclosingOne) {
+    class Spotted : public QWidget {
+    public:
+        using QWidget::QWidget;
+        int level = 0;
+        QRect spot{8, 8, 12, 12};
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.fillRect(rect(), Qt::white);
+            p.fillRect(spot, QColor(level, level, level));
+        }
+    };
+    Stage stage;
+    auto* holder = new Holder(&stage);
+    holder->setGeometry(20, 20, 100, 60);
+    auto* card = new Holder(holder);
+    card->setGeometry(10, 10, 80, 40);
+    auto* spotted = new Spotted(card);
+    spotted->setGeometry(0, 0, 80, 40);
+    stage.show();
+    auto* outer = GrabbedTransition::of(holder);
+    outer->setClip(QRectF(holder->rect()));
+    // The card waits for its turn to rise, unseen, so it has no picture.
+    auto* inner = GrabbedTransition::of(card);
+    inner->setFrame(this, {0, QPointF(0, 8), 1});
+    stage.frame();
+    const int outerGrabs = outer->grabs();
+
+    // Its first visible frame, and a part changed inside it before either
+    // picture is drawn.
+    inner->setFrame(this, {0.5, QPointF(0, 6), 1});
+    spotted->level = 120;
+    GrabbedTransition::updatePart(spotted, spotted->spot);
+    const QImage inParts = stage.frame();
+    EXPECT_EQ(outer->grabs(), outerGrabs);
+    EXPECT_EQ(inner->grabs(), 1);
+    const QPoint spot = spotted->mapTo(&stage, spotted->spot.center() + QPoint(0, 6));
+    EXPECT_NEAR(grey(inParts, spot.x(), spot.y()), 60, 2);
+    // The same as a whole new picture.
+    spotted->update();
+    EXPECT_EQ(stage.frame(), inParts);
+    EXPECT_EQ(outer->grabs(), outerGrabs + 1);
+}
+
 TEST_F(GrabbedTransitionTest, PressShrinksTheCardWithItsContent) {
     Stage stage;
     stage.resize(240, 160);

@@ -1,6 +1,7 @@
 // The System tool's motion on virtual time: the charts draw themselves in
 // and the live dot pops on every appearance (never while the tool stays),
 // and the gauge figures roll only when the whole percent changes.
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Platform/IdleInhibitor.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
@@ -410,6 +411,49 @@ TEST_F(SystemMotion, ADrawInRepaintsTheChartsNotTheirCards) {
         }
         EXPECT_GT(drawingIn, 40);
         screen.reset(); // it watches the tool
+        tool.reset();
+    }
+}
+
+// A switch to the tool fades its area in as one picture for 0.2 s while the
+// cards rise one after another, the charts draw in and a reading lands.
+// None of that is a change to the whole area: its picture is drawn once,
+// and again only where a card's reach grows (its rise's overshoot).
+TEST_F(SystemMotion, TheToolFadingInAfterASwitchKeepsItsPicture) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        LookGuard guard(look);
+        SCOPED_TRACE(lookName(look).toStdString());
+        QWidget window;
+        QuorvelTest::RepaintReplay::blackBackground(&window);
+        window.resize(660, 250);
+        auto* area = new QWidget(&window);
+        area->setGeometry(10, 10, 640, 230);
+        window.show();
+        for (int i = 0; i < 30; ++i)
+            sample(200 + (i * 137) % 600);
+        tool = std::make_unique<SystemTool>(*monitor, *keep, Theme::accent(ToolID::system), 8);
+        tool->setParent(area);
+        tool->setGeometry(area->rect());
+        TimedValue switchIn(0);
+        auto* fade = GrabbedTransition::of(area);
+        switchIn.setOnChange([&] {
+            const double shown = std::clamp(switchIn.value(), 0.0, 1.0);
+            fade->setFrame(&switchIn, {shown, QPointF(0, 6 * (1 - shown)), 1});
+        });
+        tool->show();
+        switchIn.animateTo(1, 0.2, QuorvelKit::TimingCurve::easeOut());
+        fade->setFrame(&switchIn, {0, QPointF(0, 6), 1});
+        QuorvelTest::RepaintReplay screen(&window);
+        int frames = 0;
+        for (; frames < 30 && fade->isMoving(); ++frames) {
+            frames_->advance(1.0 / 60);
+            if (frames == 4) sample(510);
+            screen.step();
+            ASSERT_EQ(screen.staleness(), 0) << "frame " << frames;
+        }
+        EXPECT_GE(frames, 11);
+        EXPECT_LE(fade->grabs(), 3);
+        frames_->run(2.0);
         tool.reset();
     }
 }
