@@ -9,7 +9,6 @@ import threading
 import time
 
 MARK = re.compile(r"^quorvel-mark (\S+)(?: (\S+))? mono=([0-9.]+) cpu=([0-9.]+)$")
-TICK = os.sysconf("SC_CLK_TCK")
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -101,10 +100,21 @@ class App:
             return len(self.marks)
 
     def cpu_seconds(self):
-        """User + system time of every thread the process ever ran."""
-        with open(f"/proc/{self.proc.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / TICK
+        """CPU time of the process's threads, to the nanosecond: the sum of
+        each live thread's run time (/proc/PID/task/*/schedstat). The
+        process's user + system time in /proc/PID/stat counts in 10 ms
+        steps, as large as the differences a switch's figures must show. A
+        thread that ended takes its time with it: the application's threads
+        live as long as it does."""
+        total = 0
+        task = f"/proc/{self.proc.pid}/task"
+        for tid in os.listdir(task):
+            try:
+                with open(f"{task}/{tid}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+        return total / 1e9
 
     def log(self):
         with self.cond:

@@ -10,11 +10,12 @@ for each click the script prints
   frame;
 - CPU 1 s: the process's CPU time from just before the click until one second
   after it (the switch, its animation and whatever the new tool starts),
-  read from /proc in clock ticks (10 ms). The pointer rests on the button
+  the sum of the threads' run times (nanoseconds). The pointer rests on the button
   for REST seconds first, so its hover and tool tip are not counted.
 
 The first round is each tool's first show in the run, the second a later
-switch. Runs RUNS times (a new application each time) and prints the medians.
+switch. Runs RUNS times (a new application each time) and prints the medians,
+and the worst run's CPU 1 s beside them (the target holds for every run).
 
 Run inside a private session (tests/harness/with-session):
 Usage: tests/harness/with-session bench/tool-switch.py BUILD_DIR [RUNS]
@@ -130,11 +131,16 @@ def main():
                 table[key] = []
                 order.append(key)
             table[key].append((click, switch, cpu, cpu1))
-    print(f"medians of {runs} run(s), milliseconds")
-    print(f"{'switch':<6} {'tool':<13} {'click→frame':>11} {'switch→frame':>12} {'CPU→frame':>9} {'CPU 1 s':>8}")
+    print(f"medians of {runs} run(s), milliseconds; 'worst' is the highest CPU 1 s of any run")
+    print(f"{'switch':<6} {'tool':<13} {'click→frame':>11} {'switch→frame':>12} {'CPU→frame':>9} {'CPU 1 s':>8} {'worst':>6}")
     for key in order:
         cols = [statistics.median(r[k] for r in table[key]) * 1000 for k in range(4)]
-        print(f"{key[0]:<6} {key[1]:<13} {cols[0]:11.0f} {cols[1]:12.0f} {cols[2]:9.0f} {cols[3]:8.0f}")
+        worst = max(r[3] for r in table[key]) * 1000
+        print(f"{key[0]:<6} {key[1]:<13} {cols[0]:11.0f} {cols[1]:12.0f} {cols[2]:9.0f} {cols[3]:8.0f} {worst:6.0f}")
+    print("CPU 1 s of each run, later switches:")
+    for key in order:
+        if key[0] == "later":
+            print(f"  {key[1]:<13} " + " ".join(f"{r[3] * 1000:4.0f}" for r in table[key]))
     print(f"load average (1 min) at the end: {os.getloadavg()[0]:.1f}")
 
 

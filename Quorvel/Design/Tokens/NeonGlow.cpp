@@ -3,7 +3,10 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <atomic>
 #include <cmath>
+#include <list>
+#include <mutex>
 
 namespace Quorvel {
 
@@ -115,7 +118,70 @@ QImage renderGlow(const QImage& mask, const std::vector<NeonGlow::Shadow>& list,
     return colourPlanes(blurPlanes(mask, list, ratio), list);
 }
 
+std::atomic<int> blurCount{0};
+
+// The blurs of the shapes drawn last, whoever drew them: each tool switch
+// makes the new tool's view afresh, with glows that hold nothing yet, and
+// blurring a chart's glow again cost more than the rest of its frame. A
+// blur is found by the shape's drawn coverage itself (and the radii and
+// pixel ratio), never by what a caller says the shape is, so two shapes
+// can never share one blur by mistake. Views paint on the interface thread
+// and pictures are made on workers too: the list is locked.
+class KeptBlurs {
+public:
+    std::shared_ptr<const NeonGlow::Planes> planes(const QImage& mask, const std::vector<NeonGlow::Shadow>& list,
+                                                   double ratio) {
+        const double outer = list[1].radius, inner = list[0].radius;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+                if (it->ratio == ratio && it->outer == outer && it->inner == inner && it->mask == mask) {
+                    kept_.splice(kept_.begin(), kept_, it); // the newest first
+                    return it->planes;
+                }
+            }
+        }
+        auto made = std::make_shared<const NeonGlow::Planes>(blurPlanes(mask, list, ratio));
+        ++blurCount;
+        std::lock_guard lock(mutex_);
+        kept_.push_front({mask, ratio, outer, inner, made});
+        bytes_ += cost(kept_.front());
+        while (bytes_ > kBudget && kept_.size() > 1) {
+            bytes_ -= cost(kept_.back());
+            kept_.pop_back();
+        }
+        return made;
+    }
+
+private:
+    struct Entry {
+        QImage mask;
+        double ratio;
+        double outer;
+        double inner;
+        std::shared_ptr<const NeonGlow::Planes> planes;
+    };
+    static qsizetype cost(const Entry& e) {
+        return e.mask.sizeInBytes() + qsizetype((e.planes->outer.size() + e.planes->inner.size()) * sizeof(float));
+    }
+    // About a dozen chart-sized glows: the tools a user goes back and forth
+    // between.
+    static constexpr qsizetype kBudget = 12 << 20;
+    std::mutex mutex_;
+    std::list<Entry> kept_;
+    qsizetype bytes_ = 0;
+};
+
+KeptBlurs& keptBlurs() {
+    static KeptBlurs blurs;
+    return blurs;
+}
+
 } // namespace
+
+int NeonGlow::blurs() {
+    return blurCount.load();
+}
 
 std::vector<NeonGlow::Shadow> NeonGlow::shadows(const QColor& color, double radius,
                                                 QuorvelKit::ThemeStyle style) {
@@ -154,7 +220,7 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
     // The shape is drawn relative to its bounds, so a shape that only moved
     // (a badge settling, a selection gliding) keeps its blur and is placed
     // anew; only a new size, radius, ratio or key blurs again.
-    const bool sameShape = !planes_.outer.empty() && cachedBounds_.size() == bounds.size() &&
+    const bool sameShape = planes_ && cachedBounds_.size() == bounds.size() &&
                            cachedRadius_ == radius && cachedRatio_ == ratio && cachedKey_ == shapeKey;
     const double margin = reach(radius);
     const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
@@ -170,7 +236,7 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
             mp.translate(-area.topLeft());
             paintShape(mp);
         }
-        planes_ = blurPlanes(mask, list, ratio);
+        planes_ = keptBlurs().planes(mask, list, ratio);
         cachedBounds_ = bounds;
         cachedRadius_ = radius;
         cachedRatio_ = ratio;
@@ -181,7 +247,7 @@ void NeonGlow::paint(QPainter& painter, const QRectF& bounds, const QColor& colo
     // A new colour alone (a fade, a colour glide) only colours the blurred
     // planes again.
     if (cached_.isNull() || cachedColor_ != color) {
-        QImage glow = colourPlanes(planes_, list);
+        QImage glow = colourPlanes(*planes_, list);
         glow.setDevicePixelRatio(ratio);
         cached_ = std::move(glow);
         cachedColor_ = color;

@@ -4,7 +4,9 @@
 // with the full radius. Under the other looks nothing at all is drawn.
 // The blurred image is cached per widget and rebuilt only when the shape,
 // colour, radius or pixel ratio change, never per frame at rest; a new
-// colour alone reuses the blur and only colours it again.
+// colour alone reuses the blur and only colours it again. The blur of a
+// shape is also kept for the whole process a while, so a view made again
+// (each tool switch makes its view anew) finds its glow already blurred.
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QRectF>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -64,8 +67,12 @@ public:
     // image has the mask's size.
     static QImage softShadow(const QImage& mask, const QColor& color, double radius, double ratio);
 
+    // How many times a shape was blurred in this process, by any glow
+    // (for tests): a shape blurred before is taken from the kept blurs.
+    static int blurs();
+
 private:
-    Planes planes_;
+    std::shared_ptr<const Planes> planes_;
     QImage cached_;
     QRectF cachedBounds_;
     QColor cachedColor_;

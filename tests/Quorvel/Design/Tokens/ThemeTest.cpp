@@ -163,6 +163,40 @@ TEST(NeonGlow, AMovedShapeKeepsItsBlur) {
     EXPECT_EQ(moving.renders(), 1);
 }
 
+// Each tool switch makes its view, and the view's glows, anew: a shape
+// blurred before, by any glow, is not blurred again, and its glow is pixel
+// for pixel the same. Two shapes that only share the caller's key and
+// bounds still get each its own blur.
+TEST(NeonGlow, AViewMadeAgainFindsItsShapeBlurred) {
+    Testing::LookGuard guard(Theme::current());
+    Theme::setCurrent(ThemeStyle::neon);
+    const QColor green(0x39, 0xFF, 0x88);
+    auto render = [&](NeonGlow& glow, double inset) {
+        QImage img(70, 50, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        const QRectF bounds(13, 11, 37, 23);
+        glow.paint(p, bounds, green, 7, {1, 2, 3},
+                   [&](QPainter& gp) { gp.fillRect(bounds.adjusted(inset, 3, -inset, -3), Qt::black); });
+        return img;
+    };
+    const int before = NeonGlow::blurs();
+    NeonGlow first;
+    const QImage drawn = render(first, 5);
+    EXPECT_EQ(NeonGlow::blurs(), before + 1);
+
+    NeonGlow again;
+    EXPECT_EQ(render(again, 5), drawn);
+    EXPECT_EQ(again.renders(), 1) << "coloured for this glow";
+    EXPECT_EQ(NeonGlow::blurs(), before + 1) << "the blur was kept";
+
+    NeonGlow other; // same key and bounds, another shape
+    const QImage otherDrawn = render(other, 9);
+    EXPECT_EQ(NeonGlow::blurs(), before + 2);
+    EXPECT_NE(otherDrawn, drawn);
+    EXPECT_EQ(render(first, 5), drawn);
+}
+
 // A component at rest is drawn from the same picture however often what is
 // around it repaints: its glow is drawn as kept, without reading the
 // picture's pixels again. A new picture is read (and blurred only if its
