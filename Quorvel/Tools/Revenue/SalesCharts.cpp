@@ -159,13 +159,19 @@ const QString& SalesMonthChart::lastMonthLabel() {
 void SalesMonthChart::repaintAroundTip() {
     if (summary_.cumulative.empty()) return;
     const Scale sc = scale(summary_, goal_, QSizeF(size()));
-    const double tip = trimmed(series(summary_.cumulative, sc), drawn()).currentPosition().x();
+    const auto points = series(summary_.cumulative, sc);
+    const double tip = trimmed(points, drawn()).currentPosition().x();
     if (!paintedTip_) {
         update();
         return;
     }
     const double reach = NeonGlow::tipFadeReach(kGlowRadius) + kLineWidth / 2 + 3; // and the pen's edge
-    const double from = std::min(*paintedTip_, tip) - reach;
+    // The join at the last corner before the old tip was drawn for a line
+    // that ended just past it; the longer line draws that corner anew.
+    double corner = *paintedTip_;
+    for (const QPointF& point : points)
+        if (point.x() < *paintedTip_) corner = point.x();
+    const double from = std::min({*paintedTip_ - reach, tip - reach, corner - kLineWidth / 2 - 3});
     const double to = std::max(*paintedTip_, tip) + reach;
     GrabbedTransition::updatePart(this, QRectF(from, 0, to - from, height()).toAlignedRect());
 }

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Widgets/CardBackground.h"
 #include "Quorvel/Tools/Revenue/SalesToolControls.h"
 #include "tests/Quorvel/Tools/Revenue/SalesToolFixture.h"
+#include "tests/support/RepaintReplay.h"
 #include "tests/support/Tour.h"
 
 #include <QTest>
@@ -185,5 +186,31 @@ TEST_F(SalesToolMotionTest, TourOfAFigureMidCountAndTheNeonGlow) {
         Testing::saveWidgetPicture(t, QStringLiteral("revenue"),
                                    QStringLiteral("settled-") + Testing::lookName(look), &saved);
         EXPECT_TRUE(saved);
+    }
+}
+
+// The month chart draws in by repainting a strip around the line's tip;
+// the window, so repainted, shows every frame as a whole new picture of
+// the tool would, in every look. (A corner just behind the tip was drawn
+// for the shorter line and kept a pixel a level off, to the end.)
+TEST_F(SalesToolMotionTest, TheMonthChartDrawingInLeavesNoStalePixels) {
+    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+        Testing::LookGuard guard(look);
+        SCOPED_TRACE(Testing::lookName(look).toStdString());
+        connectStripe();
+        setRange("month");
+        auto& t = makeTool();
+        QuorvelTest::RepaintReplay::blackBackground(&t);
+        t.show();
+        auto screen = std::make_optional<QuorvelTest::RepaintReplay>(&t);
+        int frames = 0;
+        for (; frames < 240 && driver().isTicking(); ++frames) {
+            frames_->advance(1.0 / 60);
+            screen->step();
+            ASSERT_EQ(screen->staleness(), 0) << "frame " << frames;
+        }
+        EXPECT_GT(frames, 30);
+        screen.reset(); // it watches the tool
+        tool.reset();
     }
 }
