@@ -194,23 +194,27 @@ TEST_F(SalesToolMotionTest, TourOfAFigureMidCountAndTheNeonGlow) {
 // the tool would, in every look. (A corner just behind the tip was drawn
 // for the shorter line and kept a pixel a level off, to the end.)
 TEST_F(SalesToolMotionTest, TheMonthChartDrawingInLeavesNoStalePixels) {
-    for (ThemeStyle look : QuorvelKit::kThemeStyles) {
-        Testing::LookGuard guard(look);
-        SCOPED_TRACE(Testing::lookName(look).toStdString());
-        connectStripe();
-        setRange("month");
-        auto& t = makeTool();
-        QuorvelTest::RepaintReplay::blackBackground(&t);
-        t.show();
-        auto screen = std::make_optional<QuorvelTest::RepaintReplay>(&t);
-        int frames = 0;
-        for (; frames < 240 && driver().isTicking(); ++frames) {
-            frames_->advance(1.0 / 60);
-            screen->step();
-            ASSERT_EQ(screen->staleness(), 0) << "frame " << frames;
+    // Steady frames, and frames as late and early as a busy machine gives
+    // them: the tips, and so the strips, fall elsewhere.
+    const std::vector<std::vector<double>> paces{{1.0 / 60}, {0.021, 0.013, 0.034, 0.017, 0.009, 0.026}};
+    for (const auto& pace : paces)
+        for (ThemeStyle look : QuorvelKit::kThemeStyles) {
+            Testing::LookGuard guard(look);
+            SCOPED_TRACE(Testing::lookName(look).toStdString() + (pace.size() > 1 ? ", uneven frames" : ""));
+            connectStripe();
+            setRange("month");
+            auto& t = makeTool();
+            QuorvelTest::RepaintReplay::blackBackground(&t);
+            t.show();
+            auto screen = std::make_optional<QuorvelTest::RepaintReplay>(&t);
+            int frames = 0;
+            for (; frames < 240 && driver().isTicking(); ++frames) {
+                frames_->advance(pace[size_t(frames) % pace.size()]);
+                screen->step();
+                ASSERT_EQ(screen->staleness(), 0) << "frame " << frames;
+            }
+            EXPECT_GT(frames, 30);
+            screen.reset(); // it watches the tool
+            tool.reset();
         }
-        EXPECT_GT(frames, 30);
-        screen.reset(); // it watches the tool
-        tool.reset();
-    }
 }
