@@ -77,7 +77,8 @@ NeonGlow::Planes blurPlanes(const QImage& mask, const std::vector<NeonGlow::Shad
     planes.width = w;
     planes.height = h;
     planes.outer = blur(alpha, w, h, list[1].radius / 2 * ratio);
-    planes.inner = blur(alpha, w, h, list[0].radius / 2 * ratio);
+    // A soft shadow is the pair with one radius: one blur serves both.
+    planes.inner = list[0].radius == list[1].radius ? planes.outer : blur(alpha, w, h, list[0].radius / 2 * ratio);
     return planes;
 }
 
@@ -112,10 +113,6 @@ QImage colourPlanes(const NeonGlow::Planes& planes, const std::vector<NeonGlow::
         }
     }
     return glow;
-}
-
-QImage renderGlow(const QImage& mask, const std::vector<NeonGlow::Shadow>& list, double ratio) {
-    return colourPlanes(blurPlanes(mask, list, ratio), list);
 }
 
 std::atomic<int> blurCount{0};
@@ -175,6 +172,12 @@ private:
 KeptBlurs& keptBlurs() {
     static KeptBlurs blurs;
     return blurs;
+}
+
+// The glow of `mask`'s coverage in the shadows' colours, from the kept blur
+// when the same coverage was blurred before.
+QImage renderGlow(const QImage& mask, const std::vector<NeonGlow::Shadow>& list, double ratio) {
+    return colourPlanes(*keptBlurs().planes(mask, list, ratio), list);
 }
 
 } // namespace

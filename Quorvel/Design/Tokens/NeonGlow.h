@@ -6,7 +6,8 @@
 // colour, radius or pixel ratio change, never per frame at rest; a new
 // colour alone reuses the blur and only colours it again. The blur of a
 // shape is also kept for the whole process a while, so a view made again
-// (each tool switch makes its view anew) finds its glow already blurred.
+// (each tool switch makes its view anew) finds its glow already blurred:
+// this glow's, NeonPictureGlow's and softShadow's alike.
 #include "QuorvelKit/Catalogue/ToolCatalogue.h"
 
 #include <QColor>

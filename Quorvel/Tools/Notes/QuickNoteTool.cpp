@@ -531,34 +531,16 @@ void QuickNoteTool::focusGlowChanged() {
     if (auto* t = GrabbedTransition::find(this)) t->backdropChanged();
 }
 
-namespace {
-// The focus glow is the blur of the card's shape, the same for every view of
-// the tool of one size and look: each switch to the tool builds a new view,
-// which takes the kept glow instead of blurring the card again.
-struct KeptFocusGlow {
-    QImage image;
-    QSize size;
-    double ratio = 0;
-    QRgb accent = 0;
-    int look = -1;
-};
-KeptFocusGlow& keptFocusGlow() {
-    static KeptFocusGlow kept;
-    return kept;
-}
-} // namespace
-
 void QuickNoteTool::paintFocusGlow(QPainter& p) {
     const double opacity = focusGlowOpacity();
     if (opacity <= 0 || width() <= 0 || height() <= 0) return;
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const double m = kFocusGlowMargin;
-    KeptFocusGlow& kept = keptFocusGlow();
-    const int look = int(Theme::current());
-    if (kept.image.isNull() || kept.size != size() || kept.ratio != ratio || kept.accent != accent_.rgba() ||
-        kept.look != look) {
+    if (focusGlow_.isNull() || focusGlowFor_ != size() || focusGlowRatio_ != ratio) {
         // The shadow of the card as drawn when focused: its fill, edge and
         // ring (the text inside changes with every key and adds little).
+        // A view made again (each switch to the tool) finds the card's blur
+        // kept by NeonGlow and only colours it.
         const QSize px = (QSizeF(width() + 2 * m, height() + 2 * m) * ratio).toSize();
         QImage mask(px, QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
@@ -569,17 +551,14 @@ void QuickNoteTool::paintFocusGlow(QPainter& p) {
             mp.translate(m, m);
             paintCard(mp, 1);
         }
-        kept.image = NeonGlow::softShadow(mask, accent_, kFocusGlowRadius, ratio);
-        kept.image.setDevicePixelRatio(ratio);
-        kept.size = size();
-        kept.ratio = ratio;
-        kept.accent = accent_.rgba();
-        kept.look = look;
-        ++focusGlowBlurs_;
+        focusGlow_ = NeonGlow::softShadow(mask, accent_, kFocusGlowRadius, ratio);
+        focusGlow_.setDevicePixelRatio(ratio);
+        focusGlowFor_ = size();
+        focusGlowRatio_ = ratio;
     }
     p.save();
     p.setOpacity(p.opacity() * opacity);
-    p.drawImage(QPointF(-m, -m), kept.image);
+    p.drawImage(QPointF(-m, -m), focusGlow_);
     p.restore();
 }
 

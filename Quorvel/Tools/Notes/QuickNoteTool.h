@@ -154,9 +154,6 @@ public:
     double focusGlowOpacity() const;
     static constexpr double kFocusGlowRadius = 10;
     static constexpr double kFocusGlowMargin = 16;
-    // How often any view of the tool blurred the card for its focus glow
-    // (tests): a new view of the same size and look takes the kept glow.
-    static int focusGlowBlurs() { return focusGlowBlurs_; }
     // How far in from the card's edge its focus ring draws: the corners'
     // radius (14), the ring's inset and pen, and antialiasing.
     static constexpr int kRingEdge = 18;
@@ -166,9 +163,11 @@ private:
     void paintCard(QPainter& p, double ringShown) const;
     void paintFocusGlow(QPainter& p);
     void focusGlowChanged();
-    static inline int focusGlowBlurs_ = 0;
     // The blurred card, built once per size and pixel ratio; the fade only
     // changes the opacity it is drawn with.
+    QImage focusGlow_;
+    QSize focusGlowFor_;
+    double focusGlowRatio_ = 0;
     std::unique_ptr<SerialQueue> counter_;
     bool counting_ = false;
     bool countAgain_ = false;

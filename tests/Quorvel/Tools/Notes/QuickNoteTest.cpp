@@ -1,3 +1,4 @@
+#include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Foundation/UserDefaults.h"
@@ -360,13 +361,13 @@ TEST_F(QuickNoteTest, ANewViewTakesTheKeptFocusGlow) {
         return picture;
     };
     const QImage first = focusedPicture(QSize(600, 260));
-    const int blurs = QuickNoteTool::focusGlowBlurs();
+    const int blurs = NeonGlow::blurs();
     const QImage second = focusedPicture(QSize(600, 260));
-    EXPECT_EQ(QuickNoteTool::focusGlowBlurs(), blurs) << "the second view blurred the card again";
+    EXPECT_EQ(NeonGlow::blurs(), blurs) << "the second view blurred the card again";
     EXPECT_EQ(QuorvelTest::largestChannelDifference(first, second, QRect(0, 0, first.width(), kMargin)), 0)
         << "the kept glow shows as the first view's";
     (void)focusedPicture(QSize(560, 240));
-    EXPECT_EQ(QuickNoteTool::focusGlowBlurs(), blurs + 1) << "another size has a glow of its own";
+    EXPECT_EQ(NeonGlow::blurs(), blurs + 1) << "another size has a glow of its own";
 }
 
 // The header follows the save: a dot and "Editing" while typing, a
