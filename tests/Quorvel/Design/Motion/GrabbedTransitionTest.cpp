@@ -28,6 +28,23 @@ protected:
     }
 };
 
+// Paints a grey square of its `level` at `spot`, white elsewhere.
+class Spotted : public QWidget {
+public:
+    using QWidget::QWidget;
+    int level = 0;
+    QRect spot{8, 8, 12, 12};
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.fillRect(spot, QColor(level, level, level));
+    }
+};
+
 // A component that draws nothing itself: whatever shows is its child's.
 class Holder : public Component {
 public:
@@ -208,22 +225,6 @@ TEST_F(GrabbedTransitionTest, PictureIsDrawnAgainOnlyWhenSomethingInsideChanges)
 // whole new one would, also inside a second moving picture. Any ordinary
 // repaint inside still redraws all of it.
 TEST_F(GrabbedTransitionTest, AnAnnouncedPartIsAllThatIsDrawnAgain) {
-    // Paints a grey square of its `level` at `spot`, white elsewhere.
-    class Spotted : public QWidget {
-    public:
-        using QWidget::QWidget;
-        int level = 0;
-        QRect spot{8, 8, 12, 12};
-        int paints = 0;
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            ++paints;
-            QPainter p(this);
-            p.fillRect(rect(), Qt::white);
-            p.fillRect(spot, QColor(level, level, level));
-        }
-    };
     Stage stage;
     auto* holder = new Holder(&stage);
     holder->setGeometry(20, 20, 100, 60);
@@ -290,19 +291,6 @@ TEST_F(GrabbedTransitionTest, AnAnnouncedPartIsAllThatIsDrawnAgain) {
 // as its card starts to rise) has the card drawn whole, but only the card's
 // place in the enclosing picture, which stays.
 TEST_F(GrabbedTransitionTest, APartInsideAPictureNotYetDrawnKeepsTheEnclosingOne) {
-    class Spotted : public QWidget {
-    public:
-        using QWidget::QWidget;
-        int level = 0;
-        QRect spot{8, 8, 12, 12};
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.fillRect(rect(), Qt::white);
-            p.fillRect(spot, QColor(level, level, level));
-        }
-    };
     Stage stage;
     auto* holder = new Holder(&stage);
     holder->setGeometry(20, 20, 100, 60);

@@ -13,6 +13,19 @@ namespace {
 QColor rgb(int r, int g, int b) {
     return QColor(r, g, b);
 }
+
+// A clear picture of `size` with `glow` painted in the neon green around
+// the shape in `bounds` (radius `radius`, key `key`), which is the
+// rectangle `filled` in black.
+QImage glowPicture(NeonGlow& glow, QSize size, const QRectF& bounds, double radius, std::vector<double> key,
+                   const QRectF& filled) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    glow.paint(p, bounds, QColor(0x39, 0xFF, 0x88), radius, std::move(key),
+               [&](QPainter& gp) { gp.fillRect(filled, Qt::black); });
+    return img;
+}
 } // namespace
 
 TEST(Theme, StartsNeon) {
@@ -102,15 +115,9 @@ TEST(NeonGlow, TwoShadowsUnderNeonOnly) {
 
 TEST(NeonGlow, PaintsAroundTheShapeAndCachesIt) {
     Testing::LookGuard guard(Theme::current());
-    const QColor green(0x39, 0xFF, 0x88);
-    auto render = [&](NeonGlow& glow, std::vector<double> key, double size) {
-        QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        glow.paint(p, QRectF(20, 20, 20, 20), green, 8, key, [&](QPainter& gp) {
-            gp.fillRect(QRectF(30 - size / 2, 30 - size / 2, size, size), Qt::black);
-        });
-        return img;
+    auto render = [](NeonGlow& glow, std::vector<double> key, double size) {
+        return glowPicture(glow, QSize(60, 60), QRectF(20, 20, 20, 20), 8, std::move(key),
+                           QRectF(30 - size / 2, 30 - size / 2, size, size));
     };
     Theme::setCurrent(ThemeStyle::playful);
     NeonGlow glow;
@@ -143,15 +150,9 @@ TEST(NeonGlow, PaintsAroundTheShapeAndCachesIt) {
 TEST(NeonGlow, AMovedShapeKeepsItsBlur) {
     Testing::LookGuard guard(Theme::current());
     Theme::setCurrent(ThemeStyle::neon);
-    const QColor green(0x39, 0xFF, 0x88);
-    auto render = [&](NeonGlow& glow, QPointF at) {
-        QImage img(90, 90, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
+    auto render = [](NeonGlow& glow, QPointF at) {
         const QRectF bounds(at, QSizeF(20, 20));
-        glow.paint(p, bounds, green, 8, {},
-                   [&](QPainter& gp) { gp.fillRect(bounds.adjusted(4, 4, -4, -4), Qt::black); });
-        return img;
+        return glowPicture(glow, QSize(90, 90), bounds, 8, {}, bounds.adjusted(4, 4, -4, -4));
     };
     NeonGlow moving;
     render(moving, {20, 20});
@@ -170,15 +171,9 @@ TEST(NeonGlow, AMovedShapeKeepsItsBlur) {
 TEST(NeonGlow, AViewMadeAgainFindsItsShapeBlurred) {
     Testing::LookGuard guard(Theme::current());
     Theme::setCurrent(ThemeStyle::neon);
-    const QColor green(0x39, 0xFF, 0x88);
-    auto render = [&](NeonGlow& glow, double inset) {
-        QImage img(70, 50, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
+    auto render = [](NeonGlow& glow, double inset) {
         const QRectF bounds(13, 11, 37, 23);
-        glow.paint(p, bounds, green, 7, {1, 2, 3},
-                   [&](QPainter& gp) { gp.fillRect(bounds.adjusted(inset, 3, -inset, -3), Qt::black); });
-        return img;
+        return glowPicture(glow, QSize(70, 50), bounds, 7, {1, 2, 3}, bounds.adjusted(inset, 3, -inset, -3));
     };
     const int before = NeonGlow::blurs();
     NeonGlow first;
