@@ -277,9 +277,7 @@ void StateHero::resizeEvent(QResizeEvent*) {
 void StateHero::showEvent(QShowEvent*) {
     if (entered_) return;
     entered_ = true;
-    // The buttons' stage (3) carries its own entrance: nothing of the
-    // hero's moves with it.
-    for (int i : {1, 2, 4})
+    for (int i : kRisingStages)
         stages_[size_t(i)].setTarget(1, Motion::kAppear, QuorvelKit::Stagger::appearDelay(i));
 }
 
@@ -329,7 +327,7 @@ double StateHero::stageOffset(int i) const {
 
 void StateHero::paint(QPainter& p) {
     const Layout l = layout();
-    for (int i : {1, 2, 4})
+    for (int i : kRisingStages)
         paintedOffset_[size_t(i)] = stageOffset(i);
     auto stage = [&](int i, auto&& draw) {
         p.save();

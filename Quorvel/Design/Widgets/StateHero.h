@@ -129,6 +129,9 @@ protected:
 
 private:
     static constexpr double kBandMargin = 4;
+    // The stages whose rows rise with the hero's own springs; the art (0)
+    // and the buttons (3) carry their own entrances.
+    static constexpr std::array<int, 3> kRisingStages{1, 2, 4};
     // The rows that rise and fade with stage `i`.
     static std::vector<QRectF> stageRows(const Layout& l, int i);
     void stageMoved(int i);
