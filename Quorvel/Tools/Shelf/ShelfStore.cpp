@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -146,7 +147,7 @@ QString ShelfItem::detail() const {
 
 ShelfStore::ShelfStore(QString root, UserDefaults& defaults, LiveStatus& live, QObject* parent)
     : QObject(parent), root_(std::move(root)), defaults_(defaults), live_(live),
-      queue_(std::make_unique<SerialQueue>("quorvel-shelf")) {
+      items_(std::make_shared<const std::vector<ShelfItem>>()), queue_(std::make_unique<SerialQueue>("quorvel-shelf")) {
     const auto stored = defaults_.stringValue(kRetentionKey);
     const std::string text = stored ? stored->toStdString() : std::string();
     retention_ =
@@ -169,34 +170,113 @@ void ShelfStore::setRetention(ShelfRetention retention) {
 
 qint64 ShelfStore::totalBytes() const {
     qint64 total = 0;
-    for (const auto& i : items_)
+    for (const auto& i : *items_)
         total += i.bytes.value_or(0);
     return total;
 }
 
-std::vector<ShelfItem> ShelfStore::scan(const QString& root, Date now) {
-    QDir().mkpath(root);
-    std::vector<ShelfItem> items;
-    bool ok = false;
-    const QStringList folders = visibleEntries(root, &ok);
-    for (const QString& name : folders) {
-        const QString folder = root + QLatin1Char('/') + name;
-        QFileInfo folderInfo(folder);
-        if (!folderInfo.isDir() || folderInfo.isSymLink()) continue;
-        bool listed = false;
-        const QStringList inside = visibleEntries(folder, &listed);
-        if (!listed || inside.isEmpty()) continue;
-        ShelfItem item;
-        item.folder = folder;
-        item.path = folder + QLatin1Char('/') + inside.front();
-        item.addedAt = birthTime(folder).value_or(now);
-        const QFileInfo copy(item.path);
-        if (copy.exists() && !copy.isDir()) item.bytes = copy.size();
-        items.push_back(std::move(item));
+namespace {
+
+// Calls `each` with the path of every entry of the shelf's root that may
+// be an item, one at a time (a long shelf is never held as a list of
+// names), until it returns false.
+template <class Each> void forEachEntry(const QString& root, Each&& each) {
+    QDirIterator entries(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.startsWith(QLatin1Char('.'))) continue;
+        if (!each(root + QLatin1Char('/') + name)) return;
     }
+}
+
+// The item an entry of the root holds, if it is one.
+std::optional<ShelfItem> readItem(const QString& folder, Date now) {
+    QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir() || folderInfo.isSymLink()) return std::nullopt;
+    bool listed = false;
+    const QStringList inside = visibleEntries(folder, &listed);
+    if (!listed || inside.isEmpty()) return std::nullopt;
+    ShelfItem item;
+    item.folder = folder;
+    item.path = folder + QLatin1Char('/') + inside.front();
+    item.addedAt = birthTime(folder).value_or(now);
+    const QFileInfo copy(item.path);
+    if (copy.exists() && !copy.isDir()) item.bytes = copy.size();
+    return item;
+}
+
+// The items of a list found by their folder: one sorted table of hashes
+// and positions (a single block, however long the list).
+class FolderIndex {
+public:
+    explicit FolderIndex(const std::vector<ShelfItem>& items) : items_(items) {
+        slots_.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            slots_.emplace_back(qHash(QStringView(items[i].folder), 0), i);
+        std::sort(slots_.begin(), slots_.end());
+    }
+    const ShelfItem* find(const QString& folder) const {
+        const std::size_t key = qHash(QStringView(folder), 0);
+        for (auto it = std::lower_bound(slots_.begin(), slots_.end(), std::pair<std::size_t, std::size_t>(key, 0));
+             it != slots_.end() && it->first == key; ++it)
+            if (items_[it->second].folder == folder) return &items_[it->second];
+        return nullptr;
+    }
+
+private:
+    const std::vector<ShelfItem>& items_;
+    std::vector<std::pair<std::size_t, std::size_t>> slots_;
+};
+
+} // namespace
+
+std::vector<ShelfItem> ShelfStore::scan(const QString& root, Date now, const std::vector<ShelfItem>& previous) {
+    QDir().mkpath(root);
+    const FolderIndex known(previous);
+    std::vector<ShelfItem> items;
+    items.reserve(previous.size() + 16);
+    forEachEntry(root, [&](const QString& folder) {
+        std::optional<ShelfItem> item = readItem(folder, now);
+        if (!item) return true;
+        // An unchanged item is the one already held: its texts are shared,
+        // and what was just read is dropped.
+        const ShelfItem* same = known.find(item->folder);
+        if (same && *same == *item)
+            items.push_back(*same);
+        else
+            items.push_back(std::move(*item));
+        return true;
+    });
     std::stable_sort(items.begin(), items.end(),
                      [](const ShelfItem& a, const ShelfItem& b) { return a.addedAt > b.addedAt; });
     return items;
+}
+
+bool ShelfStore::lists(const QString& root, Date now, const std::vector<ShelfItem>& items,
+                       std::optional<ShelfRetention> expiring) {
+    QDir().mkpath(root);
+    const FolderIndex known(items);
+    std::size_t found = 0;
+    bool same = true;
+    forEachEntry(root, [&](const QString& folder) {
+        const std::optional<ShelfItem> item = readItem(folder, now);
+        if (!item) return true;
+        if (expiring && ShelfRetentionRules::isExpired(*expiring, item->addedAt, now)) {
+            removeAll(item->folder);
+            same = false;
+            return true;
+        }
+        const ShelfItem* held = known.find(item->folder);
+        if (held && *held == *item)
+            ++found;
+        else
+            same = false;
+        // Without expiry the first difference settles it; with it, every
+        // item is looked at.
+        return same || expiring.has_value();
+    });
+    return same && found == items.size();
 }
 
 int ShelfStore::sweepIncoming(const QString& root) {
@@ -204,11 +284,13 @@ int ShelfStore::sweepIncoming(const QString& root) {
     // one task at a time, so between tasks none of this process's own is
     // still being written either.
     const QString prefix = QString::fromLatin1(kIncomingPrefix);
-    const QStringList names =
-        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    QDirIterator entries(root, {prefix + QLatin1Char('*')},
+                         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     const pid_t self = ::getpid();
     int removed = 0;
-    for (const QString& name : names) {
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
         if (!name.startsWith(prefix)) continue;
         bool ok = false;
         const qint64 pid = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
@@ -225,27 +307,31 @@ void ShelfStore::reload(std::optional<ShelfRetention> expiring) {
     const QString root = root_;
     const Date now = Clock::shared().now();
     queue_->async(
-        [root, now, expiring] {
+        [root, now, expiring, previous = items_]() -> std::optional<std::vector<ShelfItem>> {
             sweepIncoming(root);
-            auto list = scan(root, now);
-            if (expiring) {
-                const auto expired = ShelfRetentionRules::expired(
-                    *expiring, list, [](const ShelfItem& i) { return i.addedAt; }, now);
-                for (const auto& item : expired)
-                    removeAll(item.folder);
-                if (!expired.empty()) list = scan(root, now);
-            }
+            // Every showing of the shelf looks again; a long shelf that did
+            // not change is only compared, never listed anew.
+            if (lists(root, now, *previous, expiring)) return std::nullopt;
+            std::vector<ShelfItem> list = scan(root, now, *previous);
+            if (list == *previous) return std::nullopt;
             return list;
         },
         this,
-        [this, generation](std::vector<ShelfItem> list) {
-            if (generation == generation_) publish(std::move(list));
+        [this, generation](std::optional<std::vector<ShelfItem>> list) {
+            // The list was compared with the items as they were when the
+            // reload began; they are still those while no newer reload,
+            // remove or clear began since.
+            if (list && generation == generation_) replace(std::move(*list));
         });
 }
 
 void ShelfStore::publish(std::vector<ShelfItem> items) {
-    if (items == items_) return;
-    items_ = std::move(items);
+    if (items == *items_) return;
+    replace(std::move(items));
+}
+
+void ShelfStore::replace(std::vector<ShelfItem> items) {
+    items_ = std::make_shared<const std::vector<ShelfItem>>(std::move(items));
     Q_EMIT itemsChanged();
 }
 
@@ -501,7 +587,7 @@ void ShelfStore::drop(const QMimeData* data) {
 
 void ShelfStore::remove(QString folder) {
     std::vector<ShelfItem> kept;
-    for (const auto& i : items_)
+    for (const auto& i : *items_)
         if (i.folder != folder) kept.push_back(i);
     ++generation_;
     publish(std::move(kept));
@@ -510,7 +596,7 @@ void ShelfStore::remove(QString folder) {
 
 void ShelfStore::clear() {
     QStringList folders;
-    for (const auto& i : items_)
+    for (const auto& i : *items_)
         folders << i.folder;
     ++generation_;
     publish({});

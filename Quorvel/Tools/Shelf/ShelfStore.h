@@ -69,7 +69,7 @@ public:
     ~ShelfStore() override;
     static QString defaultRoot();
 
-    const std::vector<ShelfItem>& items() const { return items_; }
+    const std::vector<ShelfItem>& items() const { return *items_; }
     QuorvelKit::ShelfRetention retention() const { return retention_; }
     // Stores the choice and reloads, expiring what is now too old.
     void setRetention(QuorvelKit::ShelfRetention retention);
@@ -100,8 +100,18 @@ public:
     void remove(QString folder);
     void clear();
 
-    // Lists the shelf (any thread).
-    static std::vector<ShelfItem> scan(const QString& root, QuorvelKit::Date now);
+    // Lists the shelf (any thread). An item that `previous` holds as it is
+    // listed now is taken from there, its texts shared rather than made
+    // again.
+    static std::vector<ShelfItem> scan(const QString& root, QuorvelKit::Date now,
+                                       const std::vector<ShelfItem>& previous = {});
+    // Whether the shelf lists exactly `items`, in any order (any thread).
+    // Keeps nothing of what it reads: looking again at a long shelf that
+    // did not change costs no memory that outlasts the look. With
+    // `expiring`, items that have outlived it are deleted on the way (and
+    // the shelf then no longer lists `items`).
+    static bool lists(const QString& root, QuorvelKit::Date now, const std::vector<ShelfItem>& items,
+                      std::optional<QuorvelKit::ShelfRetention> expiring = std::nullopt);
     // Copies a dropped file or folder to `target`. Links inside a dropped
     // folder are left out, so a copy never reaches outside what was dropped.
     // A source that holds the shelf `root`, or lies inside it, is refused,
@@ -131,12 +141,16 @@ Q_SIGNALS:
     void retentionChanged();
 
 private:
+    // Publishes `items` unless they are the items already held.
     void publish(std::vector<ShelfItem> items);
+    void replace(std::vector<ShelfItem> items);
 
     QString root_;
     UserDefaults& defaults_;
     LiveStatus& live_;
-    std::vector<ShelfItem> items_;
+    // Shared with a scan running on the queue, which compares the shelf
+    // with it and takes the items that did not change from it.
+    std::shared_ptr<const std::vector<ShelfItem>> items_;
     QuorvelKit::ShelfRetention retention_;
     int generation_ = 0;
     qint64 pasteLimit_ = kDefaultPasteLimit;

@@ -779,3 +779,49 @@ TEST_F(ShelfTest, ALongShelfMakesTilesAsTheyScrollIn) {
     EXPECT_TRUE(saveTour(*tool, "shelf", "long-scrolled-to-the-end"));
     expectShows(*tool, {"f0000.txt, 1 byte", "600 items · 600 bytes"}, "long-scrolled-to-the-end");
 }
+
+// Every showing of the shelf looks at it again. A shelf that did not change
+// is only compared; a changed one keeps the items that did not change as
+// they were held, their texts shared with the list before, so a long shelf
+// shown again and again does not make its list anew each time.
+TEST_F(ShelfTest, LookingAgainKeepsTheItemsThatDidNotChange) {
+    const QString root = path("Shelf");
+    for (int i = 0; i < 3; ++i)
+        TestFiles::writeText(QString("%1/ITEM%2/f%2.txt").arg(root).arg(i).toStdString(), "x");
+    store->reload(std::nullopt);
+    drain();
+    ASSERT_EQ(store->items().size(), 3u);
+    const std::vector<ShelfItem> before = store->items();
+    const std::vector<ShelfItem>* held = &store->items();
+    int changes = 0;
+    QObject::connect(store.get(), &ShelfStore::itemsChanged, [&] { ++changes; });
+
+    store->reload(ShelfRetention::week);
+    drain();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(&store->items(), held) << "an unchanged shelf keeps its list";
+
+    // One item added, one copy grown, one folder gone.
+    TestFiles::writeText((root + "/ITEM9/new.txt").toStdString(), "new");
+    TestFiles::writeText((root + "/ITEM1/f1.txt").toStdString(), "grown");
+    std::filesystem::remove_all((root + "/ITEM2").toStdString());
+    store->reload(ShelfRetention::week);
+    drain();
+    EXPECT_EQ(changes, 1);
+    QStringList folders;
+    for (const ShelfItem& item : store->items()) {
+        folders << QFileInfo(item.folder).fileName();
+        if (item.folder.endsWith("/ITEM0")) {
+            const ShelfItem& was = *std::find_if(before.begin(), before.end(),
+                                                 [&](const ShelfItem& b) { return b.folder == item.folder; });
+            EXPECT_EQ(item, was);
+            EXPECT_TRUE(item.folder.isSharedWith(was.folder) && item.path.isSharedWith(was.path))
+                << "an unchanged item is the one held, not a new copy";
+        }
+        if (item.folder.endsWith("/ITEM1")) {
+            EXPECT_EQ(item.bytes, std::optional<qint64>(5));
+        }
+    }
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{"ITEM0", "ITEM1", "ITEM9"}));
+}
