@@ -10,12 +10,16 @@
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Quorvel;
@@ -61,6 +65,12 @@ struct Note {
         tool->resize(600, 260);
         tool->show();
         QApplication::processEvents();
+        // A long note is read on a worker: wait until it is there.
+        const int characters = int(QString::fromUtf8(note(bytes)).size()) + 1;
+        for (int i = 0; i < 100000 && tool->editor()->document()->characterCount() != characters; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(1);
+        }
         tool->waitForCounts();
         tool->editor()->setFocus();
     }
@@ -98,6 +108,64 @@ void countsCatchUpIn4MBNote(benchmark::State& state) {
     }
 }
 BENCHMARK(countsCatchUpIn4MBNote)->Unit(benchmark::kMillisecond);
+
+// The first show of the largest note the tool takes in (10 MB), as a
+// switch to the tool does it: what the interface thread does for the
+// first frame (`firstFrameMs`), and the longest turn of its event loop
+// after that until the whole note is shown and drawn (`takeNoteMs`; work
+// on other threads is not counted). The time is the larger of the two:
+// the longest the interface thread is held. `leaveMs`: the view leaving
+// the screen and going, as a switch to another tool does.
+void firstShowOf10MBNote(benchmark::State& state) {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    LiveStatus live;
+    const QString path = dir.filePath(QStringLiteral("note.txt"));
+    const QByteArray bytes = note(10 * 1000 * 1000);
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    const int characters = int(QString::fromUtf8(bytes).size()) + 1; // and the document's last separator
+    QuickNoteFile file(path);
+    double firstFrame = 0, takeNote = 0, leave = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto tool = std::make_unique<QuickNoteTool>(file, defaults, live);
+        tool->resize(600, 260);
+        tool->show();
+        QApplication::processEvents();
+        (void)tool->grab();
+        const double first = double(timer.nsecsElapsed()) / 1e6;
+        double longest = 0;
+        for (int turn = 0; turn < 100000; ++turn) {
+            timer.restart();
+            QApplication::processEvents();
+            const bool shown = tool->editor()->document()->characterCount() == characters;
+            if (shown) (void)tool->grab();
+            longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+            if (shown) break;
+            QThread::msleep(1);
+        }
+        firstFrame += first;
+        takeNote += longest;
+        state.SetIterationTime(std::max(first, longest) / 1000);
+        state.PauseTiming();
+        tool->waitForCounts();
+        timer.restart();
+        tool->hide();
+        tool.reset();
+        QApplication::processEvents();
+        leave += double(timer.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["firstFrameMs"] = benchmark::Counter(firstFrame, benchmark::Counter::kAvgIterations);
+    state.counters["takeNoteMs"] = benchmark::Counter(takeNote, benchmark::Counter::kAvgIterations);
+    state.counters["leaveMs"] = benchmark::Counter(leave, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(firstShowOf10MBNote)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -13,22 +13,42 @@ namespace {
 constexpr const char* kWhat = "note";
 } // namespace
 
-QuickNoteFile::QuickNoteFile(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {}
+QuickNoteFile::QuickNoteFile(QString path, QObject* parent)
+    : QObject(parent), path_(std::move(path)), queue_(std::make_unique<SerialQueue>("quorvel-note")) {}
+
+QuickNoteFile::~QuickNoteFile() = default;
 
 QString QuickNoteFile::defaultPath() {
     return appSupportDirectory() + QStringLiteral("/note.txt");
 }
 
 QString QuickNoteFile::read() {
-    const AtomicFile::OwnRead file = AtomicFile::readOwn(path_, kMaxBytes, kWhat);
-    if (!file.movedAside.isEmpty()) movedAside_ = file.movedAside;
-    if (!file.present) return {};
-    if (QuorvelKit::Utf8Text::isValid(std::string_view(file.bytes.constData(), size_t(file.bytes.size()))))
-        return QString::fromUtf8(file.bytes);
+    Contents contents = readFrom(path_);
+    if (!contents.movedAside.isEmpty()) movedAside_ = contents.movedAside;
+    return contents.text;
+}
+
+QuickNoteFile::Contents QuickNoteFile::readFrom(const QString& path) {
+    Contents contents;
+    const AtomicFile::OwnRead file = AtomicFile::readOwn(path, kMaxBytes, kWhat);
+    contents.movedAside = file.movedAside;
+    if (!file.present) return contents;
+    contents.modified = QFileInfo(path).lastModified();
+    if (QuorvelKit::Utf8Text::isValid(std::string_view(file.bytes.constData(), size_t(file.bytes.size())))) {
+        contents.text = QString::fromUtf8(file.bytes);
+        contents.utf8 = file.bytes;
+        return contents;
+    }
     // Not text: shown as the empty note, and moved aside first so the next
     // save does not replace the user's bytes.
-    movedAside_ = AtomicFile::setAside(path_, QStringLiteral("not UTF-8 text"), kWhat);
-    return {};
+    contents.movedAside = AtomicFile::setAside(path, QStringLiteral("not UTF-8 text"), kWhat);
+    contents.modified = QDateTime();
+    return contents;
+}
+
+qint64 QuickNoteFile::sizeOnDisk() const {
+    const QFileInfo info(path_);
+    return info.exists() ? info.size() : 0;
 }
 
 QString QuickNoteFile::keptNotice() const {

@@ -22,10 +22,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainterPath>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,26 +163,125 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
 
     counter_ = std::make_unique<SerialQueue>("quorvel-notecount");
     applyFont();
+    // A long note is read and made ready on a worker; the view shows at
+    // once and takes it when it comes.
+    const bool large = file_.sizeOnDisk() > kReadInPlaceBytes;
     loading_ = true;
-    const QString note = file_.read();
+    const QString note = large ? QString() : file_.read();
     if (const QString kept = file_.keptNotice(); !kept.isEmpty()) {
         // A note whose file could not be read says where its bytes went, in
         // the empty note's own place.
         placeholder_->setText(kept);
         placeholder_->setWordWrap(true);
     }
-    editor_->setPlainText(note);
-    // The caret opens at the end, where a note is usually added to.
-    editor_->moveCursor(QTextCursor::End);
-    synced_ = note;
-    syncedModified_ = file_.modified();
+    if (!large) {
+        editor_->setPlainText(note);
+        // The caret opens at the end, where a note is usually added to.
+        editor_->moveCursor(QTextCursor::End);
+        synced_ = note;
+        syncedModified_ = file_.modified();
+    }
     loading_ = false;
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
     connect(&file_, &QuickNoteFile::changedOutside, this, [this] { reload(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
     wasEmpty_ = !note.isEmpty(); // so the first refresh sets the buttons
+    if (large)
+        loadInBackground(false);
+    else
+        recount();
     refreshChrome();
-    recount();
+}
+
+// What the worker makes of a long note: the editor's document (laid out
+// as far as it can be without a paint device), and the counts.
+struct QuickNoteTool::LoadedNote {
+    std::unique_ptr<QTextDocument> document;
+    QString text;
+    QDateTime modified;
+    QuickNoteText::Counts counts;
+};
+
+void QuickNoteTool::loadInBackground(bool outside) {
+    loadingNote_ = true;
+    const int tick = ++loadTick_;
+    editor_->setReadOnly(true);
+    // The new document is set up as the editor set up its own.
+    const QTextDocument* shown = editor_->document();
+    const QFont font = shown->defaultFont();
+    const QTextOption option = shown->defaultTextOption();
+    const double margin = shown->documentMargin();
+    QThread* mainThread = thread();
+    file_.readInBackground(
+        this,
+        [font, option, margin, mainThread](QuickNoteFile::Contents contents) {
+            LoadedNote note;
+            note.counts = QuickNoteText::counts(
+                std::string_view(contents.utf8.constData(), std::size_t(contents.utf8.size())));
+            auto document = std::make_unique<QTextDocument>();
+            document->setDefaultFont(font);
+            document->setDefaultTextOption(option);
+            document->setDocumentMargin(margin);
+            document->setPlainText(contents.text);
+            // The editor's layout lays out only what it shows, on the main
+            // thread; given a document of one paragraph it lays that out
+            // at once, so such a document gets its layout there. For any
+            // other, the layout only notes the paragraphs here, and every
+            // paragraph gets the layout object the editor gives it the
+            // first time it lays the document out: made here, they cost the
+            // main thread nothing.
+            if (document->blockCount() > 1) {
+                document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+                for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+                    (void)block.layout();
+            }
+            document->setModified(false);
+            document->moveToThread(mainThread);
+            note.document = std::move(document);
+            note.text = std::move(contents.text);
+            note.modified = contents.modified;
+            return note;
+        },
+        [this, tick, outside](LoadedNote note) {
+            if (tick == loadTick_) adopt(std::move(note), outside);
+        });
+}
+
+void QuickNoteTool::adopt(LoadedNote note, bool outside) {
+    QTextDocument* document = note.document.release();
+    document->setParent(this);
+    if (!qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout()))
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->documentLayout()->setPaintDevice(editor_->viewport());
+    if (document->defaultFont() != editor_->font()) document->setDefaultFont(editor_->font());
+    QTextDocument* previous = adopted_;
+    adopted_ = document;
+    adopting_ = true;
+    editor_->setDocument(document);
+    editor_->moveCursor(QTextCursor::End);
+    adopting_ = false;
+    delete previous;
+    loadingNote_ = false;
+    editor_->setReadOnly(false);
+    if (const QString kept = file_.keptNotice(); !kept.isEmpty()) {
+        placeholder_->setText(kept);
+        placeholder_->setWordWrap(true);
+        fitPlaceholder();
+    }
+    // A change made elsewhere is written back, as a reload does.
+    const bool changed = note.text != synced_;
+    synced_ = std::move(note.text);
+    syncedModified_ = note.modified;
+    showCounts(note.counts);
+    refreshChrome();
+    if (outside && changed) scheduleSave();
+}
+
+void QuickNoteTool::waitUntilLoaded() {
+    for (int i = 0; i < 100 && loadingNote_; ++i) {
+        file_.waitForReads();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 QuickNoteTool::~QuickNoteTool() {
@@ -197,6 +299,7 @@ QString QuickNoteTool::text() const {
 
 void QuickNoteTool::setText(const QString& text) {
     editor_->setPlainText(text);
+    editor_->document()->setModified(true);
 }
 
 QuickNoteText::Counts QuickNoteTool::counts() const {
@@ -232,6 +335,8 @@ QString QuickNoteTool::placeholderText() const {
 }
 
 void QuickNoteTool::textChanged() {
+    // A document made on the worker came with its counts, and nobody typed.
+    if (adopting_) return;
     // A key in a long note must stay cheap: nothing here reads the whole
     // text; the counts follow off the main thread.
     recount();
@@ -292,6 +397,14 @@ void QuickNoteTool::scheduleSave() {
 }
 
 bool QuickNoteTool::writeNote(const QString& wanted) {
+    // Every caller writes the text shown; once written (or found written),
+    // the document is unmodified again.
+    const bool written = writeShown(wanted);
+    if (written) editor_->document()->setModified(false);
+    return written;
+}
+
+bool QuickNoteTool::writeShown(const QString& wanted) {
     const QDateTime onDisk = file_.modified();
     if (onDisk != syncedModified_) {
         // Someone else wrote the note since this view last saw it.
@@ -343,6 +456,10 @@ void QuickNoteTool::markFailed() {
 
 void QuickNoteTool::reload() {
     if (saveTask_) saveTask_->cancel();
+    if (loadingNote_ || file_.sizeOnDisk() > kReadInPlaceBytes) {
+        loadInBackground(true);
+        return;
+    }
     const QString note = file_.read();
     synced_ = note;
     syncedModified_ = file_.modified();
@@ -353,8 +470,14 @@ void QuickNoteTool::reload() {
 }
 
 void QuickNoteTool::flush() {
+    // A note still on its way was neither shown nor typed into.
+    if (loadingNote_) return;
     const bool pending = saveTask_ && saveTask_->isPending();
     if (saveTask_) saveTask_->cancel();
+    // The document is unmodified while it holds what was last read or
+    // written: comparing the whole text would hold a switch away from a
+    // long note.
+    if (!pending && !editor_->document()->isModified()) return;
     if (!pending && text() == synced_) return;
     if (!writeNote(text())) markFailed();
 }
@@ -381,6 +504,7 @@ void QuickNoteTool::confirmClear() {
     clearArm_->confirm([this] {
         loading_ = true;
         editor_->setPlainText(QString());
+        editor_->document()->setModified(true); // not what was last written until it is
         loading_ = false;
         if (saveTask_) saveTask_->cancel();
         if (!writeNote(QString()) && !file_.save(QString())) {
@@ -418,10 +542,12 @@ void QuickNoteTool::applyFont() {
 }
 
 void QuickNoteTool::refreshChrome() {
-    const bool empty = editor_->document()->isEmpty();
+    // A note on its way has nothing to copy or clear yet, and is not the
+    // empty note.
+    const bool empty = loadingNote_ || editor_->document()->isEmpty();
+    placeholder_->setVisible(empty && !loadingNote_);
     if (empty != wasEmpty_) {
         wasEmpty_ = empty;
-        placeholder_->setVisible(empty);
         copyButton_->setEnabled(!empty);
         trashButton_->setEnabled(!empty);
         fade(copyButton_, empty ? 0.35 : 1);

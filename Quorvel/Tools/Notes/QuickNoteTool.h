@@ -19,6 +19,7 @@
 
 class QPlainTextEdit;
 class QLabel;
+class QTextDocument;
 
 namespace Quorvel {
 
@@ -64,6 +65,11 @@ public:
     static constexpr double kSavedFor = 1.8;
     static constexpr double kCopiedFor = 1.2;
     static constexpr const char* kMonospacedKey = "note.monospaced";
+    // A note larger than this on disk is read, and its editor's document
+    // made, on a worker: the view shows at once and takes the note a moment
+    // later (the editor waits, read-only and without its placeholder). A
+    // smaller one is read in place, so it is there in the first frame.
+    static constexpr qint64 kReadInPlaceBytes = 256 * 1024;
 
     enum class SaveState { idle, editing, saved, failed };
 
@@ -95,6 +101,10 @@ public:
     QStringList shownCounts() const;
     // Waits for a count in flight and shows it (tests, benchmarks).
     void waitForCounts();
+    // Whether a large note is still being read for this view.
+    bool loadingNote() const { return loadingNote_; }
+    // Waits until a note being read is shown (tests, benchmarks).
+    void waitUntilLoaded();
     IconButton* copyButton() const { return copyButton_; }
     IconButton* trashButton() const { return trashButton_; }
     ChipButton* clearChip() const { return clearChip_; }
@@ -113,6 +123,7 @@ private:
     // Writes `text` unless the note changed on disk since it was last read
     // or written here: then the newer version wins and the older is kept.
     bool writeNote(const QString& text);
+    bool writeShown(const QString& text);
     void markSaved();
     void markFailed();
     void refreshChrome();
@@ -123,6 +134,12 @@ private:
     void applyFont();
     void fitPlaceholder();
     void focusEditor();
+    // Reads the note and makes its document off the main thread; the view
+    // takes them when they come. `outside`: a change made elsewhere, which
+    // saves the note back as a reload does.
+    void loadInBackground(bool outside);
+    struct LoadedNote;
+    void adopt(LoadedNote note, bool outside);
 
     QuickNoteFile& file_;
     UserDefaults& defaults_;
@@ -144,6 +161,13 @@ private:
     bool monospaced_ = false;
     bool loading_ = false;
     bool focused_ = false;
+    // A large note on its way from the worker (see kReadInPlaceBytes).
+    bool loadingNote_ = false;
+    int loadTick_ = 0;
+    // Set while the editor takes a document made on the worker: the text
+    // did not change by typing, and the counts came with it.
+    bool adopting_ = false;
+    QTextDocument* adopted_ = nullptr;
     // The focus ring fades in and out over a short ease-out.
     TimedValue focusRing_{0};
 

@@ -9,6 +9,7 @@
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WaitFor.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,6 +61,21 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<QuickNoteTool> tool;
 };
+
+// A note longer than a view reads in place: lines of prose.
+std::string longNote(std::size_t bytes) {
+    std::string text;
+    for (int line = 0; text.size() < bytes; ++line)
+        text += "line " + std::to_string(line) + " of a long note about oat milk and lemons\n";
+    text += "the end";
+    return text;
+}
+
+bool placeholderShown(const QuickNoteTool& t) {
+    for (const QLabel* label : t.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Jot something down\u2026")) return label->isVisible();
+    return false;
+}
 
 } // namespace
 
@@ -449,4 +466,82 @@ TEST_F(QuickNoteTest, TheFooterCountsCatchUpWithTheText) {
     t.setText(QStringLiteral("one\n\n"));
     t.waitForCounts();
     EXPECT_EQ(t.shownCounts(), (QStringList{"1 word", "5 characters", "3 lines"}));
+}
+
+// A long note is read, and its editor's document made, on a worker: the
+// view shows at once, waiting read-only and without the empty note's
+// placeholder, then takes the whole note, editable, the caret at its end.
+TEST_F(QuickNoteTest, ALongNoteIsReadOffTheInterfaceThreadAndTakenWhole) {
+    const std::string note = longNote(2 * std::size_t(QuickNoteTool::kReadInPlaceBytes));
+    setDisk(note);
+    auto& t = show();
+    EXPECT_TRUE(t.editor()->document()->isEmpty()) << "the interface thread read none of it";
+    EXPECT_TRUE(t.editor()->isReadOnly());
+    EXPECT_FALSE(placeholderShown(t));
+    EXPECT_FALSE(t.copyButton()->isEnabled());
+    // Leaving before it came writes nothing over the note.
+    t.hide();
+    EXPECT_EQ(disk(), note);
+    t.show();
+
+    ASSERT_TRUE(waitFor([&] { return t.text().size() == qsizetype(note.size()); }));
+    EXPECT_EQ(t.text().toStdString(), note);
+    EXPECT_FALSE(t.editor()->isReadOnly());
+    EXPECT_FALSE(placeholderShown(t));
+    EXPECT_TRUE(t.copyButton()->isEnabled());
+    EXPECT_EQ(t.editor()->textCursor().position(), t.editor()->document()->characterCount() - 1);
+    t.waitForCounts();
+    EXPECT_EQ(t.shownCounts(), t.footerTexts());
+    EXPECT_EQ(t.indicatorText(), "");
+
+    // It is edited and saved as any note is; leaving it unchanged writes
+    // nothing.
+    type(QStringLiteral("!"));
+    EXPECT_EQ(t.indicatorText(), "Editing");
+    clock->advance(0.6);
+    EXPECT_EQ(disk(), note + "!");
+    QFile::remove(path("note.txt"));
+    t.hide();
+    EXPECT_FALSE(QFile::exists(path("note.txt")));
+}
+
+// A change made elsewhere to a long note is read on the worker too; the
+// latest change wins over a reading still on its way, and the view writes
+// it back as for any note. A view closed before its note came leaves it
+// as it was.
+TEST_F(QuickNoteTest, AnOutsideChangeToALongNoteIsTakenAndWrittenBack) {
+    const std::string note = longNote(2 * std::size_t(QuickNoteTool::kReadInPlaceBytes));
+    setDisk(note);
+    auto& t = show();
+    file->append(QStringLiteral("dictated"));
+    ASSERT_TRUE(waitFor([&] { return !t.loadingNote(); }));
+    EXPECT_EQ(t.text().toStdString(), note + "\ndictated\n");
+    EXPECT_EQ(t.indicatorText(), "Editing");
+    clock->advance(0.6);
+    EXPECT_EQ(t.indicatorText(), "Saved");
+    EXPECT_EQ(disk(), note + "\ndictated\n");
+
+    tool.reset();
+    setDisk(note);
+    show();
+    tool.reset();
+    file->waitForReads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(disk(), note);
+}
+
+// A long note of one paragraph (no line break at all) is taken whole too;
+// its one paragraph is laid out on the interface thread, as the editor
+// lays out any paragraph it shows.
+TEST_F(QuickNoteTest, ALongNoteOfOneParagraphIsTakenWhole) {
+    std::string note = longNote(2 * std::size_t(QuickNoteTool::kReadInPlaceBytes));
+    std::replace(note.begin(), note.end(), '\n', ' ');
+    setDisk(note);
+    auto& t = show();
+    ASSERT_TRUE(waitFor([&] { return !t.loadingNote(); }));
+    EXPECT_EQ(t.text().toStdString(), note);
+    EXPECT_EQ(t.editor()->document()->blockCount(), 1);
+    type(QStringLiteral("."));
+    clock->advance(0.6);
+    EXPECT_EQ(disk(), note + ".");
 }
