@@ -99,16 +99,17 @@ class App:
         with self.cond:
             return len(self.marks)
 
-    def cpu_seconds(self):
+    def cpu_seconds(self, main_only=False):
         """CPU time of the process's threads, to the nanosecond: the sum of
         each live thread's run time (/proc/PID/task/*/schedstat). The
         process's user + system time in /proc/PID/stat counts in 10 ms
         steps, as large as the differences a switch's figures must show. A
         thread that ended takes its time with it: the application's threads
-        live as long as it does."""
+        live as long as it does. With `main_only`, the interface thread's
+        alone."""
         total = 0
         task = f"/proc/{self.proc.pid}/task"
-        for tid in os.listdir(task):
+        for tid in [str(self.proc.pid)] if main_only else os.listdir(task):
             try:
                 with open(f"{task}/{tid}/schedstat") as f:
                     total += int(f.read().split()[0])

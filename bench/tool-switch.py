@@ -11,7 +11,9 @@ for each click the script prints
 - CPU 1 s: the process's CPU time from just before the click until one second
   after it (the switch, its animation and whatever the new tool starts),
   the sum of the threads' run times (nanoseconds). The pointer rests on the button
-  for REST seconds first, so its hover and tool tip are not counted.
+  for REST seconds first, so its hover and tool tip are not counted;
+- main 1 s: the same for the interface thread alone (what a tool hands to
+  its worker threads is not in it).
 
 The first round is each tool's first show in the run, the second a later
 switch. Runs RUNS times (a new application each time) and prints the medians,
@@ -102,6 +104,7 @@ def one_run(binary, buttons):
                 time.sleep(REST)
                 count = app.mark_count()
                 cpu_before = app.cpu_seconds()
+                main_before = app.cpu_seconds(main_only=True)
                 clicked = time.monotonic()
                 xdotool("click", "1")
                 switch = app.wait_for("tool-switch", after=count, timeout=10)
@@ -112,8 +115,9 @@ def one_run(binary, buttons):
                 if rest > 0:
                     time.sleep(rest)
                 cpu_after = app.cpu_seconds()
+                main_after = app.cpu_seconds(main_only=True)
                 rows.append((round_, frame.detail, frame.mono - clicked, frame.mono - switch.mono,
-                             frame.cpu - switch.cpu, cpu_after - cpu_before))
+                             frame.cpu - switch.cpu, cpu_after - cpu_before, main_after - main_before))
     finally:
         app.stop()
     return rows
@@ -125,22 +129,23 @@ def main():
     table = {}
     order = []
     for _ in range(runs):
-        for round_, tool, click, switch, cpu, cpu1 in one_run(binary, buttons):
+        for round_, tool, click, switch, cpu, cpu1, main1 in one_run(binary, buttons):
             key = (round_, tool)
             if key not in table:
                 table[key] = []
                 order.append(key)
-            table[key].append((click, switch, cpu, cpu1))
+            table[key].append((click, switch, cpu, cpu1, main1))
     print(f"medians of {runs} run(s), milliseconds; 'worst' is the highest CPU 1 s of any run")
-    print(f"{'switch':<6} {'tool':<13} {'click→frame':>11} {'switch→frame':>12} {'CPU→frame':>9} {'CPU 1 s':>8} {'worst':>6}")
+    print(f"{'switch':<6} {'tool':<13} {'click→frame':>11} {'switch→frame':>12} {'CPU→frame':>9} {'CPU 1 s':>8} {'worst':>6} {'main 1 s':>8}")
     for key in order:
-        cols = [statistics.median(r[k] for r in table[key]) * 1000 for k in range(4)]
+        cols = [statistics.median(r[k] for r in table[key]) * 1000 for k in range(5)]
         worst = max(r[3] for r in table[key]) * 1000
-        print(f"{key[0]:<6} {key[1]:<13} {cols[0]:11.0f} {cols[1]:12.0f} {cols[2]:9.0f} {cols[3]:8.0f} {worst:6.0f}")
-    print("CPU 1 s of each run, later switches:")
-    for key in order:
-        if key[0] == "later":
-            print(f"  {key[1]:<13} " + " ".join(f"{r[3] * 1000:4.0f}" for r in table[key]))
+        print(f"{key[0]:<6} {key[1]:<13} {cols[0]:11.0f} {cols[1]:12.0f} {cols[2]:9.0f} {cols[3]:8.0f} {worst:6.0f} {cols[4]:8.0f}")
+    for round_ in ("first", "later"):
+        print(f"CPU 1 s / main 1 s of each run, {'first shows' if round_ == 'first' else 'later switches'}:")
+        for key in order:
+            if key[0] == round_:
+                print(f"  {key[1]:<13} " + " ".join(f"{r[3] * 1000:4.0f}/{r[4] * 1000:<4.0f}" for r in table[key]))
     print(f"load average (1 min) at the end: {os.getloadavg()[0]:.1f}")
 
 
