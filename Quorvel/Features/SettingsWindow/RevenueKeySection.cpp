@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/HeaderValue.h"
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
@@ -163,6 +164,10 @@ QString RevenueKeySection::helpText(Provider provider) {
     return QStringLiteral("API key from Dodo Payments → Developer → API Keys.");
 }
 
+QString RevenueKeySection::unusableKeyText() {
+    return QStringLiteral("That key holds a line break or hidden character: paste the key alone");
+}
+
 QString RevenueKeySection::worksText(const QuorvelKit::CurrencyTotals& totals) {
     QString text;
     if (totals.empty()) {
@@ -292,9 +297,18 @@ void RevenueKeySection::submit() {
 }
 
 void RevenueKeySection::save() {
-    const QString key = trimmedDraft();
-    if (key.isEmpty()) return;
-    if (SalesKeys::save(key, provider_)) {
+    const QString draft = trimmedDraft();
+    if (draft.isEmpty()) return;
+    // A key goes into a request header, where a line break would start a
+    // header of its own: a paste that holds one (a key and a note, two
+    // keys) is refused before it reaches the keyring.
+    const std::optional<QString> key = HeaderValue::key(draft);
+    if (!key) {
+        setStatus(unusableKeyText(), false);
+        sync();
+        return;
+    }
+    if (SalesKeys::save(*key, provider_)) {
         field_->clear();
         saved_ = true;
         ++generation_;
@@ -310,6 +324,15 @@ void RevenueKeySection::save() {
 
 void RevenueKeySection::test() {
     QString key = trimmedDraft();
+    if (!key.isEmpty() && !testing_) {
+        const std::optional<QString> checked = HeaderValue::key(key);
+        if (!checked) {
+            setStatus(unusableKeyText(), false);
+            sync();
+            return;
+        }
+        key = *checked;
+    }
     const QString stored = SalesKeys::read(provider_).value_or(QString());
     if (key.isEmpty()) key = stored;
     if (key.isEmpty() || testing_) return;
