@@ -144,6 +144,14 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
     refresh();
 }
 
+GeneralPane::~GeneralPane() {
+    // The box belongs to the window (for its modality), so it would outlive
+    // this page, and its button would close it with nothing left to reset.
+    if (!confirm_) return;
+    confirm_->reject();
+    confirm_->deleteLater();
+}
+
 void GeneralPane::refresh() {
     if (!services_.settings) return;
     const bool login = services_.settings->launchAtLogin();
