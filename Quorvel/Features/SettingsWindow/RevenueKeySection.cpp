@@ -165,7 +165,7 @@ QString RevenueKeySection::helpText(Provider provider) {
 }
 
 QString RevenueKeySection::unusableKeyText() {
-    return QStringLiteral("That key holds a line break or hidden character: paste the key alone");
+    return QStringLiteral("Key holds a line break: paste it alone");
 }
 
 QString RevenueKeySection::worksText(const QuorvelKit::CurrencyTotals& totals) {
