@@ -3,6 +3,14 @@
 // lists: the source registry says which lists exist, each list is connected
 // once and kept across reads, and a read covers every enabled list.
 //
+// The service's processes may end while the application runs (a crash, an
+// upgrade, a logout elsewhere) and be started again by the bus. So a read
+// succeeds only when every list answered; a client whose backend ended, or
+// whose call failed, is dropped and made again at its next use (which also
+// has the bus start the service again); and when the registry's bus name
+// changes owner the sources are listed anew, and once it has an owner again
+// the lists are read again by themselves.
+//
 // The registry and the list clients are the edge (`CalendarListDirectory`,
 // `CalendarListClient`): the desktop backend gives them over Evolution Data
 // Server, tests give fakes. Every call runs on the calendar worker queue;
@@ -30,7 +38,8 @@ public:
     virtual bool alive() const = 0;
     // The occurrences overlapping [from, to), repeats expanded; false when
     // the read failed (what it appended is then worthless).
-    virtual bool occurrences(QuorvelKit::Date from, QuorvelKit::Date to, std::vector<QuorvelKit::RawEvent>& out) = 0;
+    virtual bool occurrences(QuorvelKit::Date from, QuorvelKit::Date to,
+                             std::vector<QuorvelKit::RawEvent>& out) = 0;
     // The open tasks; false when the read failed.
     virtual bool openTasks(std::vector<QuorvelKit::RawReminder>& out) = 0;
     // As CalendarService::addTask, in this list.
@@ -97,16 +106,22 @@ private:
     };
     using Lists = std::map<std::string, Entry>;
 
-    bool connectAll();
-    bool connectKind(const std::vector<CalendarListDirectory::Source>& sources, CalendarListDirectory::Kind kind,
-                     Lists& into);
-    bool editTask(const std::string& id, CalendarListClient::Edit (CalendarListClient::*edit)(const std::string&));
+    // Connects every enabled list of the kind not yet connected (or whose
+    // client is gone); false when the registry or the service did not
+    // answer.
+    bool connect(CalendarListDirectory::Kind kind);
+    bool editTask(const std::string& id,
+                  CalendarListClient::Edit (CalendarListClient::*edit)(const std::string&));
+    void ownerChanged(bool running);
     void notify();
 
     std::unique_ptr<CalendarListDirectory> directory_;
     Lists calendars_;
     Lists taskLists_;
     std::optional<std::string> defaultTaskList_;
+    // Set on the main thread when the registry changes owner; the next
+    // call on the worker lists the sources anew.
+    std::atomic<bool> relist_{false};
     std::mutex mutex_;
     std::function<void()> changed_;
 };

@@ -1,9 +1,10 @@
-// The calendar service over Evolution Data Server: calendars and task lists
-// from the source registry, occurrences through the calendar clients with
-// repeating events expanded, open tasks as VTODOs, and change notices from
-// client views. Every call here blocks on D-Bus and runs on the calendar
-// worker queue; the views deliver their signals on the GLib default
-// context, which Qt's main loop runs.
+// The desktop's calendar service over Evolution Data Server, as the edge
+// under CalendarListService: calendars and task lists from the source
+// registry, one calendar client per list with occurrences expanded from
+// repeating events, open tasks as VTODOs, change notices from client views,
+// a backend's end from its client, and the registry's owner from the bus.
+// Every call here blocks on D-Bus and runs on the calendar worker queue;
+// signals arrive on the GLib default context, which Qt's main loop runs.
 #include "Quorvel/Platform/CalendarListService.h"
 
 #include <libecal/libecal.h>
@@ -14,7 +15,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Quorvel {
 
@@ -64,47 +67,106 @@ std::optional<std::string> text(const char* s) {
     return std::string(s);
 }
 
-// Where the views' change notices go. Set on the worker, read by the views'
-// handlers on the main thread; a view may start before anyone listens.
-class Notifier {
+// Carries a notice from GLib's handlers (on the main thread) to whoever
+// listens. Shared with every handler that may call it, and emptied when the
+// service goes, so a handler that runs late calls nothing.
+template <class... Args> class Relay {
 public:
-    void set(std::function<void()> fn) {
+    void set(std::function<void(Args...)> fn) {
         std::lock_guard lock(mutex_);
         fn_ = std::move(fn);
     }
-    void operator()() {
-        std::function<void()> fn;
+    void operator()(Args... args) {
+        std::function<void(Args...)> fn;
         {
             std::lock_guard lock(mutex_);
             fn = fn_;
         }
-        if (fn) fn();
+        if (fn) fn(args...);
     }
+    // A reference for a GLib handler's data, with its destroy notice.
+    static gpointer hold(const std::shared_ptr<Relay>& relay) { return new std::shared_ptr<Relay>(relay); }
+    static void release(gpointer data, GClosure* = nullptr) {
+        delete static_cast<std::shared_ptr<Relay>*>(data);
+    }
+    static Relay& from(gpointer data) { return **static_cast<std::shared_ptr<Relay>*>(data); }
 
 private:
     std::mutex mutex_;
-    std::function<void()> fn_;
+    std::function<void(Args...)> fn_;
 };
+using Notice = Relay<>;
+
+// The registry's bus name in this series of the service.
+constexpr const char* kRegistryName = "org.gnome.evolution.dataserver.Sources5";
+// Set on a client when its backend's process has ended.
+constexpr const char* kBackendDied = "quorvel-backend-died";
+
+// Whether a failed connection says the service itself did not answer (not
+// running and not startable, or gone in the middle) rather than that it
+// cannot open this one list. What the bus says about reaching or starting
+// the service, and a silent peer, are the service; what the service
+// answers is about the list.
+bool serviceDidNotAnswer(const GError* error) {
+    if (!error) return false;
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_NO_REPLY:
+        case G_DBUS_ERROR_NO_SERVER:
+        case G_DBUS_ERROR_TIMEOUT:
+        case G_DBUS_ERROR_TIMED_OUT:
+        case G_DBUS_ERROR_DISCONNECTED:
+        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+        case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+        case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+        case G_DBUS_ERROR_SPAWN_FAILED:
+        case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+        case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+        case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+        case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED);
+}
 
 // One calendar or task list over its calendar client. Its change notices
 // come from a client view, whose signals arrive on the main thread.
 class EdsCalendarList final : public CalendarListClient {
 public:
     EdsCalendarList(GObjectPtr<ECalClient> client, const QuorvelKit::Calendar& calendar, ICalTimezone* zone,
-                    Notifier* notify)
-        : client_(std::move(client)), calendar_(calendar), zone_(zone), notify_(notify) {
+                    const std::shared_ptr<Notice>& changed)
+        : client_(std::move(client)), calendar_(calendar), zone_(zone) {
         e_cal_client_set_default_timezone(client_.get(), zone_);
-        startView();
+        // The client tells, on the main thread, when the process behind
+        // the list has gone; only a new client reaches the list again.
+        g_signal_connect(client_.get(), "backend-died", G_CALLBACK(+[](EClient* client, gpointer) {
+                             g_object_set_data(G_OBJECT(client), kBackendDied, GINT_TO_POINTER(1));
+                         }),
+                         nullptr);
+        startView(changed);
     }
 
     ~EdsCalendarList() override {
         if (view_) {
-            g_signal_handlers_disconnect_by_data(view_.get(), notify_);
+            for (gulong handler : viewHandlers_)
+                g_signal_handler_disconnect(view_.get(), handler);
             e_cal_client_view_stop(view_.get(), nullptr);
         }
     }
 
-    bool alive() const override { return true; }
+    bool alive() const override { return !g_object_get_data(G_OBJECT(client_.get()), kBackendDied); }
 
     bool occurrences(Date from, Date to, std::vector<QuorvelKit::RawEvent>& out) override {
         struct Context {
@@ -120,13 +182,18 @@ public:
                 return TRUE;
             },
             &context);
-        return true;
+        // The walk keeps its errors to itself: a calendar whose backend has
+        // gone reads as an empty one. A backend that still answers after
+        // the walk vouches for it.
+        ErrorGuard e;
+        return e_client_retrieve_properties_sync(E_CLIENT(client_.get()), nullptr, &e.error);
     }
 
     bool openTasks(std::vector<QuorvelKit::RawReminder>& out) override {
         ErrorGuard e;
         GSList* comps = nullptr;
-        if (!e_cal_client_get_object_list_sync(client_.get(), "(not (is-completed?))", &comps, nullptr, &e.error))
+        if (!e_cal_client_get_object_list_sync(client_.get(), "(not (is-completed?))", &comps, nullptr,
+                                               &e.error))
             return false;
         for (GSList* l = comps; l; l = l->next) {
             auto* comp = static_cast<ICalComponent*>(l->data);
@@ -148,7 +215,8 @@ public:
         return true;
     }
 
-    std::optional<std::string> addTask(const std::string& title, std::optional<Date> due, bool hasTime) override {
+    std::optional<std::string> addTask(const std::string& title, std::optional<Date> due,
+                                       bool hasTime) override {
         GObjectPtr<ICalComponent> comp(i_cal_component_new(I_CAL_VTODO_COMPONENT));
         i_cal_component_set_summary(comp.get(), title.c_str());
         i_cal_component_set_status(comp.get(), I_CAL_STATUS_NEEDSACTION);
@@ -168,8 +236,8 @@ public:
         }
         ErrorGuard e;
         gchar* uid = nullptr;
-        if (!e_cal_client_create_object_sync(client_.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE, &uid, nullptr,
-                                             &e.error))
+        if (!e_cal_client_create_object_sync(client_.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE, &uid,
+                                             nullptr, &e.error))
             return std::nullopt;
         std::string id = uid ? uid : "";
         g_free(uid);
@@ -273,47 +341,55 @@ private:
     template <class Change> Edit withTask(const std::string& id, Change change) {
         ICalComponent* comp = nullptr;
         ErrorGuard e;
-        if (!e_cal_client_get_object_sync(client_.get(), id.c_str(), nullptr, &comp, nullptr, &e.error) || !comp)
+        if (!e_cal_client_get_object_sync(client_.get(), id.c_str(), nullptr, &comp, nullptr, &e.error) ||
+            !comp)
             return Edit::absent;
         GObjectPtr<ICalComponent> owned(comp);
         if (i_cal_component_isa(comp) != I_CAL_VTODO_COMPONENT) return Edit::failed;
         return change(client_.get(), comp) ? Edit::done : Edit::failed;
     }
 
-    void startView() {
+    void startView(const std::shared_ptr<Notice>& changed) {
         ECalClientView* view = nullptr;
         ErrorGuard e;
         if (!e_cal_client_get_view_sync(client_.get(), "#t", &view, nullptr, &e.error) || !view) return;
+        view_ = GObjectPtr<ECalClientView>(view);
         // Only what changes after the view's first full listing counts.
         g_object_set_data(G_OBJECT(view), "quorvel-complete", GINT_TO_POINTER(0));
-        auto onChange = +[](ECalClientView* v, gpointer, gpointer notify) {
-            if (g_object_get_data(G_OBJECT(v), "quorvel-complete")) (*static_cast<Notifier*>(notify))();
+        auto onChange = +[](ECalClientView* v, gpointer, gpointer notice) {
+            if (g_object_get_data(G_OBJECT(v), "quorvel-complete")) Notice::from(notice)();
         };
         auto onComplete = +[](ECalClientView* v, const GError*, gpointer) {
             g_object_set_data(G_OBJECT(v), "quorvel-complete", GINT_TO_POINTER(1));
         };
-        g_signal_connect(view, "objects-added", G_CALLBACK(onChange), notify_);
-        g_signal_connect(view, "objects-modified", G_CALLBACK(onChange), notify_);
-        g_signal_connect(view, "objects-removed", G_CALLBACK(onChange), notify_);
-        g_signal_connect(view, "complete", G_CALLBACK(onComplete), notify_);
+        for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+            viewHandlers_.push_back(g_signal_connect_data(view, signal, G_CALLBACK(onChange),
+                                                          Notice::hold(changed), Notice::release,
+                                                          GConnectFlags(0)));
+        viewHandlers_.push_back(g_signal_connect(view, "complete", G_CALLBACK(onComplete), nullptr));
         e_cal_client_view_start(view, &e.error);
-        view_ = GObjectPtr<ECalClientView>(view);
     }
 
     GObjectPtr<ECalClient> client_;
     GObjectPtr<ECalClientView> view_;
+    std::vector<gulong> viewHandlers_;
     const QuorvelKit::Calendar& calendar_;
     ICalTimezone* zone_; // built-in zones live for the process
-    Notifier* notify_;
 };
 
-// The source registry. Made on first use and kept: it follows the service's
-// sources by itself.
+// The source registry, made on first use and kept until told to forget
+// it; and the watch on its bus name.
 class EdsCalendarDirectory final : public CalendarListDirectory {
 public:
     explicit EdsCalendarDirectory(const std::string& zoneId) : calendar_(zoneId) {
         zone_ = i_cal_timezone_get_builtin_timezone(zoneId.c_str());
         if (!zone_) zone_ = i_cal_timezone_get_utc_timezone();
+    }
+
+    ~EdsCalendarDirectory() override {
+        changed_->set({});
+        ownerChanged_->set({});
+        if (subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
     }
 
     std::optional<Listing> list() override {
@@ -341,20 +417,40 @@ public:
     void forget() override { registry_ = {}; }
 
     Connection connect(const Source& source, Kind kind) override {
-        if (!registry_) return {};
+        if (!registry_) return {nullptr, false};
         GObjectPtr<ESource> found(e_source_registry_ref_source(registry_.get(), source.uid.c_str()));
         if (!found) return {};
         ErrorGuard e;
-        EClient* client = e_cal_client_connect_sync(
-            found.get(), kind == Kind::calendar ? E_CAL_CLIENT_SOURCE_TYPE_EVENTS : E_CAL_CLIENT_SOURCE_TYPE_TASKS,
-            kConnectWaitSeconds, nullptr, &e.error);
-        if (!client) return {};
-        return {std::make_unique<EdsCalendarList>(GObjectPtr<ECalClient>(E_CAL_CLIENT(client)), calendar_, zone_,
-                                                  &notify_),
+        // Has the bus start the calendar factory when it does not run.
+        EClient* client = e_cal_client_connect_sync(found.get(),
+                                                    kind == Kind::calendar ? E_CAL_CLIENT_SOURCE_TYPE_EVENTS
+                                                                           : E_CAL_CLIENT_SOURCE_TYPE_TASKS,
+                                                    kConnectWaitSeconds, nullptr, &e.error);
+        if (!client) return {nullptr, !serviceDidNotAnswer(e.error)};
+        return {std::make_unique<EdsCalendarList>(GObjectPtr<ECalClient>(E_CAL_CLIENT(client)), calendar_,
+                                                  zone_, changed_),
                 true};
     }
 
-    void watch(std::function<void()> changed, std::function<void(bool)>) override { notify_.set(std::move(changed)); }
+    void watch(std::function<void()> changed, std::function<void(bool)> ownerChanged) override {
+        changed_->set(std::move(changed));
+        ownerChanged_->set(std::move(ownerChanged));
+        ErrorGuard e;
+        bus_ = GObjectPtr<GDBusConnection>(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &e.error));
+        if (!bus_) return;
+        // Delivered on the GLib default context, which Qt's main loop runs.
+        subscription_ = g_dbus_connection_signal_subscribe(
+            bus_.get(), "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            "/org/freedesktop/DBus", kRegistryName, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+               gpointer relay) {
+                if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
+                const gchar* newOwner = nullptr;
+                g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
+                Relay<bool>::from(relay)(newOwner && *newOwner);
+            },
+            Relay<bool>::hold(ownerChanged_), [](gpointer relay) { Relay<bool>::release(relay); });
+    }
 
 private:
     bool hasSources() const {
@@ -379,7 +475,10 @@ private:
     QuorvelKit::Calendar calendar_;
     ICalTimezone* zone_ = nullptr; // built-in zones live for the process
     GObjectPtr<ESourceRegistry> registry_;
-    Notifier notify_;
+    std::shared_ptr<Notice> changed_ = std::make_shared<Notice>();
+    std::shared_ptr<Relay<bool>> ownerChanged_ = std::make_shared<Relay<bool>>();
+    GObjectPtr<GDBusConnection> bus_;
+    guint subscription_ = 0;
 };
 
 } // namespace
