@@ -345,6 +345,12 @@ TEST_F(EdsIntegration, UpcomingKeepsOnlyWhatOverlapsTheSpanInEveryZone) {
 }
 
 TEST_F(EdsIntegration, EventsAndTasksComeBackWhenTheCalendarProcessesEndAndReturn) {
+    // It ends calendar processes and rewrites the bus's service folder:
+    // only ever inside the harness's own session.
+    const QString sessionDir = qEnvironmentVariable("QUORVEL_SESSION_DIR");
+    ASSERT_TRUE(QuorvelTest::sessionPromises("bus") && !sessionDir.isEmpty() &&
+                qEnvironmentVariable("XDG_DATA_HOME").startsWith(sessionDir + QLatin1Char('/')))
+        << "run this inside the session harness (tests/harness/with-session)";
     QUORVEL_NEEDS(QDBusConnection::sessionBus().isConnected(), "bus");
     auto* bus = QDBusConnection::sessionBus().interface();
     const QStringList names = calendarServiceNames();
