@@ -105,7 +105,7 @@ TEST(AgentHooksClaude, UnreadableFiles) {
     writeText(path, "");
     auto error = hooks.uninstallClaude();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, HookErrorKind::file);
+    EXPECT_EQ(error->kind, HookErrorKind::unreadable);
     EXPECT_EQ(readText(path), "");
     ASSERT_EQ(hooks.installClaude(), std::nullopt);
     EXPECT_TRUE(hooks.isClaudeInstalled());
@@ -461,6 +461,8 @@ TEST(AgentHooksClaude, ValuesWeDoNotOwnKeepTheirBytes) {
         {"escapes kept as written", R"("path": "C:\\x\/y\u00e9\ud83d\ude00")"},
         {"a compact nested value", R"x("permissions": {"allow":["Bash(ls:*)",  "Read"],"n":[1,2.0,3e0]})x"},
         {"a duplicate key", R"("env": {"A": "1"}, "env": {"A": "2"})"},
+        {"numbers beyond a double's range", R"("limits": [1e400, -2E+999, 3e-999], "big": 1e400)"},
+        {"an integer of 400 digits", "\"n\": 1" + std::string(400, '0')},
     };
     const std::string other =
         R"({"hooks": [{"type": "command", "command": "notify-send done", "timeout": 12345678901234567890123}]})";
