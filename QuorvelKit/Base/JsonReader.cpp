@@ -154,9 +154,11 @@ bool beyondDouble(std::string_view number) {
 
 std::optional<JsonReader::Json> JsonReader::parseKeepingHugeNumbers(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
-    // Every number too large for a double is written as 0 for the decoder,
-    // which refuses it otherwise, and given its infinity once decoded; the
-    // numbers are counted in the order the decoder meets them.
+    // Every number too large for a double is written as " 0 " for the
+    // decoder, which refuses it otherwise, and given its infinity once
+    // decoded; the numbers are counted in the order the decoder meets them.
+    // The spaces keep the 0 from joining a number next to it ("66-4e999"
+    // is no JSON, "660" would be).
     std::string text;
     std::vector<std::pair<std::size_t, bool>> huge; // (which number, negative)
     std::size_t numbers = 0, copied = 0;
@@ -175,7 +177,7 @@ std::optional<JsonReader::Json> JsonReader::parseKeepingHugeNumbers(std::string_
         }
         if (beyondDouble(bytes.substr(i, length))) {
             text.append(bytes.substr(copied, i - copied));
-            text += '0';
+            text += " 0 ";
             copied = i + length;
             huge.emplace_back(numbers, c == '-');
         }

@@ -165,7 +165,8 @@ TEST(JsonReader, HugeNumbersReadAsInfinitiesOfTheirSign) {
     EXPECT_EQ((*j)["1e400"][4]["b"].get<double>(), inf);
     EXPECT_EQ((*j)["c"], 7);
     EXPECT_EQ((*j)["d"].get<double>(), 0.0);
-    for (const char* text : {"1e400x", "[1e400,]", "01e400", "1e", "-", "{\"a\":1e400", "1e400 // x"})
+    for (const char* text : {"1e400x", "[1e400,]", "01e400", "1e", "-", "{\"a\":1e400", "1e400 // x", "9-1e400",
+                             "[66-4e999]"})
         EXPECT_FALSE(JsonReader::parseKeepingHugeNumbers(text)) << text;
     EXPECT_FALSE(JsonReader::parse("1e400")); // the plain reader still refuses it
 }
