@@ -367,7 +367,8 @@ int runApplication(int& argc, char** argv) {
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString::fromUtf8(buildIdentifier()),
     });
-    SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
+    SettingsRoute::setOpener(
+        [settingsWindow](SettingsTab tab, const QString& section) { settingsWindow->show(tab, section); });
     installFirstRun(*stores, *notch, *alertsLink, *onboarding, *whatsNew);
     AppDelegate delegate(*stores, *notch, *onboarding, *whatsNew);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

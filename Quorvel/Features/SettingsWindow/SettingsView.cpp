@@ -87,6 +87,10 @@ SettingsSearch SettingsView::currentSearch() const {
             SettingsTabs::paneMatches(router_.tab(), router_.search().toStdString(), currentSearchLocale())};
 }
 
+void SettingsView::revealSection(const QString& title) {
+    if (page_) page_->reveal(title);
+}
+
 void SettingsView::applySearch() {
     if (page_) page_->applySearch(currentSearch());
 }

@@ -24,6 +24,8 @@ public:
     SettingsSidebar* sidebar() const { return sidebar_; }
     SettingsPage* page() const;
     SettingsSearch currentSearch() const;
+    // Scrolls the page to the section titled `title` (see SettingsPage::reveal).
+    void revealSection(const QString& title);
     // Whether a page change is still moving.
     bool transitioning() const { return slide_.isAnimating(); }
 

@@ -23,7 +23,7 @@ SettingsTab SettingsWindowController::currentTab() const {
     return router_.tab();
 }
 
-void SettingsWindowController::show(SettingsTab tab) {
+void SettingsWindowController::show(SettingsTab tab, const QString& section) {
     if (!services_.settings) {
         qWarning("quorvel: the settings window has no settings to show");
         return;
@@ -68,6 +68,7 @@ void SettingsWindowController::show(SettingsTab tab) {
     // Asks the window manager for activation (_NET_ACTIVE_WINDOW), not only
     // a raise.
     window_->activateWindow();
+    if (view_ && !section.isEmpty()) view_->revealSection(section);
 }
 
 void SettingsWindowController::destroyWindow() {

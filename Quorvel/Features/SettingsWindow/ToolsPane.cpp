@@ -364,7 +364,7 @@ ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
     // Ask answers with a model server on this computer; only loopback
     // addresses are taken, so nothing typed here can send text elsewhere.
     askSection_ = new SettingsSection(
-        QStringLiteral("Ask"),
+        QString::fromLatin1(QuorvelKit::AskKeys::settingsSection),
         {QStringLiteral("model"), QStringLiteral("server"), QStringLiteral("llama"), QStringLiteral("ollama"),
          QStringLiteral("language model")},
         QStringLiteral("A model server running on this computer that speaks the OpenAI-compatible chat API, "

@@ -15,6 +15,7 @@
 #include "Quorvel/Platform/LanguageModel.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/SettingsRoute.h"
+#include "QuorvelKit/Ask/AskServerAddress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -971,17 +972,36 @@ void AskTool::refreshAvailability() {
         if (!self || probe != self->probeGeneration_) return;
         self->availability_ = result.availability;
         if (result.availability == AskAvailability::available) self->modelName_ = result.model;
+        self->missingModel_ = result.missingModel;
+        self->listedModels_ = result.listed;
         self->syncFace(probe == self->animatedProbe_);
     });
 }
 
 void AskTool::availabilityAction() {
-    if (availability_ == AskAvailability::notEnabled) {
-        SettingsRoute::open(SettingsTab::tools);
+    if (availability_ == AskAvailability::notEnabled || !missingModel_.isEmpty()) {
+        openSettings();
         return;
     }
+    checkAgain();
+}
+
+void AskTool::openSettings() {
+    // The server's address and the model are one section of a long page.
+    SettingsRoute::open(SettingsTab::tools, QString::fromLatin1(QuorvelKit::AskKeys::settingsSection));
+}
+
+void AskTool::checkAgain() {
     refreshAvailability();
     animatedProbe_ = probeGeneration_;
+}
+
+QString AskTool::notListedMessage() const {
+    if (availability_ != AskAvailability::notReady || missingModel_.isEmpty()) return {};
+    std::vector<std::string> listed;
+    for (const QString& id : listedModels_)
+        listed.push_back(id.toStdString());
+    return qs(AskTexts::notListedMessage(missingModel_.toStdString(), listed));
 }
 
 void AskTool::send(AskAction action) {
@@ -1174,7 +1194,8 @@ void AskTool::syncFace(bool animated) {
     QWidget* before =
         hero_ ? static_cast<QWidget*>(hero_) : (requestView_->isHidden() ? nullptr : requestView_);
     StateHero* oldHero = nullptr;
-    if (panel && (!hero_ || faceShown_ != availability_)) {
+    const QString notListed = notListedMessage();
+    if (panel && (!hero_ || faceShown_ != availability_ || faceNotListed_ != notListed)) {
         oldHero = hero_;
         StateHeroContent content;
         content.eyebrow = qs(AskTexts::kEyebrow);
@@ -1186,6 +1207,19 @@ void AskTool::syncFace(bool animated) {
             content.title = qs(AskTexts::kProbingTitle);
             content.message = qs(AskTexts::kProbingMessage);
             art = new HeroGlyph(Symbol("sparkles"), std::nullopt, accent_, true);
+        } else if (!notListed.isEmpty()) {
+            // The server answers; only the settings (or the server's own
+            // models) can change what it says. Both ways are offered.
+            const auto off = AskTexts::panel(AskAvailability::notEnabled);
+            content.title = qs(AskTexts::kNotListedTitle);
+            content.message = notListed;
+            content.actionTitle = qs(*off.buttonTitle);
+            content.actionSymbol = Symbol::namedOrFallback(*off.buttonSymbol);
+            content.action = [this] { availabilityAction(); };
+            content.secondaryTitle = qs(AskTexts::kCheckAgain);
+            content.secondarySymbol = Symbol::namedOrFallback(AskTexts::kCheckAgainSymbol);
+            content.secondary = [this] { checkAgain(); };
+            art = new AskOrb(accent_, false);
         } else {
             const auto texts = AskTexts::panel(*availability_);
             content.title = qs(texts.title);
@@ -1203,6 +1237,7 @@ void AskTool::syncFace(bool animated) {
         hero_ = nullptr;
     }
     faceShown_ = availability_;
+    faceNotListed_ = notListed;
     QWidget* after = hero_ ? static_cast<QWidget*>(hero_) : (request ? requestView_ : nullptr);
     layoutChildren();
     // "Check again" changes the face with the entrance spring: the old one

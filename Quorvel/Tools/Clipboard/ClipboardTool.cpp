@@ -20,11 +20,14 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -56,10 +59,13 @@ ClipEntry rowCopy(const ClipEntry& entry) {
 
 ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onClick,
                  std::function<void()> onRemove, QWidget* parent)
-    : Component(parent), accent_(accent), onClick_(std::move(onClick)) {
+    : Component(parent), accent_(accent), onClick_(std::move(onClick)), onRemove_(onRemove) {
     setPressStyle(PressStyle::none());
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Click to copy \u00B7 Alt-click to remove"));
+    // Alt-click removes too, but window managers commonly take Alt with the
+    // pointer for moving windows, so the tooltip offers what always arrives.
+    setToolTip(QStringLiteral("Click to copy \u00B7 Middle-click or Delete to remove"));
+    setKeyboardReachable(kRowRadius);
     trash_ = new IconButton("trash", 9, Palette::down(), QStringLiteral("Remove"), std::move(onRemove), this);
     trash_->setAccessibleName(QStringLiteral("Remove"));
     trash_->hide();
@@ -134,10 +140,45 @@ void ClipRow::leaveEvent(QEvent* e) {
     trash_->hide();
 }
 
+void ClipRow::mousePressEvent(QMouseEvent* e) {
+    // The middle button's press is the row's, so its release comes here.
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        return;
+    }
+    Component::mousePressEvent(e);
+}
+
 void ClipRow::mouseReleaseEvent(QMouseEvent* e) {
     Component::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
-    if (onClick_) onClick_(e->modifiers());
+    if (!rect().contains(e->position().toPoint())) return;
+    if (e->button() == Qt::MiddleButton) {
+        if (onRemove_) onRemove_();
+    } else if (e->button() == Qt::LeftButton && onClick_) {
+        onClick_(e->modifiers());
+    }
+}
+
+void ClipRow::keyPressEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat() || e->modifiers() & ~Qt::KeypadModifier) {
+        Component::keyPressEvent(e);
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (onRemove_) onRemove_();
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onClick_) onClick_({});
+        break;
+    default:
+        Component::keyPressEvent(e);
+        return;
+    }
+    e->accept();
 }
 
 void ClipRow::paint(QPainter& p) {
@@ -496,7 +537,19 @@ void ClipboardTool::copy(const ClipEntry& entry) {
 }
 
 void ClipboardTool::remove(const ClipEntry& entry) {
+    // Removed with the keyboard on its row (Delete): the keyboard moves to
+    // the row that takes its place, or the one before it at the end of the
+    // list, so the next Delete goes on down the list.
+    ClipRow* row = rows_.value(QString::fromStdString(entry.id));
+    const bool hadKeyboard = row && row->hasFocus();
+    const auto at = std::size_t(std::find(order_.begin(), order_.end(), row) - order_.begin());
     store_.remove(entry);
+    if (!hadKeyboard) return;
+    if (!order_.empty()) {
+        order_[std::min(at, order_.size() - 1)]->setFocus(Qt::OtherFocusReason);
+    } else if (search_) {
+        search_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace Quorvel

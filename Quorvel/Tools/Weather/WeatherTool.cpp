@@ -489,6 +489,9 @@ void WeatherTool::rebuild() {
             QStringLiteral("e.g. Istanbul"), city_, [this](const QString& t) { city_ = t; },
             [this] { submitCity(); }, rowHost);
         field->setObjectName(QStringLiteral("cityField"));
+        // "Change city" brings back what was typed last: selected, so a
+        // new name typed over it replaces it rather than joining it.
+        if (entering) field->selectAllForReplacing();
         row->addWidget(field, 1);
         row->addWidget(new AccentButton(
             QStringLiteral("Set"), std::nullopt, accent_, [this] { submitCity(); }, rowHost));

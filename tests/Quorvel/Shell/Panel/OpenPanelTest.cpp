@@ -39,7 +39,7 @@ protected:
         controller->start();
         controller->state().setTool(ToolID::home);
         controller->setOpen(true);
-        SettingsRoute::setOpener([this](SettingsTab tab) {
+        SettingsRoute::setOpener([this](SettingsTab tab, const QString&) {
             // The notch is closed before the settings window opens.
             EXPECT_FALSE(controller->state().open());
             settingsOpened.push_back(tab);

@@ -1,6 +1,7 @@
 // The forecast's header controls are real controls: a click reaches each,
 // Tab reaches each and Space presses it, and each has a name and a tooltip;
 // the day columns say their day and figures to a screen reader.
+#include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
@@ -10,6 +11,7 @@
 #include "tests/Quorvel/Tools/Weather/WeatherSetup.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -139,4 +141,76 @@ TEST_F(WeatherToolInput, TheKeyboardFollowsFromTheForecastToThePromptAndBack) {
     EXPECT_EQ(QApplication::focusWidget(), newPlace) << "the keyboard is back on the place";
     UI::key(&tool, Qt::Key_Space);
     EXPECT_TRUE(store.editingCity());
+}
+
+// "Change city" brings back the name typed last. Typed over, by pointer or
+// by keyboard, a new name replaces it: "Paris" searches Paris, not
+// "LondonParis".
+TEST_F(WeatherToolInput, ANameTypedAfterChangeCityReplacesTheOldOne) {
+    WeatherSetup setup;
+    setup.placeInOslo();
+    OneCity cities;
+    WeatherStore store(setup.defaults, cities);
+    WeatherTool tool(store, Theme::accent(ToolID::weather));
+    tool.resize(640, 230);
+    tool.show();
+    tool.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
+    QApplication::processEvents();
+    frames_->run(1);
+
+    const auto field = [&] {
+        auto* f = tool.findChild<GlassField*>(QStringLiteral("cityField"));
+        return f && f->isVisible() ? f : nullptr;
+    };
+    const auto search = [&](const QString& expected) {
+        EXPECT_TRUE(waitFor([&] { return store.place() && store.report() && !store.editingCity(); }))
+            << expected.toStdString();
+        QApplication::processEvents();
+        frames_->run(1);
+        ASSERT_TRUE(store.place());
+        EXPECT_EQ(store.place()->name, expected.toStdString());
+    };
+    // With the pointer: Change city, a click into the field, a name, Return.
+    const auto byPointer = [&](const QString& name) {
+        QWidget* place = control(tool, QStringLiteral("Change city"));
+        ASSERT_TRUE(place);
+        UI::click(place);
+        QApplication::processEvents();
+        ASSERT_TRUE(field());
+        UI::click(field());
+        UI::type(&tool, name + "\n");
+    };
+
+    byPointer(QStringLiteral("London"));
+    search(QStringLiteral("London"));
+    byPointer(QStringLiteral("Paris"));
+    search(QStringLiteral("Paris"));
+
+    // A click that lands in the middle of the old name keeps it selected
+    // too, and a second click then places the caret as usual.
+    UI::click(control(tool, QStringLiteral("Change city")));
+    QApplication::processEvents();
+    ASSERT_TRUE(field());
+    EXPECT_EQ(field()->editor()->selectedText(), QStringLiteral("Paris"));
+    UI::click(field()->editor(), QPoint(8, field()->editor()->height() / 2));
+    EXPECT_EQ(field()->editor()->selectedText(), QStringLiteral("Paris"));
+    UI::click(field()->editor(), QPoint(field()->editor()->width() - 2, field()->editor()->height() / 2));
+    EXPECT_FALSE(field()->editor()->hasSelectedText());
+    UI::type(&tool, "\n");
+    search(QStringLiteral("Paris"));
+
+    // With the keyboard: Space on Change city puts the keyboard in the
+    // field, where the old name is selected.
+    QWidget* place = control(tool, QStringLiteral("Change city"));
+    ASSERT_TRUE(place);
+    tool.setFocus();
+    for (int i = 0; i < 6 && QApplication::focusWidget() != place; ++i)
+        UI::key(&tool, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), place);
+    UI::key(&tool, Qt::Key_Space);
+    ASSERT_TRUE(field());
+    UI::type(&tool, "Oslo\n");
+    search(QStringLiteral("Oslo"));
 }
