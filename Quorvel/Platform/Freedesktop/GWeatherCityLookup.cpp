@@ -136,7 +136,9 @@ public:
             std::stable_sort(found.begin(), found.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             std::vector<CityMatch> result;
-            for (auto& [rank, match] : found) {
+            for (auto& entry : found) {
+                // A named reference: clang before 16 cannot capture a structured binding.
+                CityMatch& match = entry.second;
                 if (static_cast<int>(result.size()) >= limit) break;
                 const bool repeat = std::any_of(result.begin(), result.end(), [&](const CityMatch& m) {
                     return m.name == match.name && m.lat == match.lat && m.lon == match.lon;
