@@ -205,7 +205,8 @@ TEST_F(PanelLifetimesTest, AResetQuestionClosesWithItsPageWhenTheDockTurnsTheSet
     SettingsServices services;
     services.settings = &stores->settings;
     SettingsWindowController settingsWindow(services);
-    SettingsRoute::setOpener([&settingsWindow](SettingsTab tab) { settingsWindow.show(tab); });
+    SettingsRoute::setOpener(
+        [&settingsWindow](SettingsTab tab, const QString& section) { settingsWindow.show(tab, section); });
     stores->settings.setTheme(QuorvelKit::ThemeStyle::minimal);
     settingsWindow.show(SettingsTab::general);
     settle();
