@@ -433,7 +433,6 @@ void ConverterTool::checkUnits() {
     const UnitCategory c = category();
     if (Rules::needsReset(c, fromID_.toStdString(), toID_.toStdString()) || categoryRaw_ != qs(raw(c)))
         setCategory(c);
-    field_->setFocus(Qt::OtherFocusReason);
 }
 
 void ConverterTool::applyPreset(const Rules::Preset& preset) {

@@ -240,9 +240,10 @@ private:
 TimersTool::TimersTool(TimersStore& store, QWidget* parent)
     : QWidget(parent), store_(store), accent_(Theme::accent(ToolID::timers)) {
     setObjectName(QStringLiteral("TimersTool"));
-    setFocusPolicy(Qt::StrongFocus);
     // Space starts and pauses: a click anywhere in the tool, its buttons
-    // included, gives it the keyboard.
+    // included, gives it the keyboard. Tab goes past the view to its
+    // controls; the view holds them and is no stop of its own.
+    setFocusPolicy(Qt::ClickFocus);
     KeyboardFocus::followClicks(this);
     dial_ = new TimersDial(accent_, this);
     modeChips_ = new ChipPicker(

@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Tools/Weather/WeatherStore.h"
 #include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "tests/support/ChainedWindow.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
@@ -91,52 +92,51 @@ struct OneCity : Quorvel::CityLookup {
 } // namespace
 
 // Each press that swaps the tool's face (Space on "Change city", Return in
-// the city field) removes the control that had the keyboard; the keyboard
-// moves on to the new face's first control, so the next key lands.
+// the city field) removes the control that had the keyboard; in the panel's
+// chain the keyboard goes to the control now in its place, so the next key
+// lands.
 TEST_F(WeatherToolInput, TheKeyboardFollowsFromTheForecastToThePromptAndBack) {
     WeatherSetup setup;
     setup.placeInOslo();
     OneCity cities;
     WeatherStore store(setup.defaults, cities);
     WeatherTool tool(store, Theme::accent(ToolID::weather));
-    tool.resize(640, 230);
-    tool.show();
-    tool.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    ChainedWindow window(&tool, {640, 230});
     ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
     QApplication::processEvents();
     frames_->run(1);
 
     QWidget* place = control(tool, QStringLiteral("Change city"));
     ASSERT_TRUE(place);
-    tool.setFocus();
+    window.home()->setFocus();
     for (int i = 0; i < 6 && QApplication::focusWidget() != place; ++i)
-        UI::key(&tool, Qt::Key_Tab);
+        UI::key(&window, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), place);
-    UI::key(&tool, Qt::Key_Space);
+    UI::key(&window, Qt::Key_Space);
     ASSERT_EQ(tool.state(), WeatherTool::State::cityPrompt);
     QWidget* field = tool.findChild<QWidget*>(QStringLiteral("cityField"));
     ASSERT_TRUE(field);
-    ASSERT_TRUE(QApplication::focusWidget());
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != nullptr; }));
     EXPECT_TRUE(field->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == field);
 
     // The prompt's Set and Cancel are on the Tab path too.
     QStringList tabbed;
     for (int i = 0; i < 3; ++i) {
-        UI::key(&tool, Qt::Key_Tab);
+        UI::key(&window, Qt::Key_Tab);
         if (QWidget* w = QApplication::focusWidget()) tabbed << w->accessibleName();
     }
     EXPECT_TRUE(tabbed.contains("Set")) << tabbed.join(", ").toStdString();
     EXPECT_TRUE(tabbed.contains("Cancel")) << tabbed.join(", ").toStdString();
     field->setFocus(Qt::TabFocusReason);
 
-    UI::type(&tool, "Bergen\n");
+    UI::type(&window, "Bergen\n");
     ASSERT_TRUE(waitFor([&] { return store.place() && store.place()->name == "Bergen" && store.report(); }));
     QApplication::processEvents();
     ASSERT_EQ(tool.state(), WeatherTool::State::report);
     QWidget* newPlace = control(tool, QStringLiteral("Change city"));
     ASSERT_TRUE(newPlace);
-    EXPECT_EQ(QApplication::focusWidget(), newPlace) << "the keyboard is back on the place";
-    UI::key(&tool, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == newPlace; }))
+        << "the keyboard is back on the place";
+    UI::key(&window, Qt::Key_Space);
     EXPECT_TRUE(store.editingCity());
 }
