@@ -1,5 +1,6 @@
 #include "Quorvel/App/TestHook.h"
 
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Foundation/AtomicFile.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 
@@ -84,6 +85,29 @@ QStringList visibleTexts(const QWidget* root) {
 
 QStringList visibleTexts() {
     return collectAll(false);
+}
+
+namespace {
+void collectTargets(const QWidget* widget, QList<QWidget*>& out) {
+    for (QObject* child : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisible()) continue;
+        const bool listed = !w->accessibleName().isEmpty() || !w->accessibleDescription().isEmpty();
+        const QWidget* acting = w;
+        while (acting->focusProxy())
+            acting = acting->focusProxy();
+        if (listed && w->isEnabled() && !w->rect().isEmpty() &&
+            (Keyboard::isPointerTarget(w) || Keyboard::isPointerTarget(acting)))
+            out << w;
+        collectTargets(w, out);
+    }
+}
+} // namespace
+
+QList<QWidget*> pointerTargets(const QWidget* root) {
+    QList<QWidget*> out;
+    if (root && root->isVisible()) collectTargets(root, out);
+    return out;
 }
 
 namespace {

@@ -53,6 +53,12 @@ QStringList visibleTexts(const QWidget* root);
 // The texts of every visible top-level window.
 QStringList visibleTexts();
 
+// The pointer targets among the widgets visibleTexts lists under `root`
+// (named, shown, enabled and not empty): what a click acts on, a button, a
+// field, a control with an action (Keyboard::isPointerTarget, of the widget
+// or of the one it hands its focus to). What a keyboard user must reach.
+QList<QWidget*> pointerTargets(const QWidget* root);
+
 // Writes the current texts with their places now (tests of the hook).
 bool writeNow(const QString& folder);
 

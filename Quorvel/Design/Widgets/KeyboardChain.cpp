@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -154,7 +156,87 @@ private:
     QList<QPointer<QWidget>> items_;
 };
 
+// The ring over a control that paints itself, and its keys.
+class ReachableControl : public QWidget {
+public:
+    ReachableControl(QWidget* control, double radius, std::function<void()> press, bool keys)
+        : QWidget(control), control_(control), radius_(radius), press_(std::move(press)), keys_(keys) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        if (keys_) control->setFocusPolicy(Qt::TabFocus);
+        control->installEventFilter(this);
+        setGeometry(control->rect());
+        QObject::connect(&FocusVisible::shared(), &FocusVisible::changed, this, qOverload<>(&QWidget::update));
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!FocusVisible::ringShows(control_)) return;
+        QPainter p(this);
+        const double half = Component::kFocusRingWidth / 2;
+        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
+        const double radius = radius_ > 0 ? radius_ : std::min(ring.width(), ring.height()) / 2;
+        Component::paintFocusRing(p, ring, radius);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(control_->rect());
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            raise();
+            update();
+            break;
+        case QEvent::ShortcutOverride:
+            if (keys_ && isPress(static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!keys_ || !isPress(key)) break;
+            key->accept();
+            if (key->isAutoRepeat() || FocusVisible::revealInstead(control_)) return true;
+            if (press_)
+                press_();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control_))
+                button->click();
+            return true;
+        }
+        case QEvent::KeyRelease:
+            // A button must not take the release of a Space it never saw
+            // pressed for a click of its own.
+            return keys_ && isPress(static_cast<QKeyEvent*>(event));
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static bool isPress(const QKeyEvent* key) {
+        return (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+    QWidget* control_;
+    double radius_;
+    std::function<void()> press_;
+    bool keys_;
+};
+
 } // namespace
+
+void makeReachable(QWidget* control, double ringRadius, std::function<void()> press) {
+    if (control) new ReachableControl(control, ringRadius, std::move(press), true);
+}
+
+void wearRing(QWidget* control, double ringRadius) {
+    if (control) new ReachableControl(control, ringRadius, {}, false);
+}
 
 void linkArrows(QWidget* lead, const QList<QWidget*>& items) {
     if (items.isEmpty()) return;

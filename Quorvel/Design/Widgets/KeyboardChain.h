@@ -45,6 +45,17 @@ bool takesKeyboard(const QWidget* widget);
 // must be able to reach as well.
 bool isPointerTarget(const QWidget* widget);
 
+// Makes a control that is not a Component a keyboard control like one: Tab
+// reaches it, the panel's ring is drawn over it (a rounded rectangle of
+// `ringRadius` just inside its edge; 0: a circle or capsule) while it has
+// the keyboard in use, and Space or Return run `press` once the ring
+// shows (default: a button's click()). For a control that paints itself
+// (a row, a chip, a tile) and so cannot wear the Component's ring.
+void makeReachable(QWidget* control, double ringRadius = 0, std::function<void()> press = {});
+// Only the ring, over a control that takes the keyboard and its keys by
+// itself (a text editor): drawn while it has the keyboard in use.
+void wearRing(QWidget* control, double ringRadius);
+
 // A list of choices the arrows move through: Down and Up go from one item
 // to the next or back (staying at the ends), and Down from `lead` (the
 // field the list answers, may be null) goes to the first item, Up from the

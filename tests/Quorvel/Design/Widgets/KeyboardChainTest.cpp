@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "tests/support/PixelDifference.h"
+#include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
@@ -328,4 +329,48 @@ TEST(KeyboardChain, TheRingShowsWhileTheKeyboardIsInUse) {
     chip->setFocus(Qt::MouseFocusReason);
     UserInput::key(&w.root, Qt::Key_Space);
     EXPECT_EQ(pressed, 3);
+}
+
+// A control that paints itself takes the keyboard as a Component does: Tab
+// reaches it, the ring shows over it while the keyboard is in use, and
+// Space presses it once; a text editor wears the ring alone.
+TEST(KeyboardChain, ControlsThatPaintThemselvesTakeTheKeyboardToo) {
+    ChainWindow w;
+    QPushButton* chip = nullptr;
+    QPlainTextEdit* note = nullptr;
+    int pressed = 0;
+    w.show([&](QWidget* v) {
+        chip = new QPushButton(QStringLiteral("Chip"), v);
+        chip->setAccessibleName(QStringLiteral("Chip"));
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setGeometry(10, 10, 80, 24);
+        QObject::connect(chip, &QPushButton::clicked, [&] { ++pressed; });
+        Keyboard::makeReachable(chip, 0);
+        note = new QPlainTextEdit(v);
+        note->setAccessibleName(QStringLiteral("Note"));
+        note->setTabChangesFocus(true);
+        note->setGeometry(10, 50, 200, 60);
+        Keyboard::wearRing(note, 8);
+    });
+    w.about->setFocus();
+    UserInput::key(&w.root, Qt::Key_Tab);
+    ASSERT_EQ(w.focus(), chip);
+    const auto ringShows = [](QWidget* control) {
+        const QImage shown = Testing::renderWidget(*control);
+        FocusVisible::setOn(false);
+        const QImage bare = Testing::renderWidget(*control);
+        FocusVisible::setOn(true);
+        return QuorvelTest::largestChannelDifference(shown, bare) >= 40;
+    };
+    EXPECT_TRUE(ringShows(chip));
+    UserInput::key(&w.root, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1) << "pressed once, not again on the key's release";
+    UserInput::key(&w.root, Qt::Key_Return);
+    EXPECT_EQ(pressed, 2);
+    UserInput::key(&w.root, Qt::Key_Tab);
+    ASSERT_EQ(w.focus(), note);
+    EXPECT_TRUE(ringShows(note));
+    UserInput::key(&w.root, Qt::Key_Space);
+    EXPECT_EQ(note->toPlainText(), QStringLiteral(" ")) << "the editor keeps its keys";
+    EXPECT_EQ(pressed, 2);
 }
