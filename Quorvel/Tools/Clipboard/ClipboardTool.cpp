@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Clipboard/ClipboardTool.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "QuorvelKit/Clipboard/ClipRelativeTime.h"
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
@@ -15,6 +16,7 @@
 #include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -59,7 +61,9 @@ ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onCli
     : Component(parent), accent_(accent), onClick_(std::move(onClick)) {
     setPressStyle(PressStyle::none());
     setCursor(Qt::PointingHandCursor);
+    setKeyboardReachable(kRowRadius);
     setToolTip(QStringLiteral("Click to copy \u00B7 Alt-click to remove"));
+    onRemove_ = onRemove;
     trash_ = new IconButton("trash", 9, Palette::down(), QStringLiteral("Remove"), std::move(onRemove), this);
     trash_->setAccessibleName(QStringLiteral("Remove"));
     trash_->hide();
@@ -138,6 +142,19 @@ void ClipRow::mouseReleaseEvent(QMouseEvent* e) {
     Component::mouseReleaseEvent(e);
     if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
     if (onClick_) onClick_(e->modifiers());
+}
+
+void ClipRow::keyPressEvent(QKeyEvent* e) {
+    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool remove = e->key() == Qt::Key_Delete;
+    if ((press || remove) && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        if (e->isAutoRepeat() || FocusVisible::revealInstead(this)) return;
+        if (press && onClick_) onClick_(Qt::NoModifier);
+        if (remove && onRemove_) onRemove_();
+        return;
+    }
+    Component::keyPressEvent(e);
 }
 
 void ClipRow::paint(QPainter& p) {
@@ -352,6 +369,7 @@ void ClipboardTool::rebuildChips() {
         },
         header_);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    picker->setAccessibleName(QStringLiteral("Show"));
     auto* row = static_cast<QHBoxLayout*>(header_->layout());
     if (chips_) {
         row->replaceWidget(chips_, picker);

@@ -47,6 +47,9 @@ public:
 protected:
     void paint(QPainter& painter) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    // Tab reaches each row: Space or Return copies it as a click does,
+    // Delete removes it as an Alt-click does.
+    void keyPressEvent(QKeyEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
@@ -58,6 +61,7 @@ private:
     QImage thumbnail_;
     bool copied_ = false;
     QColor accent_;
+    std::function<void()> onRemove_;
     std::function<void(Qt::KeyboardModifiers)> onClick_;
     IconButton* trash_;
 };

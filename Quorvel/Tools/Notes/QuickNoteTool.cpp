@@ -137,6 +137,7 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     editor_->setAccessibleName(QStringLiteral("Note"));
     // Tab goes on to the panel's next control rather than into the note.
     editor_->setTabChangesFocus(true);
+    Keyboard::wearRing(editor_, 10);
     // Opened from the keyboard straight onto the note, typing lands in it.
     Keyboard::setOpeningFocus(this, editor_);
     editor_->installEventFilter(this);

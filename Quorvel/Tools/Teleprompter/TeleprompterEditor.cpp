@@ -144,6 +144,7 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     edit_->setAccessibleName(QStringLiteral("Script"));
     // Tab goes on to the panel's next control rather than into the script.
     edit_->setTabChangesFocus(true);
+    Keyboard::wearRing(edit_, 10);
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->setFont(Fonts::system(13.5));
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

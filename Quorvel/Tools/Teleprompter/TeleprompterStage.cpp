@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Widgets/FocusVisible.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
@@ -393,6 +394,8 @@ TeleprompterStage::TeleprompterStage(TeleprompterStore& store, QColor accent, QW
     space->setAutoRepeat(false);
     connect(space, &QShortcut::activated, this, [this] { store_.togglePlay(); });
     script_ = new TeleprompterScriptView(store, accent, this);
+    // A click on the script plays and pauses: so do Space and Return on it.
+    Keyboard::makeReachable(script_, 12, [this] { store_.togglePlay(); });
     bar_ = new BarSurface(this);
     bar_->setAttribute(Qt::WA_Hover);
     bar_->installEventFilter(this);

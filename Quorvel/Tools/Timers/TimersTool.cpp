@@ -265,6 +265,7 @@ TimersTool::TimersTool(TimersStore& store, QWidget* parent)
     presets_ = new ChipPicker(
         std::move(presets), QString::number(store.countdownMinutes()), accent_,
         [this](const QString& value) { store_.setCountdownMinutes(value.toInt()); }, card_);
+    presets_->setAccessibleName(QStringLiteral("Minutes"));
     stepper_ = new StepChip(
         Symbol("timer"), QString(), accent_, true, true, QStringLiteral("Minutes"),
         [this] { store_.setCountdownMinutes(store_.countdownMinutes() - 1); },
