@@ -856,4 +856,94 @@ INSTANTIATE_TEST_SUITE_P(EveryTool, PanelKeyboardTest,
                              return std::string(QuorvelKit::raw(info.param));
                          });
 
+
+class PanelKeyboardAfterActions : public MotionFixture {};
+
+namespace panel_keyboard_test {
+QWidget* visibleNamed(QWidget* root, const QString& name) {
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisible() && w->accessibleName() == name) return w;
+    return nullptr;
+}
+} // namespace panel_keyboard_test
+
+// A ticker removed from the keyboard hands the keyboard to the next
+// ticker's remove button, the last one to the one before and then to the
+// editing row: never to the header, where the next Space would pin the
+// panel.
+TEST_F(PanelKeyboardAfterActions, RemovingATickerByKeyboardMovesToTheNextRemoveButton) {
+    PanelBench bench(ToolID::stocks, *frames_);
+    QWidget* edit = visibleNamed(bench.toolView(), QStringLiteral("Edit tickers"));
+    ASSERT_NE(edit, nullptr);
+    for (int i = 0; i < 20 && bench.focus() != edit; ++i)
+        UserInput::key(bench.window(), Qt::Key_Tab);
+    ASSERT_EQ(bench.focus(), edit);
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    QWidget* removeFirst = visibleNamed(bench.toolView(), QStringLiteral("Remove AAPL"));
+    ASSERT_NE(removeFirst, nullptr) << "editing shows the remove buttons";
+    for (int i = 0; i < 20 && bench.focus() != removeFirst; ++i)
+        UserInput::key(bench.window(), Qt::Key_Tab);
+    ASSERT_EQ(bench.focus(), removeFirst);
+
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    ASSERT_NE(bench.focus(), nullptr);
+    EXPECT_EQ(bench.focus()->accessibleName(), QStringLiteral("Remove MSFT")) << "the next remove button";
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    ASSERT_NE(bench.focus(), nullptr);
+    EXPECT_TRUE(bench.toolView()->isAncestorOf(bench.focus()))
+        << "the keyboard stays in the tool, on " << describe(bench.focus()).toStdString();
+    EXPECT_FALSE(bench.state().pinned());
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    EXPECT_FALSE(bench.state().pinned()) << "Space never reached the pin";
+}
+
+// Space plays and pauses whenever the teleprompter's stage shows: after a
+// switch to it from the dock (the keyboard stays on the dock's button) and
+// after the hot key opened the panel on it.
+TEST_F(PanelKeyboardAfterActions, SpacePlaysTheStageAfterASwitchAndAfterTheHotKey) {
+    {
+        PanelBench bench(ToolID::teleprompter, *frames_);
+        // The hot key opened the panel on the stage: the keyboard is on the
+        // dock.
+        ASSERT_EQ(bench.focus(), bench.panel()->dock()->tabStop());
+        QWidget* play = visibleNamed(bench.toolView(), QStringLiteral("Play"));
+        ASSERT_NE(play, nullptr);
+        UserInput::key(bench.window(), Qt::Key_Space);
+        bench.settle();
+        EXPECT_NE(visibleNamed(bench.toolView(), QStringLiteral("Pause")), nullptr) << "Space plays";
+        UserInput::key(bench.window(), Qt::Key_Space);
+        bench.settle();
+        EXPECT_NE(visibleNamed(bench.toolView(), QStringLiteral("Play")), nullptr) << "and pauses";
+    }
+    {
+        PanelBench bench(ToolID::teleprompter, *frames_);
+        bench.state().setTool(ToolID::home);
+        bench.settle();
+        Dock* dock = bench.panel()->dock();
+        dock->tabStop()->setFocus(Qt::OtherFocusReason);
+        const auto& order = dock->tools();
+        const auto at = std::find(order.begin(), order.end(), ToolID::teleprompter) - order.begin();
+        UserInput::key(bench.window(), Qt::Key_Home);
+        for (qsizetype i = 0; i < at; ++i)
+            UserInput::key(bench.window(), Qt::Key_Right);
+        UserInput::key(bench.window(), Qt::Key_Space);
+        bench.settle();
+        ASSERT_EQ(bench.state().tool(), ToolID::teleprompter);
+        ASSERT_EQ(dock->focusedButton(), dock->iconFor(ToolID::teleprompter));
+        UserInput::key(bench.window(), Qt::Key_Space);
+        bench.settle();
+        EXPECT_NE(visibleNamed(bench.toolView(), QStringLiteral("Pause")), nullptr)
+            << "Space after the switch plays rather than pressing the dock's button again";
+        // Another tool's button still switches on Space.
+        UserInput::key(bench.window(), Qt::Key_Left);
+        UserInput::key(bench.window(), Qt::Key_Space);
+        bench.settle();
+        EXPECT_NE(bench.state().tool(), ToolID::teleprompter);
+    }
+}
+
 #include "PanelKeyboardTest.moc"
