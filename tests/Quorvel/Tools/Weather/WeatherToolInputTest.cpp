@@ -140,3 +140,65 @@ TEST_F(WeatherToolInput, TheKeyboardFollowsFromTheForecastToThePromptAndBack) {
     UI::key(&window, Qt::Key_Space);
     EXPECT_TRUE(store.editingCity());
 }
+
+namespace {
+// Three cities named London, the largest first, as the place database
+// answers.
+struct ThreeLondons : Quorvel::CityLookup {
+    std::vector<Quorvel::CityMatch> find(const QString&, int) override {
+        return {
+            Quorvel::CityMatch{"London", "London", 51.51, -0.13, "United Kingdom", "England", "GB"},
+            Quorvel::CityMatch{"London", "London", 42.98, -81.25, "Canada", "Ontario", "CA"},
+            Quorvel::CityMatch{"London", "London", 37.13, -84.08, "United States", "Kentucky", "US"},
+        };
+    }
+};
+} // namespace
+
+// After a search with several namesakes, Down from the city field walks
+// the "Which one?" list and Up comes back; Return or Space picks the one
+// the keyboard is on, and Tab reaches each as well. Before, Down did
+// nothing and Return searched again: no namesake could be picked.
+TEST_F(WeatherToolInput, TheKeyboardPicksANamesakeFromTheList) {
+    for (const Qt::Key pick : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(pick == Qt::Key_Return ? "Return" : "Space");
+        WeatherSetup setup;
+        ThreeLondons cities;
+        WeatherStore store(setup.defaults, cities);
+        WeatherTool tool(store, Theme::accent(ToolID::weather));
+        ChainedWindow window(&tool, {640, 260});
+        QApplication::processEvents();
+        ASSERT_EQ(tool.state(), WeatherTool::State::cityPrompt);
+        window.home()->setFocus();
+        UI::key(&window, Qt::Key_Tab);
+        QWidget* field = tool.findChild<QWidget*>(QStringLiteral("cityField"));
+        ASSERT_TRUE(field && field->isAncestorOf(QApplication::focusWidget()));
+        UI::type(&window, "London\n");
+        ASSERT_TRUE(waitFor([&] { return store.choices().size() == 3; }));
+        QApplication::processEvents();
+        frames_->run(1);
+        const auto focusName = [] {
+            QWidget* f = QApplication::focusWidget();
+            return f ? f->accessibleName() : QString();
+        };
+        field = tool.findChild<QWidget*>(QStringLiteral("cityField"));
+        ASSERT_TRUE(waitFor([&] { return field->isAncestorOf(QApplication::focusWidget()); }))
+            << "the keyboard stays in the field, now on " << focusName().toStdString();
+        UI::key(&window, Qt::Key_Down);
+        EXPECT_EQ(focusName(), QStringLiteral("London \u2014 England, United Kingdom"));
+        UI::key(&window, Qt::Key_Down);
+        UI::key(&window, Qt::Key_Down);
+        UI::key(&window, Qt::Key_Down);
+        EXPECT_EQ(focusName(), QStringLiteral("London \u2014 Kentucky, United States")) << "the end holds";
+        UI::key(&window, Qt::Key_Up);
+        UI::key(&window, Qt::Key_Up);
+        UI::key(&window, Qt::Key_Up);
+        EXPECT_TRUE(field->isAncestorOf(QApplication::focusWidget())) << "Up from the first goes back";
+        UI::key(&window, Qt::Key_Down);
+        UI::key(&window, Qt::Key_Down);
+        ASSERT_EQ(focusName(), QStringLiteral("London \u2014 Ontario, Canada"));
+        UI::key(&window, pick);
+        ASSERT_TRUE(store.place().has_value());
+        EXPECT_EQ(store.place()->name, "London, Ontario");
+    }
+}
