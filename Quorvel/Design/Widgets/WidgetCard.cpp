@@ -27,7 +27,19 @@ WidgetCard::WidgetCard(ToolID tool, std::optional<QString> title, std::optional<
     } else {
         setPressStyle(PressStyle::none());
     }
-    if (content_) content_->setParent(this);
+    if (content_) {
+        content_->setParent(this);
+        // A content that describes itself before it came into the card.
+        if (!content_->accessibleDescription().isEmpty()) setAccessibleDescription(content_->accessibleDescription());
+    }
+}
+
+void WidgetCard::describe(QWidget* content, const QString& value) {
+    if (!content) return;
+    if (content->accessibleDescription() != value) content->setAccessibleDescription(value);
+    if (auto* card = dynamic_cast<WidgetCard*>(content->parentWidget());
+        card && card->accessibleDescription() != value)
+        card->setAccessibleDescription(value);
 }
 
 QString WidgetCard::headerTitle() const {

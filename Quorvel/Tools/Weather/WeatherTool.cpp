@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Weather/WeatherTool.h"
 #include "Quorvel/Design/Widgets/KeyboardChain.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Design/Widgets/Labels.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -571,7 +572,26 @@ void WeatherTool::rebuild() {
 
 WeatherCard::WeatherCard(WeatherStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&store_, &WeatherStore::changed, this, qOverload<>(&QWidget::update));
+    connect(&store_, &WeatherStore::changed, this, [this] {
+        describe();
+        update();
+    });
+    describe();
+}
+
+void WeatherCard::describe() {
+    // What the card shows, for a screen reader.
+    QString value;
+    if (const auto& r = store_.report())
+        value = store_.temperatureText(r->temperature) + QStringLiteral(", ") +
+                QString::fromStdString(WeatherReport::conditionName(r->symbol));
+    else
+        value = store_.place() ? QStringLiteral("Loading\u2026") : QStringLiteral("Pick a city");
+    WidgetCard::describe(this, value);
+}
+
+void WeatherCard::showEvent(QShowEvent*) {
+    describe();
 }
 
 void WeatherCard::paintEvent(QPaintEvent*) {

@@ -946,4 +946,28 @@ TEST_F(PanelKeyboardAfterActions, SpacePlaysTheStageAfterASwitchAndAfterTheHotKe
     }
 }
 
+// Cards of figures say their figures to a screen reader: Home's System and
+// Weather cards, and the System tool's Network card.
+TEST_F(PanelKeyboardAfterActions, CardsOfFiguresCarryTheirValues) {
+    {
+        PanelBench bench(ToolID::home, *frames_);
+        QWidget* system = visibleNamed(bench.toolView(), QStringLiteral("System"));
+        QWidget* weather = visibleNamed(bench.toolView(), QStringLiteral("Weather"));
+        ASSERT_TRUE(system && weather);
+        EXPECT_TRUE(system->accessibleDescription().startsWith(QStringLiteral("CPU ")))
+            << system->accessibleDescription().toStdString();
+        EXPECT_TRUE(system->accessibleDescription().contains(QStringLiteral(", RAM ")));
+        EXPECT_TRUE(weather->accessibleDescription().contains(QStringLiteral("\u00B0")))
+            << weather->accessibleDescription().toStdString();
+    }
+    {
+        PanelBench bench(ToolID::system, *frames_);
+        QWidget* network = visibleNamed(bench.toolView(), QStringLiteral("Network"));
+        ASSERT_NE(network, nullptr);
+        EXPECT_TRUE(network->accessibleDescription().startsWith(QStringLiteral("Down ")))
+            << network->accessibleDescription().toStdString();
+        EXPECT_TRUE(network->accessibleDescription().contains(QStringLiteral("/s, up ")));
+    }
+}
+
 #include "PanelKeyboardTest.moc"
