@@ -14,6 +14,11 @@
 // "launched"), so a test can tell that a window will not come without
 // waiting for it.
 //
+// "keyboard.txt" in the same folder holds one line for the control that has
+// the keyboard, as visibleTexts lists it (the nearest named widget when the
+// focus is on an unnamed part of a control, a field's editor), or is empty
+// when no window of the application has the keyboard.
+//
 // "ping" in the same folder is a local socket answered on the interface
 // thread: every byte a client writes comes back once the thread gets to
 // it, so the time an answer takes is how long that thread was busy.
@@ -33,6 +38,7 @@ inline constexpr const char* kFileName = "visible-texts.txt";
 inline constexpr const char* kUrlsFileName = "received-urls.txt";
 inline constexpr const char* kLaunchFileName = "launch.txt";
 inline constexpr const char* kPingName = "ping";
+inline constexpr const char* kKeyboardFileName = "keyboard.txt";
 
 // The folder from the environment, or empty.
 QString directory();
@@ -61,5 +67,9 @@ QList<QWidget*> pointerTargets(const QWidget* root);
 
 // Writes the current texts with their places now (tests of the hook).
 bool writeNow(const QString& folder);
+
+// The line of the control that has the keyboard (see keyboard.txt), or an
+// empty string.
+QString keyboardLine();
 
 } // namespace Quorvel::TestHook
