@@ -27,11 +27,7 @@ WidgetCard::WidgetCard(ToolID tool, std::optional<QString> title, std::optional<
     } else {
         setPressStyle(PressStyle::none());
     }
-    if (content_) {
-        content_->setParent(this);
-        // A content that describes itself before it came into the card.
-        if (!content_->accessibleDescription().isEmpty()) setAccessibleDescription(content_->accessibleDescription());
-    }
+    if (content_) content_->setParent(this);
 }
 
 void WidgetCard::describe(QWidget* content, const QString& value) {
