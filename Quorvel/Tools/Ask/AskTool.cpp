@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Ask/AskTool.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Motion/Appear.h"
@@ -681,7 +682,12 @@ private:
 class InputRow : public QWidget {
 public:
     InputRow(QColor accent, const SpringValue& focus, QWidget* parent)
-        : QWidget(parent), accent_(accent), focus_(focus) {}
+        : QWidget(parent), accent_(accent), focus_(focus) {
+        connect(&FocusVisible::shared(), &FocusVisible::changed, this, qOverload<>(&QWidget::update));
+    }
+    // The input inside: while the keyboard is in it and in use, the row
+    // wears the panel's ring.
+    void setInput(const QWidget* input) { input_ = input; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -693,11 +699,16 @@ protected:
         const QColor rest = Theme::white(Theme::isMinimal() ? 0.07 : 0.06);
         p.setPen(QPen(Theme::mix(rest, Theme::withOpacity(accent_, 0.55), focus_.value()), 1));
         p.drawPath(path);
+        if (FocusVisible::ringShows(input_)) {
+            const double half = Component::kFocusRingWidth / 2;
+            Component::paintFocusRing(p, QRectF(rect()).adjusted(half, half, -half, -half), 18);
+        }
     }
 
 private:
     QColor accent_;
     const SpringValue& focus_;
+    const QWidget* input_ = nullptr;
 };
 
 // The input: plain text, 13 points, growing from one to three lines;
@@ -708,6 +719,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setFont(Fonts::system(13));
         setPlaceholderText(qs(AskTexts::kPlaceholder));
+        setAccessibleName(QStringLiteral("Question"));
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTabChangesFocus(true);
@@ -923,6 +935,7 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
     auto* input = new AskInput(inputRow_);
     input->onSubmit = [this] { send(AskAction::ask); };
     input_ = input;
+    static_cast<InputRow*>(inputRow_)->setInput(input);
     input_->installEventFilter(this);
     input_->viewport()->installEventFilter(this);
     connect(input_, &QPlainTextEdit::textChanged, this, [this] {
@@ -1361,9 +1374,11 @@ bool AskTool::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusIn) {
             focused_ = true;
             focusRim_.setTarget(1, Motion::kPress);
+            inputRow_->update();
         } else if (event->type() == QEvent::FocusOut) {
             focused_ = false;
             focusRim_.setTarget(0, Motion::kPress);
+            inputRow_->update();
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Clipboard/ClipboardTool.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "QuorvelKit/Clipboard/ClipRelativeTime.h"
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
@@ -15,6 +16,7 @@
 #include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -159,26 +161,18 @@ void ClipRow::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
+
 void ClipRow::keyPressEvent(QKeyEvent* e) {
-    if (e->isAutoRepeat() || e->modifiers() & ~Qt::KeypadModifier) {
-        Component::keyPressEvent(e);
+    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool remove = e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
+    if ((press || remove) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        e->accept();
+        if (e->isAutoRepeat() || FocusVisible::revealInstead(this)) return;
+        if (press && onClick_) onClick_(Qt::NoModifier);
+        if (remove && onRemove_) onRemove_();
         return;
     }
-    switch (e->key()) {
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        if (onRemove_) onRemove_();
-        break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (onClick_) onClick_({});
-        break;
-    default:
-        Component::keyPressEvent(e);
-        return;
-    }
-    e->accept();
+    Component::keyPressEvent(e);
 }
 
 void ClipRow::paint(QPainter& p) {
@@ -393,6 +387,7 @@ void ClipboardTool::rebuildChips() {
         },
         header_);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    picker->setAccessibleName(QStringLiteral("Show"));
     auto* row = static_cast<QHBoxLayout*>(header_->layout());
     if (chips_) {
         row->replaceWidget(chips_, picker);

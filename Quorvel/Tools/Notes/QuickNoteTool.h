@@ -102,7 +102,6 @@ public:
     ArmedAction& clearArm() const { return *clearArm_; }
 
 protected:
-    void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,7 +121,6 @@ private:
     void showCounts(const QuorvelKit::QuickNoteText::Counts& counts);
     void applyFont();
     void fitPlaceholder();
-    void focusEditor();
 
     QuickNoteFile& file_;
     UserDefaults& defaults_;
