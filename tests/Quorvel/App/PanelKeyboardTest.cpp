@@ -213,7 +213,7 @@ public:
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls_, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls_, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "open");
-        SettingsRoute::setOpener([this](SettingsTab tab) { settingsOpened_ << int(tab); });
+        SettingsRoute::setOpener([this](SettingsTab tab, const QString&) { settingsOpened_ << int(tab); });
         own_.settings.setOpenMode(QuorvelKit::OpenMode::click);
         own_.settings.setPanelSize(QuorvelKit::PanelSize::small);
         auto platform = std::make_unique<ShownPlatform>();
