@@ -22,7 +22,9 @@ source "$(dirname "$0")/lib/hook_texts.bash"
 keyboard="$hook/keyboard.txt"
 # The control with the keyboard is the one named $1.
 focus_is() { [ -f "$keyboard" ] && awk -F'\t' -v n="$1" '$1 == n { found = 1 } END { exit !found }' "$keyboard"; }
-focus_name() { [ -f "$keyboard" ] && cut -f1 "$keyboard" || true; }
+focus_name() { if [ -f "$keyboard" ]; then cut -f1 "$keyboard"; fi; }
+# The keyboard is seen on a control other than the one named $1.
+focus_left() { [ "$(focus_name)" != "$1" ]; }
 hot_key() { xdotool key ctrl+alt+super+space; }
 # The open panel shows the dock's plus button.
 panel_shows() { has_line "^Pick tools	"; }
@@ -109,8 +111,11 @@ wait_for 100 "London — Ontario, Canada" || fail "London did not offer London, 
 sleep 0.5
 reached=""
 for _ in $(seq 12); do
+  # The hook writes the focus a moment later: each Tab is waited for until
+  # the keyboard is seen on its next control, so Space goes where it is.
+  before=$(focus_name)
   xdotool key Tab
-  sleep 0.3
+  wait_tenths 30 focus_left "$before" || fail "Tab did not move the keyboard from '$before'"
   if focus_is "London — Ontario, Canada"; then reached=1; break; fi
 done
 [ -n "$reached" ] || fail "Tab never reached London — Ontario, Canada"
@@ -130,7 +135,8 @@ xdotool key space
 wait_for 30 "Pause	" || fail "Space did not play the stage (the keyboard is on '$(focus_name)')"
 sleep 1.5
 shoot_top 900 330 "$out/e2e-teleprompter-playing.png"
-changed=$(compare -metric AE "$work/before.png" "$out/e2e-teleprompter-playing.png" null: 2>&1 || true)
+# compare exits 1 when the pictures differ; its count is what is checked.
+changed=$(compare -metric AE "$work/before.png" "$out/e2e-teleprompter-playing.png" null: 2>&1; echo)
 [ "${changed%% *}" -gt 500 ] 2>/dev/null || fail "the script did not scroll (pixels changed: $changed)"
 xdotool key space
 wait_for 30 "Play	" || fail "Space did not pause the stage"

@@ -152,10 +152,8 @@ TEST_F(WeatherToolInput, ANameTypedAfterChangeCityReplacesTheOldOne) {
     OneCity cities;
     WeatherStore store(setup.defaults, cities);
     WeatherTool tool(store, Theme::accent(ToolID::weather));
-    tool.resize(640, 230);
-    tool.show();
-    tool.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    // In a window whose keyboard chain is kept as the panel keeps its own.
+    ChainedWindow window(&tool, {640, 230});
     ASSERT_TRUE(waitFor([&] { return store.report().has_value(); }));
     QApplication::processEvents();
     frames_->run(1);
@@ -180,7 +178,7 @@ TEST_F(WeatherToolInput, ANameTypedAfterChangeCityReplacesTheOldOne) {
         QApplication::processEvents();
         ASSERT_TRUE(field());
         UI::click(field());
-        UI::type(&tool, name + "\n");
+        UI::type(&window, name + "\n");
     };
 
     byPointer(QStringLiteral("London"));
@@ -198,20 +196,20 @@ TEST_F(WeatherToolInput, ANameTypedAfterChangeCityReplacesTheOldOne) {
     EXPECT_EQ(field()->editor()->selectedText(), QStringLiteral("Paris"));
     UI::click(field()->editor(), QPoint(field()->editor()->width() - 2, field()->editor()->height() / 2));
     EXPECT_FALSE(field()->editor()->hasSelectedText());
-    UI::type(&tool, "\n");
+    UI::type(&window, "\n");
     search(QStringLiteral("Paris"));
 
     // With the keyboard: Space on Change city puts the keyboard in the
     // field, where the old name is selected.
     QWidget* place = control(tool, QStringLiteral("Change city"));
     ASSERT_TRUE(place);
-    tool.setFocus();
+    window.home()->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 6 && QApplication::focusWidget() != place; ++i)
-        UI::key(&tool, Qt::Key_Tab);
+        UI::key(&window, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), place);
-    UI::key(&tool, Qt::Key_Space);
+    UI::key(&window, Qt::Key_Space);
     ASSERT_TRUE(field());
-    UI::type(&tool, "Oslo\n");
+    UI::type(&window, "Oslo\n");
     search(QStringLiteral("Oslo"));
 }
 
