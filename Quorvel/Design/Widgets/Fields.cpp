@@ -52,6 +52,7 @@ GlassField::GlassField(QString placeholder, QString text, std::function<void(con
     if (onChange) QObject::connect(edit_, &QLineEdit::textEdited, edit_, std::move(onChange));
     if (onSubmit) QObject::connect(edit_, &QLineEdit::returnPressed, edit_, std::move(onSubmit));
     setFocusProxy(edit_);
+    wearFocusRing(9);
     setAccessibleName(placeholder);
 }
 
@@ -79,6 +80,8 @@ bool GlassField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
         if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(edit_);
         if (event->type() == QEvent::FocusOut) KeyboardFocus::release(edit_);
+        // The ring comes and goes with the editor's focus.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
     }
     return Component::eventFilter(watched, event);
 }
@@ -109,6 +112,7 @@ SearchField::SearchField(QString placeholder, QString text, QColor accent, Symbo
     focus_.setOnChange([this] { update(); });
     clearShown_.setOnChange([this] { update(); });
     setFocusProxy(edit_);
+    wearFocusRing(9);
     setAccessibleName(placeholder);
 }
 
@@ -192,10 +196,12 @@ bool SearchField::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             setFocused(true);
+            update();
             break;
         case QEvent::FocusOut:
             setFocused(false);
             KeyboardFocus::release(edit_);
+            update();
             break;
         default:
             break;
