@@ -121,45 +121,49 @@ protected:
     QByteArray initial;
 };
 
-// Step by step, Tab goes round the window and comes back where it began:
-// every control the pointer can use is one stop, met once, the close dot
-// last; Shift+Tab makes the same round backwards; each stop wears the ring.
-// The window starts with the keyboard on the step, never on the close dot.
+// Tab goes round `window` and comes back where it began: every control the
+// pointer can use is one stop, met once, the close dot last; Shift+Tab
+// makes the same round backwards; each stop wears the ring. The keyboard
+// never starts on the close dot.
+void walkRound(FirstRunWindow* window, const std::string& what) {
+    EXPECT_NE(QApplication::focusWidget(), window->closeButton()) << what << ": the keyboard starts on Close";
+    const QList<QWidget*> targets = Walk::pointerTargets(window);
+    QStringList trail;
+    const QList<QWidget*> forward = Walk::round(window, true, &trail);
+    ASSERT_FALSE(forward.isEmpty()) << what << ": Tab never came back to where it began: "
+                                    << trail.join(", ").toStdString();
+    for (QWidget* target : targets)
+        EXPECT_EQ(forward.count(target), 1) << what << ": " << Walk::nameOf(target);
+    for (QWidget* stop : forward)
+        EXPECT_TRUE(Keyboard::isPointerTarget(stop)) << what << ": Tab stops at " << Walk::nameOf(stop);
+    EXPECT_EQ(forward.indexOf(window->closeButton()), forward.size() - 1)
+        << what << ": Close is not the window's last stop";
+
+    EXPECT_EQ(Walk::round(window, false), Walk::reversed(forward)) << what << ": Shift+Tab goes another way";
+
+    // Round once more, each stop focused and then left.
+    ASSERT_EQ(QApplication::focusWidget(), forward.front()) << what;
+    for (QWidget* stop : forward) {
+        ASSERT_EQ(QApplication::focusWidget(), stop) << what;
+        const QImage focused = Walk::around(stop, 0);
+        UserInput::key(window, Qt::Key_Tab);
+        EXPECT_GT(QuorvelTest::largestChannelDifference(focused, Walk::around(stop, 0)), 40)
+            << what << ": no ring on " << Walk::nameOf(stop);
+    }
+}
+
+// Each onboarding step, and What's New.
 TEST_F(FirstRunKeyboardTest, TabReachesEveryControlOnceAndEachWearsItsRing) {
     const auto steps = OnboardingStepViews::shown();
     ASSERT_EQ(steps.size(), 7u);
     for (int index = 0; index < int(steps.size()); ++index) {
-        FirstRunWindow* window = openAt(index);
-        const std::string step(QuorvelKit::OnboardingSteps::title(steps[std::size_t(index)]));
-        EXPECT_NE(QApplication::focusWidget(), window->closeButton())
-            << step << ": the keyboard starts on Close";
-
-        const QList<QWidget*> targets = Walk::pointerTargets(window);
-        QStringList trail;
-        const QList<QWidget*> forward = Walk::round(window, true, &trail);
-        ASSERT_FALSE(forward.isEmpty())
-            << step << ": Tab never came back to where it began: " << trail.join(", ").toStdString();
-        for (QWidget* target : targets)
-            EXPECT_EQ(forward.count(target), 1) << step << ": " << Walk::nameOf(target);
-        for (QWidget* stop : forward)
-            EXPECT_TRUE(Keyboard::isPointerTarget(stop)) << step << ": Tab stops at " << Walk::nameOf(stop);
-        EXPECT_EQ(forward.indexOf(window->closeButton()), forward.size() - 1)
-            << step << ": Close is not the window's last stop";
-
-        EXPECT_EQ(Walk::round(window, false), Walk::reversed(forward))
-            << step << ": Shift+Tab goes another way";
-
-        // Round once more, each stop focused and then left.
-        ASSERT_EQ(QApplication::focusWidget(), forward.front()) << step;
-        for (QWidget* stop : forward) {
-            ASSERT_EQ(QApplication::focusWidget(), stop) << step;
-            const QImage focused = Walk::around(stop, 0);
-            UserInput::key(window, Qt::Key_Tab);
-            EXPECT_GT(QuorvelTest::largestChannelDifference(focused, Walk::around(stop, 0)), 40)
-                << step << ": no ring on " << Walk::nameOf(stop);
-        }
+        walkRound(openAt(index), std::string(QuorvelKit::OnboardingSteps::title(steps[std::size_t(index)])));
         onboardingController.destroyWindow();
     }
+    whatsNew().present({QuorvelKit::ReleaseNotes::all().front()});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(whatsNew().window()));
+    tick(3);
+    walkRound(whatsNew().window(), "What's New");
 }
 
 // Each step dot is a control of its own, named for its step, and Space or
