@@ -166,6 +166,50 @@ TEST_F(FirstRunKeyboardTest, TabReachesEveryControlOnceAndEachWearsItsRing) {
     walkRound(whatsNew().window(), "What's New");
 }
 
+// When the control with the keyboard goes away with its step (Get started,
+// Continue on the step before the last, Back to the welcome), the keyboard
+// goes to the step now shown, ringed: never on to the close dot, never
+// lost.
+TEST_F(FirstRunKeyboardTest, AControlThatGoesAwayLeavesTheKeyboardOnTheStep) {
+    const int count = int(OnboardingStepViews::shown().size());
+    struct Case {
+        const char* what;
+        int step;
+        std::function<QWidget*()> control;
+        int expectedStep;
+    };
+    const std::vector<Case> cases = {
+        {"Get started", 0,
+         [this] {
+             return static_cast<QWidget*>(
+                 static_cast<WelcomeStep*>(onboardingController.view()->stepView())->getStarted());
+         },
+         1},
+        {"Continue before the last step", count - 2,
+         [this] { return static_cast<QWidget*>(onboardingController.view()->continueButton()); }, count - 1},
+        {"Back to the welcome", 1,
+         [this] { return static_cast<QWidget*>(onboardingController.view()->backButton()); }, 0},
+    };
+    for (const Case& c : cases) {
+        FirstRunWindow* window = openAt(c.step);
+        QWidget* control = c.control();
+        ASSERT_TRUE(control) << c.what;
+        for (int i = 0; i < 40 && QApplication::focusWidget() != control; ++i)
+            UserInput::key(window, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control) << c.what;
+        UserInput::key(window, Qt::Key_Space);
+        tick(2);
+        EXPECT_EQ(onboardingController.model().step(), c.expectedStep) << c.what;
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now) << c.what << ": the keyboard was lost";
+        EXPECT_NE(now, window->closeButton()) << c.what;
+        EXPECT_TRUE(onboardingController.view()->stepView()->isAncestorOf(now))
+            << c.what << ": the keyboard went to " << Walk::nameOf(now);
+        EXPECT_TRUE(FocusVisible::ringShows(now)) << c.what;
+        onboardingController.destroyWindow();
+    }
+}
+
 // Each step dot is a control of its own, named for its step, and Space or
 // Return on it goes to that step.
 TEST_F(FirstRunKeyboardTest, EachStepDotIsNamedAndGoesToItsStep) {
