@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -58,13 +59,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!hasFocus() || !ringAround) return;
+        if (!SettingsKeyboard::ringShows(this) || !ringAround) return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring = QRectF(ringAround->geometry()).adjusted(-1, -1, 1, 1);
-        p.drawRoundedRect(ring, 6, 6);
+        SettingsKeyboard::paintRing(p, QRectF(ringAround->geometry()).adjusted(-1, -1, 1, 1), 6);
     }
     void focusInEvent(QFocusEvent*) override { update(); }
     void focusOutEvent(QFocusEvent*) override { update(); }
@@ -255,6 +252,7 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
                            "<a href=\"https://dashboard.stripe.com/apikeys\" "
                            "style=\"color:#0A84FF; text-decoration:none\">Open Stripe API keys</a>"));
         footer->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        SettingsKeyboard::reach(footer);
         footer->setOpenExternalLinks(false);
         connect(footer, &QLabel::linkActivated, this,
                 [this](const QString& link) { Q_EMIT linkOpened(QUrl(link)); });

@@ -228,6 +228,9 @@ SettingsPage::SettingsPage(SettingsTab tab, std::optional<SettingsHeroChip> chip
     : QScrollArea(parent), tab_(tab) {
     setObjectName(QStringLiteral("SettingsPage"));
     setAccessibleName(qs(SettingsTabs::title(tab)));
+    // The page only holds its controls: the keyboard goes to them, and a
+    // control it reaches is scrolled into view.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -329,7 +329,13 @@ TEST_F(RevenueSettingsIntegration, KeysPressedDuringATestReachNoOtherControlAndT
         } else {
             stripe->keyField()->setText("rk_live_typed");
         }
-        press(stripe->testButton());
+        // The keyboard on Test Connection (a click leaves it where it was).
+        pane.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+        for (int i = 0; i < 20 && focused() != stripe->testButton(); ++i)
+            QuorvelTest::UserInput::key(&pane, Qt::Key_Tab);
+        ASSERT_EQ(focused(), stripe->testButton());
+        QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
         ASSERT_TRUE(stripe->testing());
         // Space, then a word and Return, while the provider has not answered.
         QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
