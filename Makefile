@@ -1,5 +1,10 @@
 # The two commands a fresh Debian 12 machine needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
+# `make build` compiles through ccache, whose cache (~/.cache/ccache) every
+# clone and worktree shares; `make build QUORVEL_CCACHE=OFF` leaves it out.
+# A plain `cmake` configure uses no ccache. The sanitizer, explorer and fuzz
+# builds below take the same choice.
+export QUORVEL_CCACHE ?= ON
 # Every target compiles against a precompiled header, and ccache refuses to
 # cache such a compile unless told that the header's macros and time stamps
 # may be trusted: without this every build compiles everything again.
@@ -19,7 +24,7 @@ bootstrap:
 	@./scripts/bootstrap
 
 build: bootstrap
-	@cmake --preset default -DQUORVEL_FILM_CACHE="$(FILM_CACHE)" >/dev/null
+	@cmake --preset default -DQUORVEL_CCACHE=$(QUORVEL_CCACHE) -DQUORVEL_FILM_CACHE="$(FILM_CACHE)" >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
 run: build

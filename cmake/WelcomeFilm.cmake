@@ -6,9 +6,10 @@
 #
 # Nothing is written outside WORK_DIR, OUTPUT's folder and CACHE_DIR: a
 # package build may run with a home folder that does not exist. The
-# renderer's own helpers (GStreamer's plugin registry, the font cache) are
-# pointed into WORK_DIR for the same reason. A cache that cannot be read or
-# written only costs a render, so it is a warning, never a failed build.
+# renderer's own helpers (GStreamer's plugin registry, the font cache) and
+# its runtime folder are pointed into WORK_DIR for the same reason. A cache
+# that cannot be read or written only costs a render, so it is a warning,
+# never a failed build.
 # cmake -DRENDERER=… -DOUTPUT=… -DSOURCE_DIR=… -DINPUTS_FILE=… -DWORK_DIR=…
 #       [-DCACHE_DIR=…] -P WelcomeFilm.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -52,6 +53,12 @@ endif()
 
 file(MAKE_DIRECTORY "${WORK_DIR}/cache")
 set(ENV{XDG_CACHE_HOME} "${WORK_DIR}/cache")
+# Without a runtime folder Qt makes one under the temporary folder and the
+# encoder's code generator (orc) puts its scratch files in the home folder:
+# they get a runtime folder in the tree, private as Qt asks.
+file(MAKE_DIRECTORY "${WORK_DIR}/runtime")
+file(CHMOD "${WORK_DIR}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{XDG_RUNTIME_DIR} "${WORK_DIR}/runtime")
 set(ENV{GST_REGISTRY} "${WORK_DIR}/gstreamer-registry.bin")
 execute_process(COMMAND "${RENDERER}" "${OUTPUT}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -1,4 +1,5 @@
 #include "Quorvel/App/AppDelegate.h"
+#include "Quorvel/App/QuitSignals.h"
 
 #include "Quorvel/App/AgentAlertsBridge.h"
 #include "Quorvel/App/BuildId.h"
@@ -268,6 +269,11 @@ int runApplication(int& argc, char** argv) {
         }
     }
 
+    // From here on the session's end (SIGTERM, SIGHUP) and Ctrl+C quit
+    // through the application's quit path, so pending saves are written; a
+    // signal that comes during the start is acted on once the loop runs.
+    QuitSignals::install();
+
     // End-to-end tests read what the views show; off unless they ask.
     TestHook::start();
     // Qt's default font here is DejaVu Sans: every view draws with Inter,
@@ -351,7 +357,8 @@ int runApplication(int& argc, char** argv) {
         .version = QStringLiteral(QUORVEL_VERSION),
         .build = QString::fromUtf8(buildIdentifier()),
     });
-    SettingsRoute::setOpener([settingsWindow](SettingsTab tab) { settingsWindow->show(tab); });
+    SettingsRoute::setOpener(
+        [settingsWindow](SettingsTab tab, const QString& section) { settingsWindow->show(tab, section); });
     installFirstRun(*stores, *notch, *alertsLink, *onboarding, *whatsNew);
     AppDelegate delegate(*stores, *notch, *onboarding, *whatsNew);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
@@ -362,6 +369,15 @@ int runApplication(int& argc, char** argv) {
         QTimer::singleShot(0, &delegate, [notch, &urlIntake, urls] {
             notch->whenShown([&urlIntake, urls] { urlIntake.deliver(urls); });
         });
+    // Watched only now: a nested loop during the start cannot quit the
+    // application before its own loop runs.
+    QuitSignals::watch([](int signal) {
+        qInfo("quorvel: signal %d, quitting", signal);
+        // Queued behind what already waits (keys typed a moment ago), so
+        // those reach their views and are saved with the rest.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
     return app.exec();
 }
 

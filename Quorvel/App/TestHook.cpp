@@ -1,5 +1,6 @@
 #include "Quorvel/App/TestHook.h"
 
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Foundation/AtomicFile.h"
 #include "Quorvel/Foundation/UrlIntake.h"
 
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 namespace Quorvel::TestHook {
 
 namespace {
@@ -17,25 +20,22 @@ namespace {
 // Often enough for a test to wait on, rare enough to cost nothing.
 constexpr int kIntervalMs = 400;
 
-void collect(const QWidget* widget, QStringList& lines, bool geometry) {
-    const QString name = widget->accessibleName();
-    const QString description = widget->accessibleDescription();
-    if (!name.isEmpty() || !description.isEmpty()) {
-        QString line = name;
-        line += QLatin1Char('\t');
-        line += description;
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (geometry) {
-            // Where it is on the screen, so a test can point at it.
-            const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-            line += QStringLiteral("\t@%1,%2,%3,%4")
-                        .arg(at.x())
-                        .arg(at.y())
-                        .arg(widget->width())
-                        .arg(widget->height());
-        }
-        lines << line;
+QString lineOf(const QWidget* widget, bool geometry) {
+    QString line = widget->accessibleName();
+    line += QLatin1Char('\t');
+    line += widget->accessibleDescription();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (geometry) {
+        // Where it is on the screen, so a test can point at it.
+        const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+        line += QStringLiteral("\t@%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
     }
+    return line;
+}
+
+void collect(const QWidget* widget, QStringList& lines, bool geometry) {
+    if (!widget->accessibleName().isEmpty() || !widget->accessibleDescription().isEmpty())
+        lines << lineOf(widget, geometry);
     for (const QObject* child : widget->children()) {
         const auto* w = qobject_cast<const QWidget*>(child);
         if (w && !w->isWindow() && w->isVisible()) collect(w, lines, geometry);
@@ -87,6 +87,29 @@ QStringList visibleTexts() {
 }
 
 namespace {
+void collectTargets(const QWidget* widget, QList<QWidget*>& out) {
+    for (QObject* child : widget->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisible()) continue;
+        const bool listed = !w->accessibleName().isEmpty() || !w->accessibleDescription().isEmpty();
+        const QWidget* acting = w;
+        while (acting->focusProxy())
+            acting = acting->focusProxy();
+        if (listed && w->isEnabled() && !w->rect().isEmpty() &&
+            (Keyboard::isPointerTarget(w) || Keyboard::isPointerTarget(acting)))
+            out << w;
+        collectTargets(w, out);
+    }
+}
+} // namespace
+
+QList<QWidget*> pointerTargets(const QWidget* root) {
+    QList<QWidget*> out;
+    if (root && root->isVisible()) collectTargets(root, out);
+    return out;
+}
+
+namespace {
 bool write(const QString& folder, const QStringList& lines) {
     QByteArray data = lines.join(QLatin1Char('\n')).toUtf8();
     data += '\n';
@@ -98,6 +121,14 @@ bool writeNow(const QString& folder) {
     return write(folder, collectAll(true));
 }
 
+QString keyboardLine() {
+    const QWidget* focus = QApplication::focusWidget();
+    while (focus && !focus->isWindow() && focus->accessibleName().isEmpty() && focus->accessibleDescription().isEmpty())
+        focus = focus->parentWidget();
+    if (!focus || focus->isWindow()) return QString();
+    return lineOf(focus, true);
+}
+
 void start() {
     static bool started = false;
     const QString folder = directory();
@@ -105,7 +136,14 @@ void start() {
     started = true;
     auto* timer = new QTimer(qApp);
     auto last = std::make_shared<QStringList>();
-    QObject::connect(timer, &QTimer::timeout, timer, [folder, last] {
+    auto lastKeyboard = std::make_shared<std::optional<QString>>();
+    QObject::connect(timer, &QTimer::timeout, timer, [folder, last, lastKeyboard] {
+        const QString keyboard = keyboardLine();
+        if (keyboard != *lastKeyboard) {
+            const QByteArray data = keyboard.isEmpty() ? QByteArray() : keyboard.toUtf8() + '\n';
+            if (AtomicFile::write(QDir(folder).filePath(QLatin1String(kKeyboardFileName)), data, 0600))
+                *lastKeyboard = keyboard;
+        }
         QStringList now = collectAll(true);
         if (now == *last) return;
         if (write(folder, now)) *last = std::move(now);

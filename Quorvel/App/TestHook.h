@@ -14,6 +14,11 @@
 // "launched"), so a test can tell that a window will not come without
 // waiting for it.
 //
+// "keyboard.txt" in the same folder holds one line for the control that has
+// the keyboard, as visibleTexts lists it (the nearest named widget when the
+// focus is on an unnamed part of a control, a field's editor), or is empty
+// when no window of the application has the keyboard.
+//
 // "ping" in the same folder is a local socket answered on the interface
 // thread: every byte a client writes comes back once the thread gets to
 // it, so the time an answer takes is how long that thread was busy.
@@ -33,6 +38,7 @@ inline constexpr const char* kFileName = "visible-texts.txt";
 inline constexpr const char* kUrlsFileName = "received-urls.txt";
 inline constexpr const char* kLaunchFileName = "launch.txt";
 inline constexpr const char* kPingName = "ping";
+inline constexpr const char* kKeyboardFileName = "keyboard.txt";
 
 // The folder from the environment, or empty.
 QString directory();
@@ -53,7 +59,17 @@ QStringList visibleTexts(const QWidget* root);
 // The texts of every visible top-level window.
 QStringList visibleTexts();
 
+// The pointer targets among the widgets visibleTexts lists under `root`
+// (named, shown, enabled and not empty): what a click acts on, a button, a
+// field, a control with an action (Keyboard::isPointerTarget, of the widget
+// or of the one it hands its focus to). What a keyboard user must reach.
+QList<QWidget*> pointerTargets(const QWidget* root);
+
 // Writes the current texts with their places now (tests of the hook).
 bool writeNow(const QString& folder);
+
+// The line of the control that has the keyboard (see keyboard.txt), or an
+// empty string.
+QString keyboardLine();
 
 } // namespace Quorvel::TestHook

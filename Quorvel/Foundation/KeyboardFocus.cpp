@@ -34,8 +34,13 @@ protected:
         lastStamp_ = press->timestamp();
         lastAt_ = press->globalPosition();
         request(view_);
-        QWidget* focused = QApplication::focusWidget();
-        if (!focused || (focused != view_ && !view_->isAncestorOf(focused)))
+        // The pressed widget takes the focus itself when a click gives it
+        // (a field); anything else hands it to the view, away from wherever
+        // the keyboard was before (a button Tab had reached).
+        QWidget* taker = target;
+        while (taker->focusProxy())
+            taker = taker->focusProxy();
+        if (taker == view_ || !(taker->focusPolicy() & Qt::ClickFocus) || !taker->isEnabled())
             view_->setFocus(Qt::MouseFocusReason);
         return false;
     }

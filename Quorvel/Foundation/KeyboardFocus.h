@@ -22,9 +22,10 @@ void release(QWidget* field);
 
 // For a view that answers keys of its own (Space to start a timer): a press
 // anywhere inside `view`, on its buttons included, asks for the keyboard
-// and gives `view` the focus unless a widget inside it takes the focus
-// from that press itself (a text field). Nothing else moves the keyboard:
-// showing the view, or the pointer passing over it, leaves it where it is.
+// and gives `view` the focus unless the pressed widget takes the focus
+// from that press itself (a text field): a button the keyboard was on
+// before loses it to the view. Nothing else moves the keyboard: showing
+// the view, or the pointer passing over it, leaves it where it is.
 void followClicks(QWidget* view);
 
 } // namespace Quorvel::KeyboardFocus

@@ -238,9 +238,17 @@ void LocalModelServer::probe(QObject* context, std::function<void(ModelProbe)> d
             ModelProbe probe{AskAvailability::notReady, {}};
             if (reply->error() == QNetworkReply::NoError && statusOf(reply) == 200 && !*tooLarge) {
                 if (const auto listed =
-                        AskReplies::models(std::string_view(body->constData(), size_t(body->size()))))
-                    if (const auto model = AskReplies::chooseModel(*listed, wanted.toStdString()))
-                        probe = {AskAvailability::available, qs(*model)};
+                        AskReplies::models(std::string_view(body->constData(), size_t(body->size())))) {
+                    if (const auto model = AskReplies::chooseModel(*listed, wanted.toStdString())) {
+                        probe = {AskAvailability::available, qs(*model), {}, {}};
+                    } else if (!wanted.isEmpty() && !listed->empty()) {
+                        // The server is up and answering; waiting will not
+                        // bring the model the settings name.
+                        probe.missingModel = wanted;
+                        for (const auto& id : *listed)
+                            probe.listed << qs(id);
+                    }
+                }
             }
             done(probe);
         });

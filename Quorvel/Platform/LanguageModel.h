@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,12 @@ struct ModelServerSettings {
 struct ModelProbe {
     QuorvelKit::AskAvailability availability = QuorvelKit::AskAvailability::notEnabled;
     QString model; // the model requests will name, when available
+    // Not ready because the server answered with a list that lacks the
+    // model the settings name: that model, and the ids the server listed
+    // (as many and as long as AskReplies::models keeps, not yet made safe
+    // to show).
+    QString missingModel{};
+    QStringList listed{};
 };
 
 // How a streamed answer ended.

@@ -51,16 +51,17 @@ void PortedEventStore::serviceAnswered(bool ok) {
     refreshAccess();
 }
 
+// Asking again (the tools' "Try again") tries the service again; until it
+// answers, a service that was missing is still said to be missing, never
+// shown as an allowed, empty day.
 void PortedEventStore::requestCalendarAccess() {
     defaults_.set(QString::fromLatin1(kCalendarConsentKey), QStringLiteral("granted"));
-    serviceDown_ = false; // asking again tries the service again
     refreshAccess();
     reloadEvents();
 }
 
 void PortedEventStore::requestRemindersAccess() {
     defaults_.set(QString::fromLatin1(kRemindersConsentKey), QStringLiteral("granted"));
-    serviceDown_ = false;
     refreshAccess();
     reloadReminders();
 }

@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,6 +48,16 @@ template <class T> bool assign(T& member, T value) {
     const bool changed = member != value;
     member = std::move(value);
     return changed;
+}
+
+// Each card once, at the place it is first named. A list edited by hand
+// may name a card twice; Home, its picker and Settings all read the list
+// from here, so they agree on which cards are chosen and how many.
+std::vector<HomeWidget> eachOnce(const std::vector<HomeWidget>& widgets) {
+    std::vector<HomeWidget> result;
+    for (HomeWidget widget : widgets)
+        if (std::find(result.begin(), result.end(), widget) == result.end()) result.push_back(widget);
+    return result;
 }
 
 bool usableDelay(double seconds) {
@@ -107,10 +118,11 @@ void AppSettings::load() {
     closedStyle_ = storedCase<ClosedStyle>(d, Keys::kClosedStyle).value_or(ClosedStyle::agentRevenue);
     agentEmoji_ = d.stringValue(key(Keys::kAgentEmoji)).value_or(defaultAgentEmoji());
 
-    homeWidgets_.clear();
+    std::vector<HomeWidget> named;
     for (const std::string& s : storedTexts(d, Keys::kHomeWidgets)) {
-        if (auto widget = QuorvelKit::fromRaw<HomeWidget>(s)) homeWidgets_.push_back(*widget);
+        if (auto widget = QuorvelKit::fromRaw<HomeWidget>(s)) named.push_back(*widget);
     }
+    homeWidgets_ = eachOnce(named);
     if (homeWidgets_.empty()) {
         // An empty dashboard is never what the user keeps: restore the
         // default cards and store them so the file says what is shown.
@@ -188,7 +200,7 @@ void AppSettings::setAgentEmoji(const QString& emoji) {
 }
 
 void AppSettings::setHomeWidgets(const std::vector<HomeWidget>& widgets) {
-    if (assign(homeWidgets_, widgets)) Q_EMIT homeWidgetsChanged();
+    if (assign(homeWidgets_, eachOnce(widgets))) Q_EMIT homeWidgetsChanged();
     defaults_.set(key(Keys::kHomeWidgets), rawList(homeWidgets_));
 }
 

@@ -85,6 +85,8 @@ public:
     void setClosedStyle(ClosedStyle style);
     const QString& agentEmoji() const { return agentEmoji_; }
     void setAgentEmoji(const QString& emoji);
+    // Home's cards in order, each card once: a repeat, read or assigned,
+    // keeps only its first place.
     const std::vector<HomeWidget>& homeWidgets() const { return homeWidgets_; }
     void setHomeWidgets(const std::vector<HomeWidget>& widgets);
 

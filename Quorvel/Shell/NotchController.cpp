@@ -1,4 +1,5 @@
 #include "Quorvel/Shell/NotchController.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchAppearance.h"
@@ -213,6 +214,8 @@ void NotchController::toggle() {
     setOpen(!state_.open());
     if (state_.open()) {
         heldUntilEntered_ = !panelRect().contains(platform_->pointer());
+        // Opened from the keyboard: the rings show where keys go.
+        FocusVisible::setOn(true);
         if (platform_->hasWindow()) platform_->makeKey();
     }
 }

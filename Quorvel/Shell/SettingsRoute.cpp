@@ -8,18 +8,18 @@ QString title(SettingsTab tab) {
 }
 
 namespace {
-std::function<void(SettingsTab)>& opener() {
-    static std::function<void(SettingsTab)> route;
+std::function<void(SettingsTab, const QString&)>& opener() {
+    static std::function<void(SettingsTab, const QString&)> route;
     return route;
 }
 } // namespace
 
-void SettingsRoute::setOpener(std::function<void(SettingsTab)> route) {
+void SettingsRoute::setOpener(std::function<void(SettingsTab, const QString& section)> route) {
     opener() = std::move(route);
 }
 
-void SettingsRoute::open(SettingsTab tab) {
-    if (opener()) opener()(tab);
+void SettingsRoute::open(SettingsTab tab, const QString& section) {
+    if (opener()) opener()(tab, section);
 }
 
 } // namespace Quorvel

@@ -16,8 +16,10 @@ QString title(SettingsTab tab);
 namespace SettingsRoute {
 // Set once where the application is put together; until then (and in tests
 // that set none) opening does nothing.
-void setOpener(std::function<void(SettingsTab)> opener);
-void open(SettingsTab tab);
+void setOpener(std::function<void(SettingsTab, const QString& section)> opener);
+// Opens the window at `tab`; a `section` (the title of one of the page's
+// sections) is scrolled into view, without moving the keyboard into it.
+void open(SettingsTab tab, const QString& section = {});
 } // namespace SettingsRoute
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #include "QuorvelKit/Agents/AgentHooks.h"
 
 #include "QuorvelKit/Agents/AgentSettingsFile.h"
+#include "QuorvelKit/Base/JsonReader.h"
 #include "QuorvelKit/Base/UnicodeText.h"
 
 #include <nlohmann/json.hpp>
@@ -90,10 +91,10 @@ bool AgentHooks::isClaudeInstalled() const {
 bool AgentHooks::claudeNeedsRepair() const {
     const auto file = AgentSettingsFile::readBytes(claudeSettings());
     if (file.status != AgentSettingsFile::ReadStatus::ok) return false;
-    const json settings = json::parse(file.bytes, nullptr, false);
-    if (settings.is_discarded() || !settings.is_object()) return false;
-    const auto hooks = settings.find("hooks");
-    if (hooks == settings.end() || !hooks->is_object()) return false;
+    const auto settings = AgentSettingsFile::decode(file.bytes);
+    if (!settings) return false;
+    const auto hooks = settings->find("hooks");
+    if (hooks == settings->end() || !hooks->is_object()) return false;
     // Every command of ours must start this executable, quoted as written now.
     const std::string expected = shellQuoted(executable_) + " " + std::string(kAgentEventFlag) + " ";
     for (const auto& [event, groups] : hooks->items()) {
@@ -120,9 +121,9 @@ AgentHooks::Result AgentHooks::installClaude() const {
         return HookError{HookError::Kind::file, file.error};
     json settings = json::object();
     if (file.status == AgentSettingsFile::ReadStatus::ok && !file.bytes.empty()) {
-        settings = json::parse(file.bytes, nullptr, false);
-        if (settings.is_discarded() || !settings.is_object())
-            return HookError{HookError::Kind::unreadable, path};
+        auto decoded = AgentSettingsFile::decode(file.bytes);
+        if (!decoded) return HookError{HookError::Kind::unreadable, path};
+        settings = std::move(*decoded);
     }
     json hooks = json::object();
     if (const auto it = settings.find("hooks"); it != settings.end() && it->is_object()) hooks = *it;
@@ -146,13 +147,14 @@ AgentHooks::Result AgentHooks::uninstallClaude() const {
     const std::string path = claudeSettings();
     const auto file = AgentSettingsFile::readBytes(path);
     if (file.status != AgentSettingsFile::ReadStatus::ok) return std::nullopt;
-    json settings;
-    try {
-        settings = json::parse(file.bytes);
-    } catch (const json::exception& e) {
-        return HookError{HookError::Kind::file, path + " isn't valid JSON: " + e.what()};
+    auto decoded = AgentSettingsFile::decode(file.bytes);
+    if (!decoded) {
+        // Valid JSON that is no object holds no hooks of ours.
+        const auto other = JsonReader::parseKeepingHugeNumbers(file.bytes);
+        if (other && !other->is_object()) return std::nullopt;
+        return HookError{HookError::Kind::unreadable, path};
     }
-    if (!settings.is_object()) return std::nullopt;
+    json settings = std::move(*decoded);
     const auto it = settings.find("hooks");
     if (it == settings.end() || !it->is_object()) return std::nullopt;
     json hooks = *it;

@@ -1,6 +1,6 @@
 // Codex's notify line in config.toml, edited as lines of text: the one
 // top-level "notify = [...]" line is found, read, replaced or inserted, and
-// every other line is written back as it was. A notify program the user had
+// every other byte is written back as it was. A notify program the user had
 // is kept after "--then" and put back on removal.
 #include "QuorvelKit/Agents/AgentHooks.h"
 
@@ -10,42 +10,178 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace QuorvelKit {
 
 namespace {
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
+// The text as lines, each with the break that ends it, so that an edit
+// changes only the lines it means to and every other byte is written back
+// as it was read. A line feed, a carriage return and line feed, and a
+// carriage return alone each end a line: TOML knows only the first two,
+// but an editor may show a lone carriage return as a line break, and a
+// header after one must not take our line into its table. A leading
+// byte-order mark belongs to no line. Installing, reading and removing all
+// go through this one reading, so they agree on what is top level.
+struct Line {
+    std::string text;
+    std::string end; // "\n", "\r\n" or "\r"; empty only for the last line
+    // Begins a table or an array of tables: the top level ends here.
+    bool header = false;
+    // Begins inside a multi-line string: never a key of its own.
+    bool quoted = false;
+};
+
+struct ConfigLines {
+    std::string bom;
+    std::vector<Line> lines;
+    // Where the top level ends: the first header, or the line count.
+    std::size_t topLevelEnd = 0;
+    // When the text ends inside a string or an array it never closes: the
+    // line that opens it.
+    std::optional<std::size_t> openAtEnd;
+    // The break our own lines end with: the file's first one when that is
+    // a carriage return and line feed, else a line feed.
+    std::string newline = "\n";
+};
+
+// What a line leaves open for the next: a multi-line string (three double
+// quotes or three apostrophes) and the depth of arrays and inline tables.
+struct OpenState {
+    char multiline = 0; // the quote character, or 0
+    int depth = 0;
+    bool clean() const { return multiline == 0 && depth == 0; }
+};
+
+std::size_t quoteRun(std::string_view text, std::size_t i, char quote) {
+    std::size_t n = 0;
+    while (i + n < text.size() && text[i + n] == quote)
+        ++n;
+    return n;
+}
+
+void scanLine(std::string_view text, OpenState& state) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (state.multiline) {
+            if (c == '\\' && state.multiline == '"') {
+                i += 2;
+            } else if (c == state.multiline) {
+                // Three quotes close it; up to two more before them belong
+                // to the text.
+                const std::size_t run = quoteRun(text, i, c);
+                if (run >= 3) state.multiline = 0;
+                i += run;
+            } else {
+                ++i;
+            }
+            continue;
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
+        switch (c) {
+        case '#':
+            return; // a comment runs to the end of the line
+        case '"':
+        case '\'':
+            if (quoteRun(text, i, c) >= 3) {
+                state.multiline = c;
+                i += 3;
+                continue;
+            }
+            // A one-line string: to its closing quote or the line's end.
+            ++i;
+            while (i < text.size() && text[i] != c)
+                i += (c == '"' && text[i] == '\\') ? 2 : 1;
+            break;
+        case '[':
+        case '{':
+            ++state.depth;
+            break;
+        case ']':
+        case '}':
+            if (state.depth > 0) --state.depth;
+            break;
+        default:
+            break;
+        }
+        ++i;
     }
 }
 
-std::string joinLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += '\n';
-        out += lines[i];
+ConfigLines readLines(std::string_view text) {
+    ConfigLines doc;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        doc.bom = std::string(text.substr(0, 3));
+        text.remove_prefix(3);
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t brk = text.find_first_of("\r\n", start);
+        if (brk == std::string_view::npos) {
+            doc.lines.push_back({std::string(text.substr(start)), {}});
+            break;
+        }
+        const std::size_t width = text.substr(brk, 2) == "\r\n" ? 2 : 1;
+        doc.lines.push_back(
+            {std::string(text.substr(start, brk - start)), std::string(text.substr(brk, width))});
+        start = brk + width;
+    }
+    if (doc.lines.front().end == "\r\n") doc.newline = "\r\n";
+
+    OpenState state;
+    std::size_t lastClean = 0;
+    doc.topLevelEnd = doc.lines.size();
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+        Line& line = doc.lines[i];
+        line.quoted = state.multiline != 0;
+        line.header = state.clean() && UnicodeText::trimmedSpaces(line.text).starts_with('[');
+        if (state.clean()) lastClean = i;
+        scanLine(line.text, state);
+        // A header is one line, whatever it holds.
+        if (line.header) state.depth = 0;
+        if (line.header && doc.topLevelEnd == doc.lines.size()) doc.topLevelEnd = i;
+    }
+    if (!state.clean()) doc.openAtEnd = lastClean;
+    return doc;
+}
+
+std::string joinLines(const ConfigLines& doc) {
+    std::string out = doc.bom;
+    for (const Line& line : doc.lines) {
+        out += line.text;
+        out += line.end;
     }
     return out;
 }
 
-bool isHeader(std::string_view line) {
-    return UnicodeText::trimmedSpaces(line).starts_with('[');
+// Takes lines [first, last] out. When they ended the text, the break
+// before them goes too: it was there only to start them.
+void eraseLines(ConfigLines& doc, std::size_t first, std::size_t last) {
+    const bool ending = last + 1 == doc.lines.size() && doc.lines[last].end.empty();
+    doc.lines.erase(doc.lines.begin() + std::ptrdiff_t(first), doc.lines.begin() + std::ptrdiff_t(last + 1));
+    if (ending && first > 0) doc.lines[first - 1].end.clear();
+    if (doc.lines.empty()) doc.lines.push_back({});
 }
 
-// Index of the first table header, or the line count.
-std::size_t topLevelEnd(const std::vector<std::string>& lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (isHeader(lines[i])) return i;
-    return lines.size();
+// Puts a new line of ours where the top level ends: before the first
+// header; else at the end of the text, after a break of its own when the
+// last line has none; but when the text ends inside a string or an array
+// it never closes, before the line that opens it.
+void insertTopLevelLine(ConfigLines& doc, const std::string& text) {
+    if (doc.topLevelEnd < doc.lines.size() || doc.openAtEnd) {
+        const std::size_t at = doc.topLevelEnd < doc.lines.size() ? doc.topLevelEnd : *doc.openAtEnd;
+        doc.lines.insert(doc.lines.begin() + std::ptrdiff_t(at), Line{text, doc.newline});
+        return;
+    }
+    if (doc.lines.back().text.empty()) {
+        // The text is empty or ends with a break: the line goes last.
+        doc.lines.insert(doc.lines.end() - 1, Line{text, doc.newline});
+        return;
+    }
+    doc.lines.back().end = doc.newline;
+    doc.lines.push_back(Line{text, {}});
 }
 
 bool isOurLine(std::string_view line) {
@@ -113,18 +249,18 @@ struct NotifyEntry {
     bool closed = true;
 };
 
-NotifyEntry entryAt(const std::vector<std::string>& lines, std::size_t first, std::size_t end) {
-    NotifyEntry entry{first, first, lines[first], true};
-    int open = bracketBalance(lines[first]);
+NotifyEntry entryAt(const std::vector<Line>& lines, std::size_t first, std::size_t end) {
+    NotifyEntry entry{first, first, lines[first].text, true};
+    int open = bracketBalance(lines[first].text);
     if (open <= 0) return entry;
-    entry.value = std::string(withoutComment(lines[first]));
+    entry.value = std::string(withoutComment(lines[first].text));
     std::size_t i = first + 1;
     // Another notify key is never inside the array: the one before it is
     // not closed.
-    for (; open > 0 && i < end && !startsWithNotify(lines[i]); ++i) {
+    for (; open > 0 && i < end && !startsWithNotify(lines[i].text); ++i) {
         entry.value += ' ';
-        entry.value += withoutComment(lines[i]);
-        open += bracketBalance(lines[i]);
+        entry.value += withoutComment(lines[i].text);
+        open += bracketBalance(lines[i].text);
     }
     entry.last = i - 1;
     entry.closed = open <= 0;
@@ -135,13 +271,13 @@ bool isOurEntry(const NotifyEntry& entry) {
     return isOurLine(entry.value);
 }
 
-// The top level's notify entries, in order.
-std::vector<NotifyEntry> notifyEntries(const std::vector<std::string>& lines) {
+// The top level's notify entries, in order (a line inside a multi-line
+// string is text, not a key).
+std::vector<NotifyEntry> notifyEntries(const ConfigLines& doc) {
     std::vector<NotifyEntry> entries;
-    const std::size_t end = topLevelEnd(lines);
-    for (std::size_t i = 0; i < end; ++i) {
-        if (!startsWithNotify(lines[i])) continue;
-        entries.push_back(entryAt(lines, i, end));
+    for (std::size_t i = 0; i < doc.topLevelEnd; ++i) {
+        if (doc.lines[i].quoted || !startsWithNotify(doc.lines[i].text)) continue;
+        entries.push_back(entryAt(doc.lines, i, doc.topLevelEnd));
         i = entries.back().last;
     }
     return entries;
@@ -188,29 +324,35 @@ ConfigText readConfig(const std::string& path) {
     return result;
 }
 
-// The lines without our notify entries, a program we had chained put back
-// in the place of each. None when an array of ours spreads over lines and
-// its end cannot be found: removing it could take the user's lines with it.
-// (An unclosed line that stands alone is simply unreadable: it goes.)
-std::optional<std::vector<std::string>> withoutOurEntries(const std::vector<std::string>& lines) {
-    const std::vector<NotifyEntry> entries = notifyEntries(lines);
+// The text without our notify entries, a program we had chained put back
+// in the place of each; every other byte stays. None when an array of ours
+// spreads over lines and its end cannot be found: removing it could take
+// the user's lines with it. (An unclosed line that stands alone is simply
+// unreadable: it goes.)
+std::optional<std::string> withoutOurEntries(const ConfigLines& doc) {
+    const std::vector<NotifyEntry> entries = notifyEntries(doc);
     for (const NotifyEntry& entry : entries)
         if (isOurEntry(entry) && !entry.closed && entry.last > entry.first) return std::nullopt;
-    std::vector<std::string> kept;
-    std::size_t next = 0;
-    for (const NotifyEntry& entry : entries) {
-        if (!isOurEntry(entry)) continue;
-        kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next),
-                    lines.begin() + std::ptrdiff_t(entry.first));
-        next = entry.last + 1;
-        const auto elements = AgentHooks::readNotifyArray(entry.value);
-        if (!elements) continue;
-        const auto flag = std::find(elements->begin(), elements->end(), AgentHooks::kChainFlag);
-        if (flag == elements->end() || flag + 1 == elements->end()) continue;
-        kept.push_back(AgentHooks::writeNotifyLine(std::vector<std::string>(flag + 1, elements->end())));
+    ConfigLines kept = doc;
+    // From the last, so the earlier entries' places stay where they were.
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (!isOurEntry(*entry)) continue;
+        std::vector<std::string> chained;
+        if (const auto elements = AgentHooks::readNotifyArray(entry->value)) {
+            const auto flag = std::find(elements->begin(), elements->end(), AgentHooks::kChainFlag);
+            if (flag != elements->end()) chained.assign(flag + 1, elements->end());
+        }
+        if (chained.empty()) {
+            eraseLines(kept, entry->first, entry->last);
+            continue;
+        }
+        Line& line = kept.lines[entry->first];
+        line.text = AgentHooks::writeNotifyLine(chained);
+        line.end = kept.lines[entry->last].end;
+        kept.lines.erase(kept.lines.begin() + std::ptrdiff_t(entry->first + 1),
+                         kept.lines.begin() + std::ptrdiff_t(entry->last + 1));
     }
-    kept.insert(kept.end(), lines.begin() + std::ptrdiff_t(next), lines.end());
-    return kept;
+    return joinLines(kept);
 }
 
 } // namespace
@@ -354,7 +496,7 @@ std::vector<std::string> AgentHooks::codexElements() const {
 bool AgentHooks::isCodexInstalled() const {
     const ConfigText config = readConfig(codexConfig());
     if (config.state != TextState::ok) return false;
-    for (const NotifyEntry& entry : notifyEntries(splitLines(config.text)))
+    for (const NotifyEntry& entry : notifyEntries(readLines(config.text)))
         if (isOurEntry(entry)) return true;
     return false;
 }
@@ -362,7 +504,7 @@ bool AgentHooks::isCodexInstalled() const {
 bool AgentHooks::codexNeedsRepair() const {
     const ConfigText config = readConfig(codexConfig());
     if (config.state != TextState::ok) return false;
-    for (const NotifyEntry& entry : notifyEntries(splitLines(config.text))) {
+    for (const NotifyEntry& entry : notifyEntries(readLines(config.text))) {
         if (!isOurEntry(entry)) continue;
         const auto elements = readNotifyArray(entry.value);
         if (!elements || elements->empty()) return true;
@@ -379,16 +521,16 @@ AgentHooks::Result AgentHooks::installCodex() const {
     // A line of ours from before (another path, another shape) is taken out
     // in memory and the new one put in: the file is written once, so it
     // holds either the old line or the new one whenever the app is killed.
-    std::vector<std::string> lines = splitLines(config.text);
+    std::string text = config.text;
     if (config.state == TextState::ok) {
-        auto withoutOurs = withoutOurEntries(lines);
+        auto withoutOurs = withoutOurEntries(readLines(text));
         if (!withoutOurs) return HookError{HookError::Kind::codexNotifyTaken, {}};
-        lines = splitLines(joinLines(*withoutOurs));
+        text = std::move(*withoutOurs);
     }
-    const std::size_t end = topLevelEnd(lines);
+    ConfigLines doc = readLines(text);
     std::optional<NotifyEntry> notify;
-    for (const NotifyEntry& entry : notifyEntries(lines))
-        if (isNotifyKey(lines[entry.first])) {
+    for (const NotifyEntry& entry : notifyEntries(doc))
+        if (isNotifyKey(doc.lines[entry.first].text)) {
             notify = entry;
             break;
         }
@@ -401,27 +543,12 @@ AgentHooks::Result AgentHooks::installCodex() const {
         if (!earlier || earlier->empty()) return HookError{HookError::Kind::codexNotifyTaken, {}};
         elements.emplace_back(kChainFlag);
         elements.insert(elements.end(), earlier->begin(), earlier->end());
-    }
-    const std::string line = writeNotifyLine(elements);
-    std::string text;
-    if (notify) {
-        // The earlier array, on one line or several, becomes the one line.
-        lines[notify->first] = line;
-        lines.erase(lines.begin() + std::ptrdiff_t(notify->first + 1),
-                    lines.begin() + std::ptrdiff_t(notify->last + 1));
-        text = joinLines(lines);
-    } else if (end < lines.size()) {
-        lines.insert(lines.begin() + std::ptrdiff_t(end), line);
-        text = joinLines(lines);
+        // The earlier line becomes ours, keeping its line break.
+        doc.lines[notify->first].text = writeNotifyLine(elements);
     } else {
-        std::string joined = joinLines(lines);
-        const auto first = joined.find_first_not_of("\r\n");
-        joined = first == std::string::npos
-                     ? std::string()
-                     : joined.substr(first, joined.find_last_not_of("\r\n") - first + 1);
-        text = (joined.empty() ? line : joined + "\n" + line) + "\n";
+        insertTopLevelLine(doc, writeNotifyLine(elements));
     }
-    if (auto error = AgentSettingsFile::writeText(text, path))
+    if (auto error = AgentSettingsFile::writeText(joinLines(doc), path))
         return HookError{HookError::Kind::file, *error};
     return std::nullopt;
 }
@@ -430,9 +557,9 @@ AgentHooks::Result AgentHooks::uninstallCodex() const {
     const std::string path = codexConfig();
     const ConfigText config = readConfig(path);
     if (config.state != TextState::ok) return std::nullopt;
-    const auto kept = withoutOurEntries(splitLines(config.text));
+    const auto kept = withoutOurEntries(readLines(config.text));
     if (!kept) return HookError{HookError::Kind::codexNotifyTaken, {}};
-    if (auto error = AgentSettingsFile::writeText(joinLines(*kept), path))
+    if (auto error = AgentSettingsFile::writeText(*kept, path))
         return HookError{HookError::Kind::file, *error};
     return std::nullopt;
 }

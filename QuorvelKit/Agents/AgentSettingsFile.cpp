@@ -284,7 +284,11 @@ std::optional<nlohmann::json> AgentSettingsFile::read(const std::string& path) {
 
 std::optional<nlohmann::json> AgentSettingsFile::decode(std::string_view bytes) {
     if (JsonReader::nestingDepth(bytes) > kDepthLimit) return std::nullopt;
-    return JsonReader::parseObject(bytes);
+    // A number beyond a double's range is the user's, and valid JSON: it
+    // decodes (as an infinity) and keeps its bytes through every edit.
+    auto settings = JsonReader::parseKeepingHugeNumbers(bytes);
+    if (!settings || !settings->is_object()) return std::nullopt;
+    return settings;
 }
 
 std::string AgentSettingsFile::render(const nlohmann::json& settings, std::string_view old) {
@@ -363,6 +367,11 @@ std::optional<std::string> AgentSettingsFile::write(const nlohmann::json& settin
     } catch (const nlohmann::json::exception& e) {
         return std::string("Couldn't encode the settings: ") + e.what();
     }
+    // What is written must read back as the settings asked: a value with no
+    // JSON spelling (a number beyond a double's range) survives only where
+    // its old bytes were kept, and is never written as null instead.
+    if (decode(text) != settings)
+        return "Couldn't write the settings for " + path + " without changing them.";
     return writeAtomically(*target, text, mode);
 }
 

@@ -27,7 +27,8 @@ struct AgentSettingsFile {
 
     // The settings as an object: an empty object when there is no file, none
     // for anything that cannot be read (not a regular file, too large, too
-    // deep, not one JSON object).
+    // deep, not one JSON object). A number beyond a double's range reads as
+    // an infinity of its sign, and a write keeps its bytes.
     static std::optional<nlohmann::json> read(const std::string& path);
     // The same rules on the file's bytes.
     static std::optional<nlohmann::json> decode(std::string_view bytes);

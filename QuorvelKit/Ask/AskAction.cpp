@@ -1,4 +1,7 @@
 #include "QuorvelKit/Ask/AskAction.h"
+#include "QuorvelKit/Ask/AskReplies.h"
+
+#include <algorithm>
 
 namespace QuorvelKit {
 
@@ -109,6 +112,25 @@ AskTexts::Panel AskTexts::panel(AskAvailability availability) {
         break;
     }
     return {"", "", std::nullopt, std::nullopt};
+}
+
+std::string AskTexts::notListedMessage(std::string_view wanted, const std::vector<std::string>& listed) {
+    // Names come from the server and the settings file: plain, short, and
+    // only a few of them.
+    std::vector<std::string> names;
+    for (const auto& name : listed)
+        if (auto shown = AskReplies::boundedMessage(name, 40); !shown.empty()) names.push_back(std::move(shown));
+    std::string text = "Ask is set to use \u201C" + AskReplies::boundedMessage(wanted, 60) + "\u201D, ";
+    if (names.empty()) return text + "which the model server doesn't list. Choose another in Settings \u2192 Tools.";
+    text += "but the model server lists only ";
+    const std::size_t shown = std::min(names.size(), kListedShown);
+    const std::size_t more = names.size() - shown;
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += (i + 1 == shown && more == 0) ? " and " : ", ";
+        text += names[i];
+    }
+    if (more > 0) text += " and " + std::to_string(more) + " more";
+    return text + ". Choose one of them in Settings \u2192 Tools.";
 }
 
 } // namespace QuorvelKit

@@ -3,9 +3,11 @@
 // model, whether a model can answer at all, and every text the tool shows
 // for those states and for failures.
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QuorvelKit {
 
@@ -44,6 +46,17 @@ struct AskTexts {
     };
     // The availability panel's texts; nothing meaningful for `available`.
     static Panel panel(AskAvailability availability);
+
+    // The panel of a server that answers but does not list the model Ask
+    // is set to use: its buttons open the settings and check again.
+    static constexpr std::string_view kNotListedTitle = "That model isn't on the model server";
+    static constexpr std::string_view kCheckAgain = "Check again";
+    static constexpr std::string_view kCheckAgainSymbol = "arrow.clockwise";
+    // Names `wanted` and the first kListedShown of the models the server
+    // `listed` (how many more there are after them), each as bounded plain
+    // text.
+    static constexpr std::size_t kListedShown = 4;
+    static std::string notListedMessage(std::string_view wanted, const std::vector<std::string>& listed);
 
     static constexpr std::string_view kEyebrow = "Ask";
     // While the first check of the model server has not answered.

@@ -44,4 +44,6 @@ namespace QuorvelKit::AskKeys {
 // model to use (empty: the first one the server lists).
 inline constexpr const char* server = "ask.server";
 inline constexpr const char* model = "ask.model";
+// The title of the section of the settings' Tools page that holds both.
+inline constexpr const char* settingsSection = "Ask";
 } // namespace QuorvelKit::AskKeys

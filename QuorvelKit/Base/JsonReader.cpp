@@ -1,8 +1,11 @@
 #include "QuorvelKit/Base/JsonReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace QuorvelKit {
 
@@ -72,7 +75,133 @@ IntegerRead readInteger(const nlohmann::json& v, JsonReader::IntegerForms forms,
     }
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The length of the JSON number that starts at `i` ("-"? digits, a
+// fraction, an exponent), or 0 when none starts there.
+std::size_t numberLength(std::string_view text, std::size_t i) {
+    std::size_t j = i;
+    auto digits = [&] {
+        const std::size_t from = j;
+        while (j < text.size() && isDigit(text[j]))
+            ++j;
+        return j > from;
+    };
+    if (j < text.size() && text[j] == '-') ++j;
+    if (j >= text.size() || !isDigit(text[j])) return 0;
+    if (text[j] == '0')
+        ++j;
+    else
+        digits();
+    if (j < text.size() && text[j] == '.') {
+        ++j;
+        if (!digits()) return 0;
+    }
+    if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
+        ++j;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (!digits()) return 0;
+    }
+    return j - i;
+}
+
+// The power of ten of a number's first significant digit (saturated far
+// beyond any double); none when every digit is zero.
+std::optional<long long> decimalOrder(std::string_view number) {
+    constexpr long long kFar = 1'000'000'000;
+    std::size_t i = number.starts_with('-') ? 1 : 0;
+    long long whole = 0, zerosAfterPoint = 0;
+    bool significant = false;
+    for (; i < number.size() && isDigit(number[i]); ++i)
+        if (significant || number[i] != '0') {
+            significant = true;
+            whole = std::min(whole + 1, kFar);
+        }
+    if (i < number.size() && number[i] == '.')
+        for (++i; i < number.size() && isDigit(number[i]); ++i) {
+            if (significant) continue;
+            if (number[i] == '0')
+                zerosAfterPoint = std::min(zerosAfterPoint + 1, kFar);
+            else
+                significant = true;
+        }
+    if (!significant) return std::nullopt;
+    long long exponent = 0;
+    bool negative = false;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+        for (; i < number.size() && isDigit(number[i]); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), kFar);
+    }
+    const long long order = whole > 0 ? whole - 1 : -(zerosAfterPoint + 1);
+    return order + (negative ? -exponent : exponent);
+}
+
+// Whether a valid JSON number lies beyond the largest double.
+bool beyondDouble(std::string_view number) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc::result_out_of_range) return false;
+    // Out of range both ways: only a large one (a tiny one reads as zero).
+    const auto order = decimalOrder(number);
+    return order && *order >= 0;
+}
+
 } // namespace
+
+std::optional<JsonReader::Json> JsonReader::parseKeepingHugeNumbers(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
+    // Every number too large for a double is written as " 0 " for the
+    // decoder, which refuses it otherwise, and given its infinity once
+    // decoded; the numbers are counted in the order the decoder meets them.
+    // The spaces keep the 0 from joining a number next to it ("66-4e999"
+    // is no JSON, "660" would be).
+    std::string text;
+    std::vector<std::pair<std::size_t, bool>> huge; // (which number, negative)
+    std::size_t numbers = 0, copied = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const char c = bytes[i];
+        if (c == '"') {
+            for (++i; i < bytes.size() && bytes[i] != '"'; ++i)
+                if (bytes[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        const std::size_t length = c == '-' || isDigit(c) ? numberLength(bytes, i) : 0;
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (beyondDouble(bytes.substr(i, length))) {
+            text.append(bytes.substr(copied, i - copied));
+            text += " 0 ";
+            copied = i + length;
+            huge.emplace_back(numbers, c == '-');
+        }
+        ++numbers;
+        i += length;
+    }
+    if (huge.empty()) return parse(bytes);
+    text.append(bytes.substr(std::min(copied, bytes.size())));
+    std::size_t seen = 0, next = 0;
+    const Json::parser_callback_t callback = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event != Json::parse_event_t::value || !parsed.is_number()) return true;
+        if (next < huge.size() && huge[next].first == seen) {
+            parsed = huge[next].second ? -std::numeric_limits<double>::infinity()
+                                       : std::numeric_limits<double>::infinity();
+            ++next;
+        }
+        ++seen;
+        return true;
+    };
+    Json j = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false,
+                         /*ignore_comments=*/false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
 
 std::optional<JsonReader::Json> JsonReader::parse(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) return std::nullopt;

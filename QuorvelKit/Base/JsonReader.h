@@ -38,6 +38,14 @@ struct JsonReader {
     static std::size_t nestingDepth(std::string_view bytes);
     // As parse, but the top level must be an object.
     static std::optional<Json> parseObject(std::string_view bytes);
+    // As parse, but a number beyond the range of a double (1e400, an
+    // integer of 400 digits) reads as an infinity of its sign instead of
+    // making the whole text unreadable (a number too small for a double
+    // reads as zero or near it, as in parse). For a file that is edited and
+    // written back keeping the bytes of what did not change: JSON has no
+    // spelling of its own for an infinity, so its writer must keep the
+    // number as it was written.
+    static std::optional<Json> parseKeepingHugeNumbers(std::string_view bytes);
 
     // The value under `key` when `object` is an object holding the key
     // (null included); otherwise nullptr.

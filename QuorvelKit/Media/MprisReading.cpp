@@ -93,6 +93,10 @@ std::optional<PlayerReading> MprisReading::read(const MprisPlayerState& state) {
     r.busName = state.busName;
     r.canControl = state.canControl;
     r.canSeek = state.canSeek;
+    r.canPlay = state.canPlay;
+    r.canPause = state.canPause;
+    r.canGoNext = state.canGoNext;
+    r.canGoPrevious = state.canGoPrevious;
     r.track.source = source(state.busName);
     r.track.title = *title;
     r.track.artist = names(state.metadata, "xesam:artist");

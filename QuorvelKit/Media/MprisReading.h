@@ -29,6 +29,13 @@ struct MprisPlayerState {
     std::optional<std::int64_t> positionMicros;
     bool canControl = false;
     bool canSeek = false;
+    // What the player says it can do now (CanPlay, CanPause, CanGoNext,
+    // CanGoPrevious). A player that says nothing counts as able: the
+    // command goes to it and it answers for itself.
+    bool canPlay = true;
+    bool canPause = true;
+    bool canGoNext = true;
+    bool canGoPrevious = true;
 };
 
 // A player's song, with what it takes to address the player again.
@@ -38,6 +45,10 @@ struct PlayerReading {
     std::string trackId; // the mpris:trackid object path; empty when absent
     bool canControl = false;
     bool canSeek = false;
+    bool canPlay = true;
+    bool canPause = true;
+    bool canGoNext = true;
+    bool canGoPrevious = true;
     bool operator==(const PlayerReading&) const = default;
 };
 

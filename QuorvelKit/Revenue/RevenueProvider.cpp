@@ -37,6 +37,9 @@ SalesFetchError SalesFetchError::badKey() {
 SalesFetchError SalesFetchError::notJSON() {
     return {Kind::notJSON, 0, {}};
 }
+SalesFetchError SalesFetchError::unusableKey() {
+    return {Kind::unusableKey, 0, {}};
+}
 
 SalesFetchError SalesFetchError::fromParse(const SalesParseError& error) {
     if (error.kind() == SalesParseError::Kind::apiError) return api(error.message());
@@ -56,6 +59,8 @@ std::string SalesFetchError::description() const {
         return "Key was rejected";
     case Kind::notJSON:
         return "Unexpected answer from the server";
+    case Kind::unusableKey:
+        return "The key holds a line break: paste it again";
     }
     return {};
 }

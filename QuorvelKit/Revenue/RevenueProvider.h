@@ -25,12 +25,15 @@ struct SalesProviders {
 // to the user.
 class SalesFetchError : public std::exception {
 public:
-    enum class Kind { http, api, badKey, notJSON };
+    enum class Kind { http, api, badKey, notJSON, unusableKey };
 
     static SalesFetchError http(int status);
     static SalesFetchError api(std::string message);
     static SalesFetchError badKey();
     static SalesFetchError notJSON();
+    // The stored key holds a control character (a line break): it is never
+    // sent, since it would add a header line of its own.
+    static SalesFetchError unusableKey();
     // How a reply parser's failure reaches the user: the provider's own
     // message stays as it came, anything else is an unexpected answer.
     static SalesFetchError fromParse(const SalesParseError& error);

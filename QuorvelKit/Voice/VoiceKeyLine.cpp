@@ -1,12 +1,8 @@
 #include "QuorvelKit/Voice/VoiceKeyLine.h"
 
-#include "QuorvelKit/Base/Utf8Text.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "QuorvelKit/Base/KeyText.h"
 
 #include <istream>
-#include <vector>
 
 namespace QuorvelKit::VoiceKeyLine {
 
@@ -23,32 +19,7 @@ std::optional<std::string> read(std::istream& in, std::size_t maxBytes) {
 }
 
 std::optional<std::string> key(std::string_view line) {
-    if (!Utf8Text::isValid(line)) return std::nullopt;
-    // Code points with their byte offsets.
-    struct Point {
-        UChar32 c;
-        std::size_t begin, end;
-    };
-    std::vector<Point> points;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-    const auto length = std::int32_t(line.size());
-    for (std::int32_t i = 0; i < length;) {
-        const std::int32_t begin = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return std::nullopt;
-        points.push_back({c, std::size_t(begin), std::size_t(i)});
-    }
-    std::size_t first = 0;
-    std::size_t last = points.size();
-    while (first < last && u_isUWhiteSpace(points[first].c))
-        ++first;
-    while (last > first && u_isUWhiteSpace(points[last - 1].c))
-        --last;
-    if (first == last) return std::nullopt;
-    for (std::size_t i = first; i < last; ++i)
-        if (u_charType(points[i].c) == U_CONTROL_CHAR) return std::nullopt;
-    return std::string(line.substr(points[first].begin, points[last - 1].end - points[first].begin));
+    return KeyText::key(line);
 }
 
 } // namespace QuorvelKit::VoiceKeyLine

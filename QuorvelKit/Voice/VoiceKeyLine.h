@@ -19,9 +19,9 @@ inline constexpr std::size_t kMaxBytes = 4096;
 // (reading stops there).
 std::optional<std::string> read(std::istream& in, std::size_t maxBytes = kMaxBytes);
 
-// The key a line holds: the line trimmed of Unicode white space at both
-// ends; nothing when that is empty, is not UTF-8, or holds a control
-// character.
+// The key a line holds, by the check every key and token goes through
+// (KeyText::key): trimmed, and nothing when empty, not UTF-8, or holding a
+// control character.
 std::optional<std::string> key(std::string_view line);
 
 } // namespace QuorvelKit::VoiceKeyLine

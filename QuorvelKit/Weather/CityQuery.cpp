@@ -1,4 +1,5 @@
 #include "QuorvelKit/Weather/CityQuery.h"
+#include "QuorvelKit/Weather/CityName.h"
 
 #include <algorithm>
 #include <cctype>
@@ -174,9 +175,10 @@ std::optional<std::string_view> CityQuery::regionName(std::string_view countryCo
     return std::nullopt;
 }
 
-std::optional<std::string_view> CityQuery::countryAlias(std::string_view lowerCaseName) {
+std::optional<std::string_view> CityQuery::countryAlias(std::string_view name) {
+    const std::string wanted = CityName::folded(name);
     for (const auto& [alias, code] : kCountryAliases)
-        if (alias == lowerCaseName) return code;
+        if (CityName::folded(alias) == wanted) return code;
     return std::nullopt;
 }
 

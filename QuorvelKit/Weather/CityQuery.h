@@ -30,9 +30,9 @@ struct CityQuery {
     // upper or lower case. None when it stands for nothing there.
     static std::optional<std::string_view> regionName(std::string_view countryCode,
                                                       std::string_view abbreviation);
-    // The ISO code of a country known by another name ("usa" → "US", "uk"
-    // → "GB"); lower case in. None for any other text.
-    static std::optional<std::string_view> countryAlias(std::string_view lowerCaseName);
+    // The ISO code of a country known by another name ("usa" → "US", "U.K."
+    // → "GB"), compared as CityName folds names. None for any other text.
+    static std::optional<std::string_view> countryAlias(std::string_view name);
 };
 
 } // namespace QuorvelKit

@@ -158,6 +158,8 @@ constexpr RegionalPlace kLargerNamesakes[] = {
     {"US", "Missouri", "Kansas City"},
     {"US", "Nevada", "Las Vegas"},
     {"US", "Florida", "Miami"},
+    // Over Saint-Louis, Senegal, once "St" and "Saint" read alike.
+    {"US", "Missouri", "St. Louis"},
 };
 
 bool listed(const auto& table, std::string_view country, std::string_view region, std::string_view city) {

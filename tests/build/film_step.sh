@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The welcome film's build step as a package build runs it: a home folder
 # that cannot be written (here HOME names a plain file, which stops root as
-# well as anyone) and no cache folder given. The step must succeed and write
-# nothing outside the build tree; a cache folder that cannot be written is a
-# warning; a writable one keeps the film for the next build tree.
+# well as anyone), no runtime folder, a temporary folder of the test's own
+# and no cache folder given. The step must succeed and write nothing outside
+# the build tree (the temporary folder stays empty; the renderer's runtime
+# folder is a private one in the tree); a cache folder that cannot be
+# written is a warning; a writable one keeps the film for the next build
+# tree.
 # Usage: film_step.sh SOURCE_DIR RENDERER
 set -euo pipefail
 src=$1
@@ -14,8 +17,9 @@ fail() { echo "film step: $*" >&2; exit 1; }
 
 printf 'cmake/WelcomeFilm.cmake\n' >"$tmp/inputs.txt"
 : >"$tmp/home"
+mkdir "$tmp/tmp"
 run_step() { # BUILD_DIR RENDERER [CACHE_DIR]
-  env -u XDG_CACHE_HOME HOME="$tmp/home" cmake -DRENDERER="$2" -DOUTPUT="$1/Welcome.webm" \
+  env -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR HOME="$tmp/home" TMPDIR="$tmp/tmp" cmake -DRENDERER="$2" -DOUTPUT="$1/Welcome.webm" \
     -DSOURCE_DIR="$src" -DINPUTS_FILE="$tmp/inputs.txt" -DWORK_DIR="$1/welcome-film-work" \
     ${3:+-DCACHE_DIR="$3"} -P "$src/cmake/WelcomeFilm.cmake"
 }
@@ -25,8 +29,12 @@ mkdir "$tmp/build"
 run_step "$tmp/build" "$renderer" >"$tmp/log" 2>&1 || fail "failed without a writable home: $(cat "$tmp/log")"
 [ -s "$tmp/build/Welcome.webm" ] || fail "no film was made"
 [ -f "$tmp/home" ] && [ ! -s "$tmp/home" ] || fail "the home was touched"
-outside=$(cd "$tmp" && find . -mindepth 1 -not -path './build*' -not -name home -not -name inputs.txt -not -name log)
+outside=$(cd "$tmp" && find . -mindepth 1 -not -path './build*' -not -name home -not -name inputs.txt -not -name log \
+  -not -path ./tmp)
 [ -z "$outside" ] || fail "wrote outside the build tree: $outside"
+[ -z "$(ls -A "$tmp/tmp")" ] || fail "wrote into the temporary folder: $(cd "$tmp/tmp" && find .)"
+[ "$(stat -c %a "$tmp/build/welcome-film-work/runtime")" = 700 ] ||
+  fail "the renderer had no private runtime folder in the tree"
 
 # A cache folder that cannot be made: a warning, and the film still made.
 mkdir "$tmp/build2"

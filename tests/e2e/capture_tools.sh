@@ -46,9 +46,11 @@ click_on() {
   xdotool click 1
 }
 
-# Two copies made by another client before the panel opens.
+# Three copies made by another client before the panel opens.
 sleep 1.5
 printf 'e2e other entry' | xclip -selection clipboard
+sleep 0.5
+printf 'e2e removable entry' | xclip -selection clipboard
 sleep 0.5
 printf 'e2e clipboard text' | xclip -selection clipboard
 sleep 0.5
@@ -67,6 +69,19 @@ has_text "e2e other entry" || fail "the first copy is missing"
 sleep 0.8
 shot && save_shot "$tour/clipboard.png"
 echo "capture: the copy made with xclip is listed"
+
+# A middle click removes an entry (the window manager, openbox, takes
+# Alt with the pointer for moving windows, so Alt-click cannot be relied on).
+xy=$(centre_of "e2e removable entry") || fail "no 'e2e removable entry' on screen"
+# shellcheck disable=SC2086
+move_to $xy
+sleep 0.2
+xdotool click 2
+wait_until 4 lacks_text "e2e removable entry" || fail "a middle click did not remove the entry"
+has_text "e2e other entry" || fail "the middle click removed another entry too"
+wait_until 4 bash -c "! grep -q 'e2e removable entry' '$XDG_DATA_HOME/Quorvel/clipboard.json'" ||
+  fail "the removed entry is still in clipboard.json"
+echo "capture: a middle click removed the entry"
 
 # Type into the search field: the list narrows.
 click_on "Search clipboard"

@@ -73,8 +73,9 @@ echo "hot key: opens, closes, auto-repeat toggles once"
 
 # --- From the keyboard alone: the dock, then the header ---
 # The hot key gives the panel the keyboard on the selected tool's dock
-# button; the arrows walk the dock, Space switches, Tab goes on to the
-# header's pin, settings and close.
+# button; the arrows walk the dock, Space switches, and the header's close
+# button is the last stop of the panel's chain, one Shift+Tab back from the
+# dock.
 last_is() { [ "$(last_tool)" = "$1" ]; }
 toggle
 wait_until 3 panel_open || fail "the panel did not open for the keyboard"
@@ -86,9 +87,9 @@ sleep 0.4
 shot
 save_shot "$tour/open-panel-keyboard.png"
 panel_open || fail "switching by keyboard closed the panel"
-xdotool key Tab Tab Tab space # pin, settings, close
-wait_until 3 panel_closed || fail "Tab to the header's close button and Space did not close the panel"
-echo "keyboard: the hot key, arrows and Space switched to Calendar; Tab reached the header's close"
+xdotool key shift+Tab space # close
+wait_until 3 panel_closed || fail "Shift+Tab to the header's close button and Space did not close the panel"
+echo "keyboard: the hot key, arrows and Space switched to Calendar; Shift+Tab reached the header's close"
 
 # --- A click on a dock button switches the tool ---
 toggle

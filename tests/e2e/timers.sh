@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Timers end to end: the panel opens on the Timers tool, a one-minute
 # countdown is started from it, the panel closes, the closed notch's timer
-# ear counts down, and at the end the sound plays (recorded through the test
-# hook's folder, the harness has no sound device) and "Time's up" flashes.
+# ear counts down, and at the end the sound plays (the test hook's folder
+# records each sound the session's sound server took) and "Time's up"
+# flashes.
 # Usage (inside the session harness): timers.sh QUORVEL_BINARY TOUR_DIR
 set -euo pipefail
 bin=$1

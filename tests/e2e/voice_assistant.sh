@@ -73,3 +73,31 @@ wait_until 6 grep -q '^phase idle$' "$probe" || fail "the answer was never dismi
 stop_app
 had_voice_keys && fail "a request wrote voice settings"
 echo "probe: $(tr '\n' ' ' <"$probe")"
+
+# --- A question asked at launch ---
+# The probe's request runs before the tools' launch step starts the
+# clipboard history: the skill waits for the history instead of calling a
+# full one empty.
+data="${XDG_DATA_HOME:-$HOME/.local/share}/Quorvel"
+mkdir -p "$data"
+chmod 700 "$data"
+copied=$(( $(date +%s) - 978307200 - 120 ))
+{
+  printf '['
+  for n in $(seq 1 200); do
+    [ "$n" -gt 1 ] && printf ','
+    printf '{"id":"00000000-0000-4000-8000-%012d","kind":"text","text":"note %d","date":%d,"app":"Firefox","signature":"text:note %d"}' \
+      "$n" "$n" "$((copied - n))" "$n"
+  done
+  printf ']'
+} >"$data/clipboard.json"
+chmod 600 "$data/clipboard.json"
+rm -f "$probe"
+export QUORVEL_VOICE_PROBE="what did i copy last"
+start_app
+unset QUORVEL_VOICE_PROBE
+wait_until 10 grep -q '^answer ' "$probe" || fail "the question at launch got no answer: $(cat "$probe" 2>/dev/null)"
+grep -q '^answer You copied some text from Firefox, 2 minutes ago\.$' "$probe" ||
+  fail "the question at launch was answered: $(grep '^answer ' "$probe")"
+stop_app
+echo "at launch: $(grep '^answer ' "$probe")"

@@ -37,10 +37,11 @@ port=$(cat "$work/port")
 
 place_name() { python3 -c 'import json,sys; print(json.loads(sys.argv[1] or "null") and json.loads(sys.argv[1]).get("name") or "")' "$(stored weather.place)"; }
 place_is() { [ "$(place_name)" = "$1" ]; }
+# No select-all first: after "Change city" the field holds the name typed
+# last, selected, and what is typed replaces it.
 type_city() {
   click_on "e.g. Istanbul"
   sleep 0.2
-  xdotool key ctrl+a
   xdotool type --delay 40 "$1"
   xdotool key Return
 }

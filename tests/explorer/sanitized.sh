@@ -23,6 +23,7 @@ jobs=${SANITIZER_BUILD_JOBS:-$(nproc)}
 cd "$root"
 
 configure=(cmake --preset explore)
+[ -n "${QUORVEL_CCACHE:-}" ] && configure+=(-DQUORVEL_CCACHE="$QUORVEL_CCACHE")
 [ -n "${FILM_CACHE:-}" ] && configure+=(-DQUORVEL_FILM_CACHE="$FILM_CACHE")
 "${configure[@]}" >/dev/null
 cmake --build --preset explore -j "$jobs" --target quorvel quorvel-app quorvel_drag_source

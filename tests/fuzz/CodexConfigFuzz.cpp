@@ -1,6 +1,8 @@
 // Codex's config.toml as the hook state reads it: any bytes, notify arrays
-// over one line or several, brackets and quotes unbalanced; reading never
-// fails loudly, and installing then removing never breaks what it read.
+// over one line or several, brackets, quotes and multi-line strings
+// unbalanced, any mix of line breaks; reading never fails loudly, an
+// install that succeeds is read back as installed, and in a file without a
+// notify line of its own it changes no byte outside the line it adds.
 #include "QuorvelKit/Agents/AgentHooks.h"
 #include "tests/fuzz/FuzzCheck.h"
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace QuorvelKit;
@@ -24,6 +27,11 @@ std::string home() {
     }();
     return path;
 }
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,9 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Removing and installing handle every shape they read: no exception,
     // and an install that succeeds leaves a current line of ours.
     (void)hooks.uninstallCodex();
+    const std::string before = contents(hooks.codexConfig());
     if (!hooks.installCodex()) {
         FUZZ_CHECK(hooks.isCodexInstalled());
         FUZZ_CHECK(!hooks.codexNeedsRepair());
+        // Nothing of the user's was chained: removing our line gives back
+        // every byte there was.
+        if (before.find("notify") == std::string::npos) {
+            FUZZ_CHECK(!hooks.uninstallCodex());
+            FUZZ_CHECK(contents(hooks.codexConfig()) == before);
+        }
     }
     return 0;
 }

@@ -1,8 +1,11 @@
 // The settings file, which a user edits by hand: whatever it holds, the
 // store loads without a crash, keeps only what Qt's JSON reader finds in
 // the file with the type it is stored under, and moves aside a file that
-// is no JSON object instead of writing over it.
+// is no JSON object instead of writing over it. The settings read from it
+// always show Home some cards, each card once.
 #include "Quorvel/Foundation/UserDefaults.h"
+#include "Quorvel/Platform/Autostart.h"
+#include "Quorvel/Settings/AppSettings.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <QCoreApplication>
@@ -12,7 +15,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir dir;
@@ -28,9 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Quorvel::UserDefaults defaults(path);
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    // Home's cards as the settings read them: never none, each card once.
+    const auto checkHomeCards = [&] {
+        Quorvel::UserDefaults settingsFile(path);
+        Quorvel::AppSettings settings(
+            settingsFile, std::make_shared<Quorvel::Autostart>(dir.filePath(QStringLiteral("autostart")),
+                                                               QStringLiteral("/usr/bin/quorvel")));
+        auto cards = settings.homeWidgets();
+        FUZZ_CHECK(!cards.empty());
+        std::sort(cards.begin(), cards.end());
+        FUZZ_CHECK(std::adjacent_find(cards.begin(), cards.end()) == cards.end());
+    };
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         FUZZ_CHECK(defaults.keys().isEmpty());
         FUZZ_CHECK(!QFile::exists(path)); // moved aside, never written over
+        checkHomeCards();
         return 0;
     }
     const QJsonObject root = document.object();
@@ -44,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.keys() == defaults.keys());
     for (const QString& key : defaults.keys())
         FUZZ_CHECK(again.value(key) == defaults.value(key));
+    checkHomeCards();
     return 0;
 }

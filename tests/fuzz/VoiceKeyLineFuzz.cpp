@@ -1,7 +1,9 @@
-// The key line the command line reads from standard input: reading stops at
-// the bound whatever the input, and an accepted key is valid UTF-8, not
-// empty, trimmed, and free of control characters, so it can never end or
-// forge the HTTP header it is sent in.
+// The key line the command line reads from standard input, and the key
+// check every key field shares: reading stops at the bound whatever the
+// input, and an accepted key is valid UTF-8, not empty, trimmed, and free
+// of control characters, so it can never end or forge the HTTP header it is
+// sent in.
+#include "QuorvelKit/Base/KeyText.h"
 #include "QuorvelKit/Base/Utf8Text.h"
 #include "QuorvelKit/Voice/VoiceKeyLine.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -29,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(line->find(*key) != std::string::npos);
     for (unsigned char c : *key)
         FUZZ_CHECK(c >= 0x20 && c != 0x7f);
+    // What the key check accepts, the header check sent with it accepts.
+    FUZZ_CHECK(KeyText::fitsHeader(*key));
     FUZZ_CHECK(key->front() != ' ' && key->back() != ' ');
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "QuorvelKit/Weather/WeatherReport.h"
 #include "tests/fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -14,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report) {
         FUZZ_CHECK(!report->days.empty() && report->days.size() <= 7);
         FUZZ_CHECK(report->hours.size() <= 12);
-        FUZZ_CHECK(report->days.front().low <= report->temperature &&
-                   report->temperature <= report->days.front().high);
+        // The current step is the reply's first, not its earliest: a reply
+        // out of order puts it on a later day, which is still among the
+        // days unless seven earlier ones filled the list.
+        const bool inSomeDay = std::any_of(report->days.begin(), report->days.end(), [&](const auto& d) {
+            return d.low <= report->temperature && report->temperature <= d.high;
+        });
+        FUZZ_CHECK(inSomeDay || report->days.size() == 7);
         for (const auto& d : report->days)
             FUZZ_CHECK(d.low <= d.high);
         FUZZ_CHECK(!WeatherReport::iconName(report->symbol).empty());

@@ -15,7 +15,7 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
 
 cd "$root"
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz ${QUORVEL_CCACHE:+-DQUORVEL_CCACHE="$QUORVEL_CCACHE"} >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 
 targets=("$@")

@@ -24,7 +24,7 @@ targets=()
 for a in "${areas[@]}"; do targets+=("${a}_tests"); done
 
 start=$(date +%s)
-cmake --preset debug >/dev/null
+cmake --preset debug ${QUORVEL_CCACHE:+-DQUORVEL_CCACHE="$QUORVEL_CCACHE"} >/dev/null
 cmake --build --preset debug -j "$jobs" --target "${targets[@]}"
 built=$(date +%s)
 echo "built ${#targets[@]} executables in $((built - start)) s"

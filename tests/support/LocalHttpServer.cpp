@@ -59,6 +59,13 @@ bool takeRequest(QByteArray& buffer, HttpRequest& out, bool& malformed) {
         return false;
     }
     HttpRequest request;
+    const QByteArray head = buffer.left(headEnd);
+    for (qsizetype from = 0;;) {
+        const qsizetype end = head.indexOf("\r\n", from);
+        request.rawLines.append(head.mid(from, end < 0 ? -1 : end - from));
+        if (end < 0) break;
+        from = end + 2;
+    }
     request.method = first[0];
     request.target = first[1];
     qsizetype contentLength = 0;

@@ -27,6 +27,11 @@ struct HttpRequest {
     QByteArray target; // the request target exactly as sent
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers; // names lower-cased
+    // The head as it came, cut only at CRLF: the request line, then each
+    // header line with whatever bare CR or LF it holds, untrimmed. A value
+    // that smuggled a line break shows here as a line holding one, and in
+    // `headers` (which also cuts at a bare LF) as a header of its own.
+    QList<QByteArray> rawLines;
     QByteArray body;
 
     QByteArray header(const QByteArray& name) const;

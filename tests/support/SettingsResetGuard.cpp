@@ -1,6 +1,7 @@
 #include "tests/support/SettingsResetGuard.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 
@@ -13,6 +14,8 @@ void SettingsResetGuard::OnTestStart(const ::testing::TestInfo&) {
     // leave behind: back to the default look.
     Theme::setCurrent(QuorvelKit::ThemeStyle::neon);
     AnimationDriver::shared().setReduceMotion(false);
+    // No test starts with the keyboard in use from the one before.
+    FocusVisible::setOn(false);
 }
 
 } // namespace Quorvel::Testing

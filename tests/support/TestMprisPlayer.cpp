@@ -46,6 +46,10 @@ QVariantMap TestMprisPlayer::metadata() const {
     return m;
 }
 
+bool TestMprisPlayer::able(const QString& property) const {
+    return canControl_ && abilities_.value(property, true).toBool();
+}
+
 QVariantMap TestMprisPlayer::playerProperties() const {
     return {
         {QStringLiteral("PlaybackStatus"), status_},
@@ -53,10 +57,10 @@ QVariantMap TestMprisPlayer::playerProperties() const {
         {QStringLiteral("Position"), QVariant::fromValue(qlonglong(position_))},
         {QStringLiteral("CanControl"), canControl_},
         {QStringLiteral("CanSeek"), canSeek_},
-        {QStringLiteral("CanPlay"), canControl_},
-        {QStringLiteral("CanPause"), canControl_},
-        {QStringLiteral("CanGoNext"), canControl_},
-        {QStringLiteral("CanGoPrevious"), canControl_},
+        {QStringLiteral("CanPlay"), able(QStringLiteral("CanPlay"))},
+        {QStringLiteral("CanPause"), able(QStringLiteral("CanPause"))},
+        {QStringLiteral("CanGoNext"), able(QStringLiteral("CanGoNext"))},
+        {QStringLiteral("CanGoPrevious"), able(QStringLiteral("CanGoPrevious"))},
         {QStringLiteral("Rate"), 1.0},
         {QStringLiteral("Volume"), 1.0},
     };
@@ -91,6 +95,11 @@ void TestMprisPlayer::setPositionMicros(qint64 micros) {
 void TestMprisPlayer::setCanControl(bool can) {
     canControl_ = can;
     announce({{QStringLiteral("CanControl"), can}});
+}
+
+void TestMprisPlayer::setCan(const QString& property, bool can) {
+    abilities_.insert(property, can);
+    announce({{property, able(property)}});
 }
 
 void TestMprisPlayer::setCanSeek(bool can) {

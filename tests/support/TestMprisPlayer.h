@@ -40,6 +40,9 @@ public:
     void setPositionMicros(qint64 micros);
     void setCanControl(bool can);
     void setCanSeek(bool can);
+    // One of CanPlay, CanPause, CanGoNext, CanGoPrevious (all true at
+    // first, and false while CanControl is), announced as a player does.
+    void setCan(const QString& property, bool can);
     // Every method call is answered with this error while it is set.
     void setRefusal(const QString& errorName) { refusal_ = errorName; }
     // Leaves the bus (as a player that quits).
@@ -61,6 +64,7 @@ Q_SIGNALS:
 
 private:
     QVariantMap metadata() const;
+    bool able(const QString& property) const;
     void announce(const QVariantMap& changed);
 
     QString connectionName_;
@@ -73,6 +77,7 @@ private:
     qint64 position_ = 0;
     bool canControl_ = true;
     bool canSeek_ = true;
+    QVariantMap abilities_; // what setCan turned off or on again
     QString refusal_;
     QStringList calls_;
 };

@@ -1,4 +1,5 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
@@ -52,6 +53,11 @@ QSize AccentButton::sizeHint() const {
                                        : 6 + std::max(textHeight(titleFont()), style_.symbolSize * 1.2) + 6;
     const double m = margin();
     return QSize(int(std::ceil(w + 2 * m)), int(std::ceil(h + 2 * m)));
+}
+
+QRectF AccentButton::focusRingRect() const {
+    const double half = kFocusRingWidth / 2;
+    return capsuleRect().adjusted(half, half, -half, -half);
 }
 
 QRectF AccentButton::capsuleRect() const {
@@ -234,6 +240,8 @@ ChipPicker::ChipPicker(std::vector<Option> options, QString selection, QColor ac
     }
     describeChips();
     moveHighlight(false);
+    setCursor(Qt::PointingHandCursor);
+    setKeyboardReachable();
 }
 
 void ChipPicker::describeChips() {
@@ -245,6 +253,7 @@ void ChipPicker::describeChips() {
 }
 
 void ChipPicker::setKeyboardReachable() {
+    // The ring is drawn around the chosen chip (paint), not the row.
     setFocusPolicy(Qt::TabFocus);
     update();
 }
@@ -382,7 +391,7 @@ void ChipPicker::paint(QPainter& p) {
     }
     // The keyboard is here: the ring sits on the chosen chip, the one the
     // arrows move.
-    if (hasFocus()) {
+    if (FocusVisible::ringShows(this)) {
         if (auto hl = highlightRect()) {
             const QRectF ring =
                 hl->adjusted(-1, -1, 1, 1).intersected(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));

@@ -64,6 +64,8 @@ public:
 
 protected:
     void paint(QPainter& painter) override;
+    // Around the capsule, inside the halo's room.
+    QRectF focusRingRect() const override;
 
 private:
     double margin() const { return style_.halo ? style_.halo->hoverRadius : 0; }

@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -64,6 +65,11 @@ void Component::scaled() {
 void Component::setAction(std::function<void()> action) {
     action_ = std::move(action);
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // What the pointer can press, the keyboard can too.
+    if (action_ && !ring_ && focusPolicy() == Qt::NoFocus) {
+        ring_ = true;
+        setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 void Component::setAppearIndex(int index) {
@@ -89,15 +95,36 @@ void Component::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     paint(p);
     // hasFocus() holds only while the window has the keyboard, so the ring
-    // shows exactly when keys would reach this control.
-    if (ringRadius_ >= 0 && hasFocus()) {
-        const double half = kFocusRingWidth / 2;
-        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
-        paintFocusRing(p, ring, ringRadius_ > 0 ? ringRadius_ : ring.height() / 2);
-    }
+    // shows exactly when keys would reach this control, and only while the
+    // user is on the keyboard.
+    if (ringShows()) paintFocusRing(p, focusRingRect(), focusRingRadius());
+}
+
+bool Component::ringShows() const {
+    return ring_ && FocusVisible::ringShows(this);
+}
+
+QRectF Component::focusRingRect() const {
+    const double half = kFocusRingWidth / 2;
+    return QRectF(rect()).adjusted(half, half, -half, -half);
+}
+
+double Component::focusRingRadius() const {
+    const QRectF ring = focusRingRect();
+    if (ringRadius_ > 0) return ringRadius_;
+    if (ringRadius_ == 0) return ring.height() / 2;
+    const double side = std::min(ring.width(), ring.height());
+    return side <= 40 ? side / 2 : 12;
+}
+
+void Component::wearFocusRing(double radius) {
+    ring_ = true;
+    ringRadius_ = std::max(0.0, radius);
+    update();
 }
 
 void Component::setKeyboardReachable(double ringRadius) {
+    ring_ = true;
     ringRadius_ = std::max(0.0, ringRadius);
     setFocusPolicy(Qt::TabFocus);
     update();
@@ -118,12 +145,12 @@ void Component::paintFocusRing(QPainter& p, const QRectF& around, double radius)
 
 void Component::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    if (ringRadius_ >= 0) update();
+    if (ring_) update();
 }
 
 void Component::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
-    if (ringRadius_ >= 0) update();
+    if (ring_) update();
 }
 
 double Component::pressDarkness() const {
@@ -167,10 +194,31 @@ void Component::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
 }
 
-void Component::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && action_ && isEnabled()) {
-        click();
+namespace {
+bool isPressKey(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+} // namespace
+
+bool Component::event(QEvent* e) {
+    // A window's shortcut on Space (the teleprompter's play) yields to the
+    // button the keyboard is on.
+    if (e->type() == QEvent::ShortcutOverride && action_ && isEnabled() &&
+        isPressKey(static_cast<QKeyEvent*>(e))) {
         e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void Component::keyPressEvent(QKeyEvent* e) {
+    if (isPressKey(e) && action_ && isEnabled()) {
+        e->accept();
+        if (e->isAutoRepeat()) return;
+        // With the ring hidden the key shows where the keyboard is first.
+        if (ring_ && FocusVisible::revealInstead(this)) return;
+        click();
         return;
     }
     QWidget::keyPressEvent(e);

@@ -44,7 +44,9 @@ public:
     // How much darker the springy style draws the label now (0 at rest).
     double pressDarkness() const;
 
-    // Makes the component a button running `action` on click.
+    // Makes the component a button running `action` on click. A button
+    // takes the keyboard as well (see setKeyboardReachable), with the ring's
+    // default shape, unless its focus was set otherwise before.
     void setAction(std::function<void()> action);
     bool hasAction() const { return bool(action_); }
     void setPressStyle(PressStyle style) { pressStyle_ = style; }
@@ -57,14 +59,17 @@ public:
     // Simulates a click (tests, keyboard activation).
     void click();
 
-    // Tab reaches the component and Space presses it; while it has the
-    // keyboard it wears the panel's focus ring, a rounded rectangle of
-    // `radius` (half the height: a circle or capsule) just inside its edge.
+    // Tab reaches the component and Space or Return presses it; while it
+    // has the keyboard and the keyboard is in use (FocusVisible) it wears
+    // the panel's focus ring, a rounded rectangle of `radius` (0: half the
+    // height, a circle or capsule) just inside its edge.
     void setKeyboardReachable(double ringRadius);
     // The ring's colour and width, shared with controls that draw their own.
     static QColor focusRingColor();
     static constexpr double kFocusRingWidth = 1.5;
     static void paintFocusRing(QPainter& painter, const QRectF& around, double radius);
+    // Whether the ring shows now.
+    bool ringShows() const;
 
 protected:
     // Draws the component; the painter is already antialiased. Entrance,
@@ -73,6 +78,11 @@ protected:
     virtual void paint(QPainter& painter) = 0;
     // The scale the component grows to while fully hovered (1: none).
     virtual double hoverScale() const { return 1; }
+    // Where the ring goes: by default just inside the edge, with the radius
+    // given to setKeyboardReachable, else a circle or capsule for a small
+    // control and softly rounded corners for a large one.
+    virtual QRectF focusRingRect() const;
+    virtual double focusRingRadius() const;
     // The neon look's glow around everything the component draws, outside
     // its rectangle, in the colour `color` gives at the time.
     void setGlow(double radius, std::function<QColor()> color);
@@ -85,10 +95,15 @@ protected:
     void changeEvent(QEvent*) override;
     void focusInEvent(QFocusEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
-    // A button that takes the keyboard focus (by Tab) is pressed with Space.
+    // A button that takes the keyboard focus (by Tab) is pressed with Space
+    // or Return, which it keeps from the window's shortcuts.
     void keyPressEvent(QKeyEvent*) override;
+    bool event(QEvent*) override;
 
     void setHovered(bool hover);
+    // Draws the ring while the keyboard is on the component or on its focus
+    // proxy (a field's editor), without taking Tab itself.
+    void wearFocusRing(double radius);
 
 private:
     // Hands the press and hover scales to the component's transition.
@@ -102,7 +117,8 @@ private:
     std::function<void()> action_;
     Entrance* entrance_ = nullptr;
     std::unique_ptr<NeonPictureGlow> glow_;
-    double ringRadius_ = -1; // < 0: no focus ring
+    bool ring_ = false;     // draws the focus ring
+    double ringRadius_ = -1; // < 0: the default shape
 };
 
 } // namespace Quorvel

@@ -52,6 +52,7 @@ GlassField::GlassField(QString placeholder, QString text, std::function<void(con
     if (onChange) QObject::connect(edit_, &QLineEdit::textEdited, edit_, std::move(onChange));
     if (onSubmit) QObject::connect(edit_, &QLineEdit::returnPressed, edit_, std::move(onSubmit));
     setFocusProxy(edit_);
+    wearFocusRing(9);
     setAccessibleName(placeholder);
 }
 
@@ -75,10 +76,63 @@ void GlassField::mousePressEvent(QMouseEvent* e) {
     e->accept();
 }
 
+void GlassField::selectAllForReplacing() {
+    edit_->selectAll();
+    replacing_ = edit_->hasSelectedText();
+}
+
 bool GlassField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_) {
-        if (event->type() == QEvent::MouseButtonPress) KeyboardFocus::request(edit_);
-        if (event->type() == QEvent::FocusOut) KeyboardFocus::release(edit_);
+        // The ring comes and goes with the editor's focus.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            KeyboardFocus::request(edit_);
+            if (replacing_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                // The editor took the keyboard with this press; the press
+                // itself (and the moves of the same hold) would place the
+                // caret.
+                replacing_ = false;
+                swallowing_ = true;
+                edit_->setFocus(Qt::MouseFocusReason);
+                edit_->selectAll();
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
+            if (swallowing_) return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (swallowing_) {
+                swallowing_ = false;
+                return true;
+            }
+            break;
+        case QEvent::FocusIn: {
+            // Tabbed to, the field selects its text itself and the user is
+            // already at work in it: a click then places the caret.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::ShortcutFocusReason)
+                replacing_ = false;
+            break;
+        }
+        case QEvent::KeyPress:
+            // Typed over or moved in: the selection has done its work.
+            replacing_ = false;
+            break;
+        case QEvent::FocusOut: {
+            KeyboardFocus::release(edit_);
+            // The editor drops its selection when the keyboard leaves it
+            // (not when only the window does).
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) replacing_ = false;
+            break;
+        }
+        default:
+            break;
+        }
     }
     return Component::eventFilter(watched, event);
 }
@@ -109,6 +163,7 @@ SearchField::SearchField(QString placeholder, QString text, QColor accent, Symbo
     focus_.setOnChange([this] { update(); });
     clearShown_.setOnChange([this] { update(); });
     setFocusProxy(edit_);
+    wearFocusRing(9);
     setAccessibleName(placeholder);
 }
 
@@ -192,10 +247,12 @@ bool SearchField::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             setFocused(true);
+            update();
             break;
         case QEvent::FocusOut:
             setFocused(false);
             KeyboardFocus::release(edit_);
+            update();
             break;
         default:
             break;

@@ -19,6 +19,13 @@ public:
     void setText(const QString& text);
     QString text() const;
     QLineEdit* editor() const { return edit_; }
+    // Selects the whole text so that what is typed next replaces it, and
+    // keeps it selected through the first click into the field (which
+    // would otherwise drop the selection and put the caret where it
+    // landed, and typing would add to the old text). A key pressed in the
+    // field, or the keyboard tabbing into it or leaving it, ends this; later
+    // clicks place the caret as usual.
+    void selectAllForReplacing();
 
     QSize sizeHint() const override;
 
@@ -30,6 +37,8 @@ protected:
 
 private:
     QLineEdit* edit_;
+    bool replacing_ = false; // the next click into the field keeps the selection
+    bool swallowing_ = false; // that click is still held
 };
 
 class SearchField : public Component {

@@ -1,7 +1,6 @@
 #include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 namespace Quorvel {
@@ -10,31 +9,18 @@ HotSpot::HotSpot(const QString& name, const QString& tooltip, std::function<void
     : Component(parent) {
     setAction(std::move(action));
     setPressStyle(PressStyle::none());
-    setFocusPolicy(Qt::TabFocus);
+    setKeyboardReachable(kDefaultRingRadius);
     setAccessibleName(name);
     setToolTip(tooltip);
 }
 
 void HotSpot::setRingRadius(double radius) {
-    radius_ = radius;
-    update();
+    setKeyboardReachable(radius);
 }
 
-void HotSpot::paint(QPainter& p) {
-    // Shown whenever the keyboard is here, however it came: a control that
-    // Space would press is never left unmarked.
-    if (!hasFocus()) return;
-    paintFocusRing(p, QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius_);
-}
-
-void HotSpot::focusInEvent(QFocusEvent* e) {
-    Component::focusInEvent(e);
-    update();
-}
-
-void HotSpot::focusOutEvent(QFocusEvent* e) {
-    Component::focusOutEvent(e);
-    update();
+void HotSpot::paint(QPainter&) {
+    // Nothing of its own: the parent draws the control, the component the
+    // ring while the keyboard is here.
 }
 
 FigureSpot::FigureSpot(QWidget* parent) : QWidget(parent) {

@@ -4,7 +4,7 @@
 //
 // A HotSpot is a button laid over a painted control: it takes the click,
 // Tab reaches it and Space presses it, it has its own tooltip and name, and
-// it paints nothing but a focus ring while the keyboard is on it, so the
+// it paints nothing but a focus ring while the keyboard is on it and in use, so the
 // parent's drawing stays as it is.
 //
 // A FigureSpot lies over a painted figure (a day of a forecast, a gauge, a
@@ -21,16 +21,13 @@ class HotSpot : public Component {
 public:
     HotSpot(const QString& name, const QString& tooltip, std::function<void()> action,
             QWidget* parent = nullptr);
-    // A rounded ring of `radius` around the spot while it has the keyboard.
+    // A rounded ring of `radius` around the spot while it has the keyboard
+    // (0: a circle or capsule).
     void setRingRadius(double radius);
+    static constexpr double kDefaultRingRadius = 6;
 
 protected:
     void paint(QPainter& painter) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
-
-private:
-    double radius_ = 6;
 };
 
 class FigureSpot : public QWidget {

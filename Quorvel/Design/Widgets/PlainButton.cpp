@@ -1,10 +1,13 @@
 #include "Quorvel/Design/Widgets/PlainButton.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -27,7 +30,8 @@ PlainButton::PlainButton(const QString& title, PlainButtonStyle style, QWidget* 
     : QPushButton(title, parent), style_(withDefaults(std::move(style))) {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; the ring shows while the keyboard is in use.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
     setFont(style_.font);
     hover_.setOnChange([this] { update(); });
@@ -100,6 +104,50 @@ void PlainButton::paintEvent(QPaintEvent*) {
         Icons::draw(p, *style_.trailing, QRectF(x, 0, style_.trailingSize * 1.2, height()),
                     style_.trailingSize, color);
     }
+    if (FocusVisible::ringShows(this)) {
+        p.resetTransform();
+        const double half = Component::kFocusRingWidth / 2;
+        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
+        Component::paintFocusRing(p, ring, ring.height() / 2);
+    }
+}
+
+bool PlainButton::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            e->accept();
+            return true;
+        }
+    }
+    return QPushButton::event(e);
+}
+
+void PlainButton::keyPressEvent(QKeyEvent* e) {
+    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (press && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        if (e->isAutoRepeat() || FocusVisible::revealInstead(this)) return;
+        // Pressed on the key's release, as a click on the button's.
+        if (e->key() == Qt::Key_Space) {
+            QPushButton::keyPressEvent(e);
+            return;
+        }
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
+}
+
+void PlainButton::focusInEvent(QFocusEvent* e) {
+    QPushButton::focusInEvent(e);
+    update();
+}
+
+void PlainButton::focusOutEvent(QFocusEvent* e) {
+    QPushButton::focusOutEvent(e);
+    update();
 }
 
 } // namespace Quorvel

@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 
 #include <QPainter>
@@ -27,7 +28,9 @@ private:
         const double angle = std::fmod(steps * stepDegrees, 360.0);
         if (angle != spinner_.angle_) {
             spinner_.angle_ = angle;
-            spinner_.update();
+            // Inside a card that is still coming in (drawn as one picture),
+            // only the spinner's square is drawn again.
+            GrabbedTransition::updatePart(&spinner_, spinner_.rect());
         }
         return true;
     }

@@ -196,6 +196,7 @@ StateHero::StateHero(StateHeroContent content, QWidget* art, QWidget* parent)
         secondaryButton_->setAppearIndex(3);
     }
     setAccessibleName(c_.title);
+    setAccessibleDescription(c_.message.value_or(QString()));
 }
 
 std::optional<QString> StateHero::eyebrowText() const {

@@ -30,6 +30,14 @@ WidgetCard::WidgetCard(ToolID tool, std::optional<QString> title, std::optional<
     if (content_) content_->setParent(this);
 }
 
+void WidgetCard::describe(QWidget* content, const QString& value) {
+    if (!content) return;
+    if (content->accessibleDescription() != value) content->setAccessibleDescription(value);
+    if (auto* card = dynamic_cast<WidgetCard*>(content->parentWidget());
+        card && card->accessibleDescription() != value)
+        card->setAccessibleDescription(value);
+}
+
 QString WidgetCard::headerTitle() const {
     const QString t = title_ ? *title_
                              : QString::fromUtf8(QuorvelKit::title(tool_).data(),

@@ -16,6 +16,9 @@ public:
                std::function<void()> action, QWidget* content, QWidget* parent = nullptr);
 
     QWidget* content() const { return content_; }
+    // What a screen reader says for a card's figures ("12°, Cloudy"): set on
+    // the content and on the card around it, when it is in one.
+    static void describe(QWidget* content, const QString& value);
     // The header title as shown: the title or the tool's, upper-cased.
     QString headerTitle() const;
     // The scale the card is drawn at now, hover and press together.

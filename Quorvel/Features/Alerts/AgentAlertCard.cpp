@@ -4,9 +4,12 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Features/Alerts/AgentAlerts.h"
 #include "Quorvel/Features/Alerts/AgentLogo.h"
+#include "Quorvel/Foundation/Clock.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace Quorvel {
 
@@ -20,6 +23,7 @@ AgentAlertCard::AgentAlertCard(QuorvelKit::AgentEvent event, double closedHeight
     watch(check_);
     watch(ripple_);
     appRunning_ = alerts.agentAppRunning(event_);
+    askedAt_ = Clock::shared().now();
     begin();
     check_.animateTo(1, 0.45, QuorvelKit::TimingCurve::easeOut(), 0.3);
     ripple_.animateTo(1, 1.1, QuorvelKit::TimingCurve::easeOut(), 0.2);
@@ -43,6 +47,31 @@ QColor AgentAlertCard::tint() const {
 
 bool AgentAlertCard::showsOpen() const {
     return appRunning_;
+}
+
+void AgentAlertCard::askWhetherAppRuns(bool fromDrawing) {
+    const QuorvelKit::Date now = Clock::shared().now();
+    if (fromDrawing && std::abs(now.secondsSince(askedAt_)) < kAskInterval) return;
+    askedAt_ = now;
+    const bool running = alerts().agentAppRunning(event_);
+    if (running == appRunning_) return;
+    appRunning_ = running;
+    relayoutActions();
+}
+
+void AgentAlertCard::paintEvent(QPaintEvent* event) {
+    askWhetherAppRuns(true);
+    AlertCardView::paintEvent(event);
+}
+
+void AgentAlertCard::enterEvent(QEnterEvent* event) {
+    askWhetherAppRuns(false);
+    AlertCardView::enterEvent(event);
+}
+
+void AgentAlertCard::mousePressEvent(QMouseEvent* event) {
+    askWhetherAppRuns(false);
+    AlertCardView::mousePressEvent(event);
 }
 
 void AgentAlertCard::settleIcon() {

@@ -3,7 +3,9 @@
 // ripples outward once and a status badge (a check mark that draws itself,
 // a bell, an exclamation mark), which agent finished, needs the user or
 // stopped, the time it worked, the project and the first line of its last
-// message; "Open" brings its terminal forward while that is running.
+// message; "Open" brings its terminal forward while that is running (asked
+// again when the card is drawn, the pointer comes or goes, or it is pressed:
+// the terminal may start or quit while the card shows).
 #include "Quorvel/Features/Alerts/AlertCardView.h"
 #include "QuorvelKit/Agents/AgentEvent.h"
 
@@ -27,12 +29,23 @@ protected:
     void paintIcon(QPainter& painter, const QRectF& icon) override;
     bool showsOpen() const override;
     void settleIcon() override;
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Asks again whether the agent's terminal runs; the buttons follow the
+    // answer. While the card animates it draws every frame, and the
+    // question walks the desktop's windows and /proc: a drawing asks at
+    // most every kAskInterval seconds.
+    void askWhetherAppRuns(bool fromDrawing);
+    static constexpr double kAskInterval = 0.5;
+
     QuorvelKit::AgentEvent event_;
     TimedValue check_;
     TimedValue ripple_;
     bool appRunning_ = false;
+    QuorvelKit::Date askedAt_;
 };
 
 } // namespace Quorvel

@@ -163,6 +163,11 @@ QRectF AlertCardView::badgeRect(const QRectF& icon) {
     return {c.x() - 9, c.y() - 9, 18, 18};
 }
 
+void AlertCardView::relayoutActions() {
+    layoutChildren();
+    update();
+}
+
 void AlertCardView::layoutChildren() {
     if (!open_) return;
     const QRectF icon = iconRect();

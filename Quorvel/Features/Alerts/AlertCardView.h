@@ -86,6 +86,8 @@ protected:
 
     AgentAlerts& alerts() { return alerts_; }
     void watch(Animation& animation);
+    // Lays the buttons out again after showsOpen() changed its answer.
+    void relayoutActions();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

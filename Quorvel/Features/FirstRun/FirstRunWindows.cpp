@@ -2,6 +2,8 @@
 #include "Quorvel/Design/Widgets/Retire.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Features/FirstRun/OnboardingKit.h"
 #include "Quorvel/Features/FirstRun/OnboardingSteps.h"
 #include "Quorvel/Foundation/Clock.h"
@@ -36,21 +38,27 @@ namespace {
 
 const QColor kCanvas = QColor::fromRgbF(0.02f, 0.02f, 0.024f);
 
-// The window's own close button: a small grey disc with a cross.
+// The window's own close button: a small grey disc with a cross, in a
+// square with room for the focus ring around the disc.
 class CloseButton : public OBButtonBase {
 public:
+    static constexpr int kRoom = 3;
     explicit CloseButton(QWidget* parent) : OBButtonBase(parent) {
-        setFixedSize(14, 14);
+        setFixedSize(14 + 2 * kRoom, 14 + 2 * kRoom);
         setAccessibleName(QStringLiteral("Close"));
         setToolTip(QStringLiteral("Close"));
     }
 
 protected:
+    // The disc takes the press; the room around it moves the window.
+    bool hitButton(const QPoint& pos) const override {
+        return rect().adjusted(kRoom, kRoom, -kRoom, -kRoom).contains(pos);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         applyPress(p);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const QRectF r = QRectF(rect()).adjusted(1 + kRoom, 1 + kRoom, -1 - kRoom, -1 - kRoom);
         p.setPen(Qt::NoPen);
         p.setBrush(hovered() ? QColor(255, 95, 87) : OB::white(0.22));
         p.drawEllipse(r);
@@ -86,22 +94,53 @@ FirstRunWindow::FirstRunWindow(const QString& title, QSize size)
     setAutoFillBackground(true);
     if (!QGuiApplication::windowIcon().isNull()) setWindowIcon(QGuiApplication::windowIcon());
     close_ = new CloseButton(this);
-    close_->move(14, 14);
+    close_->move(14 - CloseButton::kRoom, 14 - CloseButton::kRoom);
     connect(close_, &QAbstractButton::clicked, this, [this] { close(); });
 }
 
-void FirstRunWindow::setContent(QWidget* content) {
+void FirstRunWindow::setContent(QWidget* content, QList<QWidget*> sections) {
     retire(content_.data());
     content_ = content;
     content->setParent(this);
     content->setGeometry(rect());
     content->show();
     close_->raise();
+    delete chain_.data();
+    chain_ = new KeyboardChain(this);
+    if (sections.isEmpty()) sections << content;
+    for (QWidget* section : sections)
+        chain_->addSection(section);
+    chain_->addSection(close_, [close = QPointer<QAbstractButton>(close_)] {
+        return close ? QList<QWidget*>{close.data()} : QList<QWidget*>{};
+    });
+    // Qt's own order, used before the chain has a say (the window taking
+    // the keyboard with nothing focused yet), also puts Close last.
+    QWidget::setTabOrder(content, close_);
+}
+
+bool FirstRunWindow::focusNextPrevChild(bool next) {
+    if (chain_ && chain_->focusNextPrev(next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FirstRunWindow::present() {
     show();
     raise();
+    // The keyboard stays on the control it was left on in the content. Else,
+    // opened while the keyboard is in use, it starts on the content's first
+    // control, ringed; opened by the pointer, the window holds it itself:
+    // Return presses the default button, Tab or Space bring it to the first
+    // control. Never on the close button, nor left to Qt's own order, which
+    // would start there.
+    QWidget* focus = focusWidget();
+    const bool kept = focus && focus != this && focus != close_ && focus->isVisible() && focus->isEnabled();
+    if (!kept) {
+        QWidget* first = chain_ ? chain_->firstStop(0) : nullptr;
+        if (first && FocusVisible::isOn())
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     // Asks the window manager for activation (_NET_ACTIVE_WINDOW), so the
     // window comes in front of whatever the user is in.
     activateWindow();
@@ -123,9 +162,20 @@ void FirstRunWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void FirstRunWindow::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
         if (defaultAction) defaultAction();
+        return;
+    }
+    // Space with the keyboard on the window itself shows where it goes: the
+    // content's first control, ringed. It presses nothing.
+    if (event->key() == Qt::Key_Space && mods == Qt::NoModifier && focusWidget() == this) {
+        event->accept();
+        if (event->isAutoRepeat() || !chain_) return;
+        if (QWidget* first = chain_->firstStop(0)) {
+            FocusVisible::setOn(true);
+            first->setFocus(Qt::TabFocusReason);
+        }
         return;
     }
     QWidget::keyPressEvent(event);
@@ -162,7 +212,7 @@ void OnboardingWindowController::show(int step) {
             if (self) self->finish();
         };
         auto* view = new OnboardingView(model_, context, window);
-        window->setContent(view);
+        window->setContent(view, view->keyboardSections());
         window->defaultAction = [view] { view->pressDefault(); };
         // Ctrl+Left goes back, as the Back button does.
         auto* back = new QAction(window);
@@ -362,6 +412,9 @@ WhatsNewView::WhatsNewView(std::vector<QuorvelKit::ReleaseNote> notes, QString v
     column->addLayout(header);
     // Body.
     body_ = new QScrollArea(this);
+    // The notes only hold text: the page keys scroll them (keyPressEvent),
+    // and Tab goes to the buttons.
+    body_->setFocusPolicy(Qt::NoFocus);
     body_->setFrameShape(QFrame::NoFrame);
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -465,6 +518,28 @@ void WhatsNewView::paintEvent(QPaintEvent*) {
     g.setColorAt(0, green);
     g.setColorAt(1, Qt::transparent);
     p.fillRect(rect(), g);
+}
+
+void WhatsNewView::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = body_->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void WhatsNewView::mousePressEvent(QMouseEvent* event) {

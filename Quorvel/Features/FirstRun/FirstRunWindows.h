@@ -6,6 +6,7 @@
 // the window manager when shown.
 #include "QuorvelKit/Catalogue/SettingsChoices.h"
 #include "QuorvelKit/FirstRun/ReleaseNotes.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Features/FirstRun/OnboardingFlow.h"
 
 #include <QPointer>
@@ -46,13 +47,22 @@ struct FirstRunServices {
 // The frameless dark window both controllers show: a close button of its
 // own in the top-left corner; Alt+F4 and the close button close it the
 // same way; closing hides it.
+//
+// Its keyboard chain: the content's sections in order (the onboarding's
+// step, then its bar), then the close button. The keyboard starts on the
+// content's first control and, when the control that has it goes away,
+// goes to its neighbour or back to the content: never on to the close
+// button unless the user takes it there.
 class FirstRunWindow : public QWidget {
     Q_OBJECT
 public:
     FirstRunWindow(const QString& title, QSize size);
-    void setContent(QWidget* content);
+    // `sections` are areas of `content` the keyboard goes through in turn
+    // (the first is where it starts); empty: the whole content.
+    void setContent(QWidget* content, QList<QWidget*> sections = {});
     QWidget* content() const { return content_; }
     QAbstractButton* closeButton() const { return close_; }
+    KeyboardChain* keyboardChain() const { return chain_; }
     // Raises and activates the window.
     void present();
 
@@ -63,6 +73,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 public:
     // Return and Enter: the window's default action.
@@ -71,6 +82,7 @@ public:
 private:
     QPointer<QWidget> content_;
     QAbstractButton* close_;
+    QPointer<KeyboardChain> chain_;
 };
 
 class OnboardingWindowController : public QObject {
@@ -122,6 +134,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Page Up and Down, Home and End scroll the notes.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void moved();

@@ -102,12 +102,48 @@ StepHeader::StepHeader(const QString& title, const QString& subtitle, QWidget* p
 
 // MARK: dots
 
+namespace {
+// One dot's button: the row paints the dots (the wide one glides between
+// them); the button takes the press and the keyboard and wears the ring
+// around its dot.
+class StepDot : public OBButtonBase {
+public:
+    StepDot(int index, StepDots* dots) : OBButtonBase(dots), index_(index), dots_(dots) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    QRectF focusRingRect() const override {
+        const QRectF dot = dots_->dotRect(index_).translated(-pos());
+        return QRectF(dot.left() - 2.5, 8 - 2.5, dot.width() + 5, 6 + 5);
+    }
+    double focusRingRadius() const override { return focusRingRect().height() / 2; }
+
+private:
+    int index_;
+    StepDots* dots_;
+};
+} // namespace
+
 StepDots::StepDots(int count, int current, std::function<void(int)> go, QWidget* parent)
     : QWidget(parent), count_(count), current_(current), go_(std::move(go)), position_(current) {
     position_.setOnChange([this] { update(); });
-    setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < count_; ++i) {
+        auto* dot = new StepDot(i, this);
+        connect(dot, &QAbstractButton::clicked, this, [this, i] {
+            if (go_) go_(i);
+        });
+        buttons_.push_back(dot);
+    }
     setFixedSize(sizeHint());
+    placeButtons();
     relabel();
+}
+
+void StepDots::placeButtons() {
+    // Each button reaches halfway to its neighbours, so the whole row takes
+    // presses, as it did when it was one control.
+    for (int i = 0; i < count_; ++i)
+        buttons_[std::size_t(i)]->setGeometry(dotRect(i).adjusted(-3, 0, 3, 0).toAlignedRect());
 }
 
 QSize StepDots::sizeHint() const {
@@ -126,6 +162,7 @@ void StepDots::setCurrent(int current) {
     if (current == current_) return;
     current_ = current;
     position_.setTarget(current, kDotSpring);
+    placeButtons();
     relabel();
     update();
 }
@@ -133,6 +170,11 @@ void StepDots::setCurrent(int current) {
 void StepDots::relabel() {
     const auto steps = OnboardingStepViews::shown();
     setAccessibleName(QString::fromStdString(QuorvelKit::OnboardingSteps::dotLabel(current_, steps)));
+    for (int i = 0; i < count_; ++i) {
+        QAbstractButton* dot = buttons_[std::size_t(i)];
+        dot->setAccessibleName(QString::fromStdString(QuorvelKit::OnboardingSteps::dotLabel(i, steps)));
+        dot->setAccessibleDescription(i == current_ ? QStringLiteral("current step") : QString());
+    }
 }
 
 void StepDots::paintEvent(QPaintEvent*) {
@@ -154,22 +196,14 @@ void StepDots::paintEvent(QPaintEvent*) {
     }
 }
 
-void StepDots::mousePressEvent(QMouseEvent* event) {
-    for (int i = 0; i < count_; ++i) {
-        if (dotRect(i).adjusted(-3, 0, 3, 0).contains(event->position())) {
-            if (go_) go_(i);
-            return;
-        }
-    }
-}
-
 // MARK: view
 
 OnboardingView::OnboardingView(OnboardingModel& model, StepContext context, QWidget* parent)
     : QWidget(parent), model_(model), context_(std::move(context)) {
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // The canvas holds the controls; the keyboard goes to them.
+    setFocusPolicy(Qt::NoFocus);
     steps_ = OnboardingStepViews::shown();
     stepArea_ = new QWidget(this);
     bar_ = new QWidget(this);

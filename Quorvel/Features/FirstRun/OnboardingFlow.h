@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 
 namespace Quorvel {
@@ -116,7 +117,9 @@ private:
     QLabel* subtitle_;
 };
 
-// The progress dots; a click on a dot asks for its step.
+// The progress dots. Each dot is a button of its own, named for its step
+// ("Step 3 of 7: Tools"): a click, or Space or Return once Tab has reached
+// it, asks for that step.
 class StepDots : public QWidget {
 public:
     StepDots(int count, int current, std::function<void(int)> go, QWidget* parent = nullptr);
@@ -125,16 +128,19 @@ public:
     // Each dot's clickable rectangle (padded 8 above and below).
     QRectF dotRect(int index) const;
     QSize sizeHint() const override;
+    // The dots' buttons, in order.
+    const std::vector<QAbstractButton*>& dotButtons() const { return buttons_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void relabel();
+    void placeButtons();
     int count_;
     int current_;
     std::function<void(int)> go_;
+    std::vector<QAbstractButton*> buttons_;
     // 0 … count-1: where the wide dot stands, moved by a spring.
     SpringValue position_;
 };
@@ -154,6 +160,8 @@ public:
     PlainButton* backButton() const { return back_; }
     AccentButton* continueButton() const { return continue_; }
     bool barShown() const;
+    // The areas the window's keyboard goes through: the step, then the bar.
+    QList<QWidget*> keyboardSections() const { return {stepArea_, bar_}; }
     // The Return key: the step's default button, else Continue.
     void pressDefault();
     // Where the step slide stands: 0 just changed … 1 settled.

@@ -3,11 +3,15 @@
 #include "QuorvelKit/FirstRun/OnboardingSteps.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Widgets/Labels.h"
 
 #include <QEnterEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -150,6 +154,80 @@ void OBButtonBase::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
+namespace {
+bool isPressKey(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+} // namespace
+
+bool OBButtonBase::ringShows() const {
+    return FocusVisible::ringShows(this);
+}
+
+QRectF OBButtonBase::focusRingRect() const {
+    const double half = Component::kFocusRingWidth / 2;
+    return QRectF(rect()).adjusted(half, half, -half, -half);
+}
+
+double OBButtonBase::focusRingRadius() const {
+    const QRectF ring = focusRingRect();
+    const double side = std::min(ring.width(), ring.height());
+    return side <= 40 ? side / 2 : 12;
+}
+
+bool OBButtonBase::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && isEnabled() &&
+        isPressKey(static_cast<QKeyEvent*>(event))) {
+        // The window's shortcuts on these keys yield to the button.
+        event->accept();
+        return true;
+    }
+    const bool handled = QAbstractButton::event(event);
+    // The ring goes over whatever the button painted, with a line of the
+    // canvas inside it, so it shows on a white face (a chosen chip, Allow)
+    // as well as on a dark one.
+    if (event->type() == QEvent::Paint && ringShows()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = focusRingRect();
+        const double radius = focusRingRadius();
+        const double w = Component::kFocusRingWidth;
+        QColor canvas = OB::background();
+        canvas.setAlphaF(0.85f);
+        p.setPen(QPen(canvas, w));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(ring.adjusted(w, w, -w, -w), std::max(0.0, radius - w), std::max(0.0, radius - w));
+        Component::paintFocusRing(p, ring, radius);
+    }
+    return handled;
+}
+
+void OBButtonBase::keyPressEvent(QKeyEvent* event) {
+    if (isPressKey(event) && isEnabled()) {
+        event->accept();
+        if (FocusVisible::revealInstead(this)) return;
+        // Space presses as a click does, on its release; Return at once.
+        if (event->key() == Qt::Key_Space) {
+            QAbstractButton::keyPressEvent(event);
+            return;
+        }
+        if (!event->isAutoRepeat()) click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void OBButtonBase::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void OBButtonBase::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
 void OBButtonBase::applyPress(QPainter& painter) const {
     const double s = scale_.value();
     if (s == 1) return;
@@ -178,10 +256,23 @@ AccentButtonStyle primaryButtonStyle(bool large) {
     return style;
 }
 
+namespace {
+// The white capsule wears its ring just outside itself, in its halo's
+// room: a white ring on its own white edge would not show.
+class PrimaryButton : public AccentButton {
+public:
+    using AccentButton::AccentButton;
+
+protected:
+    QRectF focusRingRect() const override { return capsuleRect().adjusted(-3, -3, 3, 3); }
+    double focusRingRadius() const override { return focusRingRect().height() / 2; }
+};
+} // namespace
+
 AccentButton* primaryButton(const QString& title, std::optional<Symbol> symbol, bool large,
                             std::function<void()> action, QWidget* parent) {
     auto* button =
-        new AccentButton(title, symbol, Qt::white, std::move(action), parent, primaryButtonStyle(large));
+        new PrimaryButton(title, symbol, Qt::white, std::move(action), parent, primaryButtonStyle(large));
     button->setFixedSize(button->sizeHint());
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -331,6 +422,7 @@ DrawnCheck::DrawnCheck(double size, QColor color, QWidget* parent)
     : QWidget(parent), size_(size), color_(color) {
     // Room for the glow around the square.
     setFixedSize(int(std::ceil(size + 24)), int(std::ceil(size + 24)));
+    setAccessibleName(QStringLiteral("Done"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     ring_.setOnChange([this] { update(); });
     tick_.setOnChange([this] { update(); });

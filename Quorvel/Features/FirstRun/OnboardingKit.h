@@ -84,20 +84,33 @@ private:
 
 // The press feel every onboarding button shares: its face shrinks to 0.96
 // about its centre while pressed, with OB.pressSpring; hover follows the
-// pointer with the same spring.
+// pointer with the same spring. Tab reaches it (a click leaves the
+// keyboard where it was); while it has the keyboard and the keyboard is in
+// use it wears the panel's focus ring over what it paints; Space and
+// Return press it, once the ring shows where the keyboard is.
 class OBButtonBase : public QAbstractButton {
 public:
     explicit OBButtonBase(QWidget* parent = nullptr);
     double pressScale() const { return scale_.value(); }
     double hoverAmount() const { return hover_.value(); }
     bool hovered() const { return hovered_; }
+    // Whether the ring shows now.
+    bool ringShows() const;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // Scales the painter about the centre by the press.
     void applyPress(QPainter& painter) const;
+    // Where the ring goes: by default just inside the edge, a circle or
+    // capsule for a small button and softly rounded corners for a card.
+    virtual QRectF focusRingRect() const;
+    virtual double focusRingRadius() const;
 
 private:
     SpringValue scale_{1};

@@ -56,6 +56,7 @@ LookPreview::LookPreview(ThemeStyle style, QWidget* parent)
     : QWidget(parent), style_(style), previous_(style) {
     setFixedSize(600, 176);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    describe();
     change_.setOnChange([this] { update(); });
 }
 
@@ -63,8 +64,14 @@ void LookPreview::setStyle(ThemeStyle style) {
     if (style == style_) return;
     previous_ = style_;
     style_ = style;
+    describe();
     change_.setValue(0);
     change_.animateTo(1, 0.35, QuorvelKit::TimingCurve::easeInOut());
+}
+
+void LookPreview::describe() {
+    setAccessibleName(QStringLiteral("The panel in the ") + qs(QuorvelKit::label(style_)) +
+                      QStringLiteral(" look"));
 }
 
 void LookPreview::paintArt(QPainter& p, ThemeStyle style, double opacity, double scale) {
@@ -187,6 +194,7 @@ class RingOverlay : public QWidget {
 public:
     RingOverlay(std::function<QRectF()> ring, QWidget* parent) : QWidget(parent), ring_(std::move(ring)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(QStringLiteral("Selected look"));
     }
 
 protected:

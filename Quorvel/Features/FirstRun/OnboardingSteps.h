@@ -25,6 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
     void paintArt(QPainter& painter, QuorvelKit::ThemeStyle style, double opacity, double scale);
     QuorvelKit::ThemeStyle style_;
     QuorvelKit::ThemeStyle previous_;

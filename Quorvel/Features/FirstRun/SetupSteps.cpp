@@ -115,11 +115,10 @@ protected:
 };
 
 // A plain button drawing one symbol.
-class SymbolButton : public QAbstractButton {
+class SymbolButton : public OBButtonBase {
 public:
-    SymbolButton(Symbol symbol, QWidget* parent) : QAbstractButton(parent), symbol_(symbol) {
+    SymbolButton(Symbol symbol, QWidget* parent) : OBButtonBase(parent), symbol_(symbol) {
         setFixedSize(22, 22);
-        setCursor(Qt::PointingHandCursor);
     }
 
 protected:
@@ -142,6 +141,7 @@ AgentKind kindOf(AIProvider agent) {
 
 AlertDropArt::AlertDropArt(QWidget* parent) : QWidget(parent) {
     setFixedSize(560, 100);
+    setAccessibleName(QStringLiteral("A card dropping out of the notch"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     dropped_.setOnChange([this] { update(); });
     check_.setOnChange([this] { update(); });
@@ -241,10 +241,9 @@ void AlertDropArt::paintEvent(QPaintEvent*) {
 
 // MARK: switch
 
-TintedSwitch::TintedSwitch(QColor tint, QWidget* parent) : QAbstractButton(parent), tint_(tint) {
+TintedSwitch::TintedSwitch(QColor tint, QWidget* parent) : OBButtonBase(parent), tint_(tint) {
     setCheckable(true);
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
     knob_.setOnChange([this] { update(); });
     connect(this, &QAbstractButton::toggled, this,
             [this](bool on) { knob_.setTarget(on ? 1 : 0, OB::kPressSpring); });
@@ -279,6 +278,7 @@ void TintedSwitch::paintEvent(QPaintEvent*) {
 
 AgentRow::AgentRow(Agent agent, QString executable, QWidget* parent)
     : QWidget(parent), agent_(agent), executable_(std::move(executable)) {
+    setAccessibleName(title(agent));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + 34 + 12, 12, 12, 12);
     row->setSpacing(0);
@@ -495,6 +495,7 @@ void AgentsStep::sync() {
 PermissionRow::PermissionRow(Symbol symbol, QColor color, QString title, QString detail,
                              std::function<void()> action, QWidget* parent)
     : QWidget(parent), symbol_(symbol), color_(color), title_(title), action_(std::move(action)) {
+    setAccessibleName(title_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + 36 + 12, 12, 12, 12);
     row->setSpacing(0);

@@ -4,6 +4,7 @@
 // their state from the stores that own it and change it only through them.
 #include "Quorvel/Features/FirstRun/OnboardingArt.h"
 #include "Quorvel/Features/FirstRun/OnboardingFlow.h"
+#include "Quorvel/Features/FirstRun/OnboardingKit.h"
 #include "Quorvel/Platform/Camera.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "QuorvelKit/Agents/AILimits.h"
@@ -41,7 +42,7 @@ private:
 
 // An on/off switch in a tint of its own; a click asks its owner, and the
 // owner sets the state it really has.
-class TintedSwitch : public QAbstractButton {
+class TintedSwitch : public OBButtonBase {
 public:
     TintedSwitch(QColor tint, QWidget* parent = nullptr);
     QColor tint() const { return tint_; }

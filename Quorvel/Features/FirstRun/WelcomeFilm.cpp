@@ -166,10 +166,7 @@ void WelcomeFilm::makePlayer() {
                     player_->setAudioOutput(nullptr);
                     audio_->deleteLater();
                     audio_ = nullptr;
-                    const QUrl source = player_->source();
-                    restarting_ = true;
-                    player_->setSource(QUrl());
-                    load(source);
+                    reload();
                     if (playing && !ended_) player_->play();
                     if (ended_) seekToLastFrame();
                     return;
@@ -192,6 +189,13 @@ void WelcomeFilm::load(const QUrl& source) {
     pictureShown_ = false;
     player_->setSource(source);
     if (!failed_) loadLimit_->start();
+}
+
+void WelcomeFilm::reload() {
+    // Dropping the source is not the film's end (see EndOfMedia).
+    restarting_ = true;
+    player_->setSource(QUrl());
+    load(source_);
 }
 
 WelcomeFilm::~WelcomeFilm() {
@@ -219,6 +223,14 @@ void WelcomeFilm::playFromStart() {
         playWhenMade_ = true;
         return;
     }
+    // A film that has played, or been shown at its end, starts again from a
+    // fresh load. Sought back to its start and played, it was often silent
+    // (the media pipeline's sound stream overflowed on the sound server and
+    // nothing was heard, at times with the picture stalled and no end)
+    // while its button offered "Turn sound off"; a fresh load is heard
+    // every time. The last picture stays until the first new one arrives.
+    const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+    if (status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia) reload();
     player_->setPosition(0);
     player_->play();
 }

@@ -84,6 +84,8 @@ private:
     void fail();
     void seekToLastFrame();
     void load(const QUrl& source);
+    // Loads the film afresh, as a new player would.
+    void reload();
     void makePlayer();
 
     QUrl source_;

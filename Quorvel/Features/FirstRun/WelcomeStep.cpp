@@ -34,6 +34,7 @@ QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color
 
 WelcomeArt::WelcomeArt(QWidget* parent) : QWidget(parent) {
     setFixedSize(WelcomeScene::kSize);
+    setAccessibleName(QStringLiteral("The notch opening into Quorvel's panel"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     open_.setOnChange([this] { update(); });
     reveal_.setOnChange([this] { update(); });

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Motion/RowTransition.h"
@@ -124,6 +125,7 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
             const QString label = QString::fromUtf8(t.data(), qsizetype(t.size()));
             auto* box = new QCheckBox(label);
             box->setFont(Fonts::system(12));
+            SettingsKeyboard::reach(box, {{}, 4});
             box->setAccessibleName(k == LimitAlertKind::reset ? QStringLiteral("Warn when a limit resets")
                                                               : QStringLiteral("Warn at ") + label);
             steps_ << box;
@@ -173,6 +175,7 @@ AgentsPane::AgentsPane(const SettingsServices& services, QWidget* parent)
     seconds_->setPageStep(1);
     seconds_->setFixedWidth(140);
     seconds_->setAccessibleName(QStringLiteral("Stays for"));
+    SettingsKeyboard::reach(seconds_, {{}, 4});
     secondsLabel_ = new SettingsLabel(QString(), 12, 400, SettingsText::secondary);
     secondsLabel_->setFixedWidth(34);
     secondsLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

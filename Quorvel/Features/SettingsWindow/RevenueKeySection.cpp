@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/RevenueKeySection.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -7,6 +8,7 @@
 #include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/HeaderValue.h"
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 #include "Quorvel/Tools/Revenue/SalesModel.h"
@@ -57,13 +59,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!hasFocus() || !ringAround) return;
+        if (!SettingsKeyboard::ringShows(this) || !ringAround) return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring = QRectF(ringAround->geometry()).adjusted(-1, -1, 1, 1);
-        p.drawRoundedRect(ring, 6, 6);
+        SettingsKeyboard::paintRing(p, QRectF(ringAround->geometry()).adjusted(-1, -1, 1, 1), 6);
     }
     void focusInEvent(QFocusEvent*) override { update(); }
     void focusOutEvent(QFocusEvent*) override { update(); }
@@ -163,6 +161,10 @@ QString RevenueKeySection::helpText(Provider provider) {
     return QStringLiteral("API key from Dodo Payments → Developer → API Keys.");
 }
 
+QString RevenueKeySection::unusableKeyText() {
+    return QStringLiteral("Key holds a line break: paste it alone");
+}
+
 QString RevenueKeySection::worksText(const QuorvelKit::CurrencyTotals& totals) {
     QString text;
     if (totals.empty()) {
@@ -250,6 +252,7 @@ RevenueKeySection::RevenueKeySection(Provider provider, SalesModel& model, QStri
                            "<a href=\"https://dashboard.stripe.com/apikeys\" "
                            "style=\"color:#0A84FF; text-decoration:none\">Open Stripe API keys</a>"));
         footer->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        SettingsKeyboard::reach(footer);
         footer->setOpenExternalLinks(false);
         connect(footer, &QLabel::linkActivated, this,
                 [this](const QString& link) { Q_EMIT linkOpened(QUrl(link)); });
@@ -292,9 +295,18 @@ void RevenueKeySection::submit() {
 }
 
 void RevenueKeySection::save() {
-    const QString key = trimmedDraft();
-    if (key.isEmpty()) return;
-    if (SalesKeys::save(key, provider_)) {
+    const QString draft = trimmedDraft();
+    if (draft.isEmpty()) return;
+    // A key goes into a request header, where a line break would start a
+    // header of its own: a paste that holds one (a key and a note, two
+    // keys) is refused before it reaches the keyring.
+    const std::optional<QString> key = HeaderValue::key(draft);
+    if (!key) {
+        setStatus(unusableKeyText(), false);
+        sync();
+        return;
+    }
+    if (SalesKeys::save(*key, provider_)) {
         field_->clear();
         saved_ = true;
         ++generation_;
@@ -310,6 +322,15 @@ void RevenueKeySection::save() {
 
 void RevenueKeySection::test() {
     QString key = trimmedDraft();
+    if (!key.isEmpty() && !testing_) {
+        const std::optional<QString> checked = HeaderValue::key(key);
+        if (!checked) {
+            setStatus(unusableKeyText(), false);
+            sync();
+            return;
+        }
+        key = *checked;
+    }
     const QString stored = SalesKeys::read(provider_).value_or(QString());
     if (key.isEmpty()) key = stored;
     if (key.isEmpty() || testing_) return;

@@ -77,6 +77,9 @@ public:
     static QString displayName(Provider provider);
     // The footer, markdown (the Stripe one ends in a link).
     static QString helpText(Provider provider);
+    // The status line for a typed key holding a line break or another
+    // control character: such a key is neither saved nor tested.
+    static QString unusableKeyText();
     // "Works. Today: " and the totals, or "no sales yet".
     static QString worksText(const QuorvelKit::CurrencyTotals& totals);
 

@@ -1,4 +1,5 @@
 #include "Quorvel/Features/SettingsWindow/RevenueVisitorsSection.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -260,6 +261,7 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
         connectButton_ = new QPushButton;
         connectButton_->setCursor(Qt::PointingHandCursor);
         connectButton_->setAccessibleName(QStringLiteral("Connect with Google"));
+        SettingsKeyboard::reach(connectButton_, {{}, 4});
         {
             auto* inner = new QHBoxLayout(connectButton_);
             inner->setContentsMargins(14, 7, 14, 7);
@@ -306,6 +308,7 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
         propertyPicker_ = new QComboBox;
         propertyPicker_->setFixedWidth(240);
         propertyPicker_->setAccessibleName(QStringLiteral("Google Analytics property"));
+        SettingsKeyboard::reach(propertyPicker_, {{}, 4});
         v->addWidget(
             new SettingsRow(QStringLiteral("Google Analytics property"),
                             QStringLiteral("Visitors and conversion in Revenue."),
@@ -315,6 +318,7 @@ RevenueVisitorsSection::RevenueVisitorsSection(VisitorsModel& visitors, GoogleSi
         sitePicker_ = new QComboBox;
         sitePicker_->setFixedWidth(240);
         sitePicker_->setAccessibleName(QStringLiteral("Search Console site"));
+        SettingsKeyboard::reach(sitePicker_, {{}, 4});
         v->addWidget(new SettingsRow(
             QStringLiteral("Search Console site"),
             QStringLiteral("Google Search clicks, impressions and position."),

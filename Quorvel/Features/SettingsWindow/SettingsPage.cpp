@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Features/SettingsWindow/SettingsHeroArt.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace Quorvel {
 
@@ -226,6 +228,9 @@ SettingsPage::SettingsPage(SettingsTab tab, std::optional<SettingsHeroChip> chip
     : QScrollArea(parent), tab_(tab) {
     setObjectName(QStringLiteral("SettingsPage"));
     setAccessibleName(qs(SettingsTabs::title(tab)));
+    // The page only holds its controls: the keyboard goes to them, and a
+    // control it reaches is scrolled into view.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -288,6 +293,33 @@ void SettingsPage::applySearch(const SettingsSearch& search) {
 void SettingsPage::syncGaps() {
     for (auto& [gap, item] : gaps_)
         if (gap && item) gap->setVisible(!item->isHidden());
+}
+
+void SettingsPage::reveal(const QString& title) {
+    revealing_ = title;
+    if (isVisible()) revealNow();
+}
+
+void SettingsPage::showEvent(QShowEvent* e) {
+    QScrollArea::showEvent(e);
+    if (!revealing_.isEmpty()) revealNow();
+}
+
+void SettingsPage::revealNow() {
+    const QString title = std::exchange(revealing_, QString());
+    SettingsSection* section = nullptr;
+    for (auto* s : column_->findChildren<SettingsSection*>())
+        if (s->title() == title && !s->isHidden()) section = s;
+    if (!section) return;
+    // The column's places are what the scroll needs: lay it out now rather
+    // than on the next turn, and let the scroll area size it.
+    column_->layout()->activate();
+    widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents(widget(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(column_, QEvent::LayoutRequest);
+    // A little of what comes before, so the title does not touch the edge.
+    constexpr int kAbove = 16;
+    verticalScrollBar()->setValue(section->mapTo(widget(), QPoint(0, 0)).y() - kAbove);
 }
 
 void SettingsPage::resizeEvent(QResizeEvent* e) {

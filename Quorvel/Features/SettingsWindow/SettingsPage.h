@@ -62,9 +62,14 @@ public:
     const SettingsSearch& search() const { return search_; }
     // Spacing follows the items that a page shows or hides itself.
     void syncGaps();
+    // Scrolls so that the section titled `title` starts at the top of the
+    // page's view (as far as the page scrolls), now or as soon as the page
+    // is shown. The keyboard stays where it is.
+    void reveal(const QString& title);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -74,6 +79,8 @@ private:
     SettingsHero* hero_;
     SettingsSearch search_;
     std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> gaps_;
+    QString revealing_; // a section to scroll to once the page is shown
+    void revealNow();
 };
 
 } // namespace Quorvel

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Features/SettingsWindow/AgentAlertsLink.h"
 #include "Quorvel/Features/SettingsWindow/AgentsPane.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
 #include "Quorvel/Settings/AppSettings.h"
@@ -57,6 +58,7 @@ QComboBox* picker(const QString& label, const QStringList& items) {
     c->setAccessibleName(label);
     c->setFont(Fonts::system(12.5));
     c->setCursor(Qt::PointingHandCursor);
+    SettingsKeyboard::reach(c, {{}, 4});
     return c;
 }
 
@@ -144,6 +146,14 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent)
     refresh();
 }
 
+GeneralPane::~GeneralPane() {
+    // The box belongs to the window (for its modality), so it would outlive
+    // this page, and its button would close it with nothing left to reset.
+    if (!confirm_) return;
+    confirm_->reject();
+    confirm_->deleteLater();
+}
+
 void GeneralPane::refresh() {
     if (!services_.settings) return;
     const bool login = services_.settings->launchAtLogin();
@@ -173,7 +183,8 @@ SettingsSegmented::SettingsSegmented(QStringList labels, int width, QWidget* par
     : QWidget(parent), labels_(std::move(labels)), width_(width) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it, a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleDescription(labels_.value(current_));
 }
 
@@ -257,12 +268,10 @@ void SettingsSegmented::paintEvent(QPaintEvent*) {
         p.setPen(SettingsPalette::text(SettingsText::primary, dark));
         p.drawText(QRectF(r.left() + w * i, r.top(), w, r.height()), Qt::AlignCenter, labels_[i]);
     }
-    // The keyboard is here: the chosen segment wears the accent's ring.
-    if (hasFocus()) {
-        p.setPen(QPen(SettingsPalette::accent(), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(sel.adjusted(-0.5, -0.5, 0.5, 0.5), 5.5, 5.5);
-    }
+    // The keyboard is here: the chosen segment, the one the arrows move,
+    // wears the ring.
+    if (SettingsKeyboard::ringShows(this))
+        SettingsKeyboard::paintRing(p, sel.adjusted(-0.5, -0.5, 0.5, 0.5), 5.5);
 }
 
 // ===================== Notch =====================
@@ -274,6 +283,7 @@ class FloatingNotchCard : public QWidget {
 public:
     explicit FloatingNotchCard(bool hasNotch, QWidget* parent = nullptr) : QWidget(parent) {
         setAttribute(Qt::WA_Hover);
+        setAccessibleName(QStringLiteral("A display with the floating notch at its top centre"));
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(10 + 100 + 14, 10, 10, 10);
         auto* v = new QVBoxLayout;
@@ -352,6 +362,7 @@ public:
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Agent ") + emoji);
+        SettingsKeyboard::reach(this, {{}, 8});
         hover_.setOnChange([this] { update(); });
     }
     QString emoji() const { return emoji_; }
@@ -370,7 +381,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        // While the ring is on the edge the face steps inside it.
+        const double inset = SettingsKeyboard::ringShows(this) ? 3 : 0.75;
+        const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         if (isChecked()) {
             QColor fill = SettingsPalette::accent();
             fill.setAlphaF(0.16f);
@@ -426,6 +439,7 @@ NotchSettingsPane::NotchSettingsPane(const SettingsServices& services, QWidget* 
         slider_->setRange(50, 800); // milliseconds
         slider_->setFixedWidth(140);
         slider_->setAccessibleName(QStringLiteral("Hover delay"));
+        SettingsKeyboard::reach(slider_, {{}, 4});
         hoverValue_ = new SettingsLabel(QString(), 12, 400, SettingsText::secondary);
         hoverValue_->setFont(Fonts::system(12));
         hoverValue_->setFixedWidth(48);
@@ -680,6 +694,8 @@ public:
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(qs(QuorvelKit::label(style)) + QStringLiteral(" theme"));
+        // The ring goes round the card, 2.5 points out.
+        SettingsKeyboard::reach(this, {QMarginsF(2.75, 0.75, 2.75, 6.75), 16.5});
         setMinimumHeight(8 + 104 + 9 + 20 + 8 + 10);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         lift_.setOnChange([this] { update(); });
@@ -883,6 +899,7 @@ AboutPane::AboutPane(const SettingsServices& services, QWidget* parent)
     const QString domain = qs(QuorvelKit::kWebDomain);
 
     auto* header = new HeaderCard;
+    header->setAccessibleName(QStringLiteral("Quorvel"));
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(16 + 64 + 16 + 1, 16, 16, 16 + 2);
     auto* texts = new QVBoxLayout;

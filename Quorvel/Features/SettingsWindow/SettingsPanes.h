@@ -22,6 +22,10 @@ class GeneralPane : public SettingsPage {
     Q_OBJECT
 public:
     explicit GeneralPane(const SettingsServices& services, QWidget* parent = nullptr);
+    // An open confirmation closes with the page: the window turned to
+    // another page (the notch's "Pick tools" does that) and the question no
+    // longer stands.
+    ~GeneralPane() override;
     SettingsSwitch* loginSwitch() const { return login_; }
     SettingsSwitch* hotkeySwitch() const { return hotkey_; }
     SettingsKeyCaps* keyCaps() const { return caps_; }

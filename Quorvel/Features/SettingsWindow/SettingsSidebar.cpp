@@ -3,6 +3,8 @@
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 #include "Quorvel/Features/SettingsWindow/SettingsPalette.h"
 #include "Quorvel/Features/SettingsWindow/SettingsRouter.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
@@ -183,7 +185,8 @@ SettingsSidebarItem::SettingsSidebarItem(SettingsTab tab, QWidget* parent)
     setAccessibleName(qs(SettingsTabs::title(tab)));
     setToolTip(qs(SettingsTabs::title(tab)) +
                QStringLiteral(" (Ctrl+%1)").arg(SettingsTabs::shortcutNumber(tab)));
-    setFocusPolicy(Qt::NoFocus);
+    // Tab and the arrows reach it; Space or Return shows its page.
+    SettingsKeyboard::reach(this, {{}, 8});
     nudge_.setOnChange([this] { update(); });
 }
 
@@ -262,21 +265,26 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const QString& version,
     clear_->setIcon(Icons::icon("xmark.circle.fill", 14, SettingsPalette::text(SettingsText::tertiary)));
     clear_->setFixedSize(18, 18);
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    SettingsKeyboard::reach(clear_, {{}, -1});
     clear_->hide();
     fh->addWidget(clear_);
     auto* fieldHolder = new QWidget(this);
+    fieldArea_ = fieldHolder;
     auto* fhl = new QVBoxLayout(fieldHolder);
     fhl->setContentsMargins(12, 44, 12, 12);
     fhl->addWidget(frame);
     v->addWidget(fieldHolder);
 
     auto* scroll = new QScrollArea(this);
+    // It only holds the list: the keyboard goes to the rows.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
+    listArea_ = list;
     list->setAutoFillBackground(false);
     auto* lv = new QVBoxLayout(list);
     lv->setContentsMargins(10, 0, 10, 0);
@@ -321,6 +329,10 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, const QString& version,
     scroll->setWidget(list);
     list->setAutoFillBackground(false);
     v->addWidget(scroll, 1);
+
+    // The pages are a list of choices: Down from the search field enters
+    // it, Up and Down walk the rows the search leaves.
+    Keyboard::linkArrows(search_, QList<QWidget*>(items_.begin(), items_.end()));
 
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { router_.setSearch(text); });
     connect(clear_, &QToolButton::clicked, this, [this] { router_.setSearch(QString()); });

@@ -52,6 +52,10 @@ public:
     QWidget* noResults() const { return noResults_; }
     QString noResultsText() const;
     QToolButton* clearButton() const { return clear_; }
+    // The keyboard's two stops of the sidebar: the search field with its
+    // clear button, and the list of pages.
+    QWidget* fieldArea() const { return fieldArea_; }
+    QWidget* listArea() const { return listArea_; }
     // The selected row's fill, which slides from row to row: where it is
     // drawn now (in the row list's coordinates) and whether it is moving.
     QRectF selectionRect() const;
@@ -71,6 +75,8 @@ private:
     QLineEdit* search_;
     QToolButton* clear_;
     QWidget* field_;
+    QWidget* fieldArea_;
+    QWidget* listArea_;
     QWidget* identity_;
     QWidget* noResults_;
     SettingsLabel* noResultsLabel_;

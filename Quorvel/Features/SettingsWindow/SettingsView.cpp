@@ -4,6 +4,7 @@
 #include "Quorvel/Features/SettingsWindow/SettingsRouter.h"
 #include "Quorvel/Features/SettingsWindow/SettingsSidebar.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -48,7 +49,7 @@ protected:
 } // namespace
 
 SettingsView::SettingsView(SettingsRouter& router, SettingsServices services, QWidget* parent)
-    : QWidget(parent), router_(router), services_(std::move(services)) {
+    : QWidget(parent), router_(router), services_(std::move(services)), chain_(this) {
     setObjectName(QStringLiteral("SettingsView"));
     setMinimumSize(760, 540);
     auto* h = new QHBoxLayout(this);
@@ -72,6 +73,12 @@ SettingsView::SettingsView(SettingsRouter& router, SettingsServices services, QW
         leaving_ = QPixmap();
         overlay_->hide();
     });
+    chain_.addSection(sidebar_->fieldArea());
+    // Where the keyboard goes when its control went with everything around
+    // it: the list of pages, never the search field (typing there would
+    // search).
+    chain_.setHomeSection(chain_.addSection(sidebar_->listArea()));
+    chain_.addSection(area_);
     connect(&router_, &SettingsRouter::tabChanged, this, [this] { showPage(true); });
     connect(&router_, &SettingsRouter::searchChanged, this, [this] { applySearch(); });
     connect(&SettingsAppearance::shared(), &SettingsAppearance::changed, this, [this] { update(); });
@@ -87,11 +94,31 @@ SettingsSearch SettingsView::currentSearch() const {
             SettingsTabs::paneMatches(router_.tab(), router_.search().toStdString(), currentSearchLocale())};
 }
 
+void SettingsView::revealSection(const QString& title) {
+    if (page_) page_->reveal(title);
+}
+
 void SettingsView::applySearch() {
     if (page_) page_->applySearch(currentSearch());
 }
 
+bool SettingsView::focusNextPrevChild(bool next) {
+    return chain_.focusNextPrev(next) || QWidget::focusNextPrevChild(next);
+}
+
 void SettingsView::showPage(bool animated) {
+    // The keyboard on the leaving page goes to the new page's row.
+    QWidget* focus = QApplication::focusWidget();
+    const bool keyboardOnPage = page_ && focus && page_->isAncestorOf(focus);
+    if (keyboardOnPage) {
+        QWidget* row = nullptr;
+        for (SettingsSidebarItem* item : sidebar_->visibleItems())
+            if (item->tab() == router_.tab()) row = item;
+        if (row)
+            row->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
     if (page_) {
         if (animated && area_->isVisible()) {
             leaving_ = page_->grab();

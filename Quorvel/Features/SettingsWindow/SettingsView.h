@@ -3,6 +3,7 @@
 // which builds the current page afresh on every page change, slides it in
 // the direction of the change and hands it the search.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Features/SettingsWindow/SettingsServices.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWidgets.h"
 #include "QuorvelKit/SettingsWindow/SettingsTab.h"
@@ -24,12 +25,20 @@ public:
     SettingsSidebar* sidebar() const { return sidebar_; }
     SettingsPage* page() const;
     SettingsSearch currentSearch() const;
+    // Scrolls the page to the section titled `title` (see SettingsPage::reveal).
+    void revealSection(const QString& title);
     // Whether a page change is still moving.
     bool transitioning() const { return slide_.isAnimating(); }
+    // The window's keyboard: the search field, the list of pages, then the
+    // page's controls in reading order, and round again. A page that comes
+    // in while the keyboard was on the page before leaves it on the page's
+    // row in the list.
+    KeyboardChain& keyboardChain() { return chain_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showPage(bool animated);
@@ -45,6 +54,7 @@ private:
     TimedValue slide_;  // 0 → 1 over a page change
     SpringValue spring_;
     class LeavingPageOverlay* overlay_;
+    KeyboardChain chain_;
     friend class LeavingPageOverlay;
 };
 

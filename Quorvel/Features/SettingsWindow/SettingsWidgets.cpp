@@ -3,6 +3,7 @@
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 #include "Quorvel/Shell/AppIcon.h"
 #include "QuorvelKit/SettingsWindow/SettingsRules.h"
 #include "QuorvelKit/SettingsWindow/SettingsSearchText.h"
@@ -279,7 +280,7 @@ SettingsSwitch::SettingsSwitch(const QString& label, QWidget* parent) : QAbstrac
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    setFocusPolicy(Qt::TabFocus);
+    SettingsKeyboard::reach(this, {{}, -1});
 }
 
 void SettingsSwitch::nextCheckState() {
@@ -290,7 +291,9 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = SettingsAppearance::shared().dark();
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // While the ring is on the edge the track steps inside it.
+    const double inset = SettingsKeyboard::ringShows(this) ? 3 : 0.5;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QColor track = isChecked() ? SettingsPalette::accent()
                                : (dark ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(0, 0, 0, 0.12f));
     if (!isEnabled()) track.setAlphaF(track.alphaF() * 0.45f);
@@ -650,6 +653,7 @@ QPushButton* settingsButton(const QString& text) {
     b->setFont(Fonts::system(12.5));
     b->setCursor(Qt::PointingHandCursor);
     b->setAccessibleName(text);
+    SettingsKeyboard::reach(b, {{}, 4});
     return b;
 }
 

@@ -15,6 +15,22 @@
 
 namespace Quorvel {
 
+namespace {
+// The window around the view: Tab with nothing focused (the search left by
+// Escape) goes into the view's chain too.
+class SettingsWindowFrame : public QWidget {
+public:
+    SettingsWindowFrame() : QWidget(nullptr, Qt::Window) {}
+    QPointer<SettingsView> view;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        if (view && view->keyboardChain().focusNextPrev(next)) return true;
+        return QWidget::focusNextPrevChild(next);
+    }
+};
+} // namespace
+
 SettingsView* SettingsWindowController::view() const {
     return view_;
 }
@@ -23,7 +39,7 @@ SettingsTab SettingsWindowController::currentTab() const {
     return router_.tab();
 }
 
-void SettingsWindowController::show(SettingsTab tab) {
+void SettingsWindowController::show(SettingsTab tab, const QString& section) {
     if (!services_.settings) {
         qWarning("quorvel: the settings window has no settings to show");
         return;
@@ -33,7 +49,7 @@ void SettingsWindowController::show(SettingsTab tab) {
     router.setTab(tab);
     if (!window_) {
         // An ordinary window with a taskbar entry; closing only hides it.
-        auto* window = new QWidget(nullptr, Qt::Window);
+        auto* window = new SettingsWindowFrame;
         window->setObjectName(QStringLiteral("SettingsWindow"));
         window->setWindowTitle(QStringLiteral("Quorvel Settings"));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -46,6 +62,7 @@ void SettingsWindowController::show(SettingsTab tab) {
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* view = new SettingsView(router, services_, window);
+        window->view = view;
         layout->addWidget(view);
         for (int digit = 1; digit <= 9; ++digit) {
             auto* s = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), window);
@@ -68,6 +85,7 @@ void SettingsWindowController::show(SettingsTab tab) {
     // Asks the window manager for activation (_NET_ACTIVE_WINDOW), not only
     // a raise.
     window_->activateWindow();
+    if (view_ && !section.isEmpty()) view_->revealSection(section);
 }
 
 void SettingsWindowController::destroyWindow() {

@@ -26,8 +26,9 @@ public:
     const SettingsServices& services() const { return services_; }
 
     // Clears the search, selects `tab` (Halvo shows General), builds the
-    // window the first time, and raises and activates it.
-    void show(SettingsTab tab);
+    // window the first time, and raises and activates it. A `section` (the
+    // title of one of the page's sections) is scrolled into view.
+    void show(SettingsTab tab, const QString& section = {});
 
     SettingsTab currentTab() const;
     QWidget* window() const { return window_; }

@@ -1,6 +1,7 @@
 #include "Quorvel/Features/SettingsWindow/ToolsPane.h"
 #include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Foundation/QtText.h"
+#include "Quorvel/Features/SettingsWindow/SettingsKeyboard.h"
 
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -47,6 +48,7 @@ QPushButton* textButton(const QString& text) {
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, SettingsPalette::accent());
     b->setPalette(p);
+    SettingsKeyboard::reach(b, {{}, 6});
     return b;
 }
 bool ourDrag(const QMimeData* mime) {
@@ -64,6 +66,7 @@ SettingsWidgetChip::SettingsWidgetChip(HomeWidget widget, QWidget* parent)
     setMinimumWidth(150);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(qs(QuorvelKit::HomeGrid::title(widget)));
+    SettingsKeyboard::reach(this, {{}, 10});
     shake_.setOnChange([this] { update(); });
     lift_.setOnChange([this] { update(); });
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -111,7 +114,9 @@ void SettingsWidgetChip::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(shakeOffset(shake_.value()), 0);
     p.setOpacity(blocked() ? 0.6 : 1);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // While the ring is on the edge the chip steps inside it.
+    const double inset = SettingsKeyboard::ringShows(this) ? 3 : 0.5;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QColor fill = Qt::transparent;
     QColor line = SettingsPalette::color(SettingsColor::stroke);
     if (position_) {
@@ -150,6 +155,7 @@ public:
     explicit GripIcon(QWidget* parent = nullptr) : QWidget(parent) {
         setFixedSize(16, 16);
         setToolTip(QStringLiteral("Drag to reorder"));
+        setAccessibleName(QStringLiteral("Drag to reorder"));
     }
 
 protected:
@@ -266,13 +272,10 @@ void SettingsToolOrderRow::focusOutEvent(QFocusEvent* e) {
 }
 
 void SettingsToolOrderRow::paintEvent(QPaintEvent*) {
-    if (!hasFocus()) return;
+    if (!SettingsKeyboard::ringShows(this)) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(SettingsPalette::accent(), 1.5));
-    p.setBrush(Qt::NoBrush);
     const int top = divider_->isVisible() ? divider_->height() : 0;
-    p.drawRoundedRect(QRectF(rect()).adjusted(4.75, top + 1.75, -4.75, -1.75), 7, 7);
+    SettingsKeyboard::paintRing(p, QRectF(rect()).adjusted(4.75, top + 1.75, -4.75, -1.75), 7);
 }
 
 void SettingsToolOrderRow::mousePressEvent(QMouseEvent* e) {
@@ -364,7 +367,7 @@ ToolsPane::ToolsPane(const SettingsServices& services, QWidget* parent)
     // Ask answers with a model server on this computer; only loopback
     // addresses are taken, so nothing typed here can send text elsewhere.
     askSection_ = new SettingsSection(
-        QStringLiteral("Ask"),
+        QString::fromLatin1(QuorvelKit::AskKeys::settingsSection),
         {QStringLiteral("model"), QStringLiteral("server"), QStringLiteral("llama"), QStringLiteral("ollama"),
          QStringLiteral("language model")},
         QStringLiteral("A model server running on this computer that speaks the OpenAI-compatible chat API, "

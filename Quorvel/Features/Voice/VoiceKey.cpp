@@ -1,10 +1,14 @@
 #include "Quorvel/Features/Voice/VoiceKey.h"
 
+#include "Quorvel/Foundation/HeaderValue.h"
+
 namespace Quorvel {
 
 bool saveVoiceKey(const QString& key, KeyringBackend& keyring) {
+    const std::optional<QByteArray> secret = HeaderValue::stored(key);
+    if (!secret) return false;
     return Keyring::save(keyring, QLatin1String(VoiceKey::kService), QLatin1String(VoiceKey::kAccount),
-                         QLatin1String(VoiceKey::kLabel), key.trimmed().toUtf8());
+                         QLatin1String(VoiceKey::kLabel), *secret);
 }
 
 std::optional<QString> loadVoiceKey(KeyringBackend& keyring) {

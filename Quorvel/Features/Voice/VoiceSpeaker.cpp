@@ -1,6 +1,7 @@
 #include "Quorvel/Features/Voice/VoiceSpeaker.h"
 
 #include "Quorvel/Features/Voice/VoiceKey.h"
+#include "Quorvel/Foundation/HeaderValue.h"
 #include "Quorvel/Features/Voice/VoiceUsageMeter.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/SerialQueue.h"
@@ -197,8 +198,15 @@ QCoro::Task<> VoiceSpeaker::fetch(QPointer<VoiceSpeaker> self, QString spoken, Q
         self->ended(generation, StreamEnd::network, 0, {}, spoken, cacheKey, std::nullopt);
         co_return;
     }
+    // Whatever the keyring holds: a key with a line break is never sent.
+    const std::optional<QByteArray> keyHeader = HeaderValue::from(key);
+    if (!keyHeader) {
+        self->goOffline(QStringLiteral("The ElevenLabs key holds a line break: import it again."), 3600);
+        if (self->pending_ == 0) self->stop();
+        co_return;
+    }
     QNetworkRequest request(*target);
-    request.setRawHeader("xi-api-key", key.toUtf8());
+    request.setRawHeader("xi-api-key", *keyHeader);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(kTimeoutMs);
     // A redirect would carry the key to another host: none is followed.

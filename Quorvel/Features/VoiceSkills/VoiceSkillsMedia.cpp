@@ -33,6 +33,11 @@ std::function<void()> sending(NowPlayingService& service, QString command) {
 
 VoiceAnswer sent(NowPlayingService& service, const QString& command, const QString& opposite, QString text,
                  std::optional<QString> detail) {
+    // A command the player says it cannot take is not sent: the answer
+    // says why rather than that it was done.
+    if (const std::optional<QString> why = service.refusal(command))
+        return VoiceSkills::toolAnswer(ToolID::nowPlaying, *why + QLatin1Char('.'), std::nullopt, {},
+                                       VoiceTone::warning, 6);
     service.send(command);
     return VoiceAnswer(std::move(text), {.tool = ToolID::nowPlaying,
                                          .detail = std::move(detail),

@@ -29,12 +29,6 @@ constexpr double kFreshSeconds = 60;
 constexpr double kRevenueLimit = 1.5;
 constexpr int kHistoryDays = 30;
 
-// Its own frame, so a refresh that outlives the wait finishes on its own.
-QCoro::Task<bool> refreshSales(SalesModel& model) {
-    co_await model.refresh();
-    co_return true;
-}
-
 } // namespace
 
 QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
@@ -48,9 +42,15 @@ QCoro::Task<bool> VoiceSkills::freshenSales(double within) {
     }
     const auto refreshed = model.lastRefreshed();
     if (!refreshed || Clock::shared().now().secondsSince(*refreshed) > kFreshSeconds) {
-        std::function<QCoro::Task<bool>()> operation = [model = &model] { return refreshSales(*model); };
-        const std::optional<bool> done = co_await VoiceWait::result<bool>(within, operation);
-        co_return !done.has_value();
+        // The refresh runs on by itself if the wait ends first. The wait is
+        // for the model to settle, not for this one refresh: one started
+        // meanwhile (the ticker's first, at launch) overtakes it, and this
+        // one then ends without publishing, while the newest still loads.
+        (void)model.refresh();
+        const bool met = co_await VoiceWait::until(
+            &model, &SalesModel::refreshEnded, [&model] { return model.loading(); }, within,
+            [](bool loading) { return !loading; });
+        co_return !met;
     }
     co_return false;
 }

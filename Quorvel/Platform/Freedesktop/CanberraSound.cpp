@@ -7,12 +7,13 @@ namespace Quorvel {
 
 namespace {
 
-// The alerts' sounds go through the process's one sound connection, one at
-// a time, with the timers' sounds.
+// The alerts' sounds go through the process's one sound connection with the
+// timers' sounds; an alert's sound is let go while another alert's plays,
+// never a timer's.
 class CanberraSound : public EventSound {
 public:
     void play(const std::string& eventId) override {
-        ThemeSound::playThroughSharedOutput(QString::fromStdString(eventId));
+        ThemeSound::playUnlessBusy(QString::fromStdString(eventId));
     }
 };
 

@@ -1,11 +1,11 @@
-// The calendar service over Evolution Data Server: calendars and task lists
-// from the source registry, occurrences through the calendar clients with
-// repeating events expanded, open tasks as VTODOs, and change notices from
-// client views. Every call here blocks on D-Bus and runs on the calendar
-// worker queue; the views deliver their signals on the GLib default
-// context, which Qt's main loop runs.
-#include "Quorvel/Platform/CalendarService.h"
-#include "Quorvel/Foundation/SerialQueue.h"
+// The desktop's calendar service over Evolution Data Server, as the edge
+// under CalendarListService: calendars and task lists from the source
+// registry, one calendar client per list with occurrences expanded from
+// repeating events, open tasks as VTODOs, change notices from client views,
+// a backend's end from its client, and the registry's owner from the bus.
+// Every call here blocks on D-Bus and runs on the calendar worker queue;
+// signals arrive on the GLib default context, which Qt's main loop runs.
+#include "Quorvel/Platform/CalendarListService.h"
 
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
@@ -13,8 +13,11 @@
 #include <QColor>
 #include <QString>
 
-#include <map>
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Quorvel {
 
@@ -64,80 +67,156 @@ std::optional<std::string> text(const char* s) {
     return std::string(s);
 }
 
-class EdsCalendarService final : public CalendarService {
+// Carries a notice from GLib's handlers (on the main thread) to whoever
+// listens. Shared with every handler that may call it, and emptied when the
+// service goes, so a handler that runs late calls nothing.
+template <class... Args> class Relay {
 public:
-    explicit EdsCalendarService(const std::string& zoneId) : calendar_(zoneId) {
-        zone_ = i_cal_timezone_get_builtin_timezone(zoneId.c_str());
-        if (!zone_) zone_ = i_cal_timezone_get_utc_timezone();
+    void set(std::function<void(Args...)> fn) {
+        std::lock_guard lock(mutex_);
+        fn_ = std::move(fn);
+    }
+    void operator()(Args... args) {
+        std::function<void(Args...)> fn;
+        {
+            std::lock_guard lock(mutex_);
+            fn = fn_;
+        }
+        if (fn) fn(args...);
+    }
+    // A reference for a GLib handler's data, with its destroy notice.
+    static gpointer hold(const std::shared_ptr<Relay>& relay) { return new std::shared_ptr<Relay>(relay); }
+    static void release(gpointer data, GClosure* = nullptr) {
+        delete static_cast<std::shared_ptr<Relay>*>(data);
+    }
+    static Relay& from(gpointer data) { return **static_cast<std::shared_ptr<Relay>*>(data); }
+
+private:
+    std::mutex mutex_;
+    std::function<void(Args...)> fn_;
+};
+using Notice = Relay<>;
+
+// The registry's bus name in this series of the service.
+constexpr const char* kRegistryName = "org.gnome.evolution.dataserver.Sources5";
+// Set on a client when its backend's process has ended.
+constexpr const char* kBackendDied = "quorvel-backend-died";
+
+// Whether a failed connection says the service itself did not answer (not
+// running and not startable, or gone in the middle) rather than that it
+// cannot open this one list. What the bus says about reaching or starting
+// the service, and a silent peer, are the service; what the service
+// answers is about the list.
+bool serviceDidNotAnswer(const GError* error) {
+    if (!error) return false;
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_NO_REPLY:
+        case G_DBUS_ERROR_NO_SERVER:
+        case G_DBUS_ERROR_TIMEOUT:
+        case G_DBUS_ERROR_TIMED_OUT:
+        case G_DBUS_ERROR_DISCONNECTED:
+        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+        case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+        case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+        case G_DBUS_ERROR_SPAWN_FAILED:
+        case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+        case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+        case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+        case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED);
+}
+
+// One calendar or task list over its calendar client. Its change notices
+// come from a client view, whose signals arrive on the main thread.
+class EdsCalendarList final : public CalendarListClient {
+public:
+    EdsCalendarList(GObjectPtr<ECalClient> client, const QuorvelKit::Calendar& calendar, ICalTimezone* zone,
+                    const std::shared_ptr<Notice>& changed)
+        : client_(std::move(client)), calendar_(calendar), zone_(zone) {
+        e_cal_client_set_default_timezone(client_.get(), zone_);
+        // The client tells, on the main thread, when the process behind
+        // the list has gone; only a new client reaches the list again.
+        g_signal_connect(client_.get(), "backend-died", G_CALLBACK(+[](EClient* client, gpointer) {
+                             g_object_set_data(G_OBJECT(client), kBackendDied, GINT_TO_POINTER(1));
+                         }),
+                         nullptr);
+        startView(changed);
     }
 
-    ~EdsCalendarService() override {
-        for (auto& [uid, view] : views_) {
-            g_signal_handlers_disconnect_by_data(view.get(), this);
-            e_cal_client_view_stop(view.get(), nullptr);
+    ~EdsCalendarList() override {
+        if (view_) {
+            for (gulong handler : viewHandlers_)
+                g_signal_handler_disconnect(view_.get(), handler);
+            e_cal_client_view_stop(view_.get(), nullptr);
         }
     }
 
-    bool events(Date from, Date to, std::vector<QuorvelKit::RawEvent>& out) override {
-        if (!connectAll()) return false;
-        for (auto& [uid, entry] : calendars_) {
-            struct Context {
-                EdsCalendarService* self;
-                const Entry* entry;
-                std::vector<QuorvelKit::RawEvent>* out;
-            } context{this, &entry, &out};
-            e_cal_client_generate_instances_sync(
-                entry.client.get(), time_t(std::floor(from.unixSeconds)), time_t(std::ceil(to.unixSeconds)),
-                nullptr,
-                [](ICalComponent* comp, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
-                   GError**) -> gboolean {
-                    auto* c = static_cast<Context*>(data);
-                    c->out->push_back(c->self->occurrence(comp, start, end, *c->entry));
-                    return TRUE;
-                },
-                &context);
-        }
-        return true;
+    bool alive() const override { return !g_object_get_data(G_OBJECT(client_.get()), kBackendDied); }
+
+    bool occurrences(Date from, Date to, std::vector<QuorvelKit::RawEvent>& out) override {
+        struct Context {
+            const EdsCalendarList* self;
+            std::vector<QuorvelKit::RawEvent>* out;
+        } context{this, &out};
+        e_cal_client_generate_instances_sync(
+            client_.get(), time_t(std::floor(from.unixSeconds)), time_t(std::ceil(to.unixSeconds)), nullptr,
+            [](ICalComponent* comp, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
+               GError**) -> gboolean {
+                auto* c = static_cast<Context*>(data);
+                c->out->push_back(c->self->occurrence(comp, start, end));
+                return TRUE;
+            },
+            &context);
+        // The walk keeps its errors to itself: a calendar whose backend has
+        // gone reads as an empty one. A backend that still answers after
+        // the walk vouches for it.
+        ErrorGuard e;
+        return e_client_retrieve_properties_sync(E_CLIENT(client_.get()), nullptr, &e.error);
     }
 
     bool openTasks(std::vector<QuorvelKit::RawReminder>& out) override {
-        if (!connectAll()) return false;
-        for (auto& [uid, entry] : taskLists_) {
-            ErrorGuard e;
-            GSList* comps = nullptr;
-            if (!e_cal_client_get_object_list_sync(entry.client.get(), "(not (is-completed?))", &comps,
-                                                   nullptr, &e.error))
-                continue;
-            for (GSList* l = comps; l; l = l->next) {
-                auto* comp = static_cast<ICalComponent*>(l->data);
-                if (i_cal_component_isa(comp) != I_CAL_VTODO_COMPONENT) continue;
-                if (i_cal_component_get_status(comp) == I_CAL_STATUS_COMPLETED) continue;
-                QuorvelKit::RawReminder r;
-                r.uid = text(i_cal_component_get_uid(comp)).value_or("");
-                r.title = text(i_cal_component_get_summary(comp));
-                if (ICalTime* due = i_cal_component_get_due(comp)) {
-                    if (!i_cal_time_is_null_time(due) && i_cal_time_is_valid_time(due)) {
-                        placeInItsZone(entry.client.get(), comp, I_CAL_DUE_PROPERTY, due);
-                        r.due = moment(due);
-                    }
-                    g_object_unref(due);
+        ErrorGuard e;
+        GSList* comps = nullptr;
+        if (!e_cal_client_get_object_list_sync(client_.get(), "(not (is-completed?))", &comps, nullptr,
+                                               &e.error))
+            return false;
+        for (GSList* l = comps; l; l = l->next) {
+            auto* comp = static_cast<ICalComponent*>(l->data);
+            if (i_cal_component_isa(comp) != I_CAL_VTODO_COMPONENT) continue;
+            if (i_cal_component_get_status(comp) == I_CAL_STATUS_COMPLETED) continue;
+            QuorvelKit::RawReminder r;
+            r.uid = text(i_cal_component_get_uid(comp)).value_or("");
+            r.title = text(i_cal_component_get_summary(comp));
+            if (ICalTime* due = i_cal_component_get_due(comp)) {
+                if (!i_cal_time_is_null_time(due) && i_cal_time_is_valid_time(due)) {
+                    placeInItsZone(client_.get(), comp, I_CAL_DUE_PROPERTY, due);
+                    r.due = moment(due);
                 }
-                r.list = entry.name;
-                r.color = entry.colour;
-                if (!r.uid.empty()) out.push_back(std::move(r));
+                g_object_unref(due);
             }
-            g_slist_free_full(comps, g_object_unref);
+            if (!r.uid.empty()) out.push_back(std::move(r));
         }
+        g_slist_free_full(comps, g_object_unref);
         return true;
     }
 
     std::optional<std::string> addTask(const std::string& title, std::optional<Date> due,
                                        bool hasTime) override {
-        if (!connectAll()) return std::nullopt;
-        GObjectPtr<ESource> source(e_source_registry_ref_default_task_list(registry_.get()));
-        if (!source) return std::nullopt;
-        const auto it = taskLists_.find(e_source_get_uid(source.get()));
-        if (it == taskLists_.end()) return std::nullopt;
         GObjectPtr<ICalComponent> comp(i_cal_component_new(I_CAL_VTODO_COMPONENT));
         i_cal_component_set_summary(comp.get(), title.c_str());
         i_cal_component_set_status(comp.get(), I_CAL_STATUS_NEEDSACTION);
@@ -157,8 +236,8 @@ public:
         }
         ErrorGuard e;
         gchar* uid = nullptr;
-        if (!e_cal_client_create_object_sync(it->second.client.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE,
-                                             &uid, nullptr, &e.error))
+        if (!e_cal_client_create_object_sync(client_.get(), comp.get(), E_CAL_OPERATION_FLAG_NONE, &uid,
+                                             nullptr, &e.error))
             return std::nullopt;
         std::string id = uid ? uid : "";
         g_free(uid);
@@ -166,7 +245,7 @@ public:
         return id;
     }
 
-    bool completeTask(const std::string& id) override {
+    Edit completeTask(const std::string& id) override {
         return withTask(id, [](ECalClient* client, ICalComponent* comp) {
             i_cal_component_set_status(comp, I_CAL_STATUS_COMPLETED);
             GObjectPtr<ICalTime> now(i_cal_time_new_current_with_zone(i_cal_timezone_get_utc_timezone()));
@@ -190,7 +269,7 @@ public:
         });
     }
 
-    bool removeTask(const std::string& id) override {
+    Edit removeTask(const std::string& id) override {
         return withTask(id, [&id](ECalClient* client, ICalComponent*) {
             ErrorGuard e;
             return bool(e_cal_client_remove_object_sync(client, id.c_str(), nullptr, E_CAL_OBJ_MOD_ALL,
@@ -198,18 +277,7 @@ public:
         });
     }
 
-    void watch(std::function<void()> changed) override {
-        std::lock_guard lock(mutex_);
-        changed_ = std::move(changed);
-    }
-
 private:
-    struct Entry {
-        GObjectPtr<ECalClient> client;
-        std::string name;
-        std::optional<QuorvelKit::Rgb> colour;
-    };
-
     // A time whose TZID the parser could not place, because the zone is
     // defined inside the task list itself (as calendar programs that name
     // their zones "Eastern Standard Time" write them), gets that zone from
@@ -242,8 +310,7 @@ private:
         return Date::fromUnix(double(seconds));
     }
 
-    QuorvelKit::RawEvent occurrence(ICalComponent* comp, ICalTime* start, ICalTime* end,
-                                    const Entry& entry) const {
+    QuorvelKit::RawEvent occurrence(ICalComponent* comp, ICalTime* start, ICalTime* end) const {
         QuorvelKit::RawEvent e;
         e.uid = text(i_cal_component_get_uid(comp)).value_or("");
         e.title = text(i_cal_component_get_summary(comp));
@@ -251,7 +318,6 @@ private:
         e.start = moment(start);
         e.end = end ? moment(end) : e.start;
         if (e.end < e.start) e.end = e.start;
-        e.color = entry.colour;
         if (ICalProperty* url = i_cal_component_get_first_property(comp, I_CAL_URL_PROPERTY)) {
             e.url = text(i_cal_property_get_url(url));
             g_object_unref(url);
@@ -272,29 +338,65 @@ private:
         i_cal_component_take_component(comp, alarm);
     }
 
-    template <class Edit> bool withTask(const std::string& id, Edit edit) {
-        if (id.empty() || !connectAll()) return false;
-        for (auto& [uid, entry] : taskLists_) {
-            ICalComponent* comp = nullptr;
-            ErrorGuard e;
-            if (!e_cal_client_get_object_sync(entry.client.get(), id.c_str(), nullptr, &comp, nullptr,
-                                              &e.error) ||
-                !comp)
-                continue;
-            GObjectPtr<ICalComponent> owned(comp);
-            if (i_cal_component_isa(comp) != I_CAL_VTODO_COMPONENT) return false;
-            return edit(entry.client.get(), comp);
-        }
-        return false;
+    template <class Change> Edit withTask(const std::string& id, Change change) {
+        ICalComponent* comp = nullptr;
+        ErrorGuard e;
+        if (!e_cal_client_get_object_sync(client_.get(), id.c_str(), nullptr, &comp, nullptr, &e.error) ||
+            !comp)
+            return Edit::absent;
+        GObjectPtr<ICalComponent> owned(comp);
+        if (i_cal_component_isa(comp) != I_CAL_VTODO_COMPONENT) return Edit::failed;
+        return change(client_.get(), comp) ? Edit::done : Edit::failed;
     }
 
-    // Connects the registry and every enabled calendar and task list not yet
-    // connected; false when the registry does not answer.
-    bool connectAll() {
+    void startView(const std::shared_ptr<Notice>& changed) {
+        ECalClientView* view = nullptr;
+        ErrorGuard e;
+        if (!e_cal_client_get_view_sync(client_.get(), "#t", &view, nullptr, &e.error) || !view) return;
+        view_ = GObjectPtr<ECalClientView>(view);
+        // Only what changes after the view's first full listing counts.
+        g_object_set_data(G_OBJECT(view), "quorvel-complete", GINT_TO_POINTER(0));
+        auto onChange = +[](ECalClientView* v, gpointer, gpointer notice) {
+            if (g_object_get_data(G_OBJECT(v), "quorvel-complete")) Notice::from(notice)();
+        };
+        auto onComplete = +[](ECalClientView* v, const GError*, gpointer) {
+            g_object_set_data(G_OBJECT(v), "quorvel-complete", GINT_TO_POINTER(1));
+        };
+        for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+            viewHandlers_.push_back(g_signal_connect_data(view, signal, G_CALLBACK(onChange),
+                                                          Notice::hold(changed), Notice::release,
+                                                          GConnectFlags(0)));
+        viewHandlers_.push_back(g_signal_connect(view, "complete", G_CALLBACK(onComplete), nullptr));
+        e_cal_client_view_start(view, &e.error);
+    }
+
+    GObjectPtr<ECalClient> client_;
+    GObjectPtr<ECalClientView> view_;
+    std::vector<gulong> viewHandlers_;
+    const QuorvelKit::Calendar& calendar_;
+    ICalTimezone* zone_; // built-in zones live for the process
+};
+
+// The source registry, made on first use and kept until told to forget
+// it; and the watch on its bus name.
+class EdsCalendarDirectory final : public CalendarListDirectory {
+public:
+    explicit EdsCalendarDirectory(const std::string& zoneId) : calendar_(zoneId) {
+        zone_ = i_cal_timezone_get_builtin_timezone(zoneId.c_str());
+        if (!zone_) zone_ = i_cal_timezone_get_utc_timezone();
+    }
+
+    ~EdsCalendarDirectory() override {
+        changed_->set({});
+        ownerChanged_->set({});
+        if (subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+    }
+
+    std::optional<Listing> list() override {
         if (!registry_) {
             ErrorGuard e;
             registry_ = GObjectPtr<ESourceRegistry>(e_source_registry_new_sync(nullptr, &e.error));
-            if (!registry_) return false;
+            if (!registry_) return std::nullopt;
         }
         // Without the registry service on the bus the client is still made,
         // only empty; a running service always lists its built-in sources.
@@ -302,15 +404,55 @@ private:
         // one that comes back is found again.
         if (!hasSources()) {
             registry_ = {};
-            calendars_.clear();
-            taskLists_.clear();
-            return false;
+            return std::nullopt;
         }
-        connectKind(E_SOURCE_EXTENSION_CALENDAR, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, calendars_);
-        connectKind(E_SOURCE_EXTENSION_TASK_LIST, E_CAL_CLIENT_SOURCE_TYPE_TASKS, taskLists_);
-        return true;
+        Listing listing;
+        listing.calendars = sources(E_SOURCE_EXTENSION_CALENDAR);
+        listing.taskLists = sources(E_SOURCE_EXTENSION_TASK_LIST);
+        GObjectPtr<ESource> fallback(e_source_registry_ref_default_task_list(registry_.get()));
+        if (fallback) listing.defaultTaskList = e_source_get_uid(fallback.get());
+        return listing;
     }
 
+    void forget() override { registry_ = {}; }
+
+    Connection connect(const Source& source, Kind kind) override {
+        if (!registry_) return {nullptr, false};
+        GObjectPtr<ESource> found(e_source_registry_ref_source(registry_.get(), source.uid.c_str()));
+        if (!found) return {};
+        ErrorGuard e;
+        // Has the bus start the calendar factory when it does not run.
+        EClient* client = e_cal_client_connect_sync(found.get(),
+                                                    kind == Kind::calendar ? E_CAL_CLIENT_SOURCE_TYPE_EVENTS
+                                                                           : E_CAL_CLIENT_SOURCE_TYPE_TASKS,
+                                                    kConnectWaitSeconds, nullptr, &e.error);
+        if (!client) return {nullptr, !serviceDidNotAnswer(e.error)};
+        return {std::make_unique<EdsCalendarList>(GObjectPtr<ECalClient>(E_CAL_CLIENT(client)), calendar_,
+                                                  zone_, changed_),
+                true};
+    }
+
+    void watch(std::function<void()> changed, std::function<void(bool)> ownerChanged) override {
+        changed_->set(std::move(changed));
+        ownerChanged_->set(std::move(ownerChanged));
+        ErrorGuard e;
+        bus_ = GObjectPtr<GDBusConnection>(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &e.error));
+        if (!bus_) return;
+        // Delivered on the GLib default context, which Qt's main loop runs.
+        subscription_ = g_dbus_connection_signal_subscribe(
+            bus_.get(), "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            "/org/freedesktop/DBus", kRegistryName, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+               gpointer relay) {
+                if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
+                const gchar* newOwner = nullptr;
+                g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
+                Relay<bool>::from(relay)(newOwner && *newOwner);
+            },
+            Relay<bool>::hold(ownerChanged_), [](gpointer relay) { Relay<bool>::release(relay); });
+    }
+
+private:
     bool hasSources() const {
         GList* all = e_source_registry_list_sources(registry_.get(), nullptr);
         const bool any = all != nullptr;
@@ -318,78 +460,31 @@ private:
         return any;
     }
 
-    void connectKind(const char* extension, ECalClientSourceType type, std::map<std::string, Entry>& into) {
-        GList* sources = e_source_registry_list_enabled(registry_.get(), extension);
-        std::map<std::string, Entry> next;
-        for (GList* l = sources; l; l = l->next) {
+    std::vector<Source> sources(const char* extension) const {
+        std::vector<Source> out;
+        GList* found = e_source_registry_list_enabled(registry_.get(), extension);
+        for (GList* l = found; l; l = l->next) {
             auto* source = static_cast<ESource*>(l->data);
-            const std::string uid = e_source_get_uid(source);
-            if (auto it = into.find(uid); it != into.end()) {
-                it->second.name = text(e_source_get_display_name(source)).value_or("");
-                it->second.colour = sourceColour(source, extension);
-                next.emplace(uid, std::move(it->second));
-                continue;
-            }
-            ErrorGuard e;
-            EClient* client = e_cal_client_connect_sync(source, type, kConnectWaitSeconds, nullptr, &e.error);
-            if (!client) continue;
-            Entry entry{GObjectPtr<ECalClient>(E_CAL_CLIENT(client)),
-                        text(e_source_get_display_name(source)).value_or(""),
-                        sourceColour(source, extension)};
-            e_cal_client_set_default_timezone(entry.client.get(), zone_);
-            startView(uid, entry.client.get());
-            next.emplace(uid, std::move(entry));
+            out.push_back({e_source_get_uid(source), text(e_source_get_display_name(source)).value_or(""),
+                           sourceColour(source, extension)});
         }
-        g_list_free_full(sources, g_object_unref);
-        into = std::move(next);
-    }
-
-    void startView(const std::string& uid, ECalClient* client) {
-        ECalClientView* view = nullptr;
-        ErrorGuard e;
-        if (!e_cal_client_get_view_sync(client, "#t", &view, nullptr, &e.error) || !view) return;
-        // Only what changes after the view's first full listing counts.
-        g_object_set_data(G_OBJECT(view), "quorvel-complete", GINT_TO_POINTER(0));
-        auto onChange = +[](ECalClientView* v, gpointer, gpointer self) {
-            if (g_object_get_data(G_OBJECT(v), "quorvel-complete"))
-                static_cast<EdsCalendarService*>(self)->notify();
-        };
-        auto onComplete = +[](ECalClientView* v, const GError*, gpointer) {
-            g_object_set_data(G_OBJECT(v), "quorvel-complete", GINT_TO_POINTER(1));
-        };
-        g_signal_connect(view, "objects-added", G_CALLBACK(onChange), this);
-        g_signal_connect(view, "objects-modified", G_CALLBACK(onChange), this);
-        g_signal_connect(view, "objects-removed", G_CALLBACK(onChange), this);
-        g_signal_connect(view, "complete", G_CALLBACK(onComplete), this);
-        e_cal_client_view_start(view, &e.error);
-        views_.emplace(
-            uid + (e_cal_client_get_source_type(client) == E_CAL_CLIENT_SOURCE_TYPE_TASKS ? "#t" : "#e"),
-            GObjectPtr<ECalClientView>(view));
-    }
-
-    void notify() {
-        std::function<void()> changed;
-        {
-            std::lock_guard lock(mutex_);
-            changed = changed_;
-        }
-        if (changed) postToMain(changed);
+        g_list_free_full(found, g_object_unref);
+        return out;
     }
 
     QuorvelKit::Calendar calendar_;
     ICalTimezone* zone_ = nullptr; // built-in zones live for the process
     GObjectPtr<ESourceRegistry> registry_;
-    std::map<std::string, Entry> calendars_;
-    std::map<std::string, Entry> taskLists_;
-    std::map<std::string, GObjectPtr<ECalClientView>> views_;
-    std::mutex mutex_;
-    std::function<void()> changed_;
+    std::shared_ptr<Notice> changed_ = std::make_shared<Notice>();
+    std::shared_ptr<Relay<bool>> ownerChanged_ = std::make_shared<Relay<bool>>();
+    GObjectPtr<GDBusConnection> bus_;
+    guint subscription_ = 0;
 };
 
 } // namespace
 
 std::unique_ptr<CalendarService> CalendarService::desktop(const std::string& zoneId) {
-    return std::make_unique<EdsCalendarService>(zoneId);
+    return std::make_unique<CalendarListService>(std::make_unique<EdsCalendarDirectory>(zoneId));
 }
 
 } // namespace Quorvel

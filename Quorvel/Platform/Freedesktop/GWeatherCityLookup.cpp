@@ -1,34 +1,104 @@
 // City search in libgweather's offline location database: no network and no
 // location access.
 #include "Quorvel/Platform/CityLookup.h"
+#include "QuorvelKit/Base/MessageCatalog.h"
+#include "QuorvelKit/IO/FileRead.h"
+#include "QuorvelKit/Weather/CityName.h"
 #include "QuorvelKit/Weather/CityQuery.h"
 #include "QuorvelKit/Weather/CityRank.h"
 
 #include <libgweather/gweather.h>
+#include <libintl.h>
+
+#include <QHash>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace Quorvel {
 namespace {
 
-// Compared as a user types: without case, accents or repeated spaces.
+using QuorvelKit::CityName;
+using QuorvelKit::MessageCatalog;
+
+// Compared as a user types: see CityName for what does not count.
 QString folded(const QString& text) {
-    const QString split = text.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(split.size());
-    for (const QChar c : split) {
-        const auto category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-            category == QChar::Mark_Enclosing)
-            continue;
-        out += c;
-    }
-    return out.toCaseFolded().simplified();
+    return QString::fromStdString(CityName::folded(text.toStdString()));
 }
 
 QString utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
+
+// The names a city has in its own country's language, from the message
+// catalogs the database is translated with: the desktop's language gives
+// one name ("Munich" in English, "München" in German) and the database's
+// English another, but a name typed as the city's own people write it
+// should find the city under any desktop language. The catalogs (some
+// twenty megabytes for every language) are read during the first search,
+// which asks about every city; what is kept after it are only the names
+// that differ from the English ones, folded.
+class LocalNames {
+public:
+    QStringList of(const QString& countryCode, const char* english) {
+        if (!english) return {};
+        const QString key = countryCode + QLatin1Char('\t') + QString::fromUtf8(english);
+        if (known_) return kept_.value(key);
+        const MessageCatalog* catalog = catalogFor(countryCode);
+        if (!catalog) return {};
+        QStringList names;
+        for (const std::string_view name : catalog->translations(english)) {
+            if (name == english) continue;
+            const QString f = folded(QString::fromUtf8(name.data(), qsizetype(name.size())));
+            if (!f.isEmpty() && !names.contains(f)) names << f;
+        }
+        if (!names.isEmpty()) kept_.insert(key, names);
+        return names;
+    }
+    // Every city has been asked about: the catalogs can go.
+    void complete() {
+        known_ = true;
+        catalogs_.clear();
+        byCountry_.clear();
+    }
+
+private:
+    // The translations of the database's names.
+    static constexpr const char* kDomain = "libgweather-4.0-locations";
+
+    const MessageCatalog* catalogFor(const QString& countryCode) {
+        const auto known = byCountry_.find(countryCode);
+        if (known != byCountry_.end()) return known->second;
+        const MessageCatalog* found = nullptr;
+        for (const std::string& folder : CityName::localCatalogs(countryCode.toStdString())) {
+            auto [at, fresh] = catalogs_.try_emplace(folder);
+            if (fresh) at->second = load(folder);
+            if (at->second) {
+                found = &*at->second;
+                break;
+            }
+        }
+        byCountry_.emplace(countryCode, found);
+        return found;
+    }
+
+    static std::optional<MessageCatalog> load(const std::string& folder) {
+        // Where the database's own lookups find their catalogs.
+        const char* bound = bindtextdomain(kDomain, nullptr);
+        const std::string root = bound && *bound ? bound : "/usr/share/locale";
+        auto file = QuorvelKit::readFile(root + '/' + folder + "/LC_MESSAGES/" + kDomain + ".mo",
+                                         MessageCatalog::kMaxBytes);
+        if (!file.ok()) return std::nullopt;
+        return MessageCatalog::parse(std::move(file.bytes));
+    }
+
+    bool known_ = false;
+    QHash<QString, QStringList> kept_; // "country code<tab>English name" → folded names
+    std::map<std::string, std::optional<MessageCatalog>> catalogs_;
+    std::map<QString, const MessageCatalog*> byCountry_;
+};
 
 // One reading of what was typed, folded once.
 struct Wanted {
@@ -49,6 +119,7 @@ public:
         if (text.trimmed().isEmpty() || limit <= 0) return {};
         GWeatherLocation* world = gweather_location_get_world();
         if (!world) return {};
+        const std::lock_guard lock(mutex_);
         // The first reading that finds anything is what was meant: "San
         // Jose" is a city before it is "San" in a place called "Jose".
         for (const auto& reading : QuorvelKit::CityQuery::readings(text.trimmed().toStdString())) {
@@ -58,13 +129,16 @@ public:
             if (wanted.name.isEmpty()) continue;
             std::vector<std::pair<int, CityMatch>> found;
             walk(world, wanted, Setting{}, found, 0);
+            localNames_.complete();
             if (found.empty()) continue;
             // How well the name matches first, then how large the place is;
             // the database's own order breaks what is left.
             std::stable_sort(found.begin(), found.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             std::vector<CityMatch> result;
-            for (auto& [rank, match] : found) {
+            for (auto& entry : found) {
+                // A named reference: clang before 16 cannot capture a structured binding.
+                CityMatch& match = entry.second;
                 if (static_cast<int>(result.size()) >= limit) break;
                 const bool repeat = std::any_of(result.begin(), result.end(), [&](const CityMatch& m) {
                     return m.name == match.name && m.lat == match.lat && m.lon == match.lon;
@@ -77,13 +151,20 @@ public:
     }
 
 private:
-    // 0 exact local name, 1 exact English name, 2 prefix; -1 no match.
-    static int rank(GWeatherLocation* loc, const QString& wanted) {
+    // 0 exact name in the desktop's language, 1 exact English name or
+    // name in the country's language, 2 prefix; -1 no match.
+    int rank(GWeatherLocation* loc, const QString& wanted, const QString& countryCode) {
+        const char* englishName = gweather_location_get_english_name(loc);
+        // Asked first, for every city, so that the first search sees them all.
+        const QStringList local = localNames_.of(countryCode, englishName);
         const QString name = folded(utf8(gweather_location_get_name(loc)));
-        const QString english = folded(utf8(gweather_location_get_english_name(loc)));
+        const QString english = folded(utf8(englishName));
         if (name == wanted) return 0;
         if (english == wanted) return 1;
+        if (local.contains(wanted)) return 1;
         if (name.startsWith(wanted) || english.startsWith(wanted)) return 2;
+        if (std::any_of(local.begin(), local.end(), [&](const QString& l) { return l.startsWith(wanted); }))
+            return 2;
         return -1;
     }
 
@@ -115,14 +196,14 @@ private:
         return size;
     }
 
-    static void walk(GWeatherLocation* loc, const Wanted& wanted, const Setting& setting,
-                     std::vector<std::pair<int, CityMatch>>& out, int depth) {
+    void walk(GWeatherLocation* loc, const Wanted& wanted, const Setting& setting,
+              std::vector<std::pair<int, CityMatch>>& out, int depth) {
         if (depth > 8) return;
         GWeatherLocation* child = gweather_location_next_child(loc, nullptr);
         while (child) {
             const auto level = gweather_location_get_level(child);
             if (level == GWEATHER_LOCATION_CITY) {
-                const int r = rank(child, wanted.name);
+                const int r = rank(child, wanted.name, setting.countryCode);
                 const bool inside = r >= 0 && std::all_of(wanted.within.begin(), wanted.within.end(),
                                                           [&](const QString& p) { return lies(setting, p); });
                 if (inside) {
@@ -161,6 +242,10 @@ private:
             child = gweather_location_next_child(loc, child); // takes our reference
         }
     }
+
+    // A search may be asked for from more than one worker.
+    std::mutex mutex_;
+    LocalNames localNames_;
 };
 
 } // namespace

@@ -186,6 +186,16 @@ QuorvelKit::MprisPlayerState MprisPlayers::stateFrom(const QString& busName, con
     };
     s.canControl = flag("CanControl");
     s.canSeek = flag("CanSeek");
+    // Only a plain false holds a command back; a player that leaves the
+    // property out (or sends another type) is asked and answers itself.
+    const auto able = [&](const char* key) {
+        const QVariant v = properties.value(QLatin1String(key));
+        return v.metaType().id() != QMetaType::Bool || v.toBool();
+    };
+    s.canPlay = able("CanPlay");
+    s.canPause = able("CanPause");
+    s.canGoNext = able("CanGoNext");
+    s.canGoPrevious = able("CanGoPrevious");
     return s;
 }
 

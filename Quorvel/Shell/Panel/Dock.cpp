@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/KeptPicture.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,10 +26,17 @@ Dock* dockOf(QWidget* button) {
     return qobject_cast<Dock*>(button->parentWidget());
 }
 
+bool isPressKey(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // The keys a dock button answers; false leaves the key to the button.
 bool dockKey(QAbstractButton* button, QKeyEvent* e) {
     Dock* dock = dockOf(button);
     if (!dock) return false;
+    // With the ring hidden, Space and Return first show where the keyboard is.
+    if (isPressKey(e) && (e->isAutoRepeat() || FocusVisible::revealInstead(button))) return true;
     switch (e->key()) {
     case Qt::Key_Left:
         dock->moveKeyboard(button, -1);
@@ -93,6 +101,17 @@ void DockIcon::leaveEvent(QEvent*) {
     hover_.setTarget(0, Motion::kPress);
 }
 
+bool DockIcon::event(QEvent* e) {
+    // Space on another tool's button switches to it. On the button of the
+    // tool on show it would switch to nothing: a key the tool answers
+    // itself (the teleprompter's Space) goes to the tool instead.
+    if (e->type() == QEvent::ShortcutOverride && !selected_ && isPressKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QAbstractButton::event(e);
+}
+
 void DockIcon::keyPressEvent(QKeyEvent* e) {
     if (!dockKey(this, e)) QAbstractButton::keyPressEvent(e);
 }
@@ -151,6 +170,14 @@ QSize DockPlusButton::sizeHint() const {
     return {int(DockIcon::kSide), int(DockIcon::kSide)};
 }
 
+bool DockPlusButton::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && isPressKey(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QAbstractButton::event(e);
+}
+
 void DockPlusButton::keyPressEvent(QKeyEvent* e) {
     if (!dockKey(this, e)) QAbstractButton::keyPressEvent(e);
 }
@@ -187,6 +214,8 @@ Dock::Dock(QWidget* parent) : QWidget(parent) {
         circleFrom_.reset();
         circleMoved();
     });
+    // The ring comes and goes with the keyboard's use.
+    connect(&FocusVisible::shared(), &FocusVisible::changed, this, &Dock::keyboardMoved);
 }
 
 QRect Dock::discArea() const {
@@ -295,6 +324,13 @@ QAbstractButton* Dock::focusedButton() const {
     return nullptr;
 }
 
+QAbstractButton* Dock::keyboardButton() const {
+    const QWidget* focus = window()->focusWidget();
+    for (QAbstractButton* b : buttons())
+        if (b == focus) return b;
+    return tabStop();
+}
+
 void Dock::updateTabStop() {
     // One stop for the whole row, so Tab passes the dock in one step; the
     // arrows walk inside it.
@@ -320,7 +356,8 @@ QRectF Dock::ringRect(const QAbstractButton* button) const {
 
 void Dock::keyboardMoved() {
     QRect now;
-    if (QAbstractButton* b = focusedButton()) now = ringRect(b).toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (QAbstractButton* b = focusedButton(); b && FocusVisible::isOn())
+        now = ringRect(b).toAlignedRect().adjusted(-2, -2, 2, 2);
     update(drawnRing_.united(now));
     drawnRing_ = now;
 }
@@ -411,8 +448,8 @@ void Dock::paintEvent(QPaintEvent*) {
     }
 
     // The keyboard's ring, just outside the button it is on, clear of the
-    // selection circle under it.
-    if (QAbstractButton* b = focusedButton()) {
+    // selection circle under it, while the keyboard is in use.
+    if (QAbstractButton* b = focusedButton(); b && FocusVisible::ringShows(b)) {
         const QRectF ring = ringRect(b);
         Component::paintFocusRing(p, ring, ring.height() / 2);
     }

@@ -37,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    bool event(QEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void focusInEvent(QFocusEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
@@ -61,6 +62,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool event(QEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void focusInEvent(QFocusEvent*) override;
     void focusOutEvent(QFocusEvent*) override;
@@ -105,6 +107,9 @@ public:
     QAbstractButton* tabStop() const;
     // The button that has the keyboard, when one has (tests and drawing).
     QAbstractButton* focusedButton() const;
+    // The dock's one stop in the window's keyboard chain: the button that is
+    // the window's focus widget, else the tab stop.
+    QAbstractButton* keyboardButton() const;
     // Moves the keyboard `step` buttons along from `from`, stopping at the
     // ends; `jump` goes to the first (negative) or last (positive) button.
     void moveKeyboard(QAbstractButton* from, int step, bool jump = false);

@@ -1,5 +1,6 @@
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -54,27 +55,26 @@ OpenPanel::OpenPanel(NotchController& controller, AppSettings& settings, LiveSta
     connect(dock_, &Dock::plusClicked, this, [this] { openSettingsWindow(controller_, SettingsTab::tools); });
     const auto retool = [this] {
         dock_->setTools(settings_.visibleTools());
-        orderKeyboard();
         place();
     };
-    orderKeyboard();
+    // The keyboard's way round the panel: the dock (one stop, its arrows
+    // walk it), the shown tool's controls as the tool lists them, then the
+    // header's buttons, and round again.
+    chain_ = new KeyboardChain(this);
+    chain_->addSection(dock_, [this] { return QList<QWidget*>{dock_->keyboardButton()}; });
+    chain_->addSection(tools_, [this] { return Keyboard::controlsOf(tools_->current()); });
+    chain_->addSection(header_, [this] {
+        return QList<QWidget*>{header_->pinButton(), header_->settingsButton(), header_->closeButton()};
+    });
+    chain_->setHomeSection(0);
     connect(&settings_, &AppSettings::orderChanged, this, retool);
     connect(&settings_, &AppSettings::hiddenChanged, this, retool);
 
     switchIn_.setOnChange([this] { switchMoved(); });
 }
 
-void OpenPanel::orderKeyboard() {
-    // Tab leaves the dock for the header's buttons, in the row's order.
-    std::vector<QWidget*> chain;
-    for (ToolID tool : dock_->tools())
-        if (QWidget* icon = dock_->iconFor(tool)) chain.push_back(icon);
-    chain.push_back(dock_->plusButton());
-    chain.push_back(header_->pinButton());
-    chain.push_back(header_->settingsButton());
-    chain.push_back(header_->closeButton());
-    for (size_t i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+bool OpenPanel::focusNextPrevChild(bool next) {
+    return chain_->focusNextPrev(next);
 }
 
 void OpenPanel::switchMoved() {
@@ -124,13 +124,17 @@ void OpenPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Opened from the keyboard (the hot key, the tray), the window takes
     // the keyboard and hands it to its focus widget, or else to the first
-    // control Tab reaches, unseen inside some tool. The selected tool's dock
-    // button is where a user starts from: arrows pick another tool, Tab
-    // goes on to the header and the tool. Opened by the pointer the window
+    // control Qt's own order reaches, unseen inside some tool. The selected
+    // tool's dock button is where a user starts from: arrows pick another
+    // tool, Tab goes on into the tool. A tool that is typed into at once
+    // (a note) names its text instead. Opened by the pointer the window
     // stays inactive and this only marks where keys would start.
     QWidget* focus = window()->focusWidget();
     if (!focus || !focus->isVisible() || !isAncestorOf(focus)) {
-        if (QAbstractButton* stop = dock_->tabStop()) stop->setFocus(Qt::OtherFocusReason);
+        if (QWidget* text = Keyboard::openingFocus(tools_->current()))
+            text->setFocus(Qt::OtherFocusReason);
+        else if (QAbstractButton* stop = dock_->tabStop())
+            stop->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -12,6 +12,7 @@ namespace Quorvel {
 
 class AppSettings;
 class Dock;
+class KeyboardChain;
 class LiveStatus;
 class NotchController;
 class PanelHeader;
@@ -54,9 +55,13 @@ protected:
     // The keyboard starts on the dock when the panel shows, unless a field
     // of the window already asked for it.
     void showEvent(QShowEvent*) override;
+    // Tab, Shift+Tab and a control that went away: the panel's chain.
+    bool focusNextPrevChild(bool next) override;
+
+public:
+    KeyboardChain* keyboardChain() const { return chain_; }
 
 private:
-    void orderKeyboard();
     void place();
     void toolWillChange();
     void toolDidChange();
@@ -67,6 +72,7 @@ private:
     PanelHeader* header_ = nullptr;
     ToolContentHost* tools_ = nullptr;
     Dock* dock_ = nullptr;
+    KeyboardChain* chain_ = nullptr;
     // The switch between tool views: the old one fades out from its picture
     // in 0.08 s, the new one rises 6 points into place while it fades in,
     // both with everything inside them.

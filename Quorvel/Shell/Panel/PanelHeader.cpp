@@ -156,11 +156,9 @@ PanelHeader::PanelHeader(NotchState& state, LiveStatus& live, Actions actions, Q
         this);
     close_->setObjectName(QStringLiteral("HeaderClose"));
     rebuildPin();
-    // Tab order follows the row: pin, settings, close.
+    // The panel's keyboard chain takes them in the row's order.
     settings_->setKeyboardReachable(0);
     close_->setKeyboardReachable(0);
-    setTabOrder(pin_, settings_);
-    setTabOrder(settings_, close_);
 
     connect(&state_, &NotchState::toolChanged, this, [this](ToolID tool) {
         title_->setTool(tool);

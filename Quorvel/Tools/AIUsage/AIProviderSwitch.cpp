@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/AIUsage/AIProviderSwitch.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Widgets/Retire.h"
 
 #include "Quorvel/Tools/AIUsage/AIUsageColors.h"
@@ -26,7 +27,8 @@ AIProviderChip::AIProviderChip(AIProvider provider, QWidget* parent)
     : QAbstractButton(parent), provider_(provider) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches each chip; Space or Return picks it, as a click does.
+    Keyboard::makeReachable(this, 0);
     setAccessibleName(provider == AIProvider::claude ? QStringLiteral("Claude Code")
                                                      : QStringLiteral("Codex"));
     logo_ = new BrandLogo(provider == AIProvider::claude ? Brand::claude : Brand::codex, kLogo,

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Ask/AskTool.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Foundation/QtText.h"
 
 #include "Quorvel/Design/Motion/Appear.h"
@@ -15,6 +16,7 @@
 #include "Quorvel/Platform/LanguageModel.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/SettingsRoute.h"
+#include "QuorvelKit/Ask/AskServerAddress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -680,7 +682,12 @@ private:
 class InputRow : public QWidget {
 public:
     InputRow(QColor accent, const SpringValue& focus, QWidget* parent)
-        : QWidget(parent), accent_(accent), focus_(focus) {}
+        : QWidget(parent), accent_(accent), focus_(focus) {
+        connect(&FocusVisible::shared(), &FocusVisible::changed, this, qOverload<>(&QWidget::update));
+    }
+    // The input inside: while the keyboard is in it and in use, the row
+    // wears the panel's ring.
+    void setInput(const QWidget* input) { input_ = input; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -692,11 +699,16 @@ protected:
         const QColor rest = Theme::white(Theme::isMinimal() ? 0.07 : 0.06);
         p.setPen(QPen(Theme::mix(rest, Theme::withOpacity(accent_, 0.55), focus_.value()), 1));
         p.drawPath(path);
+        if (FocusVisible::ringShows(input_)) {
+            const double half = Component::kFocusRingWidth / 2;
+            Component::paintFocusRing(p, QRectF(rect()).adjusted(half, half, -half, -half), 18);
+        }
     }
 
 private:
     QColor accent_;
     const SpringValue& focus_;
+    const QWidget* input_ = nullptr;
 };
 
 // The input: plain text, 13 points, growing from one to three lines;
@@ -707,6 +719,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setFont(Fonts::system(13));
         setPlaceholderText(qs(AskTexts::kPlaceholder));
+        setAccessibleName(QStringLiteral("Question"));
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTabChangesFocus(true);
@@ -922,6 +935,7 @@ AskTool::AskTool(LanguageModel& model, LiveStatus& status, QColor accent, QWidge
     auto* input = new AskInput(inputRow_);
     input->onSubmit = [this] { send(AskAction::ask); };
     input_ = input;
+    static_cast<InputRow*>(inputRow_)->setInput(input);
     input_->installEventFilter(this);
     input_->viewport()->installEventFilter(this);
     connect(input_, &QPlainTextEdit::textChanged, this, [this] {
@@ -971,17 +985,36 @@ void AskTool::refreshAvailability() {
         if (!self || probe != self->probeGeneration_) return;
         self->availability_ = result.availability;
         if (result.availability == AskAvailability::available) self->modelName_ = result.model;
+        self->missingModel_ = result.missingModel;
+        self->listedModels_ = result.listed;
         self->syncFace(probe == self->animatedProbe_);
     });
 }
 
 void AskTool::availabilityAction() {
-    if (availability_ == AskAvailability::notEnabled) {
-        SettingsRoute::open(SettingsTab::tools);
+    if (availability_ == AskAvailability::notEnabled || !missingModel_.isEmpty()) {
+        openSettings();
         return;
     }
+    checkAgain();
+}
+
+void AskTool::openSettings() {
+    // The server's address and the model are one section of a long page.
+    SettingsRoute::open(SettingsTab::tools, QString::fromLatin1(QuorvelKit::AskKeys::settingsSection));
+}
+
+void AskTool::checkAgain() {
     refreshAvailability();
     animatedProbe_ = probeGeneration_;
+}
+
+QString AskTool::notListedMessage() const {
+    if (availability_ != AskAvailability::notReady || missingModel_.isEmpty()) return {};
+    std::vector<std::string> listed;
+    for (const QString& id : listedModels_)
+        listed.push_back(id.toStdString());
+    return qs(AskTexts::notListedMessage(missingModel_.toStdString(), listed));
 }
 
 void AskTool::send(AskAction action) {
@@ -1174,7 +1207,8 @@ void AskTool::syncFace(bool animated) {
     QWidget* before =
         hero_ ? static_cast<QWidget*>(hero_) : (requestView_->isHidden() ? nullptr : requestView_);
     StateHero* oldHero = nullptr;
-    if (panel && (!hero_ || faceShown_ != availability_)) {
+    const QString notListed = notListedMessage();
+    if (panel && (!hero_ || faceShown_ != availability_ || faceNotListed_ != notListed)) {
         oldHero = hero_;
         StateHeroContent content;
         content.eyebrow = qs(AskTexts::kEyebrow);
@@ -1186,6 +1220,19 @@ void AskTool::syncFace(bool animated) {
             content.title = qs(AskTexts::kProbingTitle);
             content.message = qs(AskTexts::kProbingMessage);
             art = new HeroGlyph(Symbol("sparkles"), std::nullopt, accent_, true);
+        } else if (!notListed.isEmpty()) {
+            // The server answers; only the settings (or the server's own
+            // models) can change what it says. Both ways are offered.
+            const auto off = AskTexts::panel(AskAvailability::notEnabled);
+            content.title = qs(AskTexts::kNotListedTitle);
+            content.message = notListed;
+            content.actionTitle = qs(*off.buttonTitle);
+            content.actionSymbol = Symbol::namedOrFallback(*off.buttonSymbol);
+            content.action = [this] { availabilityAction(); };
+            content.secondaryTitle = qs(AskTexts::kCheckAgain);
+            content.secondarySymbol = Symbol::namedOrFallback(AskTexts::kCheckAgainSymbol);
+            content.secondary = [this] { checkAgain(); };
+            art = new AskOrb(accent_, false);
         } else {
             const auto texts = AskTexts::panel(*availability_);
             content.title = qs(texts.title);
@@ -1203,6 +1250,7 @@ void AskTool::syncFace(bool animated) {
         hero_ = nullptr;
     }
     faceShown_ = availability_;
+    faceNotListed_ = notListed;
     QWidget* after = hero_ ? static_cast<QWidget*>(hero_) : (request ? requestView_ : nullptr);
     layoutChildren();
     // "Check again" changes the face with the entrance spring: the old one
@@ -1326,9 +1374,11 @@ bool AskTool::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusIn) {
             focused_ = true;
             focusRim_.setTarget(1, Motion::kPress);
+            inputRow_->update();
         } else if (event->type() == QEvent::FocusOut) {
             focused_ = false;
             focusRim_.setTarget(0, Motion::kPress);
+            inputRow_->update();
         }
     }
     return QWidget::eventFilter(watched, event);

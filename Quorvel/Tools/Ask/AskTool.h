@@ -9,6 +9,7 @@
 #include "Quorvel/Design/Motion/Handover.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -52,6 +53,10 @@ public:
     void refreshAvailability();
     // The availability panel's button: the settings page, or a new check.
     void availabilityAction();
+    // The server answered without the model the settings name: the model,
+    // and the ones it listed instead (empty otherwise).
+    QString missingModel() const { return missingModel_; }
+    QStringList listedModels() const { return listedModels_; }
     void send(AskAction action);
     void sendOrStop();
     void stop();
@@ -100,6 +105,14 @@ protected:
 
 private:
     void finished(int generation, const ModelOutcome& outcome);
+    // Opens the settings at the model server's section.
+    void openSettings();
+    // "Check again": a new check whose answer changes the face with the
+    // entrance spring.
+    void checkAgain();
+    // The panel's message for a model the server does not list; empty
+    // unless that is why Ask cannot answer.
+    QString notListedMessage() const;
     void sync();
     void syncFace(bool animated);
     void layoutChildren();
@@ -119,7 +132,10 @@ private:
     int sends_ = 0;
     std::optional<AskAvailability> availability_;
     std::optional<AskAvailability> faceShown_;
+    QString faceNotListed_;
     QString modelName_;
+    QString missingModel_;
+    QStringList listedModels_;
     bool focused_ = false;
     // Each request and each check gets a number; only the newest may change
     // the state, so a replaced request's end never touches its successor.

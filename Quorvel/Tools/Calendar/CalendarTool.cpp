@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Calendar/CalendarTool.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Widgets/Retire.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Motion/Appear.h"
@@ -355,7 +356,7 @@ protected:
             p.setPen(QPen(Theme::withOpacity(accent, onToday ? 0.55 : 0.9), 1.5));
             p.drawEllipse(QRectF(c.x() - 12.75, c.y() - 12.75, 25.5, 25.5));
             // The keyboard is on the grid: the panel's ring around the day.
-            if (hasFocus()) {
+            if (FocusVisible::ringShows(this)) {
                 const QRectF ring(c.x() - 15.75, c.y() - 15.75, 31.5, 31.5);
                 Component::paintFocusRing(p, ring, ring.height() / 2);
             }
@@ -542,9 +543,6 @@ void CalendarTool::rebuild() {
     static_cast<NavButton*>(today_)->setDim(isShowingToday());
     for (Component* button : {previous_, today_, next_})
         button->setKeyboardReachable(0);
-    QWidget::setTabOrder(month_, previous_);
-    QWidget::setTabOrder(previous_, today_);
-    QWidget::setTabOrder(today_, next_);
     day_ = new CalendarDayCard(*this);
     count_ = new BigNumber(QStringLiteral("0"), ToolID::calendar, 26, std::nullopt, day_);
     // A busy day scrolls; the list keeps its rows at the top.

@@ -42,7 +42,9 @@ public:
     void start();
     // Blocks until the history file has been read and merged (tests, quitting).
     void waitUntilLoaded();
-    bool loading() const { return loading_; }
+    // The history is not in yet: its file is being read, or the store has
+    // not been started (right after launch, before the tools' launch step).
+    bool loading() const { return !started_ || loading_; }
     bool started() const { return started_; }
     // How many clipboard changes have been seen.
     int changeCount() const { return changeCount_; }

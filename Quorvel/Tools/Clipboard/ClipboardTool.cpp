@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Clipboard/ClipboardTool.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "QuorvelKit/Clipboard/ClipRelativeTime.h"
 #include "QuorvelKit/Clipboard/ClipboardHistory.h"
@@ -15,16 +16,20 @@
 #include "Quorvel/Foundation/ArmedAction.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -56,10 +61,13 @@ ClipEntry rowCopy(const ClipEntry& entry) {
 
 ClipRow::ClipRow(QColor accent, std::function<void(Qt::KeyboardModifiers)> onClick,
                  std::function<void()> onRemove, QWidget* parent)
-    : Component(parent), accent_(accent), onClick_(std::move(onClick)) {
+    : Component(parent), accent_(accent), onClick_(std::move(onClick)), onRemove_(onRemove) {
     setPressStyle(PressStyle::none());
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Click to copy \u00B7 Alt-click to remove"));
+    // Alt-click removes too, but window managers commonly take Alt with the
+    // pointer for moving windows, so the tooltip offers what always arrives.
+    setToolTip(QStringLiteral("Click to copy \u00B7 Middle-click or Delete to remove"));
+    setKeyboardReachable(kRowRadius);
     trash_ = new IconButton("trash", 9, Palette::down(), QStringLiteral("Remove"), std::move(onRemove), this);
     trash_->setAccessibleName(QStringLiteral("Remove"));
     trash_->hide();
@@ -134,10 +142,37 @@ void ClipRow::leaveEvent(QEvent* e) {
     trash_->hide();
 }
 
+void ClipRow::mousePressEvent(QMouseEvent* e) {
+    // The middle button's press is the row's, so its release comes here.
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        return;
+    }
+    Component::mousePressEvent(e);
+}
+
 void ClipRow::mouseReleaseEvent(QMouseEvent* e) {
     Component::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
-    if (onClick_) onClick_(e->modifiers());
+    if (!rect().contains(e->position().toPoint())) return;
+    if (e->button() == Qt::MiddleButton) {
+        if (onRemove_) onRemove_();
+    } else if (e->button() == Qt::LeftButton && onClick_) {
+        onClick_(e->modifiers());
+    }
+}
+
+
+void ClipRow::keyPressEvent(QKeyEvent* e) {
+    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool remove = e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
+    if ((press || remove) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        e->accept();
+        if (e->isAutoRepeat() || FocusVisible::revealInstead(this)) return;
+        if (press && onClick_) onClick_(Qt::NoModifier);
+        if (remove && onRemove_) onRemove_();
+        return;
+    }
+    Component::keyPressEvent(e);
 }
 
 void ClipRow::paint(QPainter& p) {
@@ -352,6 +387,7 @@ void ClipboardTool::rebuildChips() {
         },
         header_);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    picker->setAccessibleName(QStringLiteral("Show"));
     auto* row = static_cast<QHBoxLayout*>(header_->layout());
     if (chips_) {
         row->replaceWidget(chips_, picker);
@@ -496,7 +532,19 @@ void ClipboardTool::copy(const ClipEntry& entry) {
 }
 
 void ClipboardTool::remove(const ClipEntry& entry) {
+    // Removed with the keyboard on its row (Delete): the keyboard moves to
+    // the row that takes its place, or the one before it at the end of the
+    // list, so the next Delete goes on down the list.
+    ClipRow* row = rows_.value(QString::fromStdString(entry.id));
+    const bool hadKeyboard = row && row->hasFocus();
+    const auto at = std::size_t(std::find(order_.begin(), order_.end(), row) - order_.begin());
     store_.remove(entry);
+    if (!hadKeyboard) return;
+    if (!order_.empty()) {
+        order_[std::min(at, order_.size() - 1)]->setFocus(Qt::OtherFocusReason);
+    } else if (search_) {
+        search_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace Quorvel

@@ -46,7 +46,12 @@ public:
 
 protected:
     void paint(QPainter& painter) override;
+    // A click copies; a middle click (or Alt-click) removes.
+    void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    // With the keyboard on the row: Space or Return copies, Delete or
+    // Backspace removes.
+    void keyPressEvent(QKeyEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
@@ -59,6 +64,7 @@ private:
     bool copied_ = false;
     QColor accent_;
     std::function<void(Qt::KeyboardModifiers)> onClick_;
+    std::function<void()> onRemove_;
     IconButton* trash_;
 };
 

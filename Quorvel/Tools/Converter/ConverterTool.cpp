@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Converter/ConverterTool.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Foundation/QtText.h"
@@ -284,7 +285,7 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     picker_ = new ChipPicker(
         options, qs(raw(category())), accent,
         [this](const QString& value) { setCategory(ConverterRules::category(value.toStdString())); }, this);
-    picker_->setKeyboardReachable();
+    picker_->setAccessibleName(QStringLiteral("Category"));
     summary_ =
         new TextLine(Fonts::system(11, Fonts::Weight::medium), Palette::tertiary(), Qt::ElideLeft, this);
 
@@ -318,6 +319,7 @@ ConverterTool::ConverterTool(UserDefaults& defaults, LiveStatus& live, QColor ac
     pal.setColor(QPalette::HighlightedText, Palette::text());
     field_->setPalette(pal);
     field_->installEventFilter(this);
+    Keyboard::wearRing(field_, 8);
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
         input_ = text;
         sync();
@@ -433,7 +435,6 @@ void ConverterTool::checkUnits() {
     const UnitCategory c = category();
     if (Rules::needsReset(c, fromID_.toStdString(), toID_.toStdString()) || categoryRaw_ != qs(raw(c)))
         setCategory(c);
-    field_->setFocus(Qt::OtherFocusReason);
 }
 
 void ConverterTool::applyPreset(const Rules::Preset& preset) {

@@ -1,4 +1,6 @@
 #include "Quorvel/Tools/Emoji/EmojiTool.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
@@ -15,6 +17,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -85,6 +88,13 @@ EmojiGridView::EmojiGridView(QColor accent, std::function<void(const QString&)> 
     : QWidget(parent), accent_(accent), copy_(std::move(copy)), pop_(std::make_unique<PopState>()) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    // Moved through by arrows, not pressed as a whole.
+    setProperty("quorvelArrowKeys", true);
+    connect(&FocusVisible::shared(), &FocusVisible::changed, this, [this] {
+        if (hasFocus()) update();
+    });
     results_ = new SectionLabel(QStringLiteral("Results"), std::nullopt, accent, this);
     results_->hide();
     hoverIn_.setOnChange([this] { update(); });
@@ -146,6 +156,7 @@ void EmojiGridView::setItems(std::vector<EmojiItem> items, std::optional<qint64>
     hovered_.reset();
     fading_.reset();
     popping_.reset();
+    keyboardIndex_ = 0;
     results_->setVisible(resultsCount.has_value());
     results_->setCount(resultsCount);
     if (resultsCount) {
@@ -186,6 +197,63 @@ void EmojiGridView::press(int index) {
     popping_ = index;
     pop_->pop.play();
     if (copy_) copy_(QString::fromStdString(items_[std::size_t(index)].id));
+}
+
+void EmojiGridView::moveKeyboard(int index) {
+    if (items_.empty()) return;
+    keyboardIndex_ = std::clamp(index, 0, int(items_.size()) - 1);
+    setAccessibleDescription(EmojiCell::tooltip(items_[std::size_t(keyboardIndex_)]));
+    // The cell shows inside the scrolling grid.
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            const QRect cell = cellRect(keyboardIndex_).toAlignedRect();
+            const QPoint at = mapTo(area->widget(), cell.center());
+            area->ensureVisible(at.x(), at.y(), cell.width(), cell.height());
+            break;
+        }
+    }
+    update();
+}
+
+void EmojiGridView::keyPressEvent(QKeyEvent* event) {
+    const int n = columnCount(width());
+    const int last = int(items_.size()) - 1;
+    if (event->modifiers() & ~Qt::KeypadModifier) return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return moveKeyboard(keyboardIndex_ - 1);
+    case Qt::Key_Right:
+        return moveKeyboard(keyboardIndex_ + 1);
+    case Qt::Key_Up:
+        if (keyboardIndex_ - n >= 0) moveKeyboard(keyboardIndex_ - n);
+        return;
+    case Qt::Key_Down:
+        if (keyboardIndex_ + n <= last) moveKeyboard(keyboardIndex_ + n);
+        return;
+    case Qt::Key_Home:
+        return moveKeyboard(0);
+    case Qt::Key_End:
+        return moveKeyboard(last);
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat() && !FocusVisible::revealInstead(this)) press(keyboardIndex_);
+        return;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+}
+
+void EmojiGridView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::BacktabFocusReason || event->reason() == Qt::TabFocusReason)
+        moveKeyboard(keyboardIndex_);
+    update();
+}
+
+void EmojiGridView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void EmojiGridView::mouseMoveEvent(QMouseEvent* event) {
@@ -234,6 +302,11 @@ void EmojiGridView::paintEvent(QPaintEvent* event) {
         if (i != hovered_) draw(i);
     // The hovered cell last, so its grown glyph lies above its neighbours.
     if (hovered_) draw(*hovered_);
+    // The keyboard's cell, while the keyboard is in use.
+    if (FocusVisible::ringShows(this) && keyboardIndex_ < int(items_.size())) {
+        const QRectF ring = cellRect(keyboardIndex_).adjusted(0.75, 0.75, -0.75, -0.75);
+        Component::paintFocusRing(p, ring, 9);
+    }
 }
 
 // MARK: tool
@@ -257,6 +330,7 @@ EmojiTool::EmojiTool(UserDefaults& defaults, const QuorvelKit::EmojiCatalogue& c
                 QuorvelKit::fromRaw<EmojiCategory>(value.toStdString()).value_or(EmojiCategory::smileys));
         },
         this);
+    picker_->setAccessibleName(QStringLiteral("Category"));
 
     strip_ = new RecentsStrip(this);
     recentLabel_ = new SectionLabel(QStringLiteral("Recent"), std::nullopt, Palette::tertiary(), strip_);

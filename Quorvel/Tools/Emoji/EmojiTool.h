@@ -43,9 +43,15 @@ public:
     SectionLabel* resultsLabel() const { return results_; }
     // Presses item `index` as a click would.
     void press(int index);
+    // The cell the keyboard is on: Tab reaches the grid as one stop, the
+    // arrows (Home, End) move between cells, Space or Return presses one.
+    int keyboardIndex() const { return keyboardIndex_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -65,6 +71,8 @@ private:
     std::optional<int> fading_; // the cell the pointer just left
     std::optional<int> pressedIndex_;
     std::optional<int> popping_;
+    int keyboardIndex_ = 0;
+    void moveKeyboard(int index);
     SpringValue hoverIn_;
     SpringValue hoverOut_;
     struct PopState;

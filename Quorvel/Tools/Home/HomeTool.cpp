@@ -305,8 +305,8 @@ QRectF HomeTool::gridRect() const {
 
 void HomeTool::rebuildCards() {
     const auto& chosen = settings_.homeWidgets();
-    // Cells are known by their place in the list, so a widget chosen twice
-    // gives two cards and a card stays put while its place and widget do.
+    // Cells are known by their place in the list: a card stays put while
+    // its place and widget do.
     std::vector<HomeWidgetView*> next;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         HomeWidgetView* card = nullptr;

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Notes/QuickNoteTool.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Widgets/Labels.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
@@ -137,6 +138,11 @@ QuickNoteTool::QuickNoteTool(QuickNoteFile& file, UserDefaults& defaults, LiveSt
     ep.setColor(QPalette::Highlight, Theme::withOpacity(accent_, 0.45));
     editor_->setPalette(ep);
     editor_->setAccessibleName(QStringLiteral("Note"));
+    // Tab goes on to the panel's next control rather than into the note.
+    editor_->setTabChangesFocus(true);
+    Keyboard::wearRing(editor_, 10);
+    // Opened from the keyboard straight onto the note, typing lands in it.
+    Keyboard::setOpeningFocus(this, editor_);
     editor_->installEventFilter(this);
     editor_->viewport()->installEventFilter(this);
     editorLayout->addWidget(editor_);
@@ -587,18 +593,6 @@ void QuickNoteTool::showCounts(const QuickNoteText::Counts& c) {
                      unit));
         stats_[i]->setAccessibleName(number + QLatin1Char(' ') + unit);
     }
-}
-
-void QuickNoteTool::focusEditor() {
-    // Typing lands in the note once the panel has the keyboard (the hot key,
-    // or a click into the note); the pointer opening the panel never takes
-    // it from the program the user types in.
-    editor_->setFocus(Qt::OtherFocusReason);
-}
-
-void QuickNoteTool::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    focusEditor();
 }
 
 void QuickNoteTool::hideEvent(QHideEvent* e) {

@@ -112,7 +112,6 @@ public:
     ArmedAction& clearArm() const { return *clearArm_; }
 
 protected:
-    void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,7 +132,6 @@ private:
     void showCounts(const QuorvelKit::QuickNoteText::Counts& counts);
     void applyFont();
     void fitPlaceholder();
-    void focusEditor();
     // Reads the note and makes its document off the main thread; the view
     // takes them when they come. `outside`: a change made elsewhere, which
     // saves the note back as a reload does.

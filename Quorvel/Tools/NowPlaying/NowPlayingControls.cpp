@@ -4,7 +4,10 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -27,6 +30,13 @@ NowPlayingScrubber::NowPlayingScrubber(QuorvelKit::TrackInfo track, QuorvelKit::
     : QWidget(parent), track_(std::move(track)), readAt_(readAt), accent_(accent), seek_(std::move(seek)) {
     setObjectName(QStringLiteral("NowPlayingScrubber"));
     setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    // A bar the arrows move, not a button Space presses.
+    setProperty("quorvelArrowKeys", true);
+    connect(&FocusVisible::shared(), &FocusVisible::changed, this, [this] {
+        if (hasFocus()) update();
+    });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     height_.setOnChange([this] { update(); });
@@ -52,11 +62,10 @@ double NowPlayingScrubber::shownFraction() const {
 
 QString NowPlayingScrubber::leftText() const {
     if (dragValue_) return timeText(*dragValue_);
-    if (track_.playing) {
-        // Counts up by itself and stops at the full length.
-        return timeText(std::min(livePosition(), std::max(track_.duration, 1.0)));
-    }
-    return timeText(track_.position);
+    // Counts up by itself while playing and stops at the full length; a
+    // player reporting more than the length shows the length.
+    const double at = track_.playing ? livePosition() : track_.position;
+    return timeText(std::clamp(at, 0.0, std::max(track_.duration, 1.0)));
 }
 
 QString NowPlayingScrubber::rightText() const {
@@ -66,7 +75,8 @@ QString NowPlayingScrubber::rightText() const {
 }
 
 QString NowPlayingScrubber::accessibleValue() const {
-    return timeText(track_.position) + QStringLiteral(" of ") + timeText(std::max(track_.duration, 1.0));
+    const double length = std::max(track_.duration, 1.0);
+    return timeText(std::clamp(track_.position, 0.0, length)) + QStringLiteral(" of ") + timeText(length);
 }
 
 void NowPlayingScrubber::describe() {
@@ -109,6 +119,43 @@ void NowPlayingScrubber::mouseReleaseEvent(QMouseEvent* e) {
     // One seek per drag, when it ends.
     if (seek_) seek_(value);
     activeChanged();
+    update();
+}
+
+void NowPlayingScrubber::keyPressEvent(QKeyEvent* e) {
+    const double length = std::max(track_.duration, 1.0);
+    const double at = std::clamp(track_.playing ? livePosition() : track_.position, 0.0, length);
+    std::optional<double> to;
+    if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_Left:
+            to = at - kKeyStep;
+            break;
+        case Qt::Key_Right:
+            to = at + kKeyStep;
+            break;
+        case Qt::Key_Home:
+            to = 0.0;
+            break;
+        case Qt::Key_End:
+            to = length - kKeyStep;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!to) return QWidget::keyPressEvent(e);
+    e->accept();
+    if (seek_) seek_(std::clamp(*to, 0.0, length));
+}
+
+void NowPlayingScrubber::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void NowPlayingScrubber::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
     update();
 }
 
@@ -173,6 +220,8 @@ void NowPlayingScrubber::paintEvent(QPaintEvent*) {
     const QRectF row(0, 19, W, 14);
     Fonts::drawTabular(p, row, Qt::AlignLeft, leftText());
     Fonts::drawTabular(p, row, Qt::AlignRight, rightText());
+    // The keyboard is on the bar: the ring around it.
+    if (FocusVisible::ringShows(this)) Component::paintFocusRing(p, QRectF(0.75, 0.75, W - 1.5, 12.5), 6.25);
 }
 
 TransportButton::TransportButton(Symbol symbol, double size, std::optional<QColor> primary, QString help,

@@ -50,8 +50,14 @@ protected:
     void leaveEvent(QEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    // Tab reaches the bar; Left and Right seek 5 s back and on, Home to the
+    // start, End to the last 5 s.
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
+    static constexpr double kKeyStep = 5;
     void dragTo(double x);
     void activeChanged();
     void describe();

@@ -239,11 +239,33 @@ void NowPlayingService::fail(const QString& reason) {
     Q_EMIT commandFailed(reason);
 }
 
+std::optional<QString> NowPlayingService::refusal(const QString& command) const {
+    if (!reading_) return std::nullopt;
+    if (!reading_->canControl) return QStringLiteral("This player can't be controlled");
+    switch (commandFor(command)) {
+    case MediaPlayers::Command::next:
+        if (!reading_->canGoNext) return QStringLiteral("This player can't skip to the next song");
+        break;
+    case MediaPlayers::Command::previous:
+        if (!reading_->canGoPrevious) return QStringLiteral("This player can't go back a song");
+        break;
+    case MediaPlayers::Command::playPause:
+        // Play / Pause does what the button shows: pause a playing song,
+        // play a paused one.
+        if (reading_->track.playing && !reading_->canPause) return QStringLiteral("This player can't pause");
+        if (!reading_->track.playing && !reading_->canPlay) return QStringLiteral("This player can't play");
+        break;
+    }
+    return std::nullopt;
+}
+
 void NowPlayingService::send(const QString& command) {
     QString bus;
     if (reading_) {
-        if (!reading_->canControl) {
-            fail(QStringLiteral("This player can't be controlled"));
+        // A command the player says it cannot take is not sent: the user
+        // sees why instead of a button that does nothing.
+        if (const std::optional<QString> why = refusal(command)) {
+            fail(*why);
             return;
         }
         bus = QString::fromStdString(reading_->busName);

@@ -63,8 +63,15 @@ public:
     void start();
     void updatePolling();
     void poll();
-    // "playpause", "next track" or "previous track".
+    // "playpause", "next track" or "previous track". A command the song's
+    // player says it cannot take (CanControl, CanGoNext, CanGoPrevious,
+    // CanPause while playing, CanPlay while paused) is not sent: it fails
+    // with its reason, flashed in the panel's header.
     void send(const QString& command);
+    // Why the song's player would not take `command` now; none when it
+    // would, or when there is no song (the command then goes to the player
+    // that changed last, which answers for itself).
+    std::optional<QString> refusal(const QString& command) const;
     void seek(double seconds);
     bool isPlayerRunning() const { return players_.anyRunning(); }
     void openMusic();

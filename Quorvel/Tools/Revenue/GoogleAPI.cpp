@@ -1,6 +1,7 @@
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
 
 #include "Quorvel/Foundation/Clock.h"
+#include "Quorvel/Foundation/HeaderValue.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/Keyring.h"
@@ -60,6 +61,14 @@ QByteArray json(const nlohmann::json& value) {
     return QByteArray::fromStdString(value.dump());
 }
 
+// The access token comes from Google's reply: one holding a line break
+// would add a header line of its own, so it is never sent.
+QByteArray authorization(const QString& token) {
+    const std::optional<QByteArray> value = HeaderValue::from(token, QByteArrayLiteral("Bearer "));
+    if (!value) throw GoogleError::rejected(QStringLiteral("Google's sign-in can't be used. Connect again."));
+    return *value;
+}
+
 } // namespace
 
 std::optional<QString> TokenCache::valid(Date now) const {
@@ -99,6 +108,9 @@ std::optional<QString> refreshToken() {
 }
 
 bool saveRefreshToken(const QString& token) {
+    // A token from outside like the keys: one holding a control character
+    // is not kept (it is stored as it came otherwise).
+    if (!HeaderValue::from(token)) return false;
     return Keyring::save(Keyring::shared(), QString::fromUtf8(kKeyringService),
                          QString::fromUtf8(kKeyringAccount), QString::fromUtf8(kKeyringLabel),
                          token.toUtf8());
@@ -129,7 +141,7 @@ QCoro::Task<QByteArray> post(QUrl url, QByteArray contentType, QByteArray body, 
                              int timeoutMs) {
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", contentType);
-    if (bearer) request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
+    if (bearer) request.setRawHeader("Authorization", authorization(*bearer));
     const HttpResult result = co_await RevenueHttp::send(request, QByteArray("POST"), body, timeoutMs);
     co_return result.body;
 }
@@ -154,7 +166,7 @@ QCoro::Task<QString> accessToken(TokenCache& tokens) {
 QCoro::Task<QByteArray> authorizedGet(TokenCache& tokens, QUrl url) {
     const QString token = co_await accessToken(tokens);
     QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Authorization", authorization(token));
     const HttpResult result = co_await RevenueHttp::send(request, QByteArray("GET"), {}, kTimeoutMs);
     co_return result.body;
 }

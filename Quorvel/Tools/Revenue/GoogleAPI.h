@@ -75,6 +75,8 @@ private:
 // and a desktop entry's line, so only letters, digits, ".", "-", "_").
 std::optional<QString> clientID();
 std::optional<QString> refreshToken();
+// Stores the refresh token as it came; false (nothing stored) for a token
+// holding a control character, or when the keyring refuses.
 bool saveRefreshToken(const QString& token);
 
 QUrl accountsHost();

@@ -5,6 +5,7 @@
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
 #include "Quorvel/Tools/Revenue/RevenueHttp.h"
+#include "QuorvelKit/Base/MimeAppsList.h"
 #include "QuorvelKit/IO/FileRead.h"
 #include "QuorvelKit/Revenue/Analytics.h"
 #include "QuorvelKit/Revenue/SalesParsers.h"
@@ -73,36 +74,16 @@ bool GoogleSignIn::claimScheme(const QString& scheme, const QString& executable,
                            nullptr, 0755))
         return false;
 
-    // The user's default for the scheme; every other line stays as it was.
+    // The user's default for the scheme. Other programs own this list too:
+    // every other byte stays as it was, and a list that cannot be read whole
+    // (a FIFO, a folder, a file past the cap) is never replaced by ours.
     const QString listPath = configHome + QStringLiteral("/mimeapps.list");
-    // Other programs own this list too: a list that cannot be read whole (a
-    // FIFO, a folder, a file past the cap) is never replaced by ours.
-    QStringList lines;
     const QuorvelKit::FileRead list =
         QuorvelKit::readFile(QFile::encodeName(listPath).toStdString(), 1024 * 1024);
     if (!list.ok() && !list.missing()) return false;
-    if (list.ok()) {
-        lines = QString::fromStdString(list.bytes).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    }
-    const QString line = mime + QLatin1Char('=') + entryName;
-    int section = -1;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].trimmed() == QLatin1String("[Default Applications]")) section = i;
-    if (section < 0) {
-        lines << QStringLiteral("[Default Applications]") << line;
-    } else {
-        int end = section + 1;
-        bool replaced = false;
-        for (; end < lines.size() && !lines[end].trimmed().startsWith(QLatin1Char('[')); ++end)
-            if (lines[end].startsWith(mime + QLatin1Char('='))) {
-                lines[end] = line;
-                replaced = true;
-            }
-        if (!replaced) lines.insert(end, line);
-    }
-    return AtomicFile::write(listPath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), 0644,
-                             nullptr, 0700);
+    const std::string claimed = QuorvelKit::MimeAppsList::withDefault(
+        list.ok() ? list.bytes : std::string(), mime.toStdString(), entryName.toStdString());
+    return AtomicFile::write(listPath, QByteArray::fromStdString(claimed), 0644, nullptr, 0700);
 }
 
 QCoro::Task<> GoogleSignIn::signIn() {

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Revenue/SalesAPI.h"
 
+#include "Quorvel/Foundation/HeaderValue.h"
 #include "Quorvel/Foundation/UserCalendar.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Revenue/SalesDetailStore.h"
@@ -70,8 +71,11 @@ QUrl dodoHost() {
 
 QCoro::Task<QByteArray> get(QUrl url, QString key, CancelFlag cancel) {
     if (!url.isValid()) throw SalesFetchError::http(0);
+    // Whatever the keyring holds: a key with a line break is never sent.
+    const std::optional<QByteArray> authorization = HeaderValue::from(key, QByteArrayLiteral("Bearer "));
+    if (!authorization) throw SalesFetchError::unusableKey();
     QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+    request.setRawHeader("Authorization", *authorization);
     request.setRawHeader("Accept", QByteArray("application/json"));
     const HttpResult result = co_await RevenueHttp::send(request, QByteArray("GET"), {}, kTimeoutMs, cancel);
     if (result.status == 401 || result.status == 403) throw SalesFetchError::badKey();

@@ -1,5 +1,6 @@
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
 
+#include "Quorvel/Foundation/HeaderValue.h"
 #include "Quorvel/Platform/Keyring.h"
 
 namespace Quorvel {
@@ -23,8 +24,10 @@ std::optional<QString> SalesKeys::read(SalesProvider provider) {
 }
 
 bool SalesKeys::save(const QString& key, SalesProvider provider) {
+    const std::optional<QByteArray> secret = HeaderValue::stored(key);
+    if (!secret) return false;
     return Keyring::save(Keyring::shared(), QString::fromUtf8(kService), account(provider), label(provider),
-                         key.trimmed().toUtf8());
+                         *secret);
 }
 
 bool SalesKeys::remove(SalesProvider provider) {

@@ -22,8 +22,10 @@ struct SalesKeys {
 
     // The stored key, or none when absent, empty or the keyring refuses.
     static std::optional<QString> read(QuorvelKit::SalesProvider provider);
-    // Trims white space and line breaks and stores the rest (an all-blank
-    // key is stored empty and then reads as absent). True when stored.
+    // Trims white space and line breaks at both ends and stores the rest
+    // (an all-blank key is stored empty and then reads as absent). A key
+    // holding a line break or another control character inside is refused
+    // (HeaderValue::key), never stored. True when stored.
     static bool save(const QString& key, QuorvelKit::SalesProvider provider);
     // Removing a key that is not stored is no error. False only when the
     // keyring refused the deletion, so the key may still be there.

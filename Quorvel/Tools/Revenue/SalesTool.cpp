@@ -481,6 +481,7 @@ void SalesTool::rebuildHeader() {
         picker_ =
             new ChipPicker(std::move(options), qs(SalesRanges::rawValue(current)), accent,
                            [this](const QString& value) { defaults_.set(QLatin1String(kRangeKey), value); });
+        picker_->setAccessibleName(QStringLiteral("Range"));
         static_cast<QHBoxLayout*>(header_->layout())->insertWidget(0, picker_);
         picker_->show();
         pickerKey_ = key;

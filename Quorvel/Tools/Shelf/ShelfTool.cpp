@@ -1,4 +1,6 @@
 #include "Quorvel/Tools/Shelf/ShelfTool.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
+#include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Foundation/QtText.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -323,6 +326,48 @@ ShelfTile::ShelfTile(const ShelfItem& item, QColor accent, ShelfStore& store, Sh
     setAccessibleDescription(QStringLiteral("Double-click to open, drag to move it out"));
     if (auto cached = thumbnails_.cached(item_.path)) thumb_ = *cached;
     setFixedHeight(int(kHeight));
+    setKeyboardReachable(12);
+    const QString name = item_.shownName();
+    auto* reveal = new HotSpot(QStringLiteral("Show in file manager"), QStringLiteral("Show in file manager"),
+                               [this] { this->reveal(); }, this);
+    reveal->setAccessibleDescription(name);
+    reveal->setRingRadius(0);
+    revealSpot_ = reveal;
+    auto* remove = new HotSpot(QStringLiteral("Remove"), QStringLiteral("Remove"), [this] { this->remove(); }, this);
+    remove->setAccessibleDescription(name);
+    remove->setRingRadius(0);
+    removeSpot_ = remove;
+    for (Component* spot : {revealSpot_, removeSpot_}) {
+        spot->setCursor(Qt::ArrowCursor);
+        spot->installEventFilter(this);
+    }
+}
+
+void ShelfTile::resizeEvent(QResizeEvent*) {
+    revealSpot_->setGeometry(revealRect().toAlignedRect());
+    removeSpot_->setGeometry(removeRect().toAlignedRect());
+}
+
+bool ShelfTile::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == revealSpot_ || watched == removeSpot_) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return Component::eventFilter(watched, event);
+}
+
+double ShelfTile::cornerShown() const {
+    if (revealSpot_->hasFocus() || removeSpot_->hasFocus()) return 1;
+    return hoverAmount();
+}
+
+void ShelfTile::keyPressEvent(QKeyEvent* e) {
+    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (press && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        if (!e->isAutoRepeat() && !FocusVisible::revealInstead(this)) open();
+        return;
+    }
+    Component::keyPressEvent(e);
 }
 
 QSize ShelfTile::sizeHint() const {
@@ -377,12 +422,8 @@ void ShelfTile::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ShelfTile::mouseReleaseEvent(QMouseEvent* e) {
+    // The corner buttons take their own clicks.
     Component::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton || !isHovered()) return;
-    if (revealRect().contains(e->position()))
-        reveal();
-    else if (removeRect().contains(e->position()))
-        remove();
 }
 
 void ShelfTile::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -435,8 +476,8 @@ void ShelfTile::paint(QPainter& p) {
     p.setPen(Palette::tertiary());
     LaidOutText::draw(p, QRectF(8, textY + nm.height() + 1, width() - 16, dm.height()),
                       Qt::AlignHCenter | Qt::AlignVCenter, item_.detail());
-    if (h > 0.01) {
-        p.setOpacity(std::clamp(h, 0.0, 1.0));
+    if (const double corner = cornerShown(); corner > 0.01) {
+        p.setOpacity(std::clamp(corner, 0.0, 1.0));
         for (const auto& [rect, symbol] :
              {std::pair{revealRect(), Symbol("magnifyingglass")}, std::pair{removeRect(), Symbol("xmark")}}) {
             p.setPen(QPen(Theme::white(0.18), 1));
@@ -583,9 +624,9 @@ QWidget* ShelfTool::makeRetentionRow(QWidget* parent, ChipPicker** picker) {
             if (auto r = fromRaw<ShelfRetention>(value.toStdString())) store_.setRetention(*r);
         },
         host);
+    (*picker)->setAccessibleName(QStringLiteral("Keep files for"));
     row->addWidget(*picker);
     host->setToolTip(QStringLiteral("How long the shelf keeps files"));
-    host->setAccessibleName(QStringLiteral("Keep files for"));
     return host;
 }
 

@@ -45,8 +45,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
+    // Tab reaches the tile: Return or Space opens it as a double-click does,
+    // the menu key shows its menu; its two corner buttons come next.
+    void keyPressEvent(QKeyEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The corner buttons show while hovered, or while the keyboard is on
+    // one of them.
+    double cornerShown() const;
+    Component* revealSpot_ = nullptr;
+    Component* removeSpot_ = nullptr;
     ShelfItem item_;
     QColor accent_;
     ShelfStore& store_;

@@ -10,6 +10,7 @@
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Design/Widgets/Labels.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 
 #include <QGridLayout>
@@ -30,6 +31,14 @@ namespace Quorvel {
 using namespace QuorvelKit;
 
 namespace {
+
+const QString kLoading = QStringLiteral("Loading\u2026");
+// The smallest spinner: a 12-point square.
+constexpr int kSpinnerSide = 12;
+
+QFont loadingFont() {
+    return Fonts::system(11);
+}
 
 void drawText(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const QColor& c, int align) {
     p.setFont(f);
@@ -85,16 +94,33 @@ StocksQuoteCard::StocksQuoteCard(StocksStore& store, std::string symbol, QWidget
     remove->setRingRadius(9);
     remove_ = remove;
     remove_->setGeometry(removeRect().toAlignedRect());
+    spinner_ = new Spinner(this);
+    spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spinner_->setGeometry(loadingRow().spinner);
     sync();
 }
 
 void StocksQuoteCard::resizeEvent(QResizeEvent*) {
     remove_->setGeometry(removeRect().toAlignedRect());
+    spinner_->setGeometry(loadingRow().spinner);
+}
+
+StocksQuoteCard::LoadingRow StocksQuoteCard::loadingRow() const {
+    const QRectF r = QRectF(rect()).adjusted(12, 12, -12, -12);
+    const double top = r.top() + 22;
+    const QPointF middle(r.center().x(), (top + r.bottom()) / 2);
+    const double textWidth =
+        std::min(QFontMetricsF(loadingFont()).horizontalAdvance(kLoading) + 1, r.width() - kSpinnerSide - 6);
+    const double left = middle.x() - (kSpinnerSide + 6 + textWidth) / 2;
+    const QRect spinner(int(std::round(left)), int(std::round(middle.y() - kSpinnerSide / 2.0)), kSpinnerSide,
+                        kSpinnerSide);
+    return {spinner, QRectF(spinner.right() + 1 + 6, middle.y() - 8, std::max(0.0, textWidth), 16)};
 }
 
 void StocksQuoteCard::sync() {
     remove_->setVisible(store_.editing());
     const auto it = store_.quotes().find(symbol_);
+    spinner_->setVisible(it == store_.quotes().end() && !store_.failed().count(symbol_));
     if (it == store_.quotes().end())
         setAccessibleDescription(store_.failed().count(symbol_) ? QStringLiteral("Not found")
                                                                 : QStringLiteral("Loading"));
@@ -190,9 +216,9 @@ void StocksQuoteCard::paintEvent(QPaintEvent*) {
         drawText(p, QRectF(mid.center().x() - 20, mid.center().y() - 8, 70, 16), QStringLiteral("Not found"),
                  Fonts::system(11), Palette::tertiary(), Qt::AlignVCenter | Qt::AlignLeft);
     } else {
-        const QRectF mid(r.left(), y, r.width(), r.bottom() - y);
-        drawText(p, mid, QStringLiteral("Loading\u2026"), Fonts::system(11), Palette::tertiary(),
-                 Qt::AlignCenter);
+        // The spinner beside it is a child of its own.
+        drawText(p, loadingRow().text, kLoading, loadingFont(), Palette::tertiary(),
+                 Qt::AlignVCenter | Qt::AlignLeft);
     }
 }
 
@@ -224,17 +250,21 @@ void StocksTool::showEvent(QShowEvent*) {
     if (started_) return;
     started_ = true;
     store_.start();
+    // Back on screen, the cards come in again, one after another. (Here
+    // they are on screen already, so their entrances start now; made when
+    // the tool left, they would have played out off screen.)
+    if (!comeInAgain_) return;
+    comeInAgain_ = false;
+    const auto shown = cards();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i]->enter(int(i));
 }
 
 void StocksTool::hideEvent(QHideEvent*) {
     if (!started_) return;
     started_ = false;
     store_.stop();
-    // The next time the tool comes on screen its cards come in again, one
-    // after another.
-    const auto shown = cards();
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        shown[i]->enter(int(i));
+    comeInAgain_ = true;
 }
 
 void StocksTool::resizeEvent(QResizeEvent*) {

@@ -14,6 +14,7 @@
 namespace Quorvel {
 
 class Entrance;
+class Spinner;
 class StocksStore;
 
 // One ticker of the grid: symbol, currency, the change pill (or the remove
@@ -44,9 +45,19 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // The spinner and the text of the loading row, side by side in the
+    // middle of the room below the symbol.
+    struct LoadingRow {
+        QRect spinner;
+        QRectF text;
+    };
+    LoadingRow loadingRow() const;
     StocksStore& store_;
     std::string symbol_;
     QWidget* remove_ = nullptr;
+    // Turns beside "Loading…" while the quote is still coming: shown only
+    // then, so it stops with the quote, a failure or the tool going away.
+    Spinner* spinner_ = nullptr;
     bool hover_ = false;
     bool hasQuote_ = false;
     RollingText price_;
@@ -94,6 +105,7 @@ private:
     QColor accent_;
     QString draft_;
     bool started_ = false;
+    bool comeInAgain_ = false; // the cards' entrances play at the next show
     QWidget* header_ = nullptr;
     QWidget* body_ = nullptr;
     Grid builtGrid_;

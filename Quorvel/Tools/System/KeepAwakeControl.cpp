@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/HotSpot.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Tools/System/KeepAwake.h"
 
@@ -31,6 +32,11 @@ KeepAwakeControl::KeepAwakeControl(KeepAwake& keep, QColor accent, QWidget* pare
         [this] { keep_.stop(true); }, this);
     close->setRingRadius(8);
     close_ = close;
+    // While off, the pill is a button: Tab reaches it and Space or Return
+    // opens its choices, as a click does. While on, its close button is.
+    Keyboard::makeReachable(this, 0, [this] {
+        if (!keep_.active()) openMenu();
+    });
     connect(&keep_, &KeepAwake::changed, this, [this] {
         sync();
         update();
@@ -47,8 +53,14 @@ void KeepAwakeControl::sync() {
                    ? QString()
                    : QStringLiteral("Stop the display and the computer from sleeping for a while"));
     setAccessibleName(keep_.active() ? QStringLiteral("Keep awake on") : QStringLiteral("Keep awake"));
+    setCursor(keep_.active() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    const bool pillHadKeyboard = hasFocus() && keep_.active();
+    setFocusPolicy(keep_.active() ? Qt::NoFocus : Qt::TabFocus);
     close_->setGeometry(closeRect().toAlignedRect());
     close_->setVisible(keep_.active());
+    // Turned on from the keyboard: the keyboard goes on to the control that
+    // turns it off again.
+    if (pillHadKeyboard) close_->setFocus(Qt::OtherFocusReason);
     // The pill's clock runs only while it is on and on screen.
     if (keep_.active() && isVisible()) {
         if (!tick_.isActive()) tick_.start();
@@ -81,6 +93,10 @@ void KeepAwakeControl::mousePressEvent(QMouseEvent* event) {
         if (closeRect().adjusted(-4, -4, 4, 4).contains(event->position())) keep_.stop(true);
         return;
     }
+    openMenu();
+}
+
+void KeepAwakeControl::openMenu() {
     auto* menu = new QMenu(this);
     PanelMenu::style(*menu);
     for (std::size_t i = 0; i < kAllKeepAwakeOptions.size(); ++i) {

@@ -33,6 +33,8 @@ protected:
 
 private:
     void sync();
+    // The four choices under the pill, while off.
+    void openMenu();
     QWidget* close_;
     KeepAwake& keep_;
     QColor accent_;

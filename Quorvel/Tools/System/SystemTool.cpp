@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/System/SystemTool.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Design/Motion/Appear.h"
 #include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Tokens/KeptPicture.h"
@@ -716,6 +717,12 @@ void SystemTool::readingChanged() {
         batteryFigure_.jumpTo(battery);
     }
     hasFigures_ = true;
+    if (networkCard_) {
+        const QString down = QString::fromStdString(formatBytes(reading.netDown)) + QStringLiteral("/s");
+        const QString up = QString::fromStdString(formatBytes(reading.netUp)) + QStringLiteral("/s");
+        const QString value = QStringLiteral("Down ") + down + QStringLiteral(", up ") + up;
+        if (networkCard_->accessibleDescription() != value) networkCard_->setAccessibleDescription(value);
+    }
 }
 
 SystemTool::~SystemTool() {
@@ -757,7 +764,25 @@ void SystemTool::hideEvent(QHideEvent*) {
 
 SystemCard::SystemCard(SystemMonitor& monitor, QWidget* parent) : QWidget(parent), monitor_(monitor) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&monitor_, &SystemMonitor::changed, this, qOverload<>(&QWidget::update));
+    const auto changed = [this] {
+        // The three figures the rings show, for a screen reader.
+        const auto& r = monitor_.reading();
+        const auto figure = [](double fraction) {
+            return QString::number(SystemTexts::gaugePercent(fraction)) + QStringLiteral("%");
+        };
+        WidgetCard::describe(this, QStringLiteral("CPU ") + figure(r.cpu) + QStringLiteral(", RAM ") +
+                                       figure(SystemTexts::memoryFraction(r.memoryUsed, r.memoryTotal)) +
+                                       QStringLiteral(", Disk ") +
+                                       figure(SystemTexts::diskFraction(r.diskFree, r.diskTotal)));
+        update();
+    };
+    connect(&monitor_, &SystemMonitor::changed, this, changed);
+    changed();
+}
+
+void SystemCard::showEvent(QShowEvent*) {
+    // The card it went into after it was made carries the figures too.
+    WidgetCard::describe(this, accessibleDescription());
 }
 
 void SystemCard::paintEvent(QPaintEvent*) {

@@ -116,10 +116,13 @@ private:
 class SystemCard : public QWidget {
     Q_OBJECT
 public:
+    // Says its three figures to a screen reader, and so does the Home card
+    // it sits in.
     SystemCard(SystemMonitor& monitor, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     SystemMonitor& monitor_;

@@ -1,4 +1,5 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Widgets/Labels.h"
 #include "QuorvelKit/Teleprompter/TeleprompterScroll.h"
 #include "Quorvel/Design/Motion/Appear.h"
@@ -141,6 +142,9 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     // rich text arrives as its plain text.
     edit_->setAcceptRichText(false);
     edit_->setAccessibleName(QStringLiteral("Script"));
+    // Tab goes on to the panel's next control rather than into the script.
+    edit_->setTabChangesFocus(true);
+    Keyboard::wearRing(edit_, 10);
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->setFont(Fonts::system(13.5));
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,6 +163,9 @@ TeleprompterEditor::TeleprompterEditor(TeleprompterStore& store, QColor accent, 
     // the script.
     setFocusProxy(edit_);
     KeyboardFocus::followClicks(this);
+    // Opened from the keyboard straight onto the editor, typing lands in
+    // the script; a tool switch or Present leaves the keyboard where it is.
+    Keyboard::setOpeningFocus(this, edit_);
     connect(edit_, &QTextEdit::textChanged, this, [this] { store_.setScript(edit_->toPlainText()); });
 
     // Spaced like the script it stands in for, so its lines sit where typed
@@ -291,9 +298,6 @@ void TeleprompterEditor::resizeEvent(QResizeEvent*) {
 }
 
 void TeleprompterEditor::showEvent(QShowEvent*) {
-    // Typing goes to the script once the panel has the keyboard (opened by
-    // the hot key, or a click); the pointer opening the panel never takes it.
-    edit_->setFocus(Qt::OtherFocusReason);
     readClipboard();
 }
 

@@ -5,6 +5,8 @@
 #include "Quorvel/Design/Tokens/Shapes.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/Component.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
@@ -14,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextLine>
 
 #include <cmath>
@@ -108,16 +111,23 @@ public:
         setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
         update();
     }
-    // The stage has the keyboard, and Space plays or pauses: the ring sits
-    // around this button, the one Space stands for.
-    void setRing(bool ring) {
-        if (ring_ == ring) return;
-        ring_ = ring;
-        update();
-    }
-    bool ring() const { return ring_; }
 
 protected:
+    // Around the circle, not the glow's room.
+    QRectF focusRingRect() const override {
+        return QRectF(kMargin, kMargin, 32, 32).adjusted(-2.5, -2.5, 2.5, 2.5);
+    }
+    // The stage holds the keyboard, and Space plays or pauses: while the
+    // keyboard is in use the ring sits around this button, the one Space
+    // stands for.
+    void paintEvent(QPaintEvent* event) override {
+        Component::paintEvent(event);
+        const QWidget* stage = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+        if (ringShows() || !stage || !FocusVisible::ringShows(stage)) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(p, focusRingRect(), focusRingRadius());
+    }
     void paint(QPainter& p) override {
         const QRectF circle(kMargin, kMargin, 32, 32);
         glow_.paint(p, QRectF(rect()), accent_, 7, {circle.x(), circle.y()}, [&](QPainter& g) {
@@ -130,16 +140,11 @@ protected:
         p.drawEllipse(circle);
         Icons::draw(p, playing_ ? Symbol("pause.fill") : Symbol("play.fill"), circle, 13,
                     QColor::fromRgbF(0, 0, 0, 0.88));
-        if (ring_) {
-            const QRectF ring = circle.adjusted(-2.5, -2.5, 2.5, 2.5);
-            paintFocusRing(p, ring, ring.height() / 2);
-        }
     }
 
 private:
     QColor accent_;
     bool playing_ = false;
-    bool ring_ = false;
     NeonGlow glow_;
 };
 
@@ -376,10 +381,21 @@ void TeleprompterScriptView::paintEvent(QPaintEvent*) {
 TeleprompterStage::TeleprompterStage(TeleprompterStore& store, QColor accent, QWidget* parent)
     : QWidget(parent), store_(store), accent_(accent) {
     setFocusPolicy(Qt::ClickFocus);
-    // Space plays and pauses: a click anywhere on the stage, its buttons
-    // included, gives it the keyboard.
+    // A click anywhere on the stage, its buttons included, gives it the
+    // keyboard.
     KeyboardFocus::followClicks(this);
+    // Space plays and pauses whenever the stage shows and the window has
+    // the keyboard, wherever in the panel it is: after a tool switch from
+    // the dock or the hot key too. A control the keyboard is on keeps
+    // Space for itself (a button, a field), and so does the dock's button
+    // of another tool.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    space->setContext(Qt::WindowShortcut);
+    space->setAutoRepeat(false);
+    connect(space, &QShortcut::activated, this, [this] { store_.togglePlay(); });
     script_ = new TeleprompterScriptView(store, accent, this);
+    // A click on the script plays and pauses: so do Space and Return on it.
+    Keyboard::makeReachable(script_, 12, [this] { store_.togglePlay(); });
     bar_ = new BarSurface(this);
     bar_->setAttribute(Qt::WA_Hover);
     bar_->installEventFilter(this);
@@ -480,7 +496,9 @@ void TeleprompterStage::resizeEvent(QResizeEvent*) {
 }
 
 void TeleprompterStage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    // The stage itself has the keyboard (a click on it) while its window's
+    // shortcuts are not live: Space still plays and pauses.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
         store_.togglePlay();
         event->accept();
         return;
@@ -490,12 +508,12 @@ void TeleprompterStage::keyPressEvent(QKeyEvent* event) {
 
 void TeleprompterStage::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    static_cast<PlayButton*>(play_)->setRing(true);
+    play_->update();
 }
 
 void TeleprompterStage::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    static_cast<PlayButton*>(play_)->setRing(false);
+    play_->update();
 }
 
 bool TeleprompterStage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,5 @@
 #include "Quorvel/Tools/Teleprompter/TeleprompterTool.h"
 #include "Quorvel/Design/Tokens/Theme.h"
-#include "Quorvel/Foundation/KeyboardFocus.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStage.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterStore.h"
@@ -45,14 +44,17 @@ void TeleprompterTool::sync() {
     }
     // The face that goes fades out inside the same spring.
     if (going && isVisible()) leaving_.take(going, Motion::kAppear);
+    // The keyboard on the face that goes (Present, Edit script) carries on
+    // in the new one: to the stage, where Space plays and pauses, or to the
+    // script.
+    QWidget* focus = window()->focusWidget();
+    const bool hadKeyboard = going && focus && (focus == going || going->isAncestorOf(focus));
     retire(going);
     layoutChildren();
-    (editor_ ? static_cast<QWidget*>(editor_) : stage_)->show();
-    if (stage_ && !first) {
-        // Present shows the stage: it takes the keyboard, so the next Space
-        // pauses rather than reaching nothing (the editor's button is gone).
-        KeyboardFocus::request(stage_);
-        stage_->setFocus(Qt::OtherFocusReason);
+    QWidget* face = editor_ ? static_cast<QWidget*>(editor_) : stage_;
+    face->show();
+    if (hadKeyboard) {
+        face->setFocus(Qt::OtherFocusReason);
     }
     if (first) {
         enter_.setValue(1);

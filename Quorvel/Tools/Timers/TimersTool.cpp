@@ -240,9 +240,10 @@ private:
 TimersTool::TimersTool(TimersStore& store, QWidget* parent)
     : QWidget(parent), store_(store), accent_(Theme::accent(ToolID::timers)) {
     setObjectName(QStringLiteral("TimersTool"));
-    setFocusPolicy(Qt::StrongFocus);
     // Space starts and pauses: a click anywhere in the tool, its buttons
-    // included, gives it the keyboard.
+    // included, gives it the keyboard. Tab goes past the view to its
+    // controls; the view holds them and is no stop of its own.
+    setFocusPolicy(Qt::ClickFocus);
     KeyboardFocus::followClicks(this);
     dial_ = new TimersDial(accent_, this);
     modeChips_ = new ChipPicker(
@@ -264,6 +265,7 @@ TimersTool::TimersTool(TimersStore& store, QWidget* parent)
     presets_ = new ChipPicker(
         std::move(presets), QString::number(store.countdownMinutes()), accent_,
         [this](const QString& value) { store_.setCountdownMinutes(value.toInt()); }, card_);
+    presets_->setAccessibleName(QStringLiteral("Minutes"));
     stepper_ = new StepChip(
         Symbol("timer"), QString(), accent_, true, true, QStringLiteral("Minutes"),
         [this] { store_.setCountdownMinutes(store_.countdownMinutes() - 1); },

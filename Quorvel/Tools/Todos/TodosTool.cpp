@@ -9,6 +9,7 @@
 #include "Quorvel/Design/Widgets/EmptyState.h"
 #include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Design/Widgets/Gauges.h"
+#include "Quorvel/Design/Widgets/HotSpot.h"
 #include "Quorvel/Design/Widgets/Labels.h"
 #include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Tools/Todos/TodoStore.h"
@@ -84,6 +85,47 @@ TodoRow::TodoRow(const TodoItem& item, bool shownDone, QColor accent, std::funct
     setToolTip(plainTooltip(QString::fromStdString(item.title)));
     setAccessibleName(QString::fromStdString(item.title));
     setAccessibleDescription(shownDone ? QStringLiteral("Done") : QStringLiteral("Open"));
+    auto* check = new HotSpot(QString(), QString(), [this] { clickCheck(); }, this);
+    check->setRingRadius(0);
+    checkSpot_ = check;
+    auto* star = new HotSpot(QString(), QString(), [this] { clickStar(); }, this);
+    star->setRingRadius(0);
+    starSpot_ = star;
+    auto* remove = new HotSpot(QStringLiteral("Delete"), QStringLiteral("Delete"), [this] { clickDelete(); }, this);
+    remove->setRingRadius(0);
+    deleteSpot_ = remove;
+    // The delete mark shows while the keyboard is on it, too.
+    deleteSpot_->installEventFilter(this);
+    nameSpots();
+    placeSpots();
+}
+
+void TodoRow::nameSpots() {
+    const QString title = QString::fromStdString(item_.title);
+    checkSpot_->setAccessibleName(shownDone_ ? QStringLiteral("Mark as not done") : QStringLiteral("Mark as done"));
+    checkSpot_->setAccessibleDescription(title);
+    starSpot_->setAccessibleName(item_.starred ? QStringLiteral("Unstar") : QStringLiteral("Star"));
+    starSpot_->setAccessibleDescription(title);
+    deleteSpot_->setAccessibleDescription(title);
+}
+
+void TodoRow::placeSpots() {
+    checkSpot_->setGeometry(checkRect().adjusted(-4, -4, 4, 4).toAlignedRect());
+    starSpot_->setGeometry(starRect().toAlignedRect());
+    deleteSpot_->setGeometry(deleteRect().toAlignedRect());
+}
+
+void TodoRow::resizeEvent(QResizeEvent*) {
+    placeSpots();
+}
+
+bool TodoRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == deleteSpot_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return Component::eventFilter(watched, event);
+}
+
+bool TodoRow::deleteShows() const {
+    return isHovered() || deleteSpot_->hasFocus();
 }
 
 void TodoRow::setState(const TodoItem& item, bool shownDone) {
@@ -97,6 +139,7 @@ void TodoRow::setState(const TodoItem& item, bool shownDone) {
     setToolTip(plainTooltip(QString::fromStdString(item.title)));
     setAccessibleName(QString::fromStdString(item.title));
     setAccessibleDescription(shownDone ? QStringLiteral("Done") : QStringLiteral("Open"));
+    nameSpots();
     update();
 }
 
@@ -122,18 +165,6 @@ void TodoRow::clickStar() {
 }
 void TodoRow::clickDelete() {
     if (onDelete_) onDelete_();
-}
-
-void TodoRow::mouseReleaseEvent(QMouseEvent* e) {
-    Component::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton) return;
-    const QPointF p = e->position();
-    if (checkRect().adjusted(-4, -4, 4, 4).contains(p))
-        clickCheck();
-    else if (starRect().contains(p))
-        clickStar();
-    else if (isHovered() && deleteRect().contains(p))
-        clickDelete();
 }
 
 void TodoRow::paint(QPainter& p) {
@@ -162,7 +193,7 @@ void TodoRow::paint(QPainter& p) {
     // Title with its strike line.
     const double left = c.right() + 9;
     double right = starRect().left() - 9;
-    if (isHovered()) right = deleteRect().left() - 9;
+    if (deleteShows()) right = deleteRect().left() - 9;
     const QFont f = Fonts::system(12.5, Fonts::Weight::medium);
     const QFontMetricsF fm(f);
     const QString title =
@@ -179,8 +210,8 @@ void TodoRow::paint(QPainter& p) {
         p.fillPath(line, Palette::secondary());
     }
 
-    // Delete (while hovered) and star.
-    if (isHovered()) Icons::draw(p, "xmark", deleteRect(), 9.5, Palette::tertiary());
+    // Delete (while hovered, or while the keyboard is on it) and star.
+    if (deleteShows()) Icons::draw(p, "xmark", deleteRect(), 9.5, Palette::tertiary());
     const QColor starColor = item_.starred ? accent_ : Theme::white(isHovered() ? 0.36 : 0.36 * 0.6);
     Icons::draw(p, item_.starred ? Symbol("star.fill") : Symbol("star"), starRect(), 12, starColor);
 }

@@ -52,9 +52,19 @@ public:
 
 protected:
     void paint(QPainter& painter) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The check, the star and (shown while hovered or while the keyboard is
+    // on it) the delete mark are buttons laid over the painted row: each
+    // takes its click, Tab and Space, and has a name.
+    void placeSpots();
+    void nameSpots();
+    bool deleteShows() const;
+    Component* checkSpot_ = nullptr;
+    Component* starSpot_ = nullptr;
+    Component* deleteSpot_ = nullptr;
     QuorvelKit::TodoItem item_;
     bool shownDone_;
     QColor accent_;

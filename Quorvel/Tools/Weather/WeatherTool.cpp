@@ -1,4 +1,6 @@
 #include "Quorvel/Tools/Weather/WeatherTool.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
+#include "Quorvel/Design/Widgets/WidgetCard.h"
 #include "Quorvel/Design/Widgets/Labels.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
 #include "Quorvel/Design/Tokens/Icons.h"
@@ -442,14 +444,11 @@ void WeatherTool::rebuild() {
         return;
     }
     // A state that stays (the prompt while a search runs) is built again
-    // without a second entrance.
+    // without a second entrance. A control that had the keyboard and goes
+    // hands it to its neighbour in the panel's chain (Space on "Change
+    // city" reaches the city field, Return in the field stays there).
     const bool entering = !body_ || next != state_;
     state_ = next;
-    // The keyboard was on a control of the state that goes (Space on
-    // "Change city", Return in the city field): it moves on to the new
-    // state's first control, or the next key would reach nothing.
-    QWidget* focus = window()->focusWidget();
-    const bool hadKeyboard = body_ && focus && body_->isAncestorOf(focus);
     if (body_) {
         layout()->removeWidget(body_);
         body_->hide();
@@ -489,6 +488,9 @@ void WeatherTool::rebuild() {
             QStringLiteral("e.g. Istanbul"), city_, [this](const QString& t) { city_ = t; },
             [this] { submitCity(); }, rowHost);
         field->setObjectName(QStringLiteral("cityField"));
+        // "Change city" brings back what was typed last: selected, so a
+        // new name typed over it replaces it rather than joining it.
+        if (entering) field->selectAllForReplacing();
         row->addWidget(field, 1);
         row->addWidget(new AccentButton(
             QStringLiteral("Set"), std::nullopt, accent_, [this] { submitCity(); }, rowHost));
@@ -507,6 +509,7 @@ void WeatherTool::rebuild() {
             err->setObjectName(QStringLiteral("cityError"));
             column->addWidget(err);
         }
+        QList<QWidget*> namesakes;
         for (std::size_t i = 0; i < choices.size(); ++i) {
             // Each namesake with its region and country, so the user can
             // tell Victoria in Canada from the Seychelles' capital.
@@ -514,8 +517,13 @@ void WeatherTool::rebuild() {
                 WeatherStore::choiceText(choices[i]), Symbol("location.fill"), false, accent_,
                 [this, i] { store_.choose(i); }, body_);
             choice->setObjectName(QStringLiteral("cityChoice"));
+            choice->setKeyboardReachable(0);
             column->addWidget(choice, 0, Qt::AlignHCenter);
+            namesakes << choice;
         }
+        // Down from the field walks the namesakes, Up comes back; Space or
+        // Return picks one, as Tab reaches each too.
+        Keyboard::linkArrows(field, namesakes);
         if (choices.empty()) {
             auto* note =
                 plainTextLabel(QStringLiteral("Forecast by MET Norway \u00B7 no location access needed"),
@@ -563,19 +571,30 @@ void WeatherTool::rebuild() {
     }
     }
     body_->show();
-    if (hadKeyboard) {
-        for (QWidget* w : body_->findChildren<QWidget*>()) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(body_) && w->isEnabled()) {
-                w->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
-    }
 }
 
 WeatherCard::WeatherCard(WeatherStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&store_, &WeatherStore::changed, this, qOverload<>(&QWidget::update));
+    connect(&store_, &WeatherStore::changed, this, [this] {
+        describe();
+        update();
+    });
+    describe();
+}
+
+void WeatherCard::describe() {
+    // What the card shows, for a screen reader.
+    QString value;
+    if (const auto& r = store_.report())
+        value = store_.temperatureText(r->temperature) + QStringLiteral(", ") +
+                QString::fromStdString(WeatherReport::conditionName(r->symbol));
+    else
+        value = store_.place() ? QStringLiteral("Loading\u2026") : QStringLiteral("Pick a city");
+    WidgetCard::describe(this, value);
+}
+
+void WeatherCard::showEvent(QShowEvent*) {
+    describe();
 }
 
 void WeatherCard::paintEvent(QPaintEvent*) {

@@ -62,12 +62,16 @@ private:
 class WeatherCard : public QWidget {
     Q_OBJECT
 public:
+    // Says what it shows to a screen reader, and so does the Home card it
+    // sits in.
     WeatherCard(WeatherStore& store, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
+    void describe();
     WeatherStore& store_;
 };
 

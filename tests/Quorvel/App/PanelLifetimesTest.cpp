@@ -7,10 +7,14 @@
 // regression here ends the test process.
 #include "Quorvel/App/AppStores.h"
 #include "Quorvel/App/ToolList.h"
+#include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
+#include "Quorvel/Features/SettingsWindow/SettingsView.h"
+#include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
 #include "Quorvel/Shell/NotchRootView.h"
+#include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Shell/Panel/OpenPanel.h"
 #include "Quorvel/Shell/Panel/PanelHeader.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
@@ -29,6 +33,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScrollArea>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -189,6 +195,42 @@ TEST_F(PanelLifetimesTest, ThePinRebuildsItselfFromItsOwnClick) {
         EXPECT_EQ(state().pinned(), pinned);
         settle();
     }
+}
+
+// "Reset…" asks over the settings window. With the question open, the
+// dock's "Pick tools" turns the window to Tools and the General page goes:
+// its question goes with it, so no button is left that closes without
+// resetting.
+TEST_F(PanelLifetimesTest, AResetQuestionClosesWithItsPageWhenTheDockTurnsTheSettingsWindow) {
+    SettingsServices services;
+    services.settings = &stores->settings;
+    SettingsWindowController settingsWindow(services);
+    SettingsRoute::setOpener(
+        [&settingsWindow](SettingsTab tab, const QString& section) { settingsWindow.show(tab, section); });
+    stores->settings.setTheme(QuorvelKit::ThemeStyle::minimal);
+    settingsWindow.show(SettingsTab::general);
+    settle();
+    auto* general = qobject_cast<GeneralPane*>(settingsWindow.view()->page());
+    ASSERT_NE(general, nullptr);
+    for (QWidget* w = general->resetButton(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) scroll->ensureWidgetVisible(general->resetButton());
+    UserInput::click(general->resetButton());
+    QPointer<QMessageBox> question = general->confirmation();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+
+    openOn(ToolID::todos);
+    auto* dock = shown<Dock>();
+    ASSERT_NE(dock, nullptr);
+    UserInput::click(dock->plusButton());
+    settle();
+    EXPECT_EQ(settingsWindow.currentTab(), SettingsTab::tools);
+    EXPECT_TRUE(!question || !question->isVisible()) << "the reset question outlived its page";
+    settle();
+    EXPECT_TRUE(question.isNull());
+    EXPECT_EQ(stores->settings.theme(), QuorvelKit::ThemeStyle::minimal);
+    SettingsRoute::setOpener(nullptr);
+    settingsWindow.destroyWindow();
 }
 
 // The panel's menus: the unit menu of the converter, the keep awake menu

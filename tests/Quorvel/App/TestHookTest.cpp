@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QApplication>
@@ -92,4 +94,29 @@ TEST(TestHook, ThePingIsAnsweredByTheInterfaceThreadAlone) {
     }
     ::close(fd);
     EXPECT_EQ(echoed, QByteArray("pq"));
+}
+
+// The pointer targets the hook lists: named, shown and enabled widgets a
+// click acts on, a field through the editor it hands its focus to.
+TEST(TestHook, ListsTheNamedPointerTargets) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Save"), &window);
+    button->setAccessibleName(QStringLiteral("Save"));
+    auto* label = new QLabel(QStringLiteral("Total"), &window);
+    label->setAccessibleName(QStringLiteral("Total"));
+    auto* unnamed = new QPushButton(&window);
+    auto* field = new QWidget(&window);
+    field->setAccessibleName(QStringLiteral("City"));
+    field->setMinimumSize(120, 24);
+    auto* editor = new QLineEdit(field);
+    field->setFocusProxy(editor);
+    auto* off = new QPushButton(QStringLiteral("Off"), &window);
+    off->setAccessibleName(QStringLiteral("Off"));
+    off->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(label), static_cast<QWidget*>(unnamed),
+                       field, static_cast<QWidget*>(off)})
+        layout->addWidget(w);
+    window.show();
+    EXPECT_EQ(TestHook::pointerTargets(&window), (QList<QWidget*>{button, field}));
 }

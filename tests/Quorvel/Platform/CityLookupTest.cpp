@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Quorvel;
@@ -96,4 +97,56 @@ TEST(CityLookup, QualifiedAndUnaccentedNamesReachTheirPlace) {
     const auto victorias = cities->find(QStringLiteral("Victoria"));
     ASSERT_GE(victorias.size(), 3u);
     EXPECT_EQ(victorias.front().country, QStringLiteral("Seychelles"));
+}
+
+// The database writes "St. Louis" and "Saint John's"; people write "St
+// Louis", "Saint Louis" and "St. John's". The tests run under an English
+// locale (LANG=C.UTF-8), in which the database calls Munich "Munich": its
+// own people's "München" finds it all the same, as do "Wien", "Milano" and
+// "東京".
+TEST(CityLookup, SaintsAbbreviationsAndLocalNamesFindTheirCity) {
+    auto cities = CityLookup::offlineDatabase();
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* country;
+        double lat, lon;
+    } cases[] = {
+        {"St Louis", "St. Louis", "United States", 38.6, -90.2},
+        {"Saint Louis", "St. Louis", "United States", 38.6, -90.2},
+        {"st. louis, mo", "St. Louis", "United States", 38.6, -90.2},
+        {"St. John's", "Saint John's", "Antigua and Barbuda", 17.1, -61.8},
+        {"St Johns, Newfoundland and Labrador", "Saint John's", "Canada", 47.6, -52.7},
+        {"Sault Ste. Marie, Ontario", "Sault Sainte Marie", "Canada", 46.5, -84.3},
+        {"St. Petersburg", "Saint Petersburg", "Russia", 59.9, 30.3},
+        {"St. Gallen", "Sankt Gallen", "Switzerland", 47.4, 9.4},
+        {"M\u00FCnchen", "Munich", "Germany", 48.1, 11.6},
+        {"Munchen", "Munich", "Germany", 48.1, 11.6},
+        {"Wien", "Vienna", "Austria", 48.2, 16.4},
+        {"Milano", "Milan", "Italy", 45.5, 9.2},
+        {"\u6771\u4EAC", "Tokyo", "Japan", 35.7, 139.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found = cities->find(QString::fromUtf8(c.text));
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.front().name, QString::fromUtf8(c.name));
+        EXPECT_EQ(found.front().country, QString::fromUtf8(c.country));
+        EXPECT_TRUE(found.front().exact);
+        ASSERT_TRUE(found.front().lat && found.front().lon);
+        EXPECT_NEAR(*found.front().lat, c.lat, 0.6);
+        EXPECT_NEAR(*found.front().lon, c.lon, 0.6);
+    }
+    // Both Saint John's are offered, each with its country.
+    const auto johns = cities->find(QStringLiteral("St. John's"));
+    EXPECT_TRUE(std::any_of(johns.begin(), johns.end(),
+                            [](const CityMatch& m) { return m.country == QStringLiteral("Canada"); }));
+    // A local name is a name like the others: its beginning finds it too,
+    // and "San Jose" is still not a saint.
+    const auto munich = cities->find(QStringLiteral("M\u00FCnch"));
+    ASSERT_FALSE(munich.empty());
+    EXPECT_EQ(munich.front().name, QStringLiteral("Munich"));
+    EXPECT_FALSE(munich.front().exact);
+    for (const auto& m : cities->find(QStringLiteral("San Jose")))
+        EXPECT_FALSE(m.name.startsWith(QStringLiteral("Saint"))) << m.name.toStdString();
 }

@@ -2,18 +2,32 @@
 // started by D-Bus activation on the harness's private session bus in a
 // fresh HOME. The test writes through libecal as another client would.
 #include "Quorvel/Platform/PortedEventStore.h"
+#include "Quorvel/Foundation/Clock.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Platform/CalendarService.h"
+#include "tests/support/SessionPromise.h"
 #include "tests/support/TestTimes.h"
+#include "tests/support/WaitFor.h"
 
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <map>
+#include <thread>
+#include <unistd.h>
 
 using namespace Quorvel;
 using QuorvelKit::Date;
@@ -101,6 +115,80 @@ std::vector<QuorvelKit::CalendarEvent> titled(const std::vector<QuorvelKit::Cale
         if (e.title == title) out.push_back(e);
     return out;
 }
+
+std::string utcStamp(Date date) {
+    return QDateTime::fromSecsSinceEpoch(qint64(date.unixSeconds), QTimeZone::utc())
+        .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+        .toStdString();
+}
+
+bool hasReminder(const PortedEventStore& store, const char* title) {
+    for (const auto& r : store.reminders())
+        if (r.title == title) return true;
+    return false;
+}
+
+// The calendar service's own bus names (its registry and calendar factory),
+// as the bus can start them.
+QStringList calendarServiceNames() {
+    QStringList out;
+    for (const QString& name : QDBusConnection::sessionBus().interface()->activatableServiceNames().value())
+        if (name.startsWith(QLatin1String("org.gnome.evolution.dataserver.Sources")) ||
+            name.startsWith(QLatin1String("org.gnome.evolution.dataserver.Calendar")))
+            out << name;
+    return out;
+}
+
+// The session's running calendar processes, found on this session's bus:
+// each of the service's names with the process that owns it.
+std::map<QString, uint> calendarProcesses() {
+    auto* bus = QDBusConnection::sessionBus().interface();
+    std::map<QString, uint> out;
+    for (const QString& name : bus->registeredServiceNames().value())
+        if (name.startsWith(QLatin1String("org.gnome.evolution.dataserver.Sources")) ||
+            name.startsWith(QLatin1String("org.gnome.evolution.dataserver.Calendar")) ||
+            name.startsWith(QLatin1String("org.gnome.evolution.dataserver.Subprocess.Backend.Calendar")))
+            if (const auto pid = bus->servicePid(name); pid.isValid()) out[name] = pid.value();
+    return out;
+}
+
+void reloadBusConfiguration() {
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+    ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+// While held, the bus cannot start the calendar service: each of its names
+// gets a program that exits at once, in the session's own service folder,
+// which the bus reads before the system's. As while a package upgrade has
+// the service's files half replaced.
+class CalendarServiceHold {
+public:
+    explicit CalendarServiceHold(const QStringList& names)
+        : folder_(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/dbus-1/services")) {
+        EXPECT_TRUE(QDir().mkpath(folder_));
+        for (const QString& name : names) {
+            QFile file(folder_ + QLatin1Char('/') + name + QStringLiteral(".service"));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=/bin/false\n").arg(name).toUtf8());
+            files_ << file.fileName();
+        }
+        reloadBusConfiguration();
+    }
+    ~CalendarServiceHold() { release(); }
+    void release() {
+        if (files_.isEmpty()) return;
+        for (const QString& file : files_)
+            QFile::remove(file);
+        files_.clear();
+        reloadBusConfiguration();
+    }
+
+private:
+    QString folder_;
+    QStringList files_;
+};
 
 struct EdsIntegration : ::testing::Test {
     QTemporaryDir dir;
@@ -254,4 +342,122 @@ TEST_F(EdsIntegration, UpcomingKeepsOnlyWhatOverlapsTheSpanInEveryZone) {
         EXPECT_EQ(titlesIn(utcTime(2026, 3, 10, 15), utcTime(2026, 3, 10, 18)),
                   std::vector<std::string>{"Dentist"});
     }
+}
+
+TEST_F(EdsIntegration, EventsAndTasksComeBackWhenTheCalendarProcessesEndAndReturn) {
+    // It ends calendar processes and rewrites the bus's service folder:
+    // only ever inside the harness's own session.
+    const QString sessionDir = qEnvironmentVariable("QUORVEL_SESSION_DIR");
+    ASSERT_TRUE(QuorvelTest::sessionPromises("bus") && !sessionDir.isEmpty() &&
+                qEnvironmentVariable("XDG_DATA_HOME").startsWith(sessionDir + QLatin1Char('/')))
+        << "run this inside the session harness (tests/harness/with-session)";
+    QUORVEL_NEEDS(QDBusConnection::sessionBus().isConnected(), "bus");
+    auto* bus = QDBusConnection::sessionBus().interface();
+    const QStringList names = calendarServiceNames();
+    ASSERT_EQ(names.size(), 2) << names.join(QLatin1Char(' ')).toStdString();
+    QString registryName;
+    for (const QString& name : names)
+        if (name.contains(QLatin1String(".Sources"))) registryName = name;
+    ASSERT_FALSE(registryName.isEmpty());
+
+    // A minute from now: today, for the month and for the Today card.
+    const Date now = Clock::shared().now();
+    const std::string start = utcStamp(now), end = utcStamp(now.adding(60));
+    writer.create(writer.events, ("BEGIN:VEVENT\r\nUID:restart-review\r\nSUMMARY:Restart review\r\nDTSTART:" +
+                                  start + "\r\nDTEND:" + end + "\r\nEND:VEVENT\r\n")
+                                     .c_str());
+    writer.create(writer.tasks,
+                  "BEGIN:VTODO\r\nUID:restart-plants\r\nSUMMARY:Water the plants\r\nSTATUS:NEEDS-ACTION\r\n"
+                  "END:VTODO\r\n");
+
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    PortedEventStore store(std::shared_ptr<CalendarService>(CalendarService::desktop("UTC")), defaults);
+    store.requestCalendarAccess();
+    store.requestRemindersAccess();
+    // What Calendar, Reminders and the Today card show.
+    auto showsBoth = [&] {
+        return store.calendarAccess() == PortedEventStore::Access::granted &&
+               store.remindersAccess() == PortedEventStore::Access::granted &&
+               !titled(store.eventsToday(Clock::shared().now()), "Restart review").empty() &&
+               hasReminder(store, "Water the plants");
+    };
+    ASSERT_TRUE(QuorvelTest::waitFor(showsBoth, 30000));
+    auto refresh = [&] {
+        store.refreshAccess();
+        store.reloadEvents();
+        store.reloadReminders();
+        store.waitForIdle();
+    };
+
+    // A second service, read straight from this thread: it hears of the
+    // end only when the main loop next runs.
+    auto direct = CalendarService::desktop("UTC");
+    auto directReads = [&] {
+        std::vector<QuorvelKit::RawEvent> events;
+        std::vector<QuorvelKit::RawReminder> tasks;
+        const bool ok =
+            direct->events(now.adding(-86400), now.adding(86400), events) && direct->openTasks(tasks);
+        return ok && !titled(QuorvelKit::CalendarItems::events(events), "Restart review").empty() &&
+               !tasks.empty();
+    };
+    ASSERT_TRUE(directReads());
+
+    // The processes end (a crash, an upgrade, a logout elsewhere), and for
+    // now the bus cannot start them again.
+    CalendarServiceHold hold(names);
+    const auto processes = calendarProcesses();
+    ASSERT_TRUE(processes.count(registryName)) << "the registry is not running";
+    for (const auto& [name, pid] : processes) {
+        ASSERT_GT(pid, 1u) << name.toStdString();
+        ASSERT_NE(pid_t(pid), getpid()) << name.toStdString();
+        ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0) << name.toStdString();
+    }
+    // Polled without running the main loop, so no client has been told yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!calendarProcesses().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(calendarProcesses().empty());
+    ASSERT_FALSE(bus->startService(registryName).isValid()) << "the bus still starts the registry";
+
+    // A read through clients that have not heard of the end fails; it does
+    // not come back as a quiet day.
+    {
+        std::vector<QuorvelKit::RawEvent> events;
+        std::vector<QuorvelKit::RawReminder> tasks;
+        EXPECT_FALSE(direct->events(now.adding(-86400), now.adding(86400), events));
+        EXPECT_FALSE(direct->openTasks(tasks));
+    }
+
+    // A Refresh says the service is missing: never an empty day.
+    refresh();
+    EXPECT_EQ(store.calendarAccess(), PortedEventStore::Access::unavailable);
+    EXPECT_EQ(store.remindersAccess(), PortedEventStore::Access::unavailable);
+    EXPECT_TRUE(store.events().empty());
+    EXPECT_TRUE(store.reminders().empty());
+
+    // Another client starts the service again: the store sees the registry's
+    // new owner and reads everything again by itself.
+    hold.release();
+    ASSERT_TRUE(bus->startService(registryName).isValid());
+    EXPECT_TRUE(QuorvelTest::waitFor(showsBoth, 30000));
+    refresh();
+    EXPECT_TRUE(showsBoth());
+    EXPECT_TRUE(directReads());
+
+    // Change notices come again, from the lists connected anew.
+    Client another;
+    ASSERT_TRUE(another.open());
+    another.create(another.events, ("BEGIN:VEVENT\r\nUID:restart-later\r\nSUMMARY:Added after the restart\r\n"
+                                    "DTSTART:" +
+                                    start + "\r\nDTEND:" + end + "\r\nEND:VEVENT\r\n")
+                                       .c_str());
+    EXPECT_TRUE(QuorvelTest::waitFor(
+        [&] { return !titled(store.events(), "Added after the restart").empty(); }, 30000));
+
+    // The session's lists outlive this test.
+    for (const auto& [client, uid] : {std::pair{another.events, "restart-review"},
+                                      {another.events, "restart-later"},
+                                      {another.tasks, "restart-plants"}})
+        e_cal_client_remove_object_sync(client, uid, nullptr, E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE,
+                                        nullptr, nullptr);
 }

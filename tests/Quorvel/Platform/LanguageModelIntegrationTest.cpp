@@ -84,8 +84,12 @@ TEST_F(LanguageModelIntegration, ProbeTellsTheAvailabilityStates) {
 
     settings.model = "big";
     EXPECT_EQ(probe(model).model, "big");
+    // A model the server does not list: not ready, with what it lists.
     settings.model = "absent";
-    EXPECT_EQ(probe(model).availability, AskAvailability::notReady);
+    p = probe(model);
+    EXPECT_EQ(p.availability, AskAvailability::notReady);
+    EXPECT_EQ(p.missingModel, "absent");
+    EXPECT_EQ(p.listed, QStringList({"small", "big"}));
     settings.model.clear();
 
     // No address, and addresses that lead off this computer, never connect.

@@ -140,6 +140,33 @@ TEST_F(PortedEventStoreTest, AMissingServiceIsSaidPlainlyAndRetried) {
     EXPECT_EQ(store->events().size(), 1u);
 }
 
+TEST_F(PortedEventStoreTest, TryAgainKeepsSayingTheServiceIsMissingUntilItAnswers) {
+    // "Try again" asks for access again. While the service is being asked,
+    // the tools must not show an allowed, empty day.
+    service->up = false;
+    store->requestCalendarAccess();
+    store->requestRemindersAccess();
+    settle();
+    ASSERT_EQ(store->calendarAccess(), Access::unavailable);
+    std::vector<std::pair<Access, Access>> shown;
+    QObject::connect(store.get(), &PortedEventStore::accessChanged,
+                     [&] { shown.emplace_back(store->calendarAccess(), store->remindersAccess()); });
+    store->requestCalendarAccess();
+    store->requestRemindersAccess();
+    EXPECT_EQ(store->calendarAccess(), Access::unavailable);
+    settle();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(store->remindersAccess(), Access::unavailable);
+
+    service->up = true;
+    store->requestCalendarAccess();
+    store->requestRemindersAccess();
+    settle();
+    EXPECT_EQ(shown, (std::vector<std::pair<Access, Access>>{{Access::granted, Access::granted}}));
+    EXPECT_EQ(store->events().size(), 1u);
+    EXPECT_EQ(store->reminders().size(), 2u);
+}
+
 TEST_F(PortedEventStoreTest, ChangeNoticesReloadOnceAfterTheySettle) {
     store->requestCalendarAccess();
     store->requestRemindersAccess();

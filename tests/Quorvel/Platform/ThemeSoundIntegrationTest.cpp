@@ -1,7 +1,11 @@
-// Event sounds through the session's real sound server: a burst of events
-// (a thousand agent events in about three seconds) must not flood it, and
-// whatever goes wrong is said once on standard error, not once an event.
+// Event sounds through the session's real sound server: a burst of alert
+// sounds (a thousand agent events in about three seconds) must not flood
+// it, whatever goes wrong is said once on standard error, not once an
+// event, and the end-to-end record lists only what the server took.
 #include "Quorvel/Platform/ThemeSound.h"
+#include "tests/support/SessionPromise.h"
+#include "tests/support/SinkInputEvents.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +18,9 @@
 
 using namespace Quorvel;
 
-TEST(ThemeSoundIntegration, ABurstPlaysOneSoundAtATimeAndSaysAFailureOnce) {
+TEST(ThemeSoundIntegration, ABurstOfAlertSoundsPlaysOneAtATimeAndSaysAFailureOnce) {
+    QuorvelTest::SinkInputEvents server;
+    QUORVEL_NEEDS(server.start(), "sound");
     QTemporaryDir dir;
     const QString errPath = dir.filePath(QStringLiteral("stderr.txt"));
     // Standard error as the process writes it, libraries' lines included.
@@ -25,10 +31,11 @@ TEST(ThemeSoundIntegration, ABurstPlaysOneSoundAtATimeAndSaysAFailureOnce) {
     ::dup2(file, 2);
     ::close(file);
     for (int i = 0; i < 1000; ++i) {
-        ThemeSound::play(QStringLiteral("complete"));
+        ThemeSound::playUnlessBusy(QStringLiteral("complete"));
         // Paces the burst as agents send it; the count below does not depend on it.
         QTest::qWait(3);
     }
+    ThemeSound::waitUntilHandedOver();
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
@@ -39,4 +46,25 @@ TEST(ThemeSoundIntegration, ABurstPlaysOneSoundAtATimeAndSaysAFailureOnce) {
         if (!line.trimmed().isEmpty()) lines << QString::fromUtf8(line);
     EXPECT_LE(lines.size(), 1) << lines.size() << " lines, the first: "
                                << (lines.isEmpty() ? std::string() : lines.first().toStdString());
+    // A few sounds in three seconds, one after the other, not a thousand.
+    EXPECT_GE(server.opened(), 1);
+    EXPECT_LE(server.opened(), 10);
+}
+
+// A sound the theme lacks never reaches the server and is not recorded;
+// the next one is, and the server was handed exactly it.
+TEST(ThemeSoundIntegration, TheRecordListsOnlyWhatTheSoundServerTook) {
+    QuorvelTest::SinkInputEvents server;
+    QUORVEL_NEEDS(server.start(), "sound");
+    QTemporaryDir hook;
+    qputenv("QUORVEL_TEST_HOOK_DIR", QFile::encodeName(hook.path()));
+    ThemeSound::play(QStringLiteral("no-such-sound-in-any-theme"));
+    ThemeSound::play(QStringLiteral("bell"));
+    ThemeSound::waitUntilHandedOver();
+    qunsetenv("QUORVEL_TEST_HOOK_DIR");
+    QFile record(hook.filePath(QStringLiteral("sounds.txt")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll().toStdString(), "bell\n");
+    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 1; }, 5000));
+    EXPECT_EQ(server.opened(), 1);
 }

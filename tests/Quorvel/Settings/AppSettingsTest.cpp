@@ -151,12 +151,6 @@ TEST_F(AppSettingsTest, ReadRulesForHandWrittenValues) {
          [](const AppSettings& s) {
              EXPECT_EQ(s.hidden(), (std::set<ToolID>{ToolID::stocks, ToolID::mirror}));
          }},
-        {"home widgets keep order and repeats",
-         R"({"homeWidgets": {"type": "array", "value": ["revenue", "revenue", "nope", "timer"]}})",
-         [](const AppSettings& s) {
-             EXPECT_EQ(s.homeWidgets(), (std::vector<HomeWidget>{HomeWidget::revenue, HomeWidget::revenue,
-                                                                 HomeWidget::timer}));
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +159,49 @@ TEST_F(AppSettingsTest, ReadRulesForHandWrittenValues) {
         AppSettings s(d, autostart);
         c.check(s);
     }
+}
+
+// Hand-edited card lists: every card counts once, at the place it is first
+// named, so Home, its picker and Settings all show the same cards.
+TEST_F(AppSettingsTest, HandEditedHomeCardListsKeepEachCardOnceInOrder) {
+    using W = HomeWidget;
+    struct Case {
+        const char* name;
+        const char* value;
+        std::vector<HomeWidget> read;
+    };
+    const Case cases[] = {
+        {"a repeat keeps its first place", R"(["revenue", "timer", "revenue"])", {W::revenue, W::timer}},
+        {"repeats among unknown ids and other types",
+         R"(["weather", "nope", 3, "weather", null, "Weather", {"id": "todos"}, ["stocks"], "stocks"])",
+         {W::weather, W::stocks}},
+        {"eight entries, one repeated: seven cards",
+         R"(["revenue", "aiUsage", "system", "nowPlaying", "today", "weather", "stocks", "system"])",
+         {W::revenue, W::aiUsage, W::system, W::nowPlaying, W::today, W::weather, W::stocks}},
+        {"one card named many times", R"(["todos", "todos", "todos", "todos", "todos", "todos", "todos"])",
+         {W::todos}},
+        {"text with spaces is no id", R"([" timer", "timer ", "clipboard"])", {W::clipboard}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeDefaults(QByteArray(R"({"homeWidgets": {"type": "array", "value": )") + c.value + "}}");
+        UserDefaults d(path);
+        AppSettings s(d, autostart);
+        EXPECT_EQ(s.homeWidgets(), c.read);
+    }
+}
+
+TEST_F(AppSettingsTest, AssigningHomeCardsStoresEachCardOnce) {
+    UserDefaults d(path);
+    AppSettings s(d, autostart);
+    QSignalSpy changed(&s, &AppSettings::homeWidgetsChanged);
+    s.setHomeWidgets({HomeWidget::timer, HomeWidget::todos, HomeWidget::timer});
+    EXPECT_EQ(s.homeWidgets(), (std::vector<HomeWidget>{HomeWidget::timer, HomeWidget::todos}));
+    EXPECT_EQ(texts(storedValue("homeWidgets")), (QStringList{"timer", "todos"}));
+    EXPECT_EQ(changed.count(), 1);
+    // The same cards again, repeated or not, change nothing.
+    s.setHomeWidgets({HomeWidget::timer, HomeWidget::timer, HomeWidget::todos});
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(AppSettingsTest, EmptyHomeWidgetsAreReplacedByTheDefaultsAndWrittenBack) {

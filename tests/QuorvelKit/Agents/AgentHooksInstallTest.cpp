@@ -105,7 +105,7 @@ TEST(AgentHooksClaude, UnreadableFiles) {
     writeText(path, "");
     auto error = hooks.uninstallClaude();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, HookErrorKind::file);
+    EXPECT_EQ(error->kind, HookErrorKind::unreadable);
     EXPECT_EQ(readText(path), "");
     ASSERT_EQ(hooks.installClaude(), std::nullopt);
     EXPECT_TRUE(hooks.isClaudeInstalled());
@@ -236,8 +236,8 @@ TEST(AgentHooksCodex, InstallAndUninstallScenarios) {
     const std::vector<Case> cases = {
         {"no file", std::nullopt, ours + "\n", std::string("")},
         {"only tables", "[a]\nx = 1\n", ours + "\n[a]\nx = 1\n", std::nullopt},
-        {"top-level keys, no final line feed", "\n\nmodel = \"o3\"\n\n", "model = \"o3\"\n" + ours + "\n",
-         "model = \"o3\"\n"},
+        {"top-level keys between blank lines", "\n\nmodel = \"o3\"\n\n",
+         "\n\nmodel = \"o3\"\n\n" + ours + "\n", std::nullopt},
         {"an earlier program is chained",
          "model = \"o3\"\nnotify = ['/usr/bin/notify-send','-u'] # mine\n[t]\n",
          "model = \"o3\"\n" + ours.substr(0, ours.size() - 1) +
@@ -261,6 +261,54 @@ TEST(AgentHooksCodex, InstallAndUninstallScenarios) {
         ASSERT_EQ(hooks.uninstallCodex(), std::nullopt) << c.name;
         EXPECT_EQ(readText(hooks.codexConfig()), c.removed ? *c.removed : *c.before) << c.name;
         EXPECT_FALSE(hooks.isCodexInstalled()) << c.name;
+    }
+}
+
+// Installing changes no byte outside our own line, and the reader finds the
+// line where the installer put it, however the file breaks its lines. A
+// header counts after any break an editor may show (a lone carriage return
+// included), and never inside a multi-line string or an open array.
+TEST(AgentHooksCodex, OddFilesKeepEveryOtherByteAndReadAsInstalled) {
+    const std::string ours = R"(notify = ["/opt/Quorvel/quorvel", "--agent-event", "codex", "done"])";
+    const std::string chained =
+        R"(notify = ["/opt/Quorvel/quorvel", "--agent-event", "codex", "done", "--then", "say"])";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string installed;
+    };
+    const std::vector<Case> cases = {
+        {"a header split by carriage returns", "\r\r\r\r[\r\r\rmm", "\r\r\r\r" + ours + "\n[\r\r\rmm"},
+        {"carriage returns alone", "model = 1\r[t]\rx = 2\r", "model = 1\r" + ours + "\n[t]\rx = 2\r"},
+        {"carriage returns and line feeds", "model = \"o3\"\r\n[tui]\r\nx = 1\r\n",
+         "model = \"o3\"\r\n" + ours + "\r\n[tui]\r\nx = 1\r\n"},
+        {"an earlier program on a line that ends in CRLF", "notify = [\"say\"]\r\n[t]\r\n",
+         chained + "\r\n[t]\r\n"},
+        {"no final line break", "model = \"o3\"", "model = \"o3\"\n" + ours},
+        {"a byte-order mark before a header", "\xEF\xBB\xBF[t]\nx = 1\n",
+         "\xEF\xBB\xBF" + ours + "\n[t]\nx = 1\n"},
+        {"a byte-order mark before an earlier program", "\xEF\xBB\xBFnotify = [\"say\"]",
+         "\xEF\xBB\xBF" + chained},
+        {"a bracket inside a multi-line string", "prompt = \"\"\"\n[not a table]\n\"\"\"\n[t]\n",
+         "prompt = \"\"\"\n[not a table]\n\"\"\"\n" + ours + "\n[t]\n"},
+        {"a notify line inside a multi-line string", "p = '''\nnotify = [\"x\"]\n'''\n",
+         "p = '''\nnotify = [\"x\"]\n'''\n" + ours + "\n"},
+        {"an array of arrays", "m = [\n  [1, 2],\n]\n[t]\n", "m = [\n  [1, 2],\n]\n" + ours + "\n[t]\n"},
+        {"a string that never closes", "p = '''\nabc\n", ours + "\np = '''\nabc\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        AgentHooks hooks(home.path(), exe);
+        writeText(hooks.codexConfig(), c.before);
+        EXPECT_FALSE(hooks.isCodexInstalled());
+        ASSERT_EQ(hooks.installCodex(), std::nullopt);
+        EXPECT_EQ(readText(hooks.codexConfig()), c.installed);
+        EXPECT_TRUE(hooks.isCodexInstalled());
+        EXPECT_FALSE(hooks.codexNeedsRepair());
+        ASSERT_EQ(hooks.uninstallCodex(), std::nullopt);
+        EXPECT_EQ(readText(hooks.codexConfig()), c.before);
+        EXPECT_FALSE(hooks.isCodexInstalled());
     }
 }
 
@@ -413,6 +461,8 @@ TEST(AgentHooksClaude, ValuesWeDoNotOwnKeepTheirBytes) {
         {"escapes kept as written", R"("path": "C:\\x\/y\u00e9\ud83d\ude00")"},
         {"a compact nested value", R"x("permissions": {"allow":["Bash(ls:*)",  "Read"],"n":[1,2.0,3e0]})x"},
         {"a duplicate key", R"("env": {"A": "1"}, "env": {"A": "2"})"},
+        {"numbers beyond a double's range", R"("limits": [1e400, -2E+999, 3e-999], "big": 1e400)"},
+        {"an integer of 400 digits", "\"n\": 1" + std::string(400, '0')},
     };
     const std::string other =
         R"({"hooks": [{"type": "command", "command": "notify-send done", "timeout": 12345678901234567890123}]})";

@@ -1,6 +1,11 @@
 #include "QuorvelKit/Base/JsonReader.h"
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
 using QuorvelKit::JsonReader;
 using Json = JsonReader::Json;
 
@@ -125,4 +130,43 @@ TEST(JsonReader, NestingDepthCountsBracketsOutsideStrings) {
     };
     for (const auto& [text, depth] : cases)
         EXPECT_EQ(JsonReader::nestingDepth(text), depth) << text.substr(0, 30);
+}
+
+// A number beyond a double is valid JSON: the reader for files written back
+// takes it as an infinity of its sign, and only it; everything else reads
+// as parse reads it, and what parse refuses stays refused.
+TEST(JsonReader, HugeNumbersReadAsInfinitiesOfTheirSign) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string digits400 = "1" + std::string(400, '0');
+    const std::vector<std::pair<std::string, double>> numbers = {
+        {"1e400", inf},
+        {"-1E+999", -inf},
+        {digits400, inf},
+        {"-" + digits400 + ".5", -inf},
+        {"1.8e308", inf},
+        {"0.00001e310", 1e305},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"1e-400", 0.0},
+        {"0e99999", 0.0},
+    };
+    for (const auto& [text, value] : numbers) {
+        const auto j = JsonReader::parseKeepingHugeNumbers(text);
+        ASSERT_TRUE(j) << text.substr(0, 40);
+        EXPECT_EQ(j->get<double>(), value) << text.substr(0, 40);
+    }
+    // Counted in the decoder's order, strings and keys passed over.
+    const auto j = JsonReader::parseKeepingHugeNumbers(
+        R"({"1e400": [1, 1e400, "1e400", -2.5e400, {"b": 3e400}], "c": 7, "d": 1e-999})");
+    ASSERT_TRUE(j);
+    EXPECT_EQ((*j)["1e400"][0], 1);
+    EXPECT_EQ((*j)["1e400"][2], "1e400");
+    EXPECT_EQ((*j)["1e400"][1].get<double>(), inf);
+    EXPECT_EQ((*j)["1e400"][3].get<double>(), -inf);
+    EXPECT_EQ((*j)["1e400"][4]["b"].get<double>(), inf);
+    EXPECT_EQ((*j)["c"], 7);
+    EXPECT_EQ((*j)["d"].get<double>(), 0.0);
+    for (const char* text : {"1e400x", "[1e400,]", "01e400", "1e", "-", "{\"a\":1e400", "1e400 // x", "9-1e400",
+                             "[66-4e999]"})
+        EXPECT_FALSE(JsonReader::parseKeepingHugeNumbers(text)) << text;
+    EXPECT_FALSE(JsonReader::parse("1e400")); // the plain reader still refuses it
 }

@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Tokens/Icons.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Widgets/PanelMenu.h"
 #include "Quorvel/Design/Widgets/PlainButton.h"
 #include "tests/support/HoverEvents.h"
@@ -101,10 +102,12 @@ TEST_F(ButtonStyles, AHaloButtonDrawsItsCapsuleItsLightAndItsDisabledFace) {
     counted.resize(counted.sizeHint());
     counted.show();
     QuorvelTest::UserInput::click(&counted, counted.rect().center());
+    FocusVisible::setOn(true); // Tab brought the keyboard here: its ring shows
     QTest::keyClick(&counted, Qt::Key_Space); // the keyboard's press, once focused by Tab
     EXPECT_EQ(clicks, 2);
     counted.setEnabled(false);
     QuorvelTest::UserInput::click(&counted);
+    FocusVisible::setOn(true);
     QTest::keyClick(&counted, Qt::Key_Space);
     EXPECT_EQ(clicks, 2);
 }

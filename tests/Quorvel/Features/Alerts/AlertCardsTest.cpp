@@ -135,6 +135,39 @@ TEST_F(AlertCardsTest, OpenOnlyWhenTheTerminalRunsAndDismissOnlyOnHover) {
     ASSERT_EQ(focused.size(), 1u);
 }
 
+// The terminal may start or quit while the card shows: the card asks again
+// when it is drawn, when the pointer comes and when it is pressed. Drawing
+// every frame of its animation asks at most twice a second.
+TEST_F(AlertCardsTest, OpenFollowsTheTerminalWhileTheCardShows) {
+    namespace UserInput = QuorvelTest::UserInput;
+    make();
+    alerts->receive(agent(AgentEventKind::done));
+    auto view = card(*alerts->current());
+    view->show();
+    ASSERT_FALSE(view->openShown());
+
+    appRunning = true; // the terminal started
+    clock->advance(0.5);
+    (void)view->grab();
+    EXPECT_TRUE(view->openShown());
+    const int asked = appRunningAsked;
+    for (int frame = 0; frame < 20; ++frame) {
+        clock->advance(0.02);
+        (void)view->grab();
+    }
+    EXPECT_LE(appRunningAsked - asked, 1);
+
+    appRunning = false; // and quit again
+    UserInput::hover(view.get(), QPoint(10, 60));
+    EXPECT_FALSE(view->openShown());
+    UserInput::leaveWindow(view.get());
+
+    appRunning = true;
+    UserInput::click(view.get(), QPoint(10, 60));
+    EXPECT_TRUE(view->openShown());
+    EXPECT_EQ(focused.size(), 1u); // the tap itself acts as ever
+}
+
 // With no terminal window found (a Wayland terminal, an IDE, ssh) there is
 // no Open button; the title and detail lines still have the card's width.
 TEST_F(AlertCardsTest, TheTextDrawsWhateverActionsShow) {

@@ -33,7 +33,10 @@ protected:
         a.openTool = [this](QuorvelKit::ToolID tool) { tools.push_back(tool); };
         a.focusAgent = [this](const QuorvelKit::AgentEvent& e) { focused.push_back(e); };
         a.openAIUsage = [this](std::optional<QuorvelKit::AIProvider> p) { aiUsage.push_back(p); };
-        a.agentAppRunning = [this](const QuorvelKit::AgentEvent&) { return appRunning; };
+        a.agentAppRunning = [this](const QuorvelKit::AgentEvent&) {
+            ++appRunningAsked;
+            return appRunning;
+        };
         a.hooks = [this] { return QuorvelKit::AgentHooks(folder.path().toStdString(), "/opt/q/quorvel"); };
         alerts = std::make_unique<AgentAlerts>(*defaults, std::move(a));
         return *alerts;
@@ -53,6 +56,7 @@ protected:
     std::unique_ptr<AgentAlerts> alerts;
     bool panelOpen = false;
     bool appRunning = false;
+    int appRunningAsked = 0;
     QStringList flashes;
     std::vector<std::string> sounds;
     std::vector<QuorvelKit::ToolID> tools;

@@ -6,7 +6,9 @@
 #include "Quorvel/Features/FirstRun/WelcomeFilmFrames.h"
 #include "Quorvel/Features/FirstRun/WelcomeStep.h"
 #include "tests/support/SessionPromise.h"
+#include "tests/support/SinkRecording.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,12 +16,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMediaPlayer>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Quorvel;
 using namespace Quorvel::Testing;
@@ -207,86 +209,67 @@ TEST_F(WelcomeFilmIntegration, SkipToEndShowsTheFilmsOwnLastFrame) {
     }
 }
 
-// Records the session's null sink, where the film's sound goes, as 16-bit
-// mono samples.
-class SinkRecording {
-public:
-    static constexpr int kRate = 22050;
-    bool start() {
-        const QByteArray sink = qgetenv("QUORVEL_SESSION_SINK");
-        if (sink.isEmpty()) return false;
-        process_.start(QStringLiteral("parec"),
-                       {QStringLiteral("--device=%1.monitor").arg(QString::fromUtf8(sink)),
-                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate),
-                        QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
-                        QStringLiteral("--raw")});
-        // An idle null sink's monitor streams silence: recording has begun
-        // once the first bytes are in.
-        return process_.waitForStarted(5000) && QTest::qWaitFor([this] { return mark() > 0; }, 5000);
-    }
-    ~SinkRecording() {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-    qsizetype mark() {
-        QCoreApplication::processEvents();
-        recorded_ += process_.readAllStandardOutput();
-        return recorded_.size();
-    }
-    // The loudest tenth of a second (RMS, 0 … 1) recorded after byte `from`.
-    double loudest(qsizetype from) {
-        mark();
-        const qsizetype window = kRate / 10;
-        double best = 0;
-        for (qsizetype at = from; at + 2 * window <= recorded_.size(); at += window) {
-            double sum = 0;
-            for (qsizetype i = 0; i < window; ++i) {
-                const auto s = static_cast<qint16>(static_cast<quint8>(recorded_[at + 2 * i]) |
-                                                   (static_cast<quint8>(recorded_[at + 2 * i + 1]) << 8));
-                sum += (s / 32768.0) * (s / 32768.0);
-            }
-            best = std::max(best, std::sqrt(sum / window));
-        }
-        return best;
-    }
-
-private:
-    QProcess process_;
-    QByteArray recorded_;
-};
-
 // The film the build makes has a sound track, heard through the session's
-// sound server, and the card's sound button silences it.
-TEST_F(WelcomeFilmIntegration, TheBuiltFilmIsHeardAndTheSoundButtonSilencesIt) {
-    SinkRecording sink;
+// sound server on its first play and on every Replay after its end; the
+// card's sound button silences a Replay that would otherwise be heard.
+TEST_F(WelcomeFilmIntegration, EveryPlayOfTheBuiltFilmIsHeardUnlessTheSoundButtonSilencesIt) {
+    QuorvelTest::SinkRecording sink;
     QUORVEL_NEEDS(sink.start(), "sound");
     ASSERT_TRUE(QFileInfo(builtFilm()).isFile()) << qPrintable(builtFilm());
     WelcomeFilm film(builtFilm(), nullptr);
+    // Replay does what the Welcome step's Replay does.
     WelcomeFilmCard card(
-        film, [] {}, 18);
+        film, [&] { film.playFromStart(); }, 18);
     card.resize(640, 360);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
 
-    qsizetype from = sink.mark();
-    film.playFromStart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return film.ended(); }, 30000));
-    EXPECT_FALSE(film.failed());
-    // The recording trails the player by the sink's latency.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sink.loudest(from) > 0.02; }, 2000))
-        << "the film played silently: loudest " << sink.loudest(from);
+    // One play, from `start` until all of it has passed through the sound
+    // server (the recording trails the player); false when the film did
+    // not come to its end.
+    const auto play = [&](const char* what, bool heard, const std::function<void()>& start) {
+        SCOPED_TRACE(what);
+        const auto quiet = [&] { return sink.quietFor(300); };
+        if (!QuorvelTest::waitFor(quiet, 5000)) {
+            ADD_FAILURE() << "the sink did not fall quiet before the play";
+            return false;
+        }
+        const qsizetype from = sink.mark();
+        start();
+        if (!QuorvelTest::waitFor([&] { return film.ended(); }, 30000)) {
+            ADD_FAILURE() << "the film did not come to its end";
+            return false;
+        }
+        EXPECT_FALSE(film.failed());
+        EXPECT_TRUE(QuorvelTest::waitFor(quiet, 5000)) << "the sink did not fall quiet after the play";
+        const double loudest = sink.loudest(from);
+        if (heard)
+            EXPECT_GT(loudest, 0.02) << "the play was silent";
+        else
+            EXPECT_LT(loudest, 0.002) << "the muted play was heard";
+        return true;
+    };
+    const auto replay = [&] {
+        ASSERT_TRUE(card.replayButton()->isVisible());
+        QuorvelTest::UserInput::click(card.replayButton());
+    };
+
+    ASSERT_TRUE(play("first play", true, [&] { film.playFromStart(); }));
+    ASSERT_TRUE(play("first replay", true, replay));
+    ASSERT_TRUE(play("second replay", true, replay));
 
     EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound off"));
     QuorvelTest::UserInput::click(card.soundButton());
     EXPECT_TRUE(film.muted());
     EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound on"));
-    from = sink.mark();
-    film.playFromStart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return film.ended(); }, 30000));
-    // All of the second play is in the recording (it trails the player).
-    const qsizetype wholeFilm = qsizetype(2 * SinkRecording::kRate * (WelcomeFilmFrames::kDuration + 0.3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.mark() - from >= wholeFilm; }, 5000));
-    EXPECT_LT(sink.loudest(from), 0.002) << "the muted film was heard";
+    ASSERT_TRUE(play("muted replay", false, replay));
+
+    // The same Replay with the sound back on is heard: the silence above
+    // was the button's doing.
+    QuorvelTest::UserInput::click(card.soundButton());
+    EXPECT_FALSE(film.muted());
+    EXPECT_EQ(card.soundButton()->accessibleName(), QStringLiteral("Turn sound off"));
+    ASSERT_TRUE(play("replay with the sound back on", true, replay));
 }
 
 // The media framework's helper that indexes its plug-ins, found where the

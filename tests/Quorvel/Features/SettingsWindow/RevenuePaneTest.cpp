@@ -248,9 +248,14 @@ TEST_F(RevenuePaneTest, RemoveKeyAsksFirstAndLeavesTheKeyboardInItsOwnField) {
     EXPECT_EQ(keyring->items.count({"app.quorvel.sales", "stripe"}), 1u);
     EXPECT_FALSE(stripe->status());
 
-    // Left alone it stops asking; a later single Space asks again.
+    // Left alone it stops asking; a later single Space asks again (the
+    // press left the keyboard where it was: Tab brings it).
     clock->advance(ArmedAction::kFallBackSeconds + 0.1);
     EXPECT_EQ(remove->text(), "Remove key");
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    for (int i = 0; i < 20 && pane.window()->focusWidget() != remove; ++i)
+        QuorvelTest::UserInput::key(&pane, Qt::Key_Tab);
     ASSERT_EQ(pane.window()->focusWidget(), remove);
     QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
     EXPECT_TRUE(stripe->saved());

@@ -21,7 +21,9 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SessionKeyring.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -211,6 +213,59 @@ TEST_F(RevenueSettingsIntegration, KeySectionFromEmptyToTestedSavedRefusedAndRem
     EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
 }
 
+// A key pasted with a line break inside (a key and a note, two keys) would
+// become two header lines: the page says why and nothing is stored, tested
+// or sent; the key alone then saves.
+TEST_F(RevenueSettingsIntegration, AKeyPastedWithALineBreakIsRefusedOnThePage) {
+    SalesModel sales(UserDefaults::standard(), permissions, api());
+    server.setFallback([](const HttpRequest&) {
+        return HttpReply::json(R"({"object":"list","has_more":false,"data":[]})");
+    });
+    RevenuePane pane(services(sales));
+    showOnScreen(pane);
+    RevenueKeySection* stripe = pane.keySections()[0];
+
+    for (const char* pasted : {"rk_live_good\nmy shop's read-only key", "rk_live_good\r\nrk_live_other"}) {
+        SCOPED_TRACE(pasted);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        press(stripe->keyField());
+        QuorvelTest::UserInput::key(&pane, Qt::Key_A, Qt::ControlModifier);
+        QuorvelTest::UserInput::key(&pane, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(stripe->keyField()->text(), QString::fromUtf8(pasted)) << "the paste did not arrive whole";
+        press(stripe->saveButton());
+        EXPECT_EQ(stripe->status(), std::optional<QString>(RevenueKeySection::unusableKeyText()));
+        EXPECT_FALSE(stripe->statusOK());
+        EXPECT_EQ(stripe->badgeText(), "Not connected");
+        EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "");
+        EXPECT_TRUE(sales.connected().empty());
+        // Return in the field and Test Connection refuse it the same way.
+        press(stripe->keyField());
+        QuorvelTest::UserInput::key(&pane, Qt::Key_Return);
+        EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "");
+        press(stripe->testButton());
+        EXPECT_FALSE(stripe->testing());
+        EXPECT_EQ(stripe->status(), std::optional<QString>(RevenueKeySection::unusableKeyText()));
+        EXPECT_TRUE(server.requests().empty());
+    }
+
+    // The key alone, copied with its line end: saved as the key.
+    QGuiApplication::clipboard()->setText("rk_live_good\n");
+    press(stripe->keyField());
+    QuorvelTest::UserInput::key(&pane, Qt::Key_A, Qt::ControlModifier);
+    QuorvelTest::UserInput::key(&pane, Qt::Key_V, Qt::ControlModifier);
+    press(stripe->saveButton());
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Saved to keyring"));
+    EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+    ASSERT_TRUE(server.waitForRequests(1));
+    for (const HttpRequest& request : server.requests()) {
+        EXPECT_EQ(request.header("authorization"), "Bearer rk_live_good");
+        for (const QByteArray& line : request.rawLines)
+            EXPECT_FALSE(line.contains('\r') || line.contains('\n')) << line.toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales.loading(); }, 10000));
+    ASSERT_TRUE(SalesKeys::remove(SalesProvider::stripe));
+}
+
 // The payment details cached for Dodo (buyer countries, product names) go
 // with its key; while the keyring keeps the key they stay.
 TEST_F(RevenueSettingsIntegration, RemovingTheDodoKeyForgetsItsCachedPaymentDetails) {
@@ -274,7 +329,13 @@ TEST_F(RevenueSettingsIntegration, KeysPressedDuringATestReachNoOtherControlAndT
         } else {
             stripe->keyField()->setText("rk_live_typed");
         }
-        press(stripe->testButton());
+        // The keyboard on Test Connection (a click leaves it where it was).
+        pane.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+        for (int i = 0; i < 20 && focused() != stripe->testButton(); ++i)
+            QuorvelTest::UserInput::key(&pane, Qt::Key_Tab);
+        ASSERT_EQ(focused(), stripe->testButton());
+        QuorvelTest::UserInput::key(&pane, Qt::Key_Space);
         ASSERT_TRUE(stripe->testing());
         // Space, then a word and Return, while the provider has not answered.
         QuorvelTest::UserInput::key(&pane, Qt::Key_Space);

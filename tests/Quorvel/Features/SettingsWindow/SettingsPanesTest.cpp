@@ -10,12 +10,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Quorvel;
 using namespace Quorvel::Testing;
@@ -268,6 +271,53 @@ TEST_F(SettingsPanesTest, ToolsHomeCardsKeepTheSixCardLimitAndTheLastCard) {
     settings->setHomeWidgets({HomeWidget::weather});
     press(chip(HomeWidget::weather));
     EXPECT_EQ(settings->homeWidgets(), std::vector<HomeWidget>{HomeWidget::weather});
+}
+
+// A card list edited by hand that names cards twice: the footer counts the
+// cards the chips show, and taking a card off takes it off Home.
+TEST_F(SettingsPanesTest, ToolsCountsAHandRepeatedHomeCardOnce) {
+    settings.reset();
+    {
+        QFile file(defaultsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"homeWidgets": {"type": "array", "value": ["revenue", "aiUsage", "system", "revenue",
+                      "nowPlaying", "today", "weather", "system"]}})");
+    }
+    open();
+    ToolsPane pane(services());
+    showOnScreen(pane);
+    auto footer = [&] {
+        for (auto* label : pane.findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral(" chosen."))) return label->text();
+        return QString();
+    };
+    auto lit = [&] {
+        std::vector<std::pair<HomeWidget, int>> shown;
+        for (auto* chip : pane.chips())
+            if (chip->position()) shown.emplace_back(chip->widget(), *chip->position());
+        std::sort(shown.begin(), shown.end(), [](auto a, auto b) { return a.second < b.second; });
+        return shown;
+    };
+    EXPECT_TRUE(footer().endsWith(QStringLiteral(" 6 of 6 chosen.")));
+    EXPECT_EQ(lit(), (std::vector<std::pair<HomeWidget, int>>{{HomeWidget::revenue, 1},
+                                                              {HomeWidget::aiUsage, 2},
+                                                              {HomeWidget::system, 3},
+                                                              {HomeWidget::nowPlaying, 4},
+                                                              {HomeWidget::today, 5},
+                                                              {HomeWidget::weather, 6}}));
+    for (auto* chip : pane.chips())
+        EXPECT_EQ(chip->blocked(), !chip->position()) << QuorvelKit::raw(chip->widget());
+
+    SettingsWidgetChip* revenue = nullptr;
+    for (auto* chip : pane.chips())
+        if (chip->widget() == HomeWidget::revenue) revenue = chip;
+    ASSERT_TRUE(revenue);
+    press(revenue);
+    EXPECT_FALSE(revenue->position());
+    EXPECT_TRUE(footer().endsWith(QStringLiteral(" 5 of 6 chosen.")));
+    EXPECT_EQ(std::count(settings->homeWidgets().begin(), settings->homeWidgets().end(), HomeWidget::revenue),
+              0);
+    EXPECT_EQ(reread()->homeWidgets().size(), 5u);
 }
 
 TEST_F(SettingsPanesTest, ToolsDockOrderHidingAndReset) {

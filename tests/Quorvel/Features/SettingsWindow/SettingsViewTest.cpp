@@ -1,11 +1,13 @@
 #include "Quorvel/Features/SettingsWindow/SettingsPanes.h"
 #include "Quorvel/Features/SettingsWindow/SettingsSidebar.h"
 #include "Quorvel/Features/SettingsWindow/SettingsWindowController.h"
+#include "Quorvel/Features/SettingsWindow/ToolsPane.h"
 #include "SettingsFixture.h"
 #include "tests/support/TestAppSettings.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace Quorvel;
@@ -196,6 +198,49 @@ TEST(SettingsWindowController, OneWindowShownAtThePageWithTheSearchCleared) {
     EXPECT_EQ(window->pos(), placed);
     EXPECT_EQ(controller.currentTab(), SettingsTab::general);
     EXPECT_FALSE(controller.router().forward());
+    controller.destroyWindow();
+}
+
+// Ask's "Open Settings" names the Tools page's Ask section: the window
+// shows it, about twenty rows down the page, in view, whether the window is
+// new, showed another page or showed the Tools page at its top; the
+// keyboard is not moved into its fields.
+TEST_F(SettingsViewTest, ASectionAskedForIsScrolledIntoView) {
+    SettingsServices s = services();
+    s.defaults = defaults.get();
+    SettingsWindowController controller(s);
+    const auto askInView = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QuorvelTest::UserInput::settleLayouts();
+        auto* page = controller.view()->page();
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->tab(), SettingsTab::tools);
+        SettingsSection* ask = nullptr;
+        for (auto* section : page->findChildren<SettingsSection*>())
+            if (section->title() == "Ask") ask = section;
+        ASSERT_TRUE(ask);
+        const QRect shown(ask->mapTo(page->viewport(), QPoint(0, 0)), ask->size());
+        EXPECT_TRUE(page->viewport()->rect().contains(shown))
+            << "the section lies at " << shown.y() << ".." << shown.bottom() << " of "
+            << page->viewport()->height();
+        EXPECT_GT(page->verticalScrollBar()->value(), 0);
+        auto* tools = static_cast<ToolsPane*>(page);
+        EXPECT_NE(QApplication::focusWidget(), tools->askServerField());
+        EXPECT_NE(QApplication::focusWidget(), tools->askModelField());
+    };
+    controller.show(SettingsTab::tools, QStringLiteral("Ask"));
+    askInView("a new window");
+    controller.show(SettingsTab::general);
+    controller.show(SettingsTab::tools, QStringLiteral("Ask"));
+    askInView("from another page");
+    controller.view()->page()->verticalScrollBar()->setValue(0);
+    controller.show(SettingsTab::tools, QStringLiteral("Ask"));
+    askInView("from the top of the same page");
+    // Without a section the page opens at its top, as before.
+    controller.show(SettingsTab::general);
+    controller.show(SettingsTab::tools);
+    QuorvelTest::UserInput::settleLayouts();
+    EXPECT_EQ(controller.view()->page()->verticalScrollBar()->value(), 0);
     controller.destroyWindow();
 }
 

@@ -27,6 +27,18 @@ TEST(VoiceKey, SaveTrimsUpdatesTheOneItemAndKeepsItsLabel) {
     EXPECT_EQ(loadVoiceKey(keyring), QStringLiteral("sk_second"));
 }
 
+// A key goes into a request header: one with a line break or another
+// control character inside is refused, and the stored key stays.
+TEST(VoiceKey, AKeyHoldingAControlCharacterIsNotSaved) {
+    FakeKeyring keyring;
+    ASSERT_TRUE(saveVoiceKey(QStringLiteral("sk_kept"), keyring));
+    for (const char* key : {"sk_new\nsecond line", "sk_new\r\nX-Injected: 1", "sk\tnew", "sk\x1bnew"}) {
+        EXPECT_FALSE(saveVoiceKey(QString::fromUtf8(key), keyring)) << key;
+        EXPECT_EQ(loadVoiceKey(keyring), QStringLiteral("sk_kept"));
+    }
+    EXPECT_EQ(keyring.updates, 0);
+}
+
 TEST(VoiceKey, LoadReadsEmptyAsNothingAndReplacesInvalidBytes) {
     FakeKeyring keyring;
     keyring.items[{QStringLiteral("app.quorvel.voice"), QStringLiteral("elevenlabs")}] = {QString(),

@@ -362,6 +362,22 @@ TEST_F(VoiceSpeakerTest, WithoutAKeyOrOfflineNothingIsSentAndOnlyTheAskTimeChang
     EXPECT_EQ(rig->keyReads, 2);
 }
 
+// The keyring may hold a key with a line break (stored by another client):
+// it would send a header line of its own, so nothing is sent and the voice
+// says why.
+TEST_F(VoiceSpeakerTest, AKeyWithALineBreakIsNeverSent) {
+    rig->key = QStringLiteral("sk_live\r\nX-Injected: voice");
+    server->route("POST", kStreamPath, audioReply({{tone(0.1)}}));
+    rig->speaker->speak(QStringLiteral("Hello."));
+    ASSERT_TRUE(waitFor([&] { return rig->speaker->offlineReason().has_value(); }))
+        << server->requests().size() << " request(s) sent";
+    EXPECT_EQ(*rig->speaker->offlineReason(), "The ElevenLabs key holds a line break: import it again.");
+    EXPECT_TRUE(rig->speaker->isOffline());
+    settle();
+    EXPECT_TRUE(server->requests().empty());
+    EXPECT_EQ(rig->output->made, 0);
+}
+
 TEST_F(VoiceSpeakerTest, MutedLogsOnlyHowMuchItWouldSay) {
     SpeakerRig muted(server->baseUrl(), true);
     VoiceLog log;

@@ -156,6 +156,29 @@ TEST(VoiceSkillsClipboard, AQuestionWaitsForTheHistoryStillLoading) {
     }
 }
 
+// Asked at launch, before the tools' launch step has started the history: a
+// store not yet started counts as loading, so the question waits for it
+// rather than calling a full history empty; one that never starts is still
+// loading when the wait ends.
+TEST(VoiceSkillsClipboard, AQuestionBeforeTheHistoryStartsWaitsForIt) {
+    for (const bool startsSoon : {true, false}) {
+        SCOPED_TRACE(startsSoon ? "the launch step starts it" : "nothing starts it");
+        SkillsRig rig(history());
+        rig.clipboard = std::make_unique<ClipboardStore>(rig.board, ClipboardApps{}, rig.live,
+                                                         rig.path("clipboard.json"));
+        ASSERT_FALSE(rig.clipboard->started());
+        EXPECT_TRUE(rig.clipboard->loading());
+        WorkHandle launch;
+        if (startsSoon) launch = MainQueue::after(0.3, [&rig] { rig.clipboard->start(); });
+        const VoiceAnswer last = rig.ask(VoiceIntent::bare(VoiceIntent::Case::clipboardLast));
+        EXPECT_EQ(last.text, startsSoon ? "You copied some text, just now."
+                                        : "Your clipboard history is still loading.");
+        if (!startsSoon) continue;
+        const VoiceAnswer found = rig.ask(VoiceIntent::clipboardFind("links"));
+        EXPECT_EQ(found.text, "Found a link from Firefox, 2 minutes ago.");
+    }
+}
+
 TEST(VoiceSkillsOpen, ShowsTheToolOpensAClosedPanelAndStaysSilent) {
     SkillsRig rig;
     const VoiceAnswer weather = rig.ask(VoiceIntent::open(ToolID::weather));

@@ -102,3 +102,27 @@ TEST(VoiceSkillsMediaIntegration, NoPlayerAndNoTrackSendsNothing) {
     EXPECT_EQ(what.text, "Nothing is playing.");
     EXPECT_EQ(what.detail, "Music and Spotify are closed.");
 }
+
+// A player that says it cannot skip: asked to, the assistant says so and
+// sends nothing (no "Skipped." over a song that plays on), with no undo.
+TEST(VoiceSkillsMediaIntegration, ACommandThePlayerCannotTakeIsAnsweredAndNotSent) {
+    QuorvelTest::TestMprisPlayer player("quorvelvoice", "voice-player-unable");
+    ASSERT_TRUE(player.isRegistered());
+    player.setTracks({{"Night Drive", "The Examples", "Roads", 215'500'000, QString(), "/t/1"},
+                      {"Second Song", "The Examples", "Roads", 180'000'000, QString(), "/t/2"}});
+    player.setStatus("Playing");
+    player.setCan("CanGoNext", false);
+    MediaRig rig;
+    rig.service.start();
+    ASSERT_TRUE(waitFor([&] { return rig.service.track() && rig.service.track()->playing; }));
+
+    const VoiceAnswer next = rig.ask(VoiceIntent::media(VoiceMediaCommand::next));
+    EXPECT_EQ(next.text.toStdString(), "This player can't skip to the next song.");
+    EXPECT_EQ(next.tone, VoiceTone::warning);
+    EXPECT_FALSE(next.undo);
+    // What it can do still goes through, alone: calls arrive in order.
+    const VoiceAnswer paused = rig.ask(VoiceIntent::media(VoiceMediaCommand::pause));
+    EXPECT_EQ(paused.text, "Paused.");
+    ASSERT_TRUE(waitFor([&] { return player.status() == "Paused"; }));
+    EXPECT_EQ(player.calls().join(' ').toStdString(), "PlayPause");
+}

@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <set>
 
 using namespace Quorvel;
@@ -94,12 +95,14 @@ struct RevenueRig {
     }
 
     // Runs the request; virtual time moves 10 ms for each turn of the loop.
-    VoiceAnswer ask(VoicePeriod period, bool compare) {
+    // `meanwhile` runs once the request has begun, before anything answers.
+    VoiceAnswer ask(VoicePeriod period, bool compare, const std::function<void()>& meanwhile = {}) {
         std::optional<VoiceAnswer> out;
         auto run = [](VoiceSkills& s, VoicePeriod p, bool c, std::optional<VoiceAnswer>& o) -> QCoro::Task<> {
             o = co_await s.answer(VoiceIntent::revenue(p, c), QString());
         };
         run(skills, period, compare, out);
+        if (meanwhile) meanwhile();
         for (int i = 0; i < 1000 && !out; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             if (out) break;
@@ -247,4 +250,29 @@ TEST(VoiceSkillsRevenue, StaleFiguresAreRefreshedAndASlowRefreshSaysUpdating) {
         << a.detail->toStdString();
     ASSERT_TRUE(a.card.statValue());
     EXPECT_EQ(a.card.statValue()->value, QStringLiteral("$150"));
+}
+
+// Asked at launch: the sales ticker's first refresh starts right after the
+// skill's own and overtakes it, which then ends without publishing. The
+// wait follows the newest refresh (within its 1.5 s) instead of answering
+// that revenue is still loading.
+TEST(VoiceSkillsRevenue, ARefreshThatOvertakesTheSkillsOwnIsAwaited) {
+    RevenueRig rig({SalesProvider::stripe});
+    int served = 0;
+    rig.server.route("GET", "/v1/balance_transactions", [&served](const QuorvelTest::HttpRequest&) {
+        // The skill's fetch is answered at once, the ticker's a moment later.
+        HttpReply reply = HttpReply::json(stripePage(kSales));
+        if (served++ > 0) reply.delayMs = 30;
+        return reply;
+    });
+    const VoiceAnswer a = rig.ask(VoicePeriod::thisWeek, false, [&rig] {
+        // The ticker's refresh runs on by itself.
+        (void)rig.stores.salesModel->refresh();
+    });
+    EXPECT_EQ(rig.server.countFor(QStringLiteral("/v1/balance_transactions")), 2);
+    EXPECT_NE(a.text, QStringLiteral("Revenue is still loading."));
+    ASSERT_TRUE(a.card.statValue());
+    EXPECT_EQ(a.card.statValue()->value, QStringLiteral("$150"));
+    ASSERT_TRUE(a.detail);
+    EXPECT_TRUE(a.detail->startsWith(QStringLiteral("5 sales"))) << a.detail->toStdString();
 }

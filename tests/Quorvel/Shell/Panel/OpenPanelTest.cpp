@@ -3,6 +3,7 @@
 // between tool views and the settings route.
 #include "Quorvel/Settings/AppSettings.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/Fields.h"
 #include "Quorvel/Shell/Panel/Dock.h"
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Shell/NotchController.h"
@@ -10,12 +11,15 @@
 #include "Quorvel/Shell/Panel/PanelHeader.h"
 #include "Quorvel/Shell/SettingsRoute.h"
 #include "Quorvel/Design/Tokens/Theme.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/MotionFixture.h"
 #include "tests/support/UserInput.h"
 
+#include <QHBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,11 +28,25 @@ using QuorvelKit::ToolID;
 
 namespace {
 
+// A tool of a field and two buttons in a row, for the keyboard's walk.
+QWidget* makeFormTool(QWidget* parent) {
+    auto* view = new QWidget(parent);
+    auto* row = new QHBoxLayout(view);
+    row->addWidget(new GlassField(QStringLiteral("Name"), QString(), {}, {}, view), 1);
+    row->addWidget(new AccentButton(QStringLiteral("Save"), std::nullopt, Qt::white, [] {}, view));
+    row->addWidget(new ChipButton(QStringLiteral("Later"), std::nullopt, false, Qt::white, [] {}, view));
+    return view;
+}
+
 class OpenPanelTest : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
         Clock::install(clock);
+        ToolModule form;
+        form.id = ToolID::timers;
+        form.makeView = makeFormTool;
+        notchStores.tools.add(std::move(form));
         AppSettings& s = notchStores.settings;
         s.setOrder(AppSettings::defaultOrder());
         s.setHidden({});
@@ -39,7 +57,7 @@ protected:
         controller->start();
         controller->state().setTool(ToolID::home);
         controller->setOpen(true);
-        SettingsRoute::setOpener([this](SettingsTab tab) {
+        SettingsRoute::setOpener([this](SettingsTab tab, const QString&) {
             // The notch is closed before the settings window opens.
             EXPECT_FALSE(controller->state().open());
             settingsOpened.push_back(tab);
@@ -173,8 +191,9 @@ TEST_F(OpenPanelTest, FlashShowsAsAPillRightOfTheTitle) {
 
 // Opened from the keyboard, the panel's window takes the keys: they start
 // on the selected tool's dock button, the arrows walk the dock, Space
-// switches the tool, and Tab goes on to the header's buttons.
-TEST_F(OpenPanelTest, KeyboardStartsOnTheDockSwitchesToolsAndReachesTheHeader) {
+// switches the tool and leaves the keyboard on the dock, and Tab goes
+// through the shown tool to the header's buttons and round to the dock.
+TEST_F(OpenPanelTest, KeyboardStartsOnTheDockSwitchesToolsAndGoesRoundThePanel) {
     panel->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
     Dock* dock = panel->dock();
@@ -205,8 +224,26 @@ TEST_F(OpenPanelTest, KeyboardStartsOnTheDockSwitchesToolsAndReachesTheHeader) {
     QuorvelTest::UserInput::key(panel.get(), Qt::Key_Return);
     EXPECT_EQ(state().tool(), tools.back());
 
-    // Tab: one stop for the dock, then pin, settings and close.
+    // Tab: one stop for the dock, the tool's controls, then pin, settings
+    // and close, and round to the dock; Shift+Tab walks back.
+    state().setTool(ToolID::timers);
+    frames_->run(1);
+    const QList<QWidget*> chain = panel->keyboardChain()->stops();
+    ASSERT_EQ(chain.size(), 7);
+    EXPECT_EQ(chain.front(), dock->focusedButton());
+    EXPECT_TRUE(panel->toolArea()->isAncestorOf(chain[1])) << "the tool's first control follows the dock";
+    EXPECT_EQ(chain[chain.size() - 3], panel->header()->pinButton());
+    EXPECT_EQ(chain.back(), panel->header()->closeButton());
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab);
+        EXPECT_EQ(panel->focusWidget(), chain[i]) << "stop " << i;
+    }
     QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab);
+    EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::timers)) << "round to the shown tool's button";
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(panel->focusWidget(), panel->header()->closeButton());
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(panel->focusWidget(), panel->header()->pinButton());
     QuorvelTest::UserInput::key(panel.get(), Qt::Key_Space);
     EXPECT_TRUE(state().pinned());
@@ -217,9 +254,10 @@ TEST_F(OpenPanelTest, KeyboardStartsOnTheDockSwitchesToolsAndReachesTheHeader) {
     EXPECT_EQ(settingsOpened, std::vector{SettingsTab::general});
 }
 
-// The ring shows where the keyboard is, in the panel's own white, and
-// only while the window has the keyboard.
-TEST_F(OpenPanelTest, FocusRingShowsOnlyWhileTheWindowHasTheKeyboard) {
+// The ring shows where the keyboard is, in the panel's own white, only
+// while the window has the keyboard and the keyboard is in use: a pointer
+// press hides it, Tab brings it back.
+TEST_F(OpenPanelTest, FocusRingShowsWhileTheKeyboardIsInUse) {
     Dock* dock = panel->dock();
     QWidget other;
     other.resize(100, 100);
@@ -228,13 +266,7 @@ TEST_F(OpenPanelTest, FocusRingShowsOnlyWhileTheWindowHasTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     frames_->run(1);
     const QRect ringArea = dock->iconFor(ToolID::home)->geometry().adjusted(-3, -3, 3, 3);
-    const QImage before = dock->grab(ringArea).toImage();
-    EXPECT_EQ(dock->focusedButton(), nullptr);
-
-    panel->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
-    const QImage after = dock->grab(ringArea).toImage();
-    ASSERT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
+    const auto picture = [&] { return dock->grab(ringArea).toImage(); };
     // Left of the button's circle the ring's edge turns light.
     const auto lightest = [&](const QImage& image) {
         int most = 0;
@@ -242,5 +274,31 @@ TEST_F(OpenPanelTest, FocusRingShowsOnlyWhileTheWindowHasTheKeyboard) {
             most = std::max(most, qGray(image.pixel(x, image.height() / 2)));
         return most;
     };
-    EXPECT_GT(lightest(after), lightest(before) + 40);
+    const QImage bare = picture();
+    EXPECT_EQ(dock->focusedButton(), nullptr);
+
+    // Opened from the keyboard: the keyboard is in use.
+    FocusVisible::setOn(true);
+    EXPECT_EQ(lightest(picture()), lightest(bare)) << "no ring while another window has the keyboard";
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    ASSERT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
+    EXPECT_GT(lightest(picture()), lightest(bare) + 40);
+
+    // The user goes back to the pointer: the ring goes, the focus stays.
+    QuorvelTest::UserInput::clickAt(panel.get(), QPoint(panel->width() / 2, panel->header()->height() + 60));
+    EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
+    EXPECT_EQ(lightest(picture()), lightest(bare)) << "the ring stays after a pointer press";
+    // A Space then only shows where the keyboard is.
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Space);
+    EXPECT_EQ(state().tool(), ToolID::home);
+    EXPECT_GT(lightest(picture()), lightest(bare) + 40);
+
+    // Pointer again, then Tab and Shift+Tab: the ring comes back with the key.
+    QuorvelTest::UserInput::clickAt(panel.get(), QPoint(panel->width() / 2, panel->header()->height() + 60));
+    EXPECT_EQ(lightest(picture()), lightest(bare));
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab);
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
+    EXPECT_GT(lightest(picture()), lightest(bare) + 40);
 }

@@ -7,6 +7,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 #include "Quorvel/Tools/Ask/AskTool.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/UserInput.h"
 
 #include <QTest>
 
@@ -17,6 +18,7 @@ using QuorvelKit::AskAction;
 using QuorvelKit::AskAvailability;
 using QuorvelTest::HttpReply;
 using QuorvelTest::LocalHttpServer;
+namespace UserInput = QuorvelTest::UserInput;
 
 namespace {
 
@@ -99,4 +101,27 @@ TEST_F(AskToolIntegration, ServersThatCannotAnswerShowTheirPanel) {
     EXPECT_EQ(waiting->availability(), AskAvailability::notReady);
     ASSERT_TRUE(waiting->hero());
     EXPECT_EQ(waiting->hero()->actionButton()->title(), "Check again");
+}
+
+// The settings name a model the server does not have: the server answers at
+// once, so the panel says so and names what it has, instead of asking the
+// user to wait for a model that will never come.
+TEST_F(AskToolIntegration, AModelTheServerLacksIsNamedWithTheServersOwn) {
+    server.route("GET", "/v1/models",
+                 HttpReply::json(R"({"object":"list","data":[{"id":"llama3.2:3b"},{"id":"qwen2.5:7b"}]})"));
+    settings.model = QStringLiteral("mistral:7b");
+    auto tool = shown();
+    EXPECT_EQ(tool->availability(), AskAvailability::notReady);
+    ASSERT_TRUE(tool->hero());
+    EXPECT_EQ(tool->hero()->accessibleName(), "That model isn't on the model server");
+    EXPECT_EQ(tool->hero()->accessibleDescription(),
+              "Ask is set to use \u201Cmistral:7b\u201D, but the model server lists only llama3.2:3b and "
+              "qwen2.5:7b. Choose one of them in Settings \u2192 Tools.");
+    EXPECT_EQ(tool->hero()->actionButton()->title(), "Open Settings");
+
+    // The user picks a listed one; Check again uses it.
+    settings.model = QStringLiteral("qwen2.5:7b");
+    UserInput::click(tool->hero()->secondaryButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 5000));
+    EXPECT_FALSE(tool->hero());
 }

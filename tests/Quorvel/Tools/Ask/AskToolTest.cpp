@@ -240,7 +240,11 @@ TEST_F(AskToolTest, LeavingTheScreenStopsTheRequest) {
 
 TEST_F(AskToolTest, AvailabilityFacesAndTheirButtons) {
     std::optional<SettingsTab> opened;
-    SettingsRoute::setOpener([&](SettingsTab tab) { opened = tab; });
+    QString section;
+    SettingsRoute::setOpener([&](SettingsTab tab, const QString& s) {
+        opened = tab;
+        section = s;
+    });
     model.probeResult = {AskAvailability::notEnabled, {}};
     auto tool = shown();
     ASSERT_TRUE(tool->hero());
@@ -248,7 +252,9 @@ TEST_F(AskToolTest, AvailabilityFacesAndTheirButtons) {
     ASSERT_TRUE(tool->hero()->actionButton());
     EXPECT_EQ(tool->hero()->actionButton()->title(), "Open Settings");
     QuorvelTest::UserInput::click(tool->hero()->actionButton());
+    // The Tools page, at its model server section rather than its top.
     EXPECT_EQ(opened, SettingsTab::tools);
+    EXPECT_EQ(section, "Ask");
     EXPECT_EQ(model.probes, 1);
 
     model.probeResult = {AskAvailability::notReady, {}};
@@ -264,6 +270,52 @@ TEST_F(AskToolTest, AvailabilityFacesAndTheirButtons) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
     EXPECT_FALSE(tool->hero());
     EXPECT_TRUE(tool->showsEmptyState());
+    SettingsRoute::setOpener({});
+}
+
+// A server that answers but does not list the configured model is not
+// "getting ready": the panel says which model is missing and which the
+// server has (a few, as plain text), opens the settings at the model's
+// section and still offers a new check.
+TEST_F(AskToolTest, AModelTheServerDoesNotListIsNamedWithWhatItLists) {
+    std::optional<SettingsTab> opened;
+    QString section;
+    SettingsRoute::setOpener([&](SettingsTab tab, const QString& s) {
+        opened = tab;
+        section = s;
+    });
+    model.probeResult = {AskAvailability::notReady, {}};
+    model.probeResult.missingModel = QStringLiteral("mistral");
+    model.probeResult.listed = {QStringLiteral("llama3.2:3b"), QStringLiteral("<b>qwen</b>\n2.5"),
+                                QStringLiteral("phi3"), QStringLiteral("gemma2"), QStringLiteral("tinyllama"),
+                                QString(300, QChar('x'))};
+    auto tool = shown();
+    ASSERT_TRUE(tool->hero());
+    EXPECT_EQ(tool->hero()->accessibleName(), "That model isn't on the model server");
+    EXPECT_EQ(tool->hero()->accessibleDescription(),
+              "Ask is set to use \u201Cmistral\u201D, but the model server lists only llama3.2:3b, <b>qwen</b> "
+              "2.5, phi3, gemma2 and 2 more. Choose one of them in Settings \u2192 Tools.");
+    ASSERT_TRUE(tool->hero()->actionButton() && tool->hero()->secondaryButton());
+    EXPECT_EQ(tool->hero()->actionButton()->title(), "Open Settings");
+    EXPECT_EQ(tool->hero()->secondaryButton()->accessibleName(), "Check again");
+    QuorvelTest::UserInput::click(tool->hero()->actionButton());
+    EXPECT_EQ(opened, SettingsTab::tools);
+    EXPECT_EQ(section, "Ask");
+    EXPECT_EQ(model.probes, 1);
+
+    // The model was loaded on the server: Check again finds it.
+    model.probeResult = {AskAvailability::available, QStringLiteral("mistral")};
+    QuorvelTest::UserInput::click(tool->hero()->secondaryButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->availability() == AskAvailability::available; }, 2000));
+    EXPECT_FALSE(tool->hero());
+    EXPECT_TRUE(tool->missingModel().isEmpty());
+    // A server that later lists nothing at all is the plain waiting face.
+    tool.reset();
+    model.probeResult = {AskAvailability::notReady, {}};
+    tool = shown();
+    ASSERT_TRUE(tool->hero());
+    EXPECT_EQ(tool->hero()->accessibleName(), "The model server is getting ready");
+    EXPECT_FALSE(tool->hero()->secondaryButton());
     SettingsRoute::setOpener({});
 }
 

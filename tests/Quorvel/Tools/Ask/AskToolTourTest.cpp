@@ -52,9 +52,9 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
             Testing::expectShows(tool, {"Looking for the model server…"}, "probing" + suffix);
         }
         for (auto [availability, name, says] :
-             {std::tuple{AskAvailability::notEnabled, "not-enabled", "Ask is off\t\nOpen Settings"},
+             {std::tuple{AskAvailability::notEnabled, "not-enabled", "Ask is off\tSet the address"},
               std::tuple{AskAvailability::notReady, "not-ready",
-                         "The model server is getting ready\t\nCheck again"}}) {
+                         "The model server is getting ready\tThe model server on this computer"}}) {
             FakeLanguageModel model;
             model.probeResult = {availability, {}};
             LiveStatus status;
@@ -64,7 +64,31 @@ TEST_F(AskTour, EveryFaceInEveryLook) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability().has_value(); }, 2000));
             frames_->run(1.5);
             save(tool, QString::fromLatin1(name) + suffix);
-            Testing::expectShows(tool, {QString::fromLatin1(says)}, QString::fromLatin1(name) + suffix);
+            Testing::expectShows(tool,
+                                 {QString::fromLatin1(says), availability == AskAvailability::notEnabled
+                                                                 ? QStringLiteral("Open Settings")
+                                                                 : QStringLiteral("Check again")},
+                                 QString::fromLatin1(name) + suffix);
+        }
+        {
+            // The server answers without the model the settings name.
+            FakeLanguageModel model;
+            model.probeResult = {AskAvailability::notReady, {}};
+            model.probeResult.missingModel = QStringLiteral("mistral:7b");
+            model.probeResult.listed = {QStringLiteral("llama3.2:3b"), QStringLiteral("qwen2.5:7b"),
+                                        QStringLiteral("phi3:mini"), QStringLiteral("gemma2:2b"),
+                                        QStringLiteral("tinyllama"), QStringLiteral("smollm2")};
+            LiveStatus status;
+            AskTool tool(model, status, Theme::accent(ToolID::ask, look));
+            tool.resize(640, 250);
+            tool.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tool.availability().has_value(); }, 2000));
+            frames_->run(1.5);
+            save(tool, QStringLiteral("not-listed") + suffix);
+            Testing::expectShows(tool,
+                                 {"That model isn't on the model server\tAsk is set to use \u201Cmistral:7b\u201D",
+                                  "Open Settings", "Check again"},
+                                 "not-listed" + suffix);
         }
 
         FakeLanguageModel model;

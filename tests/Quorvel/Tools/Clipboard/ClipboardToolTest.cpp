@@ -10,6 +10,7 @@
 #include "tests/support/CaptureFixtures.h"
 #include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLineEdit>
 #include <QTest>
@@ -116,6 +117,44 @@ TEST_F(ClipboardToolTest, ClickCopiesAndMarksAltClickRemoves) {
     QuorvelTest::UserInput::click(t.rows()[1], QPoint(60, 20), Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(titles(), QStringList{"second"});
     EXPECT_EQ(board.now.text, std::optional<QString>("second")); // nothing copied
+}
+
+// Alt with the pointer is the window manager's (openbox moves the window):
+// a middle click removes a row, and so do Delete and Backspace on a row the
+// keyboard is on, which then moves to the row that takes its place. The
+// tooltip says so.
+TEST_F(ClipboardToolTest, MiddleClickDeleteAndBackspaceRemoveARow) {
+    for (const char* text : {"one", "two", "three", "four", "five"})
+        board.copyText(text);
+    auto& t = show();
+    tool->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tool.get()));
+    EXPECT_EQ(t.rows()[0]->toolTip(), "Click to copy \u00B7 Middle-click or Delete to remove");
+
+    QuorvelTest::UserInput::click(t.rows()[1], QPoint(60, 20), Qt::MiddleButton);
+    EXPECT_EQ(titles(), (QStringList{"five", "three", "two", "one"}));
+    EXPECT_EQ(board.now.text, std::optional<QString>("five")); // nothing copied
+
+    // Tab reaches the rows; Delete removes the one it is on.
+    for (int i = 0; i < 12 && !dynamic_cast<ClipRow*>(QApplication::focusWidget()); ++i)
+        QuorvelTest::UserInput::key(tool.get(), Qt::Key_Tab);
+    auto* focused = dynamic_cast<ClipRow*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused) << "Tab never reached a row";
+    ASSERT_EQ(focused, t.rows()[0]);
+    QuorvelTest::UserInput::key(tool.get(), Qt::Key_Delete);
+    EXPECT_EQ(titles(), (QStringList{"three", "two", "one"}));
+    EXPECT_EQ(QApplication::focusWidget(), t.rows()[0]);
+    QuorvelTest::UserInput::key(tool.get(), Qt::Key_Tab);
+    QuorvelTest::UserInput::key(tool.get(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), t.rows()[2]);
+    QuorvelTest::UserInput::key(tool.get(), Qt::Key_Backspace);
+    EXPECT_EQ(titles(), (QStringList{"three", "two"}));
+    EXPECT_EQ(QApplication::focusWidget(), t.rows()[1]) << "the last row's neighbour takes the keyboard";
+    // Space copies the row the keyboard is on, and removes nothing.
+    QuorvelTest::UserInput::key(tool.get(), Qt::Key_Space);
+    EXPECT_EQ(board.now.text, std::optional<QString>("two"));
+    EXPECT_EQ(titles(), (QStringList{"two", "three"}));
+    EXPECT_EQ(store->items().size(), 2u);
 }
 
 TEST_F(ClipboardToolTest, TwoStepClearAll) {

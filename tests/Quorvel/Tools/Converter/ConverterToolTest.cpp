@@ -138,7 +138,7 @@ TEST_F(ConverterToolTest, DamagedSettingsAreRepairedOnAppearance) {
         EXPECT_EQ(stored(ConverterTool::kCategoryKey), QString::fromLatin1(c.storedCategory));
         EXPECT_EQ(stored(ConverterTool::kFromKey).toStdString(), pair.from);
         EXPECT_EQ(stored(ConverterTool::kToKey).toStdString(), pair.to);
-        EXPECT_TRUE(t.valueField()->hasFocus() || !QApplication::focusWindow());
+        EXPECT_FALSE(t.valueField()->hasFocus()) << "showing the tool never takes the keyboard";
     }
     // Settings that fit are left alone.
     defaults->set(ConverterTool::kCategoryKey, "length");

@@ -232,3 +232,27 @@ TEST(EmojiCellPicture, ACellAtRestLooksAsItsGlyphDrawnDirectly) {
         }
     }
 }
+
+// The grid from the keyboard: one Tab stop; the arrows move the ringed
+// cell (Down by a row), Space or Return copies the emoji it is on, as a
+// click on it does.
+TEST_F(EmojiToolTest, TheArrowsWalkTheGridAndReturnCopies) {
+    auto& t = make();
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    EmojiGridView* grid = t.grid();
+    EXPECT_TRUE(grid->focusPolicy() & Qt::TabFocus);
+    grid->setFocus(Qt::TabFocusReason);
+    const int columns = EmojiGridView::columnCount(grid->width());
+    QuorvelTest::UserInput::key(&t, Qt::Key_Right);
+    QuorvelTest::UserInput::key(&t, Qt::Key_Down);
+    ASSERT_EQ(grid->keyboardIndex(), 1 + columns);
+    QuorvelTest::UserInput::key(&t, Qt::Key_Return);
+    const QString chosen = QString::fromStdString(grid->items()[std::size_t(1 + columns)].id);
+    EXPECT_EQ(QApplication::clipboard()->text(), chosen);
+    QuorvelTest::UserInput::key(&t, Qt::Key_Left);
+    QuorvelTest::UserInput::key(&t, Qt::Key_Space);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(grid->items()[std::size_t(columns)].id));
+    QuorvelTest::UserInput::key(&t, Qt::Key_End);
+    EXPECT_EQ(grid->keyboardIndex(), int(grid->items().size()) - 1);
+}

@@ -73,13 +73,12 @@ TEST_F(HomeToolTest, CardHeightsShareTheRoom) {
     EXPECT_EQ(home->cards()[3]->x(), 0);
 }
 
-TEST_F(HomeToolTest, CardsAreKnownByTheirPlaceSoRepeatsGetTwoCards) {
+TEST_F(HomeToolTest, ARepeatedCardShowsOnceAndCardsKeepTheirPlace) {
     make({W::revenue, W::revenue, W::today});
-    ASSERT_EQ(home->cards().size(), 3u);
-    EXPECT_NE(home->cards()[0], home->cards()[1]);
-    EXPECT_EQ(home->cards()[1]->widget(), W::revenue);
+    ASSERT_EQ(home->cards().size(), 2u);
+    EXPECT_EQ(home->cards()[0]->widget(), W::revenue);
     EXPECT_EQ(home->cards()[1]->index(), 1);
-    EXPECT_EQ(home->cards()[2]->headerTitle(), "TODAY");
+    EXPECT_EQ(home->cards()[1]->headerTitle(), "TODAY");
     // A change that keeps a card's place and widget keeps the card.
     HomeWidgetView* first = home->cards()[0];
     settings.setHomeWidgets({W::revenue, W::system});

@@ -1,3 +1,4 @@
+#include "Quorvel/Design/Widgets/KeyboardChain.h"
 #include "Quorvel/Design/Tokens/NeonGlow.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Foundation/ArmedAction.h"
@@ -447,6 +448,10 @@ TEST_F(QuickNoteTest, TheCaretOpensAtTheEndAndTypingAddsThere) {
     auto& t = show();
     settle();
     EXPECT_EQ(t.editor()->textCursor().position(), int(QString("Groceries\n- lemons").size()));
+    // Opened from the keyboard straight onto the note, the keyboard starts
+    // in it (a tool switch leaves it where it is).
+    ASSERT_EQ(Keyboard::openingFocus(&t), t.editor());
+    Keyboard::openingFocus(&t)->setFocus(Qt::OtherFocusReason);
     UserInput::type(t.editor(), QStringLiteral("\n- oat milk"));
     EXPECT_EQ(t.text(), "Groceries\n- lemons\n- oat milk");
 }

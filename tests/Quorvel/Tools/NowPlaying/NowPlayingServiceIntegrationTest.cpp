@@ -4,15 +4,20 @@
 #include "Quorvel/Platform/Freedesktop/MprisPlayers.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Shell/LiveStatus.h"
+#include "Quorvel/Tools/NowPlaying/LyricsService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingControls.h"
 #include "Quorvel/Tools/NowPlaying/NowPlayingService.h"
+#include "Quorvel/Tools/NowPlaying/NowPlayingTool.h"
 #include "tests/support/PalettePicture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMprisPlayer.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -131,6 +136,60 @@ TEST(NowPlayingServiceIntegration, RefusedCommandsAreReported) {
     EXPECT_EQ(failed.count(), 4);
     settle();
     EXPECT_EQ(int(player.calls().size()), calls);
+}
+
+// A player says what it can do now (a radio stream cannot pause, the
+// first song has no previous one). The transport buttons stay as they are,
+// but a press the player says it cannot take is not sent: the header
+// flashes why. What it can take still goes through.
+TEST(NowPlayingServiceIntegration, APressThePlayerSaysItCannotTakeFlashesWhyAndIsNotSent) {
+    struct Case {
+        const char* property; // what the player turns off
+        const char* status;
+        TransportButton* (NowPlayingPlayer::*pressed)() const;
+        const char* reason;
+        TransportButton* (NowPlayingPlayer::*allowed)() const;
+        const char* allowedCall;
+    };
+    const Case cases[] = {
+        {"CanGoNext", "Playing", &NowPlayingPlayer::next, "This player can't skip to the next song",
+         &NowPlayingPlayer::previous, "Previous"},
+        {"CanGoPrevious", "Playing", &NowPlayingPlayer::previous, "This player can't go back a song",
+         &NowPlayingPlayer::next, "Next"},
+        {"CanPause", "Playing", &NowPlayingPlayer::playPause, "This player can't pause", &NowPlayingPlayer::next,
+         "Next"},
+        {"CanPlay", "Paused", &NowPlayingPlayer::playPause, "This player can't play", &NowPlayingPlayer::next,
+         "Next"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        TestMprisPlayer player("quorveltest", QStringLiteral("player-abilities-") + c.property);
+        ASSERT_TRUE(player.isRegistered());
+        player.setTracks(twoTracks());
+        player.setStatus(c.status);
+        player.setCan(c.property, false);
+        ServiceRig rig;
+        rig.defaults.set(QString::fromLatin1(LyricsService::kEnabledKey), false);
+        LyricsService lyrics(rig.defaults, rig.network, [&rig] { return rig.service.track(); });
+        rig.service.start();
+        NowPlayingTool tool(rig.service, lyrics, Qt::white);
+        tool.resize(640, 250);
+        tool.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+        ASSERT_TRUE(waitFor([&] { return tool.player() != nullptr; }));
+        NowPlayingPlayer* shown = tool.player();
+
+        QuorvelTest::UserInput::click((shown->*c.pressed)());
+        EXPECT_EQ(rig.live.flash().value_or("(none)").toStdString(), c.reason);
+        EXPECT_EQ(rig.service.lastError().toStdString(), c.reason);
+
+        // A press it can take reaches it; calls arrive in order, so a
+        // refused one sent before would be there first.
+        QuorvelTest::UserInput::click((shown->*c.allowed)());
+        ASSERT_TRUE(waitFor([&] { return !player.calls().isEmpty(); }));
+        EXPECT_EQ(player.calls().join(", ").toStdString(), c.allowedCall);
+        EXPECT_TRUE(waitFor([&] { return rig.service.lastError().isEmpty(); })) << "the player's answer never came";
+    }
 }
 
 TEST(NowPlayingServiceIntegration, ChoosesBetweenPlayersAndForgetsOneThatVanishes) {

@@ -189,6 +189,40 @@ TEST(NowPlayingTool, PlayerShowsTheSongAndDrivesThePlayer) {
     EXPECT_NE(tool.emptyScreen(), nullptr);
 }
 
+// The position bar from the keyboard: Tab reaches it, the arrows seek 5 s
+// back and on, Home to the start; the shown and spoken position of a
+// player that reports more than the song's length stops at the length.
+TEST(NowPlayingTool, ThePositionBarSeeksByArrowsAndStopsAtTheLength) {
+    ViewsRig rig;
+    rig.players.play("org.mpris.MediaPlayer2.spotify", "Night Drive", false);
+    NowPlayingTool tool(*rig.np, *rig.lyrics, QColor(0xFF2E88));
+    tool.resize(640, 250);
+    tool.show();
+    tool.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+    NowPlayingPlayer* player = tool.player();
+    ASSERT_NE(player, nullptr);
+    NowPlayingScrubber* bar = player->scrubber();
+    EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus) << "Tab reaches the bar";
+    bar->setFocus(Qt::TabFocusReason);
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Right);
+    ASSERT_EQ(rig.players.sent.filter("SetPosition").size(), 1);
+    EXPECT_NEAR(rig.np->track()->position, 65 + 5, 0.01);
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Left);
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Left);
+    EXPECT_NEAR(rig.np->track()->position, 60, 0.01);
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Home);
+    EXPECT_NEAR(rig.np->track()->position, 0, 0.01);
+    QuorvelTest::UserInput::key(&tool, Qt::Key_Left);
+    EXPECT_NEAR(rig.np->track()->position, 0, 0.01) << "never before the start";
+
+    // 12:09 reported of a 3:30 song.
+    rig.players.play("org.mpris.MediaPlayer2.spotify", "Night Drive", false, 729'000'000);
+    rig.clock->advance(0.5);
+    EXPECT_EQ(bar->accessibleDescription(), "3:30 of 3:30");
+    EXPECT_EQ(bar->leftText(), "3:30");
+}
+
 TEST(LyricsStrip, RowsAndWakes) {
     auto clock = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'000'000));
     Clock::install(clock);

@@ -10,7 +10,10 @@
 #include "Quorvel/Platform/Keyring.h"
 #include "Quorvel/Tools/Revenue/GoogleAPI.h"
 #include "Quorvel/Tools/Revenue/GoogleSignIn.h"
+#include "Quorvel/Tools/Revenue/SalesDetailStore.h"
 #include "Quorvel/Tools/Revenue/SalesKeys.h"
+#include "Quorvel/Tools/Revenue/SalesModel.h"
+#include "Quorvel/Tools/Revenue/SalesPermissions.h"
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "QuorvelKit/Revenue/Analytics.h"
 #include "tests/Quorvel/Tools/Revenue/RevenueTestSupport.h"
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -51,6 +55,21 @@ QString formValue(const QByteArray& body, const QString& key) {
     return {};
 }
 
+// The requests whose head carries more than their own header lines: a raw
+// line holding a CR or LF, or a header the client never set.
+std::vector<std::string> smuggled(const LocalHttpServer& server) {
+    std::vector<std::string> found;
+    for (const HttpRequest& request : server.requests()) {
+        for (const QByteArray& line : request.rawLines)
+            if (line.contains('\r') || line.contains('\n'))
+                found.push_back(request.path.toStdString() + ": line " +
+                                line.toPercentEncoding(" :/_").toStdString());
+        if (!request.header("x-injected").isEmpty())
+            found.push_back(request.path.toStdString() + ": X-Injected header");
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(RevenueKeyringIntegration, ProviderKeysLiveInTheSecretService) {
@@ -79,6 +98,90 @@ TEST(RevenueKeyringIntegration, ProviderKeysLiveInTheSecretService) {
     SalesKeys::remove(SalesProvider::dodo); // not stored: no error
     SalesKeys::remove(SalesProvider::stripe);
     EXPECT_TRUE(SalesKeys::connectedProviders().empty());
+}
+
+// Keys pasted with a line break inside (a key and a note, two keys), in the
+// keyring however they got there: the providers never receive a header
+// line the key brought along, each provider's fetch fails saying what is
+// wrong, and such a key is not saved again.
+TEST(RevenueKeyringIntegration, AKeyWithALineBreakInTheKeyringNeverBecomesAHeader) {
+    QUORVEL_NEEDS(keyringAvailable(), "keyring");
+    Keyring::install(nullptr);
+    LocalHttpServer server;
+    RevenueTest::pointAt(server, 3000);
+    server.route("GET", "/v1/balance_transactions", HttpReply::json(RevenueTest::stripePage(0, 1, false)));
+    server.route("GET", "/payments", HttpReply::json(RevenueTest::dodoPage(0, 1)));
+    server.setFallback([](const HttpRequest&) { return HttpReply::json(R"({"items":[]})"); });
+    const QString service = QString::fromUtf8(SalesKeys::kService);
+    ASSERT_TRUE(Keyring::save(Keyring::shared(), service, "stripe", "Quorvel Stripe key",
+                              "rk_live_one\r\nX-Injected: stripe"));
+    ASSERT_TRUE(Keyring::save(Keyring::shared(), service, "dodo", "Quorvel Dodo Payments key",
+                              "dodo_live_key\nX-Injected: dodo"));
+
+    QTemporaryDir folder;
+    SalesPermissions permissions;
+    SalesDetailStore details(folder.filePath("sales-details.json"), SalesDetailStore::apiFetchers());
+    SalesModel sales(UserDefaults::standard(), permissions, SalesModel::apiServices(permissions, details));
+    QCoro::waitFor(sales.refresh());
+    EXPECT_EQ(smuggled(server), std::vector<std::string>());
+    EXPECT_TRUE(server.requests().empty()) << server.requests().front().path.toStdString();
+    for (SalesProvider provider : {SalesProvider::stripe, SalesProvider::dodo}) {
+        SCOPED_TRACE(SalesProviders::rawValue(provider));
+        ASSERT_TRUE(sales.results().count(provider));
+        EXPECT_EQ(sales.results().at(provider).error.value_or("(none)").toStdString(),
+                  "The key holds a line break: paste it again");
+    }
+
+    // Saving such a key again is refused and keeps what was stored; a key
+    // copied with only a line end after it is the key.
+    EXPECT_FALSE(SalesKeys::save("rk_live_two\nrk_live_three", SalesProvider::stripe));
+    EXPECT_EQ(secretTool({"lookup", "service", "app.quorvel.sales", "account", "stripe"}).toStdString(),
+              "rk_live_one\r\nX-Injected: stripe");
+    ASSERT_TRUE(SalesKeys::save("rk_live_two\r\n", SalesProvider::stripe));
+    EXPECT_EQ(secretTool({"lookup", "service", "app.quorvel.sales", "account", "stripe"}).toStdString(),
+              "rk_live_two");
+    QCoro::waitFor(sales.refresh());
+    ASSERT_GE(server.countFor("/v1/balance_transactions"), 1);
+    EXPECT_EQ(server.requests().front().header("authorization"), "Bearer rk_live_two");
+    EXPECT_EQ(smuggled(server), std::vector<std::string>());
+    SalesKeys::remove(SalesProvider::stripe);
+    SalesKeys::remove(SalesProvider::dodo);
+}
+
+// Google's own reply hands over the access token: one with a line break is
+// never sent back as a header; the read fails with a clear sentence.
+TEST(RevenueKeyringIntegration, AnAccessTokenWithALineBreakIsNeverSent) {
+    QUORVEL_NEEDS(keyringAvailable(), "keyring");
+    Keyring::install(nullptr);
+    LocalHttpServer server;
+    RevenueTest::pointAt(server, 3000);
+    UserDefaults::standard().set("google.clientID", "123-abc.apps.googleusercontent.com");
+    ASSERT_TRUE(GoogleAPI::saveRefreshToken("R1"));
+    server.route("POST", "/token",
+                 HttpReply::json(R"({"access_token":"A1\r\nX-Injected: google","expires_in":3600})"));
+    server.setFallback([](const HttpRequest&) { return HttpReply::json(R"({"siteEntry":[]})"); });
+    GoogleAPI::TokenCache tokens;
+
+    std::exception_ptr failure;
+    auto run = [](GoogleAPI::TokenCache& t, std::exception_ptr& out) -> QCoro::Task<> {
+        try {
+            (void)co_await GoogleAPI::sites(t);
+        } catch (...) {
+            out = std::current_exception();
+        }
+    };
+    QCoro::waitFor(run(tokens, failure));
+    ASSERT_TRUE(failure) << "the sites were read with the token";
+    EXPECT_EQ(GoogleAPI::describe(failure).toStdString(), "Google's sign-in can't be used. Connect again.");
+    EXPECT_EQ(server.countFor("/token"), 1);
+    EXPECT_EQ(server.countFor("/webmasters/v3/sites"), 0);
+    EXPECT_EQ(smuggled(server), std::vector<std::string>());
+
+    // A refresh token holding a control character is not kept.
+    EXPECT_FALSE(GoogleAPI::saveRefreshToken("R2\nX-Injected: google"));
+    EXPECT_EQ(GoogleAPI::refreshToken(), std::optional<QString>("R1"));
+    (void)Keyring::shared().remove("app.quorvel.google", "refresh-token");
+    UserDefaults::standard().remove("google.clientID");
 }
 
 TEST(RevenueKeyringIntegration, GoogleSignInThroughASecondStartThenRefreshReadAndDisconnect) {

@@ -1,12 +1,15 @@
 // The Stocks tool keeps its cards while only the quotes change, so a new
 // price and a new change roll in; a change of the list builds new cards.
 #include "Quorvel/Design/Motion/Appear.h"
+#include "Quorvel/Design/Motion/GrabbedTransition.h"
 #include "Quorvel/Design/Motion/RollingText.h"
+#include "Quorvel/Design/Widgets/Spinner.h"
 #include "Quorvel/Foundation/UserDefaults.h"
 #include "Quorvel/Tools/Stocks/StocksStore.h"
 #include "Quorvel/Tools/Stocks/StocksTool.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/RepaintReplay.h"
 #include "tests/support/StatusTour.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WaitFor.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -195,11 +199,16 @@ TEST_F(StocksMotion, CardsComeInOneAfterAnotherOnceEachTimeTheToolShows) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), tool.cards().begin()));
     EXPECT_DOUBLE_EQ(tool.cards()[4]->entrance()->opacity(), 0);
     EXPECT_DOUBLE_EQ(tool.cards()[4]->entrance()->delay(), 4 * 0.035);
+    // Its quote comes in (while it loads, its spinner turns).
+    ASSERT_TRUE(waitFor([&] { return store.quotes().count("AMD") == 1; }));
     frames_->run(1);
     EXPECT_EQ(opacities(tool), (std::vector<double>{1, 1, 1, 1, 1}));
 
-    // Off screen and back: the whole grid comes in again.
+    // Off screen, however long, nothing moves; back on screen the whole
+    // grid comes in again.
     tool.hide();
+    EXPECT_FALSE(driver().isTicking());
+    frames_->run(2);
     tool.show();
     QApplication::processEvents();
     frames_->run(0.05, 0.01);
@@ -209,4 +218,110 @@ TEST_F(StocksMotion, CardsComeInOneAfterAnotherOnceEachTimeTheToolShows) {
     EXPECT_DOUBLE_EQ(at[4], 0);
     frames_->run(2);
     EXPECT_FALSE(driver().isTicking());
+}
+
+namespace {
+
+StocksQuoteCard* cardFor(const StocksTool& tool, const std::string& symbol) {
+    for (StocksQuoteCard* card : tool.cards())
+        if (card->symbol() == symbol) return card;
+    return nullptr;
+}
+
+// The design system's spinner on the card (a class without its own meta
+// object, so findChild would take any widget for it).
+const Spinner* spinnerOf(const StocksQuoteCard* card) {
+    if (card)
+        for (const QObject* child : card->children())
+            if (const auto* spinner = dynamic_cast<const Spinner*>(child)) return spinner;
+    return nullptr;
+}
+
+} // namespace
+
+// A quote still coming shows a turning spinner beside "Loading…". It turns
+// only while its card is on screen and still loading: a quote or a failure
+// takes it away, and off screen nothing ticks. Inside a card that is coming
+// in, its turns redraw only its own square of the card's picture.
+TEST_F(StocksMotion, ALoadingQuoteTurnsASpinnerOnlyWhileItLoadsOnScreen) {
+    LocalHttpServer server;
+    server.setFallback([](const HttpRequest& request) {
+        const QString symbol = request.path.section(QLatin1Char('/'), -1);
+        if (symbol == QLatin1String("ZZZZ")) return HttpReply::withStatus(404, "{}");
+        HttpReply held;
+        held.neverAnswers = true;
+        if (symbol == QLatin1String("MSFT")) return held;
+        return HttpReply::json(chart(symbol.toLatin1().constData(), 101.5, 100));
+    });
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.set(StocksStore::baseUrlKey, server.baseUrl());
+    defaults.set(StocksStore::symbolsKey, QStringLiteral("AAPL,MSFT,ZZZZ"));
+    StocksStore store(defaults);
+    store.requestTimeoutMs = 60'000;
+    QWidget window;
+    RepaintReplay::blackBackground(&window);
+    window.resize(640, 230);
+    auto* tool = new StocksTool(store, Theme::accent(ToolID::stocks), &window);
+    tool->setGeometry(window.rect());
+    window.show();
+    // Nothing has answered yet: every card is loading, and turning.
+    for (const char* symbol : {"AAPL", "MSFT", "ZZZZ"}) {
+        SCOPED_TRACE(symbol);
+        const StocksQuoteCard* card = cardFor(*tool, symbol);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(spinnerOf(card), nullptr);
+        EXPECT_TRUE(spinnerOf(card)->isVisible());
+        EXPECT_TRUE(spinnerOf(card)->isSpinning());
+        EXPECT_EQ(card->accessibleDescription(), "Loading");
+    }
+    // The spinner stands left of the text, in the middle of the room below
+    // the symbol.
+    const StocksQuoteCard* msft = cardFor(*tool, "MSFT");
+    const QRect spun = spinnerOf(msft)->geometry();
+    EXPECT_LT(spun.right(), msft->width() / 2);
+    EXPECT_GT(spun.top(), 12 + 22);
+    EXPECT_LT(spun.bottom(), msft->height() - 12);
+
+    ASSERT_TRUE(waitFor([&] { return store.quotes().count("AAPL") == 1 && store.failed().count("ZZZZ") == 1; }));
+    QApplication::processEvents();
+    for (const char* symbol : {"AAPL", "ZZZZ"}) {
+        SCOPED_TRACE(symbol);
+        EXPECT_FALSE(spinnerOf(cardFor(*tool, symbol))->isVisible());
+        EXPECT_FALSE(spinnerOf(cardFor(*tool, symbol))->isSpinning());
+    }
+    msft = cardFor(*tool, "MSFT");
+    ASSERT_TRUE(spinnerOf(msft)->isSpinning());
+    const double before = spinnerOf(msft)->angle();
+    frames_->run(0.25);
+    EXPECT_NE(spinnerOf(msft)->angle(), before);
+
+    store.remove("ZZZZ");
+    QApplication::processEvents();
+    ASSERT_EQ(cardFor(*tool, "MSFT"), msft);
+    frames_->run(2); // every entrance settled
+    tool->hide();
+    EXPECT_FALSE(spinnerOf(msft)->isSpinning());
+    EXPECT_FALSE(driver().isTicking()) << "off screen, a loading card costs nothing";
+
+    // Back on screen the cards come in again with the spinner turning
+    // inside; the kept picture always equals a fresh one.
+    tool->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(spinnerOf(msft)->isSpinning());
+    auto* picture = GrabbedTransition::find(msft);
+    ASSERT_NE(picture, nullptr);
+    RepaintReplay screen(&window);
+    const int grabs = picture->grabs();
+    std::set<double> angles;
+    for (int frame = 0; frame < 60 && (frame < 3 || picture->isMoving()); ++frame) {
+        frames_->advance(1.0 / 60);
+        angles.insert(spinnerOf(msft)->angle());
+        screen.step();
+        ASSERT_EQ(screen.staleness(), 0) << "frame " << frame;
+    }
+    EXPECT_GE(angles.size(), 5u);
+    EXPECT_LE(picture->grabs() - grabs, 2) << "the spinner's turns redraw only its square";
+    EXPECT_GE(picture->partRedraws(), 3);
+    EXPECT_TRUE(spinnerOf(msft)->isSpinning()) << "still loading, still turning";
 }

@@ -1,5 +1,6 @@
 #include "Quorvel/Design/Widgets/BigNumber.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
+#include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Widgets/SpacedText.h"
 #include "Quorvel/Design/Widgets/StateHero.h"
 #include "Quorvel/Tools/Teleprompter/TeleprompterEditor.h"
@@ -419,8 +420,9 @@ TEST_F(TeleprompterViewsTest, OutgoingFaceFadesOnTheIncomingFacesSpring) {
 }
 
 // Present removes the button that was pressed: the stage it shows takes
-// the keyboard, marked by the ring around Play/Pause, so the very next Space
-// pauses. Back in the editor, typing goes to the script again.
+// the keyboard, marked by the ring around Play/Pause while the keyboard is
+// in use, so the very next Space pauses. Back in the editor, typing goes to
+// the script again.
 TEST_F(TeleprompterViewsTest, TheStageTakesTheKeyboardWhenPresentShowsIt) {
     defaults->set(TeleprompterStore::kScriptKey, QStringLiteral("one two three"));
     makeStore();
@@ -434,6 +436,7 @@ TEST_F(TeleprompterViewsTest, TheStageTakesTheKeyboardWhenPresentShowsIt) {
         if (byKeyboard) {
             ASSERT_EQ(QApplication::focusWidget(), t.editor()->textEdit());
             t.editor()->presentButton()->setFocus(Qt::TabFocusReason);
+            FocusVisible::setOn(true); // Tab brought the keyboard here
             UserInput::key(&t, Qt::Key_Space);
         } else {
             UserInput::click(t.editor()->presentButton());
