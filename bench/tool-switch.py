@@ -16,7 +16,8 @@ for each click the script prints
   its worker threads is not in it).
 
 The first round is each tool's first show in the run, the second a later
-switch. Runs RUNS times (a new application each time) and prints the medians,
+switch (LATER rounds of them; TOOLS limits the clicks to a few tools, see
+below). Runs RUNS times (a new application each time) and prints the medians,
 and the worst run's CPU 1 s beside them (the target holds for every run).
 
 Run inside a private session (tests/harness/with-session):
@@ -38,6 +39,11 @@ SETTLE = 1.0  # seconds after the click whose CPU counts
 # button's hover and its tool tip (shown after 0.7 s) are over and are not
 # counted as the switch's work.
 REST = 1.2
+# TOOLS: only these dock titles are clicked (comma-separated, at least two,
+# so each click is a switch), e.g. TOOLS=Clipboard,Timers. LATER: how many
+# rounds of later switches follow the first shows in each run.
+TOOLS = [t.strip().lower() for t in os.environ.get("TOOLS", "").split(",") if t.strip()]
+LATER = int(os.environ.get("LATER", "1"))
 
 
 def xdotool(*args):
@@ -98,7 +104,9 @@ def one_run(binary, buttons):
         time.sleep(1.5)
         # Every other tool, then back to the first, twice.
         order = buttons[1:] + buttons[:1]
-        for round_ in ("first", "later"):
+        if TOOLS:
+            order = [b for b in order if b[0].lower() in TOOLS]
+        for round_ in ["first"] + ["later"] * LATER:
             for title, x, y in order:
                 xdotool("mousemove", str(x), str(y))
                 time.sleep(REST)
@@ -135,12 +143,13 @@ def main():
                 table[key] = []
                 order.append(key)
             table[key].append((click, switch, cpu, cpu1, main1))
-    print(f"medians of {runs} run(s), milliseconds; 'worst' is the highest CPU 1 s of any run")
-    print(f"{'switch':<6} {'tool':<13} {'click→frame':>11} {'switch→frame':>12} {'CPU→frame':>9} {'CPU 1 s':>8} {'worst':>6} {'main 1 s':>8}")
+    print(f"medians of {runs} run(s), milliseconds; 'worst' is the highest of any run")
+    print(f"{'switch':<6} {'tool':<13} {'click→frame':>11} {'switch→frame':>12} {'CPU→frame':>9} {'CPU 1 s':>8} {'worst':>6} {'main 1 s':>8} {'worst':>6}")
     for key in order:
         cols = [statistics.median(r[k] for r in table[key]) * 1000 for k in range(5)]
         worst = max(r[3] for r in table[key]) * 1000
-        print(f"{key[0]:<6} {key[1]:<13} {cols[0]:11.0f} {cols[1]:12.0f} {cols[2]:9.0f} {cols[3]:8.0f} {worst:6.0f} {cols[4]:8.0f}")
+        worst_main = max(r[4] for r in table[key]) * 1000
+        print(f"{key[0]:<6} {key[1]:<13} {cols[0]:11.0f} {cols[1]:12.0f} {cols[2]:9.0f} {cols[3]:8.0f} {worst:6.0f} {cols[4]:8.0f} {worst_main:6.0f}")
     for round_ in ("first", "later"):
         print(f"CPU 1 s / main 1 s of each run, {'first shows' if round_ == 'first' else 'later switches'}:")
         for key in order:
