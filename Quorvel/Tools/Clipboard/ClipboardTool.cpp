@@ -7,6 +7,7 @@
 #include "QuorvelKit/Base/UnicodeText.h"
 #include "Quorvel/Design/Tokens/FileIcon.h"
 #include "Quorvel/Design/Tokens/Fonts.h"
+#include "Quorvel/Design/Tokens/LaidOutText.h"
 #include "Quorvel/Design/Tokens/Theme.h"
 #include "Quorvel/Design/Widgets/QuietScroll.h"
 #include "Quorvel/Design/Widgets/Buttons.h"
@@ -40,16 +41,120 @@ namespace {
 constexpr double kRowRadius = 11;
 
 // What a row keeps of its entry: all but the bulk of a long text, which the
-// store holds. A row reads only the start of the text (its title, a link's
-// host, a file's first path); copying whole copies of 128 KB into every row
-// on every switch cost more than drawing them.
+// store holds. A row reads only the start of the text (a link's host, a
+// file's first path); copying whole copies of 128 KB into every row on
+// every switch cost more than drawing them. A text's row reads nothing of
+// it after its title is made (from the whole entry), and keeps the start
+// of it only: 200 rows holding 16 KB each took 3 MB of fresh memory on the
+// first switch, and the pages faulted in cost more than the rows' work.
 constexpr std::size_t kRowTextBytes = 16 * 1024;
+constexpr std::size_t kRowTextBytesOfText = 2 * 1024;
+
+// What the rows of a long history measure and cut of their titles, kept
+// for the process: every switch to the tool makes its rows anew and draws
+// each on every frame of its entrance, and a title of 300 characters is
+// shaped about ten times to find where its first line breaks. Kept per
+// title, font and width, in a bounded table emptied whole when full.
+class TitleMeasures {
+public:
+    static TitleMeasures& shared() {
+        static TitleMeasures measures; // main thread only
+        return measures;
+    }
+    // Whether `title` is wider than `width` in `font`, as
+    // QFontMetricsF::horizontalAdvance measures it.
+    bool wider(const QFont& font, const QString& title, double width) {
+        Cut& cut = find(font, title, width, 0, Qt::ElideNone);
+        if (!cut.made) {
+            cut.made = true;
+            cut.wider = measureWider(QFontMetricsF(font), title, width);
+        }
+        return cut.wider;
+    }
+    // The title as a row draws it in `lines` lines (1 or 2) of `width`:
+    // two lines at most, the second cut at its end; one line elided with
+    // `mode`.
+    std::pair<QString, QString> lines(const QFont& font, const QString& title, double width, int lines,
+                                      Qt::TextElideMode mode) {
+        Cut& cut = find(font, title, width, lines, mode);
+        if (!cut.made) {
+            cut.made = true;
+            const QFontMetricsF tm(font);
+            if (lines == 2) {
+                // The first line is the longest prefix that fits, found by
+                // halving: the widths of prefixes only grow.
+                qsizetype fits = 0, over = title.size() + 1;
+                while (over - fits > 1) {
+                    const qsizetype mid = (fits + over) / 2;
+                    if (tm.horizontalAdvance(title.left(mid)) <= width)
+                        fits = mid;
+                    else
+                        over = mid;
+                }
+                qsizetype at = fits;
+                const qsizetype space = title.lastIndexOf(QLatin1Char(' '), at);
+                if (space > 0 && at < title.size()) at = space + 1;
+                cut.first = title.left(at).trimmed();
+                cut.second = tm.elidedText(title.mid(at), Qt::ElideRight, width);
+            } else {
+                cut.first = tm.elidedText(title, mode, width);
+            }
+        }
+        return {cut.first, cut.second};
+    }
+
+private:
+    struct Cut {
+        QFont font;
+        double width = 0;
+        int lines = 0; // 0: the width test
+        Qt::TextElideMode mode = Qt::ElideNone;
+        bool made = false;
+        bool wider = false;
+        QString first, second;
+    };
+    Cut& find(const QFont& font, const QString& title, double width, int lines, Qt::TextElideMode mode) {
+        auto it = cuts_.find(title);
+        if (it != cuts_.end())
+            for (Cut& c : *it)
+                if (c.width == width && c.lines == lines && c.mode == mode && c.font == font) return c;
+        if (count_ >= kMaxKept) {
+            cuts_.clear();
+            count_ = 0;
+        }
+        ++count_;
+        std::vector<Cut>& list = cuts_[title];
+        Cut& cut = list.emplace_back();
+        cut.font = font;
+        cut.width = width;
+        cut.lines = lines;
+        cut.mode = mode;
+        return cut;
+    }
+    // Titles are most often far wider than a row: the width of a prefix
+    // that is well past `width` settles it without shaping the rest. The
+    // prefix never ends inside a surrogate pair, and the slack covers what
+    // the rest could take back at the cut (kerning, a ligature, a joining
+    // form).
+    static bool measureWider(const QFontMetricsF& tm, const QString& title, double width) {
+        constexpr double kSlack = 8;
+        for (qsizetype prefix = 64; prefix < title.size(); prefix *= 2) {
+            const qsizetype cut = title.at(prefix - 1).isHighSurrogate() ? prefix - 1 : prefix;
+            if (tm.horizontalAdvance(title.left(cut)) > width + kSlack) return true;
+        }
+        return tm.horizontalAdvance(title) > width;
+    }
+    static constexpr int kMaxKept = 2048;
+    QHash<QString, std::vector<Cut>> cuts_;
+    int count_ = 0;
+};
 
 ClipEntry rowCopy(const ClipEntry& entry) {
     ClipEntry kept;
     kept.id = entry.id;
     kept.kind = entry.kind;
-    kept.text = std::string(UnicodeText::prefixBytes(entry.text, kRowTextBytes));
+    kept.text = std::string(UnicodeText::prefixBytes(
+        entry.text, entry.kind == ClipKind::text ? kRowTextBytesOfText : kRowTextBytes));
     kept.date = entry.date;
     kept.app = entry.app;
     return kept;
@@ -84,10 +189,10 @@ void ClipRow::setEntry(const ClipEntry& entry, const QImage& thumbnail, bool cop
     thumbnail_ = thumbnail;
     copied_ = copied;
     setAccessibleName(title_);
-    setAccessibleDescription(detail());
-    const bool twoLines =
-        entry_.kind == ClipKind::text &&
-        QFontMetricsF(Fonts::system(12.5, Fonts::Weight::medium)).horizontalAdvance(title_) > 380;
+    detail_ = detail();
+    setAccessibleDescription(detail_);
+    const bool twoLines = entry_.kind == ClipKind::text &&
+                          TitleMeasures::shared().wider(Fonts::system(12.5, Fonts::Weight::medium), title_, 380);
     setFixedHeight(twoLines ? 64 : int(kHeight));
     if (copied_) trash_->hide();
     if (changed) update();
@@ -95,7 +200,8 @@ void ClipRow::setEntry(const ClipEntry& entry, const QImage& thumbnail, bool cop
 
 void ClipRow::retime() {
     const QString d = detail();
-    if (d == accessibleDescription()) return;
+    if (d == detail_) return;
+    detail_ = d;
     setAccessibleDescription(d);
     update();
 }
@@ -249,36 +355,18 @@ void ClipRow::paint(QPainter& p) {
     double y = (height() - blockH) / 2;
     p.setFont(titleFont);
     p.setPen(Palette::text());
-    const QString& t = title_;
-    if (lines == 2) {
-        // Two lines at most, the second cut at its end. The first line is
-        // the longest prefix that fits, found by halving: the widths of
-        // prefixes only grow.
-        qsizetype fits = 0, over = t.size() + 1;
-        while (over - fits > 1) {
-            const qsizetype mid = (fits + over) / 2;
-            if (tm.horizontalAdvance(t.left(mid)) <= textW)
-                fits = mid;
-            else
-                over = mid;
-        }
-        qsizetype cut = fits;
-        const qsizetype space = t.lastIndexOf(QLatin1Char(' '), cut);
-        if (space > 0 && cut < t.size()) cut = space + 1;
-        p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   t.left(cut).trimmed());
-        p.drawText(QRectF(left, y + tm.height(), textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   tm.elidedText(t.mid(cut), Qt::ElideRight, textW));
-    } else {
-        const auto mode = entry_.kind == ClipKind::link ? Qt::ElideMiddle : Qt::ElideRight;
-        p.drawText(QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   tm.elidedText(t, mode, textW));
-    }
+    // Drawn from kept layouts, as drawText would draw them.
+    const auto mode = entry_.kind == ClipKind::link ? Qt::ElideMiddle : Qt::ElideRight;
+    const auto [first, second] = TitleMeasures::shared().lines(titleFont, title_, textW, lines, mode);
+    LaidOutText::draw(p, QRectF(left, y, textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, first);
+    if (lines == 2)
+        LaidOutText::draw(p, QRectF(left, y + tm.height(), textW, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          second);
     y += tm.height() * lines + 2;
     p.setFont(detailFont);
     p.setPen(Palette::tertiary());
-    p.drawText(QRectF(left, y, textW, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               dm.elidedText(detail(), Qt::ElideRight, textW));
+    LaidOutText::draw(p, QRectF(left, y, textW, dm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      LaidOutText::elided(p, detail_, Qt::ElideRight, textW));
 }
 
 // ClipboardTool

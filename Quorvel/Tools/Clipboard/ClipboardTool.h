@@ -60,6 +60,7 @@ private:
     void placeTrash();
     QuorvelKit::ClipEntry entry_;
     QString title_; // a bounded prefix of the entry's text, made once per entry
+    QString detail_; // as drawn: made with the entry and again when the time in it moves on
     QImage thumbnail_;
     bool copied_ = false;
     QColor accent_;

@@ -8,6 +8,7 @@
 #include "Quorvel/Tools/Clipboard/ClipboardTool.h"
 #include "tests/Quorvel/Tools/Clipboard/FakeClipboard.h"
 #include "tests/support/CaptureFixtures.h"
+#include "tests/support/ShapingCount.h"
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
@@ -236,4 +237,31 @@ TEST_F(ClipboardToolTest, RowTimesFollowTheClockWhileShownAndNothingRunsHidden) 
     EXPECT_TRUE(row->accessibleDescription().endsWith("yesterday") ||
                 row->accessibleDescription().endsWith("1 day ago"))
         << row->accessibleDescription().toStdString();
+}
+
+// Each switch to the tool makes its view anew over the same history, and
+// draws it on every frame of its entrance: the rows measure and cut their
+// titles once for the process, so a view made and drawn again over a long
+// history shapes no title of it, however many rows it has.
+TEST_F(ClipboardToolTest, AViewMadeAgainShapesNoTitle) {
+    const auto shapedByANewView = [&] {
+        show();
+        (void)tool->grab();
+        tool.reset();
+        const std::uint64_t before = QuorvelTest::shapingCalls();
+        show();
+        (void)tool->grab();
+        (void)tool->grab();
+        return QuorvelTest::shapingCalls() - before;
+    };
+    QString prose;
+    while (prose.size() < 2000)
+        prose += QStringLiteral("the notch keeps what you copied today, and ");
+    board.copyText(QStringLiteral("one short line"));
+    const std::uint64_t fewRows = shapedByANewView();
+    for (int i = 0; i < 40; ++i)
+        board.copyText(QString::number(i) + QLatin1Char(' ') + prose);
+    ASSERT_EQ(tool->rows().size(), 41u);
+    const std::uint64_t manyRows = shapedByANewView();
+    EXPECT_EQ(manyRows, fewRows) << "a new view shaped its rows' titles again";
 }
