@@ -9,6 +9,9 @@ namespace Quorvel {
 
 QScrollArea* makeQuietScroll(QWidget* parent, bool resizable = true);
 
+// Sets `content` as what `scroll` shows, painting nothing behind it.
+void setQuietContent(QScrollArea* scroll, QWidget* content);
+
 // A column of rows inside `scroll` (1-point margins above and below so
 // rows' hairlines are not clipped); returns its layout, and its widget in
 // `host` when asked.

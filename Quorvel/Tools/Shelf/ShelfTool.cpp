@@ -566,7 +566,7 @@ ShelfTool::ShelfTool(ShelfStore& store, ShelfThumbnails& thumbnails, QWidget* pa
 
     scroll_ = makeQuietScroll(this, false);
     gridHost_ = new QWidget;
-    scroll_->setWidget(gridHost_);
+    setQuietContent(scroll_, gridHost_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { materialize(false); });
     dropMore_ = new DropMoreTile(
         accent_, [this] { store_.paste(QGuiApplication::clipboard()->mimeData()); }, gridHost_);

@@ -222,7 +222,7 @@ ShortcutsTool::ShortcutsTool(ShortcutsModel& model, QColor accent, QWidget* pare
 
     scroll_ = makeQuietScroll(this);
     grid_ = new Grid(*this);
-    scroll_->setWidget(grid_);
+    setQuietContent(scroll_, grid_);
     scroll_->setWidgetResizable(true);
     column->addWidget(scroll_, 1);
 
