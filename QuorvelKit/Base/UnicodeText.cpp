@@ -127,6 +127,21 @@ std::size_t characterCount(std::string_view text) {
 
 std::string_view prefixCharacters(std::string_view text, std::size_t count) {
     if (count == 0) return {};
+    // ASCII has a character boundary between any two bytes but CR LF, and
+    // the boundary after the last one counted holds unless a mark that
+    // joins it follows (never ASCII). A list's titles are cut this way many
+    // at a time; any other byte on the way hands the text to the full rules.
+    {
+        std::size_t n = 0, i = 0;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            if (++n == count) {
+                if (i == text.size() || static_cast<unsigned char>(text[i]) < 0x80) return text.substr(0, i);
+                break;
+            }
+        }
+        if (i == text.size()) return text;
+    }
     std::size_t end = text.size();
     std::size_t n = 0;
     graphemeBoundaries(text, [&](std::size_t b) {

@@ -33,12 +33,24 @@ std::string ClipRelativeTime::text(Date date, Date now, std::string_view localeI
         unit = UDAT_REL_UNIT_MINUTE;
         value = std::trunc(seconds / 60.0);
     }
+    // A list of entries reads its times one after another: the formatter
+    // (loading its locale's data) is made once per thread and locale.
+    struct Kept {
+        std::string localeId;
+        std::unique_ptr<icu::RelativeDateTimeFormatter> formatter;
+    };
+    thread_local Kept kept;
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale(std::string(localeId).c_str()), nullptr,
-                                             UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status)) return {};
+    if (!kept.formatter || kept.localeId != localeId) {
+        kept.formatter.reset();
+        auto made = std::make_unique<icu::RelativeDateTimeFormatter>(
+            icu::Locale(std::string(localeId).c_str()), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+            status);
+        if (U_FAILURE(status)) return {};
+        kept = {std::string(localeId), std::move(made)};
+    }
     icu::UnicodeString out;
-    formatter.format(value == 0 ? 0.0 : value, unit, out, status);
+    kept.formatter->format(value == 0 ? 0.0 : value, unit, out, status);
     if (U_FAILURE(status)) return {};
     std::string utf8;
     out.toUTF8String(utf8);
