@@ -41,9 +41,17 @@ std::string SettingsTabs::subtitle(SettingsTab tab) {
         return "Your tools, their order in the dock and the Home cards.";
     case SettingsTab::agents:
         return "A card drops out of the notch when Claude Code or Codex is done or nears a plan limit.";
-    case SettingsTab::halvo:
-        return "Hold " + std::string(kGlobalShortcut) + " and ask. " + "Redud" +
-               " answers out loud, and speaks up when something matters.";
+    case SettingsTab::halvo: {
+        // Built in a buffer reserved for the whole text: GCC 12 (at -O2 and
+        // -O3 alike) takes copies into a string's small inline buffer here
+        // for writes out of bounds and warns.
+        std::string text;
+        text.reserve(128);
+        text += "Hold ";
+        text += kGlobalShortcut;
+        text += " and ask. Redud answers out loud, and speaks up when something matters.";
+        return text;
+    }
     case SettingsTab::revenue:
         return "Today's sales from Stripe or Dodo Payments, read with a read-only key.";
     case SettingsTab::about:

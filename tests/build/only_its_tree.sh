@@ -40,6 +40,13 @@ only_the_tree "configure"
 # the fuzz replay driver, which uses none, so a compiler cache would keep it.
 kit=$(cd "$tmp/build" && ninja -t targets all | sed -nE 's|^(QuorvelKit/Base/CMakeFiles/[^:]*\.o):.*|\1|p' | head -n 1)
 [ -n "$kit" ] || fail "no object of QuorvelKit/Base in the build"
+# A packager's compiler and flags bring warnings of their own (GCC 12 at
+# CMake's Release -O3 warns where -O2 does not): a plain build never turns
+# them into errors.
+commands=$(cd "$tmp/build" && ninja -t commands "$kit")
+if grep -qE -- '(^| )-Werror( |$)' <<<"$commands"; then
+  fail "a plain build compiles with -Werror: a packager's compiler warning fails the package"
+fi
 objects=("$kit" tests/fuzz/CMakeFiles/quorvel_fuzz_replay_main.dir/ReplayMain.cpp.o)
 as_packager "$tmp/home" cmake --build "$tmp/build" --target "${objects[@]}" ||
   fail "compiling failed without a usable home: $(cat "$tmp/log")"

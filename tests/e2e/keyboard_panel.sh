@@ -18,6 +18,8 @@ mkdir -p "$out"
 name=keyboard_panel
 # shellcheck source=lib/hook_texts.bash
 source "$(dirname "$0")/lib/hook_texts.bash"
+# shellcheck source=lib/serve_file.bash
+source "$(dirname "$0")/lib/serve_file.bash"
 
 keyboard="$hook/keyboard.txt"
 # The control with the keyboard is the one named $1.
@@ -79,24 +81,7 @@ echo "keyboard_panel: the dock walk ends on Mirror, note and script untouched"
 
 # --- Weather's namesakes ---
 fixture="$(cd "$(dirname "$0")/.." && pwd)/fixtures/weather/oslo-compact.json"
-python3 - "$fixture" "$work/port" <<'PY' &
-import http.server, sys
-body = open(sys.argv[1], 'rb').read()
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header('Content-Type', 'application/json')
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *a): pass
-s = http.server.HTTPServer(('127.0.0.1', 0), H)
-open(sys.argv[2], 'w').write(str(s.server_port))
-s.serve_forever()
-PY
-pids+=("$!")
-for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port")
+serve_file "$fixture"
 place_name() { python3 -c 'import json,sys; v=json.load(open(sys.argv[1])).get("weather.place",{}).get("value"); print(v.get("name","") if isinstance(v,dict) else "")' "$defaults"; }
 place_is() { [ "$(place_name)" = "$1" ]; }
 

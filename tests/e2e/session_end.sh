@@ -3,7 +3,8 @@
 # `systemctl --user stop`, SIGHUP when its terminal or session goes.
 # Each quits through the app's own quit path, so what was typed into the
 # Quick Note a moment before (well inside its autosave delay) is in the
-# note file, and the app ends with status 0. The relay mode keeps its
+# note file, a clipboard row removed a moment before is gone from the
+# history file, and the app ends with status 0. The relay mode keeps its
 # plain behaviour: a chained notify program still ends on SIGTERM.
 # Usage (inside the session harness): session_end.sh QUORVEL_BINARY TOUR_DIR
 set -euo pipefail
@@ -68,6 +69,54 @@ for sig in TERM HUP; do
   grep -q "quorvel: signal" "$out/e2e.log" || fail "the quit on SIG$sig was not logged"
   echo "session_end: SIG$sig quit cleanly in $took s and the note kept what was typed (try $try)"
 done
+
+# ---- The clipboard history's pending write ----------------------------------
+# A row removed a moment before the session ends stays removed: the
+# history's write, which waits for a second of quiet, is made on the way
+# out. (Otherwise the entry, a password copied by mistake say, is back at
+# the next login.)
+history="$XDG_DATA_HOME/Quorvel/clipboard.json"
+mkdir -p "$(dirname "$history")"
+chmod 700 "$(dirname "$history")"
+copied=$(($(date +%s) - 978307200 - 120))
+{
+  printf '['
+  for n in 1 2 3 4; do
+    [ "$n" -gt 1 ] && printf ','
+    printf '{"id":"00000000-0000-4000-8000-%012d","kind":"text","text":"entry %d","date":%d,"app":"Firefox","signature":"text:entry %d"}' \
+      "$n" "$n" "$((copied - n))" "$n"
+  done
+  printf ']'
+} >"$history"
+chmod 600 "$history"
+held() { python3 -c 'import json,sys; print(", ".join(e["text"] for e in json.load(open(sys.argv[1]))))' "$history"; }
+start_app '{"lastTool": {"type": "string", "value": "clipboard"}}' "entry 1	"
+# On a machine so busy that the write came first the try proves nothing:
+# the next row is removed.
+caught=""
+for entry in "entry 2" "entry 3" "entry 4"; do
+  place=$(place_of "$entry	")
+  [ -n "$place" ] || fail "no row '$entry'"
+  read -r x y w h <<<"$place"
+  move_to $((x + w / 2)) $((y + h / 2))
+  sleep 0.1
+  xdotool click 2
+  wait_gone 30 "$entry	" || fail "a middle click did not remove '$entry'"
+  if [[ ", $(held), " == *", $entry, "* ]]; then
+    kill -s TERM "$app"
+    caught=$entry
+    break
+  fi
+done
+[ -n "$caught" ] || fail "the history was written before every signal: nothing shows what the signal saves"
+set +e
+wait "$app"
+status=$?
+set -e
+rm -f "$texts"
+[ "$status" -eq 0 ] || fail "after SIGTERM the app ended with status $status"
+[[ ", $(held), " == *", $caught, "* ]] && fail "after SIGTERM the history file still holds '$caught', removed just before: $(held)"
+echo "session_end: SIGTERM wrote the clipboard history's pending change ($(held))"
 
 # ---- The relay mode keeps the default dispositions ---------------------------
 # The relay becomes the chained program; SIGTERM still ends that at once.

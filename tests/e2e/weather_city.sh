@@ -14,26 +14,11 @@ mkdir -p "$out"
 name=weather_city
 # shellcheck source=lib/hook_texts.bash
 source "$(dirname "$0")/lib/hook_texts.bash"
+# shellcheck source=lib/serve_file.bash
+source "$(dirname "$0")/lib/serve_file.bash"
 
 fixture="$(cd "$(dirname "$0")/.." && pwd)/fixtures/weather/oslo-compact.json"
-python3 - "$fixture" "$work/port" <<'PY' &
-import http.server, sys
-body = open(sys.argv[1], 'rb').read()
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header('Content-Type', 'application/json')
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *a): pass
-s = http.server.HTTPServer(('127.0.0.1', 0), H)
-open(sys.argv[2], 'w').write(str(s.server_port))
-s.serve_forever()
-PY
-pids+=("$!")
-for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port")
+serve_file "$fixture"
 
 place_name() { python3 -c 'import json,sys; print(json.loads(sys.argv[1] or "null") and json.loads(sys.argv[1]).get("name") or "")' "$(stored weather.place)"; }
 place_is() { [ "$(place_name)" = "$1" ]; }

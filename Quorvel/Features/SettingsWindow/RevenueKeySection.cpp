@@ -165,6 +165,10 @@ QString RevenueKeySection::unusableKeyText() {
     return QStringLiteral("Key holds a line break: paste it alone");
 }
 
+QString RevenueKeySection::unusableSavedKeyText() {
+    return QStringLiteral("The saved key holds a line break: paste it again");
+}
+
 QString RevenueKeySection::worksText(const QuorvelKit::CurrencyTotals& totals) {
     QString text;
     if (totals.empty()) {
@@ -285,7 +289,15 @@ QString RevenueKeySection::badgeText() const {
 }
 
 void RevenueKeySection::loadSaved() {
-    saved_ = SalesKeys::read(provider_).has_value();
+    const std::optional<QString> key = SalesKeys::read(provider_);
+    saved_ = key.has_value();
+    // "Connected" says a key is there to replace or remove; a key that can
+    // never be sent is named too, as the tool names it, rather than left
+    // looking like a working one.
+    if (key && !HeaderValue::key(*key))
+        setStatus(unusableSavedKeyText(), false);
+    else if (status_ == unusableSavedKeyText())
+        setStatus(std::nullopt, true);
     sync();
     badgeSettled_ = true;
 }

@@ -80,6 +80,9 @@ public:
     // The status line for a typed key holding a line break or another
     // control character: such a key is neither saved nor tested.
     static QString unusableKeyText();
+    // A key already in the keyring that could never be sent (stored by an
+    // older version or another program): the page says so when it opens.
+    static QString unusableSavedKeyText();
     // "Works. Today: " and the totals, or "no sales yet".
     static QString worksText(const QuorvelKit::CurrencyTotals& totals);
 

@@ -6,6 +6,7 @@
 #include "Quorvel/Shell/LiveStatus.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QImageReader>
 #include <QScopeGuard>
@@ -65,6 +66,11 @@ void ClipboardStore::start() {
         ++changeCount_;
         poll();
     });
+    // The write waits for a second of quiet. Quitting (the menu's Quit, the
+    // session's end) writes what is pending, so a copy or a removal made
+    // just before is not lost or undone.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ClipboardStore::flushSave);
 }
 
 ClipboardStore::LoadedHistory ClipboardStore::loadHistory(const QString& path) {

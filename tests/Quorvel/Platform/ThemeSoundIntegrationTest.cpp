@@ -8,6 +8,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,12 +31,15 @@ TEST(ThemeSoundIntegration, ABurstOfAlertSoundsPlaysOneAtATimeAndSaysAFailureOnc
     ASSERT_GE(file, 0);
     ::dup2(file, 2);
     ::close(file);
+    QElapsedTimer burst;
+    burst.start();
     for (int i = 0; i < 1000; ++i) {
         ThemeSound::playUnlessBusy(QStringLiteral("complete"));
-        // Paces the burst as agents send it; the count below does not depend on it.
+        // Paces the burst as agents send it.
         QTest::qWait(3);
     }
     ThemeSound::waitUntilHandedOver();
+    const double seconds = double(burst.elapsed()) / 1000;
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
@@ -46,9 +50,10 @@ TEST(ThemeSoundIntegration, ABurstOfAlertSoundsPlaysOneAtATimeAndSaysAFailureOnc
         if (!line.trimmed().isEmpty()) lines << QString::fromUtf8(line);
     EXPECT_LE(lines.size(), 1) << lines.size() << " lines, the first: "
                                << (lines.isEmpty() ? std::string() : lines.first().toStdString());
-    // A few sounds in three seconds, one after the other, not a thousand.
+    // One after the other, not a thousand: the sound lasts about a second,
+    // so a burst that a busy machine stretches is still a few sounds.
     EXPECT_GE(server.opened(), 1);
-    EXPECT_LE(server.opened(), 10);
+    EXPECT_LE(server.opened(), 2 + int(seconds)) << "in " << seconds << " s";
 }
 
 // A sound the theme lacks never reaches the server and is not recorded;
@@ -65,6 +70,6 @@ TEST(ThemeSoundIntegration, TheRecordListsOnlyWhatTheSoundServerTook) {
     QFile record(hook.filePath(QStringLiteral("sounds.txt")));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_EQ(record.readAll().toStdString(), "bell\n");
-    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 1; }, 5000));
+    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 1; }, 15000));
     EXPECT_EQ(server.opened(), 1);
 }

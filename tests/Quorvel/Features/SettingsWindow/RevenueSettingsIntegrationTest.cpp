@@ -266,6 +266,36 @@ TEST_F(RevenueSettingsIntegration, AKeyPastedWithALineBreakIsRefusedOnThePage) {
     ASSERT_TRUE(SalesKeys::remove(SalesProvider::stripe));
 }
 
+// A key that reached the keyring with a line break before such pastes were
+// refused (or through another program) is named on the page when it opens,
+// not left looking like a working key; a good key replacing it clears that.
+TEST_F(RevenueSettingsIntegration, ASavedKeyWithALineBreakIsNamedWhenThePageOpens) {
+    SalesModel sales(UserDefaults::standard(), permissions, api());
+    server.setFallback([](const HttpRequest&) {
+        return HttpReply::json(R"({"object":"list","has_more":false,"data":[]})");
+    });
+    ASSERT_TRUE(Keyring::save(Keyring::shared(), QString::fromUtf8(SalesKeys::kService), "stripe",
+                              "Quorvel Stripe key", "rk_live_one\r\nX-Injected: stripe"));
+    RevenuePane pane(services(sales));
+    showOnScreen(pane);
+    RevenueKeySection* stripe = pane.keySections()[0];
+    EXPECT_EQ(stripe->status(), std::optional<QString>(RevenueKeySection::unusableSavedKeyText()));
+    EXPECT_FALSE(stripe->statusOK());
+    EXPECT_EQ(stripe->badgeText(), "Connected") << "there is a key to replace or remove";
+    EXPECT_TRUE(stripe->removeButton()->isEnabled());
+
+    QGuiApplication::clipboard()->setText("rk_live_good");
+    press(stripe->keyField());
+    QuorvelTest::UserInput::key(&pane, Qt::Key_V, Qt::ControlModifier);
+    press(stripe->saveButton());
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Saved to keyring"));
+    stripe->loadSaved();
+    EXPECT_EQ(stripe->status(), std::optional<QString>("Saved to keyring"));
+    EXPECT_EQ(lookup("app.quorvel.sales", "stripe"), "rk_live_good");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sales.loading(); }, 10000));
+    ASSERT_TRUE(SalesKeys::remove(SalesProvider::stripe));
+}
+
 // The payment details cached for Dodo (buyer countries, product names) go
 // with its key; while the keyring keeps the key they stay.
 TEST_F(RevenueSettingsIntegration, RemovingTheDodoKeyForgetsItsCachedPaymentDetails) {

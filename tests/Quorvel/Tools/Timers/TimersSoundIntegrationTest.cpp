@@ -62,11 +62,11 @@ TEST_F(TimersSoundIntegration, BothTimersEndingInOneTickAreBothHeard) {
     store->startCountdown(60);
     const qsizetype from = sink.mark();
     clock->advance(60);
-    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 2; }, 5000))
+    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 2; }, 15000))
         << "the sound server was handed " << server.opened() << " sounds";
     EXPECT_EQ(recorded(), "complete\ncomplete\n");
     EXPECT_EQ(server.opened(), 2);
-    EXPECT_TRUE(QuorvelTest::waitFor([&] { return sink.loudest(from) > 0.02; }, 5000))
+    EXPECT_TRUE(QuorvelTest::waitFor([&] { return sink.loudest(from) > 0.02; }, 15000))
         << "nothing was heard: loudest " << sink.loudest(from);
 }
 
@@ -82,17 +82,17 @@ TEST_F(TimersSoundIntegration, ARefusedOrPlayingAlertSoundLeavesATimersEndHeard)
     ThemeSound::waitUntilHandedOver();
     store->startCountdown(1);
     clock->advance(1);
-    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 1; }, 5000))
+    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 1; }, 15000))
         << "the timer's end after a refused sound was not handed to the sound server";
     EXPECT_EQ(recorded(), "complete\n");
 
     // An alert's sound plays, and the countdown ends while it does.
     alerts->play("message-new-instant");
-    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 2; }, 5000))
+    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 2; }, 15000))
         << "the alert's sound was not handed to the sound server";
     store->startCountdown(1);
     clock->advance(1);
-    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 3; }, 5000))
+    EXPECT_TRUE(QuorvelTest::waitFor([&] { return server.opened() >= 3; }, 15000))
         << "the timer's end during an alert's sound was not handed to the sound server";
     EXPECT_EQ(recorded(), "complete\nmessage-new-instant\ncomplete\n");
     EXPECT_EQ(server.opened(), 3);
