@@ -1136,4 +1136,28 @@ TEST_F(PanelKeyboardAfterActions, ReturnOnAShelfTileOpensItsFile) {
     }
 }
 
+// Deleting the to-dos one by one from the keyboard: each time the keyboard
+// goes to the next to-do's Delete, and after the last one it goes back to
+// the dock, not into the field that adds a to-do (where the next Space
+// would be typed) nor to the header.
+TEST_F(PanelKeyboardAfterActions, DeletingTheLastToDoLeavesTheKeyboardOutOfTheField) {
+    PanelBench bench(ToolID::todos, *frames_);
+    QWidget* remove = tabUntil(bench, [](QWidget* f) { return f->accessibleName() == QStringLiteral("Delete"); });
+    ASSERT_NE(remove, nullptr) << "Tab never reached a Delete";
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    ASSERT_NE(bench.focus(), nullptr);
+    EXPECT_EQ(bench.focus()->accessibleName(), QStringLiteral("Delete")) << "the next to-do's Delete";
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    ASSERT_NE(bench.focus(), nullptr);
+    EXPECT_EQ(bench.focus(), bench.panel()->dock()->tabStop())
+        << "the keyboard went to " << describe(bench.focus()).toStdString();
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    EXPECT_FALSE(bench.state().pinned());
+    EXPECT_TRUE(bench.storedFiles().join(QString()).contains(QStringLiteral("todos.json: []")))
+        << bench.storedFiles().join(QLatin1Char('\n')).toStdString();
+}
+
 #include "PanelKeyboardTest.moc"

@@ -454,3 +454,45 @@ TEST(KeyboardChain, AnAccentButtonsRingFollowsItsCapsule) {
         EXPECT_EQ(outside, 0) << "the ring leaves a capsule " << height << " high in " << outside << " pixels";
     }
 }
+
+// A button that goes away never hands the keyboard to a text field beside
+// it, where the next Space would be typed (the last to-do deleted, next to
+// the field that adds one): it goes to the nearest control that is not a
+// field, else home. A field that goes away hands it to a field, as the
+// user was typing.
+TEST(KeyboardChain, AButtonThatGoesAwayNeverHandsTheKeyboardToAField) {
+    struct Case {
+        const char* what;
+        QStringList page;  // left to right: "field …" or a button
+        QString focused;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"the last button, a field before it", {"field Add", "Delete"}, "Delete", "General"},
+        {"the last button, a field and a button before it", {"Star", "field Add", "Delete"}, "Delete", "Star"},
+        {"a button between a field and a button", {"field Add", "Delete", "Star"}, "Delete", "Star"},
+        {"a field, a field beside it", {"field Find", "field Add"}, "Find", "Add"},
+    };
+    for (const Case& c : cases) {
+        ChainWindow w;
+        w.show([&](QWidget* v) {
+            int x = 0;
+            for (const QString& item : c.page) {
+                if (item.startsWith("field ")) {
+                    auto* field = new QLineEdit(v);
+                    field->setAccessibleName(item.mid(6));
+                    field->setGeometry(x, 10, 60, 24);
+                } else {
+                    button(item, v, {x, 10, 60, 24});
+                }
+                x += 70;
+            }
+        });
+        w.named(c.focused)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(w.focus(), w.named(c.focused)) << c.what;
+        w.named(c.focused)->hide();
+        w.settle();
+        ASSERT_NE(w.focus(), nullptr) << c.what;
+        EXPECT_EQ(w.focus()->accessibleName().toStdString(), c.expected.toStdString()) << c.what;
+    }
+}
