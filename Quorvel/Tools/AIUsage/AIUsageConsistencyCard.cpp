@@ -201,14 +201,20 @@ void AIUsageConsistencyCard::keyPressEvent(QKeyEvent* e) {
     }
     e->accept();
     // At the grid's edges the day holds: no wrapping into another week.
-    if (to >= first && to <= last) setHover(to);
+    if (to >= first && to <= last) {
+        pickedByKeys_ = true;
+        setHover(to);
+    }
 }
 
 void AIUsageConsistencyCard::focusInEvent(QFocusEvent* e) {
     Component::focusInEvent(e);
     // The keyboard starts on today, the last day drawn.
     const HeatLayout l = layout();
-    if (e->reason() != Qt::MouseFocusReason && !hover_ && l.count > l.first) setHover(l.count - 1);
+    if (e->reason() != Qt::MouseFocusReason && !hover_ && l.count > l.first) {
+        pickedByKeys_ = true;
+        setHover(l.count - 1);
+    }
     updateAccessibility();
 }
 
@@ -216,13 +222,17 @@ void AIUsageConsistencyCard::focusOutEvent(QFocusEvent* e) {
     Component::focusOutEvent(e);
     // A day picked by the keyboard goes with it; the pointer's stays while
     // the pointer is over it.
-    if (!underMouse()) setHover(std::nullopt);
+    if (pickedByKeys_) {
+        pickedByKeys_ = false;
+        setHover(std::nullopt);
+    }
     updateAccessibility();
 }
 
 void AIUsageConsistencyCard::mouseMoveEvent(QMouseEvent* e) {
     const QRectF area = gridArea();
     const QPointF pos = e->position();
+    pickedByKeys_ = false;
     if (!area.contains(pos)) {
         setHover(std::nullopt);
     } else {
@@ -233,7 +243,8 @@ void AIUsageConsistencyCard::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void AIUsageConsistencyCard::leaveEvent(QEvent* e) {
-    if (!hasFocus()) setHover(std::nullopt);
+    // The pointer's day goes with the pointer; the keyboard's stays.
+    if (!pickedByKeys_) setHover(std::nullopt);
     Component::leaveEvent(e);
 }
 

@@ -75,6 +75,7 @@ private:
     bool loaded_;
     QColor tint_;
     std::optional<int> hover_;
+    bool pickedByKeys_ = false; // the day shown was picked from the keyboard
     TimedValue reveal_;
     bool swept_ = false;
     BrandLogo* logo_ = nullptr;
