@@ -115,14 +115,21 @@ long=$(printf 'Line %s of the speech, read slowly. ' $(seq 1 60))
 open_by_hot_key "{\"lastTool\": {\"type\": \"string\", \"value\": \"teleprompter\"},
  \"teleprompter.script\": {\"type\": \"string\", \"value\": \"$long\"}}"
 wait_for 50 "Play	" || fail "the teleprompter did not show its stage"
+# The panel's entrance over before the picture, so only scrolling moves it.
+settled 10 || fail "the stage never came to rest"
 shoot_top 900 330 "$work/before.png"
 xdotool key space
 wait_for 30 "Pause	" || fail "Space did not play the stage (the keyboard is on '$(focus_name)')"
-sleep 1.5
-shoot_top 900 330 "$out/e2e-teleprompter-playing.png"
-# compare exits 1 when the pictures differ; its count is what is checked.
-changed=$(compare -metric AE "$work/before.png" "$out/e2e-teleprompter-playing.png" null: 2>&1; echo)
-[ "${changed%% *}" -gt 500 ] 2>/dev/null || fail "the script did not scroll (pixels changed: $changed)"
+# The script scrolls: a picture of the stage moves away from the one before
+# (waited for, so a slow machine only takes longer). compare exits 1 when
+# the pictures differ; its count is what is checked.
+changed=""
+scrolled() {
+  shoot_top 900 330 "$out/e2e-teleprompter-playing.png"
+  changed=$(compare -metric AE "$work/before.png" "$out/e2e-teleprompter-playing.png" null: 2>&1; echo)
+  [ "${changed%% *}" -gt 500 ] 2>/dev/null
+}
+wait_tenths 100 scrolled || fail "the script did not scroll (pixels changed: $changed)"
 xdotool key space
 wait_for 30 "Play	" || fail "Space did not pause the stage"
 stop_app

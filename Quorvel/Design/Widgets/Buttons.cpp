@@ -60,6 +60,10 @@ QRectF AccentButton::focusRingRect() const {
     return capsuleRect().adjusted(half, half, -half, -half);
 }
 
+double AccentButton::focusRingRadius() const {
+    return focusRingRect().height() / 2;
+}
+
 QRectF AccentButton::capsuleRect() const {
     const double m = margin();
     return QRectF(rect()).adjusted(m, m, -m, -m);

@@ -64,8 +64,10 @@ public:
 
 protected:
     void paint(QPainter& painter) override;
-    // Around the capsule, inside the halo's room.
+    // The ring follows the capsule just inside its edge, as round as the
+    // capsule at any height; the halo's room around it stays clear.
     QRectF focusRingRect() const override;
+    double focusRingRadius() const override;
 
 private:
     double margin() const { return style_.halo ? style_.halo->hoverRadius : 0; }

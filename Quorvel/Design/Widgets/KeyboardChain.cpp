@@ -314,6 +314,14 @@ bool readsBefore(const QWidget* a, const QWidget* b) {
     return pa.x() < pb.x();
 }
 
+// Whether typing goes into `w`: a text field or editor.
+bool takesTyping(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+    return false;
+}
+
 // Scrolls every area around `w` until it shows.
 void bringIntoView(QWidget* w) {
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
@@ -381,6 +389,7 @@ void KeyboardChain::remember(QWidget* focus) {
         if (focus) connect(focus, &QObject::destroyed, this, [this] { lost(); });
     }
     place_.control = focus;
+    place_.field = focus && takesTyping(focus);
     place_.section = sectionOf(focus);
     place_.view = viewOf(place_.section, focus);
     const QList<QWidget*> list = sectionStops(place_.section);
@@ -454,10 +463,18 @@ void KeyboardChain::repair() {
     QWidget* target = nullptr;
     if (place_.section >= 0 && place_.view && place_.view->isVisible()) {
         const QList<QWidget*> list = sectionStops(place_.section);
-        if (place_.control && list.contains(place_.control.data()))
+        if (place_.control && list.contains(place_.control.data())) {
             target = place_.control;
-        else if (!list.isEmpty())
-            target = list[std::clamp<qsizetype>(place_.index, 0, list.size() - 1)];
+        } else if (!list.isEmpty()) {
+            // The stop that took its place, else the nearest before it; a
+            // field only when a field went.
+            const qsizetype at = std::clamp<qsizetype>(place_.index, 0, list.size() - 1);
+            const auto fits = [this](const QWidget* w) { return place_.field || !takesTyping(w); };
+            for (qsizetype i = at; i < list.size() && !target; ++i)
+                if (fits(list[i])) target = list[i];
+            for (qsizetype i = at - 1; i >= 0 && !target; --i)
+                if (fits(list[i])) target = list[i];
+        }
     }
     if (!target) target = firstStop(home_);
     if (!target) return;

@@ -12,9 +12,10 @@
 //
 // Only the user moves the keyboard. When the control that has it goes
 // away (removed, hidden, disabled), the keyboard goes to its neighbour in
-// the same section, the next one, else the one before; when the section
-// has none left, or its whole view was replaced (a tool switch), to the
-// chain's home section (the panel's dock).
+// the same section, the next one, else the one before, passing over text
+// fields unless a field went (a Space meant for a button is never typed);
+// when the section has none left, or its whole view was replaced (a tool
+// switch), to the chain's home section (the panel's dock).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -106,6 +107,7 @@ private:
         // goes, so did everything around the control.
         QPointer<QWidget> view;
         QPointer<QWidget> control;
+        bool field = false; // the control takes typing
     };
 
     QList<QWidget*> sectionStops(int section) const;

@@ -83,6 +83,9 @@ SettingsView::SettingsView(SettingsRouter& router, SettingsServices services, QW
     connect(&router_, &SettingsRouter::searchChanged, this, [this] { applySearch(); });
     connect(&SettingsAppearance::shared(), &SettingsAppearance::changed, this, [this] { update(); });
     showPage(false);
+    // The window this view fills starts with the keyboard on the page's row
+    // rather than on its first field, the search.
+    focusShownPage();
 }
 
 SettingsPage* SettingsView::page() const {
@@ -100,6 +103,14 @@ void SettingsView::revealSection(const QString& title) {
 
 void SettingsView::applySearch() {
     if (page_) page_->applySearch(currentSearch());
+}
+
+void SettingsView::focusShownPage() {
+    for (SettingsSidebarItem* item : sidebar_->visibleItems())
+        if (item->tab() == router_.tab()) {
+            item->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 bool SettingsView::focusNextPrevChild(bool next) {

@@ -34,6 +34,10 @@ public:
     // in while the keyboard was on the page before leaves it on the page's
     // row in the list.
     KeyboardChain& keyboardChain() { return chain_; }
+    // Puts the keyboard on the shown page's row in the list of pages: where
+    // the window starts, so that a show never puts the cursor in the search
+    // field (Ctrl+F does).
+    void focusShownPage();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -79,6 +79,11 @@ void SettingsWindowController::show(SettingsTab tab, const QString& section) {
         window_ = window;
         view_ = view;
     }
+    // A window that comes up starts with the keyboard on its page's row:
+    // left to itself, the window would give it to its first field, the
+    // search, and the next key typed would search. A window already up
+    // keeps the keyboard where the user put it.
+    if (!window_->isVisible() && view_) view_->focusShownPage();
     window_->show();
     if (window_->isMinimized()) window_->showNormal();
     window_->raise();

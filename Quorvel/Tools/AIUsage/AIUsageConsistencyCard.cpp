@@ -9,6 +9,7 @@
 #include "QuorvelKit/AIUsage/AIUsageBoard.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -101,6 +102,10 @@ AIUsageConsistencyCard::AIUsageConsistencyCard(AIUsageSummary usage, bool loaded
     logo_->setAccessibleName(QString());
     setAccessibleName(QString::fromUtf8(AIUsageConsistency::kLabel));
     updateAccessibility();
+    // The days' figures are read from the keyboard too; the arrows walk
+    // the days, so Space has nothing to press.
+    setKeyboardReachable(CardBackground::kCornerRadius);
+    setProperty("quorvelArrowKeys", true);
 }
 
 void AIUsageConsistencyCard::setValues(AIUsageSummary usage, bool loaded, QColor tint) {
@@ -113,7 +118,11 @@ void AIUsageConsistencyCard::setValues(AIUsageSummary usage, bool loaded, QColor
 }
 
 void AIUsageConsistencyCard::updateAccessibility() {
-    setAccessibleDescription(QString::fromUtf8(AIUsageConsistency::accessibilityValue(usage_)));
+    // The day the keyboard picked is told as the header shows it; the
+    // pointer's day is for the eye and leaves the year's summary.
+    const QString day = hasFocus() ? hoverText() : QString();
+    setAccessibleDescription(day.isEmpty() ? QString::fromUtf8(AIUsageConsistency::accessibilityValue(usage_))
+                                           : day);
 }
 
 double AIUsageConsistencyCard::headerHeight() const {
@@ -158,12 +167,72 @@ void AIUsageConsistencyCard::showEvent(QShowEvent* e) {
 void AIUsageConsistencyCard::setHover(std::optional<int> hover) {
     if (hover == hover_) return;
     hover_ = hover;
+    updateAccessibility();
     update();
+}
+
+void AIUsageConsistencyCard::keyPressEvent(QKeyEvent* e) {
+    const HeatLayout l = layout();
+    const int first = l.first, last = l.count - 1;
+    if (last < first || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return Component::keyPressEvent(e);
+    const int at = hover_ ? std::clamp(*hover_, first, last) : last;
+    int to = at;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        to = at - 7;
+        break;
+    case Qt::Key_Right:
+        to = at + 7;
+        break;
+    case Qt::Key_Up:
+        to = at - 1;
+        break;
+    case Qt::Key_Down:
+        to = at + 1;
+        break;
+    case Qt::Key_Home:
+        to = first;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    default:
+        return Component::keyPressEvent(e);
+    }
+    e->accept();
+    // At the grid's edges the day holds: no wrapping into another week.
+    if (to >= first && to <= last) {
+        pickedByKeys_ = true;
+        setHover(to);
+    }
+}
+
+void AIUsageConsistencyCard::focusInEvent(QFocusEvent* e) {
+    Component::focusInEvent(e);
+    // The keyboard starts on today, the last day drawn.
+    const HeatLayout l = layout();
+    if (e->reason() != Qt::MouseFocusReason && !hover_ && l.count > l.first) {
+        pickedByKeys_ = true;
+        setHover(l.count - 1);
+    }
+    updateAccessibility();
+}
+
+void AIUsageConsistencyCard::focusOutEvent(QFocusEvent* e) {
+    Component::focusOutEvent(e);
+    // A day picked by the keyboard goes with it; the pointer's stays while
+    // the pointer is over it.
+    if (pickedByKeys_) {
+        pickedByKeys_ = false;
+        setHover(std::nullopt);
+    }
+    updateAccessibility();
 }
 
 void AIUsageConsistencyCard::mouseMoveEvent(QMouseEvent* e) {
     const QRectF area = gridArea();
     const QPointF pos = e->position();
+    pickedByKeys_ = false;
     if (!area.contains(pos)) {
         setHover(std::nullopt);
     } else {
@@ -174,7 +243,8 @@ void AIUsageConsistencyCard::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void AIUsageConsistencyCard::leaveEvent(QEvent* e) {
-    setHover(std::nullopt);
+    // The pointer's day goes with the pointer; the keyboard's stays.
+    if (!pickedByKeys_) setHover(std::nullopt);
     Component::leaveEvent(e);
 }
 

@@ -4,6 +4,11 @@
 // pointer), over a heat grid of one column per week and one row per
 // weekday. The grid is painted in one pass, hit-tested by arithmetic and
 // sweeps in from the left when the card first shows.
+//
+// From the keyboard the card is one stop: Tab onto it picks today, Left
+// and Right go a week back or on, Up and Down a day, Home and End to the
+// first and last day drawn; the header shows the picked day's figures as
+// the pointer's day does, and a screen reader is told them.
 #include "Quorvel/Design/Motion/AnimationDriver.h"
 #include "Quorvel/Design/Widgets/Component.h"
 #include "Quorvel/Design/Widgets/BrandMarks.h"
@@ -57,6 +62,9 @@ protected:
     void showEvent(QShowEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     void setHover(std::optional<int> hover);
@@ -67,6 +75,7 @@ private:
     bool loaded_;
     QColor tint_;
     std::optional<int> hover_;
+    bool pickedByKeys_ = false; // the day shown was picked from the keyboard
     TimedValue reveal_;
     bool swept_ = false;
     BrandLogo* logo_ = nullptr;

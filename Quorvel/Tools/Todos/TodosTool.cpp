@@ -420,7 +420,24 @@ bool TodosTool::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// The list that comes up in place of the empty state lays itself out
+// while it is being filled, and its scroll asks for a refresh then: that
+// one runs after the rebuild under way, never inside it (inside, it made
+// rows the outer rebuild did not know and so never dropped).
 void TodosTool::refresh() {
+    if (rebuilding_) {
+        rebuildAgain_ = true;
+        return;
+    }
+    rebuilding_ = true;
+    do {
+        rebuildAgain_ = false;
+        rebuild();
+    } while (rebuildAgain_);
+    rebuilding_ = false;
+}
+
+void TodosTool::rebuild() {
     refreshProgress();
     QHash<QString, TodoRow*> old = rowsByKey_;
     rowsByKey_.clear();

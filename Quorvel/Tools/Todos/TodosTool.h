@@ -132,6 +132,7 @@ protected:
 
 private:
     void refresh();
+    void rebuild();
     void followScroll();
     void refreshProgress();
     void placeTrailing();
@@ -157,6 +158,7 @@ private:
     std::vector<TodoRow*> rows_;
     QHash<QString, TodoRow*> rowsByKey_;
     int windowTop_ = 0, windowBottom_ = 0; // the part of the list rows were made for
+    bool rebuilding_ = false, rebuildAgain_ = false;
     QStringList sections_;
     QString trailing_;
     QLabel* trailingLabel_ = nullptr;

@@ -445,9 +445,13 @@ void WeatherTool::rebuild() {
     }
     // A state that stays (the prompt while a search runs) is built again
     // without a second entrance. A control that had the keyboard and goes
-    // hands it to its neighbour in the panel's chain (Space on "Change
-    // city" reaches the city field, Return in the field stays there).
+    // hands it to its neighbour in the panel's chain (Return in the field
+    // stays there); the chain hands a button's keyboard to no field, so
+    // "Change city" pressed from the keyboard, which asks for a name to
+    // type, gives the field the keyboard itself.
     const bool entering = !body_ || next != state_;
+    QWidget* focus = window()->focusWidget();
+    const bool keyboardHere = body_ && focus && body_->isAncestorOf(focus);
     state_ = next;
     if (body_) {
         layout()->removeWidget(body_);
@@ -491,6 +495,15 @@ void WeatherTool::rebuild() {
         // "Change city" brings back what was typed last: selected, so a
         // new name typed over it replaces it rather than joining it.
         if (entering) field->selectAllForReplacing();
+        if (entering && keyboardHere)
+            // Once the prompt shows and the chain has placed the keyboard.
+            QMetaObject::invokeMethod(
+                field,
+                [field] {
+                    if (field->isVisible() && field->window()->isActiveWindow())
+                        field->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
         row->addWidget(field, 1);
         row->addWidget(new AccentButton(
             QStringLiteral("Set"), std::nullopt, accent_, [this] { submitCity(); }, rowHost));

@@ -22,12 +22,14 @@
 #include "Quorvel/Shell/Panel/PanelHeader.h"
 #include "Quorvel/Shell/Panel/ToolContent.h"
 #include "Quorvel/Shell/SettingsRoute.h"
+#include "Quorvel/Tools/AIUsage/AIUsageConsistencyCard.h"
 #include "Quorvel/Tools/AIUsage/AIUsageModule.h"
 #include "Quorvel/Tools/AIUsage/AIUsageStore.h"
 #include "Quorvel/Tools/Ask/AskModule.h"
 #include "Quorvel/Tools/Calendar/CalendarModule.h"
 #include "Quorvel/Tools/Clipboard/ClipboardModule.h"
 #include "Quorvel/Tools/Clipboard/ClipboardStore.h"
+#include "Quorvel/Tools/Clipboard/ClipboardTool.h"
 #include "Quorvel/Tools/Converter/ConverterModule.h"
 #include "Quorvel/Tools/Emoji/EmojiModule.h"
 #include "Quorvel/Tools/Home/HomeModule.h"
@@ -47,6 +49,7 @@
 #include "Quorvel/Tools/Revenue/VisitorsModel.h"
 #include "Quorvel/Tools/Shelf/ShelfModule.h"
 #include "Quorvel/Tools/Shelf/ShelfStore.h"
+#include "Quorvel/Tools/Shelf/ShelfTool.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModel.h"
 #include "Quorvel/Tools/Shortcuts/ShortcutsModule.h"
 #include "Quorvel/Tools/Stocks/StocksModule.h"
@@ -206,7 +209,12 @@ QuorvelKit::RawEvent calendarEvent(const char* uid, const char* title, QuorvelKi
 // key on the shown screen, everything in a folder of its own.
 class PanelBench {
 public:
-    PanelBench(ToolID tool, SteppedFrames& frames) : tool_(tool), frames_(frames) {
+    // Which face a tool of two shows: the teleprompter's stage, or its
+    // script in the editor.
+    enum class Face { usual, scriptEditor };
+
+    PanelBench(ToolID tool, SteppedFrames& frames, Face face = Face::usual)
+        : tool_(tool), face_(face), frames_(frames) {
         clock_ = std::make_shared<VirtualClock>(QuorvelKit::Date::fromUnix(1'773'999'000));
         Clock::install(clock_);
         QApplication::clipboard()->clear();
@@ -366,6 +374,8 @@ private:
             clips_ = std::make_unique<ClipboardStore>(board_, ClipboardApps{}, live_,
                                                       dir.filePath(QStringLiteral("clipboard.json")));
             clips_->start();
+            // The history is written a moment after each change.
+            waits_.push_back([this] { clips_->flushSave(); });
             for (const char* text : {"https://example.org/notes/spring", "Meet at the north entrance at ten.",
                                      "4021 7781 0032"}) {
                 board_.copyText(QString::fromUtf8(text));
@@ -433,6 +443,7 @@ private:
             // Presented and paused: the stage, the face with the script.
             prompter_->play();
             prompter_->pause();
+            if (face_ == Face::scriptEditor) prompter_->editScript();
             tools_.add(teleprompterModule(*prompter_));
             break;
         case ToolID::system:
@@ -571,6 +582,7 @@ private:
     }
 
     ToolID tool_;
+    Face face_;
     SteppedFrames& frames_;
     std::shared_ptr<VirtualClock> clock_;
     OpenedUrls urls_;
@@ -684,11 +696,10 @@ void PrintTo(ToolID tool, std::ostream* out) {
 // pointer can use, once each, each wearing the ring, then through the
 // header and back to the dock; Shift+Tab takes the same way back. Space
 // (Return too) on each then does what a click on it does.
-TEST_P(PanelKeyboardTest, EveryPointerTargetIsReachedRingedAndPressedByTheKeys) {
-    const ToolID tool = GetParam();
+void walkEveryTarget(ToolID tool, PanelBench::Face face, SteppedFrames& frames) {
     QStringList names;
     {
-        PanelBench bench(tool, *frames_);
+        PanelBench bench(tool, frames, face);
         OpenPanel* panel = bench.panel();
         ASSERT_NE(panel, nullptr);
         ASSERT_NE(bench.toolView(), nullptr);
@@ -770,7 +781,7 @@ TEST_P(PanelKeyboardTest, EveryPointerTargetIsReachedRingedAndPressedByTheKeys) 
         QStringList byKey, byClick;
         bool skipped = false;
         {
-            PanelBench bench(tool, *frames_);
+            PanelBench bench(tool, frames, face);
             QWidget* target = nth(bench.targets(), name, n);
             ASSERT_NE(target, nullptr) << name.toStdString();
             if (keyedOtherwise(target)) {
@@ -786,7 +797,7 @@ TEST_P(PanelKeyboardTest, EveryPointerTargetIsReachedRingedAndPressedByTheKeys) 
         }
         if (skipped) continue;
         {
-            PanelBench bench(tool, *frames_);
+            PanelBench bench(tool, frames, face);
             QWidget* target = nth(bench.targets(), name, n);
             ASSERT_NE(target, nullptr) << name.toStdString();
             UserInput::click(target);
@@ -805,6 +816,10 @@ TEST_P(PanelKeyboardTest, EveryPointerTargetIsReachedRingedAndPressedByTheKeys) 
                           << "\n  click: " << onlyClick.join(QStringLiteral("\n         ")).toStdString();
         }
     }
+}
+
+TEST_P(PanelKeyboardTest, EveryPointerTargetIsReachedRingedAndPressedByTheKeys) {
+    walkEveryTarget(GetParam(), PanelBench::Face::usual, *frames_);
 }
 
 // A switch to a tool by Space on its dock button leaves the keyboard on the
@@ -968,6 +983,181 @@ TEST_F(PanelKeyboardAfterActions, CardsOfFiguresCarryTheirValues) {
             << network->accessibleDescription().toStdString();
         EXPECT_TRUE(network->accessibleDescription().contains(QStringLiteral("/s, up ")));
     }
+}
+
+// The teleprompter's other face, its script in the editor, is walked as
+// every tool is.
+TEST_F(PanelKeyboardAfterActions, TheScriptEditorIsWalkedAsEveryTool) {
+    walkEveryTarget(ToolID::teleprompter, PanelBench::Face::scriptEditor, *frames_);
+}
+
+namespace panel_keyboard_test {
+// Tab from where the keyboard is until it is on a widget `found` accepts;
+// that widget, or none within `limit` Tabs.
+template <typename Found> QWidget* tabUntil(PanelBench& bench, Found found, int limit = 60) {
+    for (int i = 0; i < limit; ++i) {
+        if (QWidget* f = bench.focus(); f && found(f)) return f;
+        UserInput::key(bench.window(), Qt::Key_Tab);
+    }
+    QWidget* f = bench.focus();
+    return f && found(f) ? f : nullptr;
+}
+} // namespace panel_keyboard_test
+
+// The heat grid's day figures, which the pointer reads by hovering a day,
+// are read from the keyboard: Tab onto the card picks today, the arrows
+// walk the days, and the header shows each day's figures as the hover
+// does (the same picture), and says them to a screen reader.
+TEST_F(PanelKeyboardAfterActions, TheHeatGridsDaysAreReadFromTheKeyboard) {
+    PanelBench bench(ToolID::aiUsage, *frames_);
+    AIUsageConsistencyCard* card = nullptr;
+    // The card declares no meta-object of its own: found by its C++ type.
+    for (QWidget* w : bench.toolView()->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<AIUsageConsistencyCard*>(w); c && c->isVisible()) card = c;
+    ASSERT_NE(card, nullptr);
+    const QuorvelKit::HeatLayout grid = card->layout();
+    const int today = grid.count - 1;
+    ASSERT_GE(today - 8, grid.first) << "the grid draws more than a week";
+    // The header strip, inside the ring's reach.
+    const auto header = [&] {
+        const QRect strip(10, 4, card->width() - 20, int(card->gridArea().top()) - 6);
+        return Testing::renderWidget(*card).copy(strip);
+    };
+    const auto hoverDay = [&](int index) {
+        const QuorvelKit::Rect cell = grid.cellRect(index);
+        const QPointF centre =
+            card->gridArea().topLeft() + QPointF(cell.x + cell.width / 2, cell.y + cell.height / 2);
+        UserInput::hover(card, centre.toPoint());
+        bench.settle();
+        const std::pair<QString, QImage> shown{card->hoverText(), header()};
+        UserInput::leaveWindow(bench.window());
+        bench.settle();
+        return shown;
+    };
+    const auto byPointerToday = hoverDay(today);
+    const auto byPointerWeekBefore = hoverDay(today - 7);
+    const auto byPointerDayBefore = hoverDay(today - 8);
+    ASSERT_FALSE(byPointerToday.first.isEmpty());
+    ASSERT_EQ(card->hoverText(), QString()) << "the legend again once the pointer left";
+    const QString summary = card->accessibleDescription();
+
+    ASSERT_EQ(tabUntil(bench, [&](QWidget* f) { return f == card; }), card) << "Tab never reached the grid";
+    bench.settle();
+    EXPECT_EQ(card->hoverText(), byPointerToday.first) << "the keyboard starts on today";
+    EXPECT_EQ(card->accessibleDescription(), byPointerToday.first);
+    EXPECT_EQ(QuorvelTest::largestChannelDifference(header(), byPointerToday.second), 0);
+
+    const std::vector<std::pair<Qt::Key, std::pair<QString, QImage>>> steps{
+        {Qt::Key_Left, byPointerWeekBefore}, {Qt::Key_Up, byPointerDayBefore}, {Qt::Key_Down, byPointerWeekBefore}};
+    for (const auto& [key, expected] : steps) {
+        UserInput::key(bench.window(), key);
+        bench.settle();
+        EXPECT_EQ(card->hoverText(), expected.first);
+        EXPECT_EQ(card->accessibleDescription(), expected.first);
+        EXPECT_EQ(QuorvelTest::largestChannelDifference(header(), expected.second), 0);
+    }
+    // At today's end of the grid the day holds.
+    UserInput::key(bench.window(), Qt::Key_End);
+    UserInput::key(bench.window(), Qt::Key_Right);
+    UserInput::key(bench.window(), Qt::Key_Down);
+    EXPECT_EQ(card->hoverText(), byPointerToday.first);
+    EXPECT_EQ(bench.focus(), card) << "an arrow at the edge keeps the keyboard on the grid";
+
+    // Leaving the card puts the legend and the year's summary back.
+    UserInput::key(bench.window(), Qt::Key_Tab);
+    bench.settle();
+    EXPECT_EQ(card->hoverText(), QString());
+    EXPECT_EQ(card->accessibleDescription(), summary);
+}
+
+// Delete and Backspace remove the clipboard row the keyboard is on in the
+// panel (as the row's tooltip says), from the stored history too, and the
+// keyboard goes to the row that takes its place, then to the one before
+// when the last row went: it stays on the rows, out of the search field
+// and the header.
+TEST_F(PanelKeyboardAfterActions, DeleteRemovesTheClipboardRowTheKeyboardIsOn) {
+    PanelBench bench(ToolID::clipboard, *frames_);
+    const auto rows = [&] {
+        QStringList titles;
+        // Rows declare no meta-object of their own: found by their C++ type.
+        for (QWidget* w : bench.toolView()->findChildren<QWidget*>())
+            if (auto* row = dynamic_cast<ClipRow*>(w); row && row->isVisible()) titles << row->title();
+        return titles;
+    };
+    const auto stored = [&] { return bench.storedFiles().join(QLatin1Char('\n')); };
+    ASSERT_EQ(rows().size(), 3);
+    auto* first = dynamic_cast<ClipRow*>(tabUntil(bench, [](QWidget* f) { return dynamic_cast<ClipRow*>(f); }));
+    ASSERT_NE(first, nullptr) << "Tab never reached a row";
+    const QString newest = first->title();
+    bench.settle();
+    ASSERT_TRUE(stored().contains(newest)) << newest.toStdString() << " in " << stored().toStdString();
+
+    UserInput::key(bench.window(), Qt::Key_Delete);
+    bench.settle();
+    EXPECT_FALSE(rows().contains(newest));
+    EXPECT_FALSE(stored().contains(newest)) << "the stored history keeps the removed entry";
+    auto* next = dynamic_cast<ClipRow*>(bench.focus());
+    ASSERT_NE(next, nullptr) << "the keyboard left the rows for " << describe(bench.focus()).toStdString();
+    EXPECT_EQ(next->title(), rows().value(0)) << "the row that took its place";
+
+    // The last row, by Backspace: the keyboard goes to the row before.
+    UserInput::key(bench.window(), Qt::Key_Tab);
+    auto* second = dynamic_cast<ClipRow*>(bench.focus());
+    ASSERT_NE(second, nullptr) << "Tab went to " << describe(bench.focus()).toStdString();
+    ASSERT_EQ(second->title(), rows().value(1));
+    const QString last = rows().value(1);
+    UserInput::key(bench.window(), Qt::Key_Backspace);
+    bench.settle();
+    EXPECT_EQ(rows(), QStringList{rows().value(0)});
+    EXPECT_FALSE(stored().contains(last));
+    auto* before = dynamic_cast<ClipRow*>(bench.focus());
+    ASSERT_NE(before, nullptr) << "the keyboard left the rows for " << describe(bench.focus()).toStdString();
+    EXPECT_EQ(before->title(), rows().value(0));
+    EXPECT_FALSE(bench.state().pinned());
+}
+
+// Return on a shelf tile opens its file, as a click does, and so does the
+// keypad's Enter.
+TEST_F(PanelKeyboardAfterActions, ReturnOnAShelfTileOpensItsFile) {
+    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+        PanelBench bench(ToolID::shelf, *frames_);
+        auto* tile = dynamic_cast<ShelfTile*>(tabUntil(bench, [](QWidget* f) { return dynamic_cast<ShelfTile*>(f); }));
+        ASSERT_NE(tile, nullptr) << "Tab never reached a tile";
+        const QString name = tile->accessibleName().section(QStringLiteral(", "), 0, 0);
+        UserInput::key(bench.window(), key, modifiers);
+        bench.settle();
+        const QStringList shown = bench.signature();
+        const QString opened = shown.filter(QRegularExpression(QStringLiteral("^opened: "))).value(0);
+        EXPECT_TRUE(opened.startsWith(QStringLiteral("opened: file://"))) << opened.toStdString();
+        EXPECT_TRUE(QUrl(opened.mid(8)).fileName().startsWith(name.section(QLatin1Char('.'), 0, 0)))
+            << opened.toStdString() << " for " << name.toStdString();
+        EXPECT_EQ(bench.focus(), tile) << "the keyboard stays on the tile";
+    }
+}
+
+// Deleting the to-dos one by one from the keyboard: each time the keyboard
+// goes to the next to-do's Delete, and after the last one it goes back to
+// the dock, not into the field that adds a to-do (where the next Space
+// would be typed) nor to the header.
+TEST_F(PanelKeyboardAfterActions, DeletingTheLastToDoLeavesTheKeyboardOutOfTheField) {
+    PanelBench bench(ToolID::todos, *frames_);
+    QWidget* remove = tabUntil(bench, [](QWidget* f) { return f->accessibleName() == QStringLiteral("Delete"); });
+    ASSERT_NE(remove, nullptr) << "Tab never reached a Delete";
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    ASSERT_NE(bench.focus(), nullptr);
+    EXPECT_EQ(bench.focus()->accessibleName(), QStringLiteral("Delete")) << "the next to-do's Delete";
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    ASSERT_NE(bench.focus(), nullptr);
+    EXPECT_EQ(bench.focus(), bench.panel()->dock()->tabStop())
+        << "the keyboard went to " << describe(bench.focus()).toStdString();
+    UserInput::key(bench.window(), Qt::Key_Space);
+    bench.settle();
+    EXPECT_FALSE(bench.state().pinned());
+    EXPECT_TRUE(bench.storedFiles().join(QString()).contains(QStringLiteral("todos.json: []")))
+        << bench.storedFiles().join(QLatin1Char('\n')).toStdString();
 }
 
 #include "PanelKeyboardTest.moc"

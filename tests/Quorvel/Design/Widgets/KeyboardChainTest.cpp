@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Widgets/Buttons.h"
 #include "Quorvel/Design/Widgets/FocusVisible.h"
 #include "Quorvel/Design/Widgets/KeyboardChain.h"
+#include "Quorvel/Design/Widgets/PlainButton.h"
 #include "tests/support/PixelDifference.h"
 #include "tests/support/Tour.h"
 #include "tests/support/UserInput.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -373,4 +375,124 @@ TEST(KeyboardChain, ControlsThatPaintThemselvesTakeTheKeyboardToo) {
     UserInput::key(&w.root, Qt::Key_Space);
     EXPECT_EQ(note->toPlainText(), QStringLiteral(" ")) << "the editor keeps its keys";
     EXPECT_EQ(pressed, 2);
+}
+
+// Every kind of keyboard control presses once on the keypad's Enter, which
+// arrives with the keypad's flag, as on Return: a Component, a plain
+// button, and a control made reachable.
+TEST(KeyboardChain, TheKeypadsEnterPressesAsReturnDoes) {
+    ChainWindow w;
+    int pressed = 0;
+    QList<QWidget*> controls;
+    w.show([&](QWidget* v) {
+        auto* chip = new ChipButton(QStringLiteral("Chip"), std::nullopt, false, Qt::white, [&] { ++pressed; }, v);
+        chip->setGeometry(10, 10, 80, 24);
+        auto* plain = new PlainButton(QStringLiteral("Cancel"), v);
+        plain->setGeometry(10, 40, 80, 24);
+        QObject::connect(plain, &QPushButton::clicked, [&] { ++pressed; });
+        auto* made = new QPushButton(QStringLiteral("Made"), v);
+        made->setFocusPolicy(Qt::NoFocus);
+        made->setGeometry(10, 70, 80, 24);
+        QObject::connect(made, &QPushButton::clicked, [&] { ++pressed; });
+        Keyboard::makeReachable(made, 0);
+        controls = {chip, plain, made};
+    });
+    FocusVisible::setOn(true);
+    for (QWidget* control : controls) {
+        const std::string name = control->metaObject()->className();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(w.focus(), control) << name;
+        for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+                 {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+            pressed = 0;
+            UserInput::key(&w.root, key, modifiers);
+            EXPECT_EQ(pressed, 1) << name << (key == Qt::Key_Enter ? " on the keypad's Enter" : " on Return");
+        }
+    }
+}
+
+// An accent button's ring follows its capsule just inside the capsule's
+// edge, at any height, and leaves the halo's room around it alone.
+TEST(KeyboardChain, AnAccentButtonsRingFollowsItsCapsule) {
+    for (double height : {24.0, 56.0}) {
+        AccentButtonStyle style;
+        style.height = height;
+        style.halo = AccentButtonStyle::Halo{};
+        style.halo->radius = 4;
+        style.halo->hoverRadius = 8;
+        ChainWindow w;
+        AccentButton* button = nullptr;
+        w.show([&](QWidget* v) {
+            button = new AccentButton(QStringLiteral("Continue"), std::nullopt, QColor(0x0A84FF), [] {}, v, style);
+            button->setGeometry(QRect(QPoint(10, 10), button->sizeHint()));
+        });
+        button->setFocus(Qt::TabFocusReason);
+        FocusVisible::setOn(true);
+        const QImage ringed = Testing::renderWidget(*button);
+        FocusVisible::setOn(false);
+        const QImage bare = Testing::renderWidget(*button);
+        FocusVisible::setOn(true);
+        ASSERT_EQ(ringed.size(), bare.size());
+        // The capsule as a shape, in the pictures' pixels.
+        const double scale = double(ringed.width()) / button->width();
+        // A pixel the capsule's edge cuts is the capsule's too.
+        QPainterPath capsule;
+        const QRectF c = button->capsuleRect().adjusted(-1, -1, 1, 1);
+        capsule.addRoundedRect(QRectF(c.topLeft() * scale, c.size() * scale), c.height() / 2 * scale,
+                               c.height() / 2 * scale);
+        int changed = 0, outside = 0;
+        for (int y = 0; y < ringed.height(); ++y)
+            for (int x = 0; x < ringed.width(); ++x) {
+                const QColor a = ringed.pixelColor(x, y), b = bare.pixelColor(x, y);
+                const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                        std::abs(a.blue() - b.blue())});
+                if (d < 40) continue;
+                ++changed;
+                if (!capsule.contains(QPointF(x + 0.5, y + 0.5))) ++outside;
+            }
+        EXPECT_GT(changed, 0) << "no ring on a capsule " << height << " high";
+        EXPECT_EQ(outside, 0) << "the ring leaves a capsule " << height << " high in " << outside << " pixels";
+    }
+}
+
+// A button that goes away never hands the keyboard to a text field beside
+// it, where the next Space would be typed (the last to-do deleted, next to
+// the field that adds one): it goes to the nearest control that is not a
+// field, else home. A field that goes away hands it to a field, as the
+// user was typing.
+TEST(KeyboardChain, AButtonThatGoesAwayNeverHandsTheKeyboardToAField) {
+    struct Case {
+        const char* what;
+        QStringList page;  // left to right: "field …" or a button
+        QString focused;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"the last button, a field before it", {"field Add", "Delete"}, "Delete", "General"},
+        {"the last button, a field and a button before it", {"Star", "field Add", "Delete"}, "Delete", "Star"},
+        {"a button between a field and a button", {"field Add", "Delete", "Star"}, "Delete", "Star"},
+        {"a field, a field beside it", {"field Find", "field Add"}, "Find", "Add"},
+    };
+    for (const Case& c : cases) {
+        ChainWindow w;
+        w.show([&](QWidget* v) {
+            int x = 0;
+            for (const QString& item : c.page) {
+                if (item.startsWith("field ")) {
+                    auto* field = new QLineEdit(v);
+                    field->setAccessibleName(item.mid(6));
+                    field->setGeometry(x, 10, 60, 24);
+                } else {
+                    button(item, v, {x, 10, 60, 24});
+                }
+                x += 70;
+            }
+        });
+        w.named(c.focused)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(w.focus(), w.named(c.focused)) << c.what;
+        w.named(c.focused)->hide();
+        w.settle();
+        ASSERT_NE(w.focus(), nullptr) << c.what;
+        EXPECT_EQ(w.focus()->accessibleName().toStdString(), c.expected.toStdString()) << c.what;
+    }
 }

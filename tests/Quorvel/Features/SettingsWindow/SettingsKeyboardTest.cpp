@@ -333,4 +333,36 @@ TEST_F(SettingsKeyboardTest, ArrowsWalkTheSidebarAndItsPagesKeepTheKeyboardThere
     EXPECT_EQ(row->tab(), controller->router().tab());
 }
 
+
+// The window comes up with the keyboard on its page's row in the list of
+// pages, never in the search field: a key typed at once searches nothing.
+// Ctrl+F puts the cursor in the search; a window shown again starts on its
+// new page's row.
+TEST_F(SettingsKeyboardTest, TheWindowOpensOnItsPageNotInTheSearch) {
+    for (SettingsTab tab : {SettingsTab::general, SettingsTab::agents}) {
+        QWidget* window = openWindow(tab);
+        SettingsSidebar* sidebar = controller->view()->sidebar();
+        auto* row = qobject_cast<SettingsSidebarItem*>(QApplication::focusWidget());
+        ASSERT_TRUE(row) << pageName(tab) << ": the keyboard starts on " << Walk::nameOf(QApplication::focusWidget());
+        EXPECT_EQ(row->tab(), tab);
+        UserInput::type(window, QStringLiteral("a"));
+        EXPECT_EQ(controller->router().search(), QString()) << pageName(tab) << ": a typed key searched";
+
+        UserInput::key(window, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), sidebar->searchField()) << "Ctrl+F";
+
+        // Hidden with the cursor in the search, and shown again on another
+        // page: the keyboard the window gives out when it is active again
+        // (the offscreen screen does not always hand a shown-again window
+        // the activation, which is the window system's part).
+        window->hide();
+        QApplication::processEvents();
+        controller->show(SettingsTab::about);
+        QApplication::processEvents();
+        row = qobject_cast<SettingsSidebarItem*>(window->focusWidget());
+        ASSERT_TRUE(row) << "shown again, the keyboard is on " << Walk::nameOf(window->focusWidget());
+        EXPECT_EQ(row->tab(), SettingsTab::about);
+    }
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/FakeNotchPlatform.h"
 #include "tests/support/NotchTestStores.h"
 #include "tests/support/MotionFixture.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/support/UserInput.h"
 
 #include <QHBoxLayout>
@@ -289,10 +290,24 @@ TEST_F(OpenPanelTest, FocusRingShowsWhileTheKeyboardIsInUse) {
     QuorvelTest::UserInput::clickAt(panel.get(), QPoint(panel->width() / 2, panel->header()->height() + 60));
     EXPECT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
     EXPECT_EQ(lightest(picture()), lightest(bare)) << "the ring stays after a pointer press";
-    // A Space then only shows where the keyboard is.
+    // A Space then only shows where the keyboard is: on another tool's
+    // button, the tool shown stays.
+    const auto& tools = dock->tools();
+    ASSERT_GE(tools.size(), 2u);
+    QWidget* next = dock->iconFor(tools[1] == ToolID::home ? tools[0] : tools[1]);
+    const QRect nextArea = next->geometry().adjusted(-3, -3, 3, 3);
+    const QImage nextBare = dock->grab(nextArea).toImage();
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Right);
+    ASSERT_EQ(dock->focusedButton(), next);
+    QuorvelTest::UserInput::clickAt(panel.get(), QPoint(panel->width() / 2, panel->header()->height() + 60));
+    EXPECT_LT(QuorvelTest::largestChannelDifference(dock->grab(nextArea).toImage(), nextBare), 40)
+        << "the ring stayed";
     QuorvelTest::UserInput::key(panel.get(), Qt::Key_Space);
-    EXPECT_EQ(state().tool(), ToolID::home);
-    EXPECT_GT(lightest(picture()), lightest(bare) + 40);
+    EXPECT_EQ(state().tool(), ToolID::home) << "a Space on a button the user cannot see switched tools";
+    EXPECT_GT(QuorvelTest::largestChannelDifference(dock->grab(nextArea).toImage(), nextBare), 40)
+        << "the ring shows again";
+    QuorvelTest::UserInput::key(panel.get(), Qt::Key_Left);
+    ASSERT_EQ(dock->focusedButton(), dock->iconFor(ToolID::home));
 
     // Pointer again, then Tab and Shift+Tab: the ring comes back with the key.
     QuorvelTest::UserInput::clickAt(panel.get(), QPoint(panel->width() / 2, panel->header()->height() + 60));

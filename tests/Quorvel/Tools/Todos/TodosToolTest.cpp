@@ -269,3 +269,27 @@ TEST_F(TodosToolTest, CountsRollTheWayTheyMove) {
     EXPECT_FALSE(views[0]->isRolling());
     EXPECT_EQ(t.counts()[0], 1);
 }
+
+// The first to-do of an empty list shows once: the list that comes up in
+// place of the empty state lays itself out while it is being filled, and
+// that must not leave a second row of the same to-do, unlisted, under the
+// first (the pointer and Tab would reach its buttons twice).
+TEST_F(TodosToolTest, TheFirstToDoOfAnEmptyListShowsOnce) {
+    auto& t = show();
+    ASSERT_NE(t.emptyState(), nullptr);
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    QuorvelTest::UserInput::click(t.field());
+    QuorvelTest::UserInput::type(&t, QStringLiteral("buy milk"));
+    QuorvelTest::UserInput::key(&t, Qt::Key_Return);
+    QuorvelTest::UserInput::type(&t, QStringLiteral("call bob"));
+    QuorvelTest::UserInput::key(&t, Qt::Key_Return);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<std::string> shown;
+    for (QWidget* w : t.findChildren<QWidget*>())
+        if (auto* row = dynamic_cast<TodoRow*>(w); row && row->isVisible()) shown.push_back(row->item().title);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"buy milk", "call bob"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"buy milk", "call bob"}));
+}
