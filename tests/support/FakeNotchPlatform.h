@@ -55,6 +55,28 @@ public:
     void setTrackedArea(const QuorvelKit::Rect& area) override { trackedArea = area; }
 };
 
+// The fake desktop with the notch's real window shown on the offscreen
+// screen, placed where the controller asks (y-down, under `laptop`).
+class WindowedPlatform : public FakePlatform {
+public:
+    ~WindowedPlatform() override { delete window_; }
+    void createWindow(const std::function<NotchSurface*()>& make) override {
+        FakePlatform::createWindow(make);
+        window_ = make()->widget();
+    }
+    void placeWindow(const QuorvelKit::Rect& frame) override {
+        FakePlatform::placeWindow(frame);
+        const double screenTop = laptop.frame.maxY();
+        window_->setGeometry(int(frame.x), int(screenTop - frame.maxY()), int(frame.width),
+                             int(frame.height));
+        window_->show();
+    }
+    QWidget* window() const { return window_; }
+
+private:
+    QWidget* window_ = nullptr;
+};
+
 // A card source with a card that comes and goes.
 class FakeCards : public NotchCardSource {
 public:

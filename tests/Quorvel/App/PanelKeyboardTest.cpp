@@ -13,6 +13,7 @@
 #include "Quorvel/Foundation/UrlIntake.h"
 #include "Quorvel/Platform/Camera.h"
 #include "Quorvel/Platform/MediaPlayers.h"
+#include "tests/support/FakeMediaPlayers.h"
 #include "Quorvel/Platform/PortedEventStore.h"
 #include "Quorvel/Platform/ShortcutRunner.h"
 #include "Quorvel/Settings/AppSettings.h"
@@ -116,60 +117,6 @@ public:
     Q_INVOKABLE void open(const QUrl& url) { urls << url.toString(); }
 };
 
-// The notch's real window on the offscreen screen, over the fake desktop.
-class ShownPlatform : public FakePlatform {
-public:
-    ~ShownPlatform() override { delete window_; }
-    void createWindow(const std::function<NotchSurface*()>& make) override {
-        FakePlatform::createWindow(make);
-        window_ = make()->widget();
-    }
-    void placeWindow(const QuorvelKit::Rect& frame) override {
-        FakePlatform::placeWindow(frame);
-        const double screenTop = laptop.frame.maxY();
-        window_->setGeometry(int(frame.x), int(screenTop - frame.maxY()), int(frame.width),
-                             int(frame.height));
-        window_->show();
-    }
-    QWidget* window() const { return window_; }
-
-private:
-    QWidget* window_ = nullptr;
-};
-
-// Players as the bench sets them; reads answer at once.
-class BenchPlayers : public MediaPlayers {
-public:
-    std::vector<QuorvelKit::MprisPlayerState> states;
-    QStringList sent;
-    void start() override {}
-    QStringList players() const override {
-        QStringList out;
-        for (const auto& s : states)
-            out << QString::fromStdString(s.busName);
-        return out;
-    }
-    void readAll(std::function<void(std::vector<QuorvelKit::MprisPlayerState>)> done) override { done(states); }
-    void send(const QString& bus, Command c, Done done) override {
-        sent << bus + (c == Command::playPause ? " PlayPause" : c == Command::next ? " Next" : " Previous");
-        done({true, {}});
-    }
-    void setPosition(const QString&, const QString& id, qint64 micros, Done done) override {
-        sent << QStringLiteral("SetPosition %1 %2").arg(id).arg(micros);
-        for (auto& st : states)
-            st.positionMicros = micros;
-        done({true, {}});
-    }
-    void seekBy(const QString&, qint64 offset, Done done) override {
-        sent << QStringLiteral("Seek %1").arg(offset);
-        done({true, {}});
-    }
-    bool openMusicApp() override {
-        sent << QStringLiteral("open");
-        return true;
-    }
-};
-
 // A camera that is there, allowed and running.
 class BenchCamera : public CameraBackend {
 public:
@@ -224,7 +171,7 @@ public:
         SettingsRoute::setOpener([this](SettingsTab tab, const QString&) { settingsOpened_ << int(tab); });
         own_.settings.setOpenMode(QuorvelKit::OpenMode::click);
         own_.settings.setPanelSize(QuorvelKit::PanelSize::small);
-        auto platform = std::make_unique<ShownPlatform>();
+        auto platform = std::make_unique<WindowedPlatform>();
         platform_ = platform.get();
         controller_ = std::make_unique<NotchController>(
             std::move(platform), NotchController::Stores{own_.settings, live_, tools_, ears_});
@@ -599,7 +546,7 @@ private:
     FakeClipboard board_;
     QuorvelTest::HeldInhibitor inhibitor_;
     QuorvelTest::NoCities cities_;
-    BenchPlayers players_;
+    Testing::FakePlayers players_;
     FakeLanguageModel model_;
     SalesPermissions permissions_;
     GoogleAPI::TokenCache tokens_;
@@ -624,7 +571,7 @@ private:
     std::unique_ptr<GoogleSignIn> google_;
     std::unique_ptr<NowPlayingService> playing_;
     std::unique_ptr<LyricsService> lyrics_;
-    ShownPlatform* platform_ = nullptr;
+    WindowedPlatform* platform_ = nullptr;
     std::unique_ptr<NotchController> controller_;
 };
 

@@ -51,30 +51,17 @@ namespace {
 // The fake desktop, but with the notch's real window on the offscreen
 // screen, and Escape typed into any of the application's windows handed to
 // the controller, as the desktop platform does.
-class WindowedPlatform : public FakePlatform {
+class EscapingPlatform : public WindowedPlatform {
 public:
-    ~WindowedPlatform() override { delete window_; }
     void start(Handlers h) override {
-        FakePlatform::start(std::move(h));
+        WindowedPlatform::start(std::move(h));
         escape_.platform = this;
         qApp->installEventFilter(&escape_);
     }
-    void createWindow(const std::function<NotchSurface*()>& make) override {
-        FakePlatform::createWindow(make);
-        window_ = make()->widget();
-    }
-    void placeWindow(const QuorvelKit::Rect& frame) override {
-        FakePlatform::placeWindow(frame);
-        const double screenTop = laptop.frame.maxY();
-        window_->setGeometry(int(frame.x), int(screenTop - frame.maxY()), int(frame.width),
-                             int(frame.height));
-        window_->show();
-    }
-    QWidget* window() const { return window_; }
 
 private:
     struct EscapeFilter : QObject {
-        WindowedPlatform* platform = nullptr;
+        EscapingPlatform* platform = nullptr;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() != QEvent::KeyPress || !watched->isWindowType()) return false;
             auto* key = static_cast<QKeyEvent*>(event);
@@ -82,7 +69,6 @@ private:
             return platform->handlers.escape && platform->handlers.escape();
         }
     } escape_;
-    QWidget* window_ = nullptr;
 };
 
 class PanelLifetimesTest : public MotionFixture {
@@ -91,7 +77,7 @@ protected:
         MotionFixture::SetUp();
         own.settings.setOpenMode(QuorvelKit::OpenMode::click);
         stores = std::make_unique<AppStores>(own.defaults, live, own.settings);
-        auto owned = std::make_unique<WindowedPlatform>();
+        auto owned = std::make_unique<EscapingPlatform>();
         platform = owned.get();
         controller = std::make_unique<NotchController>(
             std::move(owned),
@@ -155,7 +141,7 @@ protected:
     TestAppSettings own;
     LiveStatus live;
     std::unique_ptr<AppStores> stores;
-    WindowedPlatform* platform = nullptr;
+    EscapingPlatform* platform = nullptr;
     std::unique_ptr<NotchController> controller;
 };
 
