@@ -63,7 +63,9 @@ for sig in TERM HUP; do
   set -e
   took=$(awk -v a="$typed" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
   rm -f "$texts"
-  held=$(cat "$note" 2>/dev/null || true)
+  # No note file at all is a failure too: it then holds nothing.
+  held=""
+  if [ -f "$note" ]; then held=$(cat "$note"); fi
   [ "$held" = "$expected" ] || fail "after SIG$sig the note file holds '$held', not '$expected' (exit status $status)"
   [ "$status" -eq 0 ] || fail "after SIG$sig the app ended with status $status"
   grep -q "quorvel: signal" "$out/e2e.log" || fail "the quit on SIG$sig was not logged"
