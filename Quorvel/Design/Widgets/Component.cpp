@@ -194,18 +194,11 @@ void Component::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
 }
 
-namespace {
-bool isPressKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-} // namespace
-
 bool Component::event(QEvent* e) {
     // A window's shortcut on Space (the teleprompter's play) yields to the
     // button the keyboard is on.
     if (e->type() == QEvent::ShortcutOverride && action_ && isEnabled() &&
-        isPressKey(static_cast<QKeyEvent*>(e))) {
+        FocusVisible::isPressKey(static_cast<QKeyEvent*>(e))) {
         e->accept();
         return true;
     }
@@ -213,7 +206,7 @@ bool Component::event(QEvent* e) {
 }
 
 void Component::keyPressEvent(QKeyEvent* e) {
-    if (isPressKey(e) && action_ && isEnabled()) {
+    if (FocusVisible::isPressKey(e) && action_ && isEnabled()) {
         e->accept();
         if (e->isAutoRepeat()) return;
         // With the ring hidden the key shows where the keyboard is first.

@@ -38,6 +38,11 @@ bool FocusVisible::ringShows(const QWidget* widget) {
     return widget && isOn() && widget->hasFocus();
 }
 
+bool FocusVisible::isPressKey(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool FocusVisible::revealInstead(const QWidget* widget) {
     FocusVisible& state = shared();
     if (state.on_) return false;

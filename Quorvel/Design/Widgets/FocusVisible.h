@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QKeyEvent;
 class QWidget;
 
 namespace Quorvel {
@@ -35,6 +36,10 @@ public:
 
     // Whether `key` moves the keyboard rather than acting.
     static bool isMovingKey(int key);
+    // Whether `event` is a key that presses a control: Space, Return or
+    // Enter without a modifier (the keypad's Enter carries the keypad's
+    // flag, which counts as none).
+    static bool isPressKey(const QKeyEvent* event);
 
 Q_SIGNALS:
     void changed(bool on);

@@ -218,10 +218,7 @@ protected:
     }
 
 private:
-    static bool isPress(const QKeyEvent* key) {
-        return (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    }
+    static bool isPress(const QKeyEvent* key) { return FocusVisible::isPressKey(key); }
     QWidget* control_;
     double radius_;
     std::function<void()> press_;

@@ -115,8 +115,7 @@ void PlainButton::paintEvent(QPaintEvent*) {
 bool PlainButton::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(e);
-        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (FocusVisible::isPressKey(key)) {
             e->accept();
             return true;
         }
@@ -125,9 +124,7 @@ bool PlainButton::event(QEvent* e) {
 }
 
 void PlainButton::keyPressEvent(QKeyEvent* e) {
-    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    // The keypad's Enter comes with the keypad's flag.
-    if (press && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (FocusVisible::isPressKey(e)) {
         e->accept();
         if (e->isAutoRepeat() || FocusVisible::revealInstead(this)) return;
         // Pressed on the key's release, as a click on the button's.

@@ -154,13 +154,6 @@ void OBButtonBase::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
-namespace {
-bool isPressKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-} // namespace
-
 bool OBButtonBase::ringShows() const {
     return FocusVisible::ringShows(this);
 }
@@ -178,7 +171,7 @@ double OBButtonBase::focusRingRadius() const {
 
 bool OBButtonBase::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && isEnabled() &&
-        isPressKey(static_cast<QKeyEvent*>(event))) {
+        FocusVisible::isPressKey(static_cast<QKeyEvent*>(event))) {
         // The window's shortcuts on these keys yield to the button.
         event->accept();
         return true;
@@ -204,7 +197,7 @@ bool OBButtonBase::event(QEvent* event) {
 }
 
 void OBButtonBase::keyPressEvent(QKeyEvent* event) {
-    if (isPressKey(event) && isEnabled()) {
+    if (FocusVisible::isPressKey(event) && isEnabled()) {
         event->accept();
         if (FocusVisible::revealInstead(this)) return;
         // Space presses as a click does, on its release; Return at once.

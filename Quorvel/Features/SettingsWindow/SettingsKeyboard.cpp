@@ -18,11 +18,6 @@ namespace Quorvel::SettingsKeyboard {
 
 namespace {
 
-bool isPressKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 // Scrolls every scroll area around `control` until it shows.
 void bringIntoView(QWidget* control) {
     for (QWidget* p = control->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
@@ -55,7 +50,7 @@ protected:
             return true;
         case QEvent::ShortcutOverride:
             // A window's shortcut on these keys yields to the control.
-            if (control_->isEnabled() && isPressKey(static_cast<QKeyEvent*>(event)) && pressable()) {
+            if (control_->isEnabled() && FocusVisible::isPressKey(static_cast<QKeyEvent*>(event)) && pressable()) {
                 event->accept();
                 return true;
             }
@@ -112,7 +107,7 @@ private:
     }
 
     bool keyPress(QKeyEvent* e) {
-        if (!isPressKey(e) || !control_->isEnabled() || !pressable()) return false;
+        if (!FocusVisible::isPressKey(e) || !control_->isEnabled() || !pressable()) return false;
         if (FocusVisible::revealInstead(control_)) {
             e->accept();
             return true;

@@ -26,17 +26,12 @@ Dock* dockOf(QWidget* button) {
     return qobject_cast<Dock*>(button->parentWidget());
 }
 
-bool isPressKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 // The keys a dock button answers; false leaves the key to the button.
 bool dockKey(QAbstractButton* button, QKeyEvent* e) {
     Dock* dock = dockOf(button);
     if (!dock) return false;
     // With the ring hidden, Space and Return first show where the keyboard is.
-    if (isPressKey(e) && (e->isAutoRepeat() || FocusVisible::revealInstead(button))) return true;
+    if (FocusVisible::isPressKey(e) && (e->isAutoRepeat() || FocusVisible::revealInstead(button))) return true;
     switch (e->key()) {
     case Qt::Key_Left:
         dock->moveKeyboard(button, -1);
@@ -105,7 +100,7 @@ bool DockIcon::event(QEvent* e) {
     // Space on another tool's button switches to it. On the button of the
     // tool on show it would switch to nothing: a key the tool answers
     // itself (the teleprompter's Space) goes to the tool instead.
-    if (e->type() == QEvent::ShortcutOverride && !selected_ && isPressKey(static_cast<QKeyEvent*>(e))) {
+    if (e->type() == QEvent::ShortcutOverride && !selected_ && FocusVisible::isPressKey(static_cast<QKeyEvent*>(e))) {
         e->accept();
         return true;
     }
@@ -171,7 +166,7 @@ QSize DockPlusButton::sizeHint() const {
 }
 
 bool DockPlusButton::event(QEvent* e) {
-    if (e->type() == QEvent::ShortcutOverride && isPressKey(static_cast<QKeyEvent*>(e))) {
+    if (e->type() == QEvent::ShortcutOverride && FocusVisible::isPressKey(static_cast<QKeyEvent*>(e))) {
         e->accept();
         return true;
     }

@@ -361,9 +361,7 @@ double ShelfTile::cornerShown() const {
 }
 
 void ShelfTile::keyPressEvent(QKeyEvent* e) {
-    const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    // The keypad's Enter comes with the keypad's flag.
-    if (press && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (FocusVisible::isPressKey(e)) {
         e->accept();
         if (!e->isAutoRepeat() && !FocusVisible::revealInstead(this)) open();
         return;
